@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <compare>
+
+// An amount of money: a fixed-point number with four decimals, held as a
+// count of 1/10000 units. Sums and differences are exact; conversion from the
+// REAL stored in a column rounds to the nearest unit.
+class Money {
+public:
+    static constexpr int64_t Scale = 10000;
+
+    constexpr Money() = default;
+    static constexpr Money fromUnits(int64_t units) { Money m; m.units_ = units; return m; }
+    static constexpr Money fromInt(int64_t whole) { return fromUnits(whole * Scale); }
+    // Nearest 1/10000, halves away from zero.
+    static Money fromDouble(double value);
+
+    constexpr int64_t units() const { return units_; }
+    double toDouble() const { return double(units_) / double(Scale); }
+    constexpr bool isZero() const { return units_ == 0; }
+
+    // The same amount rounded to `decimals` places (0..4), halves away from zero.
+    Money rounded(int decimals = 2) const;
+    // Product with another fixed-point number (a rate, a quantity), rounded to four decimals.
+    Money multipliedBy(Money factor) const;
+    // Quotient by another fixed-point number, rounded to four decimals; zero divisor gives zero.
+    Money dividedBy(Money divisor) const;
+
+    constexpr Money operator-() const { return fromUnits(-units_); }
+    constexpr Money operator+(Money o) const { return fromUnits(units_ + o.units_); }
+    constexpr Money operator-(Money o) const { return fromUnits(units_ - o.units_); }
+    constexpr Money operator*(int64_t n) const { return fromUnits(units_ * n); }
+    Money& operator+=(Money o) { units_ += o.units_; return *this; }
+    Money& operator-=(Money o) { units_ -= o.units_; return *this; }
+    constexpr auto operator<=>(const Money&) const = default;
+
+    // Brazilian notation, independent of the machine's locale.
+    // format("#,0.00") -> "1.234,56"; format("#,###,##0.00") the same digits;
+    // format("0.00") -> "1234,56". Rounds half away from zero at the last shown decimal.
+    QString format(const QString& pattern = QStringLiteral("#,0.00")) const;
+
+    // Reads an amount typed or written in Brazilian notation ("1.234,56",
+    // "12,5", "-3", " 7 "). Returns false, leaving `out` untouched, when the
+    // text holds no number.
+    static bool parse(const QString& text, Money& out);
+
+private:
+    int64_t units_ = 0;
+};

@@ -1,0 +1,12 @@
+// Every test executable starts a Qt application first, so that code which
+// needs an event loop, widgets or the application's paths finds one. Under
+// CTest the platform is offscreen; run by hand it falls back to offscreen too.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
