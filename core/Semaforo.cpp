@@ -1,0 +1,352 @@
+#include "core/Semaforo.h"
+
+#include "core/Contexto.h"
+#include "core/Periodo.h"
+#include "platform/messages/Messages.h"
+#include "platform/os/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+ConfiguracaoSemaforo configuracao;
+ServicosSemaforo servicos;
+
+const QString TextoAcesso =
+    QStringLiteral("ERRO DE TRAVAMENTO\r\nNão foi possível acessar o controle de travamentos (semáforo)!\r\n"
+                   "Para continuar tentando escolha \"Sim\".\r\nPara abortar o processo escolha \"Não\".");
+
+// The semaphore file opened for one read-modify-write, holding an exclusive
+// open-file-description lock on the whole file until it is closed. Such a
+// lock conflicts with every other open of the file, in this process or any
+// other, and the kernel drops it when the process dies.
+class ArquivoTravado {
+public:
+    // Nothing when the file cannot be opened or its lock is not granted in time.
+    static std::optional<ArquivoTravado> abre(const QString& caminho, bool cria) {
+        if (caminho.isEmpty())
+            return std::nullopt;
+        const int fd =
+            ::open(QFile::encodeName(caminho).constData(), O_RDWR | O_CLOEXEC | (cria ? O_CREAT : 0), 0666);
+        if (fd < 0)
+            return std::nullopt;
+        ArquivoTravado arquivo(fd, caminho);
+        const auto limite = std::chrono::steady_clock::now() + configuracao.esperaArquivo;
+        for (;;) {
+            struct flock trava = {};
+            trava.l_type = F_WRLCK;
+            trava.l_whence = SEEK_SET;
+            if (::fcntl(fd, F_OFD_SETLK, &trava) == 0)
+                return arquivo;
+            if (errno != EACCES && errno != EAGAIN && errno != EINTR)
+                return std::nullopt;
+            if (std::chrono::steady_clock::now() >= limite)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    ArquivoTravado(ArquivoTravado&& o) noexcept : fd_(o.fd_), caminho_(o.caminho_) { o.fd_ = -1; }
+    ArquivoTravado(const ArquivoTravado&) = delete;
+    ArquivoTravado& operator=(const ArquivoTravado&) = delete;
+    ArquivoTravado& operator=(ArquivoTravado&& o) noexcept {
+        std::swap(fd_, o.fd_);
+        std::swap(caminho_, o.caminho_);
+        return *this;
+    }
+    ~ArquivoTravado() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    QByteArray conteudo() const {
+        QByteArray dados;
+        char bloco[4096];
+        off_t pos = 0;
+        for (;;) {
+            const ssize_t n = ::pread(fd_, bloco, sizeof bloco, pos);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw std::runtime_error("cannot read " + caminho_.toStdString());
+            }
+            if (n == 0)
+                return dados;
+            dados.append(bloco, n);
+            pos += n;
+        }
+    }
+
+    void grava(qsizetype deslocamento, const QByteArray& registro) {
+        const ssize_t n = ::pwrite(fd_, registro.constData(), size_t(registro.size()), off_t(deslocamento));
+        if (n != registro.size())
+            throw std::runtime_error("cannot write " + caminho_.toStdString());
+    }
+
+private:
+    ArquivoTravado(int fd, const QString& caminho) : fd_(fd), caminho_(caminho) {}
+    int fd_;
+    QString caminho_;
+};
+
+void espera(std::chrono::milliseconds ms) {
+    std::this_thread::sleep_for(ms);
+}
+
+QString normaliza(const QString& nome) {
+    return nome.trimmed().toUpper();
+}
+
+// Reads one record: the text before its first zero byte, trimmed.
+QString textoDoRegistro(const char* dados) {
+    const QByteArray bruto(dados, qstrnlen(dados, TamanhoRegistroSemaforo));
+    return QString::fromLatin1(bruto).trimmed();
+}
+
+QString descricaoDoOperador(int codigo) {
+    std::optional<OperadorSemaforo> op;
+    if (servicos.operador)
+        op = servicos.operador(codigo);
+    if (!op)
+        return QStringLiteral("código ") + QString::number(codigo);
+    QString d = op->nome;
+    if (!op->departamento.trimmed().isEmpty())
+        d += " do departamento " + op->departamento.trimmed();
+    if (!op->ramal.trimmed().isEmpty())
+        d += " ramal " + op->ramal.trimmed();
+    return d;
+}
+
+// Asks whether to go on after the silent attempts ran out; the hourglass
+// comes back when the operator goes on.
+bool perguntaSeContinua(const QString& texto, bool confirmacao) {
+    DefineCursor(Cursor::Normal);
+    const bool sim =
+        confirmacao ? msg::confirm(texto, {}, msg::Answer::No) : msg::askYesNo(texto, {}, msg::Answer::No);
+    if (sim)
+        DefineCursor(Cursor::Ampulheta);
+    return sim;
+}
+
+enum class Liberacao { Feita, Desistiu };
+
+// Frees the record of `nome` in `caminho` when it is held by `codigo` (or by
+// nobody). A missing file has nothing to free.
+Liberacao liberaNome(const QString& nome, const QString& caminho, int codigo) {
+    int tentativas = 0;
+    for (;;) {
+        if (!QFileInfo::exists(caminho))
+            return Liberacao::Feita;
+        std::optional<ArquivoTravado> arquivo = ArquivoTravado::abre(caminho, false);
+        if (!arquivo) {
+            if (++tentativas <= configuracao.tentativas) {
+                espera(configuracao.intervaloDestrava);
+                continue;
+            }
+            if (!perguntaSeContinua(TextoAcesso, true))
+                return Liberacao::Desistiu;
+            tentativas = 0;
+            continue;
+        }
+        qsizetype pos = -1;
+        const int dono = ProcuraSemaforo(nome, arquivo->conteudo(), &pos);
+        if (dono == codigo) // a record held by nobody needs no write
+            arquivo->grava(pos, MontaRegistroSemaforo(nome + "=0"));
+        return Liberacao::Feita;
+    }
+}
+
+// Gives back, nearest first, the names a refused call had taken.
+void devolve(const QList<std::pair<QString, QString>>& tomados) {
+    for (auto it = tomados.crbegin(); it != tomados.crend(); ++it)
+        liberaNome(it->first, it->second, CodigoOperador);
+}
+
+} // namespace
+
+void DefineConfiguracaoSemaforo(const ConfiguracaoSemaforo& c) {
+    configuracao = c;
+}
+ConfiguracaoSemaforo ConfiguracaoSemaforoAtual() {
+    return configuracao;
+}
+void InstalaServicosSemaforo(ServicosSemaforo s) {
+    servicos = std::move(s);
+}
+
+QByteArray MontaRegistroSemaforo(const QString& texto) {
+    QByteArray registro(TamanhoRegistroSemaforo, '\0');
+    const QByteArray bytes = texto.toLatin1().left(TamanhoRegistroSemaforo);
+    std::copy(bytes.cbegin(), bytes.cend(), registro.begin());
+    return registro;
+}
+
+int ProcuraSemaforo(const QString& nome, const QByteArray& conteudo, qsizetype* deslocamento) {
+    for (qsizetype pos = 0; pos < conteudo.size(); pos += TamanhoRegistroSemaforo) {
+        if (pos + TamanhoRegistroSemaforo > conteudo.size())
+            throw std::runtime_error("semaphore file ends in a partial record");
+        const QString texto = textoDoRegistro(conteudo.constData() + pos);
+        const qsizetype igual = texto.indexOf(u'=');
+        const QString dono = igual < 0 ? texto : texto.left(igual);
+        if (dono.compare(nome, Qt::CaseInsensitive) != 0)
+            continue;
+        if (deslocamento)
+            *deslocamento = pos;
+        bool ok = false;
+        const int codigo = igual < 0 ? 0 : texto.mid(igual + 1).toInt(&ok);
+        return ok ? codigo : 0;
+    }
+    return -1;
+}
+
+int EmpresaDaTabela(const QString& nome) {
+    if (servicos.empresaDoComponente)
+        if (const std::optional<int> empresa = servicos.empresaDoComponente(nome))
+            return *empresa;
+    if (CodigoEmpresa > 0)
+        return CodigoEmpresa;
+    msg::error("ERRO DE TRAVAMENTO DE ARQUIVOS\r\nNão foi possível encontrar objeto " + nome);
+    return -1;
+}
+
+QString ArquivoSemaforo(int empresa) {
+    if (DiretorioRaiz.isEmpty())
+        return {};
+    QString texto = DiretorioRaiz + "Tabelas\\";
+    if (empresa != 0)
+        texto += QString::number(empresa).rightJustified(3, u'0') + "\\";
+    return paths::resolve(texto + "Semaforo.trv");
+}
+
+bool TravaTabelas(const QStringList& nomes) {
+    if (!TravamentoAtivo)
+        return true;
+    AmpulhetaTemporaria ampulheta;
+    const QString meu = QString::number(CodigoOperador);
+    QList<std::pair<QString, QString>> tomados; // name and file, in the order taken
+
+    for (const QString& bruto : nomes) {
+        const QString nome = normaliza(bruto);
+        if (nome.isEmpty())
+            continue;
+        const int empresa = EmpresaDaTabela(nome);
+        if (empresa < 0) {
+            devolve(tomados);
+            return false;
+        }
+        const QByteArray registro = MontaRegistroSemaforo(nome + "=" + meu);
+        if ((nome + "=" + meu).toLatin1().size() > TamanhoRegistroSemaforo) {
+            msg::error("ERRO DE TRAVAMENTO DE ARQUIVOS\r\nNome de tabela longo demais para o semáforo: " +
+                       nome);
+            devolve(tomados);
+            return false;
+        }
+        const QString caminho = ArquivoSemaforo(empresa);
+
+        int tentativas = 0;
+        for (;;) {
+            std::optional<ArquivoTravado> arquivo = ArquivoTravado::abre(caminho, true);
+            if (!arquivo) {
+                if (++tentativas <= configuracao.tentativas) {
+                    espera(configuracao.intervaloTrava);
+                    continue;
+                }
+                if (!perguntaSeContinua(TextoAcesso, false)) {
+                    devolve(tomados);
+                    return false;
+                }
+                tentativas = 0;
+                continue;
+            }
+            const QByteArray conteudo = arquivo->conteudo();
+            qsizetype pos = -1;
+            const int dono = ProcuraSemaforo(nome, conteudo, &pos);
+            if (dono == -1 || dono == 0 || dono == CodigoOperador) {
+                arquivo->grava(dono == -1 ? conteudo.size() : pos, registro);
+                if (dono != CodigoOperador)
+                    tomados.append({nome, caminho});
+                break;
+            }
+            arquivo.reset();
+            if (++tentativas <= configuracao.tentativas) {
+                espera(configuracao.intervaloTrava);
+                continue;
+            }
+            const QString texto = "ERRO DE TRAVAMENTO\r\nOperador " + descricaoDoOperador(dono) + "\r\n" +
+                                  "está travando o registro desejado." + "\r\n" +
+                                  "Para continuar tentando escolha \"Sim\"." + "\r\n" +
+                                  "Para abortar o processo escolha \"Não\".";
+            if (!perguntaSeContinua(texto, false)) {
+                devolve(tomados);
+                return false;
+            }
+            tentativas = 0;
+        }
+    }
+    return true;
+}
+
+bool DestravaTabelas(const QStringList& nomes) {
+    if (!TravamentoAtivo)
+        return true;
+    AmpulhetaTemporaria ampulheta;
+    for (const QString& bruto : nomes) {
+        const QString nome = normaliza(bruto);
+        if (nome.isEmpty())
+            continue;
+        const int empresa = EmpresaDaTabela(nome);
+        if (empresa < 0)
+            return false;
+        if (liberaNome(nome, ArquivoSemaforo(empresa), CodigoOperador) == Liberacao::Desistiu)
+            return false;
+    }
+    return true;
+}
+
+bool LimpaTravasDoOperador(int codigoOperador) {
+    if (DiretorioRaiz.isEmpty())
+        return false;
+    QStringList arquivos{ArquivoSemaforo(0)};
+    const QDir tabelas(QFileInfo(arquivos.front()).absolutePath());
+    static const QRegularExpression tresDigitos(QStringLiteral("^\\d{3}$"));
+    for (const QString& pasta : tabelas.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (tresDigitos.match(pasta).hasMatch())
+            arquivos << ArquivoSemaforo(pasta.toInt());
+
+    bool tudo = true;
+    for (const QString& caminho : arquivos) {
+        if (!QFileInfo::exists(caminho))
+            continue;
+        std::optional<ArquivoTravado> arquivo;
+        for (int i = 0; i <= configuracao.tentativas && !arquivo; ++i) {
+            if (i > 0)
+                espera(configuracao.intervaloDestrava);
+            arquivo = ArquivoTravado::abre(caminho, false);
+        }
+        if (!arquivo) {
+            tudo = false;
+            continue;
+        }
+        const QByteArray conteudo = arquivo->conteudo();
+        for (qsizetype pos = 0; pos + TamanhoRegistroSemaforo <= conteudo.size();
+             pos += TamanhoRegistroSemaforo) {
+            const QString texto = textoDoRegistro(conteudo.constData() + pos);
+            const qsizetype igual = texto.indexOf(u'=');
+            if (igual < 0)
+                continue;
+            bool ok = false;
+            if (texto.mid(igual + 1).toInt(&ok) == codigoOperador && ok && codigoOperador != 0)
+                arquivo->grava(pos, MontaRegistroSemaforo(texto.left(igual) + "=0"));
+        }
+    }
+    return tudo;
+}

@@ -1,0 +1,737 @@
+#include "platform/db/Database.h"
+
+#include "platform/db/RowLocks.h"
+#include "platform/db/Sqlite.h"
+
+#ifdef CONTAB_HAVE_EXACTSUM
+#include "platform/db/ExactSum.h"
+#endif
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+constexpr int MaxFolders = 10;  // SQLite's limit of attached databases
+const QString SchemaTable = QStringLiteral("_contab_schema");
+
+QString stripExtension(const QString& name)
+{
+    QString n = name.trimmed();
+    if (n.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        n.chop(3);
+    return n;
+}
+
+bool isInternal(const QString& name)
+{
+    return name.startsWith(QLatin1String("_contab"), Qt::CaseInsensitive)
+           || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+}
+
+QString typeName(FieldType t)
+{
+    switch (t) {
+    case FieldType::Text: return QStringLiteral("Text");
+    case FieldType::SmallInt: return QStringLiteral("SmallInt");
+    case FieldType::Integer: return QStringLiteral("Integer");
+    case FieldType::Float: return QStringLiteral("Float");
+    case FieldType::Money: return QStringLiteral("Money");
+    case FieldType::Date: return QStringLiteral("Date");
+    case FieldType::Time: return QStringLiteral("Time");
+    case FieldType::DateTime: return QStringLiteral("DateTime");
+    case FieldType::Logical: return QStringLiteral("Logical");
+    case FieldType::Memo: return QStringLiteral("Memo");
+    case FieldType::Blob: return QStringLiteral("Blob");
+    case FieldType::AutoInc: return QStringLiteral("AutoInc");
+    }
+    return QStringLiteral("Text");
+}
+
+FieldType typeFromName(const QString& n)
+{
+    static const FieldType all[] = {FieldType::Text,  FieldType::SmallInt, FieldType::Integer,  FieldType::Float,
+                                    FieldType::Money, FieldType::Date,     FieldType::Time,     FieldType::DateTime,
+                                    FieldType::Logical, FieldType::Memo,   FieldType::Blob,     FieldType::AutoInc};
+    for (FieldType t : all)
+        if (typeName(t) == n)
+            return t;
+    return FieldType::Text;
+}
+
+QByteArray defToJson(const TableDef& def)
+{
+    QJsonObject o;
+    o[QStringLiteral("name")] = def.name;
+    QJsonArray fields;
+    for (const FieldDef& f : def.fields)
+        fields.append(QJsonObject{{QStringLiteral("name"), f.name},
+                                  {QStringLiteral("type"), typeName(f.type)},
+                                  {QStringLiteral("size"), f.size},
+                                  {QStringLiteral("required"), f.required}});
+    o[QStringLiteral("fields")] = fields;
+    QJsonArray indexes;
+    for (const IndexDef& i : def.indexes)
+        indexes.append(QJsonObject{{QStringLiteral("name"), i.name},
+                                   {QStringLiteral("fields"), QJsonArray::fromStringList(i.fields)},
+                                   {QStringLiteral("primary"), i.primary},
+                                   {QStringLiteral("unique"), i.unique},
+                                   {QStringLiteral("caseInsensitive"), i.caseInsensitive},
+                                   {QStringLiteral("descending"), i.descending}});
+    o[QStringLiteral("indexes")] = indexes;
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+TableDef defFromJson(const QByteArray& json)
+{
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    TableDef def;
+    def.name = o.value(QStringLiteral("name")).toString();
+    for (const QJsonValue& v : o.value(QStringLiteral("fields")).toArray()) {
+        const QJsonObject f = v.toObject();
+        def.fields.append(FieldDef{f.value(QStringLiteral("name")).toString(),
+                                   typeFromName(f.value(QStringLiteral("type")).toString()),
+                                   f.value(QStringLiteral("size")).toInt(), f.value(QStringLiteral("required")).toBool()});
+    }
+    for (const QJsonValue& v : o.value(QStringLiteral("indexes")).toArray()) {
+        const QJsonObject i = v.toObject();
+        IndexDef idx;
+        idx.name = i.value(QStringLiteral("name")).toString();
+        for (const QJsonValue& f : i.value(QStringLiteral("fields")).toArray())
+            idx.fields.append(f.toString());
+        idx.primary = i.value(QStringLiteral("primary")).toBool();
+        idx.unique = i.value(QStringLiteral("unique")).toBool();
+        idx.caseInsensitive = i.value(QStringLiteral("caseInsensitive")).toBool();
+        idx.descending = i.value(QStringLiteral("descending")).toBool();
+        def.indexes.append(idx);
+    }
+    return def;
+}
+
+QString indexSqlName(const QString& table, const IndexDef& idx, int n)
+{
+    if (idx.primary)
+        return table + QStringLiteral("$pk");
+    return table + QLatin1Char('$') + (idx.name.isEmpty() ? QString::number(n) : idx.name);
+}
+
+void checkDef(const TableDef& def)
+{
+    if (def.name.trimmed().isEmpty() || def.fields.isEmpty())
+        throw Error(QStringLiteral("Definição de tabela incompleta: %1").arg(def.name));
+    QStringList seen;
+    for (const FieldDef& f : def.fields) {
+        if (f.name.trimmed().isEmpty() || seen.contains(f.name, Qt::CaseInsensitive))
+            throw Error(QStringLiteral("Campo inválido ou repetido na tabela %1: %2").arg(def.name, f.name));
+        seen.append(f.name);
+    }
+    for (const IndexDef& i : def.indexes)
+        for (const QString& f : i.fields)
+            if (!seen.contains(f, Qt::CaseInsensitive))
+                throw Error(QStringLiteral("Índice %1 da tabela %2 usa campo inexistente: %3").arg(i.name, def.name, f));
+}
+
+// Expression that converts an old column to a new field's storage form.
+QString convertExpr(const QString& col, const FieldDef& from, const FieldDef& to)
+{
+    const QString c = quoteName(col);
+    switch (to.type) {
+    case FieldType::Text:
+        if (to.size > 0)
+            return QStringLiteral("CASE WHEN trim(CAST(%1 AS TEXT))='' THEN NULL ELSE substr(CAST(%1 AS TEXT),1,%2) END")
+                .arg(c)
+                .arg(to.size);
+        return QStringLiteral("CAST(%1 AS TEXT)").arg(c);
+    case FieldType::Memo:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        return from.type == to.type ? c : QStringLiteral("CAST(%1 AS TEXT)").arg(c);
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+    case FieldType::Logical:
+        return QStringLiteral("CAST(%1 AS INTEGER)").arg(c);
+    case FieldType::Float:
+    case FieldType::Money:
+        return QStringLiteral("CAST(%1 AS REAL)").arg(c);
+    case FieldType::Blob:
+        return c;
+    }
+    return c;
+}
+
+// Resolves each component of a path to the existing entry without regard to case.
+QString resolveCaseInsensitive(const QString& path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    for (const QString& part : parts) {
+        QString next = current.isEmpty() || current.endsWith(QLatin1Char('/')) ? current + part : current + QLatin1Char('/') + part;
+        if (!QFileInfo::exists(next) && !current.isEmpty()) {
+            const QStringList entries = QDir(current).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            for (const QString& e : entries)
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    next = current.endsWith(QLatin1Char('/')) ? current + e : current + QLatin1Char('/') + e;
+                    break;
+                }
+        }
+        current = next;
+    }
+    return current;
+}
+
+// contab_upper(x): upper case by Unicode rules (SQLite's own upper() and
+// NOCASE know ASCII only), for case-insensitive locates of accented names.
+void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray up = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                            sqlite3_value_bytes(argv[0]))
+                              .toUpper()
+                              .toUtf8();
+    sqlite3_result_text(ctx, up.constData(), int(up.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+QString quoteName(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString sqlType(FieldType type)
+{
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Logical:
+    case FieldType::AutoInc:
+        return QStringLiteral("INTEGER");
+    case FieldType::Float:
+    case FieldType::Money:
+        return QStringLiteral("REAL");
+    case FieldType::Blob:
+        return QStringLiteral("BLOB");
+    default:
+        return QStringLiteral("TEXT");
+    }
+}
+
+Database::Database() { open(); }
+
+Database::~Database()
+{
+    finalizeCache();
+    sqlite3_close_v2(m_db);
+}
+
+Database& Database::instance()
+{
+    static Database session;
+    return session;
+}
+
+void Database::open()
+{
+    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK)
+        throw Error(QStringLiteral("Não foi possível iniciar o banco de dados"));
+    sqlite3_extended_result_codes(m_db, 0);
+    sqlite3_busy_timeout(m_db, m_busyTimeout);
+    execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    sqlite3_create_function_v2(m_db, "contab_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, upperFunction,
+                               nullptr, nullptr, nullptr);
+#ifdef CONTAB_HAVE_EXACTSUM
+    registerExactAggregates(m_db);
+#endif
+}
+
+void Database::setBusyTimeout(int milliseconds)
+{
+    m_busyTimeout = milliseconds;
+    sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+sqlite3* Database::handle() { return m_db; }
+
+void Database::fail(const QString& what, const QString& queryName, const QString& sqlText)
+{
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    throw Error(what.isEmpty() ? msg : what + QStringLiteral(": ") + msg, queryName, sqlText);
+}
+
+void Database::execute(const QString& sql, const QString& what)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
+        sqlite3_free(err);
+        throw Error(what.isEmpty() ? msg : what + QStringLiteral(": ") + msg);
+    }
+}
+
+sqlite3_stmt* Database::cached(const QString& sql)
+{
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end()) {
+        sqlite3_reset(*it);
+        sqlite3_clear_bindings(*it);
+        return *it;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        fail({}, {}, sql);
+    m_cache.insert(sql, stmt);
+    return stmt;
+}
+
+void Database::finalizeCache()
+{
+    for (sqlite3_stmt* s : std::as_const(m_cache))
+        sqlite3_finalize(s);
+    m_cache.clear();
+}
+
+bool Database::inTransaction() const { return !sqlite3_get_autocommit(m_db); }
+
+QString Database::folderPath(const QString& systemPath)
+{
+    QString p = systemPath.trimmed();
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    p = QDir::cleanPath(QDir::current().absoluteFilePath(p));
+    p = resolveCaseInsensitive(p);
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p;
+}
+
+QString Database::schemaOf(const QString& folder)
+{
+    const QString path = folderPath(folder);
+    auto it = m_folders.find(path);
+    if (it != m_folders.end()) {
+        it->lastUse = ++m_useClock;
+        return it->schema;
+    }
+    if (!QFileInfo(path).isDir())
+        throw Error(QStringLiteral("Pasta não encontrada: %1").arg(folder));
+    if (inTransaction())
+        throw Error(QStringLiteral("A pasta %1 não pode ser aberta durante uma gravação em andamento").arg(folder));
+    if (m_folders.size() >= MaxFolders) {
+        // Make room by closing the folder unused the longest.
+        const FolderEntry* victim = nullptr;
+        for (const FolderEntry& e : std::as_const(m_folders))
+            if (e.cursors == 0 && (!victim || e.lastUse < victim->lastUse))
+                victim = &e;
+        if (!victim)
+            throw Error(QStringLiteral("Pastas demais abertas ao mesmo tempo (%1)").arg(folder));
+        detach(victim->schema);
+    }
+    QString schema;
+    for (int n = 1;; ++n) {
+        schema = QStringLiteral("f%1").arg(n);
+        bool used = false;
+        for (const FolderEntry& e : std::as_const(m_folders))
+            used = used || e.schema == schema;
+        if (!used)
+            break;
+    }
+    {
+        sql::Statement attach(m_db, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(schema));
+        attach.bind(1, QDir(path).filePath(QStringLiteral("Dados.db")));
+        try {
+            attach.step();
+        } catch (const Error& e) {
+            throw Error(QStringLiteral("Não foi possível abrir o banco de dados da pasta %1: %2").arg(folder, e.message()));
+        }
+    }
+    m_folders.insert(path, FolderEntry{path, schema, 0, ++m_useClock});
+    try {
+        execute(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
+        execute(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(schema));
+        sql::Statement has(m_db, QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type='table' AND name=?1").arg(schema));
+        has.bind(1, SchemaTable);
+        if (!has.step())
+            execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2(tab TEXT PRIMARY KEY COLLATE NOCASE, def TEXT NOT NULL)")
+                        .arg(schema, SchemaTable));
+    } catch (const Error& e) {
+        detach(schema);
+        throw Error(QStringLiteral("Não foi possível abrir o banco de dados da pasta %1: %2").arg(folder, e.message()));
+    }
+    return schema;
+}
+
+void Database::detach(const QString& schema)
+{
+    finalizeCache();
+    execute(QStringLiteral("DETACH DATABASE %1").arg(schema));
+    for (auto it = m_folders.begin(); it != m_folders.end(); ++it)
+        if (it->schema == schema) {
+            m_folders.erase(it);
+            break;
+        }
+}
+
+void Database::closeFolder(const QString& folder)
+{
+    auto it = m_folders.find(folderPath(folder));
+    if (it == m_folders.end())
+        return;
+    if (it->cursors > 0)
+        throw Error(QStringLiteral("Há tabelas abertas na pasta %1").arg(folder));
+    if (inTransaction())
+        throw Error(QStringLiteral("Há uma gravação em andamento na pasta %1").arg(folder));
+    detach(it->schema);
+}
+
+void Database::closeAll()
+{
+    const QList<FolderEntry> all = m_folders.values();
+    for (const FolderEntry& e : all)
+        closeFolder(e.path);
+}
+
+void Database::cursorOpened(const QString& schema)
+{
+    for (FolderEntry& e : m_folders)
+        if (e.schema == schema)
+            ++e.cursors;
+}
+
+void Database::cursorClosed(const QString& schema)
+{
+    for (FolderEntry& e : m_folders)
+        if (e.schema == schema && e.cursors > 0)
+            --e.cursors;
+}
+
+QString Database::folderOfSchema(const QString& schema) const
+{
+    for (const FolderEntry& e : m_folders)
+        if (e.schema == schema)
+            return e.path;
+    return {};
+}
+
+QString Database::tableName(const QString& folder, const QString& name)
+{
+    const QString schema = schemaOf(folder);
+    const QString bare = stripExtension(name);
+    if (bare.isEmpty() || isInternal(bare))
+        return {};
+    sqlite3_stmt* s = cached(
+        QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE").arg(schema));
+    sql::bind(s, 1, bare);
+    QString real;
+    if (sql::step(m_db, s, bare)) {
+        real = sql::column(s, 0).toString();
+        sqlite3_reset(s);
+    }
+    return real;
+}
+
+bool Database::exists(const QString& folder, const QString& name) { return !tableName(folder, name).isEmpty(); }
+
+QString Database::reference(const QString& folder, const QString& name)
+{
+    const QString real = tableName(folder, name);
+    if (real.isEmpty())
+        throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(stripExtension(name), folder));
+    return schemaOf(folder) + QLatin1Char('.') + quoteName(real);
+}
+
+QStringList Database::list(const QString& folder, const QString& mask)
+{
+    const QString schema = schemaOf(folder);
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(mask.trimmed().isEmpty() ? QStringLiteral("*") : mask.trimmed()),
+                                QRegularExpression::CaseInsensitiveOption);
+    const bool maskHasDot = mask.contains(QLatin1Char('.'));
+    QStringList out;
+    sql::Statement s(m_db, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table'").arg(schema));
+    while (s.step()) {
+        const QString name = s.value(0).toString();
+        if (isInternal(name))
+            continue;
+        const QString file = name + QStringLiteral(".db");
+        if (re.match(file).hasMatch() || (!maskHasDot && re.match(name).hasMatch()))
+            out.append(file);
+    }
+    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return out;
+}
+
+void Database::createIndexes(const QString& schema, const TableDef& def)
+{
+    int n = 0;
+    for (const IndexDef& idx : def.indexes) {
+        ++n;
+        if (idx.fields.isEmpty())
+            continue;
+        QStringList cols;
+        for (const QString& f : idx.fields) {
+            QString real = f;
+            for (const FieldDef& fd : def.fields)
+                if (fd.name.compare(f, Qt::CaseInsensitive) == 0)
+                    real = fd.name;
+            cols.append(quoteName(real) + (idx.caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString())
+                        + (idx.descending ? QStringLiteral(" DESC") : QString()));
+        }
+        execute(QStringLiteral("CREATE %1INDEX %2.%3 ON %4(%5)")
+                    .arg(idx.primary || idx.unique ? QStringLiteral("UNIQUE ") : QString(), schema,
+                         quoteName(indexSqlName(def.name, idx, n)), quoteName(def.name), cols.join(QLatin1Char(','))),
+                QStringLiteral("Índice %1 da tabela %2").arg(idx.primary ? QStringLiteral("primário") : idx.name, def.name));
+    }
+}
+
+void Database::writeDef(const QString& schema, const TableDef& def)
+{
+    sql::Statement del(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE tab=?1").arg(schema, SchemaTable));
+    del.bind(1, def.name);
+    del.step();
+    sql::Statement ins(m_db, QStringLiteral("INSERT INTO %1.%2(tab, def) VALUES(?1, ?2)").arg(schema, SchemaTable));
+    ins.bind(1, def.name);
+    ins.bind(2, QString::fromUtf8(defToJson(def)));
+    ins.step();
+}
+
+void Database::createTable(const QString& folder, const TableDef& def)
+{
+    checkDef(def);
+    const QString schema = schemaOf(folder);
+    if (exists(folder, def.name))
+        throw Error(QStringLiteral("A tabela %1 já existe (pasta %2)").arg(def.name, folder));
+    QStringList cols;
+    for (const FieldDef& f : def.fields)
+        cols.append(quoteName(f.name) + QLatin1Char(' ') + sqlType(f.type));
+    finalizeCache();
+    sql::Savepoint sp(m_db);
+    execute(QStringLiteral("CREATE TABLE %1.%2(%3)").arg(schema, quoteName(def.name), cols.join(QLatin1Char(','))),
+            QStringLiteral("Criação da tabela %1").arg(def.name));
+    createIndexes(schema, def);
+    writeDef(schema, def);
+    sp.release();
+    noteChange();
+}
+
+TableDef Database::tableDef(const QString& folder, const QString& name)
+{
+    const QString real = tableName(folder, name);
+    if (real.isEmpty())
+        throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(stripExtension(name), folder));
+    const QString schema = schemaOf(folder);
+    sqlite3_stmt* s = cached(QStringLiteral("SELECT def FROM %1.%2 WHERE tab=?1").arg(schema, SchemaTable));
+    sql::bind(s, 1, real);
+    if (sql::step(m_db, s, real)) {
+        TableDef def = defFromJson(sql::column(s, 0).toString().toUtf8());
+        sqlite3_reset(s);
+        def.name = real;
+        return def;
+    }
+    // A table made by plain SQL: describe it from SQLite's own catalogue.
+    TableDef def;
+    def.name = real;
+    sql::Statement info(m_db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, quoteName(real)));
+    while (info.step()) {
+        const QString t = info.value(2).toString().toUpper();
+        FieldType ft = FieldType::Text;
+        if (t.contains(QLatin1String("INT")))
+            ft = FieldType::Integer;
+        else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+            ft = FieldType::Float;
+        else if (t.contains(QLatin1String("BLOB")))
+            ft = FieldType::Blob;
+        def.fields.append(FieldDef{info.value(1).toString(), ft, 0, false});
+    }
+    return def;
+}
+
+void Database::restructure(const QString& folder, const TableDef& def)
+{
+    checkDef(def);
+    const QString schema = schemaOf(folder);
+    const QString real = tableName(folder, def.name);
+    if (real.isEmpty())
+        throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(def.name, folder));
+    LockFile lock;
+    lock.open(folderPath(folder));
+    if (!lock.lockTableExclusive(real))
+        throw Error(QStringLiteral("Tabela em uso: %1 (pasta %2)").arg(real, folder));
+    const TableDef old = tableDef(folder, real);
+    const QString temp = def.name + QStringLiteral("$restructure");
+    QStringList cols, targets, sources;
+    for (const FieldDef& f : def.fields) {
+        cols.append(quoteName(f.name) + QLatin1Char(' ') + sqlType(f.type));
+        for (const FieldDef& o : old.fields)
+            if (o.name.compare(f.name, Qt::CaseInsensitive) == 0) {
+                targets.append(quoteName(f.name));
+                sources.append(convertExpr(o.name, o, f));
+            }
+    }
+    finalizeCache();
+    try {
+        sql::Savepoint sp(m_db);
+        execute(QStringLiteral("CREATE TABLE %1.%2(%3)").arg(schema, quoteName(temp), cols.join(QLatin1Char(','))));
+        execute(QStringLiteral("INSERT INTO %1.%2(rowid%3) SELECT rowid%4 FROM %1.%5")
+                    .arg(schema, quoteName(temp), targets.isEmpty() ? QString() : QLatin1Char(',') + targets.join(QLatin1Char(',')),
+                         sources.isEmpty() ? QString() : QLatin1Char(',') + sources.join(QLatin1Char(',')), quoteName(real)));
+        execute(QStringLiteral("DROP TABLE %1.%2").arg(schema, quoteName(real)));
+        execute(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(schema, quoteName(temp), quoteName(def.name)));
+        createIndexes(schema, def);
+        sql::Statement del(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE tab=?1").arg(schema, SchemaTable));
+        del.bind(1, real);
+        del.step();
+        writeDef(schema, def);
+        sp.release();
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("Não foi possível reestruturar a tabela %1: %2").arg(real, e.message()));
+    }
+    noteChange();
+}
+
+bool Database::remove(const QString& folder, const QString& name)
+{
+    const QString real = tableName(folder, name);
+    if (real.isEmpty())
+        return false;
+    const QString schema = schemaOf(folder);
+    LockFile lock;
+    lock.open(folderPath(folder));
+    if (!lock.lockTableExclusive(real))
+        throw Error(QStringLiteral("Tabela em uso: %1 (pasta %2)").arg(real, folder));
+    finalizeCache();
+    sql::Savepoint sp(m_db);
+    execute(QStringLiteral("DROP TABLE %1.%2").arg(schema, quoteName(real)), QStringLiteral("Exclusão da tabela %1").arg(real));
+    sql::Statement del(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE tab=?1").arg(schema, SchemaTable));
+    del.bind(1, real);
+    del.step();
+    sp.release();
+    noteChange();
+    return true;
+}
+
+void Database::rename(const QString& folder, const QString& from, const QString& to)
+{
+    const QString real = tableName(folder, from);
+    const QString target = stripExtension(to);
+    if (real.isEmpty())
+        throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(stripExtension(from), folder));
+    if (real.compare(target, Qt::CaseInsensitive) != 0 && exists(folder, target))
+        throw Error(QStringLiteral("A tabela %1 já existe (pasta %2)").arg(target, folder));
+    TableDef def = tableDef(folder, real);
+    const QString schema = schemaOf(folder);
+    LockFile lock;
+    lock.open(folderPath(folder));
+    if (!lock.lockTableExclusive(real))
+        throw Error(QStringLiteral("Tabela em uso: %1 (pasta %2)").arg(real, folder));
+    finalizeCache();
+    sql::Savepoint sp(m_db);
+    int n = 0;
+    for (const IndexDef& idx : def.indexes)
+        execute(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(schema, quoteName(indexSqlName(real, idx, ++n))));
+    execute(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(schema, quoteName(real), quoteName(target)),
+            QStringLiteral("Renomear a tabela %1").arg(real));
+    sql::Statement del(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE tab=?1").arg(schema, SchemaTable));
+    del.bind(1, real);
+    del.step();
+    def.name = target;
+    createIndexes(schema, def);
+    writeDef(schema, def);
+    sp.release();
+    noteChange();
+}
+
+void Database::copy(const QString& fromFolder, const QString& fromName, const QString& toFolder, const QString& toName)
+{
+    const QString real = tableName(fromFolder, fromName);
+    if (real.isEmpty())
+        throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(stripExtension(fromName), fromFolder));
+    TableDef def = tableDef(fromFolder, real);
+    const QString fromSchema = schemaOf(fromFolder);
+    const QString toSchema = schemaOf(toFolder);
+    def.name = stripExtension(toName);
+    if (fromSchema == toSchema && def.name.compare(real, Qt::CaseInsensitive) == 0)
+        throw Error(QStringLiteral("Uma tabela não pode ser copiada sobre si mesma: %1").arg(real));
+    LockFile lock;
+    lock.open(folderPath(toFolder));
+    const QString existing = tableName(toFolder, def.name);
+    if (!existing.isEmpty() && !lock.lockTableExclusive(existing))
+        throw Error(QStringLiteral("Tabela em uso: %1 (pasta %2)").arg(existing, toFolder));
+    QStringList cols;
+    for (const FieldDef& f : def.fields)
+        cols.append(quoteName(f.name));
+    finalizeCache();
+    sql::Savepoint sp(m_db);
+    if (!existing.isEmpty()) {
+        execute(QStringLiteral("DROP TABLE %1.%2").arg(toSchema, quoteName(existing)));
+        sql::Statement del(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE tab=?1").arg(toSchema, SchemaTable));
+        del.bind(1, existing);
+        del.step();
+    }
+    QStringList decl;
+    for (const FieldDef& f : def.fields)
+        decl.append(quoteName(f.name) + QLatin1Char(' ') + sqlType(f.type));
+    execute(QStringLiteral("CREATE TABLE %1.%2(%3)").arg(toSchema, quoteName(def.name), decl.join(QLatin1Char(','))));
+    execute(QStringLiteral("INSERT INTO %1.%2(rowid,%3) SELECT rowid,%3 FROM %4.%5")
+                .arg(toSchema, quoteName(def.name), cols.join(QLatin1Char(',')), fromSchema, quoteName(real)),
+            QStringLiteral("Cópia da tabela %1").arg(real));
+    createIndexes(toSchema, def);
+    writeDef(toSchema, def);
+    sp.release();
+    noteChange();
+}
+
+QString Database::integrityCheck(const QString& folder, const QString& table)
+{
+    const QString schema = schemaOf(folder);
+    QString sqlText;
+    if (table.isEmpty()) {
+        sqlText = QStringLiteral("PRAGMA %1.integrity_check").arg(schema);
+    } else {
+        const QString real = tableName(folder, table);
+        if (real.isEmpty())
+            throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(stripExtension(table), folder));
+        sqlText = QStringLiteral("PRAGMA %1.integrity_check(%2)").arg(schema, quoteName(real));
+    }
+    sql::Statement s(m_db, sqlText);
+    QStringList lines;
+    while (s.step())
+        lines.append(s.value(0).toString());
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace db
+
+#include "platform/db/Table.h"
+
+namespace db {
+
+void Database::deferUnlock(Table* table, qint64 rowid) { m_deferred.append({table, rowid}); }
+
+void Database::releaseDeferred()
+{
+    const auto pending = m_deferred;
+    m_deferred.clear();
+    for (const auto& p : pending)
+        p.first->releaseDeferred(p.second);
+}
+
+void Database::forgetTable(Table* table)
+{
+    m_deferred.removeIf([table](const QPair<Table*, qint64>& p) { return p.first == table; });
+}
+
+} // namespace db

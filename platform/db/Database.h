@@ -1,0 +1,142 @@
+#pragma once
+
+#include "platform/db/Error.h"
+#include "platform/db/Schema.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The storage session: one SQLite connection per process through which every
+// table, query and write unit works. Each data folder holds one database file,
+// "Dados.db", attached to the connection under a schema name of its own
+// ("f1", "f2", ...) the first time the folder is used; a folder's tables behave
+// toward the rest of the program as the files of a desktop engine ("TbLct.db").
+//
+// Files of a folder: "Dados.db" (the tables) and "Dados.lck" (record and table
+// locks between stations, see RowLocks.h). Journal mode DELETE (never WAL, so
+// the folder may live on a network share), synchronous FULL, foreign keys off.
+namespace db {
+
+class Table;
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // The process-wide session used by tables and queries that name none.
+    static Database& instance();
+
+    // How long a writer waits for another station's write to end (ms).
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return m_busyTimeout; }
+
+    // --- Folders -----------------------------------------------------------
+    // Canonical absolute path of a folder named by the program (backslashes,
+    // any letter case of existing components).
+    static QString folderPath(const QString& systemPath);
+    // Schema name under which the folder's database is attached, attaching
+    // (and creating "Dados.db") on first use. Throws when the folder does not exist.
+    QString schemaOf(const QString& folder);
+    // Closes the folder's database: no cursor may be open on it. Later use
+    // attaches it again (backup and restore replace the folder's files).
+    void closeFolder(const QString& folder);
+    // Closes every folder (no cursor may be open).
+    void closeAll();
+
+    // --- Tables as files ---------------------------------------------------
+    // The table's real spelling when it exists (name with or without ".db",
+    // any case), else an empty string.
+    QString tableName(const QString& folder, const QString& name);
+    bool exists(const QString& folder, const QString& name);
+    // File-style names ("TbLct.db") matching a wildcard mask ("TbLcl001*",
+    // "*.db"), without regard to case, sorted.
+    QStringList list(const QString& folder, const QString& mask = QStringLiteral("*"));
+    // Drop a table; fails while any cursor (any station) has it open. False when missing.
+    bool remove(const QString& folder, const QString& name);
+    // Copy a table with its definition and rows, replacing the destination.
+    void copy(const QString& fromFolder, const QString& fromName, const QString& toFolder, const QString& toName);
+    // Rename within its folder; fails when the new name exists or the table is open.
+    void rename(const QString& folder, const QString& from, const QString& to);
+
+    // --- Definitions -------------------------------------------------------
+    void createTable(const QString& folder, const TableDef& def);
+    // Brings an existing table to `def`, keeping every row (matching columns
+    // by name without regard to case, converting values to the new types,
+    // cutting texts to their new widths). One transaction: on failure the
+    // table stays as it was. Fails while the table is open anywhere.
+    void restructure(const QString& folder, const TableDef& def);
+    // The table's definition as created or last restructured.
+    TableDef tableDef(const QString& folder, const QString& name);
+
+    // --- Maintenance -------------------------------------------------------
+    // "ok" when sound, else SQLite's findings, one per line. With a table
+    // name only that table (and its indexes) is checked.
+    QString integrityCheck(const QString& folder, const QString& table = {});
+
+    // --- Low level (inside platform/db) -------------------------------------
+    sqlite3* handle();
+    // Runs a statement without results; throws db::Error naming `what`.
+    void execute(const QString& sql, const QString& what = {});
+    // Prepared statement cached by its text (reset before reuse).
+    sqlite3_stmt* cached(const QString& sql);
+    // Raises db::Error for the connection's last failure.
+    [[noreturn]] void fail(const QString& what, const QString& queryName = {}, const QString& sqlText = {});
+    bool inTransaction() const;
+    // Bumped by every change made through this session; cursors refetch their
+    // cached rows when it moves.
+    quint64 changeCount() const { return m_changes; }
+    void noteChange() { ++m_changes; }
+    // Cursor bookkeeping (a folder with open cursors is never detached).
+    void cursorOpened(const QString& schema);
+    void cursorClosed(const QString& schema);
+    QString folderOfSchema(const QString& schema) const;
+    // Quoted reference "fN"."Name" of an existing table; throws when missing.
+    QString reference(const QString& folder, const QString& name);
+    // Write units (see WriteUnit.h): depth of nesting, and the record locks
+    // whose release waits for the outermost unit to end, so no other station
+    // edits a row before its change is committed.
+    int unitDepth() const { return m_unitDepth; }
+    void setUnitDepth(int depth) { m_unitDepth = depth; }
+    void deferUnlock(Table* table, qint64 rowid);
+    void releaseDeferred();
+    void forgetTable(Table* table);
+
+private:
+    struct FolderEntry {
+        QString path;
+        QString schema;
+        int cursors = 0;
+        quint64 lastUse = 0;
+    };
+    void open();
+    void finalizeCache();
+    void detach(const QString& schema);
+    void writeDef(const QString& schema, const TableDef& def);
+    void createIndexes(const QString& schema, const TableDef& def);
+
+    sqlite3* m_db = nullptr;
+    int m_busyTimeout = 10000;
+    quint64 m_changes = 0;
+    quint64 m_useClock = 0;
+    QHash<QString, FolderEntry> m_folders;  // by canonical path
+    QHash<QString, sqlite3_stmt*> m_cache;
+    int m_unitDepth = 0;
+    QList<QPair<Table*, qint64>> m_deferred;
+};
+
+// Quotes an identifier for SQL ("a""b").
+QString quoteName(const QString& name);
+// SQLite column type of a field type.
+QString sqlType(FieldType type);
+
+} // namespace db

@@ -1,0 +1,367 @@
+#include "platform/db/Dataset.h"
+
+#include "platform/text/Dates.h"
+
+#include <cmath>
+
+namespace db {
+
+namespace {
+
+Error mismatch(const FieldInfo& f, const QVariant& v)
+{
+    return Error(QStringLiteral("Valor inválido para o campo %1: %2").arg(f.name, v.toString()));
+}
+
+bool isNumeric(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double parseNumber(const FieldInfo& f, const QVariant& v, bool& blank)
+{
+    blank = false;
+    if (isNumeric(v))
+        return v.toDouble();
+    const QString s = v.toString().trimmed();
+    if (s.isEmpty()) {
+        blank = true;
+        return 0;
+    }
+    bool ok = false;
+    double d = s.toDouble(&ok);  // "12.5"
+    if (ok)
+        return d;
+    Money m;
+    if (Money::parse(s, m))  // "1.234,56"
+        return m.toDouble();
+    throw mismatch(f, v);
+}
+
+QString qtDateFormat(QString format)
+{
+    // The engine's "mm" is the month in a date; "nn" the minutes.
+    format.replace(QLatin1String("mm"), QLatin1String("MM"));
+    format.replace(QLatin1String("nn"), QLatin1String("mm"));
+    format.replace(QLatin1String("hh"), QLatin1String("HH"));
+    return format;
+}
+
+} // namespace
+
+QVariant toStorage(const FieldInfo& f, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    switch (f.type) {
+    case FieldType::Text:
+    case FieldType::Memo: {
+        QString s = value.typeId() == QMetaType::QDate ? datas::toIso(value.toDate()) : value.toString();
+        if (f.type == FieldType::Text && f.size > 0 && s.size() > f.size)
+            s.truncate(f.size);
+        if (s.trimmed().isEmpty())
+            return QVariant();
+        return s;
+    }
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc: {
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            return QVariant(qint64(std::llround(value.toDouble())));
+        if (isNumeric(value))
+            return QVariant(value.toLongLong());
+        const QString s = value.toString().trimmed();
+        if (s.isEmpty())
+            return QVariant();
+        bool ok = false;
+        const qint64 n = s.toLongLong(&ok);
+        if (!ok)
+            throw mismatch(f, value);
+        return QVariant(n);
+    }
+    case FieldType::Logical: {
+        if (isNumeric(value))
+            return QVariant(qint64(value.toLongLong() != 0 || value.toBool()));
+        const QString s = value.toString().trimmed().toUpper();
+        if (s.isEmpty())
+            return QVariant();
+        if (s == QLatin1String("TRUE") || s == QLatin1String("T") || s == QLatin1String("S") || s == QLatin1String("1"))
+            return QVariant(qint64(1));
+        if (s == QLatin1String("FALSE") || s == QLatin1String("F") || s == QLatin1String("N") || s == QLatin1String("0"))
+            return QVariant(qint64(0));
+        throw mismatch(f, value);
+    }
+    case FieldType::Float:
+    case FieldType::Money: {
+        bool blank = false;
+        const double d = parseNumber(f, value, blank);
+        if (blank)
+            return QVariant();
+        if (f.type == FieldType::Money)
+            return QVariant(Money::fromDouble(d).toDouble());
+        return QVariant(d);
+    }
+    case FieldType::Date: {
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate().isValid() ? QVariant(datas::toIso(value.toDate())) : QVariant();
+        if (value.typeId() == QMetaType::QDateTime)
+            return QVariant(datas::toIso(value.toDateTime().date()));
+        const QString s = value.toString().trimmed();
+        if (s.isEmpty() || datas::isBlank(s))
+            return QVariant();
+        QDate d = datas::fromIso(s);
+        if (!d.isValid())
+            d = datas::fromText(s);
+        if (!d.isValid())
+            throw mismatch(f, value);
+        return QVariant(datas::toIso(d));
+    }
+    case FieldType::Time: {
+        if (value.typeId() == QMetaType::QTime)
+            return QVariant(value.toTime().toString(QStringLiteral("HH:mm:ss")));
+        if (value.typeId() == QMetaType::QDateTime)
+            return QVariant(value.toDateTime().time().toString(QStringLiteral("HH:mm:ss")));
+        const QString s = value.toString().trimmed();
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
+    case FieldType::DateTime: {
+        if (value.typeId() == QMetaType::QDateTime)
+            return QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+        if (value.typeId() == QMetaType::QDate)
+            return QVariant(datas::toIso(value.toDate()) + QStringLiteral("T00:00:00"));
+        const QString s = value.toString().trimmed();
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
+    case FieldType::Blob: {
+        const QByteArray b = value.toByteArray();
+        return b.isEmpty() ? QVariant() : QVariant(b);
+    }
+    }
+    return value;
+}
+
+QString displayValue(const FieldInfo& f, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (f.type) {
+    case FieldType::Money:
+    case FieldType::Float: {
+        QString fmt = f.displayFormat;
+        if (fmt.isEmpty() && f.type == FieldType::Money)
+            fmt = QStringLiteral("#,0.00");
+        if (fmt.isEmpty())
+            return QString::number(v.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+        return Money::fromDouble(v.toDouble()).format(fmt);
+    }
+    case FieldType::Date: {
+        const QDate d = datas::fromIso(v.toString());
+        if (!d.isValid())
+            return v.toString();
+        return f.displayFormat.isEmpty() ? datas::toText(d) : d.toString(qtDateFormat(f.displayFormat));
+    }
+    case FieldType::DateTime: {
+        QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODate);
+        if (!dt.isValid())
+            return v.toString();
+        return dt.toString(qtDateFormat(f.displayFormat.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn:ss") : f.displayFormat));
+    }
+    case FieldType::Logical:
+        return v.toLongLong() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+// --- Field ---------------------------------------------------------------
+
+const FieldInfo& Field::info() const { return m_owner->m_fields.at(m_index); }
+QString Field::name() const { return info().name; }
+FieldType Field::type() const { return info().type; }
+int Field::size() const { return info().size; }
+QVariant Field::value() const { return m_owner->m_values.value(m_index); }
+bool Field::isNull() const { return value().isNull(); }
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+qint64 Field::asInteger() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::Double)
+        return qint64(std::llround(v.toDouble()));
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        if (!ok)
+            throw Error(QStringLiteral("O campo %1 não contém um número inteiro: %2").arg(name(), v.toString()));
+        return n;
+    }
+    return v.toLongLong();
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::QString) {
+        bool blank = false;
+        return parseNumber(info(), v, blank);
+    }
+    return v.toDouble();
+}
+
+Money Field::asMoney() const { return Money::fromDouble(asFloat()); }
+
+QDate Field::asDate() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return QDate();
+    return datas::fromIso(v.toString());
+}
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return QDateTime();
+    QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODate);
+    if (!dt.isValid())
+        dt = QDateTime(datas::fromIso(v.toString()), QTime(0, 0));
+    return dt;
+}
+
+bool Field::asBoolean() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toUpper();
+        return s == QLatin1String("TRUE") || s == QLatin1String("T") || s == QLatin1String("S") || s == QLatin1String("1");
+    }
+    return v.toLongLong() != 0;
+}
+
+QString Field::displayText() const { return displayValue(info(), value()); }
+
+void Field::setValue(const QVariant& value)
+{
+    m_owner->checkWritable(m_index);
+    m_owner->m_values[m_index] = toStorage(info(), value);
+    if (m_index < m_owner->m_modified.size())
+        m_owner->m_modified[m_index] = true;
+    m_owner->fieldChanged(m_index);
+}
+
+void Field::setMoney(Money v) { setValue(v.toDouble()); }
+void Field::setDate(const QDate& v) { setValue(v.isValid() ? QVariant(v) : QVariant()); }
+void Field::setDateTime(const QDateTime& v) { setValue(v.isValid() ? QVariant(v) : QVariant()); }
+void Field::setDisplayFormat(const QString& format) { m_owner->m_fields[m_index].displayFormat = format; }
+
+// --- RecordBuffer --------------------------------------------------------
+
+RecordBuffer::RecordBuffer(const QList<FieldInfo>& fields) : m_fields(fields), m_values(fields.size()) {}
+
+int RecordBuffer::indexOf(const QString& name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant RecordBuffer::value(const QString& name) const
+{
+    const int i = indexOf(name);
+    return i < 0 ? QVariant() : m_values[i];
+}
+
+void RecordBuffer::setValue(const QString& name, const QVariant& value)
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        throw Error(QStringLiteral("Campo não encontrado: %1").arg(name));
+    m_values[i] = toStorage(m_fields[i], value);
+}
+
+void RecordBuffer::clear() { m_values.fill(QVariant()); }
+
+// --- Dataset -------------------------------------------------------------
+
+int Dataset::fieldIndex(const QString& name) const
+{
+    const QString n = name.trimmed();
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(n, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Field Dataset::field(const QString& name)
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(name, displayName()));
+    return Field(this, i);
+}
+
+QStringList Dataset::fieldNames() const
+{
+    QStringList out;
+    for (const FieldInfo& f : m_fields)
+        out.append(f.name);
+    return out;
+}
+
+RecordBuffer Dataset::record() const
+{
+    RecordBuffer b(m_fields);
+    for (int i = 0; i < m_fields.size(); ++i)
+        b.setValue(m_fields[i].name, m_values.value(i));
+    return b;
+}
+
+void Dataset::setRecord(const RecordBuffer& buffer)
+{
+    for (int i = 0; i < buffer.fields().size(); ++i) {
+        const int j = fieldIndex(buffer.fields()[i].name);
+        if (j >= 0 && m_fields[j].kind == FieldKind::Data)
+            Field(this, j).setValue(buffer.values()[i]);
+    }
+}
+
+void Dataset::checkWritable(int index)
+{
+    if (m_state == State::Calculating && m_fields[index].kind != FieldKind::Data)
+        return;
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw Error(QStringLiteral("%1 não está em modo de edição").arg(displayName()));
+}
+
+} // namespace db

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "platform/db/Error.h"
+#include "platform/db/Schema.h"
+#include "platform/text/Money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// Rows as the windows see them: a current record of typed fields, shared by
+// table cursors (Table) and query results (Query).
+//
+// Values follow the storage rules: blank text is NULL, NULL integers and
+// floats read as 0, dates are ISO text, logical is 0/1, text is cut to its
+// declared width when assigned, money is fixed point (four decimals).
+namespace db {
+
+class Dataset;
+
+enum class FieldKind { Data, Calculated, Lookup };
+
+// Description of one field of a dataset (stored, calculated or looked up).
+struct FieldInfo {
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0;
+    bool required = false;
+    FieldKind kind = FieldKind::Data;
+    QString displayFormat;  // "#,0.00", "dd/mm/yyyy", ... empty = default
+    QVariant defaultValue;  // given to new records by Append/Insert
+    // Lookup fields: the value of `resultField` in the row of `lookupTable`
+    // (folder, name) whose `lookupKeys` equal this record's `keyFields`.
+    QString lookupFolder, lookupTable, resultField;
+    QStringList keyFields, lookupKeys;
+};
+
+// A light handle on one field of the current record of a dataset.
+class Field {
+public:
+    Field(Dataset* owner, int index) : m_owner(owner), m_index(index) {}
+
+    QString name() const;
+    FieldType type() const;
+    int size() const;
+    int index() const { return m_index; }
+    const FieldInfo& info() const;
+
+    QVariant value() const;  // storage form (null, qint64, double, QString, QByteArray)
+    bool isNull() const;
+    QString asString() const;  // blank for NULL
+    qint64 asInteger() const;  // 0 for NULL
+    double asFloat() const;    // 0 for NULL
+    Money asMoney() const;     // 0 for NULL
+    QDate asDate() const;      // invalid for NULL
+    QDateTime asDateTime() const;
+    bool asBoolean() const;
+    // Display text: money and floats "#,0.00" style in Brazilian notation,
+    // dates "dd/mm/yyyy", or the field's own display format.
+    QString displayText() const;
+
+    // Setters: the dataset must be in edit or insert state (calculated fields
+    // may be set while calculating). A value of the wrong kind throws db::Error.
+    void setValue(const QVariant& value);
+    void setString(const QString& v) { setValue(v); }
+    void setInteger(qint64 v) { setValue(v); }
+    void setFloat(double v) { setValue(v); }
+    void setMoney(Money v);
+    void setDate(const QDate& v);
+    void setDateTime(const QDateTime& v);
+    void setBoolean(bool v) { setValue(v); }
+    void clear() { setValue(QVariant()); }
+    void setDisplayFormat(const QString& format);
+
+private:
+    Dataset* m_owner;
+    int m_index;
+};
+
+// Converts a value to the storage form of a field type; throws db::Error
+// naming `fieldName` when it does not fit.
+QVariant toStorage(const FieldInfo& field, const QVariant& value);
+// Display text of a stored value under a format (see Field::displayText).
+QString displayValue(const FieldInfo& field, const QVariant& value);
+
+// A record detached from any table: the interchange reader fills one across
+// several lines, then copies it into a table's new record.
+class RecordBuffer {
+public:
+    RecordBuffer() = default;
+    explicit RecordBuffer(const QList<FieldInfo>& fields);
+    int indexOf(const QString& name) const;
+    QVariant value(const QString& name) const;
+    void setValue(const QString& name, const QVariant& value);
+    const QList<FieldInfo>& fields() const { return m_fields; }
+    const QVector<QVariant>& values() const { return m_values; }
+    void clear();
+
+private:
+    QList<FieldInfo> m_fields;
+    QVector<QVariant> m_values;
+};
+
+enum class State { Inactive, Browse, Edit, Insert, Calculating };
+
+class Dataset {
+public:
+    virtual ~Dataset() = default;
+
+    State state() const { return m_state; }
+    bool isOpen() const { return m_state != State::Inactive; }
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return m_eof && m_bof; }
+
+    int fieldCount() const { return int(m_fields.size()); }
+    // Field by name, without regard to case; throws db::Error naming the dataset when missing.
+    Field field(const QString& name);
+    Field field(int index) { return Field(this, index); }
+    Field operator[](const QString& name) { return field(name); }
+    int fieldIndex(const QString& name) const;  // -1 when missing
+    QStringList fieldNames() const;
+    const QList<FieldInfo>& fieldInfos() const { return m_fields; }
+
+    // A copy of the current record (every field, in order).
+    RecordBuffer record() const;
+    // Copies the matching fields (by name) of a buffer into the current record.
+    void setRecord(const RecordBuffer& buffer);
+
+    // Name used in error messages (table or query name).
+    virtual QString displayName() const = 0;
+
+protected:
+    friend class Field;
+    virtual void checkWritable(int index);
+    virtual void fieldChanged(int index) { Q_UNUSED(index); }
+
+    QList<FieldInfo> m_fields;
+    QVector<QVariant> m_values;  // the current record
+    QVector<bool> m_modified;
+    State m_state = State::Inactive;
+    bool m_eof = true;
+    bool m_bof = true;
+};
+
+} // namespace db

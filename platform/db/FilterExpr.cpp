@@ -1,0 +1,544 @@
+#include "platform/db/FilterExpr.h"
+
+#include "platform/db/Error.h"
+
+#include <QDate>
+#include <QList>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <memory>
+
+namespace db {
+
+namespace {
+
+enum class Kind { Word, Field, String, Number, Symbol, End };
+
+struct Token {
+    Kind kind = Kind::End;
+    QString text;
+    int pos = 0;
+};
+
+[[noreturn]] void fail(const QString& message, const QString& filter)
+{
+    throw Error(QStringLiteral("Filtro inválido: %1\n%2").arg(message, filter));
+}
+
+QList<Token> tokenize(const QString& text)
+{
+    QList<Token> tokens;
+    const int n = text.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        Token t;
+        t.pos = i;
+        if (c == u'\'' || c == u'"') {
+            t.kind = Kind::String;
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                if (text[i] == c) {
+                    if (i + 1 < n && text[i + 1] == c) {
+                        t.text += c;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                t.text += text[i++];
+            }
+            if (!closed)
+                fail(QStringLiteral("texto entre aspas não terminado"), text);
+        } else if (c == u'[') {
+            const int close = text.indexOf(u']', i + 1);
+            if (close < 0)
+                fail(QStringLiteral("nome de campo entre colchetes não terminado"), text);
+            t.kind = Kind::Field;
+            t.text = text.mid(i + 1, close - i - 1).trimmed();
+            i = close + 1;
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && text[i + 1].isDigit())) {
+            t.kind = Kind::Number;
+            int j = i;
+            while (j < n && (text[j].isDigit() || text[j] == u'.'))
+                ++j;
+            t.text = text.mid(i, j - i);
+            i = j;
+        } else if (c.isLetter() || c == u'_') {
+            t.kind = Kind::Word;
+            int j = i;
+            while (j < n && (text[j].isLetterOrNumber() || text[j] == u'_'))
+                ++j;
+            t.text = text.mid(i, j - i);
+            i = j;
+        } else {
+            t.kind = Kind::Symbol;
+            const QString two = text.mid(i, 2);
+            if (two == u"<>" || two == u"<=" || two == u">=" || two == u"!=") {
+                t.text = two == u"!=" ? QStringLiteral("<>") : two;
+                i += 2;
+            } else if (QStringLiteral("()=<>-").contains(c)) {
+                t.text = c;
+                ++i;
+            } else {
+                fail(QStringLiteral("caractere inesperado '%1'").arg(c), text);
+            }
+        }
+        tokens.append(t);
+    }
+    Token end;
+    end.pos = n;
+    tokens.append(end);
+    return tokens;
+}
+
+struct Node {
+    enum Type { Field, Literal, Null, And, Or, Not, Compare, IsNull } type = Literal;
+    FilterColumn column;           // Field
+    QString value;                 // Literal
+    bool quoted = false;           // Literal written in quotes
+    std::optional<bool> logical;   // bare TRUE / FALSE
+    QString op;                    // Compare
+    bool negated = false;          // IsNull: IS NOT NULL
+    std::unique_ptr<Node> left, right;
+};
+
+using NodePtr = std::unique_ptr<Node>;
+
+QString quoteIdentifier(const QString& name)
+{
+    QString escaped = name;
+    escaped.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + escaped + u'"';
+}
+
+bool isTextType(FieldType type) { return type == FieldType::Text || type == FieldType::Memo; }
+
+QString flipped(const QString& op)
+{
+    if (op == u"<")
+        return QStringLiteral(">");
+    if (op == u">")
+        return QStringLiteral("<");
+    if (op == u"<=")
+        return QStringLiteral(">=");
+    if (op == u">=")
+        return QStringLiteral("<=");
+    return op;
+}
+
+class Compiler {
+public:
+    Compiler(const QString& text, const ColumnLookup& columns)
+        : text_(text), columns_(columns), tokens_(tokenize(text))
+    {
+    }
+
+    CompiledFilter run()
+    {
+        CompiledFilter result;
+        if (peek().kind == Kind::End) {
+            result.whereSql = QStringLiteral("1");
+            return result;
+        }
+        NodePtr root = orExpression();
+        if (peek().kind != Kind::End) {
+            if (peek().kind == Kind::Symbol && peek().text == u")")
+                fail(QStringLiteral("parêntese fechado sem abertura"));
+            fail(QStringLiteral("operador esperado na posição %1").arg(peek().pos + 1));
+        }
+        result.whereSql = condition(*root);
+        result.bindings = bindings_;
+        return result;
+    }
+
+private:
+    [[noreturn]] void fail(const QString& message) const { db::fail(message, text_); }
+
+    const Token& peek() const { return tokens_[qMin(pos_, tokens_.size() - 1)]; }
+    bool peekWord(const char* word) const
+    {
+        return peek().kind == Kind::Word && peek().text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+    bool peekSymbol(const char* symbol) const
+    {
+        return peek().kind == Kind::Symbol && peek().text == QLatin1String(symbol);
+    }
+
+    NodePtr binary(Node::Type type, NodePtr left, NodePtr right)
+    {
+        auto node = std::make_unique<Node>();
+        node->type = type;
+        node->left = std::move(left);
+        node->right = std::move(right);
+        return node;
+    }
+
+    NodePtr orExpression()
+    {
+        NodePtr left = andExpression();
+        while (peekWord("OR")) {
+            ++pos_;
+            left = binary(Node::Or, std::move(left), andExpression());
+        }
+        return left;
+    }
+
+    NodePtr andExpression()
+    {
+        NodePtr left = notExpression();
+        while (peekWord("AND")) {
+            ++pos_;
+            left = binary(Node::And, std::move(left), notExpression());
+        }
+        return left;
+    }
+
+    NodePtr notExpression()
+    {
+        if (peekWord("NOT")) {
+            ++pos_;
+            return binary(Node::Not, notExpression(), nullptr);
+        }
+        return comparison();
+    }
+
+    NodePtr comparison()
+    {
+        NodePtr left = primary();
+        if (peekWord("IS")) {
+            ++pos_;
+            auto node = std::make_unique<Node>();
+            node->type = Node::IsNull;
+            if (peekWord("NOT")) {
+                ++pos_;
+                node->negated = true;
+            }
+            if (!peekWord("NULL"))
+                fail(QStringLiteral("NULL esperado na posição %1").arg(peek().pos + 1));
+            ++pos_;
+            node->left = std::move(left);
+            return node;
+        }
+        static const QStringList operators = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
+                                              QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">=")};
+        if (peek().kind == Kind::Symbol && operators.contains(peek().text)) {
+            const QString op = peek().text;
+            ++pos_;
+            NodePtr node = binary(Node::Compare, std::move(left), primary());
+            node->op = op;
+            return node;
+        }
+        return left;
+    }
+
+    NodePtr primary()
+    {
+        const Token t = peek();
+        switch (t.kind) {
+        case Kind::End:
+            fail(QStringLiteral("expressão incompleta"));
+        case Kind::Symbol:
+            if (t.text == u"(") {
+                ++pos_;
+                NodePtr inner = orExpression();
+                if (!peekSymbol(")"))
+                    fail(QStringLiteral("parêntese não fechado"));
+                ++pos_;
+                return inner;
+            }
+            if (t.text == u"-") {
+                ++pos_;
+                if (peek().kind != Kind::Number)
+                    fail(QStringLiteral("número esperado na posição %1").arg(peek().pos + 1));
+                auto node = std::make_unique<Node>();
+                node->type = Node::Literal;
+                node->value = u'-' + peek().text;
+                ++pos_;
+                return node;
+            }
+            fail(QStringLiteral("valor ou campo esperado na posição %1").arg(t.pos + 1));
+        case Kind::String:
+        case Kind::Number: {
+            ++pos_;
+            auto node = std::make_unique<Node>();
+            node->type = Node::Literal;
+            node->value = t.text;
+            node->quoted = t.kind == Kind::String;
+            return node;
+        }
+        case Kind::Word:
+        case Kind::Field: {
+            ++pos_;
+            auto node = std::make_unique<Node>();
+            if (t.kind == Kind::Word) {
+                const QString upper = t.text.toUpper();
+                if (upper == u"NULL") {
+                    node->type = Node::Null;
+                    return node;
+                }
+                if (upper == u"AND" || upper == u"OR" || upper == u"NOT" || upper == u"IS")
+                    fail(QStringLiteral("valor ou campo esperado na posição %1").arg(t.pos + 1));
+            }
+            const std::optional<FilterColumn> column = columns_(t.text);
+            if (!column) {
+                const QString upper = t.text.toUpper();
+                if (t.kind == Kind::Word && (upper == u"TRUE" || upper == u"FALSE")) {
+                    node->type = Node::Literal;
+                    node->value = upper;
+                    node->logical = upper == u"TRUE";
+                    return node;
+                }
+                throw Error(QStringLiteral("Campo não encontrado no filtro: %1").arg(t.text));
+            }
+            node->type = Node::Field;
+            node->column = *column;
+            return node;
+        }
+        }
+        fail(QStringLiteral("expressão inválida"));
+    }
+
+    QString bind(const QVariant& value)
+    {
+        bindings_.append(value);
+        return QStringLiteral("?");
+    }
+
+    static bool isLogicalTrue(const QString& text, bool* ok)
+    {
+        const QString upper = text.trimmed().toUpper();
+        static const QStringList yes = {QStringLiteral("T"), QStringLiteral("TRUE"), QStringLiteral("S"),
+                                        QStringLiteral("SIM"), QStringLiteral("Y"), QStringLiteral("YES"),
+                                        QStringLiteral("1")};
+        static const QStringList no = {QStringLiteral("F"), QStringLiteral("FALSE"), QStringLiteral("N"),
+                                       QStringLiteral("NAO"), QStringLiteral("NÃO"), QStringLiteral("NO"),
+                                       QStringLiteral("0")};
+        *ok = yes.contains(upper) || no.contains(upper);
+        return yes.contains(upper);
+    }
+
+    // Amounts are typed with the Brazilian decimal comma ("1.234,56").
+    static std::optional<double> numberOf(const QString& text)
+    {
+        QString s = text.trimmed();
+        if (s.contains(u',')) {
+            s.remove(u'.');
+            s.replace(u',', u'.');
+        }
+        bool ok = false;
+        const double value = s.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        return value;
+    }
+
+    static std::optional<QDate> dateOf(const QString& text)
+    {
+        const QString s = text.trimmed();
+        static const QRegularExpression dayMonthYear(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+        static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+        QDate date;
+        if (const auto m = dayMonthYear.match(s); m.hasMatch())
+            date = QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+        else if (const auto m2 = iso.match(s); m2.hasMatch())
+            date = QDate(m2.captured(1).toInt(), m2.captured(2).toInt(), m2.captured(3).toInt());
+        if (!date.isValid())
+            return std::nullopt;
+        return date;
+    }
+
+    static std::optional<QTime> timeOf(const QString& text)
+    {
+        const QString s = text.trimmed();
+        for (const char* format : {"H:mm:ss", "H:mm"}) {
+            const QTime time = QTime::fromString(s, QLatin1String(format));
+            if (time.isValid())
+                return time;
+        }
+        return std::nullopt;
+    }
+
+    // The value of a literal as the column stores it.
+    QVariant valueFor(const FilterColumn& column, const Node& literal) const
+    {
+        const QString& text = literal.value;
+        auto invalid = [&]() -> QVariant {
+            throw Error(QStringLiteral("Valor inválido para o campo %1 no filtro: %2").arg(column.name, text));
+        };
+        switch (column.type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+            if (literal.logical)
+                return QString(*literal.logical ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            return text;
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::AutoInc: {
+            if (literal.logical)
+                return invalid();
+            bool ok = false;
+            const qlonglong whole = text.trimmed().toLongLong(&ok);
+            if (ok)
+                return whole;
+            if (const auto number = numberOf(text))
+                return *number;
+            return invalid();
+        }
+        case FieldType::Float:
+        case FieldType::Money: {
+            if (literal.logical)
+                return invalid();
+            if (const auto number = numberOf(text))
+                return *number;
+            return invalid();
+        }
+        case FieldType::Date: {
+            if (const auto date = dateOf(text))
+                return date->toString(QStringLiteral("yyyy-MM-dd"));
+            return invalid();
+        }
+        case FieldType::Time: {
+            if (const auto time = timeOf(text))
+                return time->toString(QStringLiteral("HH:mm:ss"));
+            return invalid();
+        }
+        case FieldType::DateTime: {
+            const QString s = text.trimmed();
+            const qsizetype space = s.indexOf(u' ');
+            const auto date = dateOf(space < 0 ? s : s.left(space));
+            const auto time = space < 0 ? std::optional<QTime>(QTime(0, 0)) : timeOf(s.mid(space + 1));
+            if (!date || !time)
+                return invalid();
+            return date->toString(QStringLiteral("yyyy-MM-dd")) + u'T' + time->toString(QStringLiteral("HH:mm:ss"));
+        }
+        case FieldType::Logical: {
+            if (literal.logical)
+                return *literal.logical ? 1 : 0;
+            bool ok = false;
+            const bool value = isLogicalTrue(text, &ok);
+            if (!ok)
+                return invalid();
+            return value ? 1 : 0;
+        }
+        case FieldType::Blob:
+            throw Error(QStringLiteral("O campo %1 não pode ser usado no filtro").arg(column.name));
+        }
+        return invalid();
+    }
+
+    QString fieldVersusLiteral(const FilterColumn& column, QString op, const Node& literal)
+    {
+        const QString name = quoteIdentifier(column.name);
+        const bool blank = literal.quoted && literal.value.isEmpty();
+        if (blank) {
+            // Blank and NULL are the same value in these tables.
+            const bool text = isTextType(column.type);
+            if (op == u"=")
+                return text ? QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name) : name + QStringLiteral(" IS NULL");
+            if (op == u"<>")
+                return text ? QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(name)
+                            : name + QStringLiteral(" IS NOT NULL");
+            if (!text)
+                throw Error(QStringLiteral("Comparação com valor em branco inválida para o campo %1 no filtro")
+                                .arg(column.name));
+            return QStringLiteral("%1 %2 %3").arg(name, op, bind(QString()));
+        }
+        // 'ABC*' asks for the values that begin with ABC.
+        if (isTextType(column.type) && literal.quoted && literal.value.endsWith(u'*') && (op == u"=" || op == u"<>")) {
+            const QString prefix = literal.value.left(literal.value.size() - 1);
+            const QString length = bind(qlonglong(prefix.size()));
+            return QStringLiteral("substr(%1, 1, %2) %3 %4").arg(name, length, op, bind(prefix));
+        }
+        return QStringLiteral("%1 %2 %3").arg(name, op, bind(valueFor(column, literal)));
+    }
+
+    QString condition(const Node& node)
+    {
+        switch (node.type) {
+        case Node::And:
+        case Node::Or: {
+            // Bindings follow the text's order: left side first.
+            const QString left = condition(*node.left);
+            const QString right = condition(*node.right);
+            return QStringLiteral("(%1 %2 %3)")
+                .arg(left, node.type == Node::And ? QStringLiteral("AND") : QStringLiteral("OR"), right);
+        }
+        case Node::Not:
+            return QStringLiteral("NOT (%1)").arg(condition(*node.left));
+        case Node::IsNull: {
+            if (node.left->type != Node::Field)
+                fail(QStringLiteral("IS NULL exige um campo"));
+            const QString name = quoteIdentifier(node.left->column.name);
+            if (isTextType(node.left->column.type))
+                return node.negated ? QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(name)
+                                    : QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name);
+            return name + (node.negated ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
+        }
+        case Node::Field:
+            if (node.column.type == FieldType::Logical)
+                return quoteIdentifier(node.column.name) + QStringLiteral(" = 1");
+            fail(QStringLiteral("comparação esperada após o campo %1").arg(node.column.name));
+        case Node::Literal:
+        case Node::Null:
+            fail(QStringLiteral("comparação esperada"));
+        case Node::Compare:
+            break;
+        }
+        const Node& left = *node.left;
+        const Node& right = *node.right;
+        const bool leftIsCondition = left.type == Node::And || left.type == Node::Or || left.type == Node::Not ||
+                                     left.type == Node::Compare || left.type == Node::IsNull;
+        const bool rightIsCondition = right.type == Node::And || right.type == Node::Or ||
+                                      right.type == Node::Not || right.type == Node::Compare ||
+                                      right.type == Node::IsNull;
+        if (leftIsCondition || rightIsCondition)
+            fail(QStringLiteral("comparação entre condições"));
+        if (left.type == Node::Field && right.type == Node::Field)
+            return QStringLiteral("%1 %2 %3")
+                .arg(quoteIdentifier(left.column.name), node.op, quoteIdentifier(right.column.name));
+        if (left.type == Node::Null || right.type == Node::Null) {
+            const Node& other = left.type == Node::Null ? right : left;
+            if (other.type != Node::Field)
+                fail(QStringLiteral("comparação com NULL exige um campo"));
+            if (node.op != u"=" && node.op != u"<>")
+                fail(QStringLiteral("NULL só pode ser comparado com = ou <>"));
+            Node isNull;
+            isNull.type = Node::IsNull;
+            isNull.negated = node.op == u"<>";
+            isNull.left = std::make_unique<Node>();
+            isNull.left->type = Node::Field;
+            isNull.left->column = other.column;
+            return condition(isNull);
+        }
+        if (left.type == Node::Field && right.type == Node::Literal)
+            return fieldVersusLiteral(left.column, node.op, right);
+        if (left.type == Node::Literal && right.type == Node::Field)
+            return fieldVersusLiteral(right.column, flipped(node.op), left);
+        fail(QStringLiteral("comparação sem campo"));
+    }
+
+    QString text_;
+    const ColumnLookup& columns_;
+    QList<Token> tokens_;
+    qsizetype pos_ = 0;
+    QVariantList bindings_;
+};
+
+} // namespace
+
+CompiledFilter compileFilter(const QString& filterText, const ColumnLookup& columns)
+{
+    Compiler compiler(filterText, columns);
+    return compiler.run();
+}
+
+} // namespace db

@@ -1,0 +1,296 @@
+#include "platform/db/Query.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Sqlite.h"
+
+#ifdef CONTAB_HAVE_SQLDIALECT
+#include "platform/db/SqlDialect.h"
+#endif
+
+namespace db {
+
+Query::Query(Database* database) : m_database(database) {}
+
+Query::~Query() = default;
+
+Database& Query::db() const { return m_database ? *m_database : Database::instance(); }
+
+void Query::raise(const QString& message) const
+{
+    throw Error(QStringLiteral("%1: %2").arg(displayName(), message), m_name, sqlText());
+}
+
+void Query::clearSql()
+{
+    close();
+    m_lines.clear();
+}
+
+void Query::addLine(const QString& line) { m_lines.append(line); }
+void Query::setSql(const QString& text) { m_lines = text.split(QLatin1Char('\n')); }
+void Query::setSql(const QStringList& lines) { m_lines = lines; }
+
+void Query::setLine(int index, const QString& line)
+{
+    if (index < 0 || index >= m_lines.size())
+        raise(QStringLiteral("linha %1 inexistente no texto").arg(index));
+    m_lines[index] = line;
+}
+
+void Query::replaceLastLine(const QString& line)
+{
+    if (m_lines.isEmpty())
+        m_lines.append(line);
+    else
+        m_lines.last() = line;
+}
+
+void Query::setParam(const QString& name, const QVariant& value)
+{
+    QString n = name.trimmed().toUpper();
+    if (n.startsWith(QLatin1Char(':')))
+        n.remove(0, 1);
+    m_params.insert(n, value);
+}
+
+QVariant Query::param(const QString& name) const { return m_params.value(name.trimmed().toUpper()); }
+
+sqlite3_stmt* Query::prepare(QStringList& parameterNames)
+{
+    const QString written = sqlText();
+    if (written.trimmed().isEmpty())
+        raise(QStringLiteral("texto SQL vazio"));
+    QString sqlite;
+    try {
+#ifdef CONTAB_HAVE_SQLDIALECT
+        const TableResolver resolver = [this](const QString& folder, const QString& table) {
+            return db().reference(folder.trimmed().isEmpty() ? m_folder : folder, table);
+        };
+        const TranslatedSql t = translateSql(written, resolver);
+        sqlite = t.sql;
+        parameterNames = t.parameterNames;
+#else
+        // Without the dialect translator the text must already be SQLite's;
+        // its bare table names are resolved in the query's folder.
+        db().schemaOf(m_folder);
+        sqlite = written;
+        parameterNames.clear();
+#endif
+    } catch (const Error& e) {
+        raise(e.message());
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sqlite.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db().handle(), utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK)
+        raise(QString::fromUtf8(sqlite3_errmsg(db().handle())));
+    if (!stmt)
+        raise(QStringLiteral("texto SQL vazio"));
+    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
+        sqlite3_finalize(stmt);
+        raise(QStringLiteral("mais de um comando no mesmo texto"));
+    }
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        QString name;
+        if (i - 1 < parameterNames.size()) {
+            name = parameterNames[i - 1];
+        } else {
+            const char* raw = sqlite3_bind_parameter_name(stmt, i);
+            name = raw ? QString::fromUtf8(raw + 1).toUpper() : QString();
+        }
+        const auto it = m_params.constFind(name.toUpper());
+        if (it == m_params.constEnd()) {
+            sqlite3_finalize(stmt);
+            raise(QStringLiteral("parâmetro %1 sem valor").arg(name));
+        }
+        sql::bind(stmt, i, *it);
+    }
+    return stmt;
+}
+
+void Query::open()
+{
+    close();
+    QStringList names;
+    sqlite3_stmt* stmt = prepare(names);
+    const int n = sqlite3_column_count(stmt);
+    m_fields.clear();
+    QHash<QString, TableDef> defs;
+    for (int i = 0; i < n; ++i) {
+        FieldInfo f;
+        f.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        const char* schema = sqlite3_column_database_name(stmt, i);
+        const char* table = sqlite3_column_table_name(stmt, i);
+        const char* origin = sqlite3_column_origin_name(stmt, i);
+        bool typed = false;
+        if (schema && table && origin) {
+            const QString folder = db().folderOfSchema(QString::fromUtf8(schema));
+            const QString key = folder + QLatin1Char('|') + QString::fromUtf8(table);
+            if (!folder.isEmpty()) {
+                if (!defs.contains(key)) {
+                    try {
+                        defs.insert(key, db().tableDef(folder, QString::fromUtf8(table)));
+                    } catch (const Error&) {
+                        defs.insert(key, TableDef{});
+                    }
+                }
+                for (const FieldDef& fd : defs[key].fields)
+                    if (fd.name.compare(QString::fromUtf8(origin), Qt::CaseInsensitive) == 0) {
+                        f.type = fd.type;
+                        f.size = fd.size;
+                        typed = true;
+                    }
+            }
+        }
+        if (!typed) {
+            const QString decl = QString::fromUtf8(sqlite3_column_decltype(stmt, i)).toUpper();
+            f.type = decl.contains(QLatin1String("INT"))    ? FieldType::Integer
+                     : decl.contains(QLatin1String("REAL")) ? FieldType::Float
+                     : decl.contains(QLatin1String("BLOB")) ? FieldType::Blob
+                                                            : FieldType::Text;
+            if (decl.isEmpty())
+                f.type = FieldType::Memo;  // an expression: typed by its values below
+        }
+        m_fields.append(f);
+    }
+    try {
+        while (sql::step(db().handle(), stmt)) {
+            QVector<QVariant> row(n);
+            for (int i = 0; i < n; ++i)
+                row[i] = sql::column(stmt, i);
+            m_rows.append(row);
+        }
+    } catch (const Error& e) {
+        sqlite3_finalize(stmt);
+        m_rows.clear();
+        raise(e.message());
+    }
+    sqlite3_finalize(stmt);
+    // Expressions take the type of their values.
+    for (int i = 0; i < n; ++i) {
+        if (m_fields[i].type != FieldType::Memo)
+            continue;
+        m_fields[i].type = FieldType::Text;
+        for (const auto& row : std::as_const(m_rows)) {
+            if (row[i].isNull())
+                continue;
+            m_fields[i].type = row[i].typeId() == QMetaType::LongLong ? FieldType::Integer
+                               : row[i].typeId() == QMetaType::Double ? FieldType::Float
+                               : row[i].typeId() == QMetaType::QByteArray ? FieldType::Blob
+                                                                          : FieldType::Text;
+            break;
+        }
+    }
+    m_values = QVector<QVariant>(n);
+    m_modified = QVector<bool>(n, false);
+    m_state = State::Browse;
+    first();
+}
+
+void Query::close()
+{
+    m_rows.clear();
+    m_pos = -1;
+    m_state = State::Inactive;
+    m_eof = m_bof = true;
+}
+
+int Query::exec()
+{
+    close();
+    QStringList names;
+    sqlite3_stmt* stmt = prepare(names);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db().handle()));
+        sqlite3_finalize(stmt);
+        raise(msg);
+    }
+    sqlite3_finalize(stmt);
+    db().noteChange();
+    return int(sqlite3_changes64(db().handle()));
+}
+
+void Query::show(int pos)
+{
+    m_pos = pos;
+    if (pos >= 0 && pos < m_rows.size())
+        m_values = m_rows[pos];
+    else
+        m_values.fill(QVariant());
+}
+
+void Query::first()
+{
+    show(m_rows.isEmpty() ? -1 : 0);
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+}
+
+void Query::last()
+{
+    show(int(m_rows.size()) - 1);
+    m_eof = true;
+    m_bof = m_rows.isEmpty();
+}
+
+void Query::next()
+{
+    if (m_pos + 1 < m_rows.size()) {
+        show(m_pos + 1);
+        m_eof = m_bof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void Query::prior()
+{
+    if (m_pos > 0) {
+        show(m_pos - 1);
+        m_eof = m_bof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+bool Query::locate(const QString& fields, const QVariantList& values, int options)
+{
+    const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.size() != values.size())
+        raise(QStringLiteral("localizar com %1 campos e %2 valores").arg(names.size()).arg(values.size()));
+    QList<int> cols;
+    for (const QString& n : names) {
+        const int i = fieldIndex(n);
+        if (i < 0)
+            raise(QStringLiteral("campo %1 não encontrado").arg(n));
+        cols.append(i);
+    }
+    const Qt::CaseSensitivity cs = (options & LocateCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        bool match = true;
+        for (int k = 0; k < cols.size() && match; ++k) {
+            const QVariant stored = m_rows[r][cols[k]];
+            const QVariant wanted = toStorage(m_fields[cols[k]], values[k]);
+            if (wanted.isNull()) {
+                match = stored.isNull();
+            } else if (stored.isNull()) {
+                match = false;
+            } else if (stored.typeId() == QMetaType::QString) {
+                const QString s = stored.toString(), w = wanted.toString();
+                match = (options & LocatePartialKey) ? s.startsWith(w, cs) : s.compare(w, cs) == 0;
+            } else {
+                match = stored.toDouble() == wanted.toDouble();
+            }
+        }
+        if (match) {
+            show(r);
+            m_eof = m_bof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace db

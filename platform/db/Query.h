@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/db/Dataset.h"
+#include "platform/db/Table.h"
+
+#include <QHash>
+
+// A query in the program's own SQL dialect. The text is kept exactly as the
+// program writes it (line by line, the last line replaceable) and translated
+// to SQLite when run: quoted file paths with aliases ("<folder>\TBLCT.DB" LCT),
+// bare table names resolved in the query's folder in any letter case (other
+// folders are attached as needed), :name parameters bound by name in any
+// letter case. SUM and TOTAL of amounts are exact.
+//
+//   db::Query q;
+//   q.setName("QSoma");
+//   q.setDatabaseName(companyFolder);
+//   q.addLine("SELECT SUM(val_lct) TOTAL FROM TbLct");
+//   q.addLine("WHERE dat_lct >= :ini");
+//   q.setParam("INI", QDate(2024, 1, 1));
+//   q.open();                       // read-only result: field("TOTAL").asMoney()
+//   int n = q.exec();               // a statement: the rows it changed
+//
+// A failure raises db::Error carrying the query's name and its text as
+// written, for the SQL error log. Results are read when the query opens and
+// then browsed in memory, so keep result sets to what a window shows.
+namespace db {
+
+class Database;
+
+class Query : public Dataset {
+public:
+    explicit Query(Database* database = nullptr);
+    ~Query() override;
+
+    void setName(const QString& name) { m_name = name; }
+    QString name() const { return m_name; }
+    QString displayName() const override { return m_name.isEmpty() ? QStringLiteral("consulta") : m_name; }
+    // The folder of tables named without a path.
+    void setDatabaseName(const QString& folder) { m_folder = folder; }
+    QString databaseName() const { return m_folder; }
+
+    // --- Text ---------------------------------------------------------------
+    void clearSql();
+    void addLine(const QString& line);
+    void setSql(const QString& text);
+    void setSql(const QStringList& lines);
+    QStringList lines() const { return m_lines; }
+    int lineCount() const { return int(m_lines.size()); }
+    void setLine(int index, const QString& line);
+    void replaceLastLine(const QString& line);
+    QString sqlText() const { return m_lines.join(QLatin1Char('\n')); }
+
+    // --- Parameters (names without the colon, any letter case) --------------
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+    void clearParams() { m_params.clear(); }
+
+    // --- Running ------------------------------------------------------------
+    void open();  // runs a SELECT and reads its rows
+    void close();
+    int exec();   // runs a statement; returns the rows it inserted, changed or deleted
+
+    // --- Browsing the result ------------------------------------------------
+    void first();
+    void last();
+    void next();
+    void prior();
+    int recordCount() const { return int(m_rows.size()); }
+    int recNo() const { return m_pos + 1; }
+    bool locate(const QString& fields, const QVariantList& values, int options = LocateDefault);
+
+private:
+    sqlite3_stmt* prepare(QStringList& parameterNames);
+    void show(int pos);
+    Database& db() const;
+    [[noreturn]] void raise(const QString& message) const;
+
+    Database* m_database = nullptr;
+    QString m_name, m_folder;
+    QStringList m_lines;
+    QHash<QString, QVariant> m_params;  // by upper-cased name
+    QList<QVector<QVariant>> m_rows;
+    int m_pos = -1;
+};
+
+} // namespace db

@@ -1,0 +1,54 @@
+#pragma once
+
+// Small helpers over the SQLite C interface, for use inside platform/db only.
+
+#include <QString>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace db::sql {
+
+// Binds a value in its storage form: null, integer, real, text or blob.
+void bind(sqlite3_stmt* stmt, int index, const QVariant& value);
+// Reads a column as a QVariant (null, qint64, double, QString, QByteArray).
+QVariant column(sqlite3_stmt* stmt, int index);
+
+// A prepared statement finalized when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql);
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return m_stmt; }
+    operator sqlite3_stmt*() const { return m_stmt; }
+    // Steps once: true on a row, false when done; throws db::Error on failure.
+    bool step();
+    void bind(int index, const QVariant& v) { sql::bind(m_stmt, index, v); }
+    QVariant value(int index) const { return column(m_stmt, index); }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
+};
+
+// Steps a statement that belongs to someone else; resets it on completion or
+// failure. Throws db::Error with `what` on failure.
+bool step(sqlite3* db, sqlite3_stmt* stmt, const QString& what = {});
+
+// Runs SAVEPOINT ... RELEASE around a block; rolls back to it when not released.
+class Savepoint {
+public:
+    explicit Savepoint(sqlite3* db);
+    ~Savepoint();
+    void release();
+
+private:
+    sqlite3* m_db;
+    QByteArray m_name;
+    bool m_done = false;
+};
+
+} // namespace db::sql

@@ -1,0 +1,1129 @@
+#include "platform/db/Table.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Sqlite.h"
+
+#ifdef CONTAB_HAVE_FILTEREXPR
+#include "platform/db/FilterExpr.h"
+#endif
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+constexpr int FirstFetch = 16;
+constexpr int MaxFetch = 512;
+
+QString joinAnd(const QStringList& parts)
+{
+    if (parts.isEmpty())
+        return QStringLiteral("1");
+    return parts.join(QStringLiteral(" AND "));
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return a == b;
+}
+
+} // namespace
+
+Table::Table(Database* database) : m_database(database) {}
+
+Table::~Table()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+    db().forgetTable(this);
+}
+
+Database& Table::db() const { return m_database ? *m_database : Database::instance(); }
+
+void Table::requireOpen() const
+{
+    if (m_state == State::Inactive)
+        throw Error(QStringLiteral("A tabela %1 não está aberta").arg(displayName()));
+}
+
+void Table::requireBrowse()
+{
+    requireOpen();
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+}
+
+void Table::setDatabaseName(const QString& folder)
+{
+    if (isOpen())
+        throw Error(QStringLiteral("A tabela %1 está aberta: feche-a antes de mudar a pasta").arg(displayName()));
+    m_folder = folder;
+}
+
+void Table::setTableName(const QString& name)
+{
+    if (isOpen())
+        throw Error(QStringLiteral("A tabela %1 está aberta: feche-a antes de mudar o nome").arg(displayName()));
+    m_name = name.trimmed();
+    if (m_name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        m_name.chop(3);
+    m_realName.clear();
+}
+
+bool Table::exists() const { return db().exists(m_folder, m_name); }
+
+void Table::addCalculatedField(const QString& name, FieldType type, int size)
+{
+    FieldInfo f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    f.kind = FieldKind::Calculated;
+    m_extra.append(f);
+}
+
+void Table::addLookupField(const QString& name, FieldType type, const QString& lookupFolder,
+                           const QString& lookupTable, const QString& lookupKeys, const QString& keyFields,
+                           const QString& resultField, int size)
+{
+    FieldInfo f;
+    f.name = name;
+    f.type = type;
+    f.size = size;
+    f.kind = FieldKind::Lookup;
+    f.lookupFolder = lookupFolder;
+    f.lookupTable = lookupTable;
+    f.lookupKeys = lookupKeys.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    f.keyFields = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    f.resultField = resultField;
+    m_extra.append(f);
+}
+
+void Table::setDefault(const QString& field, const QVariant& value) { m_defaults.insert(field.trimmed().toUpper(), value); }
+
+int Table::realField(const QString& name) const
+{
+    const QString n = name.trimmed();
+    for (int i = 0; i < m_def.fields.size(); ++i)
+        if (m_def.fields[i].name.compare(n, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool Table::fire(const Event& e)
+{
+    if (!e)
+        return true;
+    try {
+        e(*this);
+    } catch (const Abort&) {
+        return false;
+    }
+    return true;
+}
+
+// --- Opening -------------------------------------------------------------
+
+void Table::open()
+{
+    if (isOpen())
+        return;
+    if (m_name.isEmpty())
+        throw Error(QStringLiteral("Nome da tabela não informado"));
+    const QString real = db().tableName(m_folder, m_name);
+    if (real.isEmpty())
+        throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(m_name, m_folder));
+    if (!fire(beforeOpen))
+        return;
+    m_realName = real;
+    m_schema = db().schemaOf(m_folder);
+    m_ref = m_schema + QLatin1Char('.') + quoteName(real);
+    m_def = db().tableDef(m_folder, real);
+    m_locks.open(Database::folderPath(m_folder));
+    const bool granted = m_exclusive ? m_locks.lockTableExclusive(real) : m_locks.lockTableShared(real);
+    if (!granted) {
+        m_locks.close();
+        throw Error(m_exclusive ? QStringLiteral("Tabela em uso por outro usuário: %1").arg(real)
+                                : QStringLiteral("Tabela em uso exclusivo por outro usuário: %1").arg(real));
+    }
+    db().cursorOpened(m_schema);
+
+    m_fields.clear();
+    for (const FieldDef& f : m_def.fields) {
+        FieldInfo info;
+        info.name = f.name;
+        info.type = f.type;
+        info.size = f.size;
+        info.required = f.required;
+        m_fields.append(info);
+    }
+    for (const FieldInfo& f : std::as_const(m_extra))
+        m_fields.append(f);
+    m_values = QVector<QVariant>(m_fields.size());
+    m_modified = QVector<bool>(m_fields.size(), false);
+    QStringList cols{QStringLiteral("rowid")};
+    for (const FieldDef& f : m_def.fields)
+        cols.append(quoteName(f.name));
+    m_selectList = cols.join(QLatin1Char(','));
+    m_insertSql.clear();
+    m_hasAutoInc = std::any_of(m_def.fields.begin(), m_def.fields.end(),
+                               [](const FieldDef& f) { return f.type == FieldType::AutoInc; });
+    m_state = State::Browse;
+    try {
+        if (!m_indexFieldsPending.isEmpty())
+            setIndexFieldNames(m_indexFieldsPending);
+        else
+            setIndexName(m_indexName);
+        first();
+    } catch (...) {
+        close();
+        throw;
+    }
+    fire(afterOpen);
+}
+
+void Table::close()
+{
+    if (!isOpen())
+        return;
+    if (m_state == State::Edit || m_state == State::Insert)
+        cancel();
+    fire(beforeClose);
+    releaseLock();
+    for (sqlite3_stmt* s : std::as_const(m_stmts))
+        sqlite3_finalize(s);
+    m_stmts.clear();
+    db().forgetTable(this);
+    m_locks.close();
+    db().cursorClosed(m_schema);
+    m_state = State::Inactive;
+    m_window.clear();
+    m_pos = -1;
+    m_eof = m_bof = true;
+    fire(afterClose);
+}
+
+// --- Order ---------------------------------------------------------------
+
+void Table::buildOrder(const QList<KeyColumn>& columns)
+{
+    m_order = columns;
+    m_order.append(KeyColumn{-1, false, false});
+    QStringList asc, desc;
+    for (const KeyColumn& k : std::as_const(m_order)) {
+        asc.append(keyExpr(k) + (k.desc ? QStringLiteral(" DESC") : QString()));
+        desc.append(keyExpr(k) + (k.desc ? QString() : QStringLiteral(" DESC")));
+    }
+    m_orderAsc = asc.join(QLatin1Char(','));
+    m_orderDesc = desc.join(QLatin1Char(','));
+    for (sqlite3_stmt* s : std::as_const(m_stmts))
+        sqlite3_finalize(s);
+    m_stmts.clear();
+}
+
+void Table::setIndexName(const QString& name)
+{
+    m_indexFieldsPending.clear();
+    m_indexName = name.trimmed();
+    if (!isOpen())
+        return;
+    const IndexDef* chosen = nullptr;
+    for (const IndexDef& idx : std::as_const(m_def.indexes))
+        if (m_indexName.isEmpty() ? idx.primary : idx.name.compare(m_indexName, Qt::CaseInsensitive) == 0)
+            chosen = &idx;
+    if (!chosen && !m_indexName.isEmpty())
+        throw Error(QStringLiteral("Índice %1 não encontrado na tabela %2").arg(m_indexName, displayName()));
+    QList<KeyColumn> cols;
+    if (chosen)
+        for (const QString& f : chosen->fields)
+            cols.append(KeyColumn{realField(f), chosen->caseInsensitive, chosen->descending});
+    const bool keep = m_state == State::Browse && m_pos >= 0;
+    const qint64 current = keep ? m_window[m_pos].rowid : 0;
+    buildOrder(cols);
+    if (keep)
+        gotoBookmark(Bookmark{current});
+}
+
+void Table::setIndexFieldNames(const QString& fields)
+{
+    const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (!isOpen()) {
+        m_indexFieldsPending = fields;
+        return;
+    }
+    QList<KeyColumn> cols;
+    for (const QString& n : names) {
+        const int i = realField(n);
+        if (i < 0)
+            throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(n.trimmed(), displayName()));
+        cols.append(KeyColumn{i, false, false});
+    }
+    // An index on exactly these fields lends its options.
+    for (const IndexDef& idx : std::as_const(m_def.indexes)) {
+        if (idx.fields.size() != names.size())
+            continue;
+        bool same = true;
+        for (int i = 0; i < names.size(); ++i)
+            same = same && idx.fields[i].trimmed().compare(names[i].trimmed(), Qt::CaseInsensitive) == 0;
+        if (same) {
+            for (KeyColumn& k : cols) {
+                k.nocase = idx.caseInsensitive;
+                k.desc = idx.descending;
+            }
+            break;
+        }
+    }
+    m_indexName.clear();
+    m_indexFieldsPending = fields;
+    const bool keep = m_state == State::Browse && m_pos >= 0;
+    const qint64 current = keep ? m_window[m_pos].rowid : 0;
+    buildOrder(cols);
+    if (keep)
+        gotoBookmark(Bookmark{current});
+}
+
+QString Table::indexFieldNames() const
+{
+    QStringList out;
+    for (const KeyColumn& k : m_order)
+        if (k.field >= 0)
+            out.append(m_def.fields[k.field].name);
+    return out.join(QLatin1Char(';'));
+}
+
+QString Table::keyExpr(const KeyColumn& k) const
+{
+    if (k.field < 0)
+        return QStringLiteral("rowid");
+    return quoteName(m_def.fields[k.field].name) + (k.nocase ? QStringLiteral(" COLLATE NOCASE") : QString());
+}
+
+QVector<QVariant> Table::keyOf(const Row& row) const
+{
+    QVector<QVariant> key;
+    for (const KeyColumn& k : m_order)
+        key.append(k.field < 0 ? QVariant(row.rowid) : row.values[k.field]);
+    return key;
+}
+
+// --- Reading -------------------------------------------------------------
+
+void Table::readRow(sqlite3_stmt* stmt, Row& row) const
+{
+    row.rowid = sqlite3_column_int64(stmt, 0);
+    const int n = int(m_def.fields.size());
+    row.values.resize(n);
+    for (int i = 0; i < n; ++i)
+        row.values[i] = sql::column(stmt, i + 1);
+}
+
+QString Table::conditionSql(QVariantList& binds) const
+{
+    QStringList parts;
+    if (m_rangeOn) {
+        // Lexicographic bounds over the leading order fields; a leading run of
+        // equal bounds becomes plain equalities the index serves directly.
+        const int ns = int(m_rangeStart.size()), ne = int(m_rangeEnd.size());
+        int eq = 0;
+        while (eq < ns && eq < ne && eq < m_order.size() - 1 && sameValue(m_rangeStart[eq], m_rangeEnd[eq])) {
+            parts.append(keyExpr(m_order[eq]) + QStringLiteral(" IS ?"));
+            binds.append(m_rangeStart[eq]);
+            ++eq;
+        }
+        // after-or-equal (start) / before-or-equal (end) from position eq on.
+        auto bound = [&](const QVariantList& vals, bool lower) {
+            QString expr;
+            QVariantList b;
+            for (int i = int(vals.size()) - 1; i >= eq; --i) {
+                const KeyColumn& k = m_order[i];
+                const QString c = keyExpr(k);
+                const QVariant& v = vals[i];
+                const bool greater = lower != k.desc;  // value comparison direction
+                QString strict, incl;
+                QVariantList sb, ib;
+                if (greater) {
+                    if (v.isNull()) {
+                        strict = c + QStringLiteral(" IS NOT NULL");
+                        incl = QStringLiteral("1");
+                    } else {
+                        strict = c + QStringLiteral(" > ?");
+                        incl = c + QStringLiteral(" >= ?");
+                        sb << v;
+                        ib << v;
+                    }
+                } else {
+                    if (v.isNull()) {
+                        strict = QStringLiteral("0");
+                        incl = c + QStringLiteral(" IS NULL");
+                    } else {
+                        strict = QStringLiteral("(") + c + QStringLiteral(" < ? OR ") + c + QStringLiteral(" IS NULL)");
+                        incl = QStringLiteral("(") + c + QStringLiteral(" <= ? OR ") + c + QStringLiteral(" IS NULL)");
+                        sb << v;
+                        ib << v;
+                    }
+                }
+                if (expr.isEmpty()) {
+                    expr = incl;
+                    b = ib;
+                } else {
+                    expr = QStringLiteral("(") + strict + QStringLiteral(" OR (") + c + QStringLiteral(" IS ? AND ") + expr
+                           + QStringLiteral("))");
+                    QVariantList nb = sb;
+                    nb << v;
+                    nb << b;
+                    b = nb;
+                }
+            }
+            if (!expr.isEmpty()) {
+                parts.append(expr);
+                binds << b;
+            }
+        };
+        bound(m_rangeStart, true);
+        bound(m_rangeEnd, false);
+    }
+    if (m_filtered && !m_filterSql.isEmpty()) {
+        parts.append(QStringLiteral("(") + m_filterSql + QStringLiteral(")"));
+        binds << m_filterBinds;
+    }
+    return joinAnd(parts);
+}
+
+QList<Table::Row> Table::runSeek(const QString& where, const QVariantList& binds, bool forward, int limit)
+{
+    QVariantList all = binds;
+    const QString cond = conditionSql(all);
+    const QString text = QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 ORDER BY %5 LIMIT ?")
+                             .arg(m_selectList, m_ref, where, cond, forward ? m_orderAsc : m_orderDesc);
+    sqlite3_stmt* stmt = statement(text);
+    int i = 1;
+    for (const QVariant& v : std::as_const(all))
+        sql::bind(stmt, i++, v);
+    sqlite3_bind_int(stmt, i, limit);
+    QList<Row> rows;
+    while (sql::step(db().handle(), stmt, QStringLiteral("Leitura de %1").arg(displayName()))) {
+        Row r;
+        readRow(stmt, r);
+        rows.append(std::move(r));
+    }
+    sqlite3_clear_bindings(stmt);
+    m_seenChanges = db().changeCount();
+    return rows;
+}
+
+QList<Table::Row> Table::seek(const QVector<QVariant>& key, bool forward, bool inclusive, int limit)
+{
+    QList<Row> out;
+    const int m = int(key.size());
+    auto eqPrefix = [&](int upto, QStringList& parts, QVariantList& binds) {
+        for (int i = 0; i < upto; ++i) {
+            parts.append(m_order[i].field < 0 ? QStringLiteral("rowid = ?") : keyExpr(m_order[i]) + QStringLiteral(" IS ?"));
+            binds.append(key[i]);
+        }
+    };
+    if (inclusive) {
+        QStringList parts;
+        QVariantList binds;
+        eqPrefix(m, parts, binds);
+        out << runSeek(joinAnd(parts), binds, forward, limit);
+    }
+    for (int j = m - 1; j >= 0 && out.size() < limit; --j) {
+        const KeyColumn& k = m_order[j];
+        const QString c = keyExpr(k);
+        const bool greater = forward != k.desc;
+        QStringList tails;
+        QVariantList tailBinds;
+        bool tailBinds1 = false;
+        if (greater) {
+            if (key[j].isNull())
+                tails << c + QStringLiteral(" IS NOT NULL");
+            else {
+                tails << c + QStringLiteral(" > ?");
+                tailBinds1 = true;
+            }
+        } else if (!key[j].isNull()) {
+            tails << c + QStringLiteral(" < ?");
+            tailBinds1 = true;
+            if (k.field >= 0)
+                tails << c + QStringLiteral(" IS NULL");
+        }
+        for (int t = 0; t < tails.size() && out.size() < limit; ++t) {
+            QStringList parts;
+            QVariantList binds;
+            eqPrefix(j, parts, binds);
+            parts.append(tails[t]);
+            if (t == 0 && tailBinds1)
+                binds.append(key[j]);
+            out << runSeek(joinAnd(parts), binds, forward, limit - int(out.size()));
+        }
+        Q_UNUSED(tailBinds);
+    }
+    return out;
+}
+
+bool Table::fetchRow(qint64 rowid, Row& row)
+{
+    const QString text = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_selectList, m_ref);
+    sqlite3_stmt* stmt = statement(text);
+    sqlite3_bind_int64(stmt, 1, rowid);
+    if (!sql::step(db().handle(), stmt, QStringLiteral("Leitura de %1").arg(displayName())))
+        return false;
+    readRow(stmt, row);
+    sqlite3_reset(stmt);
+    return true;
+}
+
+void Table::calculate()
+{
+    const int n = int(m_def.fields.size());
+    if (m_fields.size() == n && !onCalcFields)
+        return;
+    for (int i = n; i < m_fields.size(); ++i) {
+        m_values[i] = QVariant();
+        const FieldInfo& f = m_fields[i];
+        if (f.kind != FieldKind::Lookup || f.keyFields.isEmpty() || f.keyFields.size() != f.lookupKeys.size())
+            continue;
+        try {
+            const QString ref = db().reference(f.lookupFolder.isEmpty() ? m_folder : f.lookupFolder, f.lookupTable);
+            QStringList conds;
+            for (const QString& k : f.lookupKeys)
+                conds.append(quoteName(k.trimmed()) + QStringLiteral(" IS ?"));
+            sqlite3_stmt* s = db().cached(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
+                                              .arg(quoteName(f.resultField), ref, conds.join(QStringLiteral(" AND "))));
+            for (int k = 0; k < f.keyFields.size(); ++k) {
+                const int src = fieldIndex(f.keyFields[k]);
+                sql::bind(s, k + 1, src >= 0 ? m_values[src] : QVariant());
+            }
+            if (sql::step(db().handle(), s)) {
+                m_values[i] = sql::column(s, 0);
+                sqlite3_reset(s);
+            }
+        } catch (const Error&) {
+            // A lookup that cannot be resolved shows blank, as the engine did.
+        }
+    }
+    if (onCalcFields) {
+        const State saved = m_state;
+        m_state = State::Calculating;
+        try {
+            onCalcFields(*this);
+        } catch (const Abort&) {
+        } catch (...) {
+            m_state = saved;
+            throw;
+        }
+        m_state = saved;
+    }
+}
+
+void Table::showRow(int pos)
+{
+    m_pos = pos;
+    const Row& r = m_window[pos];
+    for (int i = 0; i < r.values.size(); ++i)
+        m_values[i] = r.values[i];
+    m_modified.fill(false);
+    calculate();
+}
+
+void Table::showEmpty()
+{
+    m_window.clear();
+    m_pos = -1;
+    m_values.fill(QVariant());
+    m_modified.fill(false);
+    m_eof = m_bof = true;
+    m_windowAtStart = m_windowAtEnd = true;
+}
+
+bool Table::stale() { return m_seenChanges != db().changeCount(); }
+
+void Table::positionAt(const QVector<QVariant>& key, bool inclusive)
+{
+    QList<Row> rows = seek(key, true, inclusive, m_fetchSize);
+    if (rows.isEmpty()) {
+        last();
+        return;
+    }
+    m_windowAtEnd = rows.size() < m_fetchSize;
+    m_windowAtStart = false;
+    m_window = std::move(rows);
+    showRow(0);
+    m_eof = m_bof = false;
+}
+
+// --- Navigation ----------------------------------------------------------
+
+void Table::first()
+{
+    requireBrowse();
+    m_fetchSize = FirstFetch;
+    QList<Row> rows = runSeek(QStringLiteral("1"), {}, true, m_fetchSize);
+    if (rows.isEmpty()) {
+        showEmpty();
+        return;
+    }
+    m_windowAtStart = true;
+    m_windowAtEnd = rows.size() < m_fetchSize;
+    m_window = std::move(rows);
+    showRow(0);
+    m_bof = true;
+    m_eof = false;
+}
+
+void Table::last()
+{
+    requireBrowse();
+    m_fetchSize = FirstFetch;
+    QList<Row> rows = runSeek(QStringLiteral("1"), {}, false, m_fetchSize);
+    if (rows.isEmpty()) {
+        showEmpty();
+        return;
+    }
+    std::reverse(rows.begin(), rows.end());
+    m_windowAtEnd = true;
+    m_windowAtStart = rows.size() < m_fetchSize;
+    m_window = std::move(rows);
+    showRow(int(m_window.size()) - 1);
+    m_eof = true;
+    m_bof = false;
+}
+
+void Table::next()
+{
+    requireBrowse();
+    if (m_pos < 0) {
+        m_eof = true;
+        return;
+    }
+    if (stale()) {
+        const qint64 current = m_window[m_pos].rowid;
+        positionAt(keyOf(m_window[m_pos]), true);
+        if (m_pos >= 0 && m_window[m_pos].rowid != current)
+            return;  // the current row went away: the next one is already current
+    }
+    if (m_pos + 1 < m_window.size()) {
+        showRow(m_pos + 1);
+        m_eof = m_bof = false;
+        return;
+    }
+    if (m_windowAtEnd) {
+        m_eof = true;
+        m_bof = false;
+        return;
+    }
+    m_fetchSize = std::min(m_fetchSize * 4, MaxFetch);
+    QList<Row> rows = seek(keyOf(m_window[m_pos]), true, false, m_fetchSize);
+    if (rows.isEmpty()) {
+        m_windowAtEnd = true;
+        m_eof = true;
+        m_bof = false;
+        return;
+    }
+    m_windowAtEnd = rows.size() < m_fetchSize;
+    m_windowAtStart = false;
+    m_window = std::move(rows);
+    showRow(0);
+    m_eof = m_bof = false;
+}
+
+void Table::prior()
+{
+    requireBrowse();
+    if (m_pos < 0) {
+        m_bof = true;
+        return;
+    }
+    if (stale())
+        positionAt(keyOf(m_window[m_pos]), true);
+    if (m_pos > 0) {
+        showRow(m_pos - 1);
+        m_eof = m_bof = false;
+        return;
+    }
+    if (m_windowAtStart) {
+        m_bof = true;
+        m_eof = false;
+        return;
+    }
+    m_fetchSize = std::min(m_fetchSize * 4, MaxFetch);
+    QList<Row> rows = seek(keyOf(m_window[m_pos]), false, false, m_fetchSize);
+    if (rows.isEmpty()) {
+        m_windowAtStart = true;
+        m_bof = true;
+        m_eof = false;
+        return;
+    }
+    std::reverse(rows.begin(), rows.end());
+    m_windowAtStart = rows.size() < m_fetchSize;
+    m_windowAtEnd = false;
+    m_window = std::move(rows);
+    showRow(int(m_window.size()) - 1);
+    m_eof = m_bof = false;
+}
+
+int Table::moveBy(int distance)
+{
+    int moved = 0;
+    while (moved < distance) {
+        next();
+        if (m_eof)
+            break;
+        ++moved;
+    }
+    while (moved > distance) {
+        prior();
+        if (m_bof)
+            break;
+        --moved;
+    }
+    return moved;
+}
+
+void Table::refresh()
+{
+    requireBrowse();
+    if (m_pos < 0) {
+        first();
+        return;
+    }
+    positionAt(keyOf(m_window[m_pos]), true);
+}
+
+qint64 Table::recordCount()
+{
+    requireOpen();
+    QVariantList binds;
+    const QString cond = conditionSql(binds);
+    sql::Statement s(db().handle(), QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(m_ref, cond));
+    for (int i = 0; i < binds.size(); ++i)
+        s.bind(i + 1, binds[i]);
+    s.step();
+    return s.value(0).toLongLong();
+}
+
+// --- Searching -----------------------------------------------------------
+
+bool Table::findKey(const QVariantList& values)
+{
+    requireBrowse();
+    if (values.isEmpty() || values.size() >= m_order.size())
+        throw Error(QStringLiteral("Busca com campos demais para o índice de %1").arg(displayName()));
+    QStringList parts;
+    QVariantList binds;
+    for (int i = 0; i < values.size(); ++i) {
+        parts.append(keyExpr(m_order[i]) + QStringLiteral(" IS ?"));
+        binds.append(toStorage(m_fields[m_order[i].field], values[i]));
+    }
+    QList<Row> rows = runSeek(joinAnd(parts), binds, true, 1);
+    if (rows.isEmpty())
+        return false;
+    m_windowAtStart = m_windowAtEnd = false;
+    m_window = std::move(rows);
+    showRow(0);
+    m_eof = m_bof = false;
+    return true;
+}
+
+void Table::findNearest(const QVariantList& values)
+{
+    requireBrowse();
+    if (values.isEmpty() || values.size() >= m_order.size())
+        throw Error(QStringLiteral("Busca com campos demais para o índice de %1").arg(displayName()));
+    QVector<QVariant> key;
+    for (int i = 0; i < values.size(); ++i)
+        key.append(toStorage(m_fields[m_order[i].field], values[i]));
+    positionAt(key, true);
+}
+
+namespace {
+
+QString matchCondition(const FieldInfo& f, const QString& col, const QVariant& value, int options, QVariantList& binds)
+{
+    const bool text = f.type == FieldType::Text || f.type == FieldType::Memo;
+    QVariant v = value;
+    if (!text || !(options & LocatePartialKey))
+        v = toStorage(f, value);
+    if (v.isNull() || (text && v.toString().isEmpty()))
+        return col + QStringLiteral(" IS NULL");
+    if (text && (options & LocatePartialKey)) {
+        const QString s = v.toString();
+        binds << qint64(s.size()) << s;
+        if (options & LocateCaseInsensitive)
+            return QStringLiteral("contab_upper(substr(%1,1,?)) = contab_upper(?)").arg(col);
+        return QStringLiteral("substr(%1,1,?) = ?").arg(col);
+    }
+    binds << v;
+    if (text && (options & LocateCaseInsensitive))
+        return QStringLiteral("contab_upper(%1) = contab_upper(?)").arg(col);
+    return col + QStringLiteral(" = ?");
+}
+
+} // namespace
+
+bool Table::locate(const QString& fields, const QVariantList& values, int options)
+{
+    requireBrowse();
+    const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.size() != values.size())
+        throw Error(QStringLiteral("Localizar em %1: %2 campos e %3 valores").arg(displayName()).arg(names.size()).arg(values.size()));
+    QStringList parts;
+    QVariantList binds;
+    for (int i = 0; i < names.size(); ++i) {
+        const int f = realField(names[i]);
+        if (f < 0)
+            throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(names[i].trimmed(), displayName()));
+        parts.append(matchCondition(m_fields[f], quoteName(m_def.fields[f].name), values[i], options, binds));
+    }
+    QList<Row> rows = runSeek(joinAnd(parts), binds, true, 1);
+    if (rows.isEmpty())
+        return false;
+    positionAt(keyOf(rows.first()), true);
+    return true;
+}
+
+QVariant Table::lookup(const QString& fields, const QVariantList& values, const QString& resultField)
+{
+    requireOpen();
+    const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const int result = realField(resultField);
+    if (result < 0)
+        throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(resultField, displayName()));
+    QStringList parts;
+    QVariantList binds;
+    for (int i = 0; i < names.size() && i < values.size(); ++i) {
+        const int f = realField(names[i]);
+        if (f < 0)
+            throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(names[i].trimmed(), displayName()));
+        parts.append(matchCondition(m_fields[f], quoteName(m_def.fields[f].name), values[i], LocateDefault, binds));
+    }
+    QList<Row> rows = runSeek(joinAnd(parts), binds, true, 1);
+    return rows.isEmpty() ? QVariant() : rows.first().values[result];
+}
+
+void Table::setRange(const QVariantList& start, const QVariantList& end)
+{
+    requireBrowse();
+    if (start.size() >= m_order.size() || end.size() >= m_order.size())
+        throw Error(QStringLiteral("Faixa com campos demais para o índice de %1").arg(displayName()));
+    m_rangeStart.clear();
+    m_rangeEnd.clear();
+    for (int i = 0; i < start.size(); ++i)
+        m_rangeStart.append(toStorage(m_fields[m_order[i].field], start[i]));
+    for (int i = 0; i < end.size(); ++i)
+        m_rangeEnd.append(toStorage(m_fields[m_order[i].field], end[i]));
+    m_rangeOn = true;
+    first();
+}
+
+void Table::cancelRange()
+{
+    m_rangeOn = false;
+    m_rangeStart.clear();
+    m_rangeEnd.clear();
+    if (isOpen())
+        first();
+}
+
+void Table::setFilter(const QString& text)
+{
+    m_filterText = text;
+    m_filterSql.clear();
+    m_filterBinds.clear();
+    if (m_filtered && isOpen()) {
+        setFiltered(false);
+        setFiltered(true);
+    }
+}
+
+void Table::setFiltered(bool on)
+{
+    if (on && isOpen()) {
+        if (m_filterText.trimmed().isEmpty()) {
+            m_filterSql.clear();
+            m_filterBinds.clear();
+        } else {
+#ifdef CONTAB_HAVE_FILTEREXPR
+            const ColumnLookup columns = [this](const QString& name) -> std::optional<FilterColumn> {
+                const int f = realField(name);
+                if (f < 0)
+                    return std::nullopt;
+                return FilterColumn{m_def.fields[f].name, m_def.fields[f].type};
+            };
+            CompiledFilter compiled;
+            try {
+                compiled = compileFilter(m_filterText, columns);
+            } catch (const Error& e) {
+                throw Error(QStringLiteral("Filtro inválido em %1: %2").arg(displayName(), e.message()), {}, m_filterText);
+            }
+            m_filterSql = compiled.whereSql;
+            m_filterBinds = compiled.bindings;
+#else
+            throw Error(QStringLiteral("Filtros de texto ainda não disponíveis (%1)").arg(displayName()), {}, m_filterText);
+#endif
+        }
+    }
+    m_filtered = on;
+    if (isOpen())
+        first();
+}
+
+// --- Bookmarks -------------------------------------------------------------
+
+qint64 Table::rowId() const
+{
+    if (m_state == State::Insert || m_pos < 0)
+        return 0;
+    return m_window[m_pos].rowid;
+}
+
+Table::Bookmark Table::bookmark() const { return Bookmark{rowId()}; }
+
+bool Table::gotoBookmark(const Bookmark& mark)
+{
+    requireBrowse();
+    Row row;
+    if (!mark.isValid() || !fetchRow(mark.rowid, row))
+        return false;
+    positionAt(keyOf(row), true);
+    return rowId() == mark.rowid;
+}
+
+// --- Changes -------------------------------------------------------------
+
+void Table::checkWritable(int index)
+{
+    Dataset::checkWritable(index);
+}
+
+bool Table::append()
+{
+    requireBrowse();
+    if (!fire(beforeInsert))
+        return false;
+    m_state = State::Insert;
+    m_values.fill(QVariant());
+    m_modified.fill(false);
+    if (!m_defaults.isEmpty())
+        for (int i = 0; i < m_def.fields.size(); ++i) {
+            const auto it = m_defaults.constFind(m_def.fields[i].name.toUpper());
+            if (it != m_defaults.constEnd()) {
+                m_values[i] = toStorage(m_fields[i], *it);
+                m_modified[i] = true;
+            }
+        }
+    m_editRowid = 0;
+    try {
+        if (onNewRecord)
+            onNewRecord(*this);
+    } catch (const Abort&) {
+        m_state = State::Browse;
+        if (m_pos >= 0)
+            showRow(m_pos);
+        else
+            showEmpty();
+        return false;
+    }
+    fire(afterInsert);
+    return true;
+}
+
+EditResult Table::edit()
+{
+    requireOpen();
+    if (m_state == State::Edit || m_state == State::Insert)
+        return EditResult::Granted;
+    if (m_pos < 0)
+        return append() ? EditResult::Granted : EditResult::Aborted;
+    if (!fire(beforeEdit))
+        return EditResult::Aborted;
+    const qint64 rowid = m_window[m_pos].rowid;
+    if (!m_locks.lockRow(m_realName, rowid))
+        return EditResult::HeldElsewhere;
+    Row fresh;
+    if (!fetchRow(rowid, fresh)) {
+        m_locks.unlockRow(m_realName, rowid);
+        throw Error(QStringLiteral("O registro foi excluído por outro usuário (%1)").arg(displayName()));
+    }
+    m_window[m_pos] = fresh;
+    showRow(m_pos);
+    m_lockedRow = rowid;
+    m_editRowid = rowid;
+    m_state = State::Edit;
+    fire(afterEdit);
+    return EditResult::Granted;
+}
+
+void Table::releaseLock()
+{
+    if (m_lockedRow == 0)
+        return;
+    if (db().unitDepth() > 0)
+        db().deferUnlock(this, m_lockedRow);  // held until the write unit ends
+    else
+        m_locks.unlockRow(m_realName, m_lockedRow);
+    m_lockedRow = 0;
+}
+
+void Table::releaseDeferred(qint64 rowid)
+{
+    if (isOpen() && rowid != m_lockedRow)
+        m_locks.unlockRow(m_realName, rowid);
+}
+
+void Table::insertRow()
+{
+    if (m_insertSql.isEmpty()) {
+        QStringList cols, vals;
+        for (const FieldDef& f : std::as_const(m_def.fields)) {
+            cols.append(quoteName(f.name));
+            // An auto-increment field left blank takes the highest + 1.
+            vals.append(f.type == FieldType::AutoInc
+                            ? QStringLiteral("coalesce(?, (SELECT ifnull(max(%1),0)+1 FROM %2))").arg(quoteName(f.name), m_ref)
+                            : QStringLiteral("?"));
+        }
+        m_insertSql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                          .arg(m_ref, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')));
+    }
+    sqlite3_stmt* stmt = statement(m_insertSql);
+    for (int i = 0; i < m_def.fields.size(); ++i)
+        sql::bind(stmt, i + 1, m_values[i]);
+    sql::step(db().handle(), stmt, QStringLiteral("Gravação em %1").arg(displayName()));
+    sqlite3_clear_bindings(stmt);
+    m_editRowid = sqlite3_last_insert_rowid(db().handle());
+}
+
+sqlite3_stmt* Table::statement(const QString& text)
+{
+    sqlite3_stmt* stmt = m_stmts.value(text);
+    if (!stmt) {
+        if (sqlite3_prepare_v3(db().handle(), text.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+            != SQLITE_OK)
+            db().fail(QStringLiteral("Tabela %1").arg(displayName()), {}, text);
+        m_stmts.insert(text, stmt);
+    }
+    return stmt;
+}
+
+void Table::updateRow()
+{
+    QStringList sets;
+    QVariantList binds;
+    for (int i = 0; i < m_def.fields.size(); ++i) {
+        if (!m_modified[i])
+            continue;
+        sets.append(quoteName(m_def.fields[i].name) + QStringLiteral(" = ?"));
+        binds.append(m_values[i]);
+    }
+    if (sets.isEmpty())
+        return;
+    sql::Statement s(db().handle(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(m_ref, sets.join(QLatin1Char(','))));
+    for (int i = 0; i < binds.size(); ++i)
+        s.bind(i + 1, binds[i]);
+    s.bind(int(binds.size()) + 1, m_editRowid);
+    try {
+        s.step();
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("Gravação em %1: %2").arg(displayName(), e.message()));
+    }
+}
+
+bool Table::post()
+{
+    requireOpen();
+    if (m_state != State::Edit && m_state != State::Insert)
+        return true;
+    if (!fire(beforePost))
+        return false;
+    for (int i = 0; i < m_def.fields.size(); ++i)
+        if (m_def.fields[i].required && m_values[i].isNull() && m_def.fields[i].type != FieldType::AutoInc)
+            throw Error(QStringLiteral("O campo %1 de %2 deve ser preenchido").arg(m_def.fields[i].name, displayName()));
+    if (m_state == State::Insert)
+        insertRow();
+    else
+        updateRow();
+    db().noteChange();
+    releaseLock();
+    m_state = State::Browse;
+    // The cursor stands on the posted row; the rows around it are read when
+    // the cursor moves (a window of one row, open at both ends).
+    Row posted;
+    posted.rowid = m_editRowid;
+    posted.values = m_values.mid(0, m_def.fields.size());
+    if (m_hasAutoInc)
+        fetchRow(m_editRowid, posted);
+    m_window = {posted};
+    m_windowAtStart = m_windowAtEnd = false;
+    showRow(0);
+    m_eof = m_bof = false;
+    m_seenChanges = db().changeCount();
+    fire(afterPost);
+    return true;
+}
+
+bool Table::cancel()
+{
+    requireOpen();
+    if (m_state != State::Edit && m_state != State::Insert)
+        return true;
+    if (!fire(beforeCancel))
+        return false;
+    releaseLock();
+    m_state = State::Browse;
+    if (m_pos >= 0)
+        showRow(m_pos);
+    else
+        showEmpty();
+    fire(afterCancel);
+    return true;
+}
+
+EditResult Table::remove()
+{
+    requireOpen();
+    if (m_state == State::Insert) {
+        cancel();
+        return EditResult::Granted;
+    }
+    if (m_pos < 0)
+        throw Error(QStringLiteral("Não há registro a excluir em %1").arg(displayName()));
+    if (!fire(beforeDelete))
+        return EditResult::Aborted;
+    const Row row = m_window[m_pos];
+    const bool ownLock = m_lockedRow == row.rowid;
+    if (!ownLock && !m_locks.lockRow(m_realName, row.rowid))
+        return EditResult::HeldElsewhere;
+    m_lockedRow = row.rowid;
+    try {
+        sql::Statement s(db().handle(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_ref));
+        s.bind(1, row.rowid);
+        s.step();
+    } catch (const Error& e) {
+        if (!ownLock) {
+            m_locks.unlockRow(m_realName, row.rowid);
+            m_lockedRow = 0;
+        }
+        throw Error(QStringLiteral("Exclusão em %1: %2").arg(displayName(), e.message()));
+    }
+    db().noteChange();
+    releaseLock();
+    m_state = State::Browse;
+    // The deleted key: the next row comes first; after the last row the
+    // cursor stands on the new last row with Eof set.
+    positionAt(keyOf(row), true);
+    fire(afterDelete);
+    return EditResult::Granted;
+}
+
+bool Table::isRowHeldElsewhere() const
+{
+    const qint64 rowid = rowId();
+    return rowid != 0 && m_locks.rowHeldElsewhere(m_realName, rowid);
+}
+
+} // namespace db

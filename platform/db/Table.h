@@ -1,0 +1,227 @@
+#pragma once
+
+#include "platform/db/Dataset.h"
+#include "platform/db/RowLocks.h"
+
+#include <QHash>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3_stmt;
+
+// A table cursor in the manner of the desktop engine: opened by folder and
+// table name, ordered by an index, positioned on a current row, edited row by
+// row under a record lock that other stations respect.
+//
+//   db::Table t;
+//   t.setDatabaseName(companyFolder);   // folder of the table
+//   t.setTableName("TbLct");            // any case, with or without ".db"
+//   t.open();                           // throws db::Error (missing, exclusive elsewhere)
+//   t.setIndexFieldNames("cod_lct");
+//   if (t.findKey({42}) && t.edit() == db::EditResult::Granted) {
+//       t.field("val_lct").setMoney(Money::fromInt(10));
+//       t.post();                       // commits (or joins the open WriteUnit)
+//   }
+//
+// Navigation reads live from the database by keyset seeks in index order
+// (rowid as the final tie-breaker) and keeps only a small window of rows, so
+// a table of a million rows opens and scrolls without being loaded. Posts of
+// other cursors of this process are seen at the next move; other stations'
+// commits at refresh() or when the cursor leaves its window.
+namespace db {
+
+class Database;
+
+enum class EditResult {
+    Granted,        // the cursor is in edit state, holding the row's lock
+    HeldElsewhere,  // another cursor (this or another station) holds the row
+    Aborted,        // a before-event aborted the operation
+};
+
+// Options of locate().
+enum LocateOption { LocateDefault = 0, LocateCaseInsensitive = 1, LocatePartialKey = 2 };
+
+class Table : public Dataset {
+public:
+    using Event = std::function<void(Table&)>;
+
+    explicit Table(Database* database = nullptr);
+    ~Table() override;
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // --- Naming and opening (re-pointable while closed) ---------------------
+    void setDatabaseName(const QString& folder);
+    QString databaseName() const { return m_folder; }
+    void setTableName(const QString& name);
+    QString tableName() const { return m_name; }
+    // Exclusive: the open fails while any other cursor (any station) has the
+    // table open, and other opens fail while this one stays open.
+    void setExclusive(bool exclusive) { m_exclusive = exclusive; }
+    void open();
+    void close();
+    bool exists() const;
+    QString displayName() const override { return m_realName.isEmpty() ? m_name : m_realName; }
+    const TableDef& definition() const { return m_def; }
+
+    // --- Extra fields (declare before open) ---------------------------------
+    // A calculated field, filled by the onCalcFields event for every row read.
+    void addCalculatedField(const QString& name, FieldType type, int size = 0);
+    // A lookup field: `resultField` of the row of table `lookupTable` in
+    // `lookupFolder` whose `lookupKeys` equal this row's `keyFields` (";" lists).
+    void addLookupField(const QString& name, FieldType type, const QString& lookupFolder,
+                        const QString& lookupTable, const QString& lookupKeys, const QString& keyFields,
+                        const QString& resultField, int size = 0);
+    // Default value given to a field of a new record (Append/Insert).
+    void setDefault(const QString& field, const QVariant& value);
+
+    // --- Indexes ------------------------------------------------------------
+    // Order by a named index (empty = primary index; "" on a table without
+    // primary index = insertion order).
+    void setIndexName(const QString& name);
+    QString indexName() const { return m_indexName; }
+    // Order by a ";" list of fields, without regard to case. An index with those
+    // fields gives its options (case-insensitive, descending).
+    void setIndexFieldNames(const QString& fields);
+    QString indexFieldNames() const;
+    // The table's index definitions, primary first.
+    QList<IndexDef> indexDefs() const { return m_def.indexes; }
+
+    // --- Navigation ---------------------------------------------------------
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);  // returns the distance actually moved
+    void refresh();            // re-reads the current row and the rows around it
+    // Rows visible through the current range and filter.
+    qint64 recordCount();
+
+    // Exact search on the leading fields of the current order; true when a
+    // row matched (the cursor stands on the first one), else it does not move.
+    bool findKey(const QVariantList& values);
+    // Nearest search: the first row whose key is >= the values (Last+Eof when none).
+    void findNearest(const QVariantList& values);
+    // Locate on any fields (";" list): the first row in the current order
+    // whose fields match; the cursor does not move when none does.
+    bool locate(const QString& fields, const QVariantList& values, int options = LocateDefault);
+    // The value of `resultField` in the first row matching, without moving.
+    QVariant lookup(const QString& fields, const QVariantList& values, const QString& resultField);
+
+    // Range on the leading fields of the current order (inclusive both ends).
+    void setRange(const QVariantList& start, const QVariantList& end);
+    void cancelRange();
+
+    // Filter in the engine's expression syntax ("tip_ite = '3'"), applied
+    // while filtered() is true.
+    void setFilter(const QString& text);
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+
+    // Bookmarks: the row's identity; valid while the row exists.
+    struct Bookmark {
+        qint64 rowid = 0;
+        bool isValid() const { return rowid != 0; }
+    };
+    Bookmark bookmark() const;
+    bool gotoBookmark(const Bookmark& mark);  // false when the row is gone
+    qint64 rowId() const;                     // 0 when there is no current row
+
+    // --- Changes ------------------------------------------------------------
+    bool append();  // new record with the defaults; false when aborted by an event
+    bool insert() { return append(); }
+    EditResult edit();
+    bool post();    // false when aborted; throws db::Error on a database failure (state kept)
+    bool cancel();
+    // Deletes the current row (taking its lock for the moment); the cursor
+    // then stands on the next row (or the new last row).
+    EditResult remove();
+    // True when another cursor of any station holds the current row.
+    bool isRowHeldElsewhere() const;
+
+    // --- Events -------------------------------------------------------------
+    // A before-event aborts its operation silently by throwing db::Abort.
+    Event beforeOpen, afterOpen, beforeClose, afterClose;
+    Event beforeInsert, afterInsert, onNewRecord;
+    Event beforeEdit, afterEdit, beforePost, afterPost;
+    Event beforeCancel, afterCancel, beforeDelete, afterDelete;
+    Event onCalcFields;
+
+protected:
+    void checkWritable(int index) override;
+
+private:
+    friend class Database;
+    void releaseDeferred(qint64 rowid);
+
+    struct Row {
+        qint64 rowid = 0;
+        QVector<QVariant> values;  // stored fields only
+    };
+    struct KeyColumn {
+        int field = -1;  // index into m_def.fields; -1 = rowid
+        bool nocase = false;
+        bool desc = false;
+    };
+    Database& db() const;
+    void requireOpen() const;
+    void requireBrowse();
+    void buildOrder(const QList<KeyColumn>& columns);
+    QString keyExpr(const KeyColumn& k) const;
+    QVector<QVariant> keyOf(const Row& row) const;
+    // Fetches up to `limit` rows after (forward) or before the key; with
+    // `inclusive` the rows equal to the key come first.
+    QList<Row> seek(const QVector<QVariant>& key, bool forward, bool inclusive, int limit);
+    QList<Row> runSeek(const QString& where, const QVariantList& binds, bool forward, int limit);
+    QString conditionSql(QVariantList& binds) const;
+    void readRow(sqlite3_stmt* stmt, Row& row) const;
+    bool fetchRow(qint64 rowid, Row& row);
+    void showRow(int pos);
+    void showEmpty();
+    void positionAt(const QVector<QVariant>& key, bool inclusive);
+    void afterMove();
+    bool stale();
+    void calculate();
+    bool fire(const Event& e);  // false when the event aborted
+    void releaseLock();
+    void insertRow();
+    void updateRow();
+    int realField(const QString& name) const;  // index into m_def.fields or -1
+    sqlite3_stmt* statement(const QString& text);  // prepared once per cursor
+
+    Database* m_database = nullptr;
+    QString m_folder, m_name, m_realName, m_schema, m_ref;
+    bool m_exclusive = false;
+    TableDef m_def;
+    QList<FieldInfo> m_extra;  // declared calculated and lookup fields
+    QHash<QString, QVariant> m_defaults;
+    LockFile m_locks;
+    qint64 m_lockedRow = 0;
+
+    QString m_indexName;
+    QString m_indexFieldsPending;
+    QList<KeyColumn> m_order;
+    QString m_orderAsc, m_orderDesc;
+
+    bool m_rangeOn = false;
+    QVariantList m_rangeStart, m_rangeEnd;
+    QString m_filterText;
+    bool m_filtered = false;
+    QString m_filterSql;
+    QVariantList m_filterBinds;
+
+    QList<Row> m_window;
+    int m_pos = -1;
+    bool m_windowAtStart = false, m_windowAtEnd = false;
+    quint64 m_seenChanges = 0;
+    QString m_selectList;
+    QString m_insertSql;
+    bool m_hasAutoInc = false;
+    QHash<QString, sqlite3_stmt*> m_stmts;
+    qint64 m_editRowid = 0;
+    int m_fetchSize = 16;
+};
+
+} // namespace db

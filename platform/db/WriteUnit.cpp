@@ -1,0 +1,110 @@
+#include "platform/db/WriteUnit.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Sqlite.h"
+
+#include <algorithm>
+
+namespace db {
+
+WriteUnit::WriteUnit(const QString& folder, const QStringList& attachedFolders, Database* database)
+    : m_db(database ? *database : Database::instance()), m_folder(folder)
+{
+    QStringList folders{folder};
+    folders << attachedFolders;
+    QList<QPair<QString, QString>> schemas;  // (path, schema)
+    for (const QString& f : std::as_const(folders)) {
+        const QString schema = m_db.schemaOf(f);  // attach before the transaction starts
+        const QString path = Database::folderPath(f);
+        if (std::none_of(schemas.begin(), schemas.end(), [&](const auto& p) { return p.second == schema; }))
+            schemas.append({path, schema});
+    }
+    std::sort(schemas.begin(), schemas.end());
+    if (m_db.unitDepth() > 0) {
+        static int counter = 0;
+        m_savepoint = "contab_unit" + QByteArray::number(++counter);
+        m_db.execute(QStringLiteral("SAVEPOINT ") + QString::fromLatin1(m_savepoint));
+    } else {
+        if (m_db.inTransaction())
+            throw Error(QStringLiteral("Há uma transação em andamento na pasta %1").arg(folder));
+        m_outer = true;
+        // BEGIN IMMEDIATE would take the write lock of every folder the
+        // session has open; the unit takes exactly its own folders', with a
+        // write that changes nothing, each waiting up to the busy timeout.
+        m_db.execute(QStringLiteral("BEGIN"));
+        try {
+            for (const auto& p : std::as_const(schemas))
+                m_db.execute(QStringLiteral("UPDATE %1._contab_schema SET tab = tab WHERE 0").arg(p.second),
+                             QStringLiteral("Pasta ocupada por outra gravação (%1)").arg(p.first));
+        } catch (...) {
+            m_db.execute(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    }
+    m_db.setUnitDepth(m_db.unitDepth() + 1);
+    m_active = true;
+}
+
+WriteUnit::~WriteUnit()
+{
+    if (m_active) {
+        try {
+            end(false);
+        } catch (...) {
+        }
+    }
+}
+
+void WriteUnit::end(bool commit)
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_db.setUnitDepth(m_db.unitDepth() - 1);
+    if (!m_outer) {
+        const QString sp = QString::fromLatin1(m_savepoint);
+        if (!commit)
+            m_db.execute(QStringLiteral("ROLLBACK TO ") + sp);
+        m_db.execute(QStringLiteral("RELEASE ") + sp);
+        m_db.noteChange();
+        return;
+    }
+    if (commit) {
+        try {
+            m_db.execute(QStringLiteral("COMMIT"), QStringLiteral("Gravação na pasta %1").arg(m_folder));
+        } catch (...) {
+            if (m_db.inTransaction())
+                sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            m_db.releaseDeferred();
+            m_db.noteChange();
+            throw;
+        }
+    } else if (m_db.inTransaction()) {
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    m_db.releaseDeferred();
+    m_db.noteChange();
+}
+
+void WriteUnit::commit() { end(true); }
+void WriteUnit::rollback() { end(false); }
+
+qint64 WriteUnit::nextNumber(const QString& table, const QString& field, const QString& folder)
+{
+    if (!m_active)
+        throw Error(QStringLiteral("Numeração fora de uma gravação (%1)").arg(table));
+    const QString f = folder.isEmpty() ? m_folder : folder;
+    const TableDef def = m_db.tableDef(f, table);
+    QString column;
+    for (const FieldDef& fd : def.fields)
+        if (fd.name.compare(field.trimmed(), Qt::CaseInsensitive) == 0)
+            column = fd.name;
+    if (column.isEmpty())
+        throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(field, table));
+    sql::Statement s(m_db.handle(),
+                     QStringLiteral("SELECT ifnull(max(%1),0)+1 FROM %2").arg(quoteName(column), m_db.reference(f, table)));
+    s.step();
+    return s.value(0).toLongLong();
+}
+
+} // namespace db

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+
+// Runs an outside program and waits for it: program by absolute path and an
+// argument vector (never a shell), no input, a time limit. Only a run that
+// started, ended by itself within the limit and answered exit code 0 is a
+// success.
+namespace processo {
+
+enum class Fim {
+    Terminou,   // ended by itself; `codigo` holds its exit code
+    NaoIniciou, // the program could not be started
+    Excedeu,    // still running at the time limit: it was killed
+    Caiu,       // ended by a signal
+};
+
+struct Resultado {
+    Fim fim = Fim::NaoIniciou;
+    int codigo = -1;
+    QByteArray saida; // standard output and error together (the last 64 KiB)
+    bool sucesso() const { return fim == Fim::Terminou && codigo == 0; }
+};
+
+// `pasta` empty: the current folder.
+Resultado executa(const QString& programa, const QStringList& argumentos, std::chrono::milliseconds limite,
+                  const QString& pasta = {});
+
+} // namespace processo

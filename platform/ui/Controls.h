@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QUrl>
+#include <functional>
+
+namespace ui {
+
+// Edit box with a chosen text alignment (amounts and numbers right-aligned).
+// With `RolarTexto` false (the default) the text may not grow beyond the box:
+// typing that would make it scroll is refused. With it true the edit scrolls
+// as a plain edit does.
+class AlignEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit AlignEdit(QWidget* parent = nullptr);
+    void setRolarTexto(bool rolar);
+    bool rolarTexto() const { return rolar_; }
+    // Whether `text` fits the box without scrolling.
+    bool fits(const QString& text) const;
+
+private:
+    bool rolar_ = false;
+};
+
+// Check box drawn with two pictures, 13 by 13 pixels; a click inverts it and
+// then emits clicked().
+class MCheckBox : public QLabel {
+    Q_OBJECT
+public:
+    explicit MCheckBox(QWidget* parent = nullptr);
+    bool isChecked() const { return checked_; }
+    void setChecked(bool checked);
+    void setImgChecked(const QPixmap& p);
+    void setImgNoChecked(const QPixmap& p);
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    bool checked_ = false;
+    QPixmap imgChecked_;
+    QPixmap imgNoChecked_;
+};
+
+// Label that opens a web address when clicked: blue, size 10, bold and
+// underlined, with the pointing-hand cursor. A click first takes the caption
+// as the address when they differ, then opens "http://" + address.
+class WebLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit WebLabel(QWidget* parent = nullptr);
+    QString endereco() const { return endereco_; }
+    void setEndereco(const QString& e) { endereco_ = e; }
+    void AbreEndereco();
+
+    // Tests replace the way an address is opened (the desktop's browser).
+    static void setOpener(std::function<bool(const QUrl&)> opener);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    QString endereco_;
+};
+
+} // namespace ui

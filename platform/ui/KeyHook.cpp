@@ -1,0 +1,286 @@
+#include "platform/ui/KeyHook.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace ui {
+
+KeyHook& KeyHook::instance() {
+    static KeyHook* hook = new KeyHook();
+    return *hook;
+}
+
+KeyHook::KeyHook() : QObject(qApp) {
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &KeyHook::focusChanged);
+}
+
+void KeyHook::setHandler(KeyHandler handler, QObject* owner) {
+    handler_ = {std::move(handler), owner, owner != nullptr};
+}
+
+void KeyHook::clearHandler() {
+    handler_ = {};
+}
+
+KeyHandlerSlot KeyHook::handlerSlot() const {
+    return handler_;
+}
+
+void KeyHook::setHandlerSlot(const KeyHandlerSlot& slot) {
+    handler_ = slot;
+}
+
+void KeyHook::setFallback(KeyHandler handler, QObject* owner) {
+    fallback_ = {std::move(handler), owner, owner != nullptr};
+}
+
+void KeyHook::clearFallback() {
+    fallback_ = {};
+}
+
+KeyHandlerSlot KeyHook::current() const {
+    if (suspended_)
+        return {};
+    if (handler_.isSet())
+        return handler_;
+    if (fallback_.isSet())
+        return fallback_;
+    return {};
+}
+
+void KeyHook::setActivationHandler(std::function<void(QWidget*)> handler) {
+    activation_ = std::move(handler);
+}
+
+void KeyHook::clearActivationHandler() {
+    activation_ = nullptr;
+}
+
+void KeyHook::suspend() {
+    if (suspended_)
+        return;
+    suspended_ = true;
+    saved_ = handler_;
+    handler_ = {};
+    savedActivation_ = activation_;
+    activation_ = nullptr;
+}
+
+void KeyHook::restore() {
+    if (!suspended_)
+        return;
+    suspended_ = false;
+    handler_ = saved_;
+    saved_ = {};
+    activation_ = savedActivation_;
+    savedActivation_ = nullptr;
+}
+
+namespace {
+
+// The window a widget belongs to: its MDI sub-window's content or its top level.
+QWidget* formOf(QWidget* w) {
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
+            return sub->widget() ? sub->widget() : sub;
+        if (p->isWindow())
+            return p;
+    }
+    return nullptr;
+}
+
+bool isAncestorOf(QObject* ancestor, QObject* child) {
+    for (QObject* o = child ? child->parent() : nullptr; o; o = o->parent())
+        if (o == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void KeyHook::focusChanged(QWidget*, QWidget* now) {
+    QWidget* form = now ? formOf(now) : QApplication::activeWindow();
+    if (form == lastForm_)
+        return;
+    lastForm_ = form;
+    if (activation_ && !suspended_)
+        activation_(form);
+}
+
+bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
+    if (e->type() != QEvent::KeyPress || !obj->isWidgetType())
+        return false;
+    auto* ke = static_cast<QKeyEvent*>(e);
+    // A key the focused widget ignores travels up to its parents and passes
+    // through here again: the handler sees it once, at its first receiver.
+    const bool propagated = ke == lastEvent_ && lastReceiver_ && isAncestorOf(obj, lastReceiver_);
+    lastEvent_ = ke;
+    lastReceiver_ = obj;
+    if (propagated)
+        return false;
+    const KeyHandlerSlot slot = current();
+    if (!slot.isSet())
+        return false;
+    const KeyHandler handler = slot.handler; // the handler may replace itself
+    return handler(ke, static_cast<QWidget*>(obj));
+}
+
+void KeyHook::bindToWindow(QWidget* window, KeyHandler handler) {
+    // Windows are usually bound while being built, before an MDI area wraps
+    // them in a sub-window: the sub-window is looked for again when shown.
+    struct Binder : QObject {
+        Binder(QWidget* w, KeyHandler h) : QObject(w), window(w), handler(std::move(h)) {}
+        void install() { KeyHook::instance().setHandler(handler, window); }
+        void followSubWindow() {
+            auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+            if (!sub || sub == subWindow)
+                return;
+            subWindow = sub;
+            connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { install(); });
+        }
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (o != window)
+                return false;
+            switch (e->type()) {
+            case QEvent::WindowActivate:
+                install();
+                break;
+            case QEvent::Show:
+            case QEvent::ParentChange:
+                followSubWindow();
+                break;
+            case QEvent::Close:
+                if (KeyHook::instance().handlerSlot().owner == window)
+                    KeyHook::instance().clearHandler();
+                break;
+            default:
+                break;
+            }
+            return false;
+        }
+        QWidget* window;
+        KeyHandler handler;
+        QPointer<QMdiSubWindow> subWindow;
+    };
+    auto* binder = new Binder(window, std::move(handler));
+    window->installEventFilter(binder);
+    binder->followSubWindow();
+    if (window->isVisible() && window->isActiveWindow())
+        binder->install();
+}
+
+namespace {
+
+bool takesTabFocus(QWidget* w, QWidget* window) {
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(window) &&
+           !w->focusProxy() && w->window() == window;
+}
+
+bool moveFocus(QWidget* from, bool forward) {
+    if (!from)
+        return false;
+    QWidget* window = from->window();
+    QWidget* w = from;
+    for (;;) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return false;
+        if (takesTabFocus(w, window)) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+}
+
+bool onFirstLine(QWidget* w) {
+    if (auto* te = qobject_cast<QPlainTextEdit*>(w))
+        return te->textCursor().blockNumber() == 0;
+    if (auto* te = qobject_cast<QTextEdit*>(w))
+        return te->textCursor().blockNumber() == 0;
+    return true;
+}
+
+bool isMultiLine(QWidget* w) {
+    return qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
+}
+
+// The widget that owns the focus proxy chain (the combo box of its line edit).
+QWidget* fieldOf(QWidget* w) {
+    if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()))
+        if (static_cast<QWidget*>(combo->lineEdit()) == w)
+            return combo;
+    return w;
+}
+
+} // namespace
+
+bool focusNext(QWidget* from) {
+    return moveFocus(fieldOf(from), true);
+}
+bool focusPrevious(QWidget* from) {
+    return moveFocus(fieldOf(from), false);
+}
+
+KeyHandler WindowKeys::handler() const {
+    const WindowKeys keys = *this;
+    return [keys](QKeyEvent* e, QWidget* receiver) -> bool {
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        if (keys.tabAsEnter && e->key() == Qt::Key_Tab && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, mods, QStringLiteral("\r"));
+            QCoreApplication::sendEvent(receiver, &enter);
+            return true;
+        }
+        if (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+            if (receiver->window()->objectName().isEmpty())
+                return false;
+            if (keys.exitButton && keys.exitButton->isEnabled())
+                keys.exitButton->click();
+            return true;
+        }
+        if (mods == Qt::NoModifier && keys.keys.contains(e->key())) {
+            keys.keys.value(e->key())();
+            return true;
+        }
+        if (keys.fieldKeys && keys.fieldKeys(e, receiver))
+            return true;
+
+        QWidget* field = fieldOf(receiver);
+        const bool grid = qobject_cast<QAbstractItemView*>(field) != nullptr;
+        if (mods != Qt::NoModifier)
+            return false;
+        switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!keys.enterMovesOn || grid || isMultiLine(field) || qobject_cast<QAbstractButton*>(field))
+                return false;
+            if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->view()->isVisible())
+                return false;
+            focusNext(field);
+            return true;
+        case Qt::Key_Up:
+            if (!keys.upMovesBack || grid || !onFirstLine(field))
+                return false;
+            if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->currentIndex() > 0)
+                return false;
+            focusPrevious(field);
+            return true;
+        case Qt::Key_PageDown:
+            if (!keys.save || grid || isMultiLine(field))
+                return false;
+            keys.save();
+            return true;
+        default:
+            return false;
+        }
+    };
+}
+
+} // namespace ui

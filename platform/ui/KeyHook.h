@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QAbstractButton;
+class QKeyEvent;
+class QWidget;
+
+namespace ui {
+
+// A key handler sees every key press of the application before the widget
+// that has the focus; it returns true to consume the key.
+using KeyHandler = std::function<bool(QKeyEvent* event, QWidget* receiver)>;
+
+// The installed handler, with the object that owns it: a handler whose owner
+// has been destroyed counts as none.
+struct KeyHandlerSlot {
+    KeyHandler handler;
+    QPointer<QObject> owner;
+    bool owned = false;
+    bool isSet() const { return handler && (!owned || owner); }
+};
+
+// One application-wide key filter, installed on the application once. The
+// active window installs its handler when it is activated and removes it
+// when it closes; with none installed, the main window's handler (the
+// fallback) runs. Run-time libraries suspend the whole hook around their
+// calls and restore it afterwards.
+class KeyHook : public QObject {
+    Q_OBJECT
+public:
+    static KeyHook& instance();
+
+    void setHandler(KeyHandler handler, QObject* owner = nullptr);
+    // Removes the installed handler (the fallback applies again).
+    void clearHandler();
+    // The installed handler as it stands, to be put back later with
+    // setHandlerSlot (a dialog saves the caller's handler when it is created
+    // and puts it back when it closes).
+    KeyHandlerSlot handlerSlot() const;
+    void setHandlerSlot(const KeyHandlerSlot& slot);
+
+    void setFallback(KeyHandler handler, QObject* owner = nullptr);
+    void clearFallback();
+    // The handler that would see the next key: the installed one, else the
+    // fallback; none while suspended.
+    KeyHandlerSlot current() const;
+
+    // Called with the new active window whenever the active window changes
+    // (the main window keeps its menus and its fallback up to date with it).
+    void setActivationHandler(std::function<void(QWidget*)> handler);
+    void clearActivationHandler();
+
+    // Detach both the key and the activation handlers (the installed key
+    // handler is kept aside) and reattach them. A second suspend before a
+    // restore keeps the first one's saved handler.
+    void suspend();
+    void restore();
+    bool isSuspended() const { return suspended_; }
+
+    // Installs `handler` whenever `window` becomes active (for a window inside
+    // an MDI area, when its sub-window is activated) and removes it when the
+    // window closes, if it is still the installed one.
+    void bindToWindow(QWidget* window, KeyHandler handler);
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    KeyHook();
+    void focusChanged(QWidget* old, QWidget* now);
+
+    KeyHandlerSlot handler_;
+    KeyHandlerSlot fallback_;
+    KeyHandlerSlot saved_;
+    std::function<void(QWidget*)> activation_;
+    std::function<void(QWidget*)> savedActivation_;
+    bool suspended_ = false;
+    QPointer<QWidget> lastForm_;
+    const QKeyEvent* lastEvent_ = nullptr;
+    QPointer<QObject> lastReceiver_;
+};
+
+// Focus movement as Enter and the Up arrow do it: the next (previous) widget
+// of the window's tab order that is visible, enabled and takes focus by Tab.
+// Returns false when there is none.
+bool focusNext(QWidget* from);
+bool focusPrevious(QWidget* from);
+
+// The usual key conventions of a window, built into one handler:
+// - Tab acts as Enter: the focused widget receives Enter instead;
+// - Esc, when the window the key goes to has a name (a nameless dialog such as
+//   a message box keeps its own Esc), is swallowed and presses `exitButton`;
+// - function keys (and any other key listed in `keys`) run their action;
+// - `fieldKeys` sees the key first, for the fields that have rules of their
+//   own (return true to consume);
+// - Enter moves to the next field, Up arrow to the previous one (a
+//   multi-line edit only from its first line, a combo box only while its
+//   first item is chosen, never from a grid), Page Down runs `save`, each
+//   only when switched on.
+struct WindowKeys {
+    bool tabAsEnter = true;
+    QPointer<QAbstractButton> exitButton;
+    QMap<int, std::function<void()>> keys; // Qt::Key -> action (no modifiers)
+    std::function<bool(QKeyEvent*, QWidget*)> fieldKeys;
+    bool enterMovesOn = false;
+    bool upMovesBack = false;
+    std::function<void()> save; // Page Down
+
+    KeyHandler handler() const;
+};
+
+} // namespace ui

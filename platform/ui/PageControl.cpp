@@ -1,0 +1,164 @@
+#include "platform/ui/PageControl.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QShortcutEvent>
+#include <QWheelEvent>
+
+namespace ui {
+
+PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {
+    setTabBar(new VetoTabBar(this));
+}
+
+bool PageControl::allows(int to) const {
+    const int from = currentIndex();
+    if (to == from || to < 0 || to >= count())
+        return true;
+    return !veto_ || veto_(from, to);
+}
+
+bool PageControl::requestCurrentIndex(int index) {
+    if (index < 0 || index >= count())
+        return false;
+    if (index != currentIndex() && !allows(index))
+        return false;
+    setCurrentIndex(index);
+    return currentIndex() == index;
+}
+
+void PageControl::keyPressEvent(QKeyEvent* e) {
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    int direction = 0;
+    if (ctrl && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_PageDown))
+        direction = 1;
+    if (ctrl && (e->key() == Qt::Key_Backtab || e->key() == Qt::Key_PageUp))
+        direction = -1;
+    if (ctrl && e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier))
+        direction = -1;
+    if (direction != 0 && count() > 1) {
+        int to = currentIndex();
+        for (int n = 0; n < count(); ++n) {
+            to = (to + direction + count()) % count();
+            if (isTabEnabled(to))
+                break;
+        }
+        if (to != currentIndex() && allows(to))
+            setCurrentIndex(to);
+        e->accept();
+        return;
+    }
+    QTabWidget::keyPressEvent(e);
+}
+
+VetoTabBar::VetoTabBar(PageControl* owner) : QTabBar(owner), owner_(owner) {}
+
+int VetoTabBar::step(int from, int direction) const {
+    for (int i = from + direction; i >= 0 && i < count(); i += direction)
+        if (isTabEnabled(i))
+            return i;
+    return from;
+}
+
+void VetoTabBar::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        const int to = tabAt(e->position().toPoint());
+        if (to >= 0 && to != currentIndex() && isTabEnabled(to) && !owner_->allows(to)) {
+            e->accept();
+            return;
+        }
+    }
+    QTabBar::mousePressEvent(e);
+}
+
+void VetoTabBar::wheelEvent(QWheelEvent* e) {
+    const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
+    const int to = step(currentIndex(), delta > 0 ? -1 : 1);
+    if (delta != 0 && to != currentIndex() && !owner_->allows(to)) {
+        e->accept();
+        return;
+    }
+    QTabBar::wheelEvent(e);
+}
+
+void VetoTabBar::keyPressEvent(QKeyEvent* e) {
+    int to = currentIndex();
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        to = step(currentIndex(), -1);
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        to = step(currentIndex(), 1);
+        break;
+    case Qt::Key_Home:
+        to = step(-1, 1);
+        break;
+    case Qt::Key_End:
+        to = step(count(), -1);
+        break;
+    default:
+        break;
+    }
+    if (to != currentIndex() && !owner_->allows(to)) {
+        e->accept();
+        return;
+    }
+    QTabBar::keyPressEvent(e);
+}
+
+bool VetoTabBar::event(QEvent* e) {
+    if (e->type() == QEvent::Shortcut) {
+        const QKeySequence key = static_cast<QShortcutEvent*>(e)->key();
+        for (int i = 0; i < count(); ++i) {
+            if (QKeySequence::mnemonic(tabText(i)) == key) {
+                if (i != currentIndex() && !owner_->allows(i))
+                    return true;
+                break;
+            }
+        }
+    }
+    return QTabBar::event(e);
+}
+
+void pressionar(QAbstractButton* button, bool pressed) {
+    if (!button)
+        return;
+    button->setCheckable(true);
+    button->setChecked(pressed);
+}
+
+bool pressionado(const QAbstractButton* button) {
+    return button && button->isCheckable() && button->isChecked();
+}
+
+WaitCursor::WaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+WaitCursor::~WaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
+namespace {
+StatusSink& sink() {
+    static StatusSink s;
+    return s;
+}
+} // namespace
+
+void setStatusSink(StatusSink s) {
+    sink() = std::move(s);
+}
+
+void showStatus(const QString& text) {
+    if (sink())
+        sink()(text);
+}
+
+} // namespace ui

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <functional>
+
+class QAbstractButton;
+
+namespace ui {
+
+// A tab widget whose page changes by the operator (a click or the wheel on a
+// tab, the tab bar's arrow keys, Ctrl+Tab, Ctrl+PageUp/PageDown, a tab's
+// mnemonic) first ask the veto hook, as the desktop page control's OnChanging
+// does: a refused change leaves the page as it is and emits nothing.
+// setCurrentIndex / setCurrentWidget from the program change the page without
+// asking, as setting the active page in code does; requestCurrentIndex asks.
+class PageControl : public QTabWidget {
+    Q_OBJECT
+public:
+    using Veto = std::function<bool(int from, int to)>; // true allows the change
+
+    explicit PageControl(QWidget* parent = nullptr);
+    void setVeto(Veto veto) { veto_ = std::move(veto); }
+    // Changes the page when the veto allows it; true when the page is `index`.
+    bool requestCurrentIndex(int index);
+    bool allows(int to) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    Veto veto_;
+};
+
+// The tab bar of a PageControl: refuses what the veto refuses.
+class VetoTabBar : public QTabBar {
+    Q_OBJECT
+public:
+    explicit VetoTabBar(PageControl* owner);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    int step(int from, int direction) const;
+    PageControl* owner_;
+};
+
+// Shows a button pressed (down) or released while an operation runs, as the
+// registry windows press Incluir, Alterar, Localizar and release them after.
+void pressionar(QAbstractButton* button, bool pressed);
+bool pressionado(const QAbstractButton* button);
+
+// Hourglass cursor for the lifetime of the object; the screen is repainted
+// when it is set so the operator sees it before long work starts.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Where status texts go (the main window's status bar installs itself). A
+// plain function, so services below the windows can be handed it.
+using StatusSink = std::function<void(const QString&)>;
+void setStatusSink(StatusSink sink);
+// Shows `text` through the installed sink (nothing when none is installed).
+void showStatus(const QString& text);
+
+} // namespace ui

@@ -1,0 +1,192 @@
+#include "platform/ui/PositionSaver.h"
+
+#include "platform/ini/IniFile.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/MaskEdit.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+namespace ui {
+
+QString programIniPath() {
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(exe.completeBaseName() + QStringLiteral(".ini"));
+}
+
+PositionSaver::PositionSaver(QWidget* window, const QString& iniPath)
+    : QObject(window), window_(window), iniPath_(iniPath) {
+    window->installEventFilter(this);
+}
+
+QWidget* PositionSaver::frame() const {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window_->parentWidget()))
+        return sub;
+    return window_;
+}
+
+void PositionSaver::save() {
+    const QString section = window_->objectName();
+    if (section.isEmpty())
+        return;
+    QWidget* f = frame();
+    const QRect g = (f->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) && f->isWindow()
+                        ? f->normalGeometry()
+                        : f->geometry();
+    const int state = f->isMaximized() ? 2 : f->isMinimized() ? 1 : 0;
+    IniFile ini(iniPath_);
+    ini.writeInteger(section, QStringLiteral("Left"), g.x());
+    ini.writeInteger(section, QStringLiteral("Top"), g.y());
+    ini.writeInteger(section, QStringLiteral("Width"), g.width());
+    ini.writeInteger(section, QStringLiteral("Height"), g.height());
+    ini.writeInteger(section, QStringLiteral("State"), state);
+}
+
+bool PositionSaver::restore() {
+    const QString section = window_->objectName();
+    IniFile ini(iniPath_);
+    if (section.isEmpty() || !ini.valueExists(section, QStringLiteral("Width")))
+        return false;
+    QWidget* f = frame();
+    const int w = ini.readInteger(section, QStringLiteral("Width"), f->width());
+    const int h = ini.readInteger(section, QStringLiteral("Height"), f->height());
+    if (w > 0 && h > 0)
+        f->resize(w, h);
+    f->move(ini.readInteger(section, QStringLiteral("Left"), f->x()),
+            ini.readInteger(section, QStringLiteral("Top"), f->y()));
+    const int state = ini.readInteger(section, QStringLiteral("State"), 0);
+    if (state == 2)
+        f->setWindowState(f->windowState() | Qt::WindowMaximized);
+    return true;
+}
+
+bool PositionSaver::eventFilter(QObject* obj, QEvent* e) {
+    if (obj == window_) {
+        if (e->type() == QEvent::Show && !restored_) {
+            restored_ = true;
+            restore();
+        } else if (e->type() == QEvent::Close) {
+            save();
+        }
+    }
+    return false;
+}
+
+ComponentSave::ComponentSave(QWidget* window, const QString& folder)
+    : QObject(window), window_(window),
+      folder_(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder) {
+    window->installEventFilter(this);
+}
+
+QString ComponentSave::iniPath() const {
+    return QDir(folder_).filePath(window_->objectName() + QStringLiteral(".ini"));
+}
+
+namespace {
+
+// Edits stored by their exact class, as the saver never looked at subclasses.
+bool isStoredEdit(const QObject* o) {
+    const QMetaObject* m = o->metaObject();
+    return m == &QLineEdit::staticMetaObject || m == &MaskEdit::staticMetaObject ||
+           m == &AlignEdit::staticMetaObject;
+}
+
+QString editValue(QLineEdit* e) {
+    if (auto* m = qobject_cast<MaskEdit*>(e))
+        return m->text();
+    return e->text();
+}
+
+void setEditValue(QLineEdit* e, const QString& v) {
+    if (auto* m = qobject_cast<MaskEdit*>(e))
+        m->setText(v);
+    else
+        e->setText(v);
+}
+
+} // namespace
+
+void ComponentSave::SalvaValores() {
+    IniFile ini(iniPath());
+    for (QObject* o : window_->findChildren<QObject*>()) {
+        if (o->objectName().isEmpty())
+            continue;
+        if (isStoredEdit(o)) {
+            auto* e = static_cast<QLineEdit*>(o);
+            if (e->echoMode() != QLineEdit::Normal)
+                continue;
+            ini.writeString(QStringLiteral("TEdit"), o->objectName(), editValue(e));
+        } else if (o->metaObject() == &QCheckBox::staticMetaObject) {
+            ini.writeBool(o->objectName(), QStringLiteral("Checado"),
+                          static_cast<QCheckBox*>(o)->isChecked());
+        } else if (auto* g = qobject_cast<QButtonGroup*>(o)) {
+            ini.writeInteger(o->objectName(), QStringLiteral("Index"),
+                             g->buttons().indexOf(g->checkedButton()));
+        }
+    }
+}
+
+void ComponentSave::RestauraValores() {
+    const QString path = iniPath();
+    if (!QFile::exists(path))
+        return;
+    IniFile ini(path);
+    for (QObject* o : window_->findChildren<QObject*>()) {
+        if (o->objectName().isEmpty())
+            continue;
+        if (isStoredEdit(o)) {
+            auto* e = static_cast<QLineEdit*>(o);
+            if (e->echoMode() != QLineEdit::Normal)
+                continue;
+            setEditValue(e, ini.readString(QStringLiteral("TEdit"), o->objectName()));
+        } else if (o->metaObject() == &QCheckBox::staticMetaObject) {
+            if (tagCheckBoxaIgnorar.contains(QString::number(o->property("Tag").toInt())))
+                continue;
+            static_cast<QCheckBox*>(o)->setChecked(
+                ini.readBool(o->objectName(), QStringLiteral("Checado"), false));
+        } else if (auto* g = qobject_cast<QButtonGroup*>(o)) {
+            const int index = ini.readInteger(o->objectName(), QStringLiteral("Index"), -1);
+            const QList<QAbstractButton*> buttons = g->buttons();
+            if (index >= 0 && index < buttons.size()) {
+                buttons[index]->setChecked(true);
+            } else if (QAbstractButton* b = g->checkedButton()) {
+                const bool exclusive = g->exclusive();
+                g->setExclusive(false);
+                b->setChecked(false);
+                g->setExclusive(exclusive);
+            }
+        }
+    }
+}
+
+bool ComponentSave::eventFilter(QObject* obj, QEvent* e) {
+    if (obj != window_)
+        return false;
+    if (e->type() == QEvent::Show && !sub_) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window_->parentWidget())) {
+            sub_ = sub;
+            connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] {
+                if (autoSalvar)
+                    RestauraValores();
+            });
+        }
+    } else if (e->type() == QEvent::WindowActivate && !sub_) {
+        if (autoSalvar)
+            RestauraValores();
+    } else if (e->type() == QEvent::Close) {
+        if (autoSalvar)
+            SalvaValores();
+    }
+    return false;
+}
+
+} // namespace ui

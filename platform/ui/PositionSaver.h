@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QMdiSubWindow;
+class QWidget;
+
+namespace ui {
+
+// The program's INI file: the executable's name with ".ini", in the
+// program folder.
+QString programIniPath();
+
+// Keeps a window's position and size from one run to the next in the
+// program's INI file, in a section named after the window's objectName (keys
+// "Left", "Top", "Width", "Height", "State": 0 normal, 1 minimized,
+// 2 maximized). A window inside an MDI area keeps its sub-window's geometry.
+// Restored when the window is first shown, saved when it closes.
+class PositionSaver : public QObject {
+    Q_OBJECT
+public:
+    explicit PositionSaver(QWidget* window, const QString& iniPath = programIniPath());
+    void save();
+    // False when the INI has no position for the window.
+    bool restore();
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    QWidget* frame() const;
+    QWidget* window_;
+    QString iniPath_;
+    bool restored_ = false;
+};
+
+// Keeps the values of a window's fields in "<window name>.ini" in the program
+// folder: edits (plain, masked and aligned, exact classes) in the section
+// "TEdit" under their names, check boxes in a section of their name with the
+// key "Checado", button groups (radio choices) in a section of their name with
+// the key "Index". A password edit (any echo mode but Normal) is never stored.
+// A check box whose "Tag" property, as a number, is in `tagsToIgnore` is not
+// restored. With autoSave, values are restored at every activation of the
+// window and saved when it closes.
+class ComponentSave : public QObject {
+    Q_OBJECT
+public:
+    explicit ComponentSave(QWidget* window, const QString& folder = {});
+
+    bool autoSalvar = false;
+    QStringList tagCheckBoxaIgnorar;
+
+    QString iniPath() const;
+    void SalvaValores();
+    void RestauraValores();
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+    QWidget* window_;
+    QString folder_;
+    QPointer<QMdiSubWindow> sub_;
+};
+
+} // namespace ui

@@ -1,0 +1,141 @@
+#include "platform/ui/WidgetMessages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+QMessageBox::Icon iconOf(msg::Kind kind) {
+    switch (kind) {
+    case msg::Kind::Information:
+        return QMessageBox::Information;
+    case msg::Kind::Warning:
+        return QMessageBox::Warning;
+    case msg::Kind::Error:
+        return QMessageBox::Critical;
+    case msg::Kind::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+std::vector<msg::Answer> answersOf(msg::Buttons buttons) {
+    switch (buttons) {
+    case msg::Buttons::Ok:
+        return {msg::Answer::Ok};
+    case msg::Buttons::YesNo:
+        return {msg::Answer::Yes, msg::Answer::No};
+    case msg::Buttons::YesCancel:
+        return {msg::Answer::Yes, msg::Answer::Cancel};
+    case msg::Buttons::OkCancel:
+        return {msg::Answer::Ok, msg::Answer::Cancel};
+    case msg::Buttons::YesNoCancel:
+        return {msg::Answer::Yes, msg::Answer::No, msg::Answer::Cancel};
+    }
+    return {msg::Answer::Ok};
+}
+
+QString captionOf(msg::Answer a) {
+    switch (a) {
+    case msg::Answer::Ok:
+        return QStringLiteral("OK");
+    case msg::Answer::Cancel:
+        return QStringLiteral("Cancelar");
+    case msg::Answer::Yes:
+        return QStringLiteral("Sim");
+    case msg::Answer::No:
+        return QStringLiteral("Não");
+    }
+    return {};
+}
+
+QMessageBox::ButtonRole roleOf(msg::Answer a) {
+    switch (a) {
+    case msg::Answer::Ok:
+        return QMessageBox::AcceptRole;
+    case msg::Answer::Cancel:
+        return QMessageBox::RejectRole;
+    case msg::Answer::Yes:
+        return QMessageBox::YesRole;
+    case msg::Answer::No:
+        return QMessageBox::NoRole;
+    }
+    return QMessageBox::AcceptRole;
+}
+
+QWidget* parentWindow() {
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    return QApplication::activeWindow();
+}
+
+QString titleOr(const QString& title) {
+    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+}
+
+} // namespace
+
+msg::Answer WidgetMessages::show(msg::Kind kind, const QString& title, const QString& text,
+                                 msg::Buttons buttons, msg::Answer defaultAnswer) {
+    QMessageBox box(parentWindow());
+    box.setIcon(iconOf(kind));
+    box.setWindowTitle(titleOr(title));
+    // The system's texts are plain text with Windows line breaks.
+    box.setTextFormat(Qt::PlainText);
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    box.setText(shown);
+
+    const std::vector<msg::Answer> answers = answersOf(buttons);
+    std::vector<std::pair<QAbstractButton*, msg::Answer>> made;
+    QAbstractButton* escape = nullptr;
+    for (msg::Answer a : answers) {
+        QPushButton* b = box.addButton(captionOf(a), roleOf(a));
+        made.emplace_back(b, a);
+        if (a == defaultAnswer)
+            box.setDefaultButton(b);
+        if (a == msg::Answer::Cancel || (a == msg::Answer::No && !escape))
+            escape = b;
+    }
+    if (answers.size() == 1)
+        escape = made.front().first;
+    if (escape)
+        box.setEscapeButton(escape);
+    box.exec();
+
+    QAbstractButton* clicked = box.clickedButton();
+    for (const auto& [b, a] : made)
+        if (b == clicked)
+            return a;
+    // Closed without a button: the escape answer, else the default.
+    for (const auto& [b, a] : made)
+        if (b == escape)
+            return a;
+    return defaultAnswer;
+}
+
+QString WidgetMessages::chooseFile(const msg::FileRequest& request) {
+    QString start = request.folder;
+    if (!request.fileName.isEmpty())
+        start = start.isEmpty() ? request.fileName : QDir(start).filePath(request.fileName);
+    if (request.save)
+        return QFileDialog::getSaveFileName(parentWindow(), request.title, start, request.filter);
+    return QFileDialog::getOpenFileName(parentWindow(), request.title, start, request.filter);
+}
+
+QString WidgetMessages::chooseFolder(const QString& title, const QString& folder) {
+    return QFileDialog::getExistingDirectory(parentWindow(), title, folder);
+}
+
+void installWidgetMessages() {
+    static WidgetMessages service;
+    msg::install(&service);
+}
+
+} // namespace ui

@@ -1,0 +1,317 @@
+#include "core/Semaforo.h"
+#include "core/CodigosConta.h"
+#include "core/Contexto.h"
+#include "core/Periodo.h"
+
+#include "TestSupport.h"
+#include "platform/messages/ScriptedMessages.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One 21-byte record as another program of the suite would write it.
+QByteArray reg(const char* texto) {
+    return QByteArray(texto).leftJustified(21, '\0');
+}
+
+const QString TextoAcesso =
+    "ERRO DE TRAVAMENTO\r\nNão foi possível acessar o controle de travamentos (semáforo)!\r\n"
+    "Para continuar tentando escolha \"Sim\".\r\nPara abortar o processo escolha \"Não\".";
+
+class Semaforo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir(pasta.path()).mkpath("Tabelas/001");
+        QDir(pasta.path()).mkpath("Tabelas/002");
+        DiretorioRaiz = pasta.path() + "\\";
+        CodigoOperador = 7;
+        CodigoEmpresa = 1;
+        TravamentoAtivo = true;
+        ConfiguracaoSemaforo c;
+        c.tentativas = 3;
+        c.intervaloTrava = 1ms;
+        c.intervaloDestrava = 1ms;
+        c.esperaArquivo = 20ms;
+        DefineConfiguracaoSemaforo(c);
+        // System tables in the system folder; charts in the central company 002.
+        ServicosSemaforo servicos;
+        servicos.empresaDoComponente = [](const QString& nome) -> std::optional<int> {
+            if (nome == "TBEMP" || nome == "TBOPR")
+                return 0;
+            if (nome == "TBPLA" || nome == "TBPLAG")
+                return 2;
+            if (nome == "TBLCT" || nome == "TBTOT")
+                return 1;
+            return std::nullopt;
+        };
+        servicos.operador = [](int codigo) -> std::optional<OperadorSemaforo> {
+            if (codigo == 9)
+                return OperadorSemaforo{"MARIA", " Fiscal ", "21 "};
+            if (codigo == 8)
+                return OperadorSemaforo{"JOSE", "", ""};
+            return std::nullopt;
+        };
+        InstalaServicosSemaforo(servicos);
+    }
+    void TearDown() override {
+        InstalaServicosSemaforo({});
+        DefineConfiguracaoSemaforo({});
+        TravamentoAtivo = false;
+        CodigoOperador = 0;
+        CodigoEmpresa = 0;
+        DiretorioRaiz.clear();
+    }
+
+    QByteArray empresa1() const { return pasta.read("Tabelas/001/Semaforo.trv"); }
+    QByteArray central() const { return pasta.read("Tabelas/002/Semaforo.trv"); }
+    bool existe(const QString& nome) const { return QFile::exists(pasta.file(nome)); }
+
+    testsupport::TempFolder pasta;
+    msg::ScriptedMessages mensagens;
+};
+
+TEST_F(Semaforo, FileBytesAfterEachOperation) {
+    EXPECT_TRUE(TravaTabelas({"TbLct"}));
+    EXPECT_EQ(empresa1(), reg("TBLCT=7"));
+    EXPECT_TRUE(TravaTabelas({" tbtot "}));
+    EXPECT_EQ(empresa1(), reg("TBLCT=7") + reg("TBTOT=7"));
+    EXPECT_TRUE(TravaTabelas({"TBLCT"})) << "taking again what is mine";
+    EXPECT_EQ(empresa1(), reg("TBLCT=7") + reg("TBTOT=7"));
+    EXPECT_TRUE(DestravaTabelas({"TbLct"}));
+    EXPECT_EQ(empresa1(), reg("TBLCT=0") + reg("TBTOT=7"));
+    CodigoOperador = 12;
+    EXPECT_TRUE(TravaTabelas({"TbLct"}));
+    EXPECT_EQ(empresa1(), reg("TBLCT=12") + reg("TBTOT=7"));
+    EXPECT_TRUE(TravaTabelas({"TbEmp"}));
+    EXPECT_EQ(pasta.read("Tabelas/Semaforo.trv"), reg("TBEMP=12")) << "system tables go to the system folder";
+    EXPECT_EQ(mensagens.count(), 0);
+}
+
+TEST_F(Semaforo, SimilarNamesAreIndependentAndChartsLockInTheCentralFolder) {
+    pasta.write("Tabelas/002/Semaforo.trv", reg("TBPLAG=9"));
+    EXPECT_TRUE(TravaTabelas({"TbPla"}));
+    EXPECT_EQ(central(), reg("TBPLAG=9") + reg("TBPLA=7"));
+    EXPECT_FALSE(existe("Tabelas/001/Semaforo.trv"));
+    EXPECT_TRUE(DestravaTabelas({"TbPla"}));
+    EXPECT_EQ(central(), reg("TBPLAG=9") + reg("TBPLA=0"));
+    EXPECT_EQ(mensagens.count(), 0);
+}
+
+TEST_F(Semaforo, ARecordThatIsNotANumberCountsAsFree) {
+    pasta.write("Tabelas/001/Semaforo.trv", reg("TBTOT=8") + reg("TBLCT=abc"));
+    EXPECT_TRUE(TravaTabelas({"TbLct"}));
+    EXPECT_EQ(empresa1(), reg("TBTOT=8") + reg("TBLCT=7"));
+}
+
+TEST_F(Semaforo, ReleasingWithoutAFileCreatesNothing) {
+    EXPECT_TRUE(DestravaTabelas({"TbLct", "TbEmp"}));
+    EXPECT_FALSE(existe("Tabelas/001/Semaforo.trv"));
+    EXPECT_FALSE(existe("Tabelas/Semaforo.trv"));
+}
+
+TEST_F(Semaforo, AReleaseByAnotherOperatorLeavesTheHoldersLock) {
+    const QByteArray antes = reg("TBLCT=9") + reg("TBTOT=0");
+    pasta.write("Tabelas/001/Semaforo.trv", antes);
+    EXPECT_TRUE(DestravaTabelas({"TbLct", "TbTot"}));
+    EXPECT_EQ(empresa1(), antes);
+}
+
+TEST_F(Semaforo, NoAtTheHolderDialogGivesBackWhatTheCallTook) {
+    pasta.write("Tabelas/001/Semaforo.trv", reg("TBTOT=9"));
+    mensagens.expect(msg::Answer::No);
+    EXPECT_FALSE(TravaTabelas({"TbLct", "TbTot"}));
+    EXPECT_EQ(empresa1(), reg("TBTOT=9") + reg("TBLCT=0"));
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_EQ(mensagens.lastText().toStdString(),
+              "ERRO DE TRAVAMENTO\r\nOperador MARIA do departamento Fiscal ramal 21\r\n"
+              "está travando o registro desejado.\r\nPara continuar tentando escolha \"Sim\".\r\n"
+              "Para abortar o processo escolha \"Não\".");
+    EXPECT_EQ(CursorAtual(), Cursor::Normal);
+}
+
+TEST_F(Semaforo, AGiveBackKeepsWhatWasMineBeforeTheCall) {
+    pasta.write("Tabelas/001/Semaforo.trv", reg("TBLCT=7") + reg("TBTOT=8"));
+    pasta.write("Tabelas/Semaforo.trv", QByteArray());
+    mensagens.expect(msg::Answer::No);
+    EXPECT_FALSE(TravaTabelas({"TbEmp", "TbLct", "TbTot"}));
+    EXPECT_EQ(empresa1(), reg("TBLCT=7") + reg("TBTOT=8"));
+    EXPECT_EQ(pasta.read("Tabelas/Semaforo.trv"), reg("TBEMP=0"));
+    EXPECT_TRUE(mensagens.lastText().contains("Operador JOSE\r\n"));
+}
+
+TEST_F(Semaforo, YesAtTheHolderDialogTriesAgain) {
+    pasta.write("Tabelas/001/Semaforo.trv", reg("TBLCT=4"));
+    mensagens.expect(msg::Answer::Yes);
+    mensagens.expect(msg::Answer::No);
+    EXPECT_FALSE(TravaTabelas({"TbLct"}));
+    EXPECT_EQ(mensagens.count(), 2);
+    EXPECT_TRUE(mensagens.lastText().contains("Operador código 4\r\n")) << "a holder without an operator row";
+    EXPECT_TRUE(mensagens.unexpected().isEmpty());
+}
+
+TEST_F(Semaforo, AnInaccessibleFileAsksAndNoGivesBack) {
+    pasta.write("Tabelas/001/Semaforo.trv", reg("TBLCT=0"));
+    pasta.write("Tabelas/002/Semaforo.trv", QByteArray());
+    // Another station in the middle of its read-modify-write of company 001's file.
+    const int fd = ::open(QFile::encodeName(pasta.file("Tabelas/001/Semaforo.trv")).constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    struct flock trava = {};
+    trava.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &trava), 0);
+
+    mensagens.expect(msg::Answer::No);
+    EXPECT_FALSE(TravaTabelas({"TbPla", "TbLct"}));
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_EQ(mensagens.lastText(), TextoAcesso);
+    EXPECT_EQ(central(), reg("TBPLA=0")) << "the chart taken before is given back";
+
+    mensagens.clear();
+    mensagens.expect(msg::Answer::No);
+    EXPECT_FALSE(DestravaTabelas({"TbLct"}));
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_EQ(mensagens.shown().front().kind, msg::Kind::Question);
+    ::close(fd);
+
+    EXPECT_TRUE(TravaTabelas({"TbLct"}));
+    EXPECT_EQ(empresa1(), reg("TBLCT=7"));
+}
+
+TEST_F(Semaforo, ANameWithoutAFolder) {
+    CodigoEmpresa = 0;
+    EXPECT_FALSE(TravaTabelas({"TbEmp", "TbNinguem"}));
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_EQ(mensagens.lastText().toStdString(),
+              "ERRO DE TRAVAMENTO DE ARQUIVOS\r\nNão foi possível encontrar objeto TBNINGUEM");
+    EXPECT_EQ(mensagens.shown().front().kind, msg::Kind::Error);
+    EXPECT_EQ(pasta.read("Tabelas/Semaforo.trv"), reg("TBEMP=0"));
+
+    CodigoEmpresa = 1;
+    EXPECT_TRUE(TravaTabelas({"TbNinguem"})) << "an unknown name falls to the working company";
+    EXPECT_EQ(empresa1(), reg("TBNINGUEM=7"));
+}
+
+TEST_F(Semaforo, SwitchedOffTouchesNothing) {
+    TravamentoAtivo = false;
+    CodigoEmpresa = 0;
+    EXPECT_TRUE(TravaTabelas({"TbNinguem", "TbLct"}));
+    EXPECT_TRUE(DestravaTabelas({"TbNinguem"}));
+    EXPECT_EQ(mensagens.count(), 0);
+    EXPECT_FALSE(existe("Tabelas/001/Semaforo.trv"));
+}
+
+TEST_F(Semaforo, LoginClearsTheOperatorsLeftOverRecords) {
+    pasta.write("Tabelas/Semaforo.trv", reg("TBEMP=7") + reg("TBOPR=9"));
+    pasta.write("Tabelas/001/Semaforo.trv", reg("TBLCT=9") + reg("TBTOT=7") + reg("TBCTL=77"));
+    EXPECT_TRUE(LimpaTravasDoOperador(7));
+    EXPECT_EQ(pasta.read("Tabelas/Semaforo.trv"), reg("TBEMP=0") + reg("TBOPR=9"));
+    EXPECT_EQ(empresa1(), reg("TBLCT=9") + reg("TBTOT=0") + reg("TBCTL=77"));
+    EXPECT_FALSE(existe("Tabelas/002/Semaforo.trv"));
+}
+
+TEST_F(Semaforo, RecordBuilding) {
+    EXPECT_EQ(MontaRegistroSemaforo("TBLCT=7"), reg("TBLCT=7"));
+    EXPECT_EQ(MontaRegistroSemaforo("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), QByteArray("ABCDEFGHIJKLMNOPQRSTU"));
+    EXPECT_EQ(ProcuraSemaforo("TBTOT", reg("TBLCT=7") + reg(" TBTOT=12 ")), 12);
+    EXPECT_EQ(ProcuraSemaforo("TBCTL", reg("TBLCT=7")), -1);
+    EXPECT_EQ(ProcuraSemaforo("TBCTL", QByteArray()), -1);
+    EXPECT_THROW(ProcuraSemaforo("TBCTL", reg("TBLCT=7") + "TBC"), std::runtime_error)
+        << "a record that cannot be read whole";
+}
+
+TEST_F(Semaforo, ARefusedCodeGivesBackTheChartLockOnlyWhenTheSaveStepHoldsIt) {
+    struct PlanoVazio : FonteContas {
+        QString configuracaoEmpresa() override { return {}; }
+        void preparaPlano(const QString&) override {}
+        bool contaExiste(const QString&, const QString&) override { return false; }
+    } plano;
+    FonteContas* anterior = InstalaFonteContas(&plano);
+    ASSERT_TRUE(TravaTabelas({"TbPla", "TbPlaG"}));
+
+    QString codigo = "1.1";
+    EXPECT_FALSE(ValidaCodigoEstrutural(codigo, "F")) << "while typing: nothing given back";
+    EXPECT_EQ(central(), reg("TBPLA=7") + reg("TBPLAG=7"));
+    codigo = "1.1";
+    EXPECT_FALSE(ValidaCodigoEstrutural(codigo, "G", true));
+    EXPECT_EQ(central(), reg("TBPLA=7") + reg("TBPLAG=0"));
+    codigo = "";
+    EXPECT_FALSE(ValidaCodigoEstrutural(codigo, "F", true));
+    EXPECT_EQ(central(), reg("TBPLA=0") + reg("TBPLAG=0"));
+    EXPECT_EQ(mensagens.count(), 3);
+    InstalaFonteContas(anterior);
+}
+
+// ---- Two stations ------------------------------------------------------
+
+class OutraEstacao {
+public:
+    // Holds the names for `seguraMs` (-1: until libera()).
+    OutraEstacao(const QString& raiz, int operador, int seguraMs, const QStringList& nomes) {
+        p.setProgram(testsupport::testBinDir() + "/semaforo_station");
+        p.setArguments(QStringList{raiz, QString::number(operador), "1", QString::number(seguraMs)} + nomes);
+        p.start();
+    }
+    ~OutraEstacao() {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+    }
+    QString linha() {
+        while (!p.canReadLine())
+            if (!p.waitForReadyRead(10000))
+                return {};
+        return QString::fromLatin1(p.readLine()).trimmed();
+    }
+    void libera() {
+        p.write("\n");
+        p.waitForBytesWritten();
+    }
+    QProcess p;
+};
+
+TEST_F(Semaforo, TwoProcessesOneWaitsThenGetsTheTable) {
+    OutraEstacao outra(DiretorioRaiz, 9, 400, {"TbLct"});
+    ASSERT_EQ(outra.linha(), "travado");
+    EXPECT_EQ(empresa1(), reg("TBLCT=9"));
+
+    ConfiguracaoSemaforo c = ConfiguracaoSemaforoAtual();
+    c.tentativas = 500;
+    c.intervaloTrava = 10ms;
+    DefineConfiguracaoSemaforo(c);
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_TRUE(TravaTabelas({"TbLct"}));
+    EXPECT_GE(relogio.elapsed(), 200) << "it waited for the other station";
+    EXPECT_EQ(empresa1(), reg("TBLCT=7"));
+    EXPECT_EQ(outra.linha(), "liberado");
+    EXPECT_EQ(mensagens.count(), 0);
+}
+
+TEST_F(Semaforo, TwoProcessesRefusalAfterTheRetries) {
+    OutraEstacao outra(DiretorioRaiz, 9, -1, {"TbTot"});
+    ASSERT_EQ(outra.linha(), "travado");
+    mensagens.expect(msg::Answer::No);
+    EXPECT_FALSE(TravaTabelas({"TbLct", "TbTot"}));
+    EXPECT_EQ(empresa1(), reg("TBTOT=9") + reg("TBLCT=0"));
+    EXPECT_EQ(mensagens.count(), 1);
+
+    // The other station, refused in turn while this one holds a table.
+    EXPECT_TRUE(TravaTabelas({"TbLct"}));
+    OutraEstacao terceira(DiretorioRaiz, 8, -1, {"TbLct"});
+    EXPECT_EQ(terceira.linha(), "recusado");
+    outra.libera();
+    EXPECT_EQ(outra.linha(), "liberado");
+    EXPECT_EQ(empresa1(), reg("TBTOT=0") + reg("TBLCT=7"));
+}
+
+} // namespace

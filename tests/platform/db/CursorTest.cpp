@@ -1,0 +1,370 @@
+#include "DbTestSupport.h"
+
+#include "platform/db/Query.h"
+#include "platform/db/WriteUnit.h"
+
+#include <algorithm>
+#include <random>
+
+using namespace dbtest;
+
+namespace {
+
+class CursorTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        makeClients({{1, "Bruno", 10.5, "2024-01-05"},
+                     {2, "ana", 20, "2024-01-03"},
+                     {3, "Carlos", 0, "2024-01-05"},
+                     {4, "", 5, ""},
+                     {5, "Ana", 7.25, "2024-02-01"},
+                     {6, "beto", 1, "2024-01-03"}});
+        t.setDatabaseName(folder());
+        t.setTableName(QStringLiteral("tbcli.DB"));
+        t.open();
+    }
+    void TearDown() override
+    {
+        t.close();
+        DbTest::TearDown();
+    }
+    db::Table t;
+};
+
+struct OrderCase {
+    const char* indexName;   // used when fields is empty
+    const char* fields;
+    QList<int> expected;
+};
+
+TEST_F(CursorTest, OrdersForwardAndBackward)
+{
+    const OrderCase cases[] = {
+        {"", "", {1, 2, 3, 4, 5, 6}},
+        {"IdxNome", "", {4, 2, 5, 6, 1, 3}},  // blank first; "ana"/"Ana" tie broken by row order
+        {"idxdat", "", {4, 2, 6, 1, 3, 5}},
+        {"", "NOME", {4, 2, 5, 6, 1, 3}},     // the index on that field lends case-insensitivity
+        {"", "val;cod", {3, 6, 4, 5, 1, 2}},
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(std::string(c.indexName) + "/" + c.fields);
+        if (*c.fields)
+            t.setIndexFieldNames(QString::fromLatin1(c.fields));
+        else
+            t.setIndexName(QString::fromLatin1(c.indexName));
+        t.first();
+        EXPECT_TRUE(t.bof());
+        EXPECT_EQ(codes(t), c.expected);
+        QList<int> back;
+        for (t.last(); !t.bof(); t.prior())
+            back.prepend(int(t.field("cod").asInteger()));
+        EXPECT_EQ(back, c.expected);
+    }
+    t.setIndexName("IdxDat");
+    EXPECT_EQ(t.indexFieldNames(), "dat;cod");
+    EXPECT_EQ(t.indexDefs().first().primary, true);
+}
+
+struct SearchCase {
+    const char* index;
+    QVariantList key;
+    bool nearest;
+    int expected;  // cod of the current row; 0 = not found (cursor unmoved) / eof for nearest
+};
+
+TEST_F(CursorTest, KeySearches)
+{
+    const SearchCase cases[] = {
+        {"", {3}, false, 3},
+        {"", {99}, false, 0},
+        {"IdxNome", {"ANA"}, false, 2},
+        {"IdxNome", {""}, false, 4},               // blank is NULL and is found as such
+        {"IdxDat", {"2024-01-05"}, false, 1},      // leading field of a two-field index
+        {"IdxDat", {QDate(2024, 1, 3), 6}, false, 6},
+        {"", {3}, true, 3},
+        {"IdxDat", {"2024-01-04"}, true, 1},
+        {"IdxNome", {"c"}, true, 3},
+        {"", {99}, true, 0},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(std::string(c.index) + " " + c.key.first().toString().toStdString());
+        t.setIndexName(QString::fromLatin1(c.index));
+        t.first();
+        t.next();
+        const int before = int(t.field("cod").asInteger());
+        if (c.nearest) {
+            t.findNearest(c.key);
+            if (c.expected)
+                EXPECT_EQ(t.field("cod").asInteger(), c.expected);
+            else
+                EXPECT_TRUE(t.eof());
+        } else {
+            EXPECT_EQ(t.findKey(c.key), c.expected != 0);
+            EXPECT_EQ(t.field("cod").asInteger(), c.expected ? c.expected : before);
+        }
+    }
+}
+
+struct LocateCase {
+    const char* fields;
+    QVariantList values;
+    int options;
+    int expected;  // 0 = not found
+};
+
+TEST_F(CursorTest, Locate)
+{
+    const LocateCase cases[] = {
+        {"nome", {"bruno"}, db::LocateCaseInsensitive, 1},
+        {"nome", {"bruno"}, db::LocateDefault, 0},
+        {"nome", {"Br"}, db::LocatePartialKey, 1},
+        {"nome", {"br"}, db::LocatePartialKey, 0},
+        {"NOME", {"br"}, db::LocatePartialKey | db::LocateCaseInsensitive, 1},
+        {"val", {7.25}, db::LocateDefault, 5},
+        {"nome;dat", {"Ana", "2024-02-01"}, db::LocateDefault, 5},
+        {"nome", {""}, db::LocateDefault, 4},
+        {"dat", {QDate(2024, 1, 3)}, db::LocateDefault, 2},
+    };
+    for (const LocateCase& c : cases) {
+        SCOPED_TRACE(c.fields);
+        t.first();
+        EXPECT_EQ(t.locate(QString::fromLatin1(c.fields), c.values, c.options), c.expected != 0);
+        EXPECT_EQ(t.field("cod").asInteger(), c.expected ? c.expected : 1);
+    }
+    EXPECT_EQ(t.lookup("cod", {5}, "nome").toString(), "Ana");
+}
+
+TEST_F(CursorTest, RangesAndCount)
+{
+    struct RangeCase {
+        const char* index;
+        QVariantList start, end;
+        QList<int> expected;
+    } cases[] = {
+        {"IdxDat", {"2024-01-03"}, {"2024-01-05"}, {2, 6, 1, 3}},
+        {"IdxDat", {"2024-01-05"}, {"2024-01-05"}, {1, 3}},
+        {"IdxDat", {"2024-01-03", 6}, {"2024-02-01", 0}, {6, 1, 3}},
+        {"IdxNome", {"a"}, {"b"}, {2, 5}},
+        {"", {2}, {4}, {2, 3, 4}},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.index);
+        t.setIndexName(QString::fromLatin1(c.index));
+        t.setRange(c.start, c.end);
+        EXPECT_EQ(t.recordCount(), c.expected.size());
+        EXPECT_EQ(codes(t), c.expected);
+        QList<int> back;
+        for (t.last(); !t.bof(); t.prior())
+            back.prepend(int(t.field("cod").asInteger()));
+        EXPECT_EQ(back, c.expected);
+        t.cancelRange();
+    }
+    EXPECT_EQ(t.recordCount(), 6);
+}
+
+TEST_F(CursorTest, Filter)
+{
+    t.setFilter("COD = (2) OR COD = (5)");
+    t.setFiltered(true);
+    t.first();
+    EXPECT_EQ(codes(t), QList<int>({2, 5}));
+    EXPECT_EQ(t.recordCount(), 2);
+    t.setFiltered(false);
+    EXPECT_EQ(t.recordCount(), 6);
+}
+
+TEST_F(CursorTest, BookmarksAndDeletePositions)
+{
+    t.findKey({5});
+    const auto mark = t.bookmark();
+    t.first();
+    EXPECT_TRUE(t.gotoBookmark(mark));
+    EXPECT_EQ(t.field("cod").asInteger(), 5);
+
+    t.findKey({3});
+    EXPECT_EQ(t.remove(), db::EditResult::Granted);
+    EXPECT_EQ(t.field("cod").asInteger(), 4);  // the next row
+    t.last();
+    EXPECT_EQ(t.remove(), db::EditResult::Granted);
+    EXPECT_EQ(t.field("cod").asInteger(), 5);  // the new last row
+    EXPECT_TRUE(t.eof());
+    t.findKey({5});
+    t.remove();
+    EXPECT_FALSE(t.gotoBookmark(mark));
+    t.first();
+    EXPECT_EQ(codes(t), QList<int>({1, 2, 4}));
+    t.first();
+    EXPECT_EQ(t.moveBy(-10), 0);
+    t.first();
+    EXPECT_EQ(t.moveBy(2), 2);
+    EXPECT_EQ(t.field("cod").asInteger(), 4);
+}
+
+TEST_F(CursorTest, EventsAbortSilently)
+{
+    QStringList seen;
+    t.beforeInsert = [&](db::Table&) { seen << "bi"; throw db::Abort(); };
+    EXPECT_FALSE(t.append());
+    EXPECT_EQ(t.state(), db::State::Browse);
+    t.beforeInsert = nullptr;
+
+    t.beforePost = [&](db::Table& x) {
+        seen << "bp";
+        if (x.field("nome").asString() == "Recusado")
+            throw db::Abort();
+    };
+    t.afterPost = [&](db::Table&) { seen << "ap"; };
+    t.findKey({1});
+    ASSERT_EQ(t.edit(), db::EditResult::Granted);
+    t.field("nome").setString("Recusado");
+    EXPECT_FALSE(t.post());
+    EXPECT_EQ(t.state(), db::State::Edit);
+    EXPECT_TRUE(t.cancel());
+    EXPECT_EQ(t.field("nome").asString(), "Bruno");
+
+    t.beforeEdit = [&](db::Table&) { throw db::Abort(); };
+    EXPECT_EQ(t.edit(), db::EditResult::Aborted);
+    t.beforeEdit = nullptr;
+    t.beforeDelete = [&](db::Table&) { throw db::Abort(); };
+    EXPECT_EQ(t.remove(), db::EditResult::Aborted);
+    EXPECT_EQ(t.recordCount(), 6);
+    EXPECT_EQ(seen, QStringList({"bi", "bp"}));
+}
+
+TEST_F(CursorTest, ValuesDefaultsCalculatedAndLookup)
+{
+    t.close();
+    t.setDefault("ok", true);
+    t.addCalculatedField("dobro", db::FieldType::Money);
+    t.addLookupField("nome_ref", db::FieldType::Text, folder(), "TbCli", "cod", "val", "nome", 10);
+    t.onCalcFields = [](db::Table& x) { x.field("dobro").setMoney(x.field("val").asMoney() * 2); };
+    t.open();
+    ASSERT_TRUE(t.append());
+    EXPECT_TRUE(t.field("ok").asBoolean());
+    t.field("cod").setInteger(7);
+    t.field("nome").setString("Um nome longo demais");
+    t.field("val").setString("1.234,5");
+    t.field("dat").setDate(QDate(2024, 3, 9));
+    EXPECT_THROW(t.field("cod").setString("abc"), db::Error);
+    ASSERT_TRUE(t.post());
+    EXPECT_EQ(t.field("cod").asInteger(), 7);
+    EXPECT_EQ(t.field("nome").asString(), "Um nome lo");  // cut to width 10
+    EXPECT_EQ(t.field("val").displayText(), "1.234,50");
+    EXPECT_EQ(t.field("val").asMoney(), Money::fromUnits(12345000));
+    EXPECT_EQ(t.field("dobro").asMoney(), Money::fromInt(2469));
+    EXPECT_EQ(t.field("dat").displayText(), "09/03/2024");
+    EXPECT_EQ(t.field("dat").asDate(), QDate(2024, 3, 9));
+    t.findKey({4});
+    EXPECT_TRUE(t.field("nome").isNull());
+    EXPECT_TRUE(t.field("dat").isNull());
+    EXPECT_EQ(t.field("nome_ref").asString(), "Ana");  // its val 5 names row cod 5
+}
+
+TEST_F(CursorTest, CursorsSeeEachOtherAndExcludeEachOther)
+{
+    db::Table other;
+    other.setDatabaseName(folder());
+    other.setTableName("TBCLI");
+    other.open();
+    other.setIndexName("IdxNome");
+    t.findKey({2});
+    ASSERT_EQ(t.edit(), db::EditResult::Granted);
+    ASSERT_TRUE(other.findKey({"ana"}));
+    EXPECT_TRUE(other.isRowHeldElsewhere());
+    EXPECT_EQ(other.edit(), db::EditResult::HeldElsewhere);
+    t.field("nome").setString("Zilda");
+    ASSERT_TRUE(t.post());
+    EXPECT_FALSE(other.isRowHeldElsewhere());
+    other.first();
+    other.last();
+    EXPECT_EQ(other.field("nome").asString(), "Zilda");
+    EXPECT_EQ(other.edit(), db::EditResult::Granted);
+    EXPECT_TRUE(other.cancel());
+}
+
+TEST_F(CursorTest, WriteUnitRollsBackAndKeepsLocksToTheEnd)
+{
+    db::Table other;
+    other.setDatabaseName(folder());
+    other.setTableName("TbCli");
+    other.open();
+    {
+        db::WriteUnit unit(folder());
+        EXPECT_EQ(unit.nextNumber("tbcli", "COD"), 7);
+        t.append();
+        t.field("cod").setInteger(7);
+        t.post();
+        t.findKey({1});
+        ASSERT_EQ(t.edit(), db::EditResult::Granted);
+        t.field("nome").setString("Mudado");
+        t.post();
+        other.findKey({1});
+        EXPECT_EQ(other.edit(), db::EditResult::HeldElsewhere);  // held until the unit ends
+        EXPECT_EQ(unit.nextNumber("TbCli", "cod"), 8);
+    }  // no commit: rolled back
+    EXPECT_EQ(t.recordCount(), 6);
+    other.refresh();
+    EXPECT_EQ(other.field("nome").asString(), "Bruno");
+    EXPECT_EQ(other.edit(), db::EditResult::Granted);
+    other.cancel();
+    {
+        db::WriteUnit unit(folder());
+        t.append();
+        t.field("cod").setInteger(unit.nextNumber("TbCli", "cod"));
+        t.post();
+        unit.commit();
+    }
+    EXPECT_EQ(t.recordCount(), 7);
+}
+
+// Windowed navigation over more rows than one window, with duplicate keys and
+// blanks, compared with the order computed here.
+TEST_F(DbTest, LargeOrderedScanMatchesSort)
+{
+    db::Database::instance().createTable(folder(), clientDef());
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName("TbCli");
+    t.open();
+    std::mt19937 rng(7);
+    struct R {
+        int cod;
+        QString nome;
+    };
+    QList<R> rows;
+    {
+        db::WriteUnit unit(folder());
+        for (int i = 1; i <= 3000; ++i) {
+            const int n = int(rng() % 60);
+            const QString nome = n == 0 ? QString() : QStringLiteral("n%1").arg(n, 2, 10, QLatin1Char('0'));
+            t.append();
+            t.field("cod").setInteger(i);
+            t.field("nome").setString(nome);
+            t.post();
+            rows.append({i, nome});
+        }
+        unit.commit();
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const R& a, const R& b) {
+        if (a.nome.isNull() != b.nome.isNull())
+            return a.nome.isNull();
+        return a.nome < b.nome;
+    });
+    QList<int> expected;
+    for (const R& r : rows)
+        expected.append(r.cod);
+    t.setIndexName("IdxNome");
+    t.first();
+    EXPECT_EQ(codes(t), expected);
+    QList<int> back;
+    for (t.last(); !t.bof(); t.prior())
+        back.prepend(int(t.field("cod").asInteger()));
+    EXPECT_EQ(back, expected);
+    t.setRange({"n10"}, {"n10"});
+    t.last();
+    qint64 count = t.recordCount();
+    EXPECT_EQ(count, std::count_if(rows.begin(), rows.end(), [](const R& r) { return r.nome == "n10"; }));
+}
+
+} // namespace

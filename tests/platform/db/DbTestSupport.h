@@ -1,0 +1,74 @@
+#pragma once
+
+#include "TestSupport.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+
+#include <gtest/gtest.h>
+
+// A folder with a small client table: cod (primary), nome (case-insensitive
+// index), val (money), dat (date, indexed with cod), ok (logical).
+namespace dbtest {
+
+inline db::TableDef clientDef(const QString& name = QStringLiteral("TbCli"))
+{
+    db::TableDef def;
+    def.name = name;
+    def.fields = {{QStringLiteral("cod"), db::FieldType::Integer, 0, true},
+                  {QStringLiteral("nome"), db::FieldType::Text, 10, false},
+                  {QStringLiteral("val"), db::FieldType::Money, 0, false},
+                  {QStringLiteral("dat"), db::FieldType::Date, 0, false},
+                  {QStringLiteral("ok"), db::FieldType::Logical, 0, false}};
+    db::IndexDef pk;
+    pk.fields = {QStringLiteral("cod")};
+    pk.primary = true;
+    db::IndexDef byName;
+    byName.name = QStringLiteral("IdxNome");
+    byName.fields = {QStringLiteral("nome")};
+    byName.caseInsensitive = true;
+    db::IndexDef byDate;
+    byDate.name = QStringLiteral("IdxDat");
+    byDate.fields = {QStringLiteral("dat"), QStringLiteral("cod")};
+    def.indexes = {pk, byName, byDate};
+    return def;
+}
+
+class DbTest : public ::testing::Test {
+protected:
+    void TearDown() override { db::Database::instance().closeAll(); }
+
+    QString folder() const { return tmp.path(); }
+
+    // Creates TbCli with rows (cod, nome, val, dat).
+    void makeClients(const QList<std::tuple<int, QString, double, QString>>& rows)
+    {
+        db::Database::instance().createTable(folder(), clientDef());
+        db::Table t;
+        t.setDatabaseName(folder());
+        t.setTableName(QStringLiteral("TbCli"));
+        t.open();
+        for (const auto& [cod, nome, val, dat] : rows) {
+            t.append();
+            t.field(QStringLiteral("cod")).setInteger(cod);
+            t.field(QStringLiteral("nome")).setString(nome);
+            t.field(QStringLiteral("val")).setFloat(val);
+            t.field(QStringLiteral("dat")).setString(dat);
+            t.post();
+        }
+    }
+
+    testsupport::TempFolder tmp;
+};
+
+// The codes of the rows a cursor shows from its current row to the end.
+inline QList<int> codes(db::Table& t)
+{
+    QList<int> out;
+    while (!t.eof()) {
+        out.append(int(t.field(QStringLiteral("cod")).asInteger()));
+        t.next();
+    }
+    return out;
+}
+
+} // namespace dbtest

@@ -1,0 +1,215 @@
+// Folders of tables, definitions, restructure, queries and write units.
+#include "DbTestSupport.h"
+
+#include "platform/db/Query.h"
+#include "platform/db/WriteUnit.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
+using namespace dbtest;
+
+namespace {
+
+db::Database& session() { return db::Database::instance(); }
+
+TEST_F(DbTest, TablesBehaveAsFiles)
+{
+    makeClients({{1, "Bruno", 10, "2024-01-05"}, {2, "Ana", 20.75, "2024-01-03"}});
+    auto& s = session();
+    EXPECT_TRUE(QFile::exists(folder() + "/Dados.db"));
+    EXPECT_TRUE(s.exists(folder(), "TBCLI.DB"));
+    EXPECT_EQ(s.tableName(folder(), "tbcli"), "TbCli");
+    s.createTable(folder(), clientDef("TbLcl0012024"));
+    s.createTable(folder(), clientDef("TbLcl0022024"));
+    EXPECT_EQ(s.list(folder()), QStringList({"TbCli.db", "TbLcl0012024.db", "TbLcl0022024.db"}));
+    EXPECT_EQ(s.list(folder(), "tblcl001*"), QStringList({"TbLcl0012024.db"}));
+    EXPECT_EQ(s.list(folder(), "*.DB").size(), 3);
+
+    testsupport::TempFolder other;
+    s.copy(folder(), "TbCli.db", other.path(), "TbCopia");
+    s.copy(folder(), "TbCli", folder(), "TbLcl0012024");  // replaces the destination
+    EXPECT_EQ(s.tableDef(other.path(), "tbcopia").fields.size(), 5);
+    s.rename(folder(), "tblcl0022024.db", "TbVelha");
+    EXPECT_FALSE(s.exists(folder(), "TbLcl0022024"));
+    EXPECT_THROW(s.rename(folder(), "TbVelha", "TbCli"), db::Error);
+    EXPECT_TRUE(s.remove(folder(), "TbVelha.db"));
+    EXPECT_FALSE(s.remove(folder(), "TbVelha.db"));
+    for (const QString& name : {QStringLiteral("TbCopia")}) {
+        db::Table t;
+        t.setDatabaseName(other.path());
+        t.setTableName(name);
+        t.open();
+        t.setIndexName("IdxNome");  // keeps the current row
+        t.first();
+        EXPECT_EQ(codes(t), QList<int>({2, 1}));  // indexes came along
+    }
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName("TbLcl0012024");
+    t.open();
+    EXPECT_EQ(t.recordCount(), 2);
+    EXPECT_THROW(s.closeFolder(folder()), db::Error);  // a cursor is open
+    EXPECT_THROW(s.remove(folder(), "TbLcl0012024"), db::Error);
+    t.close();
+    s.closeFolder(folder());
+    // The folder's files can now be replaced; a later use opens them again.
+    QFile::remove(folder() + "/Dados.db");
+    QFile::copy(other.path() + "/Dados.db", folder() + "/Dados.db");
+    EXPECT_EQ(s.list(folder()), QStringList({"TbCopia.db"}));
+    EXPECT_THROW(t.open(), db::Error);  // TbLcl0012024 is gone with the old file
+}
+
+TEST_F(DbTest, MissingFolderAndTableGiveClearErrors)
+{
+    db::Table t;
+    t.setDatabaseName(folder() + "/nada");
+    t.setTableName("TbCli");
+    try {
+        t.open();
+        FAIL();
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains("nada"));
+    }
+    t.setDatabaseName(folder());
+    try {
+        t.open();
+        FAIL();
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains("TbCli"));
+    }
+}
+
+TEST_F(DbTest, RestructureKeepsEveryRowAndValue)
+{
+    makeClients({{1, "Bruno", 10.5, "2024-01-05"}, {2, "Ana", 20.75, "2024-01-03"}, {3, "", 0, ""}});
+    db::TableDef def = clientDef();
+    def.fields[1].size = 3;                                                // nome narrowed
+    def.fields[0].type = db::FieldType::Text;                              // cod retyped to text
+    def.fields[0].size = 5;
+    def.fields.removeAt(4);                                                // ok removed
+    def.fields.append({"novo", db::FieldType::Integer, 0, false});         // added
+    def.indexes.removeAt(2);                                               // IdxDat dropped
+    def.indexes[1].unique = true;
+    session().restructure(folder(), def);
+    const db::TableDef back = session().tableDef(folder(), "tbcli");
+    EXPECT_EQ(back.fields.size(), 5);
+    EXPECT_EQ(back.fields[1].size, 3);
+    EXPECT_EQ(back.indexes.size(), 2);
+    EXPECT_TRUE(back.indexes[1].unique);
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName("TbCli");
+    t.open();
+    ASSERT_TRUE(t.findKey({"2"}));
+    EXPECT_EQ(t.field("nome").asString(), "Ana");
+    EXPECT_EQ(t.field("val").asMoney(), Money::fromUnits(207500));
+    EXPECT_EQ(t.field("dat").asDate(), QDate(2024, 1, 3));
+    EXPECT_TRUE(t.field("novo").isNull());
+    t.findKey({"1"});
+    EXPECT_EQ(t.field("nome").asString(), "Bru");
+    EXPECT_EQ(t.recordCount(), 3);
+    EXPECT_THROW(t.setIndexName("IdxDat"), db::Error);
+}
+
+TEST_F(DbTest, FailedRestructureChangesNothing)
+{
+    makeClients({{1, "Ana", 10, "2024-01-05"}, {2, "ana", 20, "2024-01-03"}});
+    db::TableDef def = clientDef();
+    def.indexes[1].unique = true;  // "Ana" and "ana" collide without regard to case
+    def.fields.append({"novo", db::FieldType::Integer, 0, false});
+    EXPECT_THROW(session().restructure(folder(), def), db::Error);
+    const db::TableDef back = session().tableDef(folder(), "TbCli");
+    EXPECT_EQ(back.fields.size(), 5);
+    EXPECT_FALSE(back.indexes[1].unique);
+    EXPECT_EQ(session().list(folder()), QStringList({"TbCli.db"}));
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName("TbCli");
+    t.open();
+    EXPECT_EQ(t.recordCount(), 2);
+    t.setIndexName("IdxDat");
+    t.first();
+    EXPECT_EQ(codes(t), QList<int>({2, 1}));
+    EXPECT_EQ(session().integrityCheck(folder()), "ok");
+}
+
+TEST_F(DbTest, WriteUnitTakesTheWriteLockOfItsFolders)
+{
+    makeClients({});
+    testsupport::TempFolder other;
+    session().createTable(other.path(), clientDef());
+    testsupport::TempFolder idle;
+    session().schemaOf(idle.path());
+    db::WriteUnit unit(folder(), {other.path()});
+    sqlite3* h = session().handle();
+    EXPECT_EQ(sqlite3_txn_state(h, session().schemaOf(folder()).toUtf8().constData()), SQLITE_TXN_WRITE);
+    EXPECT_EQ(sqlite3_txn_state(h, session().schemaOf(other.path()).toUtf8().constData()), SQLITE_TXN_WRITE);
+    EXPECT_EQ(sqlite3_txn_state(h, session().schemaOf(idle.path()).toUtf8().constData()), SQLITE_TXN_NONE);
+    unit.rollback();
+    session().closeFolder(idle.path());
+    session().closeFolder(other.path());
+}
+
+TEST_F(DbTest, QueryParametersTextsAndErrors)
+{
+    makeClients({{1, "Bruno", 0.1, "2024-01-05"}, {2, "Ana", 0.2, "2024-01-03"}, {3, "Carlos", 0.7, "2024-02-01"}});
+    db::Query q;
+    q.setName("QSoma");
+    q.setDatabaseName(folder());
+    q.addLine("SELECT SUM(val) total, count(*) n FROM tbcli");
+    q.addLine("WHERE cod >= :Cod AND cod <= :COD + 1");
+    q.setParam("cod", 1);
+    q.open();
+    EXPECT_EQ(q.field("n").asInteger(), 2);
+    EXPECT_EQ(q.field("total").asMoney(), Money::fromUnits(3000));
+    q.replaceLastLine("WHERE cod > :cod");
+    q.open();
+    EXPECT_EQ(q.field("n").asInteger(), 2);
+    EXPECT_EQ(q.field("total").asFloat(), 0.9);  // exact: 0.2 + 0.7
+
+    q.setSql("SELECT cod, nome, dat FROM TbCli ORDER BY nome");
+    q.open();
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_TRUE(q.locate("NOME", {"car"}, db::LocatePartialKey | db::LocateCaseInsensitive));
+    EXPECT_EQ(q.field("cod").asInteger(), 3);
+    EXPECT_EQ(q.field("dat").displayText(), "01/02/2024");
+
+    q.setSql("UPDATE TbCli SET nome = :n WHERE cod < 3");
+    q.setParam("N", "Igual");
+    EXPECT_EQ(q.exec(), 2);
+
+    q.setName("QErrada");
+    q.setSql(QStringList{"SELECT nada", "FROM TbNaoExiste"});
+    try {
+        q.open();
+        FAIL();
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.queryName(), "QErrada");
+        EXPECT_EQ(e.sqlText(), "SELECT nada\nFROM TbNaoExiste");
+        EXPECT_TRUE(e.message().contains("TbNaoExiste", Qt::CaseInsensitive)) << e.message().toStdString();
+    }
+    q.setSql("SELECT * FROM TbCli WHERE cod = :falta");
+    EXPECT_THROW(q.open(), db::Error);
+}
+
+TEST_F(DbTest, QueryAcrossFolders)
+{
+    makeClients({{1, "Bruno", 1, "2024-01-05"}});
+    testsupport::TempFolder other;
+    session().createTable(other.path(), clientDef("TbOutra"));
+    db::Query q;
+    q.setDatabaseName(folder());
+    const QString path = QString(other.path()).replace('/', '\\');
+    q.setSql(QStringLiteral("INSERT INTO \"%1\\TBOUTRA.DB\" SELECT * FROM TbCli").arg(path));
+    EXPECT_EQ(q.exec(), 1);
+    q.setSql(QStringLiteral("SELECT O.nome FROM \"%1\\tboutra.db\" O").arg(path));
+    q.open();
+    EXPECT_EQ(q.field("nome").asString(), "Bruno");
+    q.close();
+    session().closeFolder(other.path());
+}
+
+} // namespace

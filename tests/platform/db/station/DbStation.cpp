@@ -1,0 +1,129 @@
+// A second station for the storage tests: a separate process working on the
+// same folder. Commands (argv): <folder> <command> [args...]
+//   hold <table> <key>          edit the row whose first key field is <key>;
+//                               prints HELD or REFUSED, then waits for a stdin
+//                               line: "post" sets nome to "Posto" and posts (prints POSTED), "quit" ends
+//   open <table> [exclusive]    prints OPEN or FAILED, then waits for a stdin line
+//   number <table> <field> <n>  n write units, each appending one row numbered
+//                               highest + 1; prints DONE
+//   units <table> <rows>        endless write units of <rows> rows each, all rows
+//                               of a unit carrying the unit's number; prints the
+//                               number of each committed unit
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "platform/db/WriteUnit.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString& text)
+{
+    std::printf("%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+std::string waitLine()
+{
+    std::string line;
+    std::getline(std::cin, line);
+    return line;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3)
+        return 2;
+    const QString folder = args[1];
+    const QString command = args[2];
+    try {
+        if (command == QLatin1String("hold")) {
+            db::Table t;
+            t.setDatabaseName(folder);
+            t.setTableName(args[3]);
+            t.open();
+            if (!t.findKey({args[4].toLongLong()})) {
+                say(QStringLiteral("MISSING"));
+                return 1;
+            }
+            if (t.edit() != db::EditResult::Granted) {
+                say(QStringLiteral("REFUSED"));
+                return 0;
+            }
+            say(QStringLiteral("HELD"));
+            if (waitLine() == "post") {
+                t.field(QStringLiteral("nome")).setString(QStringLiteral("Posto"));
+                t.post();
+                say(QStringLiteral("POSTED"));
+                waitLine();
+            }
+            return 0;
+        }
+        if (command == QLatin1String("open")) {
+            db::Table t;
+            t.setDatabaseName(folder);
+            t.setTableName(args[3]);
+            t.setExclusive(args.size() > 4 && args[4] == QLatin1String("exclusive"));
+            try {
+                t.open();
+            } catch (const db::Error& e) {
+                say(QStringLiteral("FAILED ") + e.message());
+                return 0;
+            }
+            say(QStringLiteral("OPEN"));
+            waitLine();
+            return 0;
+        }
+        if (command == QLatin1String("number")) {
+            db::Table t;
+            t.setDatabaseName(folder);
+            t.setTableName(args[3]);
+            t.open();
+            const int count = args[5].toInt();
+            for (int i = 0; i < count; ++i) {
+                db::WriteUnit unit(folder);
+                const qint64 n = unit.nextNumber(args[3], args[4]);
+                t.append();
+                t.field(args[4]).setInteger(n);
+                t.field(QStringLiteral("sta")).setInteger(getpid());
+                t.post();
+                unit.commit();
+            }
+            say(QStringLiteral("DONE"));
+            return 0;
+        }
+        if (command == QLatin1String("units")) {
+            db::Table t;
+            t.setDatabaseName(folder);
+            t.setTableName(args[3]);
+            t.open();
+            const int rows = args[4].toInt();
+            for (;;) {
+                db::WriteUnit unit(folder);
+                const qint64 n = unit.nextNumber(args[3], QStringLiteral("unit"));
+                for (int r = 0; r < rows; ++r) {
+                    t.append();
+                    t.field(QStringLiteral("unit")).setInteger(n);
+                    t.field(QStringLiteral("txt")).setString(QString(200, QLatin1Char('x')));
+                    t.post();
+                }
+                unit.commit();
+                say(QString::number(n));
+            }
+        }
+    } catch (const db::Error& e) {
+        say(QStringLiteral("ERROR ") + e.message());
+        return 1;
+    }
+    return 2;
+}

@@ -1,0 +1,298 @@
+#include "platform/ui/KeyHook.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using ui::KeyHook;
+using ui::WindowKeys;
+
+namespace {
+
+// A window with the usual card: three edits, a memo, a list, an exit button.
+struct Window {
+    QWidget w;
+    QLineEdit* e1 = new QLineEdit;
+    QLineEdit* e2 = new QLineEdit;
+    QPlainTextEdit* memo = new QPlainTextEdit;
+    QComboBox* combo = new QComboBox;
+    QLineEdit* e3 = new QLineEdit;
+    QPushButton* sair = new QPushButton("&Sair");
+    int exits = 0, saves = 0, f4 = 0;
+    QList<int> fieldKeysSeen;
+
+    Window() {
+        w.setObjectName("ForTeste");
+        e1->setObjectName("Ed_Codigo");
+        e2->setObjectName("Ed_Nome");
+        memo->setObjectName("Mem_Obs");
+        combo->setObjectName("Cb_Tipo");
+        e3->setObjectName("Ed_Fim");
+        sair->setObjectName("BtSair");
+        combo->addItems({"A", "B"});
+        auto* l = new QVBoxLayout(&w);
+        for (QWidget* x :
+             {static_cast<QWidget*>(e1), static_cast<QWidget*>(e2), static_cast<QWidget*>(memo),
+              static_cast<QWidget*>(combo), static_cast<QWidget*>(e3), static_cast<QWidget*>(sair)})
+            l->addWidget(x);
+        QObject::connect(sair, &QPushButton::clicked, [this] { ++exits; });
+        w.show();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+
+    WindowKeys keys() {
+        WindowKeys k;
+        k.exitButton = sair;
+        k.enterMovesOn = true;
+        k.upMovesBack = true;
+        k.save = [this] { ++saves; };
+        k.keys[Qt::Key_F4] = [this] { ++f4; };
+        k.fieldKeys = [this](QKeyEvent* e, QWidget* r) {
+            if (r == e3)
+                fieldKeysSeen << e->key();
+            return false;
+        };
+        return k;
+    }
+
+    QWidget* byName(const QString& name) { return name.isEmpty() ? nullptr : w.findChild<QWidget*>(name); }
+};
+
+void press(Qt::Key key) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
+
+class KeyHookTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        KeyHook::instance().restore();
+        KeyHook::instance().clearHandler();
+        KeyHook::instance().clearFallback();
+    }
+};
+
+TEST_F(KeyHookTest, WindowKeyRouting) {
+    struct Case {
+        const char* start;
+        Qt::Key key;
+        const char* focusAfter;
+        int saves, exits, f4;
+    } cases[] = {
+        {"Ed_Codigo", Qt::Key_Tab, "Ed_Nome", 0, 0, 0},    // Tab acts as Enter
+        {"Ed_Codigo", Qt::Key_Return, "Ed_Nome", 0, 0, 0}, // Enter moves on
+        {"Ed_Nome", Qt::Key_Up, "Ed_Codigo", 0, 0, 0},     // Up goes back
+        {"Ed_Codigo", Qt::Key_Up, "BtSair", 0, 0, 0},      // the tab order wraps round
+        {"Ed_Nome", Qt::Key_PageDown, "Ed_Nome", 1, 0, 0}, // Page Down saves
+        {"Ed_Nome", Qt::Key_Escape, "Ed_Nome", 0, 1, 0},   // Esc presses Sair
+        {"Ed_Codigo", Qt::Key_F4, "Ed_Codigo", 0, 0, 1},   // function keys run their action
+        {"Mem_Obs", Qt::Key_Return, "Mem_Obs", 0, 0, 0},   // Enter is a new line in a memo
+        {"Mem_Obs", Qt::Key_Up, "Ed_Nome", 0, 0, 0},       // memo on its first line: back
+        {"Cb_Tipo", Qt::Key_Up, "Mem_Obs", 0, 0, 0},       // list on its first item: back
+        {"Cb_Tipo", Qt::Key_Return, "Ed_Fim", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Window win;
+        KeyHook::instance().setHandler(win.keys().handler(), &win.w);
+        win.byName(c.start)->setFocus();
+        press(c.key);
+        const std::string where = std::string(c.start) + " key " + std::to_string(c.key);
+        EXPECT_EQ(QApplication::focusWidget(), win.byName(c.focusAfter)) << where;
+        EXPECT_EQ(win.saves, c.saves) << where;
+        EXPECT_EQ(win.exits, c.exits) << where;
+        EXPECT_EQ(win.f4, c.f4) << where;
+    }
+}
+
+TEST_F(KeyHookTest, MemoAndListKeepTheirOwnUpArrow) {
+    Window win;
+    KeyHook::instance().setHandler(win.keys().handler(), &win.w);
+    win.memo->setPlainText("one\ntwo");
+    win.memo->moveCursor(QTextCursor::End);
+    win.memo->setFocus();
+    press(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), win.memo);
+    EXPECT_EQ(win.memo->textCursor().blockNumber(), 0);
+
+    win.combo->setCurrentIndex(1);
+    win.combo->setFocus();
+    press(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), win.combo);
+    EXPECT_EQ(win.combo->currentIndex(), 0);
+}
+
+TEST_F(KeyHookTest, FieldRulesSeeTabAsEnter) {
+    Window win;
+    KeyHook::instance().setHandler(win.keys().handler(), &win.w);
+    win.e3->setFocus();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(win.fieldKeysSeen, QList<int>{Qt::Key_Return});
+}
+
+TEST_F(KeyHookTest, EscInANamelessDialogIsTheDialogs) {
+    Window win;
+    KeyHook::instance().setHandler(win.keys().handler(), &win.w);
+    QDialog box(&win.w); // a message box has no name
+    QLineEdit* inBox = new QLineEdit(&box);
+    box.show();
+    QApplication::setActiveWindow(&box);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    inBox->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), inBox);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(win.exits, 0);
+    EXPECT_FALSE(box.isVisible()); // the dialog's own Esc closed it
+}
+
+TEST_F(KeyHookTest, FallbackSuspendRestoreAndSavedHandler) {
+    Window win;
+    int mainEsc = 0;
+    KeyHook& hook = KeyHook::instance();
+    hook.setFallback([&](QKeyEvent* e, QWidget*) {
+        if (e->key() == Qt::Key_Escape)
+            ++mainEsc;
+        return false;
+    });
+    win.e1->setFocus();
+
+    press(Qt::Key_Escape); // no window handler: the main window's
+    EXPECT_EQ(mainEsc, 1);
+
+    hook.setHandler(win.keys().handler(), &win.w);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(win.exits, 1);
+    EXPECT_EQ(mainEsc, 1);
+
+    // A locate dialog keeps the caller's handler and puts it back on close.
+    const ui::KeyHandlerSlot saved = hook.handlerSlot();
+    int dialogEsc = 0;
+    hook.setHandler([&](QKeyEvent* e, QWidget*) { return e->key() == Qt::Key_Escape && ++dialogEsc; });
+    press(Qt::Key_Escape);
+    EXPECT_EQ(dialogEsc, 1);
+    hook.setHandlerSlot(saved);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(win.exits, 2);
+
+    // A run-time library call: no handler at all, then the window's again.
+    hook.suspend();
+    EXPECT_FALSE(hook.current().isSet());
+    press(Qt::Key_Escape);
+    press(Qt::Key_Tab); // Qt's own Tab: the next field, not an Enter
+    EXPECT_EQ(win.exits, 2);
+    EXPECT_EQ(mainEsc, 1);
+    hook.suspend(); // twice: the first one's saved handler is kept
+    hook.restore();
+    win.e1->setFocus();
+    press(Qt::Key_Escape);
+    EXPECT_EQ(win.exits, 3);
+
+    // Removed on close: the main window's handler again.
+    hook.clearHandler();
+    press(Qt::Key_Escape);
+    EXPECT_EQ(mainEsc, 2);
+}
+
+TEST_F(KeyHookTest, ActivationHandlerIsSuspendedToo) {
+    Window a;
+    int calls = 0;
+    KeyHook::instance().setActivationHandler([&](QWidget*) { ++calls; });
+    Window b;
+    b.e1->setFocus();
+    const int afterB = calls;
+    EXPECT_GT(afterB, 0);
+    KeyHook::instance().suspend();
+    a.w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&a.w));
+    a.e1->setFocus();
+    EXPECT_EQ(calls, afterB);
+    KeyHook::instance().restore();
+    KeyHook::instance().clearActivationHandler();
+}
+
+TEST_F(KeyHookTest, HandlerOfADestroyedWindowIsIgnored) {
+    int mainEsc = 0;
+    KeyHook::instance().setFallback(
+        [&](QKeyEvent* e, QWidget*) { return e->key() == Qt::Key_Escape && ++mainEsc; });
+    {
+        auto* gone = new QWidget;
+        KeyHook::instance().setHandler([](QKeyEvent*, QWidget*) { return true; }, gone);
+        delete gone;
+    }
+    Window win;
+    win.e1->setFocus();
+    press(Qt::Key_Escape);
+    EXPECT_EQ(mainEsc, 1);
+}
+
+TEST_F(KeyHookTest, BoundWindowInstallsOnActivationAndRemovesOnClose) {
+    Window win;
+    KeyHook::instance().bindToWindow(&win.w, win.keys().handler());
+    Window other; // activating another window does not remove it
+    win.w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&win.w));
+    win.e1->setFocus();
+    press(Qt::Key_Escape);
+    EXPECT_EQ(win.exits, 1);
+    win.w.close();
+    EXPECT_FALSE(KeyHook::instance().handlerSlot().isSet());
+}
+
+} // namespace
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+TEST_F(KeyHookTest, AKeyIgnoredByTheFieldReachesTheHandlerOnce) {
+    Window win;
+    int seen = 0;
+    KeyHook::instance().setHandler([&](QKeyEvent* e, QWidget*) {
+        if (e->key() == Qt::Key_F9)
+            ++seen;
+        return false;
+    });
+    win.e1->setFocus();
+    press(Qt::Key_F9); // the edit ignores it and it travels up to the window
+    EXPECT_EQ(seen, 1);
+}
+
+TEST_F(KeyHookTest, MdiChildrenInstallTheirHandlersOnActivation) {
+    QMdiArea area;
+    area.setObjectName("ForPri");
+    QString last;
+    auto makeChild = [&](const QString& name) {
+        auto* child = new QWidget;
+        child->setObjectName(name);
+        new QLineEdit(child);
+        WindowKeys keys;
+        keys.keys[Qt::Key_F5] = [&last, name] { last = name; };
+        KeyHook::instance().bindToWindow(child, keys.handler()); // before the area wraps it
+        return area.addSubWindow(child);
+    };
+    QMdiSubWindow* a = makeChild("ForHis");
+    QMdiSubWindow* b = makeChild("ForCen");
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    a->show();
+    b->show();
+    area.setActiveSubWindow(a);
+    press(Qt::Key_F5);
+    EXPECT_EQ(last, "ForHis");
+    area.setActiveSubWindow(b);
+    press(Qt::Key_F5);
+    EXPECT_EQ(last, "ForCen");
+    QWidget* childA = a->widget();
+    b->close(); // its handler goes; the sub-window activated next installs its own
+    EXPECT_EQ(KeyHook::instance().handlerSlot().owner, childA);
+    a->close();
+    EXPECT_FALSE(KeyHook::instance().handlerSlot().isSet());
+}
+
+} // namespace
