@@ -357,6 +357,58 @@ CONTAB_DECLARA_ARGS(ArgsPadMovimento)
     X("Varnoquel.so", fConfig_EFDPis_Cofins, ArgsConfigSped)                                            \
     X("Quilm.so", fProcessaPadMovimento, ArgsPadMovimento)
 
+/*
+ * The record-picker library (Sorvante.so). The program reads the rows for
+ * the library: the dataset travels as a reader whose routines move the
+ * program's cursor and read its current row, so the library never touches
+ * the program's objects and a large table is read only as far as the picker
+ * shows it.
+ */
+typedef struct ContabLeituraRegistros {
+    void* contexto; /* the program's dataset */
+    /* Moves to the first, next or previous row; false when there is none
+     * (at the ends the dataset stays on its row). */
+    bool (*primeiro)(void* contexto);
+    bool (*proximo)(void* contexto);
+    bool (*anterior)(void* contexto);
+    /* The current row's identity (0 on an empty dataset) and the way back to
+     * it (false when the row is gone). */
+    int64_t (*marca)(void* contexto);
+    bool (*volta)(void* contexto, int64_t marca);
+    /* A field of the current row: its display text and its value as text
+     * (the key handed back to the caller). Answers as the routines above that
+     * answer a text. */
+    size_t (*exibicao)(void* contexto, const char* campo, char* saida, size_t tamanho);
+    size_t (*valor)(void* contexto, const char* campo, char* saida, size_t tamanho);
+    /* Moves to the first row, in the dataset's order, whose field begins
+     * with `texto` without regard to case; false (not moved) when none. */
+    bool (*localiza)(void* contexto, const char* campo, const char* texto);
+} ContabLeituraRegistros;
+
+/* The picker's nine arguments, in the order of the call: the title, the
+ * dataset, the field names and the column titles (each as the first
+ * element's address and the highest index), the several-rows flag, the
+ * caller's key list and the key field. The dataset stands on the row the
+ * picker opens at. The caller empties the key list before the call; the
+ * library adds, with `adiciona`, the key field's value of each chosen row
+ * (nothing when the operator cancels) and returns when the picker closes. */
+#define CONTAB_LISTA_ArgsSelecao(X)                                                                       \
+    X(TEXTO, Titulo) X(REGISTROS, Tabela) X(LISTA, Campos) X(INTEIRO, UltimoCampo) X(LISTA, Titulos)   \
+    X(INTEIRO, UltimoTitulo) X(LOGICO, Varios) X(CHAVES, Chaves) X(TEXTO, CampoChave)
+
+#define CONTAB_CAMPO_REGISTROS(nome) const ContabLeituraRegistros* nome;
+#define CONTAB_CAMPO_LISTA(nome) const char* const* nome;
+#define CONTAB_CAMPO_CHAVES(nome) ContabListaTextos* nome;
+CONTAB_DECLARA_ARGS(ArgsSelecao)
+
+/* The picker's exports, one per kind of dataset: X(library file, export
+ * name, argument block). */
+#define CONTAB_LISTA_EXPORTACOES_SELECAO(X)                                                               \
+    X("Sorvante.so", Sorvante_Table, ArgsSelecao)                                                       \
+    X("Sorvante.so", Sorvante_ClientDataSet, ArgsSelecao)                                               \
+    X("Sorvante.so", Sorvante_Query, ArgsSelecao)                                                       \
+    X("Sorvante.so", Sorvante_DataSet, ArgsSelecao)
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

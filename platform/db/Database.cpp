@@ -2,73 +2,85 @@
 
 #include "platform/db/RowLocks.h"
 #include "platform/db/Sqlite.h"
+#include "platform/os/Paths.h"
 
 #ifdef CONTAB_HAVE_EXACTSUM
 #include "platform/db/ExactSum.h"
 #endif
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
+#include <random>
 
 namespace db {
 
 namespace {
 
-constexpr int MaxFolders = 10;  // SQLite's limit of attached databases
+constexpr int MaxFolders = 10; // SQLite's limit of attached databases
 const QString SchemaTable = QStringLiteral("_contab_schema");
 
-QString stripExtension(const QString& name)
-{
+QString stripExtension(const QString& name) {
     QString n = name.trimmed();
     if (n.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
         n.chop(3);
     return n;
 }
 
-bool isInternal(const QString& name)
-{
-    return name.startsWith(QLatin1String("_contab"), Qt::CaseInsensitive)
-           || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+bool isInternal(const QString& name) {
+    return name.startsWith(QLatin1String("_contab"), Qt::CaseInsensitive) ||
+           name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
 }
 
-QString typeName(FieldType t)
-{
+QString typeName(FieldType t) {
     switch (t) {
-    case FieldType::Text: return QStringLiteral("Text");
-    case FieldType::SmallInt: return QStringLiteral("SmallInt");
-    case FieldType::Integer: return QStringLiteral("Integer");
-    case FieldType::Float: return QStringLiteral("Float");
-    case FieldType::Money: return QStringLiteral("Money");
-    case FieldType::Date: return QStringLiteral("Date");
-    case FieldType::Time: return QStringLiteral("Time");
-    case FieldType::DateTime: return QStringLiteral("DateTime");
-    case FieldType::Logical: return QStringLiteral("Logical");
-    case FieldType::Memo: return QStringLiteral("Memo");
-    case FieldType::Blob: return QStringLiteral("Blob");
-    case FieldType::AutoInc: return QStringLiteral("AutoInc");
+    case FieldType::Text:
+        return QStringLiteral("Text");
+    case FieldType::SmallInt:
+        return QStringLiteral("SmallInt");
+    case FieldType::Integer:
+        return QStringLiteral("Integer");
+    case FieldType::Float:
+        return QStringLiteral("Float");
+    case FieldType::Money:
+        return QStringLiteral("Money");
+    case FieldType::Date:
+        return QStringLiteral("Date");
+    case FieldType::Time:
+        return QStringLiteral("Time");
+    case FieldType::DateTime:
+        return QStringLiteral("DateTime");
+    case FieldType::Logical:
+        return QStringLiteral("Logical");
+    case FieldType::Memo:
+        return QStringLiteral("Memo");
+    case FieldType::Blob:
+        return QStringLiteral("Blob");
+    case FieldType::AutoInc:
+        return QStringLiteral("AutoInc");
     }
     return QStringLiteral("Text");
 }
 
-FieldType typeFromName(const QString& n)
-{
-    static const FieldType all[] = {FieldType::Text,  FieldType::SmallInt, FieldType::Integer,  FieldType::Float,
-                                    FieldType::Money, FieldType::Date,     FieldType::Time,     FieldType::DateTime,
-                                    FieldType::Logical, FieldType::Memo,   FieldType::Blob,     FieldType::AutoInc};
+FieldType typeFromName(const QString& n) {
+    static const FieldType all[] = {FieldType::Text,  FieldType::SmallInt, FieldType::Integer,
+                                    FieldType::Float, FieldType::Money,    FieldType::Date,
+                                    FieldType::Time,  FieldType::DateTime, FieldType::Logical,
+                                    FieldType::Memo,  FieldType::Blob,     FieldType::AutoInc};
     for (FieldType t : all)
         if (typeName(t) == n)
             return t;
     return FieldType::Text;
 }
 
-QByteArray defToJson(const TableDef& def)
-{
+QByteArray defToJson(const TableDef& def) {
     QJsonObject o;
     o[QStringLiteral("name")] = def.name;
     QJsonArray fields;
@@ -90,8 +102,7 @@ QByteArray defToJson(const TableDef& def)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-TableDef defFromJson(const QByteArray& json)
-{
+TableDef defFromJson(const QByteArray& json) {
     const QJsonObject o = QJsonDocument::fromJson(json).object();
     TableDef def;
     def.name = o.value(QStringLiteral("name")).toString();
@@ -99,7 +110,8 @@ TableDef defFromJson(const QByteArray& json)
         const QJsonObject f = v.toObject();
         def.fields.append(FieldDef{f.value(QStringLiteral("name")).toString(),
                                    typeFromName(f.value(QStringLiteral("type")).toString()),
-                                   f.value(QStringLiteral("size")).toInt(), f.value(QStringLiteral("required")).toBool()});
+                                   f.value(QStringLiteral("size")).toInt(),
+                                   f.value(QStringLiteral("required")).toBool()});
     }
     for (const QJsonValue& v : o.value(QStringLiteral("indexes")).toArray()) {
         const QJsonObject i = v.toObject();
@@ -116,15 +128,13 @@ TableDef defFromJson(const QByteArray& json)
     return def;
 }
 
-QString indexSqlName(const QString& table, const IndexDef& idx, int n)
-{
+QString indexSqlName(const QString& table, const IndexDef& idx, int n) {
     if (idx.primary)
         return table + QStringLiteral("$pk");
     return table + QLatin1Char('$') + (idx.name.isEmpty() ? QString::number(n) : idx.name);
 }
 
-void checkDef(const TableDef& def)
-{
+void checkDef(const TableDef& def) {
     if (def.name.trimmed().isEmpty() || def.fields.isEmpty())
         throw Error(QStringLiteral("Definição de tabela incompleta: %1").arg(def.name));
     QStringList seen;
@@ -136,17 +146,18 @@ void checkDef(const TableDef& def)
     for (const IndexDef& i : def.indexes)
         for (const QString& f : i.fields)
             if (!seen.contains(f, Qt::CaseInsensitive))
-                throw Error(QStringLiteral("Índice %1 da tabela %2 usa campo inexistente: %3").arg(i.name, def.name, f));
+                throw Error(QStringLiteral("Índice %1 da tabela %2 usa campo inexistente: %3")
+                                .arg(i.name, def.name, f));
 }
 
 // Expression that converts an old column to a new field's storage form.
-QString convertExpr(const QString& col, const FieldDef& from, const FieldDef& to)
-{
+QString convertExpr(const QString& col, const FieldDef& from, const FieldDef& to) {
     const QString c = quoteName(col);
     switch (to.type) {
     case FieldType::Text:
         if (to.size > 0)
-            return QStringLiteral("CASE WHEN trim(CAST(%1 AS TEXT))='' THEN NULL ELSE substr(CAST(%1 AS TEXT),1,%2) END")
+            return QStringLiteral(
+                       "CASE WHEN trim(CAST(%1 AS TEXT))='' THEN NULL ELSE substr(CAST(%1 AS TEXT),1,%2) END")
                 .arg(c)
                 .arg(to.size);
         return QStringLiteral("CAST(%1 AS TEXT)").arg(c);
@@ -169,30 +180,9 @@ QString convertExpr(const QString& col, const FieldDef& from, const FieldDef& to
     return c;
 }
 
-// Resolves each component of a path to the existing entry without regard to case.
-QString resolveCaseInsensitive(const QString& path)
-{
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString current = path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
-    for (const QString& part : parts) {
-        QString next = current.isEmpty() || current.endsWith(QLatin1Char('/')) ? current + part : current + QLatin1Char('/') + part;
-        if (!QFileInfo::exists(next) && !current.isEmpty()) {
-            const QStringList entries = QDir(current).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-            for (const QString& e : entries)
-                if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                    next = current.endsWith(QLatin1Char('/')) ? current + e : current + QLatin1Char('/') + e;
-                    break;
-                }
-        }
-        current = next;
-    }
-    return current;
-}
-
 // contab_upper(x): upper case by Unicode rules (SQLite's own upper() and
 // NOCASE know ASCII only), for case-insensitive locates of accented names.
-void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
+void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
@@ -204,17 +194,29 @@ void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_text(ctx, up.constData(), int(up.size()), SQLITE_TRANSIENT);
 }
 
+// Waits for another station's lock with short, jittered sleeps: SQLite's own
+// handler backs off to 100 ms polls, and a station polling that slowly keeps
+// losing the lock to stations that commit every few milliseconds.
+int busyHandler(void* ctx, int attempt) {
+    auto* state = static_cast<QPair<int, QElapsedTimer>*>(ctx);
+    if (attempt == 0)
+        state->second.start();
+    if (state->second.elapsed() >= state->first)
+        return 0;
+    static thread_local std::minstd_rand rng(std::random_device{}());
+    QThread::usleep(500 + rng() % (attempt < 20 ? 2000 : 8000));
+    return 1;
+}
+
 } // namespace
 
-QString quoteName(const QString& name)
-{
+QString quoteName(const QString& name) {
     QString n = name;
     n.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-QString sqlType(FieldType type)
-{
+QString sqlType(FieldType type) {
     switch (type) {
     case FieldType::SmallInt:
     case FieldType::Integer:
@@ -231,51 +233,50 @@ QString sqlType(FieldType type)
     }
 }
 
-Database::Database() { open(); }
+Database::Database() {
+    open();
+}
 
-Database::~Database()
-{
+Database::~Database() {
     finalizeCache();
     sqlite3_close_v2(m_db);
 }
 
-Database& Database::instance()
-{
+Database& Database::instance() {
     static Database session;
     return session;
 }
 
-void Database::open()
-{
-    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK)
+void Database::open() {
+    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
         throw Error(QStringLiteral("Não foi possível iniciar o banco de dados"));
     sqlite3_extended_result_codes(m_db, 0);
-    sqlite3_busy_timeout(m_db, m_busyTimeout);
+    setBusyTimeout(m_busyTimeout);
     execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
-    sqlite3_create_function_v2(m_db, "contab_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, upperFunction,
-                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, "contab_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               upperFunction, nullptr, nullptr, nullptr);
 #ifdef CONTAB_HAVE_EXACTSUM
     registerExactAggregates(m_db);
 #endif
 }
 
-void Database::setBusyTimeout(int milliseconds)
-{
+void Database::setBusyTimeout(int milliseconds) {
     m_busyTimeout = milliseconds;
-    sqlite3_busy_timeout(m_db, milliseconds);
+    m_busyState.first = milliseconds;
+    sqlite3_busy_handler(m_db, busyHandler, &m_busyState);
 }
 
-sqlite3* Database::handle() { return m_db; }
+sqlite3* Database::handle() {
+    return m_db;
+}
 
-void Database::fail(const QString& what, const QString& queryName, const QString& sqlText)
-{
+void Database::fail(const QString& what, const QString& queryName, const QString& sqlText) {
     const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
     throw Error(what.isEmpty() ? msg : what + QStringLiteral(": ") + msg, queryName, sqlText);
 }
 
-void Database::execute(const QString& sql, const QString& what)
-{
+void Database::execute(const QString& sql, const QString& what) {
     char* err = nullptr;
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
@@ -284,8 +285,7 @@ void Database::execute(const QString& sql, const QString& what)
     }
 }
 
-sqlite3_stmt* Database::cached(const QString& sql)
-{
+sqlite3_stmt* Database::cached(const QString& sql) {
     auto it = m_cache.find(sql);
     if (it != m_cache.end()) {
         sqlite3_reset(*it);
@@ -293,44 +293,47 @@ sqlite3_stmt* Database::cached(const QString& sql)
         return *it;
     }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(m_db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(m_db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK)
         fail({}, {}, sql);
     m_cache.insert(sql, stmt);
     return stmt;
 }
 
-void Database::finalizeCache()
-{
+void Database::finalizeCache() {
     for (sqlite3_stmt* s : std::as_const(m_cache))
         sqlite3_finalize(s);
     m_cache.clear();
 }
 
-bool Database::inTransaction() const { return !sqlite3_get_autocommit(m_db); }
+bool Database::inTransaction() const {
+    return !sqlite3_get_autocommit(m_db);
+}
 
-QString Database::folderPath(const QString& systemPath)
-{
-    QString p = systemPath.trimmed();
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+QString Database::folderPath(const QString& systemPath) {
+    QString p = paths::resolve(systemPath.trimmed());
     p = QDir::cleanPath(QDir::current().absoluteFilePath(p));
-    p = resolveCaseInsensitive(p);
     while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
         p.chop(1);
     return p;
 }
 
-QString Database::schemaOf(const QString& folder)
-{
-    const QString path = folderPath(folder);
+QString Database::schemaOf(const QString& folder) {
+    // Resolving a path looks at the disk; a folder already open keeps its text.
+    const auto known = m_pathCache.constFind(folder);
+    const QString path = known != m_pathCache.constEnd() ? *known : folderPath(folder);
     auto it = m_folders.find(path);
     if (it != m_folders.end()) {
         it->lastUse = ++m_useClock;
+        if (known == m_pathCache.constEnd())
+            m_pathCache.insert(folder, path);
         return it->schema;
     }
     if (!QFileInfo(path).isDir())
         throw Error(QStringLiteral("Pasta não encontrada: %1").arg(folder));
     if (inTransaction())
-        throw Error(QStringLiteral("A pasta %1 não pode ser aberta durante uma gravação em andamento").arg(folder));
+        throw Error(
+            QStringLiteral("A pasta %1 não pode ser aberta durante uma gravação em andamento").arg(folder));
     if (m_folders.size() >= MaxFolders) {
         // Make room by closing the folder unused the longest.
         const FolderEntry* victim = nullptr;
@@ -356,28 +359,34 @@ QString Database::schemaOf(const QString& folder)
         try {
             attach.step();
         } catch (const Error& e) {
-            throw Error(QStringLiteral("Não foi possível abrir o banco de dados da pasta %1: %2").arg(folder, e.message()));
+            throw Error(QStringLiteral("Não foi possível abrir o banco de dados da pasta %1: %2")
+                            .arg(folder, e.message()));
         }
     }
     m_folders.insert(path, FolderEntry{path, schema, 0, ++m_useClock});
+    m_pathCache.insert(folder, path);
     try {
         execute(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
         execute(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(schema));
-        sql::Statement has(m_db, QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type='table' AND name=?1").arg(schema));
+        sql::Statement has(
+            m_db,
+            QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type='table' AND name=?1").arg(schema));
         has.bind(1, SchemaTable);
         if (!has.step())
-            execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2(tab TEXT PRIMARY KEY COLLATE NOCASE, def TEXT NOT NULL)")
+            execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2(tab TEXT PRIMARY KEY COLLATE NOCASE, "
+                                   "def TEXT NOT NULL)")
                         .arg(schema, SchemaTable));
     } catch (const Error& e) {
         detach(schema);
-        throw Error(QStringLiteral("Não foi possível abrir o banco de dados da pasta %1: %2").arg(folder, e.message()));
+        throw Error(QStringLiteral("Não foi possível abrir o banco de dados da pasta %1: %2")
+                        .arg(folder, e.message()));
     }
     return schema;
 }
 
-void Database::detach(const QString& schema)
-{
+void Database::detach(const QString& schema) {
     finalizeCache();
+    m_pathCache.clear();
     execute(QStringLiteral("DETACH DATABASE %1").arg(schema));
     for (auto it = m_folders.begin(); it != m_folders.end(); ++it)
         if (it->schema == schema) {
@@ -386,8 +395,7 @@ void Database::detach(const QString& schema)
         }
 }
 
-void Database::closeFolder(const QString& folder)
-{
+void Database::closeFolder(const QString& folder) {
     auto it = m_folders.find(folderPath(folder));
     if (it == m_folders.end())
         return;
@@ -398,43 +406,39 @@ void Database::closeFolder(const QString& folder)
     detach(it->schema);
 }
 
-void Database::closeAll()
-{
+void Database::closeAll() {
     const QList<FolderEntry> all = m_folders.values();
     for (const FolderEntry& e : all)
         closeFolder(e.path);
 }
 
-void Database::cursorOpened(const QString& schema)
-{
+void Database::cursorOpened(const QString& schema) {
     for (FolderEntry& e : m_folders)
         if (e.schema == schema)
             ++e.cursors;
 }
 
-void Database::cursorClosed(const QString& schema)
-{
+void Database::cursorClosed(const QString& schema) {
     for (FolderEntry& e : m_folders)
         if (e.schema == schema && e.cursors > 0)
             --e.cursors;
 }
 
-QString Database::folderOfSchema(const QString& schema) const
-{
+QString Database::folderOfSchema(const QString& schema) const {
     for (const FolderEntry& e : m_folders)
         if (e.schema == schema)
             return e.path;
     return {};
 }
 
-QString Database::tableName(const QString& folder, const QString& name)
-{
+QString Database::tableName(const QString& folder, const QString& name) {
     const QString schema = schemaOf(folder);
     const QString bare = stripExtension(name);
     if (bare.isEmpty() || isInternal(bare))
         return {};
     sqlite3_stmt* s = cached(
-        QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE").arg(schema));
+        QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE")
+            .arg(schema));
     sql::bind(s, 1, bare);
     QString real;
     if (sql::step(m_db, s, bare)) {
@@ -444,24 +448,26 @@ QString Database::tableName(const QString& folder, const QString& name)
     return real;
 }
 
-bool Database::exists(const QString& folder, const QString& name) { return !tableName(folder, name).isEmpty(); }
+bool Database::exists(const QString& folder, const QString& name) {
+    return !tableName(folder, name).isEmpty();
+}
 
-QString Database::reference(const QString& folder, const QString& name)
-{
+QString Database::reference(const QString& folder, const QString& name) {
     const QString real = tableName(folder, name);
     if (real.isEmpty())
         throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(stripExtension(name), folder));
     return schemaOf(folder) + QLatin1Char('.') + quoteName(real);
 }
 
-QStringList Database::list(const QString& folder, const QString& mask)
-{
+QStringList Database::list(const QString& folder, const QString& mask) {
     const QString schema = schemaOf(folder);
-    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(mask.trimmed().isEmpty() ? QStringLiteral("*") : mask.trimmed()),
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
+                                    mask.trimmed().isEmpty() ? QStringLiteral("*") : mask.trimmed()),
                                 QRegularExpression::CaseInsensitiveOption);
     const bool maskHasDot = mask.contains(QLatin1Char('.'));
     QStringList out;
-    sql::Statement s(m_db, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table'").arg(schema));
+    sql::Statement s(m_db,
+                     QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table'").arg(schema));
     while (s.step()) {
         const QString name = s.value(0).toString();
         if (isInternal(name))
@@ -470,12 +476,12 @@ QStringList Database::list(const QString& folder, const QString& mask)
         if (re.match(file).hasMatch() || (!maskHasDot && re.match(name).hasMatch()))
             out.append(file);
     }
-    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(out.begin(), out.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return out;
 }
 
-void Database::createIndexes(const QString& schema, const TableDef& def)
-{
+void Database::createIndexes(const QString& schema, const TableDef& def) {
     int n = 0;
     for (const IndexDef& idx : def.indexes) {
         ++n;
@@ -487,29 +493,31 @@ void Database::createIndexes(const QString& schema, const TableDef& def)
             for (const FieldDef& fd : def.fields)
                 if (fd.name.compare(f, Qt::CaseInsensitive) == 0)
                     real = fd.name;
-            cols.append(quoteName(real) + (idx.caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString())
-                        + (idx.descending ? QStringLiteral(" DESC") : QString()));
+            cols.append(quoteName(real) +
+                        (idx.caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString()) +
+                        (idx.descending ? QStringLiteral(" DESC") : QString()));
         }
         execute(QStringLiteral("CREATE %1INDEX %2.%3 ON %4(%5)")
                     .arg(idx.primary || idx.unique ? QStringLiteral("UNIQUE ") : QString(), schema,
-                         quoteName(indexSqlName(def.name, idx, n)), quoteName(def.name), cols.join(QLatin1Char(','))),
-                QStringLiteral("Índice %1 da tabela %2").arg(idx.primary ? QStringLiteral("primário") : idx.name, def.name));
+                         quoteName(indexSqlName(def.name, idx, n)), quoteName(def.name),
+                         cols.join(QLatin1Char(','))),
+                QStringLiteral("Índice %1 da tabela %2")
+                    .arg(idx.primary ? QStringLiteral("primário") : idx.name, def.name));
     }
 }
 
-void Database::writeDef(const QString& schema, const TableDef& def)
-{
+void Database::writeDef(const QString& schema, const TableDef& def) {
     sql::Statement del(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE tab=?1").arg(schema, SchemaTable));
     del.bind(1, def.name);
     del.step();
-    sql::Statement ins(m_db, QStringLiteral("INSERT INTO %1.%2(tab, def) VALUES(?1, ?2)").arg(schema, SchemaTable));
+    sql::Statement ins(m_db,
+                       QStringLiteral("INSERT INTO %1.%2(tab, def) VALUES(?1, ?2)").arg(schema, SchemaTable));
     ins.bind(1, def.name);
     ins.bind(2, QString::fromUtf8(defToJson(def)));
     ins.step();
 }
 
-void Database::createTable(const QString& folder, const TableDef& def)
-{
+void Database::createTable(const QString& folder, const TableDef& def) {
     checkDef(def);
     const QString schema = schemaOf(folder);
     if (exists(folder, def.name))
@@ -519,7 +527,8 @@ void Database::createTable(const QString& folder, const TableDef& def)
         cols.append(quoteName(f.name) + QLatin1Char(' ') + sqlType(f.type));
     finalizeCache();
     sql::Savepoint sp(m_db);
-    execute(QStringLiteral("CREATE TABLE %1.%2(%3)").arg(schema, quoteName(def.name), cols.join(QLatin1Char(','))),
+    execute(QStringLiteral("CREATE TABLE %1.%2(%3)")
+                .arg(schema, quoteName(def.name), cols.join(QLatin1Char(','))),
             QStringLiteral("Criação da tabela %1").arg(def.name));
     createIndexes(schema, def);
     writeDef(schema, def);
@@ -527,8 +536,7 @@ void Database::createTable(const QString& folder, const TableDef& def)
     noteChange();
 }
 
-TableDef Database::tableDef(const QString& folder, const QString& name)
-{
+TableDef Database::tableDef(const QString& folder, const QString& name) {
     const QString real = tableName(folder, name);
     if (real.isEmpty())
         throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(stripExtension(name), folder));
@@ -550,7 +558,8 @@ TableDef Database::tableDef(const QString& folder, const QString& name)
         FieldType ft = FieldType::Text;
         if (t.contains(QLatin1String("INT")))
             ft = FieldType::Integer;
-        else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+                 t.contains(QLatin1String("DOUB")))
             ft = FieldType::Float;
         else if (t.contains(QLatin1String("BLOB")))
             ft = FieldType::Blob;
@@ -559,8 +568,7 @@ TableDef Database::tableDef(const QString& folder, const QString& name)
     return def;
 }
 
-void Database::restructure(const QString& folder, const TableDef& def)
-{
+void Database::restructure(const QString& folder, const TableDef& def) {
     checkDef(def);
     const QString schema = schemaOf(folder);
     const QString real = tableName(folder, def.name);
@@ -584,12 +592,16 @@ void Database::restructure(const QString& folder, const TableDef& def)
     finalizeCache();
     try {
         sql::Savepoint sp(m_db);
-        execute(QStringLiteral("CREATE TABLE %1.%2(%3)").arg(schema, quoteName(temp), cols.join(QLatin1Char(','))));
+        execute(QStringLiteral("CREATE TABLE %1.%2(%3)")
+                    .arg(schema, quoteName(temp), cols.join(QLatin1Char(','))));
         execute(QStringLiteral("INSERT INTO %1.%2(rowid%3) SELECT rowid%4 FROM %1.%5")
-                    .arg(schema, quoteName(temp), targets.isEmpty() ? QString() : QLatin1Char(',') + targets.join(QLatin1Char(',')),
-                         sources.isEmpty() ? QString() : QLatin1Char(',') + sources.join(QLatin1Char(',')), quoteName(real)));
+                    .arg(schema, quoteName(temp),
+                         targets.isEmpty() ? QString() : QLatin1Char(',') + targets.join(QLatin1Char(',')),
+                         sources.isEmpty() ? QString() : QLatin1Char(',') + sources.join(QLatin1Char(',')),
+                         quoteName(real)));
         execute(QStringLiteral("DROP TABLE %1.%2").arg(schema, quoteName(real)));
-        execute(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(schema, quoteName(temp), quoteName(def.name)));
+        execute(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3")
+                    .arg(schema, quoteName(temp), quoteName(def.name)));
         createIndexes(schema, def);
         sql::Statement del(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE tab=?1").arg(schema, SchemaTable));
         del.bind(1, real);
@@ -602,8 +614,7 @@ void Database::restructure(const QString& folder, const TableDef& def)
     noteChange();
 }
 
-bool Database::remove(const QString& folder, const QString& name)
-{
+bool Database::remove(const QString& folder, const QString& name) {
     const QString real = tableName(folder, name);
     if (real.isEmpty())
         return false;
@@ -614,7 +625,8 @@ bool Database::remove(const QString& folder, const QString& name)
         throw Error(QStringLiteral("Tabela em uso: %1 (pasta %2)").arg(real, folder));
     finalizeCache();
     sql::Savepoint sp(m_db);
-    execute(QStringLiteral("DROP TABLE %1.%2").arg(schema, quoteName(real)), QStringLiteral("Exclusão da tabela %1").arg(real));
+    execute(QStringLiteral("DROP TABLE %1.%2").arg(schema, quoteName(real)),
+            QStringLiteral("Exclusão da tabela %1").arg(real));
     sql::Statement del(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE tab=?1").arg(schema, SchemaTable));
     del.bind(1, real);
     del.step();
@@ -623,8 +635,7 @@ bool Database::remove(const QString& folder, const QString& name)
     return true;
 }
 
-void Database::rename(const QString& folder, const QString& from, const QString& to)
-{
+void Database::rename(const QString& folder, const QString& from, const QString& to) {
     const QString real = tableName(folder, from);
     const QString target = stripExtension(to);
     if (real.isEmpty())
@@ -641,7 +652,8 @@ void Database::rename(const QString& folder, const QString& from, const QString&
     sql::Savepoint sp(m_db);
     int n = 0;
     for (const IndexDef& idx : def.indexes)
-        execute(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(schema, quoteName(indexSqlName(real, idx, ++n))));
+        execute(QStringLiteral("DROP INDEX IF EXISTS %1.%2")
+                    .arg(schema, quoteName(indexSqlName(real, idx, ++n))));
     execute(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(schema, quoteName(real), quoteName(target)),
             QStringLiteral("Renomear a tabela %1").arg(real));
     sql::Statement del(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE tab=?1").arg(schema, SchemaTable));
@@ -654,11 +666,12 @@ void Database::rename(const QString& folder, const QString& from, const QString&
     noteChange();
 }
 
-void Database::copy(const QString& fromFolder, const QString& fromName, const QString& toFolder, const QString& toName)
-{
+void Database::copy(const QString& fromFolder, const QString& fromName, const QString& toFolder,
+                    const QString& toName) {
     const QString real = tableName(fromFolder, fromName);
     if (real.isEmpty())
-        throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(stripExtension(fromName), fromFolder));
+        throw Error(
+            QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(stripExtension(fromName), fromFolder));
     TableDef def = tableDef(fromFolder, real);
     const QString fromSchema = schemaOf(fromFolder);
     const QString toSchema = schemaOf(toFolder);
@@ -684,7 +697,8 @@ void Database::copy(const QString& fromFolder, const QString& fromName, const QS
     QStringList decl;
     for (const FieldDef& f : def.fields)
         decl.append(quoteName(f.name) + QLatin1Char(' ') + sqlType(f.type));
-    execute(QStringLiteral("CREATE TABLE %1.%2(%3)").arg(toSchema, quoteName(def.name), decl.join(QLatin1Char(','))));
+    execute(QStringLiteral("CREATE TABLE %1.%2(%3)")
+                .arg(toSchema, quoteName(def.name), decl.join(QLatin1Char(','))));
     execute(QStringLiteral("INSERT INTO %1.%2(rowid,%3) SELECT rowid,%3 FROM %4.%5")
                 .arg(toSchema, quoteName(def.name), cols.join(QLatin1Char(',')), fromSchema, quoteName(real)),
             QStringLiteral("Cópia da tabela %1").arg(real));
@@ -694,8 +708,7 @@ void Database::copy(const QString& fromFolder, const QString& fromName, const QS
     noteChange();
 }
 
-QString Database::integrityCheck(const QString& folder, const QString& table)
-{
+QString Database::integrityCheck(const QString& folder, const QString& table) {
     const QString schema = schemaOf(folder);
     QString sqlText;
     if (table.isEmpty()) {
@@ -703,7 +716,8 @@ QString Database::integrityCheck(const QString& folder, const QString& table)
     } else {
         const QString real = tableName(folder, table);
         if (real.isEmpty())
-            throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(stripExtension(table), folder));
+            throw Error(
+                QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(stripExtension(table), folder));
         sqlText = QStringLiteral("PRAGMA %1.integrity_check(%2)").arg(schema, quoteName(real));
     }
     sql::Statement s(m_db, sqlText);
@@ -719,18 +733,18 @@ QString Database::integrityCheck(const QString& folder, const QString& table)
 
 namespace db {
 
-void Database::deferUnlock(Table* table, qint64 rowid) { m_deferred.append({table, rowid}); }
+void Database::deferUnlock(Table* table, qint64 rowid) {
+    m_deferred.append({table, rowid});
+}
 
-void Database::releaseDeferred()
-{
+void Database::releaseDeferred() {
     const auto pending = m_deferred;
     m_deferred.clear();
     for (const auto& p : pending)
         p.first->releaseDeferred(p.second);
 }
 
-void Database::forgetTable(Table* table)
-{
+void Database::forgetTable(Table* table) {
     m_deferred.removeIf([table](const QPair<Table*, qint64>& p) { return p.first == table; });
 }
 

@@ -3,7 +3,9 @@
 #include "platform/db/Error.h"
 #include "platform/db/Schema.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -36,7 +38,9 @@ public:
     // The process-wide session used by tables and queries that name none.
     static Database& instance();
 
-    // How long a writer waits for another station's write to end (ms).
+    // How long a reader or writer waits for another station's lock on a
+    // folder (ms; default 10 s), polling every few milliseconds; then the
+    // operation fails with db::Error ("database is locked").
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return m_busyTimeout; }
 
@@ -64,7 +68,8 @@ public:
     // Drop a table; fails while any cursor (any station) has it open. False when missing.
     bool remove(const QString& folder, const QString& name);
     // Copy a table with its definition and rows, replacing the destination.
-    void copy(const QString& fromFolder, const QString& fromName, const QString& toFolder, const QString& toName);
+    void copy(const QString& fromFolder, const QString& fromName, const QString& toFolder,
+              const QString& toName);
     // Rename within its folder; fails when the new name exists or the table is open.
     void rename(const QString& folder, const QString& from, const QString& to);
 
@@ -126,10 +131,12 @@ private:
 
     sqlite3* m_db = nullptr;
     int m_busyTimeout = 10000;
+    QPair<int, QElapsedTimer> m_busyState; // timeout and the wait's clock, for the busy handler
     quint64 m_changes = 0;
     quint64 m_useClock = 0;
-    QHash<QString, FolderEntry> m_folders;  // by canonical path
+    QHash<QString, FolderEntry> m_folders; // by canonical path
     QHash<QString, sqlite3_stmt*> m_cache;
+    QHash<QString, QString> m_pathCache; // folder text -> canonical path, for open folders
     int m_unitDepth = 0;
     QList<QPair<Table*, qint64>> m_deferred;
 };

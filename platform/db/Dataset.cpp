@@ -2,19 +2,18 @@
 
 #include "platform/text/Dates.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace db {
 
 namespace {
 
-Error mismatch(const FieldInfo& f, const QVariant& v)
-{
+Error mismatch(const FieldInfo& f, const QVariant& v) {
     return Error(QStringLiteral("Valor inválido para o campo %1: %2").arg(f.name, v.toString()));
 }
 
-bool isNumeric(const QVariant& v)
-{
+bool isNumeric(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -32,8 +31,7 @@ bool isNumeric(const QVariant& v)
     }
 }
 
-double parseNumber(const FieldInfo& f, const QVariant& v, bool& blank)
-{
+double parseNumber(const FieldInfo& f, const QVariant& v, bool& blank) {
     blank = false;
     if (isNumeric(v))
         return v.toDouble();
@@ -43,17 +41,16 @@ double parseNumber(const FieldInfo& f, const QVariant& v, bool& blank)
         return 0;
     }
     bool ok = false;
-    double d = s.toDouble(&ok);  // "12.5"
+    double d = s.toDouble(&ok); // "12.5"
     if (ok)
         return d;
     Money m;
-    if (Money::parse(s, m))  // "1.234,56"
+    if (Money::parse(s, m)) // "1.234,56"
         return m.toDouble();
     throw mismatch(f, v);
 }
 
-QString qtDateFormat(QString format)
-{
+QString qtDateFormat(QString format) {
     // The engine's "mm" is the month in a date; "nn" the minutes.
     format.replace(QLatin1String("mm"), QLatin1String("MM"));
     format.replace(QLatin1String("nn"), QLatin1String("mm"));
@@ -63,8 +60,7 @@ QString qtDateFormat(QString format)
 
 } // namespace
 
-QVariant toStorage(const FieldInfo& f, const QVariant& value)
-{
+QVariant toStorage(const FieldInfo& f, const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return QVariant();
     switch (f.type) {
@@ -73,7 +69,7 @@ QVariant toStorage(const FieldInfo& f, const QVariant& value)
         QString s = value.typeId() == QMetaType::QDate ? datas::toIso(value.toDate()) : value.toString();
         if (f.type == FieldType::Text && f.size > 0 && s.size() > f.size)
             s.truncate(f.size);
-        if (s.trimmed().isEmpty())
+        if (std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSpace(); }))
             return QVariant();
         return s;
     }
@@ -99,9 +95,11 @@ QVariant toStorage(const FieldInfo& f, const QVariant& value)
         const QString s = value.toString().trimmed().toUpper();
         if (s.isEmpty())
             return QVariant();
-        if (s == QLatin1String("TRUE") || s == QLatin1String("T") || s == QLatin1String("S") || s == QLatin1String("1"))
+        if (s == QLatin1String("TRUE") || s == QLatin1String("T") || s == QLatin1String("S") ||
+            s == QLatin1String("1"))
             return QVariant(qint64(1));
-        if (s == QLatin1String("FALSE") || s == QLatin1String("F") || s == QLatin1String("N") || s == QLatin1String("0"))
+        if (s == QLatin1String("FALSE") || s == QLatin1String("F") || s == QLatin1String("N") ||
+            s == QLatin1String("0"))
             return QVariant(qint64(0));
         throw mismatch(f, value);
     }
@@ -123,6 +121,11 @@ QVariant toStorage(const FieldInfo& f, const QVariant& value)
         const QString s = value.toString().trimmed();
         if (s.isEmpty() || datas::isBlank(s))
             return QVariant();
+        if (s.size() == 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-')) {
+            if (!datas::fromIso(s).isValid())
+                throw mismatch(f, value);
+            return s; // already in storage form
+        }
         QDate d = datas::fromIso(s);
         if (!d.isValid())
             d = datas::fromText(s);
@@ -154,8 +157,7 @@ QVariant toStorage(const FieldInfo& f, const QVariant& value)
     return value;
 }
 
-QString displayValue(const FieldInfo& f, const QVariant& v)
-{
+QString displayValue(const FieldInfo& f, const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return QString();
     switch (f.type) {
@@ -178,7 +180,8 @@ QString displayValue(const FieldInfo& f, const QVariant& v)
         QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODate);
         if (!dt.isValid())
             return v.toString();
-        return dt.toString(qtDateFormat(f.displayFormat.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn:ss") : f.displayFormat));
+        return dt.toString(qtDateFormat(f.displayFormat.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn:ss")
+                                                                  : f.displayFormat));
     }
     case FieldType::Logical:
         return v.toLongLong() ? QStringLiteral("True") : QStringLiteral("False");
@@ -189,15 +192,26 @@ QString displayValue(const FieldInfo& f, const QVariant& v)
 
 // --- Field ---------------------------------------------------------------
 
-const FieldInfo& Field::info() const { return m_owner->m_fields.at(m_index); }
-QString Field::name() const { return info().name; }
-FieldType Field::type() const { return info().type; }
-int Field::size() const { return info().size; }
-QVariant Field::value() const { return m_owner->m_values.value(m_index); }
-bool Field::isNull() const { return value().isNull(); }
+const FieldInfo& Field::info() const {
+    return m_owner->m_fields.at(m_index);
+}
+QString Field::name() const {
+    return info().name;
+}
+FieldType Field::type() const {
+    return info().type;
+}
+int Field::size() const {
+    return info().size;
+}
+QVariant Field::value() const {
+    return m_owner->m_values.value(m_index);
+}
+bool Field::isNull() const {
+    return value().isNull();
+}
 
-QString Field::asString() const
-{
+QString Field::asString() const {
     const QVariant v = value();
     if (v.isNull())
         return QString();
@@ -206,8 +220,7 @@ QString Field::asString() const
     return v.toString();
 }
 
-qint64 Field::asInteger() const
-{
+qint64 Field::asInteger() const {
     const QVariant v = value();
     if (v.isNull())
         return 0;
@@ -217,14 +230,14 @@ qint64 Field::asInteger() const
         bool ok = false;
         const qint64 n = v.toString().trimmed().toLongLong(&ok);
         if (!ok)
-            throw Error(QStringLiteral("O campo %1 não contém um número inteiro: %2").arg(name(), v.toString()));
+            throw Error(
+                QStringLiteral("O campo %1 não contém um número inteiro: %2").arg(name(), v.toString()));
         return n;
     }
     return v.toLongLong();
 }
 
-double Field::asFloat() const
-{
+double Field::asFloat() const {
     const QVariant v = value();
     if (v.isNull())
         return 0;
@@ -235,18 +248,18 @@ double Field::asFloat() const
     return v.toDouble();
 }
 
-Money Field::asMoney() const { return Money::fromDouble(asFloat()); }
+Money Field::asMoney() const {
+    return Money::fromDouble(asFloat());
+}
 
-QDate Field::asDate() const
-{
+QDate Field::asDate() const {
     const QVariant v = value();
     if (v.isNull())
         return QDate();
     return datas::fromIso(v.toString());
 }
 
-QDateTime Field::asDateTime() const
-{
+QDateTime Field::asDateTime() const {
     const QVariant v = value();
     if (v.isNull())
         return QDateTime();
@@ -256,22 +269,23 @@ QDateTime Field::asDateTime() const
     return dt;
 }
 
-bool Field::asBoolean() const
-{
+bool Field::asBoolean() const {
     const QVariant v = value();
     if (v.isNull())
         return false;
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString().trimmed().toUpper();
-        return s == QLatin1String("TRUE") || s == QLatin1String("T") || s == QLatin1String("S") || s == QLatin1String("1");
+        return s == QLatin1String("TRUE") || s == QLatin1String("T") || s == QLatin1String("S") ||
+               s == QLatin1String("1");
     }
     return v.toLongLong() != 0;
 }
 
-QString Field::displayText() const { return displayValue(info(), value()); }
+QString Field::displayText() const {
+    return displayValue(info(), value());
+}
 
-void Field::setValue(const QVariant& value)
-{
+void Field::setValue(const QVariant& value) {
     m_owner->checkWritable(m_index);
     m_owner->m_values[m_index] = toStorage(info(), value);
     if (m_index < m_owner->m_modified.size())
@@ -279,43 +293,49 @@ void Field::setValue(const QVariant& value)
     m_owner->fieldChanged(m_index);
 }
 
-void Field::setMoney(Money v) { setValue(v.toDouble()); }
-void Field::setDate(const QDate& v) { setValue(v.isValid() ? QVariant(v) : QVariant()); }
-void Field::setDateTime(const QDateTime& v) { setValue(v.isValid() ? QVariant(v) : QVariant()); }
-void Field::setDisplayFormat(const QString& format) { m_owner->m_fields[m_index].displayFormat = format; }
+void Field::setMoney(Money v) {
+    setValue(v.toDouble());
+}
+void Field::setDate(const QDate& v) {
+    setValue(v.isValid() ? QVariant(v) : QVariant());
+}
+void Field::setDateTime(const QDateTime& v) {
+    setValue(v.isValid() ? QVariant(v) : QVariant());
+}
+void Field::setDisplayFormat(const QString& format) {
+    m_owner->m_fields[m_index].displayFormat = format;
+}
 
 // --- RecordBuffer --------------------------------------------------------
 
 RecordBuffer::RecordBuffer(const QList<FieldInfo>& fields) : m_fields(fields), m_values(fields.size()) {}
 
-int RecordBuffer::indexOf(const QString& name) const
-{
+int RecordBuffer::indexOf(const QString& name) const {
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
-QVariant RecordBuffer::value(const QString& name) const
-{
+QVariant RecordBuffer::value(const QString& name) const {
     const int i = indexOf(name);
     return i < 0 ? QVariant() : m_values[i];
 }
 
-void RecordBuffer::setValue(const QString& name, const QVariant& value)
-{
+void RecordBuffer::setValue(const QString& name, const QVariant& value) {
     const int i = indexOf(name);
     if (i < 0)
         throw Error(QStringLiteral("Campo não encontrado: %1").arg(name));
     m_values[i] = toStorage(m_fields[i], value);
 }
 
-void RecordBuffer::clear() { m_values.fill(QVariant()); }
+void RecordBuffer::clear() {
+    m_values.fill(QVariant());
+}
 
 // --- Dataset -------------------------------------------------------------
 
-int Dataset::fieldIndex(const QString& name) const
-{
+int Dataset::fieldIndex(const QString& name) const {
     const QString n = name.trimmed();
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields[i].name.compare(n, Qt::CaseInsensitive) == 0)
@@ -323,32 +343,28 @@ int Dataset::fieldIndex(const QString& name) const
     return -1;
 }
 
-Field Dataset::field(const QString& name)
-{
+Field Dataset::field(const QString& name) {
     const int i = fieldIndex(name);
     if (i < 0)
         throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(name, displayName()));
     return Field(this, i);
 }
 
-QStringList Dataset::fieldNames() const
-{
+QStringList Dataset::fieldNames() const {
     QStringList out;
     for (const FieldInfo& f : m_fields)
         out.append(f.name);
     return out;
 }
 
-RecordBuffer Dataset::record() const
-{
+RecordBuffer Dataset::record() const {
     RecordBuffer b(m_fields);
     for (int i = 0; i < m_fields.size(); ++i)
         b.setValue(m_fields[i].name, m_values.value(i));
     return b;
 }
 
-void Dataset::setRecord(const RecordBuffer& buffer)
-{
+void Dataset::setRecord(const RecordBuffer& buffer) {
     for (int i = 0; i < buffer.fields().size(); ++i) {
         const int j = fieldIndex(buffer.fields()[i].name);
         if (j >= 0 && m_fields[j].kind == FieldKind::Data)
@@ -356,8 +372,7 @@ void Dataset::setRecord(const RecordBuffer& buffer)
     }
 }
 
-void Dataset::checkWritable(int index)
-{
+void Dataset::checkWritable(int index) {
     if (m_state == State::Calculating && m_fields[index].kind != FieldKind::Data)
         return;
     if (m_state != State::Edit && m_state != State::Insert)

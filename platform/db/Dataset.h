@@ -31,8 +31,8 @@ struct FieldInfo {
     int size = 0;
     bool required = false;
     FieldKind kind = FieldKind::Data;
-    QString displayFormat;  // "#,0.00", "dd/mm/yyyy", ... empty = default
-    QVariant defaultValue;  // given to new records by Append/Insert
+    QString displayFormat; // "#,0.00", "dd/mm/yyyy", ... empty = default
+    QVariant defaultValue; // given to new records by Append/Insert
     // Lookup fields: the value of `resultField` in the row of `lookupTable`
     // (folder, name) whose `lookupKeys` equal this record's `keyFields`.
     QString lookupFolder, lookupTable, resultField;
@@ -50,13 +50,13 @@ public:
     int index() const { return m_index; }
     const FieldInfo& info() const;
 
-    QVariant value() const;  // storage form (null, qint64, double, QString, QByteArray)
+    QVariant value() const; // storage form (null, qint64, double, QString, QByteArray)
     bool isNull() const;
-    QString asString() const;  // blank for NULL
-    qint64 asInteger() const;  // 0 for NULL
-    double asFloat() const;    // 0 for NULL
-    Money asMoney() const;     // 0 for NULL
-    QDate asDate() const;      // invalid for NULL
+    QString asString() const; // blank for NULL
+    qint64 asInteger() const; // 0 for NULL
+    double asFloat() const;   // 0 for NULL
+    Money asMoney() const;    // 0 for NULL
+    QDate asDate() const;     // invalid for NULL
     QDateTime asDateTime() const;
     bool asBoolean() const;
     // Display text: money and floats "#,0.00" style in Brazilian notation,
@@ -122,7 +122,7 @@ public:
     Field field(const QString& name);
     Field field(int index) { return Field(this, index); }
     Field operator[](const QString& name) { return field(name); }
-    int fieldIndex(const QString& name) const;  // -1 when missing
+    int fieldIndex(const QString& name) const; // -1 when missing
     QStringList fieldNames() const;
     const QList<FieldInfo>& fieldInfos() const { return m_fields; }
 
@@ -140,7 +140,7 @@ protected:
     virtual void fieldChanged(int index) { Q_UNUSED(index); }
 
     QList<FieldInfo> m_fields;
-    QVector<QVariant> m_values;  // the current record
+    QVector<QVariant> m_values; // the current record
     QVector<bool> m_modified;
     State m_state = State::Inactive;
     bool m_eof = true;

@@ -24,9 +24,8 @@ private:
 };
 
 inline Error::Error(const QString& message, const QString& queryName, const QString& sqlText)
-    : std::runtime_error(message.toStdString()), m_message(message), m_queryName(queryName), m_sqlText(sqlText)
-{
-}
+    : std::runtime_error(message.toStdString()), m_message(message), m_queryName(queryName),
+      m_sqlText(sqlText) {}
 
 // Thrown by a before-event handler to abort the operation silently: the
 // cursor leaves the operation undone and the caller sees no error.

@@ -22,12 +22,15 @@ struct Accumulator {
     bool overflow = false;
 };
 
-std::int64_t unitsOf(double value) { return static_cast<std::int64_t>(std::llround(value * kUnitsPerOne)); }
+std::int64_t unitsOf(double value) {
+    return static_cast<std::int64_t>(std::llround(value * kUnitsPerOne));
+}
 
-bool fitsUnits(double value) { return std::isfinite(value) && std::fabs(value) * kUnitsPerOne < 9.2e18; }
+bool fitsUnits(double value) {
+    return std::isfinite(value) && std::fabs(value) * kUnitsPerOne < 9.2e18;
+}
 
-void addValue(Accumulator* acc, sqlite3_value* value, int sign)
-{
+void addValue(Accumulator* acc, sqlite3_value* value, int sign) {
     const int type = sqlite3_value_numeric_type(value);
     if (type == SQLITE_NULL)
         return;
@@ -53,23 +56,20 @@ void addValue(Accumulator* acc, sqlite3_value* value, int sign)
         acc->overflow = true;
 }
 
-void step(sqlite3_context* context, int, sqlite3_value** argv)
-{
+void step(sqlite3_context* context, int, sqlite3_value** argv) {
     auto* acc = static_cast<Accumulator*>(sqlite3_aggregate_context(context, sizeof(Accumulator)));
     if (acc)
         addValue(acc, argv[0], 1);
 }
 
-void inverse(sqlite3_context* context, int, sqlite3_value** argv)
-{
+void inverse(sqlite3_context* context, int, sqlite3_value** argv) {
     auto* acc = static_cast<Accumulator*>(sqlite3_aggregate_context(context, sizeof(Accumulator)));
     if (acc)
         addValue(acc, argv[0], -1);
 }
 
 // The exact sum as a REAL: whole units scaled back, the double nearest to it.
-bool realResult(const Accumulator& acc, double* result)
-{
+bool realResult(const Accumulator& acc, double* result) {
     std::int64_t total = 0;
     if (__builtin_mul_overflow(acc.integerSum, static_cast<std::int64_t>(kUnitsPerOne), &total) ||
         __builtin_add_overflow(total, acc.realUnits, &total))
@@ -78,8 +78,7 @@ bool realResult(const Accumulator& acc, double* result)
     return true;
 }
 
-void sumValue(sqlite3_context* context)
-{
+void sumValue(sqlite3_context* context) {
     auto* acc = static_cast<Accumulator*>(sqlite3_aggregate_context(context, 0));
     if (!acc || acc->count <= 0) {
         sqlite3_result_null(context);
@@ -101,8 +100,7 @@ void sumValue(sqlite3_context* context)
     sqlite3_result_double(context, result);
 }
 
-void totalValue(sqlite3_context* context)
-{
+void totalValue(sqlite3_context* context) {
     auto* acc = static_cast<Accumulator*>(sqlite3_aggregate_context(context, 0));
     if (!acc) {
         sqlite3_result_double(context, 0.0);
@@ -118,8 +116,7 @@ void totalValue(sqlite3_context* context)
 
 } // namespace
 
-void registerExactAggregates(sqlite3* db)
-{
+void registerExactAggregates(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_window_function(db, "sum", 1, flags, nullptr, step, sumValue, sumValue, inverse, nullptr);
     sqlite3_create_window_function(db, "total", 1, flags, nullptr, step, totalValue, totalValue, inverse,

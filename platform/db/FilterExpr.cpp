@@ -21,13 +21,11 @@ struct Token {
     int pos = 0;
 };
 
-[[noreturn]] void fail(const QString& message, const QString& filter)
-{
+[[noreturn]] void fail(const QString& message, const QString& filter) {
     throw Error(QStringLiteral("Filtro inválido: %1\n%2").arg(message, filter));
 }
 
-QList<Token> tokenize(const QString& text)
-{
+QList<Token> tokenize(const QString& text) {
     QList<Token> tokens;
     const int n = text.size();
     int i = 0;
@@ -102,28 +100,28 @@ QList<Token> tokenize(const QString& text)
 
 struct Node {
     enum Type { Field, Literal, Null, And, Or, Not, Compare, IsNull } type = Literal;
-    FilterColumn column;           // Field
-    QString value;                 // Literal
-    bool quoted = false;           // Literal written in quotes
-    std::optional<bool> logical;   // bare TRUE / FALSE
-    QString op;                    // Compare
-    bool negated = false;          // IsNull: IS NOT NULL
+    FilterColumn column;         // Field
+    QString value;               // Literal
+    bool quoted = false;         // Literal written in quotes
+    std::optional<bool> logical; // bare TRUE / FALSE
+    QString op;                  // Compare
+    bool negated = false;        // IsNull: IS NOT NULL
     std::unique_ptr<Node> left, right;
 };
 
 using NodePtr = std::unique_ptr<Node>;
 
-QString quoteIdentifier(const QString& name)
-{
+QString quoteIdentifier(const QString& name) {
     QString escaped = name;
     escaped.replace(u'"', QStringLiteral("\"\""));
     return u'"' + escaped + u'"';
 }
 
-bool isTextType(FieldType type) { return type == FieldType::Text || type == FieldType::Memo; }
+bool isTextType(FieldType type) {
+    return type == FieldType::Text || type == FieldType::Memo;
+}
 
-QString flipped(const QString& op)
-{
+QString flipped(const QString& op) {
     if (op == u"<")
         return QStringLiteral(">");
     if (op == u">")
@@ -138,12 +136,9 @@ QString flipped(const QString& op)
 class Compiler {
 public:
     Compiler(const QString& text, const ColumnLookup& columns)
-        : text_(text), columns_(columns), tokens_(tokenize(text))
-    {
-    }
+        : text_(text), columns_(columns), tokens_(tokenize(text)) {}
 
-    CompiledFilter run()
-    {
+    CompiledFilter run() {
         CompiledFilter result;
         if (peek().kind == Kind::End) {
             result.whereSql = QStringLiteral("1");
@@ -164,17 +159,15 @@ private:
     [[noreturn]] void fail(const QString& message) const { db::fail(message, text_); }
 
     const Token& peek() const { return tokens_[qMin(pos_, tokens_.size() - 1)]; }
-    bool peekWord(const char* word) const
-    {
-        return peek().kind == Kind::Word && peek().text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    bool peekWord(const char* word) const {
+        return peek().kind == Kind::Word &&
+               peek().text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
-    bool peekSymbol(const char* symbol) const
-    {
+    bool peekSymbol(const char* symbol) const {
         return peek().kind == Kind::Symbol && peek().text == QLatin1String(symbol);
     }
 
-    NodePtr binary(Node::Type type, NodePtr left, NodePtr right)
-    {
+    NodePtr binary(Node::Type type, NodePtr left, NodePtr right) {
         auto node = std::make_unique<Node>();
         node->type = type;
         node->left = std::move(left);
@@ -182,8 +175,7 @@ private:
         return node;
     }
 
-    NodePtr orExpression()
-    {
+    NodePtr orExpression() {
         NodePtr left = andExpression();
         while (peekWord("OR")) {
             ++pos_;
@@ -192,8 +184,7 @@ private:
         return left;
     }
 
-    NodePtr andExpression()
-    {
+    NodePtr andExpression() {
         NodePtr left = notExpression();
         while (peekWord("AND")) {
             ++pos_;
@@ -202,8 +193,7 @@ private:
         return left;
     }
 
-    NodePtr notExpression()
-    {
+    NodePtr notExpression() {
         if (peekWord("NOT")) {
             ++pos_;
             return binary(Node::Not, notExpression(), nullptr);
@@ -211,8 +201,7 @@ private:
         return comparison();
     }
 
-    NodePtr comparison()
-    {
+    NodePtr comparison() {
         NodePtr left = primary();
         if (peekWord("IS")) {
             ++pos_;
@@ -228,8 +217,9 @@ private:
             node->left = std::move(left);
             return node;
         }
-        static const QStringList operators = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
-                                              QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">=")};
+        static const QStringList operators = {QStringLiteral("="),  QStringLiteral("<>"),
+                                              QStringLiteral("<"),  QStringLiteral(">"),
+                                              QStringLiteral("<="), QStringLiteral(">=")};
         if (peek().kind == Kind::Symbol && operators.contains(peek().text)) {
             const QString op = peek().text;
             ++pos_;
@@ -240,8 +230,7 @@ private:
         return left;
     }
 
-    NodePtr primary()
-    {
+    NodePtr primary() {
         const Token t = peek();
         switch (t.kind) {
         case Kind::End:
@@ -307,28 +296,25 @@ private:
         fail(QStringLiteral("expressão inválida"));
     }
 
-    QString bind(const QVariant& value)
-    {
+    QString bind(const QVariant& value) {
         bindings_.append(value);
         return QStringLiteral("?");
     }
 
-    static bool isLogicalTrue(const QString& text, bool* ok)
-    {
+    static bool isLogicalTrue(const QString& text, bool* ok) {
         const QString upper = text.trimmed().toUpper();
-        static const QStringList yes = {QStringLiteral("T"), QStringLiteral("TRUE"), QStringLiteral("S"),
-                                        QStringLiteral("SIM"), QStringLiteral("Y"), QStringLiteral("YES"),
+        static const QStringList yes = {QStringLiteral("T"),   QStringLiteral("TRUE"), QStringLiteral("S"),
+                                        QStringLiteral("SIM"), QStringLiteral("Y"),    QStringLiteral("YES"),
                                         QStringLiteral("1")};
-        static const QStringList no = {QStringLiteral("F"), QStringLiteral("FALSE"), QStringLiteral("N"),
-                                       QStringLiteral("NAO"), QStringLiteral("NÃO"), QStringLiteral("NO"),
+        static const QStringList no = {QStringLiteral("F"),   QStringLiteral("FALSE"), QStringLiteral("N"),
+                                       QStringLiteral("NAO"), QStringLiteral("NÃO"),   QStringLiteral("NO"),
                                        QStringLiteral("0")};
         *ok = yes.contains(upper) || no.contains(upper);
         return yes.contains(upper);
     }
 
     // Amounts are typed with the Brazilian decimal comma ("1.234,56").
-    static std::optional<double> numberOf(const QString& text)
-    {
+    static std::optional<double> numberOf(const QString& text) {
         QString s = text.trimmed();
         if (s.contains(u',')) {
             s.remove(u'.');
@@ -341,8 +327,7 @@ private:
         return value;
     }
 
-    static std::optional<QDate> dateOf(const QString& text)
-    {
+    static std::optional<QDate> dateOf(const QString& text) {
         const QString s = text.trimmed();
         static const QRegularExpression dayMonthYear(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
         static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
@@ -356,8 +341,7 @@ private:
         return date;
     }
 
-    static std::optional<QTime> timeOf(const QString& text)
-    {
+    static std::optional<QTime> timeOf(const QString& text) {
         const QString s = text.trimmed();
         for (const char* format : {"H:mm:ss", "H:mm"}) {
             const QTime time = QTime::fromString(s, QLatin1String(format));
@@ -368,11 +352,11 @@ private:
     }
 
     // The value of a literal as the column stores it.
-    QVariant valueFor(const FilterColumn& column, const Node& literal) const
-    {
+    QVariant valueFor(const FilterColumn& column, const Node& literal) const {
         const QString& text = literal.value;
         auto invalid = [&]() -> QVariant {
-            throw Error(QStringLiteral("Valor inválido para o campo %1 no filtro: %2").arg(column.name, text));
+            throw Error(
+                QStringLiteral("Valor inválido para o campo %1 no filtro: %2").arg(column.name, text));
         };
         switch (column.type) {
         case FieldType::Text:
@@ -418,7 +402,8 @@ private:
             const auto time = space < 0 ? std::optional<QTime>(QTime(0, 0)) : timeOf(s.mid(space + 1));
             if (!date || !time)
                 return invalid();
-            return date->toString(QStringLiteral("yyyy-MM-dd")) + u'T' + time->toString(QStringLiteral("HH:mm:ss"));
+            return date->toString(QStringLiteral("yyyy-MM-dd")) + u'T' +
+                   time->toString(QStringLiteral("HH:mm:ss"));
         }
         case FieldType::Logical: {
             if (literal.logical)
@@ -435,25 +420,27 @@ private:
         return invalid();
     }
 
-    QString fieldVersusLiteral(const FilterColumn& column, QString op, const Node& literal)
-    {
+    QString fieldVersusLiteral(const FilterColumn& column, QString op, const Node& literal) {
         const QString name = quoteIdentifier(column.name);
         const bool blank = literal.quoted && literal.value.isEmpty();
         if (blank) {
             // Blank and NULL are the same value in these tables.
             const bool text = isTextType(column.type);
             if (op == u"=")
-                return text ? QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name) : name + QStringLiteral(" IS NULL");
+                return text ? QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name)
+                            : name + QStringLiteral(" IS NULL");
             if (op == u"<>")
                 return text ? QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(name)
                             : name + QStringLiteral(" IS NOT NULL");
             if (!text)
-                throw Error(QStringLiteral("Comparação com valor em branco inválida para o campo %1 no filtro")
-                                .arg(column.name));
+                throw Error(
+                    QStringLiteral("Comparação com valor em branco inválida para o campo %1 no filtro")
+                        .arg(column.name));
             return QStringLiteral("%1 %2 %3").arg(name, op, bind(QString()));
         }
         // 'ABC*' asks for the values that begin with ABC.
-        if (isTextType(column.type) && literal.quoted && literal.value.endsWith(u'*') && (op == u"=" || op == u"<>")) {
+        if (isTextType(column.type) && literal.quoted && literal.value.endsWith(u'*') &&
+            (op == u"=" || op == u"<>")) {
             const QString prefix = literal.value.left(literal.value.size() - 1);
             const QString length = bind(qlonglong(prefix.size()));
             return QStringLiteral("substr(%1, 1, %2) %3 %4").arg(name, length, op, bind(prefix));
@@ -461,16 +448,46 @@ private:
         return QStringLiteral("%1 %2 %3").arg(name, op, bind(valueFor(column, literal)));
     }
 
-    QString condition(const Node& node)
-    {
+    QString condition(const Node& node) {
         switch (node.type) {
         case Node::And:
         case Node::Or: {
+            // A chain of one operator ("a = 1 OR a = 2 OR ...", hundreds of
+            // terms in a client search) becomes one flat list: nesting a pair
+            // of parentheses per term overflows SQLite's parser.
+            QList<const Node*> operands;
+            const Node* chain = &node;
+            while (chain->type == node.type) {
+                operands.prepend(chain->right.get());
+                chain = chain->left.get();
+            }
+            operands.prepend(chain);
+            if (node.type == Node::Or) {
+                // Equalities of one column with plain values, OR-ed, read as
+                // one IN list: SQLite's expression depth is limited too.
+                const auto plainEquality = [](const Node* n) {
+                    return n->type == Node::Compare && n->op == u"=" && n->left &&
+                           n->left->type == Node::Field && n->right && n->right->type == Node::Literal &&
+                           !(n->right->quoted && (n->right->value.isEmpty() || n->right->value.endsWith(u'*')));
+                };
+                bool sameColumn = operands.size() > 2;
+                for (const Node* operand : operands)
+                    sameColumn = sameColumn && plainEquality(operand) &&
+                                 operand->left->column.name == operands.first()->left->column.name;
+                if (sameColumn) {
+                    const FilterColumn& column = operands.first()->left->column;
+                    QStringList values;
+                    for (const Node* operand : operands)
+                        values << bind(valueFor(column, *operand->right));
+                    return QStringLiteral("%1 IN (%2)").arg(quoteIdentifier(column.name), values.join(u", "));
+                }
+            }
+            QStringList parts;
             // Bindings follow the text's order: left side first.
-            const QString left = condition(*node.left);
-            const QString right = condition(*node.right);
-            return QStringLiteral("(%1 %2 %3)")
-                .arg(left, node.type == Node::And ? QStringLiteral("AND") : QStringLiteral("OR"), right);
+            for (const Node* operand : operands)
+                parts << condition(*operand);
+            const QString op = node.type == Node::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+            return QLatin1Char('(') + parts.join(op) + QLatin1Char(')');
         }
         case Node::Not:
             return QStringLiteral("NOT (%1)").arg(condition(*node.left));
@@ -495,8 +512,9 @@ private:
         }
         const Node& left = *node.left;
         const Node& right = *node.right;
-        const bool leftIsCondition = left.type == Node::And || left.type == Node::Or || left.type == Node::Not ||
-                                     left.type == Node::Compare || left.type == Node::IsNull;
+        const bool leftIsCondition = left.type == Node::And || left.type == Node::Or ||
+                                     left.type == Node::Not || left.type == Node::Compare ||
+                                     left.type == Node::IsNull;
         const bool rightIsCondition = right.type == Node::And || right.type == Node::Or ||
                                       right.type == Node::Not || right.type == Node::Compare ||
                                       right.type == Node::IsNull;
@@ -535,8 +553,7 @@ private:
 
 } // namespace
 
-CompiledFilter compileFilter(const QString& filterText, const ColumnLookup& columns)
-{
+CompiledFilter compileFilter(const QString& filterText, const ColumnLookup& columns) {
     Compiler compiler(filterText, columns);
     return compiler.run();
 }

@@ -14,7 +14,7 @@
 namespace db {
 
 struct FilterColumn {
-    QString name;  // the column's real name
+    QString name; // the column's real name
     FieldType type;
 };
 

@@ -13,50 +13,54 @@ Query::Query(Database* database) : m_database(database) {}
 
 Query::~Query() = default;
 
-Database& Query::db() const { return m_database ? *m_database : Database::instance(); }
+Database& Query::db() const {
+    return m_database ? *m_database : Database::instance();
+}
 
-void Query::raise(const QString& message) const
-{
+void Query::raise(const QString& message) const {
     throw Error(QStringLiteral("%1: %2").arg(displayName(), message), m_name, sqlText());
 }
 
-void Query::clearSql()
-{
+void Query::clearSql() {
     close();
     m_lines.clear();
 }
 
-void Query::addLine(const QString& line) { m_lines.append(line); }
-void Query::setSql(const QString& text) { m_lines = text.split(QLatin1Char('\n')); }
-void Query::setSql(const QStringList& lines) { m_lines = lines; }
+void Query::addLine(const QString& line) {
+    m_lines.append(line);
+}
+void Query::setSql(const QString& text) {
+    m_lines = text.split(QLatin1Char('\n'));
+}
+void Query::setSql(const QStringList& lines) {
+    m_lines = lines;
+}
 
-void Query::setLine(int index, const QString& line)
-{
+void Query::setLine(int index, const QString& line) {
     if (index < 0 || index >= m_lines.size())
         raise(QStringLiteral("linha %1 inexistente no texto").arg(index));
     m_lines[index] = line;
 }
 
-void Query::replaceLastLine(const QString& line)
-{
+void Query::replaceLastLine(const QString& line) {
     if (m_lines.isEmpty())
         m_lines.append(line);
     else
         m_lines.last() = line;
 }
 
-void Query::setParam(const QString& name, const QVariant& value)
-{
+void Query::setParam(const QString& name, const QVariant& value) {
     QString n = name.trimmed().toUpper();
     if (n.startsWith(QLatin1Char(':')))
         n.remove(0, 1);
     m_params.insert(n, value);
 }
 
-QVariant Query::param(const QString& name) const { return m_params.value(name.trimmed().toUpper()); }
+QVariant Query::param(const QString& name) const {
+    return m_params.value(name.trimmed().toUpper());
+}
 
-sqlite3_stmt* Query::prepare(QStringList& parameterNames)
-{
+sqlite3_stmt* Query::prepare(QStringList& parameterNames) {
     const QString written = sqlText();
     if (written.trimmed().isEmpty())
         raise(QStringLiteral("texto SQL vazio"));
@@ -66,7 +70,27 @@ sqlite3_stmt* Query::prepare(QStringList& parameterNames)
         const TableResolver resolver = [this](const QString& folder, const QString& table) {
             return db().reference(folder.trimmed().isEmpty() ? m_folder : folder, table);
         };
-        const TranslatedSql t = translateSql(written, resolver);
+        // "INSERT INTO t VALUES (...)" with fewer values than t has columns
+        // fills the leading columns, as the desktop engine did.
+        const ColumnLister columns = [this](const QString& reference) {
+            // A reference reads schema."Table"; schema names carry no dots.
+            const int dot = reference.indexOf(QLatin1Char('.'));
+            const QString schema = reference.left(dot).remove(QLatin1Char('"'));
+            const QString table = reference.mid(dot + 1).remove(QLatin1Char('"'));
+            QStringList names;
+            sqlite3_stmt* info = nullptr;
+            const QByteArray sql = "SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid";
+            if (sqlite3_prepare_v2(db().handle(), sql.constData(), int(sql.size()), &info, nullptr) != SQLITE_OK)
+                return names;
+            const QByteArray t = table.toUtf8(), s = schema.toUtf8();
+            sqlite3_bind_text(info, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(info, 2, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(info) == SQLITE_ROW)
+                names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0)));
+            sqlite3_finalize(info);
+            return names;
+        };
+        const TranslatedSql t = translateSql(written, resolver, columns);
         sqlite = t.sql;
         parameterNames = t.parameterNames;
 #else
@@ -109,8 +133,7 @@ sqlite3_stmt* Query::prepare(QStringList& parameterNames)
     return stmt;
 }
 
-void Query::open()
-{
+void Query::open() {
     close();
     QStringList names;
     sqlite3_stmt* stmt = prepare(names);
@@ -150,7 +173,7 @@ void Query::open()
                      : decl.contains(QLatin1String("BLOB")) ? FieldType::Blob
                                                             : FieldType::Text;
             if (decl.isEmpty())
-                f.type = FieldType::Memo;  // an expression: typed by its values below
+                f.type = FieldType::Memo; // an expression: typed by its values below
         }
         m_fields.append(f);
     }
@@ -175,8 +198,8 @@ void Query::open()
         for (const auto& row : std::as_const(m_rows)) {
             if (row[i].isNull())
                 continue;
-            m_fields[i].type = row[i].typeId() == QMetaType::LongLong ? FieldType::Integer
-                               : row[i].typeId() == QMetaType::Double ? FieldType::Float
+            m_fields[i].type = row[i].typeId() == QMetaType::LongLong     ? FieldType::Integer
+                               : row[i].typeId() == QMetaType::Double     ? FieldType::Float
                                : row[i].typeId() == QMetaType::QByteArray ? FieldType::Blob
                                                                           : FieldType::Text;
             break;
@@ -188,16 +211,14 @@ void Query::open()
     first();
 }
 
-void Query::close()
-{
+void Query::close() {
     m_rows.clear();
     m_pos = -1;
     m_state = State::Inactive;
     m_eof = m_bof = true;
 }
 
-int Query::exec()
-{
+int Query::exec() {
     close();
     QStringList names;
     sqlite3_stmt* stmt = prepare(names);
@@ -212,8 +233,7 @@ int Query::exec()
     return int(sqlite3_changes64(db().handle()));
 }
 
-void Query::show(int pos)
-{
+void Query::show(int pos) {
     m_pos = pos;
     if (pos >= 0 && pos < m_rows.size())
         m_values = m_rows[pos];
@@ -221,22 +241,19 @@ void Query::show(int pos)
         m_values.fill(QVariant());
 }
 
-void Query::first()
-{
+void Query::first() {
     show(m_rows.isEmpty() ? -1 : 0);
     m_bof = true;
     m_eof = m_rows.isEmpty();
 }
 
-void Query::last()
-{
+void Query::last() {
     show(int(m_rows.size()) - 1);
     m_eof = true;
     m_bof = m_rows.isEmpty();
 }
 
-void Query::next()
-{
+void Query::next() {
     if (m_pos + 1 < m_rows.size()) {
         show(m_pos + 1);
         m_eof = m_bof = false;
@@ -245,8 +262,7 @@ void Query::next()
     }
 }
 
-void Query::prior()
-{
+void Query::prior() {
     if (m_pos > 0) {
         show(m_pos - 1);
         m_eof = m_bof = false;
@@ -255,8 +271,7 @@ void Query::prior()
     }
 }
 
-bool Query::locate(const QString& fields, const QVariantList& values, int options)
-{
+bool Query::locate(const QString& fields, const QVariantList& values, int options) {
     const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (names.size() != values.size())
         raise(QStringLiteral("localizar com %1 campos e %2 valores").arg(names.size()).arg(values.size()));
@@ -267,7 +282,8 @@ bool Query::locate(const QString& fields, const QVariantList& values, int option
             raise(QStringLiteral("campo %1 não encontrado").arg(n));
         cols.append(i);
     }
-    const Qt::CaseSensitivity cs = (options & LocateCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs =
+        (options & LocateCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int r = 0; r < m_rows.size(); ++r) {
         bool match = true;
         for (int k = 0; k < cols.size() && match; ++k) {

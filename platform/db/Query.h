@@ -57,9 +57,9 @@ public:
     void clearParams() { m_params.clear(); }
 
     // --- Running ------------------------------------------------------------
-    void open();  // runs a SELECT and reads its rows
+    void open(); // runs a SELECT and reads its rows
     void close();
-    int exec();   // runs a statement; returns the rows it inserted, changed or deleted
+    int exec(); // runs a statement; returns the rows it inserted, changed or deleted
 
     // --- Browsing the result ------------------------------------------------
     void first();
@@ -79,7 +79,7 @@ private:
     Database* m_database = nullptr;
     QString m_name, m_folder;
     QStringList m_lines;
-    QHash<QString, QVariant> m_params;  // by upper-cased name
+    QHash<QString, QVariant> m_params; // by upper-cased name
     QList<QVector<QVariant>> m_rows;
     int m_pos = -1;
 };

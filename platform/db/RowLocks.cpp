@@ -15,8 +15,7 @@ namespace db {
 namespace {
 
 // FNV-1a, 64 bits, then a final mix so nearby rowids spread over the range.
-quint64 hash64(const QByteArray& bytes)
-{
+quint64 hash64(const QByteArray& bytes) {
     quint64 h = 1469598103934665603ULL;
     for (char c : bytes) {
         h ^= quint8(c);
@@ -35,10 +34,11 @@ constexpr quint64 TableSpace = quint64(1) << 60;
 
 } // namespace
 
-LockFile::~LockFile() { close(); }
+LockFile::~LockFile() {
+    close();
+}
 
-void LockFile::open(const QString& folderPath)
-{
+void LockFile::open(const QString& folderPath) {
     close();
     const QByteArray path = QDir(folderPath).filePath(QStringLiteral("Dados.lck")).toLocal8Bit();
     m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -47,28 +47,24 @@ void LockFile::open(const QString& folderPath)
                         .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(std::strerror(errno))));
 }
 
-void LockFile::close()
-{
+void LockFile::close() {
     if (m_fd >= 0)
-        ::close(m_fd);  // releases every lock of this descriptor
+        ::close(m_fd); // releases every lock of this descriptor
     m_fd = -1;
 }
 
-qint64 LockFile::rowOffset(const QString& table, qint64 rowid)
-{
+qint64 LockFile::rowOffset(const QString& table, qint64 rowid) {
     QByteArray key = table.toUpper().toUtf8();
     key.append('\0');
     key.append(QByteArray::number(rowid));
     return qint64(hash64(key) % RowSpace);
 }
 
-qint64 LockFile::tableOffset(const QString& table)
-{
+qint64 LockFile::tableOffset(const QString& table) {
     return qint64(RowSpace + hash64(table.toUpper().toUtf8()) % TableSpace);
 }
 
-bool LockFile::setLock(short type, qint64 offset)
-{
+bool LockFile::setLock(short type, qint64 offset) {
     if (m_fd < 0)
         throw Error(QStringLiteral("Arquivo de travas não está aberto"));
     struct flock fl;
@@ -81,19 +77,20 @@ bool LockFile::setLock(short type, qint64 offset)
         return true;
     if (errno == EAGAIN || errno == EACCES)
         return false;
-    throw Error(QStringLiteral("Falha ao travar registro: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    throw Error(
+        QStringLiteral("Falha ao travar registro: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
 }
 
-bool LockFile::lockRow(const QString& table, qint64 rowid) { return setLock(F_WRLCK, rowOffset(table, rowid)); }
+bool LockFile::lockRow(const QString& table, qint64 rowid) {
+    return setLock(F_WRLCK, rowOffset(table, rowid));
+}
 
-void LockFile::unlockRow(const QString& table, qint64 rowid)
-{
+void LockFile::unlockRow(const QString& table, qint64 rowid) {
     if (m_fd >= 0)
         setLock(F_UNLCK, rowOffset(table, rowid));
 }
 
-bool LockFile::rowHeldElsewhere(const QString& table, qint64 rowid) const
-{
+bool LockFile::rowHeldElsewhere(const QString& table, qint64 rowid) const {
     if (m_fd < 0)
         return false;
     struct flock fl;
@@ -107,11 +104,14 @@ bool LockFile::rowHeldElsewhere(const QString& table, qint64 rowid) const
     return fl.l_type != F_UNLCK;
 }
 
-bool LockFile::lockTableShared(const QString& table) { return setLock(F_RDLCK, tableOffset(table)); }
-bool LockFile::lockTableExclusive(const QString& table) { return setLock(F_WRLCK, tableOffset(table)); }
+bool LockFile::lockTableShared(const QString& table) {
+    return setLock(F_RDLCK, tableOffset(table));
+}
+bool LockFile::lockTableExclusive(const QString& table) {
+    return setLock(F_WRLCK, tableOffset(table));
+}
 
-void LockFile::unlockTable(const QString& table)
-{
+void LockFile::unlockTable(const QString& table) {
     if (m_fd >= 0)
         setLock(F_UNLCK, tableOffset(table));
 }

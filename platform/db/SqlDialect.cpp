@@ -14,31 +14,33 @@ namespace db {
 namespace {
 
 enum class Kind {
-    Word,    // identifier or keyword
-    Quoted,  // "..." : a file name in table position, a string literal elsewhere
-    String,  // '...'
+    Word,   // identifier or keyword
+    Quoted, // "..." : a file name in table position, a string literal elsewhere
+    String, // '...'
     Number,
-    Param,   // :name
-    Symbol,  // operators and punctuation
+    Param,  // :name
+    Symbol, // operators and punctuation
     End,
 };
 
 struct Token {
     Kind kind = Kind::End;
-    QString text;  // unquoted content for Quoted/String, the name for Param
+    QString text; // unquoted content for Quoted/String, the name for Param
     int pos = 0;
 };
 
-[[noreturn]] void fail(const QString& message, const QString& sql)
-{
+[[noreturn]] void fail(const QString& message, const QString& sql) {
     throw Error(message, {}, sql);
 }
 
-bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+bool isWordStart(QChar c) {
+    return c.isLetter() || c == u'_';
+}
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
 
-QList<Token> tokenize(const QString& sql)
-{
+QList<Token> tokenize(const QString& sql) {
     QList<Token> tokens;
     const int n = sql.size();
     int i = 0;
@@ -139,81 +141,104 @@ QList<Token> tokenize(const QString& sql)
 }
 
 // Words passed through as keywords of the statement (upper-cased).
-const QSet<QString>& keywords()
-{
+const QSet<QString>& keywords() {
     static const QSet<QString> set = {
-        QStringLiteral("SELECT"),  QStringLiteral("DISTINCT"), QStringLiteral("ALL"),
-        QStringLiteral("FROM"),    QStringLiteral("WHERE"),    QStringLiteral("GROUP"),
-        QStringLiteral("BY"),      QStringLiteral("ORDER"),    QStringLiteral("HAVING"),
-        QStringLiteral("UNION"),   QStringLiteral("AS"),       QStringLiteral("AND"),
-        QStringLiteral("OR"),      QStringLiteral("NOT"),      QStringLiteral("IN"),
-        QStringLiteral("IS"),      QStringLiteral("NULL"),     QStringLiteral("LIKE"),
-        QStringLiteral("BETWEEN"), QStringLiteral("ESCAPE"),   QStringLiteral("ASC"),
-        QStringLiteral("DESC"),    QStringLiteral("JOIN"),     QStringLiteral("INNER"),
-        QStringLiteral("LEFT"),    QStringLiteral("RIGHT"),    QStringLiteral("FULL"),
-        QStringLiteral("OUTER"),   QStringLiteral("CROSS"),    QStringLiteral("NATURAL"),
-        QStringLiteral("ON"),      QStringLiteral("USING"),    QStringLiteral("INSERT"),
-        QStringLiteral("INTO"),    QStringLiteral("VALUES"),   QStringLiteral("UPDATE"),
-        QStringLiteral("SET"),     QStringLiteral("DELETE"),   QStringLiteral("EXISTS"),
-        QStringLiteral("CASE"),    QStringLiteral("WHEN"),     QStringLiteral("THEN"),
-        QStringLiteral("ELSE"),    QStringLiteral("END"),      QStringLiteral("CURRENT_DATE"),
-        QStringLiteral("CURRENT_TIME"), QStringLiteral("CURRENT_TIMESTAMP"),
+        QStringLiteral("SELECT"),
+        QStringLiteral("DISTINCT"),
+        QStringLiteral("ALL"),
+        QStringLiteral("FROM"),
+        QStringLiteral("WHERE"),
+        QStringLiteral("GROUP"),
+        QStringLiteral("BY"),
+        QStringLiteral("ORDER"),
+        QStringLiteral("HAVING"),
+        QStringLiteral("UNION"),
+        QStringLiteral("AS"),
+        QStringLiteral("AND"),
+        QStringLiteral("OR"),
+        QStringLiteral("NOT"),
+        QStringLiteral("IN"),
+        QStringLiteral("IS"),
+        QStringLiteral("NULL"),
+        QStringLiteral("LIKE"),
+        QStringLiteral("BETWEEN"),
+        QStringLiteral("ESCAPE"),
+        QStringLiteral("ASC"),
+        QStringLiteral("DESC"),
+        QStringLiteral("JOIN"),
+        QStringLiteral("INNER"),
+        QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"),
+        QStringLiteral("FULL"),
+        QStringLiteral("OUTER"),
+        QStringLiteral("CROSS"),
+        QStringLiteral("NATURAL"),
+        QStringLiteral("ON"),
+        QStringLiteral("USING"),
+        QStringLiteral("INSERT"),
+        QStringLiteral("INTO"),
+        QStringLiteral("VALUES"),
+        QStringLiteral("UPDATE"),
+        QStringLiteral("SET"),
+        QStringLiteral("DELETE"),
+        QStringLiteral("EXISTS"),
+        QStringLiteral("CASE"),
+        QStringLiteral("WHEN"),
+        QStringLiteral("THEN"),
+        QStringLiteral("ELSE"),
+        QStringLiteral("END"),
+        QStringLiteral("CURRENT_DATE"),
+        QStringLiteral("CURRENT_TIME"),
+        QStringLiteral("CURRENT_TIMESTAMP"),
     };
     return set;
 }
 
 // Words that end a table reference instead of naming its alias.
-const QSet<QString>& tableFollowers()
-{
+const QSet<QString>& tableFollowers() {
     static const QSet<QString> set = {
-        QStringLiteral("WHERE"),  QStringLiteral("GROUP"),  QStringLiteral("ORDER"), QStringLiteral("HAVING"),
-        QStringLiteral("UNION"),  QStringLiteral("LEFT"),   QStringLiteral("RIGHT"), QStringLiteral("INNER"),
-        QStringLiteral("OUTER"),  QStringLiteral("FULL"),   QStringLiteral("CROSS"), QStringLiteral("NATURAL"),
-        QStringLiteral("JOIN"),   QStringLiteral("ON"),     QStringLiteral("SET"),   QStringLiteral("VALUES"),
-        QStringLiteral("SELECT"), QStringLiteral("USING"),  QStringLiteral("AS"),
+        QStringLiteral("WHERE"),  QStringLiteral("GROUP"), QStringLiteral("ORDER"), QStringLiteral("HAVING"),
+        QStringLiteral("UNION"),  QStringLiteral("LEFT"),  QStringLiteral("RIGHT"), QStringLiteral("INNER"),
+        QStringLiteral("OUTER"),  QStringLiteral("FULL"),  QStringLiteral("CROSS"), QStringLiteral("NATURAL"),
+        QStringLiteral("JOIN"),   QStringLiteral("ON"),    QStringLiteral("SET"),   QStringLiteral("VALUES"),
+        QStringLiteral("SELECT"), QStringLiteral("USING"), QStringLiteral("AS"),
     };
     return set;
 }
 
 // Words that close the FROM list of a select.
-const QSet<QString>& clauseStarters()
-{
+const QSet<QString>& clauseStarters() {
     static const QSet<QString> set = {
-        QStringLiteral("WHERE"), QStringLiteral("GROUP"), QStringLiteral("ORDER"), QStringLiteral("HAVING"),
+        QStringLiteral("WHERE"), QStringLiteral("GROUP"), QStringLiteral("ORDER"),  QStringLiteral("HAVING"),
         QStringLiteral("UNION"), QStringLiteral("SET"),   QStringLiteral("VALUES"), QStringLiteral("SELECT"),
     };
     return set;
 }
 
-bool isSqliteKeyword(const QString& word)
-{
+bool isSqliteKeyword(const QString& word) {
     const QByteArray bytes = word.toUtf8();
     return sqlite3_keyword_check(bytes.constData(), int(bytes.size())) != 0;
 }
 
-QString quoteIdentifier(const QString& name)
-{
+QString quoteIdentifier(const QString& name) {
     QString escaped = name;
     escaped.replace(u'"', QStringLiteral("\"\""));
     return u'"' + escaped + u'"';
 }
 
 // An identifier of the text, kept as written unless SQLite would read it as a keyword.
-QString identifier(const QString& word)
-{
+QString identifier(const QString& word) {
     return isSqliteKeyword(word) ? quoteIdentifier(word) : word;
 }
 
-QString stringLiteral(const QString& value)
-{
+QString stringLiteral(const QString& value) {
     QString escaped = value;
     escaped.replace(u'\'', QStringLiteral("''"));
     return u'\'' + escaped + u'\'';
 }
 
 // 'MM/DD/YYYY' is how the texts write dates; the tables hold ISO dates.
-QString isoDateOf(const QString& literal)
-{
+QString isoDateOf(const QString& literal) {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{2})/(\\d{2})/(\\d{4})$"));
     const auto match = pattern.match(literal);
     if (!match.hasMatch())
@@ -225,40 +250,38 @@ QString isoDateOf(const QString& literal)
     return match.captured(3) + u'-' + match.captured(1) + u'-' + match.captured(2);
 }
 
-bool opensGroup(const QString& piece) { return piece.endsWith(u'('); }
+bool opensGroup(const QString& fragment) {
+    return fragment.endsWith(u'(');
+}
 
-QString joinPieces(const QStringList& pieces)
-{
+QString joinFragments(const QStringList& fragments) {
     QString sql;
-    for (qsizetype k = 0; k < pieces.size(); ++k) {
-        const QString& piece = pieces[k];
+    for (qsizetype k = 0; k < fragments.size(); ++k) {
+        const QString& fragment = fragments[k];
         if (k > 0) {
-            const QString& before = pieces[k - 1];
-            const bool tight = opensGroup(before) || before == u"." || piece == u")" || piece == u"," ||
-                               piece == u".";
+            const QString& before = fragments[k - 1];
+            const bool tight = opensGroup(before) || before == u"." || fragment == u")" || fragment == u"," ||
+                               fragment == u".";
             if (!tight)
                 sql += u' ';
         }
-        sql += piece;
+        sql += fragment;
     }
     return sql;
 }
 
 class Translator {
 public:
-    Translator(const QString& sql, const TableResolver& resolver)
-        : sql_(sql), resolver_(resolver), tokens_(tokenize(sql))
-    {
-    }
+    Translator(const QString& sql, const TableResolver& resolver, const ColumnLister& columns)
+        : sql_(sql), resolver_(resolver), columns_(columns), tokens_(tokenize(sql)) {}
 
-    TranslatedSql run()
-    {
+    TranslatedSql run() {
         QStringList out;
         sequence(out, false, {});
         if (peek().kind != Kind::End)
             fail(QStringLiteral("Parêntese fechado sem abertura na instrução SQL"));
         TranslatedSql result;
-        result.sql = joinPieces(out);
+        result.sql = joinFragments(out);
         result.parameterNames = parameters_;
         return result;
     }
@@ -271,6 +294,12 @@ private:
         bool inSelectList = false;
         bool compound = false;
         bool inOrderOrGroup = false;
+        bool inSet = false;     // UPDATE ... SET assignments
+        bool inValues = false;  // the value list of INSERT ... VALUES
+        bool intoTable = false; // the table expected is the one INSERT INTO writes
+        // INSERT INTO t VALUES (...) without a column list: where the list goes.
+        qsizetype insertColumnsAt = -1;
+        QString insertTable;
         qsizetype itemStart = 0;
         // Output name -> qualified column, for select items written as alias.column.
         QHash<QString, QString> qualifiedItems;
@@ -278,33 +307,28 @@ private:
 
     [[noreturn]] void fail(const QString& message) const { db::fail(message, sql_); }
 
-    const Token& peek(int ahead = 0) const
-    {
+    const Token& peek(int ahead = 0) const {
         const qsizetype k = qMin(pos_ + ahead, tokens_.size() - 1);
         return tokens_[k];
     }
     const Token& next() { return tokens_[qMin(pos_++, tokens_.size() - 1)]; }
 
-    bool peekWord(const char* word, int ahead = 0) const
-    {
+    bool peekWord(const char* word, int ahead = 0) const {
         const Token& t = peek(ahead);
         return t.kind == Kind::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
-    bool peekSymbol(const char* symbol, int ahead = 0) const
-    {
+    bool peekSymbol(const char* symbol, int ahead = 0) const {
         const Token& t = peek(ahead);
         return t.kind == Kind::Symbol && t.text == QLatin1String(symbol);
     }
-    void expectSymbol(const char* symbol)
-    {
+    void expectSymbol(const char* symbol) {
         if (!peekSymbol(symbol))
             fail(QStringLiteral("Esperado '%1' na posição %2 da instrução SQL")
                      .arg(QLatin1String(symbol))
                      .arg(peek().pos + 1));
         ++pos_;
     }
-    void expectWord(const char* word)
-    {
+    void expectWord(const char* word) {
         if (!peekWord(word))
             fail(QStringLiteral("Esperado %1 na posição %2 da instrução SQL")
                      .arg(QLatin1String(word))
@@ -312,8 +336,7 @@ private:
         ++pos_;
     }
 
-    QString parameter(const QString& name)
-    {
+    QString parameter(const QString& name) {
         const QString upper = name.toUpper();
         qsizetype index = parameters_.indexOf(upper);
         if (index < 0) {
@@ -323,8 +346,7 @@ private:
         return u'?' + QString::number(index + 1);
     }
 
-    QString resolve(const QString& folder, const QString& table)
-    {
+    QString resolve(const QString& folder, const QString& table) {
         try {
             return resolver_(folder, table);
         } catch (const Error& e) {
@@ -332,8 +354,7 @@ private:
         }
     }
 
-    static QString withoutDbExtension(const QString& file)
-    {
+    static QString withoutDbExtension(const QString& file) {
         if (file.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive))
             return file.left(file.size() - 3);
         return file;
@@ -341,8 +362,7 @@ private:
 
     // A table in FROM/JOIN/INTO/UPDATE position: a quoted file path or a bare
     // name, with or without the .db extension.
-    void tableReference(QStringList& out)
-    {
+    void tableReference(QStringList& out) {
         const Token& t = next();
         if (t.kind == Kind::Quoted) {
             QString path = t.text.trimmed();
@@ -366,8 +386,7 @@ private:
     }
 
     // The start, in out, of the operand that ends the output so far.
-    static qsizetype operandStart(const QStringList& out)
-    {
+    static qsizetype operandStart(const QStringList& out) {
         qsizetype j = out.size() - 1;
         if (j < 0)
             return -1;
@@ -388,8 +407,7 @@ private:
 
     // col = '' and col <> '': blank text is stored as NULL, so both spellings
     // of a blank value are covered.
-    void blankComparison(QStringList& out, const QString& op)
-    {
+    void blankComparison(QStringList& out, const QString& op) {
         const qsizetype start = operandStart(out);
         if (start < 0)
             fail(QStringLiteral("Operando esperado antes de '%1' na instrução SQL").arg(op));
@@ -402,15 +420,15 @@ private:
             out += operand;
             out << QStringLiteral("=") << QStringLiteral("''");
         } else {
-            out << QStringLiteral("IS") << QStringLiteral("NOT") << QStringLiteral("NULL") << QStringLiteral("AND");
+            out << QStringLiteral("IS") << QStringLiteral("NOT") << QStringLiteral("NULL")
+                << QStringLiteral("AND");
             out += operand;
             out << QStringLiteral("<>") << QStringLiteral("''");
         }
         out.append(QStringLiteral(")"));
     }
 
-    QString literal(const QString& value, const QStringList& out) const
-    {
+    QString literal(const QString& value, const QStringList& out) const {
         const QString iso = isoDateOf(value);
         if (!iso.isEmpty())
             return stringLiteral(iso);
@@ -424,10 +442,41 @@ private:
         return stringLiteral(value);
     }
 
+    // INSERT INTO t VALUES (...) may give fewer values than t has columns:
+    // the values fill the first columns and the others stay empty. SQLite
+    // wants the columns named for that.
+    void nameInsertedColumns(QStringList& out, qsizetype groupStart, qsizetype at,
+                             const QString& table) const {
+        if (!columns_)
+            return;
+        int depth = 0;
+        qsizetype values = 1;
+        for (qsizetype k = groupStart; k < out.size(); ++k) {
+            if (opensGroup(out[k]))
+                ++depth;
+            else if (out[k] == u")")
+                --depth;
+            else if (depth == 1 && out[k] == u",")
+                ++values;
+        }
+        const QStringList names = columns_(table);
+        if (values >= names.size())
+            return;
+        QStringList list;
+        list.append(QStringLiteral("("));
+        for (qsizetype k = 0; k < values; ++k) {
+            if (k > 0)
+                list.append(QStringLiteral(","));
+            list.append(quoteIdentifier(names[k]));
+        }
+        list.append(QStringLiteral(")"));
+        for (qsizetype k = list.size() - 1; k >= 0; --k)
+            out.insert(at, list[k]);
+    }
+
     // Record select items written as alias.column without an AS name, so
     // that ORDER BY / GROUP BY column can name them as the desktop engine allowed.
-    static void noteSelectItem(State& s, const QStringList& out)
-    {
+    static void noteSelectItem(State& s, const QStringList& out) {
         const QStringList item = out.mid(s.itemStart);
         if (item.size() == 3 && item[1] == u".") {
             const QString key = item[2].toUpper();
@@ -436,15 +485,13 @@ private:
         }
     }
 
-    QStringList subExpression(const QSet<QString>& stopWords)
-    {
-        QStringList piece;
-        sequence(piece, true, stopWords);
-        return piece;
+    QStringList subExpression(const QSet<QString>& stopWords) {
+        QStringList fragment;
+        sequence(fragment, true, stopWords);
+        return fragment;
     }
 
-    void substring(QStringList& out)
-    {
+    void substring(QStringList& out) {
         expectSymbol("(");
         out.append(QStringLiteral("substr("));
         out += subExpression({QStringLiteral("FROM"), QStringLiteral("FOR")});
@@ -462,8 +509,7 @@ private:
         out.append(QStringLiteral(")"));
     }
 
-    void cast(QStringList& out)
-    {
+    void cast(QStringList& out) {
         expectSymbol("(");
         const QStringList value = subExpression({QStringLiteral("AS")});
         expectWord("AS");
@@ -482,12 +528,13 @@ private:
         }
         expectSymbol(")");
         const QString name = type.text.toUpper();
-        const QString inner = joinPieces(value);
+        const QString inner = joinFragments(value);
         if (name == u"CHAR" || name == u"VARCHAR" || name == u"CHARACTER") {
             if (!sizes.isEmpty())
-                out << QStringLiteral("substr(") << QStringLiteral("CAST(") << inner << QStringLiteral("AS TEXT")
-                    << QStringLiteral(")") << QStringLiteral(",") << QStringLiteral("1") << QStringLiteral(",")
-                    << QString::number(sizes.first()) << QStringLiteral(")");
+                out << QStringLiteral("substr(") << QStringLiteral("CAST(") << inner
+                    << QStringLiteral("AS TEXT") << QStringLiteral(")") << QStringLiteral(",")
+                    << QStringLiteral("1") << QStringLiteral(",") << QString::number(sizes.first())
+                    << QStringLiteral(")");
             else
                 out << QStringLiteral("CAST(") << inner << QStringLiteral("AS TEXT") << QStringLiteral(")");
         } else if (name == u"INTEGER" || name == u"SMALLINT" || name == u"INT" || name == u"BIGINT") {
@@ -507,18 +554,21 @@ private:
         }
     }
 
-    void extract(QStringList& out)
-    {
+    void extract(QStringList& out) {
         expectSymbol("(");
         const Token& field = next();
         static const QHash<QString, QString> formats = {
-            {QStringLiteral("YEAR"), QStringLiteral("'%Y'")},   {QStringLiteral("MONTH"), QStringLiteral("'%m'")},
-            {QStringLiteral("DAY"), QStringLiteral("'%d'")},    {QStringLiteral("HOUR"), QStringLiteral("'%H'")},
-            {QStringLiteral("MINUTE"), QStringLiteral("'%M'")}, {QStringLiteral("SECOND"), QStringLiteral("'%S'")},
+            {QStringLiteral("YEAR"), QStringLiteral("'%Y'")},
+            {QStringLiteral("MONTH"), QStringLiteral("'%m'")},
+            {QStringLiteral("DAY"), QStringLiteral("'%d'")},
+            {QStringLiteral("HOUR"), QStringLiteral("'%H'")},
+            {QStringLiteral("MINUTE"), QStringLiteral("'%M'")},
+            {QStringLiteral("SECOND"), QStringLiteral("'%S'")},
         };
         const QString format = field.kind == Kind::Word ? formats.value(field.text.toUpper()) : QString();
         if (format.isEmpty())
-            fail(QStringLiteral("Parte de data inválida em EXTRACT na posição %1 da instrução SQL").arg(field.pos + 1));
+            fail(QStringLiteral("Parte de data inválida em EXTRACT na posição %1 da instrução SQL")
+                     .arg(field.pos + 1));
         expectWord("FROM");
         const QStringList value = subExpression({});
         expectSymbol(")");
@@ -527,8 +577,7 @@ private:
         out << QStringLiteral(")") << QStringLiteral("AS INTEGER") << QStringLiteral(")");
     }
 
-    void trim(QStringList& out)
-    {
+    void trim(QStringList& out) {
         expectSymbol("(");
         QString function = QStringLiteral("trim(");
         bool explicitForm = false;
@@ -553,7 +602,8 @@ private:
                 value = subExpression({});
             } else {
                 if (explicitForm)
-                    fail(QStringLiteral("Esperado FROM em TRIM na posição %1 da instrução SQL").arg(peek().pos + 1));
+                    fail(QStringLiteral("Esperado FROM em TRIM na posição %1 da instrução SQL")
+                             .arg(peek().pos + 1));
                 value = first;
             }
         }
@@ -569,13 +619,11 @@ private:
 
     // Translates tokens up to the end of the text or, when nested, up to the
     // closing parenthesis (not consumed) or one of stopWords at this level.
-    void sequence(QStringList& out, bool nested, const QSet<QString>& stopWords)
-    {
+    void sequence(QStringList& out, bool nested, const QSet<QString>& stopWords) {
         sequence(out, nested, stopWords, State());
     }
 
-    void sequence(QStringList& out, bool nested, const QSet<QString>& stopWords, State state)
-    {
+    void sequence(QStringList& out, bool nested, const QSet<QString>& stopWords, State state) {
         State& s = state;
         for (;;) {
             const Token& t = peek();
@@ -596,6 +644,11 @@ private:
                 tableReference(out);
                 s.expectTable = false;
                 s.afterTable = true;
+                if (s.intoTable && peekWord("VALUES")) {
+                    s.insertColumnsAt = out.size();
+                    s.insertTable = out.last();
+                }
+                s.intoTable = false;
                 continue;
             }
 
@@ -609,8 +662,10 @@ private:
                         out.append(QStringLiteral("AS"));
                         const Token& alias = next();
                         if (alias.kind != Kind::Word && alias.kind != Kind::Quoted)
-                            fail(QStringLiteral("Apelido esperado na posição %1 da instrução SQL").arg(alias.pos + 1));
-                        out.append(alias.kind == Kind::Quoted ? quoteIdentifier(alias.text) : identifier(alias.text));
+                            fail(QStringLiteral("Apelido esperado na posição %1 da instrução SQL")
+                                     .arg(alias.pos + 1));
+                        out.append(alias.kind == Kind::Quoted ? quoteIdentifier(alias.text)
+                                                              : identifier(alias.text));
                         break;
                     }
                     if (!tableFollowers().contains(upper)) {
@@ -651,6 +706,7 @@ private:
                         s.inFrom = false;
                         s.inSelectList = false;
                         s.inOrderOrGroup = false;
+                        s.inSet = upper == u"SET";
                     }
                     if (upper == u"UNION")
                         s.compound = true;
@@ -666,7 +722,9 @@ private:
                         s.inSelectList = false;
                     } else if (upper == u"JOIN" || upper == u"INTO" || upper == u"UPDATE") {
                         s.expectTable = true;
-                    } else if (upper == u"BY" && !out.isEmpty() && (out.last() == u"ORDER" || out.last() == u"GROUP")) {
+                        s.intoTable = upper == u"INTO";
+                    } else if (upper == u"BY" && !out.isEmpty() &&
+                               (out.last() == u"ORDER" || out.last() == u"GROUP")) {
                         s.inOrderOrGroup = true;
                     }
                     out.append(upper);
@@ -682,7 +740,8 @@ private:
                 }
                 // A bare column named in ORDER BY / GROUP BY that the select list
                 // wrote as alias.column.
-                if (s.inOrderOrGroup && !s.compound && !(out.size() && out.last() == u".") && !peekSymbol(".")) {
+                if (s.inOrderOrGroup && !s.compound && !(out.size() && out.last() == u".") &&
+                    !peekSymbol(".")) {
                     const QString qualified = s.qualifiedItems.value(upper);
                     if (!qualified.isEmpty()) {
                         const qsizetype dot = qualified.indexOf(u'.');
@@ -697,8 +756,15 @@ private:
             case Kind::String: {
                 ++pos_;
                 s.afterTable = false;
+                // A blank value written into a row is stored as NULL.
+                if (t.text.isEmpty() && s.inValues && !out.isEmpty() &&
+                    (out.last() == u"(" || out.last() == u",") && (peekSymbol(",") || peekSymbol(")"))) {
+                    out.append(QStringLiteral("NULL"));
+                    break;
+                }
                 if (t.kind == Kind::Quoted && peekSymbol("."))
-                    fail(QStringLiteral("Nome de arquivo como qualificador de coluna não é suportado: \"%1\"").arg(t.text));
+                    fail(QStringLiteral("Nome de arquivo como qualificador de coluna não é suportado: \"%1\"")
+                             .arg(t.text));
                 out.append(literal(t.text, out));
                 break;
             }
@@ -730,10 +796,18 @@ private:
                         s.expectTable = false;
                         s.afterTable = true;
                     } else {
+                        const bool valueList = !out.isEmpty() && out.last() == u"VALUES";
+                        const qsizetype groupStart = out.size();
                         out.append(QStringLiteral("("));
-                        sequence(out, true, {}, State{});
+                        State inner;
+                        inner.inValues = valueList;
+                        sequence(out, true, {}, inner);
                         expectSymbol(")");
                         out.append(QStringLiteral(")"));
+                        if (valueList && s.insertColumnsAt >= 0) {
+                            nameInsertedColumns(out, groupStart, s.insertColumnsAt, s.insertTable);
+                            s.insertColumnsAt = -1;
+                        }
                         // after "(... JOIN ... ON ...)" inside a FROM list an alias
                         // cannot follow, but a JOIN can: nothing to change.
                     }
@@ -758,7 +832,10 @@ private:
                     (peek().kind == Kind::String || peek().kind == Kind::Quoted) && peek().text.isEmpty() &&
                     !peekSymbol(".", 1)) {
                     ++pos_;
-                    blankComparison(out, t.text);
+                    if (s.inSet && t.text == u"=")
+                        out << QStringLiteral("=") << QStringLiteral("NULL"); // assignment of a blank value
+                    else
+                        blankComparison(out, t.text);
                     break;
                 }
                 out.append(t.text);
@@ -772,6 +849,7 @@ private:
 
     QString sql_;
     const TableResolver& resolver_;
+    const ColumnLister& columns_;
     QList<Token> tokens_;
     qsizetype pos_ = 0;
     QStringList parameters_;
@@ -779,11 +857,15 @@ private:
 
 } // namespace
 
-TranslatedSql translateSql(const QString& systemSql, const TableResolver& resolver)
-{
+TranslatedSql translateSql(const QString& systemSql, const TableResolver& resolver) {
+    return translateSql(systemSql, resolver, ColumnLister());
+}
+
+TranslatedSql translateSql(const QString& systemSql, const TableResolver& resolver,
+                           const ColumnLister& columns) {
     if (systemSql.trimmed().isEmpty())
         throw Error(QStringLiteral("Instrução SQL vazia"), {}, systemSql);
-    Translator translator(systemSql, resolver);
+    Translator translator(systemSql, resolver, columns);
     return translator.run();
 }
 

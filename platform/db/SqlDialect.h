@@ -27,4 +27,12 @@ struct TranslatedSql {
 // Throws db::Error (carrying the text as written) on a text it cannot translate.
 TranslatedSql translateSql(const QString& systemSql, const TableResolver& resolver);
 
+// The column names of a table, in table order, given the reference the
+// resolver returned. With it, INSERT INTO t VALUES (...) that gives fewer
+// values than t has columns names the columns it fills (the others stay
+// empty), as the desktop engine allowed.
+using ColumnLister = std::function<QStringList(const QString& tableReference)>;
+TranslatedSql translateSql(const QString& systemSql, const TableResolver& resolver,
+                           const ColumnLister& columns);
+
 } // namespace db

@@ -8,8 +8,7 @@
 
 namespace db::sql {
 
-void bind(sqlite3_stmt* stmt, int index, const QVariant& value)
-{
+void bind(sqlite3_stmt* stmt, int index, const QVariant& value) {
     if (value.isNull() || !value.isValid()) {
         sqlite3_bind_null(stmt, index);
         return;
@@ -56,8 +55,7 @@ void bind(sqlite3_stmt* stmt, int index, const QVariant& value)
     }
 }
 
-QVariant column(sqlite3_stmt* stmt, int index)
-{
+QVariant column(sqlite3_stmt* stmt, int index) {
     switch (sqlite3_column_type(stmt, index)) {
     case SQLITE_INTEGER:
         return QVariant(qint64(sqlite3_column_int64(stmt, index)));
@@ -74,14 +72,12 @@ QVariant column(sqlite3_stmt* stmt, int index)
     }
 }
 
-Statement::Statement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql)
-{
+Statement::Statement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql) {
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_stmt, nullptr) != SQLITE_OK)
         throw Error(QString::fromUtf8(sqlite3_errmsg(db)), {}, sql);
 }
 
-bool Statement::step()
-{
+bool Statement::step() {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -92,8 +88,7 @@ bool Statement::step()
     throw Error(msg, {}, m_sql);
 }
 
-bool step(sqlite3* db, sqlite3_stmt* stmt, const QString& what)
-{
+bool step(sqlite3* db, sqlite3_stmt* stmt, const QString& what) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -106,8 +101,7 @@ bool step(sqlite3* db, sqlite3_stmt* stmt, const QString& what)
     throw Error(what.isEmpty() ? msg : what + QStringLiteral(": ") + msg);
 }
 
-Savepoint::Savepoint(sqlite3* db) : m_db(db)
-{
+Savepoint::Savepoint(sqlite3* db) : m_db(db) {
     static int counter = 0;
     m_name = "contab_sp" + QByteArray::number(++counter);
     char* err = nullptr;
@@ -118,8 +112,7 @@ Savepoint::Savepoint(sqlite3* db) : m_db(db)
     }
 }
 
-void Savepoint::release()
-{
+void Savepoint::release() {
     char* err = nullptr;
     if (sqlite3_exec(m_db, ("RELEASE " + m_name).constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err);
@@ -129,8 +122,7 @@ void Savepoint::release()
     m_done = true;
 }
 
-Savepoint::~Savepoint()
-{
+Savepoint::~Savepoint() {
     if (!m_done) {
         sqlite3_exec(m_db, ("ROLLBACK TO " + m_name).constData(), nullptr, nullptr, nullptr);
         sqlite3_exec(m_db, ("RELEASE " + m_name).constData(), nullptr, nullptr, nullptr);

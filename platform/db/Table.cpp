@@ -16,15 +16,13 @@ namespace {
 constexpr int FirstFetch = 16;
 constexpr int MaxFetch = 512;
 
-QString joinAnd(const QStringList& parts)
-{
+QString joinAnd(const QStringList& parts) {
     if (parts.isEmpty())
         return QStringLiteral("1");
     return parts.join(QStringLiteral(" AND "));
 }
 
-bool sameValue(const QVariant& a, const QVariant& b)
-{
+bool sameValue(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
     return a == b;
@@ -34,8 +32,13 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 Table::Table(Database* database) : m_database(database) {}
 
-Table::~Table()
-{
+Table::~Table() {
+    // Whatever the events captured may already be gone: a cursor destroyed
+    // open is closed (an edit cancelled) without firing them.
+    for (Event* e : {&beforeOpen, &afterOpen, &beforeClose, &afterClose, &beforeInsert, &afterInsert,
+                     &onNewRecord, &beforeEdit, &afterEdit, &beforePost, &afterPost, &beforeCancel,
+                     &afterCancel, &beforeDelete, &afterDelete, &onCalcFields})
+        *e = nullptr;
     try {
         close();
     } catch (...) {
@@ -43,42 +46,43 @@ Table::~Table()
     db().forgetTable(this);
 }
 
-Database& Table::db() const { return m_database ? *m_database : Database::instance(); }
+Database& Table::db() const {
+    return m_database ? *m_database : Database::instance();
+}
 
-void Table::requireOpen() const
-{
+void Table::requireOpen() const {
     if (m_state == State::Inactive)
         throw Error(QStringLiteral("A tabela %1 não está aberta").arg(displayName()));
 }
 
-void Table::requireBrowse()
-{
+void Table::requireBrowse() {
     requireOpen();
     if (m_state == State::Edit || m_state == State::Insert)
         post();
 }
 
-void Table::setDatabaseName(const QString& folder)
-{
+void Table::setDatabaseName(const QString& folder) {
     if (isOpen())
-        throw Error(QStringLiteral("A tabela %1 está aberta: feche-a antes de mudar a pasta").arg(displayName()));
+        throw Error(
+            QStringLiteral("A tabela %1 está aberta: feche-a antes de mudar a pasta").arg(displayName()));
     m_folder = folder;
 }
 
-void Table::setTableName(const QString& name)
-{
+void Table::setTableName(const QString& name) {
     if (isOpen())
-        throw Error(QStringLiteral("A tabela %1 está aberta: feche-a antes de mudar o nome").arg(displayName()));
+        throw Error(
+            QStringLiteral("A tabela %1 está aberta: feche-a antes de mudar o nome").arg(displayName()));
     m_name = name.trimmed();
     if (m_name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
         m_name.chop(3);
     m_realName.clear();
 }
 
-bool Table::exists() const { return db().exists(m_folder, m_name); }
+bool Table::exists() const {
+    return db().exists(m_folder, m_name);
+}
 
-void Table::addCalculatedField(const QString& name, FieldType type, int size)
-{
+void Table::addCalculatedField(const QString& name, FieldType type, int size) {
     FieldInfo f;
     f.name = name;
     f.type = type;
@@ -89,8 +93,7 @@ void Table::addCalculatedField(const QString& name, FieldType type, int size)
 
 void Table::addLookupField(const QString& name, FieldType type, const QString& lookupFolder,
                            const QString& lookupTable, const QString& lookupKeys, const QString& keyFields,
-                           const QString& resultField, int size)
-{
+                           const QString& resultField, int size) {
     FieldInfo f;
     f.name = name;
     f.type = type;
@@ -104,10 +107,11 @@ void Table::addLookupField(const QString& name, FieldType type, const QString& l
     m_extra.append(f);
 }
 
-void Table::setDefault(const QString& field, const QVariant& value) { m_defaults.insert(field.trimmed().toUpper(), value); }
+void Table::setDefault(const QString& field, const QVariant& value) {
+    m_defaults.insert(field.trimmed().toUpper(), value);
+}
 
-int Table::realField(const QString& name) const
-{
+int Table::realField(const QString& name) const {
     const QString n = name.trimmed();
     for (int i = 0; i < m_def.fields.size(); ++i)
         if (m_def.fields[i].name.compare(n, Qt::CaseInsensitive) == 0)
@@ -115,8 +119,7 @@ int Table::realField(const QString& name) const
     return -1;
 }
 
-bool Table::fire(const Event& e)
-{
+bool Table::fire(const Event& e) {
     if (!e)
         return true;
     try {
@@ -129,8 +132,7 @@ bool Table::fire(const Event& e)
 
 // --- Opening -------------------------------------------------------------
 
-void Table::open()
-{
+void Table::open() {
     if (isOpen())
         return;
     if (m_name.isEmpty())
@@ -171,6 +173,7 @@ void Table::open()
         cols.append(quoteName(f.name));
     m_selectList = cols.join(QLatin1Char(','));
     m_insertSql.clear();
+    m_insertStmt = nullptr;
     m_hasAutoInc = std::any_of(m_def.fields.begin(), m_def.fields.end(),
                                [](const FieldDef& f) { return f.type == FieldType::AutoInc; });
     m_state = State::Browse;
@@ -187,8 +190,7 @@ void Table::open()
     fire(afterOpen);
 }
 
-void Table::close()
-{
+void Table::close() {
     if (!isOpen())
         return;
     if (m_state == State::Edit || m_state == State::Insert)
@@ -198,6 +200,8 @@ void Table::close()
     for (sqlite3_stmt* s : std::as_const(m_stmts))
         sqlite3_finalize(s);
     m_stmts.clear();
+    m_keyStmts.clear();
+    m_insertStmt = nullptr;
     db().forgetTable(this);
     m_locks.close();
     db().cursorClosed(m_schema);
@@ -210,8 +214,7 @@ void Table::close()
 
 // --- Order ---------------------------------------------------------------
 
-void Table::buildOrder(const QList<KeyColumn>& columns)
-{
+void Table::buildOrder(const QList<KeyColumn>& columns) {
     m_order = columns;
     m_order.append(KeyColumn{-1, false, false});
     QStringList asc, desc;
@@ -224,10 +227,11 @@ void Table::buildOrder(const QList<KeyColumn>& columns)
     for (sqlite3_stmt* s : std::as_const(m_stmts))
         sqlite3_finalize(s);
     m_stmts.clear();
+    m_keyStmts.clear();
+    m_insertStmt = nullptr;
 }
 
-void Table::setIndexName(const QString& name)
-{
+void Table::setIndexName(const QString& name) {
     m_indexFieldsPending.clear();
     m_indexName = name.trimmed();
     if (!isOpen())
@@ -249,8 +253,7 @@ void Table::setIndexName(const QString& name)
         gotoBookmark(Bookmark{current});
 }
 
-void Table::setIndexFieldNames(const QString& fields)
-{
+void Table::setIndexFieldNames(const QString& fields) {
     const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (!isOpen()) {
         m_indexFieldsPending = fields;
@@ -287,8 +290,7 @@ void Table::setIndexFieldNames(const QString& fields)
         gotoBookmark(Bookmark{current});
 }
 
-QString Table::indexFieldNames() const
-{
+QString Table::indexFieldNames() const {
     QStringList out;
     for (const KeyColumn& k : m_order)
         if (k.field >= 0)
@@ -296,15 +298,13 @@ QString Table::indexFieldNames() const
     return out.join(QLatin1Char(';'));
 }
 
-QString Table::keyExpr(const KeyColumn& k) const
-{
+QString Table::keyExpr(const KeyColumn& k) const {
     if (k.field < 0)
         return QStringLiteral("rowid");
     return quoteName(m_def.fields[k.field].name) + (k.nocase ? QStringLiteral(" COLLATE NOCASE") : QString());
 }
 
-QVector<QVariant> Table::keyOf(const Row& row) const
-{
+QVector<QVariant> Table::keyOf(const Row& row) const {
     QVector<QVariant> key;
     for (const KeyColumn& k : m_order)
         key.append(k.field < 0 ? QVariant(row.rowid) : row.values[k.field]);
@@ -313,8 +313,7 @@ QVector<QVariant> Table::keyOf(const Row& row) const
 
 // --- Reading -------------------------------------------------------------
 
-void Table::readRow(sqlite3_stmt* stmt, Row& row) const
-{
+void Table::readRow(sqlite3_stmt* stmt, Row& row) const {
     row.rowid = sqlite3_column_int64(stmt, 0);
     const int n = int(m_def.fields.size());
     row.values.resize(n);
@@ -322,8 +321,7 @@ void Table::readRow(sqlite3_stmt* stmt, Row& row) const
         row.values[i] = sql::column(stmt, i + 1);
 }
 
-QString Table::conditionSql(QVariantList& binds) const
-{
+QString Table::conditionSql(QVariantList& binds) const {
     QStringList parts;
     if (m_rangeOn) {
         // Lexicographic bounds over the leading order fields; a leading run of
@@ -343,7 +341,7 @@ QString Table::conditionSql(QVariantList& binds) const
                 const KeyColumn& k = m_order[i];
                 const QString c = keyExpr(k);
                 const QVariant& v = vals[i];
-                const bool greater = lower != k.desc;  // value comparison direction
+                const bool greater = lower != k.desc; // value comparison direction
                 QString strict, incl;
                 QVariantList sb, ib;
                 if (greater) {
@@ -361,8 +359,10 @@ QString Table::conditionSql(QVariantList& binds) const
                         strict = QStringLiteral("0");
                         incl = c + QStringLiteral(" IS NULL");
                     } else {
-                        strict = QStringLiteral("(") + c + QStringLiteral(" < ? OR ") + c + QStringLiteral(" IS NULL)");
-                        incl = QStringLiteral("(") + c + QStringLiteral(" <= ? OR ") + c + QStringLiteral(" IS NULL)");
+                        strict = QStringLiteral("(") + c + QStringLiteral(" < ? OR ") + c +
+                                 QStringLiteral(" IS NULL)");
+                        incl = QStringLiteral("(") + c + QStringLiteral(" <= ? OR ") + c +
+                               QStringLiteral(" IS NULL)");
                         sb << v;
                         ib << v;
                     }
@@ -371,8 +371,8 @@ QString Table::conditionSql(QVariantList& binds) const
                     expr = incl;
                     b = ib;
                 } else {
-                    expr = QStringLiteral("(") + strict + QStringLiteral(" OR (") + c + QStringLiteral(" IS ? AND ") + expr
-                           + QStringLiteral("))");
+                    expr = QStringLiteral("(") + strict + QStringLiteral(" OR (") + c +
+                           QStringLiteral(" IS ? AND ") + expr + QStringLiteral("))");
                     QVariantList nb = sb;
                     nb << v;
                     nb << b;
@@ -394,35 +394,43 @@ QString Table::conditionSql(QVariantList& binds) const
     return joinAnd(parts);
 }
 
-QList<Table::Row> Table::runSeek(const QString& where, const QVariantList& binds, bool forward, int limit)
-{
+QList<Table::Row> Table::runSeek(const QString& where, const QVariantList& binds, bool forward, int limit) {
     QVariantList all = binds;
     const QString cond = conditionSql(all);
     const QString text = QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 ORDER BY %5 LIMIT ?")
                              .arg(m_selectList, m_ref, where, cond, forward ? m_orderAsc : m_orderDesc);
-    sqlite3_stmt* stmt = statement(text);
+    return fetch(statement(text), all, limit);
+}
+
+QList<Table::Row> Table::fetch(sqlite3_stmt* stmt, const QVariantList& binds, int limit) {
     int i = 1;
-    for (const QVariant& v : std::as_const(all))
+    for (const QVariant& v : binds)
         sql::bind(stmt, i++, v);
     sqlite3_bind_int(stmt, i, limit);
     QList<Row> rows;
-    while (sql::step(db().handle(), stmt, QStringLiteral("Leitura de %1").arg(displayName()))) {
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         Row r;
         readRow(stmt, r);
         rows.append(std::move(r));
     }
-    sqlite3_clear_bindings(stmt);
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db().handle()));
+        sqlite3_reset(stmt);
+        throw Error(QStringLiteral("Leitura de %1: %2").arg(displayName(), msg));
+    }
+    sqlite3_reset(stmt);
     m_seenChanges = db().changeCount();
     return rows;
 }
 
-QList<Table::Row> Table::seek(const QVector<QVariant>& key, bool forward, bool inclusive, int limit)
-{
+QList<Table::Row> Table::seek(const QVector<QVariant>& key, bool forward, bool inclusive, int limit) {
     QList<Row> out;
     const int m = int(key.size());
     auto eqPrefix = [&](int upto, QStringList& parts, QVariantList& binds) {
         for (int i = 0; i < upto; ++i) {
-            parts.append(m_order[i].field < 0 ? QStringLiteral("rowid = ?") : keyExpr(m_order[i]) + QStringLiteral(" IS ?"));
+            parts.append(m_order[i].field < 0 ? QStringLiteral("rowid = ?")
+                                              : keyExpr(m_order[i]) + QStringLiteral(" IS ?"));
             binds.append(key[i]);
         }
     };
@@ -466,8 +474,7 @@ QList<Table::Row> Table::seek(const QVector<QVariant>& key, bool forward, bool i
     return out;
 }
 
-bool Table::fetchRow(qint64 rowid, Row& row)
-{
+bool Table::fetchRow(qint64 rowid, Row& row) {
     const QString text = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_selectList, m_ref);
     sqlite3_stmt* stmt = statement(text);
     sqlite3_bind_int64(stmt, 1, rowid);
@@ -478,8 +485,7 @@ bool Table::fetchRow(qint64 rowid, Row& row)
     return true;
 }
 
-void Table::calculate()
-{
+void Table::calculate() {
     const int n = int(m_def.fields.size());
     if (m_fields.size() == n && !onCalcFields)
         return;
@@ -489,12 +495,14 @@ void Table::calculate()
         if (f.kind != FieldKind::Lookup || f.keyFields.isEmpty() || f.keyFields.size() != f.lookupKeys.size())
             continue;
         try {
-            const QString ref = db().reference(f.lookupFolder.isEmpty() ? m_folder : f.lookupFolder, f.lookupTable);
+            const QString ref =
+                db().reference(f.lookupFolder.isEmpty() ? m_folder : f.lookupFolder, f.lookupTable);
             QStringList conds;
             for (const QString& k : f.lookupKeys)
                 conds.append(quoteName(k.trimmed()) + QStringLiteral(" IS ?"));
-            sqlite3_stmt* s = db().cached(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
-                                              .arg(quoteName(f.resultField), ref, conds.join(QStringLiteral(" AND "))));
+            sqlite3_stmt* s =
+                db().cached(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
+                                .arg(quoteName(f.resultField), ref, conds.join(QStringLiteral(" AND "))));
             for (int k = 0; k < f.keyFields.size(); ++k) {
                 const int src = fieldIndex(f.keyFields[k]);
                 sql::bind(s, k + 1, src >= 0 ? m_values[src] : QVariant());
@@ -521,8 +529,7 @@ void Table::calculate()
     }
 }
 
-void Table::showRow(int pos)
-{
+void Table::showRow(int pos) {
     m_pos = pos;
     const Row& r = m_window[pos];
     for (int i = 0; i < r.values.size(); ++i)
@@ -531,8 +538,7 @@ void Table::showRow(int pos)
     calculate();
 }
 
-void Table::showEmpty()
-{
+void Table::showEmpty() {
     m_window.clear();
     m_pos = -1;
     m_values.fill(QVariant());
@@ -541,10 +547,11 @@ void Table::showEmpty()
     m_windowAtStart = m_windowAtEnd = true;
 }
 
-bool Table::stale() { return m_seenChanges != db().changeCount(); }
+bool Table::stale() {
+    return m_seenChanges != db().changeCount();
+}
 
-void Table::positionAt(const QVector<QVariant>& key, bool inclusive)
-{
+void Table::positionAt(const QVector<QVariant>& key, bool inclusive) {
     QList<Row> rows = seek(key, true, inclusive, m_fetchSize);
     if (rows.isEmpty()) {
         last();
@@ -559,8 +566,7 @@ void Table::positionAt(const QVector<QVariant>& key, bool inclusive)
 
 // --- Navigation ----------------------------------------------------------
 
-void Table::first()
-{
+void Table::first() {
     requireBrowse();
     m_fetchSize = FirstFetch;
     QList<Row> rows = runSeek(QStringLiteral("1"), {}, true, m_fetchSize);
@@ -576,8 +582,7 @@ void Table::first()
     m_eof = false;
 }
 
-void Table::last()
-{
+void Table::last() {
     requireBrowse();
     m_fetchSize = FirstFetch;
     QList<Row> rows = runSeek(QStringLiteral("1"), {}, false, m_fetchSize);
@@ -594,8 +599,7 @@ void Table::last()
     m_bof = false;
 }
 
-void Table::next()
-{
+void Table::next() {
     requireBrowse();
     if (m_pos < 0) {
         m_eof = true;
@@ -605,7 +609,7 @@ void Table::next()
         const qint64 current = m_window[m_pos].rowid;
         positionAt(keyOf(m_window[m_pos]), true);
         if (m_pos >= 0 && m_window[m_pos].rowid != current)
-            return;  // the current row went away: the next one is already current
+            return; // the current row went away: the next one is already current
     }
     if (m_pos + 1 < m_window.size()) {
         showRow(m_pos + 1);
@@ -632,15 +636,20 @@ void Table::next()
     m_eof = m_bof = false;
 }
 
-void Table::prior()
-{
+void Table::prior() {
     requireBrowse();
     if (m_pos < 0) {
         m_bof = true;
         return;
     }
-    if (stale())
+    if (stale()) {
+        const qint64 current = m_window[m_pos].rowid;
         positionAt(keyOf(m_window[m_pos]), true);
+        if (m_eof && m_pos >= 0 && m_window[m_pos].rowid != current) {
+            m_eof = false; // the current row, the last one, went away: its predecessor is current
+            return;
+        }
+    }
     if (m_pos > 0) {
         showRow(m_pos - 1);
         m_eof = m_bof = false;
@@ -667,8 +676,7 @@ void Table::prior()
     m_eof = m_bof = false;
 }
 
-int Table::moveBy(int distance)
-{
+int Table::moveBy(int distance) {
     int moved = 0;
     while (moved < distance) {
         next();
@@ -685,8 +693,7 @@ int Table::moveBy(int distance)
     return moved;
 }
 
-void Table::refresh()
-{
+void Table::refresh() {
     requireBrowse();
     if (m_pos < 0) {
         first();
@@ -695,8 +702,7 @@ void Table::refresh()
     positionAt(keyOf(m_window[m_pos]), true);
 }
 
-qint64 Table::recordCount()
-{
+qint64 Table::recordCount() {
     requireOpen();
     QVariantList binds;
     const QString cond = conditionSql(binds);
@@ -707,20 +713,70 @@ qint64 Table::recordCount()
     return s.value(0).toLongLong();
 }
 
+qint64 Table::recNo() {
+    requireOpen();
+    if (m_pos < 0 || m_state == State::Insert)
+        return 0;
+    const QVector<QVariant> key = keyOf(m_window[m_pos]);
+    qint64 before = 0;
+    for (int j = int(key.size()) - 1; j >= 0; --j) {
+        QStringList parts;
+        QVariantList binds;
+        for (int i = 0; i < j; ++i) {
+            parts.append(keyExpr(m_order[i]) + QStringLiteral(" IS ?"));
+            binds.append(key[i]);
+        }
+        const KeyColumn& k = m_order[j];
+        const QString c = keyExpr(k);
+        if (!k.desc) { // before in ascending order: smaller values, then blanks
+            if (key[j].isNull())
+                continue;
+            parts.append(QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(c));
+        } else {
+            parts.append(key[j].isNull() ? c + QStringLiteral(" IS NOT NULL") : c + QStringLiteral(" > ?"));
+        }
+        if (!key[j].isNull())
+            binds.append(key[j]);
+        const QString cond = conditionSql(binds);
+        sql::Statement s(
+            db().handle(),
+            QStringLiteral("SELECT count(*) FROM %1 WHERE %2 AND %3").arg(m_ref, joinAnd(parts), cond));
+        for (int i = 0; i < binds.size(); ++i)
+            s.bind(i + 1, binds[i]);
+        s.step();
+        before += s.value(0).toLongLong();
+    }
+    return before + 1;
+}
+
 // --- Searching -----------------------------------------------------------
 
-bool Table::findKey(const QVariantList& values)
-{
+bool Table::findKey(const QVariantList& values) {
     requireBrowse();
     if (values.isEmpty() || values.size() >= m_order.size())
         throw Error(QStringLiteral("Busca com campos demais para o índice de %1").arg(displayName()));
-    QStringList parts;
     QVariantList binds;
-    for (int i = 0; i < values.size(); ++i) {
-        parts.append(keyExpr(m_order[i]) + QStringLiteral(" IS ?"));
+    for (int i = 0; i < values.size(); ++i)
         binds.append(toStorage(m_fields[m_order[i].field], values[i]));
+    QList<Row> rows;
+    if (!m_rangeOn && !m_filtered) {
+        // The common search: one statement per key length, prepared once per order.
+        sqlite3_stmt* stmt = m_keyStmts.value(int(values.size()));
+        if (!stmt) {
+            QStringList parts;
+            for (int i = 0; i < values.size(); ++i)
+                parts.append(keyExpr(m_order[i]) + QStringLiteral(" IS ?"));
+            stmt = statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT ?")
+                                 .arg(m_selectList, m_ref, joinAnd(parts), m_orderAsc));
+            m_keyStmts.insert(int(values.size()), stmt);
+        }
+        rows = fetch(stmt, binds, 1);
+    } else {
+        QStringList parts;
+        for (int i = 0; i < values.size(); ++i)
+            parts.append(keyExpr(m_order[i]) + QStringLiteral(" IS ?"));
+        rows = runSeek(joinAnd(parts), binds, true, 1);
     }
-    QList<Row> rows = runSeek(joinAnd(parts), binds, true, 1);
     if (rows.isEmpty())
         return false;
     m_windowAtStart = m_windowAtEnd = false;
@@ -730,8 +786,7 @@ bool Table::findKey(const QVariantList& values)
     return true;
 }
 
-void Table::findNearest(const QVariantList& values)
-{
+void Table::findNearest(const QVariantList& values) {
     requireBrowse();
     if (values.isEmpty() || values.size() >= m_order.size())
         throw Error(QStringLiteral("Busca com campos demais para o índice de %1").arg(displayName()));
@@ -743,8 +798,8 @@ void Table::findNearest(const QVariantList& values)
 
 namespace {
 
-QString matchCondition(const FieldInfo& f, const QString& col, const QVariant& value, int options, QVariantList& binds)
-{
+QString matchCondition(const FieldInfo& f, const QString& col, const QVariant& value, int options,
+                       QVariantList& binds) {
     const bool text = f.type == FieldType::Text || f.type == FieldType::Memo;
     QVariant v = value;
     if (!text || !(options & LocatePartialKey))
@@ -766,18 +821,21 @@ QString matchCondition(const FieldInfo& f, const QString& col, const QVariant& v
 
 } // namespace
 
-bool Table::locate(const QString& fields, const QVariantList& values, int options)
-{
+bool Table::locate(const QString& fields, const QVariantList& values, int options) {
     requireBrowse();
     const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (names.size() != values.size())
-        throw Error(QStringLiteral("Localizar em %1: %2 campos e %3 valores").arg(displayName()).arg(names.size()).arg(values.size()));
+        throw Error(QStringLiteral("Localizar em %1: %2 campos e %3 valores")
+                        .arg(displayName())
+                        .arg(names.size())
+                        .arg(values.size()));
     QStringList parts;
     QVariantList binds;
     for (int i = 0; i < names.size(); ++i) {
         const int f = realField(names[i]);
         if (f < 0)
-            throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(names[i].trimmed(), displayName()));
+            throw Error(
+                QStringLiteral("Campo %1 não encontrado em %2").arg(names[i].trimmed(), displayName()));
         parts.append(matchCondition(m_fields[f], quoteName(m_def.fields[f].name), values[i], options, binds));
     }
     QList<Row> rows = runSeek(joinAnd(parts), binds, true, 1);
@@ -787,8 +845,7 @@ bool Table::locate(const QString& fields, const QVariantList& values, int option
     return true;
 }
 
-QVariant Table::lookup(const QString& fields, const QVariantList& values, const QString& resultField)
-{
+QVariant Table::lookup(const QString& fields, const QVariantList& values, const QString& resultField) {
     requireOpen();
     const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const int result = realField(resultField);
@@ -799,15 +856,16 @@ QVariant Table::lookup(const QString& fields, const QVariantList& values, const 
     for (int i = 0; i < names.size() && i < values.size(); ++i) {
         const int f = realField(names[i]);
         if (f < 0)
-            throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(names[i].trimmed(), displayName()));
-        parts.append(matchCondition(m_fields[f], quoteName(m_def.fields[f].name), values[i], LocateDefault, binds));
+            throw Error(
+                QStringLiteral("Campo %1 não encontrado em %2").arg(names[i].trimmed(), displayName()));
+        parts.append(
+            matchCondition(m_fields[f], quoteName(m_def.fields[f].name), values[i], LocateDefault, binds));
     }
     QList<Row> rows = runSeek(joinAnd(parts), binds, true, 1);
     return rows.isEmpty() ? QVariant() : rows.first().values[result];
 }
 
-void Table::setRange(const QVariantList& start, const QVariantList& end)
-{
+void Table::setRange(const QVariantList& start, const QVariantList& end) {
     requireBrowse();
     if (start.size() >= m_order.size() || end.size() >= m_order.size())
         throw Error(QStringLiteral("Faixa com campos demais para o índice de %1").arg(displayName()));
@@ -821,8 +879,7 @@ void Table::setRange(const QVariantList& start, const QVariantList& end)
     first();
 }
 
-void Table::cancelRange()
-{
+void Table::cancelRange() {
     m_rangeOn = false;
     m_rangeStart.clear();
     m_rangeEnd.clear();
@@ -830,8 +887,7 @@ void Table::cancelRange()
         first();
 }
 
-void Table::setFilter(const QString& text)
-{
+void Table::setFilter(const QString& text) {
     m_filterText = text;
     m_filterSql.clear();
     m_filterBinds.clear();
@@ -841,8 +897,7 @@ void Table::setFilter(const QString& text)
     }
 }
 
-void Table::setFiltered(bool on)
-{
+void Table::setFiltered(bool on) {
     if (on && isOpen()) {
         if (m_filterText.trimmed().isEmpty()) {
             m_filterSql.clear();
@@ -859,12 +914,14 @@ void Table::setFiltered(bool on)
             try {
                 compiled = compileFilter(m_filterText, columns);
             } catch (const Error& e) {
-                throw Error(QStringLiteral("Filtro inválido em %1: %2").arg(displayName(), e.message()), {}, m_filterText);
+                throw Error(QStringLiteral("Filtro inválido em %1: %2").arg(displayName(), e.message()), {},
+                            m_filterText);
             }
             m_filterSql = compiled.whereSql;
             m_filterBinds = compiled.bindings;
 #else
-            throw Error(QStringLiteral("Filtros de texto ainda não disponíveis (%1)").arg(displayName()), {}, m_filterText);
+            throw Error(QStringLiteral("Filtros de texto ainda não disponíveis (%1)").arg(displayName()), {},
+                        m_filterText);
 #endif
         }
     }
@@ -875,17 +932,17 @@ void Table::setFiltered(bool on)
 
 // --- Bookmarks -------------------------------------------------------------
 
-qint64 Table::rowId() const
-{
+qint64 Table::rowId() const {
     if (m_state == State::Insert || m_pos < 0)
         return 0;
     return m_window[m_pos].rowid;
 }
 
-Table::Bookmark Table::bookmark() const { return Bookmark{rowId()}; }
+Table::Bookmark Table::bookmark() const {
+    return Bookmark{rowId()};
+}
 
-bool Table::gotoBookmark(const Bookmark& mark)
-{
+bool Table::gotoBookmark(const Bookmark& mark) {
     requireBrowse();
     Row row;
     if (!mark.isValid() || !fetchRow(mark.rowid, row))
@@ -896,18 +953,16 @@ bool Table::gotoBookmark(const Bookmark& mark)
 
 // --- Changes -------------------------------------------------------------
 
-void Table::checkWritable(int index)
-{
+void Table::checkWritable(int index) {
     Dataset::checkWritable(index);
 }
 
-bool Table::append()
-{
+bool Table::append() {
     requireBrowse();
     if (!fire(beforeInsert))
         return false;
     m_state = State::Insert;
-    m_values.fill(QVariant());
+    m_values = QVector<QVariant>(m_fields.size()); // fresh: the old values may be shared with the window
     m_modified.fill(false);
     if (!m_defaults.isEmpty())
         for (int i = 0; i < m_def.fields.size(); ++i) {
@@ -933,8 +988,7 @@ bool Table::append()
     return true;
 }
 
-EditResult Table::edit()
-{
+EditResult Table::edit() {
     requireOpen();
     if (m_state == State::Edit || m_state == State::Insert)
         return EditResult::Granted;
@@ -959,59 +1013,62 @@ EditResult Table::edit()
     return EditResult::Granted;
 }
 
-void Table::releaseLock()
-{
+void Table::releaseLock() {
     if (m_lockedRow == 0)
         return;
     if (db().unitDepth() > 0)
-        db().deferUnlock(this, m_lockedRow);  // held until the write unit ends
+        db().deferUnlock(this, m_lockedRow); // held until the write unit ends
     else
         m_locks.unlockRow(m_realName, m_lockedRow);
     m_lockedRow = 0;
 }
 
-void Table::releaseDeferred(qint64 rowid)
-{
+void Table::releaseDeferred(qint64 rowid) {
     if (isOpen() && rowid != m_lockedRow)
         m_locks.unlockRow(m_realName, rowid);
 }
 
-void Table::insertRow()
-{
+void Table::insertRow() {
     if (m_insertSql.isEmpty()) {
         QStringList cols, vals;
         for (const FieldDef& f : std::as_const(m_def.fields)) {
             cols.append(quoteName(f.name));
             // An auto-increment field left blank takes the highest + 1.
             vals.append(f.type == FieldType::AutoInc
-                            ? QStringLiteral("coalesce(?, (SELECT ifnull(max(%1),0)+1 FROM %2))").arg(quoteName(f.name), m_ref)
+                            ? QStringLiteral("coalesce(?, (SELECT ifnull(max(%1),0)+1 FROM %2))")
+                                  .arg(quoteName(f.name), m_ref)
                             : QStringLiteral("?"));
         }
         m_insertSql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
                           .arg(m_ref, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')));
     }
-    sqlite3_stmt* stmt = statement(m_insertSql);
+    if (!m_insertStmt)
+        m_insertStmt = statement(m_insertSql);
+    sqlite3_stmt* stmt = m_insertStmt;
     for (int i = 0; i < m_def.fields.size(); ++i)
         sql::bind(stmt, i + 1, m_values[i]);
-    sql::step(db().handle(), stmt, QStringLiteral("Gravação em %1").arg(displayName()));
-    sqlite3_clear_bindings(stmt);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db().handle()));
+        sqlite3_reset(stmt);
+        throw Error(QStringLiteral("Gravação em %1: %2").arg(displayName(), msg));
+    }
+    sqlite3_reset(stmt);
     m_editRowid = sqlite3_last_insert_rowid(db().handle());
 }
 
-sqlite3_stmt* Table::statement(const QString& text)
-{
+sqlite3_stmt* Table::statement(const QString& text) {
     sqlite3_stmt* stmt = m_stmts.value(text);
     if (!stmt) {
-        if (sqlite3_prepare_v3(db().handle(), text.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
-            != SQLITE_OK)
+        if (sqlite3_prepare_v3(db().handle(), text.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt,
+                               nullptr) != SQLITE_OK)
             db().fail(QStringLiteral("Tabela %1").arg(displayName()), {}, text);
         m_stmts.insert(text, stmt);
     }
     return stmt;
 }
 
-void Table::updateRow()
-{
+void Table::updateRow() {
     QStringList sets;
     QVariantList binds;
     for (int i = 0; i < m_def.fields.size(); ++i) {
@@ -1022,7 +1079,9 @@ void Table::updateRow()
     }
     if (sets.isEmpty())
         return;
-    sql::Statement s(db().handle(), QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(m_ref, sets.join(QLatin1Char(','))));
+    sql::Statement s(
+        db().handle(),
+        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(m_ref, sets.join(QLatin1Char(','))));
     for (int i = 0; i < binds.size(); ++i)
         s.bind(i + 1, binds[i]);
     s.bind(int(binds.size()) + 1, m_editRowid);
@@ -1031,10 +1090,11 @@ void Table::updateRow()
     } catch (const Error& e) {
         throw Error(QStringLiteral("Gravação em %1: %2").arg(displayName(), e.message()));
     }
+    if (sqlite3_changes(db().handle()) == 0)
+        throw Error(QStringLiteral("O registro foi excluído por outro usuário (%1)").arg(displayName()));
 }
 
-bool Table::post()
-{
+bool Table::post() {
     requireOpen();
     if (m_state != State::Edit && m_state != State::Insert)
         return true;
@@ -1042,7 +1102,8 @@ bool Table::post()
         return false;
     for (int i = 0; i < m_def.fields.size(); ++i)
         if (m_def.fields[i].required && m_values[i].isNull() && m_def.fields[i].type != FieldType::AutoInc)
-            throw Error(QStringLiteral("O campo %1 de %2 deve ser preenchido").arg(m_def.fields[i].name, displayName()));
+            throw Error(QStringLiteral("O campo %1 de %2 deve ser preenchido")
+                            .arg(m_def.fields[i].name, displayName()));
     if (m_state == State::Insert)
         insertRow();
     else
@@ -1054,20 +1115,27 @@ bool Table::post()
     // the cursor moves (a window of one row, open at both ends).
     Row posted;
     posted.rowid = m_editRowid;
-    posted.values = m_values.mid(0, m_def.fields.size());
+    posted.values = m_values; // shared until either changes
+    if (posted.values.size() != m_def.fields.size())
+        posted.values.resize(m_def.fields.size());
     if (m_hasAutoInc)
         fetchRow(m_editRowid, posted);
     m_window = {posted};
     m_windowAtStart = m_windowAtEnd = false;
-    showRow(0);
+    m_pos = 0;
+    if (m_hasAutoInc)
+        showRow(0);
+    else {
+        m_modified.fill(false); // m_values already holds the posted row
+        calculate();
+    }
     m_eof = m_bof = false;
     m_seenChanges = db().changeCount();
     fire(afterPost);
     return true;
 }
 
-bool Table::cancel()
-{
+bool Table::cancel() {
     requireOpen();
     if (m_state != State::Edit && m_state != State::Insert)
         return true;
@@ -1083,8 +1151,7 @@ bool Table::cancel()
     return true;
 }
 
-EditResult Table::remove()
-{
+EditResult Table::remove() {
     requireOpen();
     if (m_state == State::Insert) {
         cancel();
@@ -1120,8 +1187,7 @@ EditResult Table::remove()
     return EditResult::Granted;
 }
 
-bool Table::isRowHeldElsewhere() const
-{
+bool Table::isRowHeldElsewhere() const {
     const qint64 rowid = rowId();
     return rowid != 0 && m_locks.rowHeldElsewhere(m_realName, rowid);
 }

@@ -34,9 +34,9 @@ namespace db {
 class Database;
 
 enum class EditResult {
-    Granted,        // the cursor is in edit state, holding the row's lock
-    HeldElsewhere,  // another cursor (this or another station) holds the row
-    Aborted,        // a before-event aborted the operation
+    Granted,       // the cursor is in edit state, holding the row's lock
+    HeldElsewhere, // another cursor (this or another station) holds the row
+    Aborted,       // a before-event aborted the operation
 };
 
 // Options of locate().
@@ -78,7 +78,7 @@ public:
 
     // --- Indexes ------------------------------------------------------------
     // Order by a named index (empty = primary index; "" on a table without
-    // primary index = insertion order).
+    // primary index = insertion order). Changing the order keeps the current row.
     void setIndexName(const QString& name);
     QString indexName() const { return m_indexName; }
     // Order by a ";" list of fields, without regard to case. An index with those
@@ -93,10 +93,16 @@ public:
     void last();
     void next();
     void prior();
-    int moveBy(int distance);  // returns the distance actually moved
-    void refresh();            // re-reads the current row and the rows around it
+    int moveBy(int distance); // returns the distance actually moved
+    void refresh();           // re-reads the current row and the rows around it
     // Rows visible through the current range and filter.
     qint64 recordCount();
+    // Position (1-based) of the current row in the current order, range and
+    // filter; 0 without a current row. Counts the rows before it.
+    qint64 recNo();
+    // Posts are on disk when post() returns (outside a write unit), so there
+    // is nothing left to write: kept for the callers' "save changes" step.
+    void flush() {}
 
     // Exact search on the leading fields of the current order; true when a
     // row matched (the cursor stands on the first one), else it does not move.
@@ -126,14 +132,18 @@ public:
         bool isValid() const { return rowid != 0; }
     };
     Bookmark bookmark() const;
-    bool gotoBookmark(const Bookmark& mark);  // false when the row is gone
-    qint64 rowId() const;                     // 0 when there is no current row
+    bool gotoBookmark(const Bookmark& mark); // false when the row is gone
+    qint64 rowId() const;                    // 0 when there is no current row
 
     // --- Changes ------------------------------------------------------------
-    bool append();  // new record with the defaults; false when aborted by an event
+    bool append(); // new record with the defaults; false when aborted by an event
     bool insert() { return append(); }
+    // Locks and re-reads the current row, then enters edit state; fails at
+    // once while another cursor holds the row. On an empty table it appends.
     EditResult edit();
-    bool post();    // false when aborted; throws db::Error on a database failure (state kept)
+    // Inserts or updates; the cursor then stands on the posted row. Moving
+    // while editing posts first.
+    bool post(); // false when aborted; throws db::Error on a database failure (state kept)
     bool cancel();
     // Deletes the current row (taking its lock for the moment); the cursor
     // then stands on the next row (or the new last row).
@@ -143,6 +153,7 @@ public:
 
     // --- Events -------------------------------------------------------------
     // A before-event aborts its operation silently by throwing db::Abort.
+    // The destructor closes an open cursor without firing events.
     Event beforeOpen, afterOpen, beforeClose, afterClose;
     Event beforeInsert, afterInsert, onNewRecord;
     Event beforeEdit, afterEdit, beforePost, afterPost;
@@ -158,10 +169,10 @@ private:
 
     struct Row {
         qint64 rowid = 0;
-        QVector<QVariant> values;  // stored fields only
+        QVector<QVariant> values; // stored fields only
     };
     struct KeyColumn {
-        int field = -1;  // index into m_def.fields; -1 = rowid
+        int field = -1; // index into m_def.fields; -1 = rowid
         bool nocase = false;
         bool desc = false;
     };
@@ -175,27 +186,27 @@ private:
     // `inclusive` the rows equal to the key come first.
     QList<Row> seek(const QVector<QVariant>& key, bool forward, bool inclusive, int limit);
     QList<Row> runSeek(const QString& where, const QVariantList& binds, bool forward, int limit);
+    QList<Row> fetch(sqlite3_stmt* stmt, const QVariantList& binds, int limit);
     QString conditionSql(QVariantList& binds) const;
     void readRow(sqlite3_stmt* stmt, Row& row) const;
     bool fetchRow(qint64 rowid, Row& row);
     void showRow(int pos);
     void showEmpty();
     void positionAt(const QVector<QVariant>& key, bool inclusive);
-    void afterMove();
     bool stale();
     void calculate();
-    bool fire(const Event& e);  // false when the event aborted
+    bool fire(const Event& e); // false when the event aborted
     void releaseLock();
     void insertRow();
     void updateRow();
-    int realField(const QString& name) const;  // index into m_def.fields or -1
-    sqlite3_stmt* statement(const QString& text);  // prepared once per cursor
+    int realField(const QString& name) const;     // index into m_def.fields or -1
+    sqlite3_stmt* statement(const QString& text); // prepared once per cursor
 
     Database* m_database = nullptr;
     QString m_folder, m_name, m_realName, m_schema, m_ref;
     bool m_exclusive = false;
     TableDef m_def;
-    QList<FieldInfo> m_extra;  // declared calculated and lookup fields
+    QList<FieldInfo> m_extra; // declared calculated and lookup fields
     QHash<QString, QVariant> m_defaults;
     LockFile m_locks;
     qint64 m_lockedRow = 0;
@@ -218,6 +229,8 @@ private:
     quint64 m_seenChanges = 0;
     QString m_selectList;
     QString m_insertSql;
+    sqlite3_stmt* m_insertStmt = nullptr;
+    QHash<int, sqlite3_stmt*> m_keyStmts; // findKey by key length (also in m_stmts)
     bool m_hasAutoInc = false;
     QHash<QString, sqlite3_stmt*> m_stmts;
     qint64 m_editRowid = 0;

@@ -8,13 +8,12 @@
 namespace db {
 
 WriteUnit::WriteUnit(const QString& folder, const QStringList& attachedFolders, Database* database)
-    : m_db(database ? *database : Database::instance()), m_folder(folder)
-{
+    : m_db(database ? *database : Database::instance()), m_folder(folder) {
     QStringList folders{folder};
     folders << attachedFolders;
-    QList<QPair<QString, QString>> schemas;  // (path, schema)
+    QList<QPair<QString, QString>> schemas; // (path, schema)
     for (const QString& f : std::as_const(folders)) {
-        const QString schema = m_db.schemaOf(f);  // attach before the transaction starts
+        const QString schema = m_db.schemaOf(f); // attach before the transaction starts
         const QString path = Database::folderPath(f);
         if (std::none_of(schemas.begin(), schemas.end(), [&](const auto& p) { return p.second == schema; }))
             schemas.append({path, schema});
@@ -45,8 +44,7 @@ WriteUnit::WriteUnit(const QString& folder, const QStringList& attachedFolders, 
     m_active = true;
 }
 
-WriteUnit::~WriteUnit()
-{
+WriteUnit::~WriteUnit() {
     if (m_active) {
         try {
             end(false);
@@ -55,8 +53,7 @@ WriteUnit::~WriteUnit()
     }
 }
 
-void WriteUnit::end(bool commit)
-{
+void WriteUnit::end(bool commit) {
     if (!m_active)
         return;
     m_active = false;
@@ -86,11 +83,14 @@ void WriteUnit::end(bool commit)
     m_db.noteChange();
 }
 
-void WriteUnit::commit() { end(true); }
-void WriteUnit::rollback() { end(false); }
+void WriteUnit::commit() {
+    end(true);
+}
+void WriteUnit::rollback() {
+    end(false);
+}
 
-qint64 WriteUnit::nextNumber(const QString& table, const QString& field, const QString& folder)
-{
+qint64 WriteUnit::nextNumber(const QString& table, const QString& field, const QString& folder) {
     if (!m_active)
         throw Error(QStringLiteral("Numeração fora de uma gravação (%1)").arg(table));
     const QString f = folder.isEmpty() ? m_folder : folder;
@@ -101,8 +101,8 @@ qint64 WriteUnit::nextNumber(const QString& table, const QString& field, const Q
             column = fd.name;
     if (column.isEmpty())
         throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(field, table));
-    sql::Statement s(m_db.handle(),
-                     QStringLiteral("SELECT ifnull(max(%1),0)+1 FROM %2").arg(quoteName(column), m_db.reference(f, table)));
+    sql::Statement s(m_db.handle(), QStringLiteral("SELECT ifnull(max(%1),0)+1 FROM %2")
+                                        .arg(quoteName(column), m_db.reference(f, table)));
     s.step();
     return s.value(0).toLongLong();
 }

@@ -27,13 +27,14 @@ class Database;
 
 class WriteUnit {
 public:
-    explicit WriteUnit(const QString& folder, const QStringList& attachedFolders = {}, Database* database = nullptr);
+    explicit WriteUnit(const QString& folder, const QStringList& attachedFolders = {},
+                       Database* database = nullptr);
     ~WriteUnit();
     WriteUnit(const WriteUnit&) = delete;
     WriteUnit& operator=(const WriteUnit&) = delete;
 
-    void commit();    // throws db::Error (the unit then rolls back on destruction)
-    void rollback();  // explicit rollback; the unit is over
+    void commit();   // throws db::Error (the unit then rolls back on destruction)
+    void rollback(); // explicit rollback; the unit is over
     bool isActive() const { return m_active; }
 
     // Highest value of an integer field + 1 (1 for an empty table), read

@@ -176,9 +176,11 @@ QString EditMask::fillSections(const QString& text) const {
             continue;
         }
         int end = p;
-        while (end < n && positions_[end].kind != Kind::Literal) ++end;
+        while (end < n && positions_[end].kind != Kind::Literal)
+            ++end;
         int stop = end < n ? text.indexOf(positions_[end].literal, j) : -1;
-        if (stop < 0) stop = text.size();
+        if (stop < 0)
+            stop = text.size();
         place(p, end - p, text.mid(j, stop - j));
         j = stop;
         p = end;

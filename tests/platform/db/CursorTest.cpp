@@ -12,8 +12,7 @@ namespace {
 
 class CursorTest : public DbTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         makeClients({{1, "Bruno", 10.5, "2024-01-05"},
                      {2, "ana", 20, "2024-01-03"},
                      {3, "Carlos", 0, "2024-01-05"},
@@ -24,8 +23,7 @@ protected:
         t.setTableName(QStringLiteral("tbcli.DB"));
         t.open();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         t.close();
         DbTest::TearDown();
     }
@@ -33,18 +31,17 @@ protected:
 };
 
 struct OrderCase {
-    const char* indexName;   // used when fields is empty
+    const char* indexName; // used when fields is empty
     const char* fields;
     QList<int> expected;
 };
 
-TEST_F(CursorTest, OrdersForwardAndBackward)
-{
+TEST_F(CursorTest, OrdersForwardAndBackward) {
     const OrderCase cases[] = {
         {"", "", {1, 2, 3, 4, 5, 6}},
-        {"IdxNome", "", {4, 2, 5, 6, 1, 3}},  // blank first; "ana"/"Ana" tie broken by row order
+        {"IdxNome", "", {4, 2, 5, 6, 1, 3}}, // blank first; "ana"/"Ana" tie broken by row order
         {"idxdat", "", {4, 2, 6, 1, 3, 5}},
-        {"", "NOME", {4, 2, 5, 6, 1, 3}},     // the index on that field lends case-insensitivity
+        {"", "NOME", {4, 2, 5, 6, 1, 3}}, // the index on that field lends case-insensitivity
         {"", "val;cod", {3, 6, 4, 5, 1, 2}},
     };
     for (const OrderCase& c : cases) {
@@ -55,6 +52,10 @@ TEST_F(CursorTest, OrdersForwardAndBackward)
             t.setIndexName(QString::fromLatin1(c.indexName));
         t.first();
         EXPECT_TRUE(t.bof());
+        t.moveBy(3);
+        EXPECT_EQ(t.recNo(), 4);
+        EXPECT_EQ(t.field("cod").asInteger(), c.expected[3]);
+        t.first();
         EXPECT_EQ(codes(t), c.expected);
         QList<int> back;
         for (t.last(); !t.bof(); t.prior())
@@ -70,17 +71,16 @@ struct SearchCase {
     const char* index;
     QVariantList key;
     bool nearest;
-    int expected;  // cod of the current row; 0 = not found (cursor unmoved) / eof for nearest
+    int expected; // cod of the current row; 0 = not found (cursor unmoved) / eof for nearest
 };
 
-TEST_F(CursorTest, KeySearches)
-{
+TEST_F(CursorTest, KeySearches) {
     const SearchCase cases[] = {
         {"", {3}, false, 3},
         {"", {99}, false, 0},
         {"IdxNome", {"ANA"}, false, 2},
-        {"IdxNome", {""}, false, 4},               // blank is NULL and is found as such
-        {"IdxDat", {"2024-01-05"}, false, 1},      // leading field of a two-field index
+        {"IdxNome", {""}, false, 4},          // blank is NULL and is found as such
+        {"IdxDat", {"2024-01-05"}, false, 1}, // leading field of a two-field index
         {"IdxDat", {QDate(2024, 1, 3), 6}, false, 6},
         {"", {3}, true, 3},
         {"IdxDat", {"2024-01-04"}, true, 1},
@@ -110,11 +110,10 @@ struct LocateCase {
     const char* fields;
     QVariantList values;
     int options;
-    int expected;  // 0 = not found
+    int expected; // 0 = not found
 };
 
-TEST_F(CursorTest, Locate)
-{
+TEST_F(CursorTest, Locate) {
     const LocateCase cases[] = {
         {"nome", {"bruno"}, db::LocateCaseInsensitive, 1},
         {"nome", {"bruno"}, db::LocateDefault, 0},
@@ -135,8 +134,7 @@ TEST_F(CursorTest, Locate)
     EXPECT_EQ(t.lookup("cod", {5}, "nome").toString(), "Ana");
 }
 
-TEST_F(CursorTest, RangesAndCount)
-{
+TEST_F(CursorTest, RangesAndCount) {
     struct RangeCase {
         const char* index;
         QVariantList start, end;
@@ -163,8 +161,7 @@ TEST_F(CursorTest, RangesAndCount)
     EXPECT_EQ(t.recordCount(), 6);
 }
 
-TEST_F(CursorTest, Filter)
-{
+TEST_F(CursorTest, Filter) {
     t.setFilter("COD = (2) OR COD = (5)");
     t.setFiltered(true);
     t.first();
@@ -174,8 +171,7 @@ TEST_F(CursorTest, Filter)
     EXPECT_EQ(t.recordCount(), 6);
 }
 
-TEST_F(CursorTest, BookmarksAndDeletePositions)
-{
+TEST_F(CursorTest, BookmarksAndDeletePositions) {
     t.findKey({5});
     const auto mark = t.bookmark();
     t.first();
@@ -184,10 +180,10 @@ TEST_F(CursorTest, BookmarksAndDeletePositions)
 
     t.findKey({3});
     EXPECT_EQ(t.remove(), db::EditResult::Granted);
-    EXPECT_EQ(t.field("cod").asInteger(), 4);  // the next row
+    EXPECT_EQ(t.field("cod").asInteger(), 4); // the next row
     t.last();
     EXPECT_EQ(t.remove(), db::EditResult::Granted);
-    EXPECT_EQ(t.field("cod").asInteger(), 5);  // the new last row
+    EXPECT_EQ(t.field("cod").asInteger(), 5); // the new last row
     EXPECT_TRUE(t.eof());
     t.findKey({5});
     t.remove();
@@ -201,10 +197,12 @@ TEST_F(CursorTest, BookmarksAndDeletePositions)
     EXPECT_EQ(t.field("cod").asInteger(), 4);
 }
 
-TEST_F(CursorTest, EventsAbortSilently)
-{
+TEST_F(CursorTest, EventsAbortSilently) {
     QStringList seen;
-    t.beforeInsert = [&](db::Table&) { seen << "bi"; throw db::Abort(); };
+    t.beforeInsert = [&](db::Table&) {
+        seen << "bi";
+        throw db::Abort();
+    };
     EXPECT_FALSE(t.append());
     EXPECT_EQ(t.state(), db::State::Browse);
     t.beforeInsert = nullptr;
@@ -232,8 +230,7 @@ TEST_F(CursorTest, EventsAbortSilently)
     EXPECT_EQ(seen, QStringList({"bi", "bp"}));
 }
 
-TEST_F(CursorTest, ValuesDefaultsCalculatedAndLookup)
-{
+TEST_F(CursorTest, ValuesDefaultsCalculatedAndLookup) {
     t.close();
     t.setDefault("ok", true);
     t.addCalculatedField("dobro", db::FieldType::Money);
@@ -249,20 +246,43 @@ TEST_F(CursorTest, ValuesDefaultsCalculatedAndLookup)
     EXPECT_THROW(t.field("cod").setString("abc"), db::Error);
     ASSERT_TRUE(t.post());
     EXPECT_EQ(t.field("cod").asInteger(), 7);
-    EXPECT_EQ(t.field("nome").asString(), "Um nome lo");  // cut to width 10
+    EXPECT_EQ(t.field("nome").asString(), "Um nome lo"); // cut to width 10
     EXPECT_EQ(t.field("val").displayText(), "1.234,50");
     EXPECT_EQ(t.field("val").asMoney(), Money::fromUnits(12345000));
     EXPECT_EQ(t.field("dobro").asMoney(), Money::fromInt(2469));
     EXPECT_EQ(t.field("dat").displayText(), "09/03/2024");
     EXPECT_EQ(t.field("dat").asDate(), QDate(2024, 3, 9));
+    // A detached record carries a row into a new one.
+    db::RecordBuffer rec = t.record();
+    rec.setValue("cod", 8);
+    ASSERT_TRUE(t.append());
+    t.setRecord(rec);
+    ASSERT_TRUE(t.post());
+    EXPECT_EQ(t.field("cod").asInteger(), 8);
+    EXPECT_EQ(t.field("val").asMoney(), Money::fromUnits(12345000));
+    EXPECT_EQ(t.field("nome").asString(), "Um nome lo");
+    // A refused post keeps the record being inserted, as typed.
+    ASSERT_TRUE(t.append());
+    t.field("nome").setString("Sem código");
+    EXPECT_THROW(t.post(), db::Error); // cod is required
+    t.field("cod").setInteger(1);
+    try {
+        t.post();
+        ADD_FAILURE() << "duplicate key posted";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains("TbCli")) << e.message().toStdString();
+    }
+    EXPECT_EQ(t.state(), db::State::Insert);
+    EXPECT_EQ(t.field("nome").asString(), "Sem código");
+    t.cancel();
+    EXPECT_EQ(t.recordCount(), 8);
     t.findKey({4});
     EXPECT_TRUE(t.field("nome").isNull());
     EXPECT_TRUE(t.field("dat").isNull());
-    EXPECT_EQ(t.field("nome_ref").asString(), "Ana");  // its val 5 names row cod 5
+    EXPECT_EQ(t.field("nome_ref").asString(), "Ana"); // its val 5 names row cod 5
 }
 
-TEST_F(CursorTest, CursorsSeeEachOtherAndExcludeEachOther)
-{
+TEST_F(CursorTest, CursorsSeeEachOtherAndExcludeEachOther) {
     db::Table other;
     other.setDatabaseName(folder());
     other.setTableName("TBCLI");
@@ -281,10 +301,23 @@ TEST_F(CursorTest, CursorsSeeEachOtherAndExcludeEachOther)
     EXPECT_EQ(other.field("nome").asString(), "Zilda");
     EXPECT_EQ(other.edit(), db::EditResult::Granted);
     EXPECT_TRUE(other.cancel());
+
+    // Rows deleted under another cursor: it moves on from where they were.
+    t.setIndexName("");
+    other.setIndexName("");
+    other.findKey({3});
+    t.findKey({3});
+    t.remove();
+    other.next();
+    EXPECT_EQ(other.field("cod").asInteger(), 4);
+    other.findKey({6});
+    t.findKey({6});
+    t.remove();
+    other.prior();
+    EXPECT_EQ(other.field("cod").asInteger(), 5);
 }
 
-TEST_F(CursorTest, WriteUnitRollsBackAndKeepsLocksToTheEnd)
-{
+TEST_F(CursorTest, WriteUnitRollsBackAndKeepsLocksToTheEnd) {
     db::Table other;
     other.setDatabaseName(folder());
     other.setTableName("TbCli");
@@ -300,9 +333,9 @@ TEST_F(CursorTest, WriteUnitRollsBackAndKeepsLocksToTheEnd)
         t.field("nome").setString("Mudado");
         t.post();
         other.findKey({1});
-        EXPECT_EQ(other.edit(), db::EditResult::HeldElsewhere);  // held until the unit ends
+        EXPECT_EQ(other.edit(), db::EditResult::HeldElsewhere); // held until the unit ends
         EXPECT_EQ(unit.nextNumber("TbCli", "cod"), 8);
-    }  // no commit: rolled back
+    } // no commit: rolled back
     EXPECT_EQ(t.recordCount(), 6);
     other.refresh();
     EXPECT_EQ(other.field("nome").asString(), "Bruno");
@@ -320,8 +353,7 @@ TEST_F(CursorTest, WriteUnitRollsBackAndKeepsLocksToTheEnd)
 
 // Windowed navigation over more rows than one window, with duplicate keys and
 // blanks, compared with the order computed here.
-TEST_F(DbTest, LargeOrderedScanMatchesSort)
-{
+TEST_F(DbTest, LargeOrderedScanMatchesSort) {
     db::Database::instance().createTable(folder(), clientDef());
     db::Table t;
     t.setDatabaseName(folder());
@@ -365,6 +397,38 @@ TEST_F(DbTest, LargeOrderedScanMatchesSort)
     t.last();
     qint64 count = t.recordCount();
     EXPECT_EQ(count, std::count_if(rows.begin(), rows.end(), [](const R& r) { return r.nome == "n10"; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DbTest, DescendingIndexWithBlanks) {
+    makeClients({{1, "a", 5, ""}, {2, "b", 0, "2024-01-02"}, {3, "c", 5, ""}, {4, "d", 7, "2024-01-01"}});
+    db::TableDef def = dbtest::clientDef();
+    db::IndexDef desc;
+    desc.name = "IdxDatDesc";
+    desc.fields = {"dat"};
+    desc.descending = true;
+    def.indexes.append(desc);
+    db::Database::instance().restructure(folder(), def);
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName("TbCli");
+    t.open();
+    t.setIndexName("IdxDatDesc");
+    t.first();
+    const QList<int> expected{2, 4, 1, 3}; // newest first, blanks last, ties in row order
+    EXPECT_EQ(codes(t), expected);
+    QList<int> back;
+    for (t.last(); !t.bof(); t.prior())
+        back.prepend(int(t.field("cod").asInteger()));
+    EXPECT_EQ(back, expected);
+    t.findNearest({"2024-01-01"});
+    EXPECT_EQ(t.field("cod").asInteger(), 4);
+    t.setRange({"2024-01-01"}, {QVariant()});
+    EXPECT_EQ(t.recordCount(), 3);
+    EXPECT_EQ(codes(t), QList<int>({4, 1, 3}));
 }
 
 } // namespace

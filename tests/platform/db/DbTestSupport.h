@@ -10,8 +10,7 @@
 // index), val (money), dat (date, indexed with cod), ok (logical).
 namespace dbtest {
 
-inline db::TableDef clientDef(const QString& name = QStringLiteral("TbCli"))
-{
+inline db::TableDef clientDef(const QString& name = QStringLiteral("TbCli")) {
     db::TableDef def;
     def.name = name;
     def.fields = {{QStringLiteral("cod"), db::FieldType::Integer, 0, true},
@@ -40,8 +39,7 @@ protected:
     QString folder() const { return tmp.path(); }
 
     // Creates TbCli with rows (cod, nome, val, dat).
-    void makeClients(const QList<std::tuple<int, QString, double, QString>>& rows)
-    {
+    void makeClients(const QList<std::tuple<int, QString, double, QString>>& rows) {
         db::Database::instance().createTable(folder(), clientDef());
         db::Table t;
         t.setDatabaseName(folder());
@@ -61,8 +59,7 @@ protected:
 };
 
 // The codes of the rows a cursor shows from its current row to the end.
-inline QList<int> codes(db::Table& t)
-{
+inline QList<int> codes(db::Table& t) {
     QList<int> out;
     while (!t.eof()) {
         out.append(int(t.field(QStringLiteral("cod")).asInteger()));

@@ -1,5 +1,5 @@
-#include "platform/db/Error.h"
 #include "platform/db/FilterExpr.h"
+#include "platform/db/Error.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -13,33 +13,36 @@ using db::FieldType;
 // A small entries table with a column of each kind the filters compare.
 class FilterExprTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
         exec("CREATE TABLE TbLct (Num_Lct INTEGER, Dat_Lct TEXT, Val_Lct REAL, CFD_Lct TEXT, Lot_Lct TEXT, "
              "CCD_lct TEXT, Tip_Ite TEXT, Ativo INTEGER, \"Nome Cliente\" TEXT, Hora TEXT, Momento TEXT)");
-        exec("INSERT INTO TbLct VALUES (1, '2024-03-01', 100.0, '1.1.01', '002/2024', 'C1', '3', 1, 'ABC LTDA', "
+        exec("INSERT INTO TbLct VALUES (1, '2024-03-01', 100.0, '1.1.01', '002/2024', 'C1', '3', 1, 'ABC "
+             "LTDA', "
              "'08:30:00', '2024-03-01T08:30:00')");
-        exec("INSERT INTO TbLct VALUES (2, '2024-03-31', 99.99, '1.1.02', '002/2024', NULL, '1', 0, 'ABD SA', "
-             "'17:00:00', '2024-03-31T00:00:00')");
-        exec("INSERT INTO TbLct VALUES (3, '2024-04-01', 1234.56, NULL, NULL, 'C2', '3', 0, NULL, NULL, NULL)");
+        exec(
+            "INSERT INTO TbLct VALUES (2, '2024-03-31', 99.99, '1.1.02', '002/2024', NULL, '1', 0, 'ABD SA', "
+            "'17:00:00', '2024-03-31T00:00:00')");
+        exec("INSERT INTO TbLct VALUES (3, '2024-04-01', 1234.56, NULL, NULL, 'C2', '3', 0, NULL, NULL, "
+             "NULL)");
         exec("INSERT INTO TbLct VALUES (4, '2024-02-29', 0.5, '2.1.01', '001/2024', '', '1', 1, 'XYZ', "
              "'09:00:00', '2024-02-29T12:00:00')");
         types_ = {
-            {"NUM_LCT", {"Num_Lct", FieldType::Integer}},     {"DAT_LCT", {"Dat_Lct", FieldType::Date}},
-            {"VAL_LCT", {"Val_Lct", FieldType::Money}},       {"CFD_LCT", {"CFD_Lct", FieldType::Text}},
-            {"LOT_LCT", {"Lot_Lct", FieldType::Text}},        {"CCD_LCT", {"CCD_lct", FieldType::Text}},
-            {"TIP_ITE", {"Tip_Ite", FieldType::Text}},        {"ATIVO", {"Ativo", FieldType::Logical}},
+            {"NUM_LCT", {"Num_Lct", FieldType::Integer}},        {"DAT_LCT", {"Dat_Lct", FieldType::Date}},
+            {"VAL_LCT", {"Val_Lct", FieldType::Money}},          {"CFD_LCT", {"CFD_Lct", FieldType::Text}},
+            {"LOT_LCT", {"Lot_Lct", FieldType::Text}},           {"CCD_LCT", {"CCD_lct", FieldType::Text}},
+            {"TIP_ITE", {"Tip_Ite", FieldType::Text}},           {"ATIVO", {"Ativo", FieldType::Logical}},
             {"NOME CLIENTE", {"Nome Cliente", FieldType::Text}}, {"HORA", {"Hora", FieldType::Time}},
             {"MOMENTO", {"Momento", FieldType::DateTime}},
         };
     }
     void TearDown() override { sqlite3_close(db_); }
 
-    void exec(const char* sql) { ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+    void exec(const char* sql) {
+        ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
 
-    db::ColumnLookup lookup() const
-    {
+    db::ColumnLookup lookup() const {
         return [this](const QString& name) -> std::optional<db::FilterColumn> {
             const auto it = types_.find(name.toUpper());
             if (it == types_.end())
@@ -49,10 +52,10 @@ protected:
     }
 
     // Numbers of the rows the filter keeps, in order, joined by ",".
-    std::string matching(const QString& filter)
-    {
+    std::string matching(const QString& filter) {
         const db::CompiledFilter f = db::compileFilter(filter, lookup());
-        const QByteArray sql = ("SELECT Num_Lct FROM TbLct WHERE " + f.whereSql + " ORDER BY Num_Lct").toUtf8();
+        const QByteArray sql =
+            ("SELECT Num_Lct FROM TbLct WHERE " + f.whereSql + " ORDER BY Num_Lct").toUtf8();
         sqlite3_stmt* stmt = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr), SQLITE_OK)
             << sqlite3_errmsg(db_) << " in " << sql.constData();
@@ -82,8 +85,7 @@ protected:
     QHash<QString, db::FilterColumn> types_;
 };
 
-TEST_F(FilterExprTest, KeepsTheRowsTheFilterDescribes)
-{
+TEST_F(FilterExprTest, KeepsTheRowsTheFilterDescribes) {
     const struct {
         const char* filter;
         const char* rows;
@@ -95,10 +97,13 @@ TEST_F(FilterExprTest, KeepsTheRowsTheFilterDescribes)
         {"Val_Lct >= '100,00'", "1,3"},
         {"Val_Lct <= '1.234,56' and Val_Lct > 99.99", "1,3"},
         {"Dat_Lct >= '01/03/2024' and Dat_Lct <= '31/03/2024'", "1,2"},
-        {"Dat_Lct >= '01/03/2024' and Dat_Lct <= '31/03/2024' and Val_Lct >= '100,00' and Lot_lct = '002/2024'",
+        {"Dat_Lct >= '01/03/2024' and Dat_Lct <= '31/03/2024' and Val_Lct >= '100,00' and Lot_lct = "
+         "'002/2024'",
          "1"},
         {"CFD_Lct = '1.1.01' and (CCD_lct = 'C1')", "1"},
         {"lot_lct = '001/2024'", "4"},
+        {"Lot_lct='002/2024'", "1,2"},
+        {"Num_Lct= (2)OR Num_Lct = (4)", "2,4"},
         {"CCD_lct = ''", "2,4"},
         {"CCD_lct <> ''", "1,3"},
         {"CFD_Lct = NULL", "3"},
@@ -121,6 +126,8 @@ TEST_F(FilterExprTest, KeepsTheRowsTheFilterDescribes)
         {"Num_Lct > -1 and Num_Lct < '3'", "1,2"},
         {"((Num_Lct = 1 or Num_Lct = 2)) and not Num_Lct = 2", "1"},
         {"tip_ite = '3' or tip_ite = '1' and Num_Lct = 2", "1,2,3"},
+        {"tip_ite = '3' or tip_ite = '1' or Num_Lct = 4", "1,2,3,4"},
+        {"Num_Lct = 1 or Num_Lct = 2 or Num_Lct = '3'", "1,2,3"},
         {"", "1,2,3,4"},
         {"   ", "1,2,3,4"},
     };
@@ -130,8 +137,7 @@ TEST_F(FilterExprTest, KeepsTheRowsTheFilterDescribes)
     }
 }
 
-TEST_F(FilterExprTest, ValuesTravelAsBindingsNotAsText)
-{
+TEST_F(FilterExprTest, ValuesTravelAsBindingsNotAsText) {
     const auto f = db::compileFilter("CFD_Lct = 'x'' OR 1=1 --'", lookup());
     EXPECT_EQ(f.whereSql, QStringLiteral("\"CFD_Lct\" = ?"));
     ASSERT_EQ(f.bindings.size(), 1);
@@ -139,8 +145,7 @@ TEST_F(FilterExprTest, ValuesTravelAsBindingsNotAsText)
     EXPECT_EQ(matching("CFD_Lct = 'x'' OR 1=1 --'"), "");
 }
 
-TEST_F(FilterExprTest, RejectsBadFilters)
-{
+TEST_F(FilterExprTest, RejectsBadFilters) {
     const struct {
         const char* filter;
         const char* mentions;

@@ -13,10 +13,11 @@ using namespace dbtest;
 
 namespace {
 
-db::Database& session() { return db::Database::instance(); }
+db::Database& session() {
+    return db::Database::instance();
+}
 
-TEST_F(DbTest, TablesBehaveAsFiles)
-{
+TEST_F(DbTest, TablesBehaveAsFiles) {
     makeClients({{1, "Bruno", 10, "2024-01-05"}, {2, "Ana", 20.75, "2024-01-03"}});
     auto& s = session();
     EXPECT_TRUE(QFile::exists(folder() + "/Dados.db"));
@@ -30,7 +31,7 @@ TEST_F(DbTest, TablesBehaveAsFiles)
 
     testsupport::TempFolder other;
     s.copy(folder(), "TbCli.db", other.path(), "TbCopia");
-    s.copy(folder(), "TbCli", folder(), "TbLcl0012024");  // replaces the destination
+    s.copy(folder(), "TbCli", folder(), "TbLcl0012024"); // replaces the destination
     EXPECT_EQ(s.tableDef(other.path(), "tbcopia").fields.size(), 5);
     s.rename(folder(), "tblcl0022024.db", "TbVelha");
     EXPECT_FALSE(s.exists(folder(), "TbLcl0022024"));
@@ -42,16 +43,16 @@ TEST_F(DbTest, TablesBehaveAsFiles)
         t.setDatabaseName(other.path());
         t.setTableName(name);
         t.open();
-        t.setIndexName("IdxNome");  // keeps the current row
+        t.setIndexName("IdxNome"); // keeps the current row
         t.first();
-        EXPECT_EQ(codes(t), QList<int>({2, 1}));  // indexes came along
+        EXPECT_EQ(codes(t), QList<int>({2, 1})); // indexes came along
     }
     db::Table t;
     t.setDatabaseName(folder());
     t.setTableName("TbLcl0012024");
     t.open();
     EXPECT_EQ(t.recordCount(), 2);
-    EXPECT_THROW(s.closeFolder(folder()), db::Error);  // a cursor is open
+    EXPECT_THROW(s.closeFolder(folder()), db::Error); // a cursor is open
     EXPECT_THROW(s.remove(folder(), "TbLcl0012024"), db::Error);
     t.close();
     s.closeFolder(folder());
@@ -59,11 +60,10 @@ TEST_F(DbTest, TablesBehaveAsFiles)
     QFile::remove(folder() + "/Dados.db");
     QFile::copy(other.path() + "/Dados.db", folder() + "/Dados.db");
     EXPECT_EQ(s.list(folder()), QStringList({"TbCopia.db"}));
-    EXPECT_THROW(t.open(), db::Error);  // TbLcl0012024 is gone with the old file
+    EXPECT_THROW(t.open(), db::Error); // TbLcl0012024 is gone with the old file
 }
 
-TEST_F(DbTest, MissingFolderAndTableGiveClearErrors)
-{
+TEST_F(DbTest, MissingFolderAndTableGiveClearErrors) {
     db::Table t;
     t.setDatabaseName(folder() + "/nada");
     t.setTableName("TbCli");
@@ -82,16 +82,15 @@ TEST_F(DbTest, MissingFolderAndTableGiveClearErrors)
     }
 }
 
-TEST_F(DbTest, RestructureKeepsEveryRowAndValue)
-{
+TEST_F(DbTest, RestructureKeepsEveryRowAndValue) {
     makeClients({{1, "Bruno", 10.5, "2024-01-05"}, {2, "Ana", 20.75, "2024-01-03"}, {3, "", 0, ""}});
     db::TableDef def = clientDef();
-    def.fields[1].size = 3;                                                // nome narrowed
-    def.fields[0].type = db::FieldType::Text;                              // cod retyped to text
+    def.fields[1].size = 3;                   // nome narrowed
+    def.fields[0].type = db::FieldType::Text; // cod retyped to text
     def.fields[0].size = 5;
-    def.fields.removeAt(4);                                                // ok removed
-    def.fields.append({"novo", db::FieldType::Integer, 0, false});         // added
-    def.indexes.removeAt(2);                                               // IdxDat dropped
+    def.fields.removeAt(4);                                        // ok removed
+    def.fields.append({"novo", db::FieldType::Integer, 0, false}); // added
+    def.indexes.removeAt(2);                                       // IdxDat dropped
     def.indexes[1].unique = true;
     session().restructure(folder(), def);
     const db::TableDef back = session().tableDef(folder(), "tbcli");
@@ -114,11 +113,10 @@ TEST_F(DbTest, RestructureKeepsEveryRowAndValue)
     EXPECT_THROW(t.setIndexName("IdxDat"), db::Error);
 }
 
-TEST_F(DbTest, FailedRestructureChangesNothing)
-{
+TEST_F(DbTest, FailedRestructureChangesNothing) {
     makeClients({{1, "Ana", 10, "2024-01-05"}, {2, "ana", 20, "2024-01-03"}});
     db::TableDef def = clientDef();
-    def.indexes[1].unique = true;  // "Ana" and "ana" collide without regard to case
+    def.indexes[1].unique = true; // "Ana" and "ana" collide without regard to case
     def.fields.append({"novo", db::FieldType::Integer, 0, false});
     EXPECT_THROW(session().restructure(folder(), def), db::Error);
     const db::TableDef back = session().tableDef(folder(), "TbCli");
@@ -136,8 +134,7 @@ TEST_F(DbTest, FailedRestructureChangesNothing)
     EXPECT_EQ(session().integrityCheck(folder()), "ok");
 }
 
-TEST_F(DbTest, WriteUnitTakesTheWriteLockOfItsFolders)
-{
+TEST_F(DbTest, WriteUnitTakesTheWriteLockOfItsFolders) {
     makeClients({});
     testsupport::TempFolder other;
     session().createTable(other.path(), clientDef());
@@ -149,13 +146,24 @@ TEST_F(DbTest, WriteUnitTakesTheWriteLockOfItsFolders)
     EXPECT_EQ(sqlite3_txn_state(h, session().schemaOf(other.path()).toUtf8().constData()), SQLITE_TXN_WRITE);
     EXPECT_EQ(sqlite3_txn_state(h, session().schemaOf(idle.path()).toUtf8().constData()), SQLITE_TXN_NONE);
     unit.rollback();
+    // Settings every folder runs with: rollback journal (never WAL), full sync.
+    for (const char* pragma : {"journal_mode", "synchronous"}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(
+            h, QStringLiteral("PRAGMA %1.%2").arg(session().schemaOf(folder()), pragma).toUtf8().constData(),
+            -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                  QString(pragma) == "journal_mode" ? "delete" : "2");
+        sqlite3_finalize(st);
+    }
     session().closeFolder(idle.path());
     session().closeFolder(other.path());
 }
 
-TEST_F(DbTest, QueryParametersTextsAndErrors)
-{
-    makeClients({{1, "Bruno", 0.1, "2024-01-05"}, {2, "Ana", 0.2, "2024-01-03"}, {3, "Carlos", 0.7, "2024-02-01"}});
+TEST_F(DbTest, QueryParametersTextsAndErrors) {
+    makeClients(
+        {{1, "Bruno", 0.1, "2024-01-05"}, {2, "Ana", 0.2, "2024-01-03"}, {3, "Carlos", 0.7, "2024-02-01"}});
     db::Query q;
     q.setName("QSoma");
     q.setDatabaseName(folder());
@@ -168,7 +176,7 @@ TEST_F(DbTest, QueryParametersTextsAndErrors)
     q.replaceLastLine("WHERE cod > :cod");
     q.open();
     EXPECT_EQ(q.field("n").asInteger(), 2);
-    EXPECT_EQ(q.field("total").asFloat(), 0.9);  // exact: 0.2 + 0.7
+    EXPECT_EQ(q.field("total").asFloat(), 0.9); // exact: 0.2 + 0.7
 
     q.setSql("SELECT cod, nome, dat FROM TbCli ORDER BY nome");
     q.open();
@@ -195,8 +203,7 @@ TEST_F(DbTest, QueryParametersTextsAndErrors)
     EXPECT_THROW(q.open(), db::Error);
 }
 
-TEST_F(DbTest, QueryAcrossFolders)
-{
+TEST_F(DbTest, QueryAcrossFolders) {
     makeClients({{1, "Bruno", 1, "2024-01-05"}});
     testsupport::TempFolder other;
     session().createTable(other.path(), clientDef("TbOutra"));
@@ -210,6 +217,21 @@ TEST_F(DbTest, QueryAcrossFolders)
     EXPECT_EQ(q.field("nome").asString(), "Bruno");
     q.close();
     session().closeFolder(other.path());
+}
+
+TEST_F(DbTest, InsertWithFewerValuesFillsTheLeadingColumns) {
+    makeClients({});
+    db::Query q;
+    q.setDatabaseName(folder());
+    q.setSql("INSERT INTO TbCli VALUES (:c, :n)");
+    q.setParam("c", 7);
+    q.setParam("n", "Dora");
+    EXPECT_EQ(q.exec(), 1);
+    q.setSql("SELECT cod, nome, val FROM TbCli");
+    q.open();
+    EXPECT_EQ(q.field("cod").asInteger(), 7);
+    EXPECT_EQ(q.field("nome").asString(), "Dora");
+    EXPECT_TRUE(q.field("val").isNull());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "platform/db/SqlDialect.h"
 #include "platform/db/Error.h"
 #include "platform/db/ExactSum.h"
-#include "platform/db/SqlDialect.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -13,8 +13,7 @@ namespace {
 
 // Tables of the query's own folder live in "main"; the folder written as
 // C:\DADOS\TABELAS\001 is attached as "f1". Any other folder is missing.
-QString resolveTable(const QString& folder, const QString& table)
-{
+QString resolveTable(const QString& folder, const QString& table) {
     const QString known = table.toUpper();
     if (known == u"MISSING")
         throw db::Error(QStringLiteral("Tabela não encontrada: ") + table);
@@ -25,7 +24,9 @@ QString resolveTable(const QString& folder, const QString& table)
     throw db::Error(QStringLiteral("Pasta não encontrada: ") + folder);
 }
 
-db::TranslatedSql translate(const QString& sql) { return db::translateSql(sql, resolveTable); }
+db::TranslatedSql translate(const QString& sql) {
+    return db::translateSql(sql, resolveTable);
+}
 
 struct TranslationCase {
     const char* what;
@@ -33,14 +34,16 @@ struct TranslationCase {
     const char* expected;
 };
 
-TEST(SqlDialect, TranslatesEachConstruct)
-{
+TEST(SqlDialect, TranslatesEachConstruct) {
     const TranslationCase cases[] = {
-        {"quoted file path with alias", R"(SELECT MAX(LCT.NUM_LCT) ULTIMO FROM "C:\DADOS\TABELAS\001\TBLCT.DB" LCT)",
+        {"quoted file path with alias",
+         R"(SELECT MAX(LCT.NUM_LCT) ULTIMO FROM "C:\DADOS\TABELAS\001\TBLCT.DB" LCT)",
          R"(SELECT MAX(LCT.NUM_LCT) ULTIMO FROM "f1"."TBLCT" LCT)"},
-        {"quoted file name without folder", R"(Select * From "TbLctDF.db")", R"(SELECT * FROM "main"."TbLctDF")"},
+        {"quoted file name without folder", R"(Select * From "TbLctDF.db")",
+         R"(SELECT * FROM "main"."TbLctDF")"},
         {"bare name with extension", "Select num_lct from TbLct.db", R"(SELECT num_lct FROM "main"."TbLct")"},
-        {"bare name and alias with AS", "select t.a from tbpla AS t", R"(SELECT t.a FROM "main"."tbpla" AS t)"},
+        {"bare name and alias with AS", "select t.a from tbpla AS t",
+         R"(SELECT t.a FROM "main"."tbpla" AS t)"},
         {"double-quoted text outside a table position is a string",
          R"(SELECT * FROM TbStr WHERE Apl_Str = "GENERICO")",
          R"(SELECT * FROM "main"."TbStr" WHERE Apl_Str = 'GENERICO')"},
@@ -58,14 +61,17 @@ TEST(SqlDialect, TranslatesEachConstruct)
          R"(SELECT * FROM "main"."T" WHERE (trim(a) IS NULL OR trim(a) = ''))"},
         {"SUBSTRING FROM FOR", "SELECT SUBSTRING(cde_pla FROM 1 FOR 3) FROM T",
          R"(SELECT substr(cde_pla, 1, 3) FROM "main"."T")"},
-        {"SUBSTRING FROM only", "SELECT SUBSTRING(cde_pla FROM 2) FROM T", R"(SELECT substr(cde_pla, 2) FROM "main"."T")"},
+        {"SUBSTRING FROM only", "SELECT SUBSTRING(cde_pla FROM 2) FROM T",
+         R"(SELECT substr(cde_pla, 2) FROM "main"."T")"},
         {"CAST to CHAR cuts to the width", R"(SELECT CAST("P" AS CHAR(1)) AS Tipo FROM T)",
          R"(SELECT substr(CAST('P' AS TEXT), 1, 1) AS Tipo FROM "main"."T")"},
-        {"CAST to INTEGER of a SUBSTRING", "SELECT Max(Cast(Substring(num_lot from 1 for 3) as Integer)) FROM T",
+        {"CAST to INTEGER of a SUBSTRING",
+         "SELECT Max(Cast(Substring(num_lot from 1 for 3) as Integer)) FROM T",
          R"(SELECT Max(CAST(substr(num_lot, 1, 3) AS INTEGER)) FROM "main"."T")"},
         {"CAST to NUMERIC and DATE", "SELECT CAST(a AS NUMERIC(15,2)), CAST(b AS DATE) FROM T",
          R"(SELECT CAST(a AS REAL), date(b) FROM "main"."T")"},
-        {"EXTRACT parts", "SELECT EXTRACT(YEAR FROM d), EXTRACT(MONTH FROM d), EXTRACT(DAY FROM d) FROM T",
+        {"EXTRACT of year, month and day",
+         "SELECT EXTRACT(YEAR FROM d), EXTRACT(MONTH FROM d), EXTRACT(DAY FROM d) FROM T",
          R"(SELECT CAST(strftime('%Y', d) AS INTEGER), CAST(strftime('%m', d) AS INTEGER), CAST(strftime('%d', d) AS INTEGER) FROM "main"."T")"},
         {"TRIM BOTH", "SELECT TRIM(BOTH ' ' FROM a), TRIM(LEADING '0' FROM b), TRIM(c) FROM T",
          R"(SELECT trim(a, ' '), ltrim(b, '0'), trim(c) FROM "main"."T")"},
@@ -87,22 +93,30 @@ TEST(SqlDialect, TranslatesEachConstruct)
          R"(SELECT * FROM "main"."TbA" a, "main"."TbB" b WHERE a.x = b.x)"},
         {"subquery in WHERE", "SELECT * FROM T WHERE a IN (SELECT b FROM U WHERE c = \"X\")",
          R"(SELECT * FROM "main"."T" WHERE a IN (SELECT b FROM "main"."U" WHERE c = 'X'))"},
-        {"derived table", "SELECT * FROM (SELECT a FROM T) x", R"(SELECT * FROM (SELECT a FROM "main"."T") x)"},
+        {"derived table", "SELECT * FROM (SELECT a FROM T) x",
+         R"(SELECT * FROM (SELECT a FROM "main"."T") x)"},
         {"union with GROUP BY and ORDER BY",
-         "Select lot_lct as Lote, sum(v) as Valor From tblct group by lot_lct union Select lot_lct, sum(v) From "
+         "Select lot_lct as Lote, sum(v) as Valor From tblct group by lot_lct union Select lot_lct, sum(v) "
+         "From "
          "tblct group by lot_lct order by lot_lct",
          R"(SELECT lot_lct AS Lote, sum(v) AS Valor FROM "main"."tblct" GROUP BY lot_lct UNION SELECT lot_lct, sum(v) FROM "main"."tblct" GROUP BY lot_lct ORDER BY lot_lct)"},
         {"INSERT VALUES", "INSERT INTO TbLct (NUM_LCT, DAT_LCT) VALUES (:NUM_LCT, '12/31/2024')",
          R"(INSERT INTO "main"."TbLct" (NUM_LCT, DAT_LCT) VALUES (?1, '2024-12-31'))"},
-        {"INSERT SELECT", "insert into TbA select * from TbB", R"(INSERT INTO "main"."TbA" SELECT * FROM "main"."TbB")"},
+        {"INSERT SELECT", "insert into TbA select * from TbB",
+         R"(INSERT INTO "main"."TbA" SELECT * FROM "main"."TbB")"},
         {"UPDATE SET", "UPDATE TBLCT SET CFC_LCT = NULL WHERE ENC_LCT = :E",
          R"(UPDATE "main"."TBLCT" SET CFC_LCT = NULL WHERE ENC_LCT = ?1)"},
         {"DELETE FROM", "DELETE FROM TBLCL0012024", R"(DELETE FROM "main"."TBLCL0012024")"},
+        {"blank assigned by SET is stored as NULL", R"(UPDATE T SET a = '', b = "x" WHERE c = '')",
+         R"(UPDATE "main"."T" SET a = NULL, b = 'x' WHERE (c IS NULL OR c = ''))"},
+        {"blank inserted is stored as NULL", R"(INSERT INTO T VALUES ('', 'a', "", ' '))",
+         R"(INSERT INTO "main"."T" VALUES (NULL, 'a', NULL, ' '))"},
         {"logical compared with TRUE", R"(SELECT COD_MOD FROM TBMOD WHERE QV_mod = "TRUE")",
          R"(SELECT COD_MOD FROM "main"."TBMOD" WHERE QV_mod = 1)"},
         {"identifier that SQLite reserves is quoted", "SELECT t.key, count(*) FROM T t GROUP BY 1",
          R"(SELECT t."key", count(*) FROM "main"."T" t GROUP BY 1)"},
-        {"comments and a final semicolon", "SELECT a /* x */ FROM T -- end\n;", R"(SELECT a FROM "main"."T")"},
+        {"comments and a final semicolon", "SELECT a /* x */ FROM T -- end\n;",
+         R"(SELECT a FROM "main"."T")"},
         {"DISTINCT, LIKE, IS NULL, ORDER BY DESCENDING",
          "SELECT DISTINCT a FROM T WHERE b LIKE :P AND NOT c IS NULL ORDER BY a DESCENDING",
          R"(SELECT DISTINCT a FROM "main"."T" WHERE b LIKE ?1 AND NOT c IS NULL ORDER BY a DESC)"},
@@ -113,21 +127,44 @@ TEST(SqlDialect, TranslatesEachConstruct)
     }
 }
 
-TEST(SqlDialect, ListsParameterNamesUpperCasedInFirstUse)
-{
+TEST(SqlDialect, PositionalInsertOfFewerValuesNamesTheColumnsItFills) {
+    const db::ColumnLister columns = [](const QString& reference) {
+        EXPECT_EQ(reference, QStringLiteral("\"main\".\"TbPla\""));
+        return QStringList{"cde_pla", "cdr_pla", "dig_pla"};
+    };
+    const struct {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"insert into TbPla values ( 'A', SUBSTR('1,2', 1, 1) )",
+         R"(INSERT INTO "main"."TbPla" ("cde_pla", "cdr_pla") VALUES ('A', SUBSTR('1,2', 1, 1)))"},
+        {"insert into TbPla values ('A', 1, 2)", R"(INSERT INTO "main"."TbPla" VALUES ('A', 1, 2))"},
+        {"insert into TbPla (cde_pla) values ('A')", R"(INSERT INTO "main"."TbPla" (cde_pla) VALUES ('A'))"},
+        {"insert into TbPla select 'A', 1", R"(INSERT INTO "main"."TbPla" SELECT 'A', 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(db::translateSql(QString::fromUtf8(c.source), resolveTable, columns).sql.toStdString(),
+                  std::string(c.expected));
+    }
+    // Without the column list the text stays as written.
+    EXPECT_EQ(translate("insert into TbPla values ('A')").sql,
+              QStringLiteral("INSERT INTO \"main\".\"TbPla\" VALUES ('A')"));
+}
+
+TEST(SqlDialect, ListsParameterNamesUpperCasedInFirstUse) {
     const auto t = translate("SELECT * FROM T WHERE a = :vinculo OR b = :Data1 OR c = :VINCULO");
     EXPECT_EQ(t.parameterNames, (QStringList{"VINCULO", "DATA1"}));
 }
 
-TEST(SqlDialect, RejectsTextsItCannotTranslate)
-{
+TEST(SqlDialect, RejectsTextsItCannotTranslate) {
     const char* bad[] = {
-        "SELECT * FROM T WHERE (a = 1",         // unbalanced
-        "SELECT * FROM T WHERE a = 1)",         // unbalanced the other way
-        "SELECT * FROM T WHERE a = 'open",      // unterminated string
-        "SELECT CAST(a AS BLOB) FROM T",        // unknown type
-        "SELECT EXTRACT(WEEK FROM d) FROM T",   // unknown part
-        "SELECT * FROM T WHERE a = 1 ? 2",      // stray character
+        "SELECT * FROM T WHERE (a = 1",       // unbalanced
+        "SELECT * FROM T WHERE a = 1)",       // unbalanced the other way
+        "SELECT * FROM T WHERE a = 'open",    // unterminated string
+        "SELECT CAST(a AS BLOB) FROM T",      // unknown type
+        "SELECT EXTRACT(WEEK FROM d) FROM T", // unknown date field
+        "SELECT * FROM T WHERE a = 1 ? 2",    // stray character
         "",
     };
     for (const char* sql : bad) {
@@ -141,8 +178,7 @@ TEST(SqlDialect, RejectsTextsItCannotTranslate)
     }
 }
 
-TEST(SqlDialect, MissingTableFailsWithTheTextAsWritten)
-{
+TEST(SqlDialect, MissingTableFailsWithTheTextAsWritten) {
     const QString sql = QStringLiteral("SELECT * FROM Missing");
     try {
         translate(sql);
@@ -156,8 +192,7 @@ TEST(SqlDialect, MissingTableFailsWithTheTextAsWritten)
 // A tiny database to check what translated constructs return.
 class SqlDialectOnDb : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
         db::registerExactAggregates(db_);
         exec("CREATE TABLE T (cod TEXT, nome TEXT, dat TEXT, val REAL, qtd INTEGER)");
@@ -167,11 +202,12 @@ protected:
     }
     void TearDown() override { sqlite3_close(db_); }
 
-    void exec(const char* sql) { ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+    void exec(const char* sql) {
+        ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
 
     // First column of every row, as text ("NULL" for NULL), joined by "|".
-    std::string column(const QString& systemSql)
-    {
+    std::string column(const QString& systemSql) {
         const auto t = translate(systemSql);
         sqlite3_stmt* stmt = nullptr;
         const QByteArray sql = t.sql.toUtf8();
@@ -191,15 +227,15 @@ protected:
     sqlite3* db_ = nullptr;
 };
 
-TEST_F(SqlDialectOnDb, ConstructsReturnWhatTheDesktopEngineReturned)
-{
+TEST_F(SqlDialectOnDb, ConstructsReturnWhatTheDesktopEngineReturned) {
     const struct {
         const char* source;
         const char* rows;
     } cases[] = {
         {"SELECT cod FROM T WHERE nome = '' ORDER BY cod", "002/2024"},
         {"SELECT cod FROM T WHERE nome <> \"\" ORDER BY cod", "NULL|001/2024"},
-        {"SELECT Cast(Substring(cod from 1 for 3) as Integer) FROM T WHERE cod IS NOT NULL ORDER BY 1", "1|2"},
+        {"SELECT Cast(Substring(cod from 1 for 3) as Integer) FROM T WHERE cod IS NOT NULL ORDER BY 1",
+         "1|2"},
         {"SELECT Max(Cast(Substring(cod from 5 for 4) as Integer)) FROM T", "2024"},
         {"SELECT cod FROM T WHERE dat BETWEEN '01/01/2024' AND '12/31/2024' ORDER BY dat", "NULL|001/2024"},
         {"SELECT EXTRACT(MONTH FROM dat) FROM T ORDER BY dat", "12|1|3"},
@@ -220,8 +256,7 @@ TEST_F(SqlDialectOnDb, ConstructsReturnWhatTheDesktopEngineReturned)
 // SUM and TOTAL as the connection registers them.
 class ExactSum : public SqlDialectOnDb {
 protected:
-    sqlite3_stmt* query(const char* sql)
-    {
+    sqlite3_stmt* query(const char* sql) {
         sqlite3_stmt* stmt = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
         EXPECT_EQ(sqlite3_step(stmt), SQLITE_ROW);
@@ -229,8 +264,7 @@ protected:
     }
 };
 
-TEST_F(ExactSum, AddsAmountsWithoutFloatingPointDrift)
-{
+TEST_F(ExactSum, AddsAmountsWithoutFloatingPointDrift) {
     exec("CREATE TABLE M (v REAL)");
     exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
          "INSERT INTO M SELECT 0.1 FROM n");
@@ -241,8 +275,7 @@ TEST_F(ExactSum, AddsAmountsWithoutFloatingPointDrift)
     sqlite3_finalize(stmt);
 }
 
-TEST_F(ExactSum, RoundsEachValueToTheFourthDecimalAndMixesWithIntegers)
-{
+TEST_F(ExactSum, RoundsEachValueToTheFourthDecimalAndMixesWithIntegers) {
     exec("CREATE TABLE M (v)");
     exec("INSERT INTO M VALUES (0.00004), (0.00006), (1), (2.5), (NULL), ('0.1')");
     sqlite3_stmt* stmt = query("SELECT SUM(v) FROM M");
@@ -250,8 +283,7 @@ TEST_F(ExactSum, RoundsEachValueToTheFourthDecimalAndMixesWithIntegers)
     sqlite3_finalize(stmt);
 }
 
-TEST_F(ExactSum, IntegerInputAndEmptyInputKeepSqliteSemantics)
-{
+TEST_F(ExactSum, IntegerInputAndEmptyInputKeepSqliteSemantics) {
     exec("CREATE TABLE M (v INTEGER)");
     sqlite3_stmt* stmt = query("SELECT SUM(v), TOTAL(v) FROM M");
     EXPECT_EQ(sqlite3_column_type(stmt, 0), SQLITE_NULL);
@@ -274,16 +306,16 @@ TEST_F(ExactSum, IntegerInputAndEmptyInputKeepSqliteSemantics)
     sqlite3_finalize(stmt);
 }
 
-TEST_F(ExactSum, RunningSumsOverAWindow)
-{
+TEST_F(ExactSum, RunningSumsOverAWindow) {
     exec("CREATE TABLE M (i INTEGER, v REAL)");
     exec("INSERT INTO M VALUES (1, 0.1), (2, 0.2), (3, 0.3)");
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db_,
-                                 "SELECT SUM(v) OVER (ORDER BY i ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) FROM M "
-                                 "ORDER BY i",
-                                 -1, &stmt, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db_,
+                           "SELECT SUM(v) OVER (ORDER BY i ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) FROM M "
+                           "ORDER BY i",
+                           -1, &stmt, nullptr),
+        SQLITE_OK);
     std::vector<double> sums;
     while (sqlite3_step(stmt) == SQLITE_ROW)
         sums.push_back(sqlite3_column_double(stmt, 0));

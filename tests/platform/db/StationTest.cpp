@@ -18,45 +18,47 @@ namespace {
 // A running db_station process.
 class Station {
 public:
-    explicit Station(const QStringList& args)
-    {
+    explicit Station(const QStringList& args) {
         p.setProgram(testsupport::testBinDir() + QStringLiteral("/db_station"));
         p.setArguments(args);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start();
         p.waitForStarted();
     }
-    ~Station()
-    {
+    ~Station() {
         if (p.state() != QProcess::NotRunning) {
             p.kill();
             p.waitForFinished(5000);
         }
     }
     // The next line the station prints (empty after the timeout).
-    QString line(int timeoutMs = 20000)
-    {
+    QString line(int timeoutMs = 20000) {
         while (!p.canReadLine())
             if (!p.waitForReadyRead(timeoutMs))
                 break;
         return QString::fromUtf8(p.readLine()).trimmed();
     }
-    void send(const QByteArray& text) { p.write(text + "\n"); p.waitForBytesWritten(); }
-    void kill() { p.kill(); p.waitForFinished(5000); }
-    bool finish(int ms = 60000) { p.closeWriteChannel(); return p.waitForFinished(ms); }
+    void send(const QByteArray& text) {
+        p.write(text + "\n");
+        p.waitForBytesWritten();
+    }
+    void kill() {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    bool finish(int ms = 60000) {
+        p.closeWriteChannel();
+        return p.waitForFinished(ms);
+    }
     QProcess p;
 };
 
 class StationTest : public DbTest {
 protected:
-    void SetUp() override
-    {
-        makeClients({{1, "Bruno", 10, "2024-01-05"}, {2, "Ana", 20, "2024-01-03"}});
-    }
+    void SetUp() override { makeClients({{1, "Bruno", 10, "2024-01-05"}, {2, "Ana", 20, "2024-01-03"}}); }
 };
 
-TEST_F(StationTest, EditRefusedWhileAnotherStationHoldsTheRow)
-{
+TEST_F(StationTest, EditRefusedWhileAnotherStationHoldsTheRow) {
     Station other({folder(), "hold", "TbCli", "1"});
     ASSERT_EQ(other.line(), "HELD");
     db::Table t;
@@ -67,19 +69,18 @@ TEST_F(StationTest, EditRefusedWhileAnotherStationHoldsTheRow)
     EXPECT_TRUE(t.isRowHeldElsewhere());
     EXPECT_EQ(t.edit(), db::EditResult::HeldElsewhere);
     ASSERT_TRUE(t.findKey({2}));
-    EXPECT_EQ(t.edit(), db::EditResult::Granted);  // other rows stay free
+    EXPECT_EQ(t.edit(), db::EditResult::Granted); // other rows stay free
     t.cancel();
 
     other.send("post");
     ASSERT_EQ(other.line(), "POSTED");
     t.findKey({1});
     ASSERT_EQ(t.edit(), db::EditResult::Granted);
-    EXPECT_EQ(t.field("nome").asString(), "Posto");  // the other station's post is seen
+    EXPECT_EQ(t.field("nome").asString(), "Posto"); // the other station's post is seen
     t.cancel();
 }
 
-TEST_F(StationTest, KilledStationReleasesItsLock)
-{
+TEST_F(StationTest, KilledStationReleasesItsLock) {
     Station other({folder(), "hold", "TbCli", "2"});
     ASSERT_EQ(other.line(), "HELD");
     db::Table t;
@@ -96,8 +97,7 @@ TEST_F(StationTest, KilledStationReleasesItsLock)
     t.post();
 }
 
-TEST_F(StationTest, ExclusiveOpenRefusedWhileOpenElsewhere)
-{
+TEST_F(StationTest, ExclusiveOpenRefusedWhileOpenElsewhere) {
     {
         db::Table t;
         t.setDatabaseName(folder());
@@ -119,8 +119,32 @@ TEST_F(StationTest, ExclusiveOpenRefusedWhileOpenElsewhere)
     EXPECT_TRUE(t.isOpen());
 }
 
-TEST_F(DbTest, FourStationsNumberWithoutGapsOrRepeats)
-{
+TEST_F(StationTest, BusyFolderGivesAClearErrorAndChangesNothing) {
+    db::Database::instance().setBusyTimeout(200);
+    Station writer({folder(), "unit"});
+    ASSERT_EQ(writer.line(), "LOCKED");
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName("TbCli");
+    t.open();
+    t.append();
+    t.field("cod").setInteger(3);
+    try {
+        t.post();
+        ADD_FAILURE() << "post went through a busy folder";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains("TbCli")) << e.message().toStdString();
+    }
+    EXPECT_EQ(t.state(), db::State::Insert); // still in insert: the program may retry
+    EXPECT_THROW(db::WriteUnit unit(folder()), db::Error);
+    writer.send("quit");
+    writer.finish();
+    db::Database::instance().setBusyTimeout(10000);
+    EXPECT_TRUE(t.post());
+    EXPECT_EQ(t.recordCount(), 3);
+}
+
+TEST_F(DbTest, FourStationsNumberWithoutGapsOrRepeats) {
     db::TableDef def;
     def.name = "TbNum";
     def.fields = {{"num", db::FieldType::Integer, 0, false}, {"sta", db::FieldType::Integer, 0, false}};
@@ -132,7 +156,8 @@ TEST_F(DbTest, FourStationsNumberWithoutGapsOrRepeats)
         EXPECT_EQ(s->line(60000), "DONE");
     db::Query q;
     q.setDatabaseName(folder());
-    q.setSql("SELECT count(*) n, count(DISTINCT num) d, min(num) lo, max(num) hi, count(DISTINCT sta) s FROM TbNum");
+    q.setSql("SELECT count(*) n, count(DISTINCT num) d, min(num) lo, max(num) hi, count(DISTINCT sta) s FROM "
+             "TbNum");
     q.open();
     EXPECT_EQ(q.field("n").asInteger(), 2000);
     EXPECT_EQ(q.field("d").asInteger(), 2000);
@@ -141,8 +166,7 @@ TEST_F(DbTest, FourStationsNumberWithoutGapsOrRepeats)
     EXPECT_EQ(q.field("s").asInteger(), 4);
 }
 
-TEST_F(DbTest, KilledWriterLeavesNoPartialUnit)
-{
+TEST_F(DbTest, KilledWriterLeavesNoPartialUnit) {
     db::TableDef def;
     def.name = "TbUni";
     def.fields = {{"unit", db::FieldType::Integer, 0, false}, {"txt", db::FieldType::Text, 200, false}};
@@ -156,7 +180,7 @@ TEST_F(DbTest, KilledWriterLeavesNoPartialUnit)
     int committed = 0;
     for (int round = 0; round < 20; ++round) {
         Station writer({folder(), "units", "TbUni", QString::number(RowsPerUnit)});
-        ASSERT_FALSE(writer.line().isEmpty());  // at least one unit committed
+        ASSERT_FALSE(writer.line().isEmpty()); // at least one unit committed
         QThread::usleep(rng() % 30000);
         writer.kill();
         db::Query q;

@@ -1,11 +1,13 @@
 // A small registry-like window built only from the platform pieces: a
-// vetoable page control (grid page and card page), a masked date, the key
-// hook with the window's conventions, buttons that stay pressed. The grid
-// page holds a placeholder until the record grid exists.
+// vetoable page control (record grid page and card page), a masked date, the
+// key hook with the window's conventions, buttons that stay pressed.
+#include "platform/ui/DB3DGrid.h"
+#include "platform/ui/GridModel.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
+#include "GridTestSupport.h"
 #include "UiTestKeys.h"
 
 #include <QHBoxLayout>
@@ -21,14 +23,15 @@ namespace {
 class ForDemo : public QWidget {
 public:
     QString Modo = "x";
-    QStringList saved;
+    db::Table& tabela;
     ui::PageControl* Pagina = new ui::PageControl;
     ui::MaskEdit* Ed_Data = new ui::MaskEdit;
     QLineEdit* Ed_Nome = new QLineEdit;
     QPushButton* BtIncluir = new QPushButton("&Incluir");
     QPushButton* BtSair = new QPushButton("&Sair");
+    ui::TDB3DGrid* Grade = new ui::TDB3DGrid;
 
-    ForDemo() {
+    explicit ForDemo(db::Table& t) : tabela(t) {
         setObjectName("ForDemo");
         Ed_Data->setObjectName("Ed_Data");
         Ed_Nome->setObjectName("Ed_Nome");
@@ -36,7 +39,11 @@ public:
         auto* cl = new QVBoxLayout(card);
         cl->addWidget(Ed_Data);
         cl->addWidget(Ed_Nome);
-        Pagina->addTab(new QLabel("grid"), "Tabela");
+        Grade->setObjectName("Grade");
+        Grade->setTable(&tabela);
+        Grade->setReadOnly(true);
+        connect(Grade, &ui::TDB3DGrid::Incluir, this, [this] { incluir(); });
+        Pagina->addTab(Grade, "Tabela");
         Pagina->addTab(card, "Ficha");
         // The card cannot be left while a record is being edited.
         Pagina->setVeto([this](int, int) { return Modo != "i" && Modo != "a"; });
@@ -74,7 +81,10 @@ public:
     void gravar() {
         if (Modo != "i")
             return;
-        saved << Ed_Data->text() + "|" + Ed_Nome->text();
+        tabela.append();
+        tabela.field("cod").setInteger(tabela.recordCount() + 1);
+        tabela.field("nome").setString(Ed_Data->text() + "|" + Ed_Nome->text());
+        tabela.post();
         Ed_Data->clear();
         Ed_Nome->clear();
         Ed_Data->setFocus();
@@ -87,6 +97,8 @@ public:
         Modo = "x";
         Pagina->setCurrentIndex(0);
         ui::pressionar(BtIncluir, false);
+        Grade->gridModel()->reload();
+        Grade->setFocus();
     }
 };
 
@@ -94,13 +106,19 @@ void press(Qt::Key key) {
     QTest::keyClick(QApplication::focusWidget(), key);
 }
 
-TEST(DemoWindowTest, MaskedEditAndVetoablePageWorkTogether) {
-    ForDemo w;
+class DemoWindowTest : public gridtest::GridTest {};
+
+TEST_F(DemoWindowTest, GridMaskedEditAndVetoablePageWorkTogether) {
+    make(0, {"ANA"});
+    ForDemo w(table);
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(w.Grade->model()->rowCount(), 1);
 
-    w.BtIncluir->click();
+    // Insert on the grid asks for a new record.
+    w.Grade->setFocus();
+    QTest::keyClick(w.Grade, Qt::Key_Insert);
     EXPECT_TRUE(ui::pressionado(w.BtIncluir));
     EXPECT_EQ(w.Pagina->currentIndex(), 1);
 
@@ -120,7 +138,8 @@ TEST(DemoWindowTest, MaskedEditAndVetoablePageWorkTogether) {
     press(Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), w.Ed_Data);
     press(Qt::Key_PageDown);
-    EXPECT_EQ(w.saved, QStringList{"15/03/2024|SÃO PAULO"});
+    ASSERT_TRUE(table.locate("cod", {2}));
+    EXPECT_EQ(table.field("nome").asString().toStdString(), "15/03/2024|SÃO PAULO");
     EXPECT_EQ(w.Ed_Data->text(), "  /  /    ");
 
     // Esc leaves the insertion (forced page change), a second Esc closes.
@@ -128,6 +147,7 @@ TEST(DemoWindowTest, MaskedEditAndVetoablePageWorkTogether) {
     EXPECT_EQ(w.Modo, "x");
     EXPECT_EQ(w.Pagina->currentIndex(), 0);
     EXPECT_FALSE(ui::pressionado(w.BtIncluir));
+    EXPECT_EQ(w.Grade->model()->rowCount(), 2);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     EXPECT_EQ(w.Pagina->currentIndex(), 1); // allowed in browse
     press(Qt::Key_Escape);

@@ -4,6 +4,7 @@
 //                               prints HELD or REFUSED, then waits for a stdin
 //                               line: "post" sets nome to "Posto" and posts (prints POSTED), "quit" ends
 //   open <table> [exclusive]    prints OPEN or FAILED, then waits for a stdin line
+//   unit                        opens a write unit, prints LOCKED, waits for a stdin line
 //   number <table> <field> <n>  n write units, each appending one row numbered
 //                               highest + 1; prints DONE
 //   units <table> <rows>        endless write units of <rows> rows each, all rows
@@ -23,14 +24,12 @@
 
 namespace {
 
-void say(const QString& text)
-{
+void say(const QString& text) {
     std::printf("%s\n", text.toUtf8().constData());
     std::fflush(stdout);
 }
 
-std::string waitLine()
-{
+std::string waitLine() {
     std::string line;
     std::getline(std::cin, line);
     return line;
@@ -38,8 +37,7 @@ std::string waitLine()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3)
@@ -81,6 +79,12 @@ int main(int argc, char** argv)
                 return 0;
             }
             say(QStringLiteral("OPEN"));
+            waitLine();
+            return 0;
+        }
+        if (command == QLatin1String("unit")) {
+            db::WriteUnit unit(folder);
+            say(QStringLiteral("LOCKED"));
             waitLine();
             return 0;
         }

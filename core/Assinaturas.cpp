@@ -1,0 +1,301 @@
+#include "core/Assinaturas.h"
+
+#include "core/Contexto.h"
+#include "libs/vispo/Vispo.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/db/WriteUnit.h"
+#include "platform/messages/Messages.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+NomeOperadorAssinatura nomeOperador;
+
+const QString CampoAssinatura = QStringLiteral("ass_opr");
+
+const QString LinhasRecarregar = QStringLiteral("\r\nPara recarregar o registro escolha \"Sim\".\r\n"
+                                                "Para cancelar a operação escolha \"Cancelar\".");
+
+bool livreOuMeu(qint64 dono) {
+    return dono == 0 || dono == CodigoOperador;
+}
+
+// The warning of a row changed elsewhere: Yes reloads (1), Cancel gives up (2).
+int perguntaRecarregar(const QString& inicio, qint64 dono) {
+    return msg::askYesCancel(inicio + TextoDoDetentor(int(dono)) + LinhasRecarregar) ? AssinaturaRecarrega
+                                                                                     : AssinaturaDesiste;
+}
+
+// Deletion of a row held by another operator: "delete anyway?" (Yes: 0);
+// after a No, the reload warning (Yes: 1, Cancel: 2).
+int perguntaExcluir(qint64 dono) {
+    const QString inicio = QStringLiteral("ERRO DE EXCLUSÃO\r\nRegistro está sendo modificado ");
+    const QString detentor = TextoDoDetentor(int(dono));
+    if (msg::askYesNo(inicio + detentor + QStringLiteral("\r\nDeseja exclui-lo mesmo assim?"), {},
+                      msg::Answer::No))
+        return AssinaturaLivre;
+    return msg::askYesCancel(inicio + detentor + LinhasRecarregar) ? AssinaturaRecarrega : AssinaturaDesiste;
+}
+
+bool nomeSimples(const QString& nome) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(nome).hasMatch();
+}
+
+// A key range as a condition of the program's SQL. Field and table names are
+// checked against the open table (never pasted as given); values are bound.
+// One rule for every form: a field equals its value, and an empty (NULL)
+// field matches a value that reads as empty text.
+struct Faixa {
+    QString pasta;
+    QString tabela;
+    QString condicao;
+    QVariantList valores; // bound as :K0, :K1, ...
+
+    void prepara(db::Query& q, const QString& texto) const {
+        q.setDatabaseName(pasta);
+        q.setSql(texto);
+        for (int i = 0; i < valores.size(); ++i)
+            if (!valores[i].isNull())
+                q.setParam(QStringLiteral("K%1").arg(i), valores[i]);
+        q.setParam(QStringLiteral("OPR"), qint64(CodigoOperador));
+    }
+    qint64 contagem() const {
+        db::Query q;
+        prepara(q, QStringLiteral("SELECT COUNT(*) N FROM ") + tabela + QStringLiteral(" WHERE ") + condicao);
+        q.open();
+        return q.field(0).asInteger();
+    }
+    // Signatures of the range held by other operators, in table order.
+    QList<qint64> outrosDetentores() const {
+        db::Query q;
+        prepara(q, QStringLiteral("SELECT ass_opr FROM ") + tabela + QStringLiteral(" WHERE ") + condicao +
+                       QStringLiteral(" AND ass_opr <> 0 AND ass_opr <> :OPR ORDER BY rowid"));
+        q.open();
+        QList<qint64> donos;
+        for (q.first(); !q.eof(); q.next())
+            donos.append(q.field(0).asInteger());
+        return donos;
+    }
+    // Writes `valor` into every row of the range that is free or this operator's.
+    int grava(const QString& valor) const {
+        db::Query q;
+        prepara(q, QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET ass_opr = ") + valor +
+                       QStringLiteral(" WHERE ") + condicao +
+                       QStringLiteral(" AND (ass_opr IS NULL OR ass_opr = 0 OR ass_opr = :OPR)"));
+        return q.exec();
+    }
+};
+
+Faixa montaFaixa(db::Table& tabela, const QStringList& campos, const QVariantList& valores) {
+    if (!tabela.isOpen())
+        throw db::Error(QStringLiteral("A tabela %1 não está aberta").arg(tabela.tableName()));
+    if (campos.isEmpty() || campos.size() != valores.size())
+        throw db::Error(QStringLiteral("Chave de %1 sem um valor para cada campo").arg(tabela.displayName()));
+    Faixa f;
+    f.pasta = tabela.databaseName();
+    f.tabela = tabela.displayName();
+    if (!nomeSimples(f.tabela))
+        throw db::Error(QStringLiteral("Nome de tabela inválido: %1").arg(f.tabela));
+    if (tabela.fieldIndex(CampoAssinatura) < 0)
+        throw db::Error(QStringLiteral("A tabela %1 não tem o campo ass_opr").arg(f.tabela));
+    QStringList partes;
+    for (int i = 0; i < campos.size(); ++i) {
+        const int indice = tabela.fieldIndex(campos[i]);
+        if (indice < 0 || !nomeSimples(tabela.fieldInfos()[indice].name))
+            throw db::Error(QStringLiteral("Campo %1 não existe em %2").arg(campos[i], f.tabela));
+        const db::FieldInfo& info = tabela.fieldInfos()[indice];
+        // Blank text is kept as NULL, so a value that reads empty matches NULL.
+        const QVariant guardado =
+            valores[i].toString().isEmpty() ? QVariant() : db::toStorage(info, valores[i]);
+        partes.append(guardado.isNull() ? info.name + QStringLiteral(" IS NULL")
+                                        : info.name + QStringLiteral(" = :K%1").arg(i));
+        f.valores.append(guardado);
+    }
+    f.condicao = partes.join(QStringLiteral(" AND "));
+    return f;
+}
+
+// The range forms look at every row, so the table's filter goes off (and
+// stays off); the current row stays where it was.
+void desligaFiltro(db::Table& tabela) {
+    if (!tabela.filtered() || tabela.state() != db::State::Browse)
+        return;
+    const db::Table::Bookmark marca = tabela.bookmark();
+    tabela.setFiltered(false);
+    if (marca.isValid())
+        tabela.gotoBookmark(marca);
+}
+
+// Shows the range's new signatures on the current row.
+void releTabela(db::Table& tabela) {
+    if (tabela.state() == db::State::Browse)
+        tabela.refresh();
+}
+
+} // namespace
+
+void InstalaNomeOperadorAssinatura(NomeOperadorAssinatura nome) {
+    nomeOperador = std::move(nome);
+}
+
+QString TextoDoDetentor(int codigo) {
+    if (nomeOperador)
+        if (const std::optional<QString> nome = nomeOperador(codigo))
+            return QStringLiteral("pelo usuário ") + *nome;
+    return QStringLiteral("por outro usuário.");
+}
+
+int VerificaAssinatura(db::Table& tabela, int modo) {
+    const qint64 dono = tabela.field(CampoAssinatura).asInteger();
+    switch (modo) {
+    case AssinaturaAlteracao:
+        if (livreOuMeu(dono))
+            return AssinaturaLivre;
+        return perguntaRecarregar(
+            QStringLiteral("ERRO DE ATUALIZAÇÃO\r\nNão foi possível completar esta alteração."
+                           "\r\nRegistro já modificado "),
+            dono);
+    case AssinaturaExclusaoAposAlterar:
+        if (livreOuMeu(dono))
+            return AssinaturaLivre;
+        return perguntaRecarregar(QStringLiteral("ERRO DE EXCLUSÃO\r\nNão foi possível completar a exclusão."
+                                                 "\r\nRegistro já modificado "),
+                                  dono);
+    case AssinaturaExclusao:
+        return livreOuMeu(dono) ? AssinaturaLivre : perguntaExcluir(dono);
+    case AssinaturaPropria:
+        return dono != 0 && dono == CodigoOperador ? AssinaturaLivre : AssinaturaDesiste;
+    default:
+        return AssinaturaDesiste;
+    }
+}
+
+bool LiberaAssinatura(db::Table& tabela) {
+    const bool jaEditando = tabela.state() == db::State::Edit || tabela.state() == db::State::Insert;
+    try {
+        // Without a current row an edit would start a new record.
+        if (!tabela.isOpen() || (!jaEditando && tabela.rowId() == 0))
+            return false;
+        if (tabela.edit() != db::EditResult::Granted)
+            return false;
+        tabela.field(CampoAssinatura).setInteger(0);
+        if (tabela.post()) {
+            tabela.flush();
+            return true;
+        }
+    } catch (...) {
+    }
+    // An edit this call began is given up, so the row's lock goes with it.
+    try {
+        if (!jaEditando && tabela.state() == db::State::Edit)
+            tabela.cancel();
+    } catch (...) {
+    }
+    return false;
+}
+
+bool LiberaAssinaturaAtual(db::Table& tabela) {
+    return LiberaAssinatura(tabela);
+}
+
+bool AssinaRegistros(db::Table& tabela, const QStringList& campos, const QVariantList& valores) {
+    const QString texto = QStringLiteral("Erro na assinatura de registros!");
+    try {
+        const Faixa faixa = montaFaixa(tabela, campos, valores);
+        QList<qint64> outros;
+        {
+            // Inside one write no other station can sign between the test
+            // and the update: the range is either wholly ours or untouched.
+            db::WriteUnit unidade(faixa.pasta);
+            const qint64 linhas = faixa.contagem();
+            if (linhas == 0)
+                return false;
+            if (faixa.grava(QStringLiteral(":OPR")) == linhas) {
+                unidade.commit();
+                releTabela(tabela);
+                return true;
+            }
+            outros = faixa.outrosDetentores();
+            unidade.rollback();
+        }
+        TrataErro(texto, QStringLiteral("Registro já modificado ") +
+                             TextoDoDetentor(outros.isEmpty() ? 0 : int(outros.first())));
+    } catch (const std::exception& e) {
+        TrataErro(texto, e);
+    }
+    return false;
+}
+
+int VerificaAssinaturaRegistros(db::Table& tabela, int modo, const QStringList& campos,
+                                const QVariantList& valores) {
+    const Faixa faixa = montaFaixa(tabela, campos, valores);
+    desligaFiltro(tabela);
+    if (modo < AssinaturaAlteracao || modo > AssinaturaExclusaoAposAlterar)
+        return AssinaturaDesiste;
+    // Rows free or this operator's pass; the walk stops at the first held row
+    // whose answer is not "go ahead".
+    for (const qint64 dono : faixa.outrosDetentores()) {
+        switch (modo) {
+        case AssinaturaAlteracao:
+            return perguntaRecarregar(
+                QStringLiteral("ERRO DE ATUALIZAÇÃO\r\nNão foi possível completar a gravação."
+                               "\r\nRegistro já modificado "),
+                dono);
+        case AssinaturaExclusaoAposAlterar:
+            return perguntaRecarregar(
+                QStringLiteral("ERRO DE EXCLUSÃO\r\nNão foi possível completar a exclusão."
+                               "\r\nRegistro já modificado "),
+                dono);
+        default:
+            if (const int r = perguntaExcluir(dono); r != AssinaturaLivre)
+                return r;
+        }
+    }
+    return AssinaturaLivre;
+}
+
+bool LiberaAssinaturaRegistros(db::Table& tabela, const QStringList& campos, const QVariantList& valores) {
+    try {
+        const Faixa faixa = montaFaixa(tabela, campos, valores);
+        desligaFiltro(tabela);
+        db::WriteUnit unidade(faixa.pasta);
+        if (faixa.contagem() == 0)
+            return false;
+        faixa.grava(QStringLiteral("0"));
+        unidade.commit();
+        releTabela(tabela);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void LimpaAssinaturas(const QString& arquivo, const QString& nomeDicionario, const QString& diretorio,
+                      const QString& diretorioRaiz) {
+    Q_UNUSED(nomeDicionario);
+    Q_UNUSED(diretorioRaiz);
+    QString nome;
+    {
+        db::Table tabela;
+        tabela.setDatabaseName(diretorio);
+        tabela.setTableName(arquivo);
+        tabela.open();
+        if (tabela.fieldIndex(CampoAssinatura) < 0)
+            return;
+        nome = tabela.displayName();
+    }
+    // The table's own spelling, as the folder keeps it, goes into the text.
+    if (!nomeSimples(nome))
+        throw db::Error(QStringLiteral("Nome de tabela inválido: %1").arg(nome));
+    db::Query q;
+    q.setDatabaseName(diretorio);
+    q.setSql(QStringLiteral("UPDATE ") + nome + QStringLiteral(" SET ASS_OPR = 0"));
+    q.exec();
+}
+
+QString JuntaCampos(const QStringList& campos) {
+    return campos.join(QLatin1Char(';'));
+}

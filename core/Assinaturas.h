@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+namespace db {
+class Table;
+}
+
+// Record signatures: every editable table carries the integer column
+// `ass_opr`, the code of the operator who holds the row (0 or empty: free).
+// Other stations and the other programs of the suite read it, so it is kept
+// in the table itself. Before altering or deleting a row a window asks
+// VerificaAssinatura; ranges of rows (a batch's entries) are checked, signed
+// and released together with the range forms.
+//
+// A key range is given as key field names and one value per name: the rows
+// whose fields equal the values, where a field left empty (NULL) matches a
+// value that reads as empty text. The same rule serves checking, signing and
+// releasing.
+
+// Answers of the checks.
+constexpr int AssinaturaLivre = 0;     // go ahead
+constexpr int AssinaturaRecarrega = 1; // reload the row and start the operation again
+constexpr int AssinaturaDesiste = 2;   // give the operation up
+
+// Modes of the checks.
+constexpr int AssinaturaAlteracao = 0;           // before an alteration
+constexpr int AssinaturaExclusao = 1;            // before a deletion
+constexpr int AssinaturaExclusaoAposAlterar = 2; // the final check right before the delete
+constexpr int AssinaturaPropria = 3;             // is the row signed by this operator?
+
+// Name of the operator with code `codigo` (nom_opr of TbOpr), nothing when no
+// row has it. The system data module installs it; until then every holder
+// reads as "por outro usuário.".
+using NomeOperadorAssinatura = std::function<std::optional<QString>(int codigo)>;
+void InstalaNomeOperadorAssinatura(NomeOperadorAssinatura nomeOperador);
+
+// Holder text of the messages: "pelo usuário " + name, or "por outro usuário.".
+QString TextoDoDetentor(int codigo);
+
+// Check of the current row of `tabela` (see the modes above); asks the
+// operator when another operator holds it. A database failure propagates.
+int VerificaAssinatura(db::Table& tabela, int modo);
+
+// Clears the current row's signature (edit, 0, post). False when any step
+// failed, also when the row is in edit at another cursor or there is no row;
+// nothing is shown.
+bool LiberaAssinatura(db::Table& tabela);
+bool LiberaAssinaturaAtual(db::Table& tabela);
+
+// Signs every row of the key range with CodigoOperador, in one write: only
+// when every row of the range is free or already this operator's, so two
+// stations never both sign. False when the range is empty (nothing shown), or
+// after showing "Erro na assinatura de registros!" when a row is held by
+// another operator or the write failed; then nothing was signed.
+bool AssinaRegistros(db::Table& tabela, const QStringList& campos, const QVariantList& valores);
+
+// Check of every row of the key range, in modes 0 to 2, with the dialogs of
+// the single check; a range without rows answers 0. Switches the table's
+// filter off (left off); the current row stays. A database failure propagates.
+int VerificaAssinaturaRegistros(db::Table& tabela, int modo, const QStringList& campos,
+                                const QVariantList& valores);
+
+// Clears the signatures of the range that are free or this operator's; rows
+// held by others keep theirs. True when the range has rows; false when it has
+// none or the write failed (nothing shown). Switches the filter off (left off).
+bool LiberaAssinaturaRegistros(db::Table& tabela, const QStringList& campos, const QVariantList& valores);
+
+// Clears every signature of the table `arquivo` in `diretorio` when it has the
+// column ass_opr (the maintenance start). The dictionary name and the data
+// root are not used. A failure (table locked, folder missing) propagates.
+void LimpaAssinaturas(const QString& arquivo, const QString& nomeDicionario, const QString& diretorio,
+                      const QString& diretorioRaiz);
+
+// The field names joined with ";" (the index field list of a key range).
+QString JuntaCampos(const QStringList& campos);

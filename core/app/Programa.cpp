@@ -1,0 +1,182 @@
+#include "core/app/Programa.h"
+
+#include "core/Contexto.h"
+#include "core/Inicio.h"
+#include "core/RegistroTabelas.h"
+#include "core/SelecaoEmpresa.h"
+#include "core/Sessao.h"
+#include "core/TabEmpresa.h"
+#include "core/TabPadroes.h"
+#include "core/ui/UniApr.h"
+#include "core/ui/UniLiberar.h"
+#include "core/ui/UniPri.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace {
+
+// The exit code of the run, set by whatever ends it.
+int codigoSaida = 0;
+
+// What the main window and the login reach through the system data module.
+void ligaServicos() {
+    ServicosSelecao& selecao = ServicosSelecaoDoPrograma();
+    selecao.recriaModuloEmpresa = [] {
+        if (!RecriaTabEmpresa())
+            SolicitaTermino();
+    };
+    selecao.mostraEmpresa = [](const QString& texto) {
+        if (ForPri) {
+            ForPri->DefinePainel(0, texto);
+            ForPri->repaint();
+        }
+    };
+    selecao.limpaPainelLote = [] {
+        if (ForPri)
+            ForPri->DefinePainel(3, QString());
+    };
+    selecao.habilitaMenus = [](bool habilita) {
+        if (!ForPri)
+            return;
+        if (habilita)
+            ForPri->AtualizaMenus();
+        else
+            ForPri->DesabilitaMenus();
+    };
+
+    // Every child window but the company window closes before the company
+    // data module is replaced, and is gone (its tables released) by then.
+    selecao.fechaOutrasJanelas = [] {
+        if (!ForPri)
+            return true;
+        bool todas = true;
+        const QList<QMdiSubWindow*> subs = ForPri->Mdi->subWindowList(QMdiArea::CreationOrder);
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+            if (ClasseDaJanela((*it)->widget()) != QLatin1String("TForEmp"))
+                todas = (*it)->close() && todas;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return todas;
+    };
+
+    ServicosTabEmpresa modulo;
+    modulo.atualizaMenus = [] {
+        if (ForPri)
+            ForPri->AtualizaMenus();
+    };
+    InstalaServicosTabEmpresa(modulo);
+
+    ServicosSaida& saida = ServicosDoPrincipal().saida;
+    saida.marcadorSessao = ArquivoMarcadorSessao();
+    saida.removeSessao = [] {
+        if (TabPadroes)
+            RemoveSessao(TabPadroes->TbOprLog, CodigoOperador);
+    };
+    saida.ultimoBackup = [](QDate& ultimo) {
+        if (!TabPadroes || !PosicionaEmpresa())
+            return false;
+        ultimo = TabPadroes->TbEmp.field(QStringLiteral("bac_emp")).asDateTime().date();
+        return true;
+    };
+}
+
+ServicosLogin servicosDoLogin() {
+    ServicosLogin s;
+    s.tbOpr = &TabPadroes->TbOpr;
+    s.tbOprLog = &TabPadroes->TbOprLog;
+    s.tbEmp = &TabPadroes->TbEmp;
+    s.selecao = ServicosSelecaoDoPrograma();
+    s.posicionaEmpresa = [] { PosicionaEmpresa(); };
+    s.mostraPrincipal = [] {
+        if (ForPri)
+            ForPri->showMaximized();
+    };
+    s.recusaEmpresaPorNivel = [] {
+        if (ForPri)
+            ForPri->RecusaEmpresaPorNivel();
+    };
+    s.encerraProcesso = [](int codigo) {
+        codigoSaida = codigo;
+        delete ForPri;
+    };
+    s.devolveStatus = [] {
+        if (ForPri)
+            ForPri->InstalaSaidaStatus();
+    };
+    return s;
+}
+
+int termina(QPointer<TForPri>& principal, int codigo) {
+    delete principal.data();
+    LiberaTabEmpresa();
+    DestroiTabPadroes();
+    FinalizaServicos();
+    return codigo;
+}
+
+} // namespace
+
+int ExecutaPrograma(QApplication& app) {
+    // The main window's closing ends the run, not the start windows'.
+    app.setQuitOnLastWindowClosed(false);
+
+    // The shared start-up.
+    InstalaGanchosRegistro({&CriaRegistroTabelas, &DestroiRegistroTabelas});
+    InicializaServicos();
+
+    // 1-2. The main window, hidden until the login shows it.
+    PrimeiraAtivacao = true;
+    ligaServicos();
+    QPointer<TForPri> principal = new TForPri;
+    principal->hide();
+
+    // 3-4. The start mode and the session marker.
+    ModoLiberar = ModoDoArgumento();
+    switch (TrataMarcadorSessao()) {
+    case EstadoMarcador::Falhou:
+        return termina(principal, 1);
+    case EstadoMarcador::SessaoAnterior: {
+        TForLiberar recuperacao;
+        recuperacao.exec();
+        break;
+    }
+    case EstadoMarcador::Gravado:
+        break;
+    }
+
+    // 5. Anything that asked the end stops the run before the start window.
+    QCoreApplication::processEvents();
+    if (TerminoSolicitado())
+        return termina(principal, 0);
+
+    // 6-7. The start window shows the system tables being built.
+    auto* inicio = new TForApr(ServicosLogin{});
+    inicio->show();
+    inicio->repaint();
+    QCoreApplication::processEvents();
+    const bool sistemaPronto = CriaTabPadroes();
+
+    // 8. No operator yet.
+    NomeOperador.clear();
+    SenhaOperador.clear();
+    if (!sistemaPronto || TerminoSolicitado()) {
+        delete inicio;
+        return termina(principal, 0);
+    }
+
+    // 9. The operator list and the password bar; then the message loop.
+    inicio->DefineServicos(servicosDoLogin());
+    inicio->PreparaLogin();
+    InstalaAcaoTermino([] { QCoreApplication::exit(codigoSaida); });
+    // The main window freed (closed through the exit window, or by a control
+    // file at login) ends the run, whatever other window is still up.
+    principal->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(principal.data(), &QObject::destroyed, &app,
+                     [] { QCoreApplication::exit(codigoSaida); });
+    const int codigo = app.exec();
+
+    // 10. The end.
+    return termina(principal, codigo);
+}

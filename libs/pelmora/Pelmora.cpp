@@ -1,0 +1,352 @@
+// The listings library: each export writes a PDF of the rows of the registry
+// table the calling window lists and opens it with the desktop's viewer.
+//
+// The tables handed over are the program's cursors (db::Table). The library
+// does not move them (the window's grid stays where it is): it takes their
+// folder and table name and reads the rows with a cursor of its own. The
+// registries the argument list does not hand over (histories, cost centres,
+// ...) are opened by name in the folder they live in. Column captions and the
+// title come from the data dictionary of the system folder (TbStr, TbStrD);
+// a field the dictionary does not describe is headed by its own name.
+//
+// The library carries its own copy of the storage layer (linked privately,
+// so it never mixes with the program's), opens the folders only for the
+// length of a call and leaves nothing open when it returns.
+//
+// Where the files go: the folder named by CONTAB_PASTA_LISTAGENS, else the
+// program folder's "Temp/Listagens". CONTAB_NAO_ABRE_PDF set: the file is
+// written but not opened (tests).
+
+#include "core/BibliotecasAbi.h"
+#include "libs/pelmora/Listagem.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "platform/os/Paths.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QUrl>
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+namespace {
+
+QString texto(const char* s) {
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+// The routines of the callback set the listings use.
+struct Servicos {
+    ContabFn_TrataErro trataErro = nullptr;
+    ContabFn_PrimeiraLetraMaiuscula primeiraLetraMaiuscula = nullptr;
+
+    void erro(const QString& passo, const QString& falha) const {
+        if (trataErro)
+            trataErro(passo.toUtf8().constData(), falha.toUtf8().constData());
+        else // the suppliers' list hands over no error routine
+            qWarning("%s %s", qUtf8Printable(passo), qUtf8Printable(falha));
+    }
+
+    QString maiuscula(const QString& s) const {
+        if (!primeiraLetraMaiuscula || s.isEmpty())
+            return s;
+        const QByteArray entrada = s.toUtf8();
+        std::vector<char> saida(size_t(entrada.size()) * 2 + 16);
+        size_t n = primeiraLetraMaiuscula(entrada.constData(), saida.data(), saida.size());
+        if (n >= saida.size()) {
+            saida.resize(n + 1);
+            n = primeiraLetraMaiuscula(entrada.constData(), saida.data(), saida.size());
+        }
+        return QString::fromUtf8(saida.data());
+    }
+};
+
+// The table a listing prints: a cursor of the program, or a name in a folder.
+struct Origem {
+    void* cursor = nullptr;
+    QString pasta;
+    QString nome;
+};
+
+Origem doCursor(void* cursor) {
+    return {cursor, {}, {}};
+}
+
+Origem peloNome(const QString& pasta, const char* nome) {
+    return {nullptr, pasta, QString::fromLatin1(nome)};
+}
+
+QString semExtensao(QString nome) {
+    if (nome.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        nome.chop(3);
+    return nome;
+}
+
+// The system folder: the one the system data module's tables live in, else
+// the data folder's "Tabelas".
+QString pastaDoSistema(void* tabelaDoSistema, const char* diretorioRaiz) {
+    if (tabelaDoSistema)
+        return static_cast<const db::Table*>(tabelaDoSistema)->databaseName();
+    if (diretorioRaiz && *diretorioRaiz)
+        return paths::join(texto(diretorioRaiz), QStringLiteral("Tabelas"));
+    return {};
+}
+
+// Fields that do not belong on paper: pictures, passwords (the operators'
+// hashes, the company's password for the municipal tax system: the "sen_"
+// fields) and the record signature (who is editing the row right now).
+bool ficaDeFora(const db::FieldInfo& campo) {
+    if (campo.type == db::FieldType::Blob)
+        return true;
+    const QString nome = campo.name.toLower();
+    return nome.startsWith(QLatin1String("sen_")) || nome == QLatin1String("ass_opr");
+}
+
+bool aDireita(db::FieldType tipo) {
+    switch (tipo) {
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::Float:
+    case db::FieldType::Money:
+    case db::FieldType::AutoInc:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString valorImpresso(db::Field campo) {
+    if (campo.isNull())
+        return {};
+    switch (campo.type()) {
+    case db::FieldType::Logical:
+        return campo.asBoolean() ? QStringLiteral("Sim") : QStringLiteral("Não");
+    case db::FieldType::Memo:
+        return campo.asString().simplified();
+    default:
+        return campo.displayText();
+    }
+}
+
+// The table's caption and its fields' captions from the dictionary rows of
+// the system folder; empty when the folder has no dictionary.
+struct Legendas {
+    QString tabela;
+    QHash<QString, QString> campos; // field name in lower case -> caption
+};
+
+Legendas legendasDoDicionario(const QString& pastaSistema, const QString& tabela) {
+    Legendas l;
+    if (pastaSistema.isEmpty())
+        return l;
+    auto& base = db::Database::instance();
+    const QString chave = tabela.toUpper();
+    if (base.exists(pastaSistema, QStringLiteral("TbStr"))) {
+        db::Table str;
+        str.setDatabaseName(pastaSistema);
+        str.setTableName(QStringLiteral("TbStr"));
+        str.open();
+        str.setIndexFieldNames(QStringLiteral("tab_str"));
+        if (str.findKey({chave}))
+            l.tabela = str.field(QStringLiteral("nom_str")).asString().trimmed();
+    }
+    if (base.exists(pastaSistema, QStringLiteral("TbStrD"))) {
+        db::Table strD;
+        strD.setDatabaseName(pastaSistema);
+        strD.setTableName(QStringLiteral("TbStrD"));
+        strD.open();
+        strD.setIndexFieldNames(QStringLiteral("tab_str;Tip_Str;seq_str"));
+        strD.setRange({chave, QStringLiteral("C")}, {chave, QStringLiteral("C")});
+        for (strD.first(); !strD.eof(); strD.next()) {
+            const QString legenda = strD.field(QStringLiteral("des_str")).asString().trimmed();
+            if (!legenda.isEmpty())
+                l.campos.insert(strD.field(QStringLiteral("cam_str")).asString().trimmed().toLower(),
+                                legenda);
+        }
+    }
+    return l;
+}
+
+pelmora::Listagem leTabela(const Origem& origem, const QString& pastaSistema, const Servicos& servicos) {
+    QString pasta = origem.pasta;
+    QString nome = origem.nome;
+    if (origem.cursor) {
+        const auto* cursor = static_cast<const db::Table*>(origem.cursor);
+        pasta = cursor->databaseName();
+        nome = cursor->tableName();
+    }
+    nome = semExtensao(nome.trimmed());
+    if (pasta.isEmpty() || nome.isEmpty())
+        throw std::runtime_error("A tabela a listar não foi informada.");
+
+    const Legendas legendas = legendasDoDicionario(pastaSistema, nome);
+    pelmora::Listagem listagem;
+    listagem.titulo = legendas.tabela.isEmpty() ? nome : servicos.maiuscula(legendas.tabela);
+
+    db::Table tabela;
+    tabela.setDatabaseName(pasta);
+    tabela.setTableName(nome);
+    tabela.open();
+    QList<int> campos;
+    for (int i = 0; i < tabela.fieldCount(); ++i) {
+        const db::FieldInfo& info = tabela.fieldInfos().at(i);
+        if (ficaDeFora(info))
+            continue;
+        campos.append(i);
+        listagem.colunas.append({legendas.campos.value(info.name.toLower(), info.name), aDireita(info.type)});
+    }
+    for (tabela.first(); !tabela.eof(); tabela.next()) {
+        QStringList linha;
+        linha.reserve(campos.size());
+        for (int i : campos)
+            linha.append(valorImpresso(tabela.field(i)));
+        listagem.linhas.append(linha);
+    }
+    return listagem;
+}
+
+QString pastaDasListagens() {
+    const QString definida = qEnvironmentVariable("CONTAB_PASTA_LISTAGENS");
+    if (!definida.isEmpty())
+        return definida;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Temp/Listagens"));
+}
+
+// A new file for each listing, so a listing still open in the viewer is never overwritten.
+QString novoArquivo(const char* exportacao) {
+    const QString pasta = pastaDasListagens();
+    if (!QDir().mkpath(pasta))
+        throw std::runtime_error("Não foi possível criar a pasta " + pasta.toStdString());
+    const QString base = QString::fromLatin1(exportacao).mid(1) + QLatin1Char('_') +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
+    QDir dir(pasta);
+    QString arquivo = dir.absoluteFilePath(base + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(arquivo); ++n)
+        arquivo = dir.absoluteFilePath(base + QStringLiteral("_%1.pdf").arg(n));
+    return arquivo;
+}
+
+void abre(const QString& arquivo) {
+    if (qEnvironmentVariableIsSet("CONTAB_NAO_ABRE_PDF"))
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
+}
+
+// Writes and opens one listing. Nothing leaves as an exception: the caller is C.
+void lista(const char* exportacao, const Origem& origem, const QString& pastaSistema,
+           const Servicos& servicos) {
+    QString passo = QStringLiteral("Erro ao gerar a listagem.");
+    try {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            throw std::runtime_error("A listagem precisa da interface gráfica do programa.");
+        pelmora::Listagem listagem = leTabela(origem, pastaSistema, servicos);
+        passo = QStringLiteral("Erro ao gerar a listagem de %1.").arg(listagem.titulo);
+        const QString arquivo = novoArquivo(exportacao);
+        pelmora::gravaPdf(listagem, arquivo);
+        db::Database::instance().closeAll();
+        abre(arquivo);
+        return;
+    } catch (const std::exception& e) {
+        servicos.erro(passo, QString::fromUtf8(e.what()));
+    } catch (...) {
+        servicos.erro(passo, QStringLiteral("Falha desconhecida."));
+    }
+    try {
+        db::Database::instance().closeAll();
+    } catch (...) {
+    }
+}
+
+template <class Args> Servicos servicosDe(const Args* a) {
+    return {a->TrataErro, a->PrimeiraLetraMaiuscula};
+}
+
+QString pastaSistemaDe(const ArgsListagem* a) {
+    return pastaDoSistema(a->P_TbEmp, a->DiretorioRaiz);
+}
+
+// The nine registries that share one argument list.
+void listaCadastro(const char* exportacao, const ArgsListagem* a, const Origem& origem) {
+    lista(exportacao, origem, pastaSistemaDe(a), servicosDe(a));
+}
+
+} // namespace
+
+#define PELMORA_EXPORTA extern "C" __attribute__((visibility("default")))
+
+PELMORA_EXPORTA void fListagem_Emp(const ArgsListagem* a) {
+    if (a)
+        listaCadastro("fListagem_Emp", a, doCursor(a->P_TbEmp));
+}
+PELMORA_EXPORTA void fListagem_Opr(const ArgsListagem* a) {
+    if (a)
+        listaCadastro("fListagem_Opr", a, doCursor(a->P_TbOpr));
+}
+PELMORA_EXPORTA void fListagem_Niv(const ArgsListagem* a) {
+    if (a)
+        listaCadastro("fListagem_Niv", a, peloNome(pastaSistemaDe(a), "TbNiv"));
+}
+PELMORA_EXPORTA void fListagem_Ctd(const ArgsListagem* a) {
+    if (a)
+        listaCadastro("fListagem_Ctd", a, peloNome(pastaSistemaDe(a), "TbCtd"));
+}
+PELMORA_EXPORTA void fListagem_His(const ArgsListagem* a) {
+    if (a)
+        listaCadastro("fListagem_His", a, peloNome(texto(a->DiretorioCentral), "TbHis"));
+}
+PELMORA_EXPORTA void fListagem_Cen(const ArgsListagem* a) {
+    if (a)
+        listaCadastro("fListagem_Cen", a, peloNome(texto(a->DiretorioCentral), "TbCen"));
+}
+PELMORA_EXPORTA void fListagem_ReD(const ArgsListagem* a) {
+    if (a)
+        listaCadastro("fListagem_ReD", a, peloNome(texto(a->DiretorioCentral), "TbReD"));
+}
+PELMORA_EXPORTA void fListagem_Ban(const ArgsListagem* a) {
+    if (a)
+        listaCadastro("fListagem_Ban", a, peloNome(texto(a->DiretorioCentral), "TbBan"));
+}
+PELMORA_EXPORTA void fListagem_Lot(const ArgsListagem* a) {
+    if (a)
+        listaCadastro("fListagem_Lot", a, peloNome(texto(a->DiretorioEmpresa), "TbCtl"));
+}
+
+PELMORA_EXPORTA void fListagem_For(const ArgsListagemFor* a) {
+    if (!a)
+        return;
+    lista("fListagem_For", peloNome(texto(a->DiretorioCentral), "TbFor"), pastaDoSistema(a->P_TbEmp, nullptr),
+          {nullptr, a->PrimeiraLetraMaiuscula});
+}
+PELMORA_EXPORTA void fListagem_Cli(const ArgsListagemCli* a) {
+    if (a)
+        lista("fListagem_Cli", doCursor(a->E_TbCli), pastaDoSistema(a->P_TbEmp, nullptr), servicosDe(a));
+}
+PELMORA_EXPORTA void fListagem_Pla(const ArgsListagemPla* a) {
+    if (a)
+        lista("fListagem_Pla", doCursor(a->E_TbPla), pastaDoSistema(a->P_TbEmp, nullptr), servicosDe(a));
+}
+PELMORA_EXPORTA void fListagem_PlaG(const ArgsListagemPlaG* a) {
+    if (a)
+        lista("fListagem_PlaG", doCursor(a->E_TbPlaG), pastaDoSistema(a->P_TbEmp, nullptr), servicosDe(a));
+}
+// The lines of the calling editor's statement (0 DRE, 1 DELPA, 2 DOAR, 3 DMPL, 4 DVCC).
+PELMORA_EXPORTA void fListagem_Demo(const ArgsListagemDemo* a) {
+    if (!a)
+        return;
+    void* const linhas[] = {a->E_TbDREM, a->E_TbDELPAM, a->E_TbDOARM, a->E_TbDMPLM, a->E_TbDVCCM};
+    const Servicos servicos = servicosDe(a);
+    if (a->TipoDemonstrativo < 0 || a->TipoDemonstrativo > 4) {
+        servicos.erro(QStringLiteral("Erro ao gerar a listagem."),
+                      QStringLiteral("Demonstrativo desconhecido: %1.").arg(a->TipoDemonstrativo));
+        return;
+    }
+    lista("fListagem_Demo", doCursor(linhas[a->TipoDemonstrativo]), pastaDoSistema(a->P_TbEmp, nullptr),
+          servicos);
+}

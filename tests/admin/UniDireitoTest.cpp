@@ -1,0 +1,212 @@
+// The rights override window: who may grant, the password against the stored
+// hash, the preselected name, and the way the access check reaches it.
+
+#include "admin/UniDireito.h"
+
+#include "core/Acesso.h"
+#include "core/Contexto.h"
+#include "core/Dicionario.h"
+#include "core/Senhas.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "platform/messages/ScriptedMessages.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class UniDireitoTest : public ::testing::Test {
+protected:
+    testsupport::TempFolder pasta;
+    msg::ScriptedMessages mensagens;
+
+    QString sistema() const { return pasta.path() + "/Tabelas"; }
+
+    void SetUp() override {
+        senhas::usaCustoMinimo(true);
+        QDir(pasta.path()).mkpath("Tabelas");
+        DiretorioRaiz = pasta.path() + "/";
+        const Dicionario dic = carregaDicionario();
+        for (const char* nome : {"TbMod", "TbNiv", "TbOpr"})
+            db::Database::instance().createTable(sistema(), dic.find(nome)->def);
+        operador(1, "SUPERVISOR", "CHEFE", 0);
+        const QString hashJoao = operador(2, "JOAO", "JOAO1", 3);
+        operador(3, "MARIA", "M", 5);
+        operador(4, "JOAO", "OUTRA", 5); // a second operator of the same name
+        nivel(1, 3, "CAD_PLA", "NNNS");
+        nivel(2, 5, "CAD_PLA", "SSNS");
+        auto mod = AbreTabelaSistema("TbMod");
+        mod->append();
+        mod->field("cod_mod").setString("CAD_PLA");
+        mod->post();
+
+        DefineOperador(2, "JOAO", hashJoao, 3);
+        TForDireito::DefineUsuarioEstacao("ninguem");
+    }
+
+    void TearDown() override {
+        DefineLiberacaoAcesso({});
+        db::Database::instance().closeAll();
+        ReiniciaContexto();
+    }
+
+    QString operador(int codigo, const char* nome, const char* senha, int niv) {
+        auto t = AbreTabelaSistema("TbOpr");
+        t->append();
+        t->field("cod_opr").setInteger(codigo);
+        t->field("nom_opr").setString(nome);
+        const QString hash = senhas::gera(senha);
+        t->field("sen_opr").setString(hash);
+        t->field("niv_opr").setInteger(niv);
+        t->post();
+        return hash;
+    }
+
+    void nivel(int numero, int codNiv, const char* mod, const char* ace) {
+        auto t = AbreTabelaSistema("TbNiv");
+        t->append();
+        t->field("num_niv").setInteger(numero);
+        t->field("cod_niv").setInteger(codNiv);
+        t->field("mod_niv").setString(mod);
+        t->field("ace_niv").setString(ace);
+        t->post();
+    }
+
+    std::unique_ptr<TForDireito> abre(int operacao, const QString& modulo) {
+        auto w = std::make_unique<TForDireito>();
+        w->Operacao = operacao;
+        w->Modulo = modulo;
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QApplication::processEvents();
+        return w;
+    }
+
+    // Chooses the name, types the password as the operator would, presses Ok.
+    void tenta(TForDireito& w, const QString& nome, const QString& senha) {
+        w.Ed_Nome->setCurrentIndex(w.Ed_Nome->findText(nome));
+        w.Ed_senha->setFocus();
+        w.Ed_senha->clear();
+        QTest::keyClicks(w.Ed_senha, senha);
+        w.BtSen1->click();
+    }
+};
+
+TEST_F(UniDireitoTest, NivelZeroLiberaQualquerOperacaoMesmoSemLinhasDoModulo) {
+    for (int op = 1; op <= 4; ++op) {
+        auto w = abre(op, "MODULO_SEM_NIVEIS");
+        tenta(*w, "SUPERVISOR", "chefe"); // typed in small letters, turned into capitals
+        EXPECT_TRUE(w->Liberado);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(w->result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(mensagens.count(), 0);
+}
+
+TEST_F(UniDireitoTest, NaPosicaoDaOperacaoNaoLiberaEAJanelaContinua) {
+    auto w = abre(Exclusao, "CAD_PLA");
+    tenta(*w, "MARIA", "M"); // level 5: "SSNS"
+    EXPECT_FALSE(w->Liberado);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(mensagens.lastText(), "Acesso não permitido para este nível de senha!");
+
+    // Another try in the same window: Inclusão is granted.
+    w->Operacao = Inclusao;
+    tenta(*w, "MARIA", "M");
+    EXPECT_TRUE(w->Liberado);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(UniDireitoTest, SenhaErradaOuOProprioOperadorNaoLiberam) {
+    auto w = abre(Inclusao, "CAD_PLA");
+    tenta(*w, "MARIA", "ERRADA");
+    EXPECT_EQ(mensagens.lastText(), "Senha Inválida!");
+    EXPECT_TRUE(w->Ed_senha->text().isEmpty());
+    EXPECT_FALSE(w->Liberado);
+
+    // The operator at work, with his own right password: his level refused it.
+    tenta(*w, "JOAO", "JOAO1");
+    EXPECT_EQ(mensagens.lastText(), "Acesso não permitido para este nível de senha!");
+    EXPECT_FALSE(w->Liberado);
+    EXPECT_TRUE(w->isVisible());
+
+    // The other JOAO's password finds the other row, whose level grants.
+    tenta(*w, "JOAO", "OUTRA");
+    EXPECT_TRUE(w->Liberado);
+}
+
+TEST_F(UniDireitoTest, NomeDaEstacaoPreSeleciona) {
+    TForDireito::DefineUsuarioEstacao("maria");
+    auto w = abre(Inclusao, "CAD_PLA");
+    EXPECT_EQ(w->Ed_Nome->count(), 4);
+    EXPECT_EQ(w->Ed_Nome->currentText(), "MARIA");
+    EXPECT_FALSE(w->Ed_Nome->isEditable());
+
+    TForDireito::DefineUsuarioEstacao("estranho");
+    auto x = abre(Inclusao, "CAD_PLA");
+    EXPECT_EQ(x->Ed_Nome->currentIndex(), 0);
+    EXPECT_EQ(x->Ed_Nome->currentText(), "SUPERVISOR");
+}
+
+TEST_F(UniDireitoTest, CancelaEEscFechamSemLiberar) {
+    auto w = abre(Inclusao, "CAD_PLA");
+    w->BtSen2->click();
+    EXPECT_FALSE(w->Liberado);
+    EXPECT_EQ(w->result(), QDialog::Rejected);
+
+    auto x = abre(Inclusao, "CAD_PLA");
+    x->Ed_senha->setFocus();
+    QTest::keyClick(x->Ed_senha, Qt::Key_Escape);
+    EXPECT_FALSE(x->isVisible());
+    EXPECT_FALSE(x->Liberado);
+}
+
+TEST_F(UniDireitoTest, TeclasDaSenha) {
+    auto w = abre(Inclusao, "CAD_PLA");
+    w->Ed_Nome->setCurrentIndex(w->Ed_Nome->findText("SUPERVISOR"));
+    w->Ed_senha->setFocus();
+    QTest::keyClicks(w->Ed_senha, "CHEFE");
+    QTest::keyClick(w->Ed_senha, Qt::Key_Up);
+    EXPECT_TRUE(w->Ed_Nome->hasFocus());
+    QTest::keyClick(w->Ed_Nome, Qt::Key_Return);
+    EXPECT_TRUE(w->Ed_senha->hasFocus());
+    EXPECT_TRUE(w->Ed_senha->text().isEmpty()); // entering the box empties it
+    QTest::keyClicks(w->Ed_senha, "CHEFE");
+    QTest::keyClick(w->Ed_senha, Qt::Key_Return);
+    EXPECT_TRUE(w->Liberado);
+}
+
+TEST_F(UniDireitoTest, AVerificacaoDeAcessoOfereceAJanela) {
+    InstalaLiberacaoAcesso();
+    NivelOperador = 3;
+    auto responde = [this](const char* nome, const char* senha) {
+        QTimer::singleShot(0, [this, nome, senha] {
+            auto* w = qobject_cast<TForDireito*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->Modulo, "CAD_PLA");
+            EXPECT_EQ(w->Operacao, Inclusao);
+            tenta(*w, nome, senha);
+            if (w->isVisible())
+                w->BtSen2->click();
+        });
+    };
+    responde("SUPERVISOR", "CHEFE");
+    EXPECT_TRUE(VerificaAcesso(Inclusao, "CAD_PLA"));
+    responde("MARIA", "ERRADA");
+    EXPECT_FALSE(VerificaAcesso(Inclusao, "CAD_PLA"));
+    EXPECT_EQ(mensagens.lastText(), "Senha Inválida!");
+}
+
+} // namespace

@@ -1,0 +1,409 @@
+#include "SistemaDeTeste.h"
+
+#include "core/Descricoes.h"
+#include "platform/db/Table.h"
+#include "platform/text/TextFile.h"
+
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+QString textoDoDicionario() {
+    carregaDicionario(); // registers the resource
+    QFile f(QStringLiteral(":/dicionario/dicionario.txt"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(f.readAll());
+}
+
+// The shipped dictionary one version up, with TbLct's debit account widened
+// to 40 and a column added to TbLct and to TbOpr.
+Dicionario dicionarioSeguinte() {
+    QString t = textoDoDicionario();
+    const auto versao =
+        QRegularExpression(QStringLiteral("^VERSION (\\d+)"), QRegularExpression::MultilineOption).match(t);
+    EXPECT_TRUE(versao.hasMatch());
+    t.replace(versao.capturedStart(), versao.capturedLength(),
+              QStringLiteral("VERSION %1").arg(versao.captured(1).toInt() + 1));
+    const QString antes = t;
+    t.replace(QRegularExpression(QStringLiteral("^(\\s*CFD_LCT\\s+)Text\\(30\\)"),
+                                 QRegularExpression::MultilineOption),
+              QStringLiteral("\\1Text(40)"));
+    t.replace(QRegularExpression(QStringLiteral("^(\\s*DTP_LCT\\s.*)$"), QRegularExpression::MultilineOption),
+              QStringLiteral("\\1\n  OBS_LCT Text(20) \"Observação\""));
+    t.replace(QRegularExpression(QStringLiteral("^(\\s*frs_opr\\s.*)$"), QRegularExpression::MultilineOption),
+              QStringLiteral("\\1\n  obs_opr Text(20) \"Observação\""));
+    EXPECT_EQ(t.count(QStringLiteral("OBS_LCT")), 1);
+    EXPECT_EQ(t.count(QStringLiteral("obs_opr")), 1);
+    EXPECT_NE(t, antes);
+    return parseDicionario(t);
+}
+
+db::FieldDef campo(const db::TableDef& def, const QString& nome) {
+    for (const db::FieldDef& f : def.fields)
+        if (f.name.compare(nome, Qt::CaseInsensitive) == 0)
+            return f;
+    return {};
+}
+
+} // namespace
+
+class Estrutura : public SistemaDeTeste {
+protected:
+    QMap<QString, int> versoes() {
+        db::Table t;
+        t.setDatabaseName(sistema());
+        t.setTableName(QStringLiteral("TbVerEstru"));
+        t.open();
+        QMap<QString, int> linhas;
+        for (t.first(); !t.eof(); t.next())
+            linhas.insert(t.field(QStringLiteral("tab_est")).asString(),
+                          int(t.field(QStringLiteral("ver_est")).asInteger()));
+        return linhas;
+    }
+    void gravaVersao(const QString& chave, int versao) {
+        db::Table t;
+        t.setDatabaseName(sistema());
+        t.setTableName(QStringLiteral("TbVerEstru"));
+        t.open();
+        ASSERT_TRUE(t.findKey({chave}));
+        ASSERT_EQ(t.edit(), db::EditResult::Granted);
+        t.field(QStringLiteral("ver_est")).setInteger(versao);
+        t.post();
+    }
+    // Entries in the company folder, as a window would leave them.
+    void lancamentos(const QString& pastaEmpresa, int quantos) {
+        db::Table t;
+        t.setDatabaseName(pastaEmpresa);
+        t.setTableName(QStringLiteral("TbLct"));
+        t.open();
+        for (int i = 1; i <= quantos; ++i) {
+            t.append();
+            t.field(QStringLiteral("NUM_LCT")).setInteger(i);
+            t.field(QStringLiteral("CFD_LCT")).setString(QStringLiteral("1.1.01.%1").arg(i));
+            t.field(QStringLiteral("VAL_LCT")).setMoney(Money::fromInt(i * 10));
+            t.post();
+        }
+    }
+    db::TableDef definicao(const QString& pasta, const QString& nome) {
+        return db::Database::instance().tableDef(pasta, nome);
+    }
+};
+
+TEST_F(Estrutura, EmptyFolderGetsTheDictionaryTheSystemTablesAndTheFirstOperator) {
+    ASSERT_TRUE(inicia());
+    const Dicionario& dic = DicionarioDoPrograma();
+    EXPECT_EQ(VersaoDicionario, dic.versao);
+    db::Database& base = db::Database::instance();
+    for (const char* nome : {"TbStr", "TbStrD", "TbMod", "TbVerEstru", "TbOpr", "TbOprLog", "TbEmp", "TbCtd",
+                             "TbNiv", "TbJur", "TbGiaPai", "TbOrg", "TbCae", "TbCnae", "TbNat"})
+        EXPECT_TRUE(base.exists(sistema(), QString::fromLatin1(nome))) << nome;
+
+    // Every module code is there to grant levels on.
+    db::Table& mod = TabPadroes->TbMod;
+    EXPECT_EQ(mod.recordCount(), dic.modulos.size());
+    for (const auto& [codigo, descricao] : dic.modulos)
+        EXPECT_TRUE(mod.findKey({codigo})) << codigo.toStdString();
+
+    // One operator, level 0, its password kept only as a hash.
+    db::Table& opr = TabPadroes->TbOpr;
+    ASSERT_EQ(opr.recordCount(), 1);
+    opr.first();
+    EXPECT_EQ(opr.field("cod_opr").asInteger(), 1);
+    EXPECT_EQ(opr.field("nom_opr").asString(), "ZUVARU");
+    EXPECT_EQ(opr.field("niv_opr").asInteger(), 0);
+    EXPECT_EQ(opr.field("lpt_opr").asString(), "LPT1");
+    EXPECT_EQ(opr.field("mes_opr").asString(), QDate::currentDate().toString("MM"));
+    EXPECT_EQ(opr.field("ano_opr").asString(), QDate::currentDate().toString("yy"));
+    const QString senha = opr.field("sen_opr").asString();
+    EXPECT_FALSE(senha.contains("ZUVARU"));
+    EXPECT_TRUE(senhas::ehHash(senha));
+    EXPECT_TRUE(senhas::confere("ZUVARU", senha));
+    EXPECT_EQ(mensagens.texts(), QStringList{"Cadastro De Operadores foi criado novamente.\r\n"
+                                             "Somente operador Zuvaru está disponível."});
+
+    // Each system table checked is recorded at the dictionary's version.
+    const QMap<QString, int> linhas = versoes();
+    EXPECT_EQ(linhas.size(), 11);
+    EXPECT_EQ(linhas.value(ChaveVerEstru(DiretorioRaiz + "Tabelas\\", "TbOpr")), dic.versao);
+    EXPECT_TRUE(ChaveVerEstru(DiretorioRaiz + "Tabelas\\", "TbOpr").endsWith("\\TABELAS\\TBOPR.DB"));
+    EXPECT_EQ(status.last(), QString());
+
+    // A second start changes nothing.
+    encerra();
+    mensagens.clear();
+    status.clear();
+    ASSERT_TRUE(inicia());
+    EXPECT_EQ(mensagens.count(), 0);
+    EXPECT_EQ(versoes(), linhas);
+    ASSERT_EQ(TabPadroes->TbOpr.recordCount(), 1);
+    TabPadroes->TbOpr.first();
+    EXPECT_EQ(TabPadroes->TbOpr.field("sen_opr").asString(), senha);
+    EXPECT_FALSE(status.join("|").contains("Criando"));
+    EXPECT_FALSE(status.join("|").contains("Verificando estrutura"));
+}
+
+TEST_F(Estrutura, TheFirstOperatorsPasswordComesFromTheProgramSettings) {
+    textfile::writeLines(ArquivoIniPrograma(), {"[CONFIG]", "SenhaInicial=segredo"});
+    ASSERT_TRUE(inicia());
+    TabPadroes->TbOpr.first();
+    const QString senha = TabPadroes->TbOpr.field("sen_opr").asString();
+    EXPECT_TRUE(senhas::confere("SEGREDO", senha));
+    EXPECT_FALSE(senhas::confere("ZUVARU", senha));
+}
+
+TEST_F(Estrutura, VersionBumpRestructuresKeepingEveryRow) {
+    ASSERT_TRUE(inicia());
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    lancamentos(empresa(1), 3);
+    const int versao = VersaoDicionario;
+    encerra();
+
+    DefineDicionarioDoPrograma(dicionarioSeguinte());
+    status.clear();
+    ASSERT_TRUE(inicia());
+    EXPECT_EQ(VersaoDicionario, versao + 1);
+    // The system tables follow at start: the operator keeps his row.
+    EXPECT_EQ(campo(definicao(sistema(), "TbOpr"), "obs_opr").size, 20);
+    ASSERT_EQ(TabPadroes->TbOpr.recordCount(), 1);
+    EXPECT_TRUE(status.contains("Verificando estrutura de Cadastro De Operadores"));
+
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    EXPECT_EQ(status.last(), "Verificando estrutura de Lançamentos");
+    const db::TableDef def = definicao(empresa(1), "TbLct");
+    EXPECT_EQ(campo(def, "CFD_LCT").size, 40);
+    EXPECT_EQ(campo(def, "OBS_LCT").size, 20);
+    EXPECT_EQ(versoes().value(ChaveVerEstru(empresa(1), "TbLct")), versao + 1);
+
+    db::Table t;
+    t.setDatabaseName(empresa(1));
+    t.setTableName("TbLct");
+    t.open();
+    ASSERT_EQ(t.recordCount(), 3);
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(t.findKey({i}));
+        EXPECT_EQ(t.field("CFD_LCT").asString(), QString("1.1.01.%1").arg(i));
+        EXPECT_EQ(t.field("VAL_LCT").asMoney(), Money::fromInt(i * 10));
+    }
+    // The widened column keeps 40 characters now.
+    ASSERT_EQ(t.edit(), db::EditResult::Granted);
+    t.field("CFD_LCT").setString(QString(40, 'x'));
+    t.post();
+    EXPECT_EQ(t.field("CFD_LCT").asString().size(), 40);
+    EXPECT_EQ(mensagens.unexpected(), QStringList());
+}
+
+TEST_F(Estrutura, AFileThatNoLongerMatchesIsRestructuredWhateverItsRowSays) {
+    ASSERT_TRUE(inicia());
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    // A restored older file: narrower account, no due date, with its rows.
+    db::Database& base = db::Database::instance();
+    db::TableDef antiga = definicao(empresa(1), "TbLct");
+    antiga.fields.removeIf([](const db::FieldDef& f) { return f.name == "DTV_LCT"; });
+    for (db::FieldDef& f : antiga.fields)
+        if (f.name == "CFD_LCT")
+            f.size = 20;
+    base.remove(empresa(1), "TbLct");
+    base.createTable(empresa(1), antiga);
+    lancamentos(empresa(1), 2);
+    const auto chave = ChaveVerEstru(empresa(1), "TbLct");
+    EXPECT_EQ(versoes().value(chave), VersaoDicionario) << "the row claims the file is current";
+
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    EXPECT_EQ(campo(definicao(empresa(1), "TbLct"), "CFD_LCT").size, 30);
+    EXPECT_EQ(campo(definicao(empresa(1), "TbLct"), "DTV_LCT").type, db::FieldType::Date);
+    db::Table t;
+    t.setDatabaseName(empresa(1));
+    t.setTableName("TbLct");
+    t.open();
+    EXPECT_EQ(t.recordCount(), 2);
+
+    // A present file without its row is restructured once and gets its row.
+    t.close();
+    db::Table v;
+    v.setDatabaseName(sistema());
+    v.setTableName("TbVerEstru");
+    v.open();
+    ASSERT_TRUE(v.findKey({chave}));
+    v.remove();
+    v.close();
+    status.clear();
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    EXPECT_EQ(status, QStringList{"Verificando estrutura de Lançamentos"});
+    EXPECT_EQ(versoes().value(chave), VersaoDicionario);
+    status.clear();
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    EXPECT_TRUE(status.isEmpty()) << "nothing left to do";
+}
+
+TEST_F(Estrutura, BatchTableAndItsCompanionOfDeletedRows) {
+    ASSERT_TRUE(inicia());
+    mensagens.clear();
+    EXPECT_FALSE(QDir(pasta.file("Tabelas/001")).exists());
+    ASSERT_TRUE(VerificaEstrutura("TbLcl0012024", "TbLcl", empresa(1), DiretorioRaiz));
+    ASSERT_TRUE(VerificaEstrutura("TbLcl0012024_x", "TbLcl_x", empresa(1), DiretorioRaiz));
+    EXPECT_TRUE(QDir(pasta.file("Tabelas/001")).exists()) << "the missing folder was created";
+    db::Database& base = db::Database::instance();
+    EXPECT_EQ(base.tableName(empresa(1), "TbLcl0012024_x"), "TbLcl0012024_X");
+    EXPECT_EQ(base.list(empresa(1), "TbLcl001*"), (QStringList{"TbLcl0012024.db", "TbLcl0012024_X.db"}));
+    const auto nomes = [](const db::TableDef& d) {
+        QStringList n;
+        for (const auto& f : d.fields)
+            n << f.name;
+        return n;
+    };
+    EXPECT_EQ(nomes(definicao(empresa(1), "TbLcl0012024_X")),
+              nomes(DicionarioDoPrograma().find("TbLct")->def));
+
+    const QString caption = DescricaoTabela("TbLcl");
+    EXPECT_FALSE(caption.isEmpty());
+    EXPECT_TRUE(status.contains("Criando " + caption));
+    EXPECT_TRUE(status.contains("Criando " + caption + " excluidos"));
+    const QMap<QString, int> linhas = versoes();
+    const QString base001 = (DiretorioRaiz + "TABELAS\\001\\").toUpper();
+    EXPECT_EQ(linhas.value(base001 + "TBLCL0012024.DB"), VersaoDicionario);
+    EXPECT_EQ(linhas.value(base001 + "TBLCL0012024_X.DB"), VersaoDicionario);
+
+    // A blank file name takes the dictionary name.
+    ASSERT_TRUE(VerificaEstrutura("", "TbTot", empresa(1), DiretorioRaiz));
+    EXPECT_TRUE(base.exists(empresa(1), "TbTot"));
+    EXPECT_EQ(mensagens.count(), 0);
+}
+
+TEST_F(Estrutura, ATableTheDictionaryLacksCannotBeCreated) {
+    ASSERT_TRUE(inicia());
+    const int linhas = versoes().size();
+    EXPECT_FALSE(VerificaEstrutura("TbNada", "TbNada", empresa(1), DiretorioRaiz));
+    EXPECT_EQ(mensagens.lastText(),
+              "Erro de criação de\r\nCaminho: " + empresa(1) +
+                  "\r\nVerifique se o caminho é valido e se há espaço suficiente em disco."
+                  "\r\nA aplicação será terminada");
+    EXPECT_EQ(mensagens.shown().last().kind, msg::Kind::Error);
+    EXPECT_EQ(versoes().size(), linhas) << "no row is left behind";
+}
+
+TEST_F(Estrutura, MaintenanceStartChecksEachTableAndLogsIt) {
+    ASSERT_TRUE(inicia());
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    ModoLiberar = 1;
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    const QStringList log = textfile::readLines(ArquivoResultadoIntegridade());
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].endsWith("\\TbLct - OK")) << log[0].toStdString();
+}
+
+// ---- A second station holding the version row ------------------------------
+
+namespace {
+
+class OutraEstacao {
+public:
+    OutraEstacao(const QString& pastaSistema, const QString& chave, int versao) {
+        p.setProgram(testsupport::testBinDir() + "/estrutura_station");
+        p.setArguments({pastaSistema, chave, QString::number(versao)});
+        p.start();
+    }
+    ~OutraEstacao() {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+    }
+    QString linha() {
+        while (!p.canReadLine())
+            if (!p.waitForReadyRead(10000))
+                return {};
+        return QString::fromLatin1(p.readLine()).trimmed();
+    }
+    void diz(const QByteArray& texto) {
+        p.write(texto + "\n");
+        p.waitForBytesWritten();
+    }
+    QProcess p;
+};
+
+// Answers the question after letting the other station finish its work.
+class RespostaAposOutraEstacao : public msg::ScriptedMessages {
+public:
+    explicit RespostaAposOutraEstacao(OutraEstacao& outra) : outra_(outra) {}
+    msg::Answer show(msg::Kind kind, const QString& title, const QString& text, msg::Buttons buttons,
+                     msg::Answer padrao) override {
+        if (kind == msg::Kind::Question) {
+            outra_.diz("grava");
+            EXPECT_EQ(outra_.linha(), "liberado");
+        }
+        return ScriptedMessages::show(kind, title, text, buttons, padrao);
+    }
+
+private:
+    OutraEstacao& outra_;
+};
+
+} // namespace
+
+TEST_F(Estrutura, AnotherStationHoldsTheVersionRow) {
+    ASSERT_TRUE(inicia());
+    mensagens.clear();
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    const QString chave = ChaveVerEstru(empresa(1), "TbLct");
+    gravaVersao(chave, VersaoDicionario - 1);
+    const QString pergunta = "Tabela TbLct está sendo verificada por outro operador.\r\n"
+                             "Deseja tentar novamente ou cancelar a execução do sistema?";
+
+    { // Cancelar: the check fails and the other station's work is left alone.
+        OutraEstacao outra(sistema(), chave, VersaoDicionario);
+        ASSERT_EQ(outra.linha(), "segurando");
+        mensagens.expect(msg::Answer::Cancel);
+        EXPECT_FALSE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+        ASSERT_EQ(mensagens.count(), 1);
+        EXPECT_EQ(mensagens.shown()[0].text, pergunta);
+        EXPECT_EQ(mensagens.shown()[0].kind, msg::Kind::Question);
+        EXPECT_EQ(mensagens.shown()[0].buttons, msg::Buttons::YesCancel);
+        outra.diz("cancela");
+        EXPECT_EQ(outra.linha(), "liberado");
+    }
+    EXPECT_EQ(versoes().value(chave), VersaoDicionario - 1);
+
+    { // Sim once the other station has finished: nothing left to do here.
+        OutraEstacao outra(sistema(), chave, VersaoDicionario);
+        ASSERT_EQ(outra.linha(), "segurando");
+        RespostaAposOutraEstacao resposta(outra);
+        resposta.expect(msg::Answer::Yes);
+        status.clear();
+        EXPECT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+        EXPECT_EQ(resposta.texts(), QStringList{pergunta});
+        EXPECT_TRUE(status.isEmpty()) << "the other station did the work";
+    }
+    EXPECT_EQ(versoes().value(chave), VersaoDicionario);
+}
+
+TEST_F(Estrutura, ACreationWaitsForTheStationHoldingTheRow) {
+    ASSERT_TRUE(inicia());
+    mensagens.clear();
+    const QString chave = ChaveVerEstru(empresa(1), "TbEnc");
+    {
+        db::Table v;
+        v.setDatabaseName(sistema());
+        v.setTableName("TbVerEstru");
+        v.open();
+        v.append();
+        v.field("tab_est").setString(chave);
+        v.field("ver_est").setInteger(0);
+        v.post();
+    }
+    OutraEstacao outra(sistema(), chave, VersaoDicionario);
+    ASSERT_EQ(outra.linha(), "segurando");
+    mensagens.expect(msg::Answer::Cancel);
+    EXPECT_FALSE(VerificaEstrutura("TbEnc", "TbEnc", empresa(1), DiretorioRaiz));
+    EXPECT_EQ(mensagens.count(), 1);
+    EXPECT_FALSE(db::Database::instance().exists(empresa(1), "TbEnc"))
+        << "not created while another station works on it";
+    outra.diz("cancela");
+    EXPECT_EQ(outra.linha(), "liberado");
+
+    EXPECT_TRUE(VerificaEstrutura("TbEnc", "TbEnc", empresa(1), DiretorioRaiz));
+    EXPECT_TRUE(db::Database::instance().exists(empresa(1), "TbEnc"));
+    EXPECT_EQ(versoes().value(chave), VersaoDicionario);
+}

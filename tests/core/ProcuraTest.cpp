@@ -1,0 +1,211 @@
+#include "EmpresaFixture.h"
+
+#include "core/Bibliotecas.h"
+#include "core/Procura.h"
+#include "platform/db/Query.h"
+#include "platform/messages/ScriptedMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A picker that answers from a script and records how it was opened.
+struct PickerRoteirizado {
+    struct Chamada {
+        QString titulo;
+        db::Dataset* dados;
+        QStringList campos, titulos;
+        QString campoChave;
+        QString linhaAtual; // nom_pla / nom_xxx of the row it opened at
+    };
+    QStringList respostas; // one key per call; "" cancels
+    QList<Chamada> chamadas;
+
+    PickerRoteirizado() {
+        InstalaSeletorRegistros([this](const QString& titulo, db::Dataset& dados, const QStringList& campos,
+                                       const QStringList& titulos, bool, QStringList& chaves,
+                                       const QString& chave) {
+            const int nome = dados.isEmpty() ? -1 : dados.fieldIndex(campos.last());
+            chamadas.append({titulo, &dados, campos, titulos, chave,
+                             nome < 0 ? QString() : dados.field(nome).asString()});
+            const QString resposta = respostas.isEmpty() ? QString() : respostas.takeFirst();
+            if (!resposta.isEmpty())
+                chaves << resposta;
+        });
+    }
+    ~PickerRoteirizado() { InstalaSeletorRegistros({}); }
+};
+
+class ProcuraFixture : public EmpresaFixture {
+public:
+    explicit ProcuraFixture(bool comDigito) {
+        ConfiguracaoEmpresa cfg = ConfiguracaoEmpresa::novaEmpresa();
+        cfg.defineMarcado(PosCfg::DVCR, comDigito);
+        empresa(1, 0, 0, cfg.codifica());
+        EXPECT_TRUE(abre(1));
+        TTabEmpresa& m = *TabEmpresa;
+        for (db::Table* t : {&m.TbPla, &m.TbPlaG, &m.TbCen, &m.TbHis}) {
+            t->setDatabaseName(DiretorioCentral);
+            t->open();
+        }
+        for (const auto& [cde, cdr, nome] :
+             {std::tuple{"1.0.00", 1, "ATIVO"}, std::tuple{"1.1.01", 123, "CAIXA"},
+              std::tuple{"1.1.02", 7, "BANCO"}}) {
+            m.TbPla.append();
+            m.TbPla.field("cde_pla").setString(cde);
+            m.TbPla.field("cdr_pla").setInteger(cdr);
+            m.TbPla.field("nom_pla").setString(nome);
+            m.TbPla.post();
+        }
+        for (const char* cod : {"1", "001"}) {
+            m.TbCen.append();
+            m.TbCen.field("cod_cen").setString(cod);
+            m.TbCen.field("nom_cen").setString(QString("CENTRO ") + cod);
+            m.TbCen.post();
+        }
+        m.TbHis.append();
+        m.TbHis.field("cod_his").setInteger(12);
+        m.TbHis.field("nom_his").setString("PAGAMENTO");
+        m.TbHis.post();
+    }
+};
+
+} // namespace
+
+TEST(Procura, AccountClassificationWithCheckDigits) {
+    ProcuraFixture f(true);
+    struct Caso {
+        const char* digitado;
+        QStringList respostas;
+        QString resultado;
+        int pickers;
+        int avisos;
+    };
+    const QList<Caso> casos = {
+        {"1.1.01", {}, "123-6  CAIXA", 0, 0},
+        {"123-9", {}, "123-6  CAIXA", 0, 0},     // the typed digit is not compared
+        {"123", {"1.1.02"}, "7-8  BANCO", 1, 0}, // no digit typed: the picker
+        {"CAIXA", {}, "123-6  CAIXA", 0, 0},
+        {"caixa", {""}, "", 1, 0},                              // names are exact
+        {"1.0.00", {"1.0.00", "1.1.01"}, "123-6  CAIXA", 2, 2}, // synthetic: warned, picker again
+        {"9.9.99", {""}, "", 1, 0},
+    };
+    for (const Caso& c : casos) {
+        PickerRoteirizado picker;
+        picker.respostas = c.respostas;
+        msg::ScriptedMessages script;
+        EXPECT_EQ(ProcuraConta("F", c.digitado), c.resultado) << c.digitado;
+        EXPECT_EQ(picker.chamadas.size(), c.pickers) << c.digitado;
+        EXPECT_EQ(script.count(), c.avisos) << c.digitado;
+        if (c.avisos)
+            EXPECT_EQ(script.lastText(), QString("Não é possível lançar em contas sintéticas!"));
+        for (const auto& chamada : picker.chamadas) {
+            EXPECT_EQ(chamada.titulo, QString("Seleção de Conta"));
+            EXPECT_EQ(chamada.campos, QStringList({"cdr_pla", "dig_pla", "cde_pla", "nom_pla"}));
+            EXPECT_EQ(chamada.titulos, QStringList({"Reduzido", "DV", "Estrutural", "Descrição"}));
+            EXPECT_EQ(chamada.campoChave.toUpper(), QString("CDE_PLA"));
+        }
+    }
+    // The picker opens on the first name beginning with the text.
+    PickerRoteirizado picker;
+    ProcuraConta("FD", "BAN");
+    ASSERT_EQ(picker.chamadas.size(), 1);
+    EXPECT_EQ(picker.chamadas[0].linhaAtual, QString("BANCO"));
+    EXPECT_EQ(picker.chamadas[0].dados, &TabEmpresa->TbPla);
+}
+
+TEST(Procura, AccountClassificationWithoutCheckDigits) {
+    ProcuraFixture f(false);
+    PickerRoteirizado picker;
+    EXPECT_EQ(ProcuraConta("T", "123"), QString("123  CAIXA"));
+    EXPECT_TRUE(picker.chamadas.isEmpty());
+    EXPECT_EQ(ProcuraConta("F", "123-6"), QString());
+    ASSERT_EQ(picker.chamadas.size(), 1);
+    EXPECT_EQ(picker.chamadas[0].campos, QStringList({"cdr_pla", "cde_pla", "nom_pla"}));
+
+    EXPECT_EQ(ProcuraConta("GC", "123"), QString()); // the managerial chart is empty
+    EXPECT_EQ(picker.chamadas.last().dados, &TabEmpresa->TbPlaG);
+
+    TabEmpresa->TbPla.locate("cde_pla", {"1.1.01"});
+    EXPECT_EQ(DescricaoContaAtual("F"), QString("123  CAIXA"));
+    EXPECT_EQ(DescricaoContaAtual("f"), QString());
+}
+
+TEST(Procura, OtherLookups) {
+    ProcuraFixture f(false);
+    PickerRoteirizado picker;
+    EXPECT_TRUE(ProcuraCentroCusto("001"));
+    EXPECT_EQ(TabEmpresa->TbCen.field("cod_cen").asString(), QString("001"));
+    EXPECT_FALSE(ProcuraCentroCusto(""));
+
+    QString texto = "12";
+    int codigo = 0;
+    EXPECT_TRUE(ProcuraHistorico(texto, codigo));
+    EXPECT_EQ(texto, QString("PAGAMENTO"));
+    EXPECT_EQ(codigo, 12);
+    texto = "PAG";
+    EXPECT_TRUE(ProcuraHistorico(texto, codigo));
+    texto = "RECEBIMENTO";
+    picker.respostas = {"12"};
+    EXPECT_TRUE(ProcuraHistorico(texto, codigo));
+    EXPECT_EQ(picker.chamadas.last().titulo, QString("Seleciona Históricos"));
+    EXPECT_EQ(codigo, 12);
+    texto = "RECEBIMENTO";
+    EXPECT_FALSE(ProcuraHistorico(texto, codigo));
+    EXPECT_EQ(texto, QString());
+    EXPECT_EQ(codigo, 0);
+
+    EXPECT_TRUE(ProcuraHistoricoPadrao("12"));
+    EXPECT_TRUE(ProcuraHistoricoPadrao("PAGAMENTO"));
+    picker.respostas = {""};
+    EXPECT_FALSE(ProcuraHistoricoPadrao("PAGA"));
+    EXPECT_EQ(picker.chamadas.last().titulo, QString("Pesquisa de Histórico Padrão"));
+    EXPECT_EQ(picker.chamadas.last().linhaAtual, QString("PAGAMENTO"));
+}
+
+TEST(Procura, MissingPickerLibraryIsReportedOnEveryCall) {
+    ProcuraFixture f(false);
+    LiberaBibliotecaSelecao();
+    testsupport::TempFolder programa;
+    bibliotecas::DefinePastaBibliotecas(programa.path());
+    msg::ScriptedMessages script;
+    QStringList chaves{"velha"};
+    SelecionaRegistros("Seleção", TabEmpresa->TbPla, {"cde_pla"}, {"Código"}, false, chaves, "cde_pla");
+    EXPECT_TRUE(chaves.isEmpty());
+    EXPECT_EQ(ProcuraConta("F", "XYZ"), QString());
+    EXPECT_EQ(script.texts(), QStringList({"Erro na carga da biblioteca de seleção!",
+                                           "Erro na carga da biblioteca de seleção!"}));
+    bibliotecas::DefinePastaBibliotecas({});
+}
+
+TEST(Procura, PickerLibraryReadsTheRowsThroughTheProgram) {
+    ProcuraFixture f(false);
+    LiberaBibliotecaSelecao();
+    bibliotecas::DefinePastaBibliotecas(testsupport::testBinDir() + "/sorvante");
+    testsupport::TempFolder tmp;
+    qputenv("CONTAB_SORVANTE_REGISTRO", tmp.file("registro.txt").toUtf8());
+    qputenv("CONTAB_SORVANTE_ESCOLHA", "BAN");
+
+    // Opens on the first name beginning with the text, the library chooses another row.
+    EXPECT_EQ(ProcuraConta("F", "CAI"), QString("7  BANCO"));
+    EXPECT_EQ(
+        QString::fromUtf8(tmp.read("registro.txt")),
+        QString("Seleção de Conta\ncampos=cdr_pla,cde_pla,nom_pla\ntitulos=Reduzido,Estrutural,Descrição\n"
+                "varios=0\nchave=CDE_PLA\ninicio=1.1.01\n"));
+
+    // Several rows of a query.
+    db::Query q;
+    q.setDatabaseName(DiretorioCentral);
+    q.addLine("SELECT cde_pla, nom_pla FROM TbPla ORDER BY cde_pla");
+    q.open();
+    qputenv("CONTAB_SORVANTE_ESCOLHA", "ati");
+    QStringList chaves;
+    SelecionaRegistros("Contas", q, {"cde_pla", "nom_pla"}, {"Código", "Nome"}, true, chaves, "cde_pla");
+    EXPECT_EQ(chaves, QStringList({"1.0.00", "1.1.01"}));
+    EXPECT_EQ(q.recNo(), 1); // left where it opened
+
+    qunsetenv("CONTAB_SORVANTE_REGISTRO");
+    qunsetenv("CONTAB_SORVANTE_ESCOLHA");
+    LiberaBibliotecaSelecao();
+    bibliotecas::DefinePastaBibliotecas({});
+}

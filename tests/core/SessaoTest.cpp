@@ -1,0 +1,157 @@
+#include "core/Sessao.h"
+#include "core/Contexto.h"
+#include "core/Dicionario.h"
+#include "core/Senhas.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "platform/messages/ScriptedMessages.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SessaoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        senhas::usaCustoMinimo(true);
+        ReiniciaContexto();
+        DiretorioRaiz = pasta.path() + "/";
+        sistema = DiretorioRaiz + "Tabelas";
+        QDir().mkpath(sistema);
+        const Dicionario d = carregaDicionario();
+        for (const char* nome : {"TbOpr", "TbOprLog"})
+            db::Database::instance().createTable(sistema, d.find(nome)->def);
+        opr.setDatabaseName(sistema);
+        opr.setTableName("TbOpr");
+        opr.open();
+        log.setDatabaseName(sistema);
+        log.setTableName("TbOprLog");
+    }
+    void TearDown() override {
+        opr.close();
+        log.close();
+        db::Database::instance().closeAll();
+        ReiniciaContexto();
+    }
+    void operador(int codigo, const QString& nome, const QString& senha, int nivel = 0) {
+        opr.append();
+        opr["cod_opr"].setInteger(codigo);
+        opr["nom_opr"].setString(nome);
+        opr["sen_opr"].setString(senhas::gera(senha));
+        opr["niv_opr"].setInteger(nivel);
+        opr["mes_opr"].setString("03");
+        opr["ano_opr"].setString("24");
+        opr["lot_opr"].setString("001/2024");
+        opr.post();
+    }
+
+    testsupport::TempFolder pasta;
+    QString sistema;
+    db::Table opr, log;
+    msg::ScriptedMessages mensagens;
+};
+
+TEST_F(SessaoTest, ArquivosDeControle) {
+    EXPECT_TRUE(ArquivoDeControlePresente().isEmpty());
+    const struct {
+        const char* arquivo;
+        const char* mensagem;
+    } casos[] = {
+        {"Trava.bkp", "Arquivos Padrões em processo de Backup! Acesso negado."},
+        {"Web.Ctr", "Arquivos em processo de envio para web! Acesso negado."},
+        {"AtualProd.Ctr", "Arquivos em processo de Atualização de Produtos! Acesso negado."},
+    };
+    for (const auto& c : casos) {
+        pasta.write(QString("Tabelas/") + c.arquivo, "");
+        EXPECT_EQ(ArquivoDeControlePresente(), QString::fromUtf8(c.mensagem)) << c.arquivo;
+        QFile::remove(pasta.file(QString("Tabelas/") + c.arquivo));
+    }
+    // The first of the list wins when several are present.
+    pasta.write("Tabelas/AtualProd.Ctr", "");
+    pasta.write("Tabelas/Web.Ctr", "");
+    EXPECT_EQ(ArquivoDeControlePresente(), "Arquivos em processo de envio para web! Acesso negado.");
+}
+
+TEST_F(SessaoTest, SenhaConferidaEmMaiusculasContraOHash) {
+    operador(1, "ZUVARU", "ZUVARU");
+    operador(2, "ANA", "SEGREDO", 2);
+    operador(3, "ANA", "OUTRA", 5);
+
+    EXPECT_TRUE(LocalizaOperadorPorSenha(opr, "ANA", "segredo"));
+    EXPECT_EQ(opr["cod_opr"].asInteger(), 2);
+    EXPECT_TRUE(LocalizaOperadorPorSenha(opr, "ANA", "OUTRA"));
+    EXPECT_EQ(opr["cod_opr"].asInteger(), 3);
+    EXPECT_FALSE(LocalizaOperadorPorSenha(opr, "ANA", "ZUVARU"));
+    EXPECT_FALSE(LocalizaOperadorPorSenha(opr, "ana", "SEGREDO")) << "the name matches exactly";
+    EXPECT_FALSE(LocalizaOperadorPorSenha(opr, "ZUVARU", ""));
+    EXPECT_TRUE(LocalizaOperadorPorSenha(opr, "ZUVARU", "zuvaru"));
+    EXPECT_EQ(opr["cod_opr"].asInteger(), 1);
+}
+
+TEST_F(SessaoTest, OperadorCarregadoNoContexto) {
+    operador(7, "BETO", "X", 3);
+    ASSERT_TRUE(LocalizaOperadorPorSenha(opr, "BETO", "X"));
+    CarregaOperador(opr);
+    EXPECT_EQ(CodigoOperador, 7);
+    EXPECT_EQ(NomeOperador, "BETO");
+    EXPECT_EQ(NivelOperador, 3);
+    EXPECT_TRUE(senhas::confere("X", SenhaOperador));
+    EXPECT_EQ(MesPeriodo.str(), "03");
+    EXPECT_EQ(AnoPeriodo.str(), "24");
+    EXPECT_EQ(LoteAtual.str(), "001/2024");
+}
+
+TEST_F(SessaoTest, ListaOrdenadaComOUsuarioDaRedePreSelecionado) {
+    operador(1, "ZUVARU", "A");
+    operador(2, "carla", "A");
+    operador(3, "BRUNO", "A");
+    ListaOperadores l = MontaListaOperadores(opr, "nobody");
+    EXPECT_EQ(l.nomes, QStringList({"BRUNO", "carla", "ZUVARU"}));
+    EXPECT_EQ(l.selecionado, 0);
+    l = MontaListaOperadores(opr, "Carla");
+    EXPECT_EQ(l.selecionado, 1);
+}
+
+TEST_F(SessaoTest, LinhaDeSessaoCriadaSeguraERemovida) {
+    EXPECT_EQ(TomaSessao(log, 4), ResultadoSessao::Tomada);
+    EXPECT_EQ(log.state(), db::State::Edit);
+    // Another cursor (as another station would) is refused.
+    db::Table outro;
+    outro.setDatabaseName(sistema);
+    outro.setTableName("TbOprLog");
+    EXPECT_EQ(TomaSessao(outro, 4), ResultadoSessao::JaLogado);
+    EXPECT_EQ(TomaSessao(outro, 5), ResultadoSessao::Tomada) << "another operator has a row of its own";
+    outro.cancel();
+
+    RemoveSessao(log, 4);
+    EXPECT_EQ(log.state(), db::State::Browse);
+    log.setIndexFieldNames("cod_opr;sis_opr");
+    EXPECT_FALSE(log.findKey({4, "QV"}));
+    EXPECT_TRUE(log.findKey({5, "QV"}));
+}
+
+// The same operator on a second station: refused while that station lives,
+// accepted once it is killed (its lock dies with it).
+TEST_F(SessaoTest, MesmoOperadorEmOutroProcesso) {
+    QProcess estacao;
+    estacao.setProgram(testsupport::testBinDir() + "/sessao_station");
+    estacao.setArguments({"sessao", DiretorioRaiz, "1"});
+    estacao.start();
+    ASSERT_TRUE(estacao.waitForReadyRead(10000));
+    ASSERT_EQ(estacao.readLine().trimmed(), "tomada");
+
+    EXPECT_EQ(TomaSessao(log, 1), ResultadoSessao::JaLogado);
+    EXPECT_EQ(TomaSessao(log, 2), ResultadoSessao::Tomada);
+    log.cancel();
+
+    estacao.kill();
+    ASSERT_TRUE(estacao.waitForFinished(5000));
+    EXPECT_EQ(TomaSessao(log, 1), ResultadoSessao::Tomada);
+}
+
+} // namespace

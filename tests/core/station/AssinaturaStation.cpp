@@ -1,0 +1,42 @@
+// A second station for the record-signature tests, run as its own process:
+//   assinatura_station <folder> <operator> <table>
+// Opens the table, prints "pronto", then for every line "<field> <value>"
+// read from its standard input signs that key range for the operator and
+// prints "sim" (signed) or "nao" (refused). Ends at the end of its input.
+#include "core/Assinaturas.h"
+#include "core/Contexto.h"
+#include "platform/db/Table.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: assinatura_station folder operator table\n");
+        return 2;
+    }
+    CodigoOperador = args[2].toInt();
+    db::Table tabela;
+    tabela.setDatabaseName(args[1]);
+    tabela.setTableName(args[3]);
+    tabela.open();
+    std::puts("pronto");
+    std::fflush(stdout);
+
+    std::string linha;
+    while (std::getline(std::cin, linha)) {
+        const QStringList partes = QString::fromStdString(linha).split(QLatin1Char(' '));
+        if (partes.size() != 2)
+            continue;
+        const bool assinou = AssinaRegistros(tabela, {partes[0]}, {partes[1]});
+        std::puts(assinou ? "sim" : "nao");
+        std::fflush(stdout);
+    }
+    return 0;
+}

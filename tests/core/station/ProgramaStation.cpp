@@ -1,0 +1,115 @@
+// The whole program in a process of its own, driven as an operator would:
+//   programa_station <program path> <operator> <passwords, comma separated> [first argument]
+// acts as the program installed at <program path> (its INI beside it),
+// types each password into the login in turn ("-" keeps what the box holds), and once the main window is
+// up prints what it shows and leaves through the exit window. Every message
+// box is printed as "msg: <text>" (line breaks as "|") and gets its default
+// answer. The recovery window, when it comes, gets the item named by the
+// environment's RECUPERACAO_ITEM (0 when unset). Prints "fim <exit code>" at the end.
+#include "core/Contexto.h"
+#include "core/Inicio.h"
+#include "core/app/Programa.h"
+#include "core/ui/UniApr.h"
+#include "core/ui/UniDesligar.h"
+#include "core/ui/UniLiberar.h"
+#include "core/ui/UniPri.h"
+#include "platform/messages/Messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void diz(const QString& texto) {
+    std::puts(texto.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+class MensagensImpressas : public msg::MessageService {
+public:
+    msg::Answer show(msg::Kind, const QString&, const QString& text, msg::Buttons,
+                     msg::Answer padrao) override {
+        QString t = text;
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("|"));
+        diz(QStringLiteral("msg: ") + t);
+        return padrao;
+    }
+    QString chooseFile(const msg::FileRequest&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+};
+
+QString habilitado(const char* nome) {
+    QAction* a = ForPri ? ForPri->Item(QString::fromLatin1(nome)) : nullptr;
+    return QString::fromLatin1(nome) + QLatin1Char('=') +
+           (a ? QString::number(a->isEnabled() ? 1 : 0) : QStringLiteral("?"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: programa_station program operator passwords [argument]\n");
+        return 2;
+    }
+    DefinePrograma(args[1]);
+    DefinePrimeiroArgumento(args.value(4));
+    const QString operador = args[2];
+    QStringList senhas = args[3].split(QLatin1Char(','));
+    MensagensImpressas mensagens;
+    msg::install(&mensagens);
+
+    bool viuPrincipal = false;
+    QTimer operador_;
+    operador_.setInterval(20);
+    QObject::connect(&operador_, &QTimer::timeout, [&] {
+        if (auto* recuperacao = qobject_cast<TForLiberar*>(QApplication::activeModalWidget())) {
+            diz(QStringLiteral("recuperacao ") + recuperacao->lb_encerrado->text());
+            recuperacao->EscolheItem(qEnvironmentVariableIntValue("RECUPERACAO_ITEM"));
+            recuperacao->btOk->click();
+            return;
+        }
+        if (auto* saida = qobject_cast<TForDesligar*>(QApplication::activeModalWidget())) {
+            diz(QStringLiteral("saida"));
+            saida->btOk->click();
+            return;
+        }
+        if (ForApr && ForApr->SenhaVisivel() && senhas.isEmpty()) {
+            diz(QStringLiteral("sem senhas"));
+            ForApr->BtSen2->click();
+            return;
+        }
+        if (ForApr && ForApr->SenhaVisivel()) {
+            ForApr->Ed_Nome->setCurrentText(operador);
+            const QString senha = senhas.takeFirst();
+            if (senha != QLatin1String("-")) // "-": Ok on what the box already holds
+                ForApr->Ed_Senha->setText(senha);
+            ForApr->BtSen1->click();
+            return;
+        }
+        if (!viuPrincipal && ForPri && ForPri->isVisible() && !ForApr && !PrimeiraAtivacao) {
+            viuPrincipal = true;
+            diz(QStringLiteral("principal"));
+            diz(QStringLiteral("painel0=") + ForPri->TextoPainel(0));
+            diz(QStringLiteral("painel2=") + ForPri->TextoPainel(2));
+            diz(habilitado("CadPla") + QLatin1Char(' ') + habilitado("LanMen") + QLatin1Char(' ') +
+                habilitado("Arqmen"));
+            QTimer::singleShot(50, ForPri, [] { ForPri->close(); });
+        }
+    });
+    operador_.start();
+
+    const int codigo = ExecutaPrograma(app);
+    diz(QStringLiteral("fim %1").arg(codigo));
+    msg::install(nullptr);
+    return codigo;
+}

@@ -1,0 +1,800 @@
+// The main window: which items the working company, its configuration and
+// the libraries present enable; the items still waiting for their windows;
+// the status panels; Esc routing; windows opened once; the access checks of
+// the commands and the level refusal across tool-bar moves.
+
+#include "core/ui/UniPri.h"
+
+#include "core/ui/Aparencia.h"
+
+#include "core/Acesso.h"
+#include "core/Bibliotecas.h"
+#include "core/Contexto.h"
+#include "core/Dicionario.h"
+#include "core/Inicio.h"
+#include "core/Periodo.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "platform/messages/ScriptedMessages.h"
+#include "platform/ui/KeyHook.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+void tecla(QWidget* alvo, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(alvo, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(alvo, &release);
+}
+
+// Every window class the menu opens.
+const char* const TodasAsClasses[] = {"TForLan",
+                                      "TForEnc",
+                                      "TForPla",
+                                      "TForPlaG",
+                                      "TForLot",
+                                      "TForCli",
+                                      "TForFor",
+                                      "TForReD",
+                                      "TForHis",
+                                      "TForBan",
+                                      "TForCtd",
+                                      "TForCent",
+                                      "TForDRE",
+                                      "TForDELPA",
+                                      "TForDOAR",
+                                      "TForDMPL",
+                                      "TForDVCC",
+                                      "TForDFC",
+                                      "TForEmp",
+                                      "TForBac",
+                                      "TForCalc",
+                                      "TForPer",
+                                      "TForNiv",
+                                      "TForImp",
+                                      "TForPerso",
+                                      "TForTit",
+                                      "TForTrava",
+                                      "TForOpr",
+                                      "TForImpComerc",
+                                      "TForImpLiv",
+                                      "TForImpArq",
+                                      "TForImpLivTot",
+                                      "TForImpDarf",
+                                      "TForImpFin",
+                                      "TForImpFolVispo",
+                                      "TForImpFolha",
+                                      "TForExpImp",
+                                      "TForCopia",
+                                      "TFormImpFolSolucao",
+                                      "TForExpDataCemproCont"};
+
+class UniPriTest : public ::testing::Test {
+protected:
+    testsupport::TempFolder pasta;
+    msg::ScriptedMessages mensagens;
+    std::unique_ptr<TForPri> pri;
+    int consultasSaida = 0;
+    QList<QPair<int, QString>> liberacoes;
+    bool liberar = false;
+    QMap<QString, int> criadas;
+
+    QString sistema() const { return pasta.path() + "/Tabelas"; }
+    QString programa() const { return pasta.path() + "/prog"; }
+
+    void SetUp() override {
+        QDir(pasta.path()).mkpath("Tabelas/007");
+        QDir(pasta.path()).mkpath("prog");
+        DiretorioRaiz = pasta.path() + "/";
+        DefinePrograma(programa() + "/Contab");
+        bibliotecas::DefinePastaBibliotecas(programa());
+        const Dicionario dic = carregaDicionario();
+        for (const char* nome : {"TbMod", "TbNiv", "TbOpr", "TbEmp"})
+            db::Database::instance().createTable(sistema(), dic.find(nome)->def);
+        for (const char* m : {"CAD_HIS", "CAD_DOAR", "CAD_PLA", "REL_BALANCO"}) {
+            auto t = AbreTabelaSistema("TbMod");
+            t->append();
+            t->field("cod_mod").setString(m);
+            t->post();
+        }
+        auto opr = AbreTabelaSistema("TbOpr");
+        opr->append();
+        opr->field("cod_opr").setInteger(1);
+        opr->field("nom_opr").setString("ANA");
+        opr->field("sen_opr").setString("hash-da-ana");
+        opr->field("frs_opr").setString("N");
+        opr->post();
+        DefineOperador(1, "ANA", "hash-da-ana", 0);
+        PrimeiraAtivacao = false;
+
+        ServicosDoPrincipal() = {};
+        ServicosDoPrincipal().larguraTela = [] { return 1024; };
+        ServicosDoPrincipal().consultaSaida = [this](QWidget*) {
+            ++consultasSaida;
+            return false;
+        };
+        DefineLiberacaoAcesso([this](int op, const QString& mod) {
+            liberacoes.append({op, mod});
+            return liberar;
+        });
+        pri = std::make_unique<TForPri>();
+    }
+
+    void TearDown() override {
+        pri.reset();
+        for (const char* c : TodasAsClasses)
+            RemoveJanela(c);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->property("ClasseJanela").isValid())
+                delete w;
+        ServicosDoPrincipal() = {};
+        DefineLiberacaoAcesso({});
+        bibliotecas::DefinePastaBibliotecas({});
+        DefinePrograma({});
+        db::Database::instance().closeAll();
+        ReiniciaContexto();
+    }
+
+    void empresa(const QString& cfg) {
+        auto t = AbreTabelaSistema("TbEmp");
+        t->setIndexFieldNames("cod_emp");
+        if (t->findKey({7}))
+            t->edit();
+        else
+            t->append();
+        t->field("cod_emp").setInteger(7);
+        t->field("nom_emp").setString("ACME");
+        t->field("cfg_emp").setString(cfg);
+        t->post();
+        DefineEmpresaDeTrabalho(7, 7, DiretorioRaiz + "TABELAS\\007", DiretorioRaiz + "TABELAS\\007");
+    }
+
+    // Every window class gets a factory of plain named widgets.
+    void registraTodas() {
+        for (const char* c : TodasAsClasses) {
+            const QString classe = c;
+            RegistraJanela(classe, [this, classe] {
+                ++criadas[classe];
+                auto* w = new QWidget;
+                w->setObjectName(classe.mid(1));
+                return w;
+            });
+        }
+    }
+
+    bool habilitado(const QString& nome) const {
+        QAction* a = pri->Item(nome);
+        EXPECT_NE(a, nullptr) << nome.toStdString();
+        return a && a->isEnabled();
+    }
+};
+
+QString configuracao(std::initializer_list<int> marcadas, int tamanho = 95) {
+    QString cfg(tamanho, QLatin1Char('N'));
+    for (int p : marcadas)
+        if (p <= tamanho)
+            cfg[p - 1] = QLatin1Char('S');
+    return cfg;
+}
+
+TEST_F(UniPriTest, AtualizaMenusPelaEmpresaConfiguracaoEBibliotecas) {
+    registraTodas();
+    const QStringList observados = {"Arqmen",
+                                    "Cadmen",
+                                    "LanMen",
+                                    "Relmen",
+                                    "Saldos",
+                                    "CadPla",
+                                    "CadPlaG",
+                                    "SerArq",
+                                    "BacArq",
+                                    "bForLan",
+                                    "bForBac",
+                                    "bForEmp",
+                                    "bForCalc",
+                                    "QuorvalindetoDigital1",
+                                    "Configuraes1",
+                                    "Exportao1",
+                                    "FCONT2",
+                                    "ConfiguraesSPEDPisCofins1",
+                                    "ExportaoSPEDPisCofins1"};
+    const QStringList livres = {"Arqmen", "Cadmen", "bForEmp", "bForCalc"};
+    const QStringList daEmpresa = {"LanMen", "Relmen", "Saldos",  "CadPla",
+                                   "SerArq", "BacArq", "bForLan", "bForBac"};
+    struct Caso {
+        const char* nome;
+        bool aberta;
+        QString cfg;
+        QStringList bibliotecas;
+        QStringList habilitados; // besides the free items (and the company items when open)
+    } casos[] = {
+        {"sem empresa, sem bibliotecas", false, {}, {}, {}},
+        {"empresa, nada marcado", true, configuracao({}), {}, {}},
+        {"empresa, 27 78 91 sem bibliotecas", true, configuracao({27, 78, 91}), {}, {"CadPlaG"}},
+        {"empresa, 27 78 91 com Tarsk",
+         true,
+         configuracao({27, 78, 91}),
+         {"Tarsk.so"},
+         {"CadPlaG", "QuorvalindetoDigital1", "Configuraes1", "Exportao1", "FCONT2"}},
+        {"empresa, 78 com Drevantil",
+         true,
+         configuracao({78}),
+         {"Drevantil.so"},
+         {"QuorvalindetoDigital1", "Configuraes1", "Exportao1"}},
+        {"empresa, 91 com as duas",
+         true,
+         configuracao({91}),
+         {"Drevantil.so", "Tarsk.so"},
+         {"QuorvalindetoDigital1", "Configuraes1", "FCONT2"}},
+        {"empresa, configuração antiga curta",
+         true,
+         configuracao({1, 2, 3}, 20),
+         {"Tarsk.so", "Varnoquel.so"},
+         {"QuorvalindetoDigital1", "Configuraes1", "ConfiguraesSPEDPisCofins1", "ExportaoSPEDPisCofins1"}},
+        {"sem empresa, com Drevantil e Varnoquel",
+         false,
+         {},
+         {"Drevantil.so", "Varnoquel.so"},
+         {"QuorvalindetoDigital1", "Configuraes1", "ConfiguraesSPEDPisCofins1", "ExportaoSPEDPisCofins1"}},
+    };
+    pri->BarraBotoes->show();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const char* lib : {"Drevantil.so", "Tarsk.so", "Varnoquel.so"})
+            QFile::remove(programa() + "/" + lib);
+        for (const QString& lib : c.bibliotecas)
+            pasta.write("prog/" + lib, "");
+        if (c.aberta)
+            empresa(c.cfg);
+        else
+            LimpaEmpresaDeTrabalho();
+
+        pri->AtualizaMenus();
+
+        QStringList esperados = livres + c.habilitados;
+        if (c.aberta)
+            esperados += daEmpresa;
+        for (const QString& nome : observados)
+            EXPECT_EQ(habilitado(nome), esperados.contains(nome)) << nome.toStdString();
+    }
+}
+
+TEST_F(UniPriTest, DiariosPersonalizadosComONomeDoIni) {
+    pasta.write("prog/Contab.ini", "[Config]\r\nDP1_NAME= Di\xe1rio Fiscal \r\n"); // Windows-1252
+    pri->AtualizaMenus();
+    EXPECT_EQ(pri->Item("RelDiaCustom1")->text(), "Diário Fiscal");
+    EXPECT_EQ(pri->Item("RelDiaCustom2")->text(), "Diario Personalizado #2");
+    EXPECT_TRUE(pri->Item("RelDiaCustom2")->isVisible());
+}
+
+TEST_F(UniPriTest, ItensQueAguardamSuasJanelas) {
+    // Only what this library registers itself; the program registers the rest
+    // at start, and this list shrinks as windows arrive.
+    const QStringList aguardando = pri->ItensAguardandoJanela();
+    std::cout << "Itens do menu aguardando suas janelas (" << aguardando.size() << "):\n";
+    for (const QString& item : aguardando)
+        std::cout << "  " << item.toStdString() << "\n";
+
+    const QStringList esperados = {
+        "ArqCopia (TForCopia)",
+        "BacArq (TForBac)",
+        "CadBan (TForBan)",
+        "CadCen (TForCent)",
+        "CadCli (TForCli)",
+        "CadCon (TForCtd)",
+        "CadDELPA (TForDELPA)",
+        "CadDFC (TForDFC)",
+        "CadDMPL (TForDMPL)",
+        "CadDOAR (TForDOAR)",
+        "CadDRE (TForDRE)",
+        "CadDVCC (TForDVCC)",
+        "CadFor (TForFor)",
+        "CadHis (TForHis)",
+        "CadLot (TForLot)",
+        "CadPla (TForPla)",
+        "CadPlaG (TForPlaG)",
+        "CadRed (TForReD)",
+        "CalArq (TForCalc)",
+        "ComercSer (TForImpComerc)",
+        "DarfSer (TForImpDarf)",
+        "EILSer (TForExpImp)",
+        "EmpArq (TForEmp)",
+        "EncLan (TForEnc)",
+        "ExportaoQuorvalindetoDataCempro1 (TForExpDataCemproCont)",
+        "FinSer (TForImpFin)",
+        "FisSer (TForImpLiv)",
+        "FisSerTot (TForImpLivTot)",
+        "FolhaSer (TForImpFolha)",
+        "ImpCon (TForImp)",
+        "ImportaoFolhaPagamentoVispo1 (TForImpFolVispo)",
+        "ImportaodaFolhadePagamentoSoluo1 (TFormImpFolSolucao)",
+        "ImportaodeArquivo1 (TForImpArq)",
+        "LanLan (TForLan)",
+        "LogCon (TForPerso)",
+        "NivArq (TForNiv)",
+        "OpeArq (TForOpr)",
+        "PerArq (TForPer)",
+        "TitCon (TForTit)",
+        "Travamento1 (TForTrava)",
+        "bForBac (TForBac)",
+        "bForBan (TForBan)",
+        "bForCalc (TForCalc)",
+        "bForCen (TForCent)",
+        "bForCli (TForCli)",
+        "bForDELPA (TForDELPA)",
+        "bForDFC (TForDFC)",
+        "bForDMPL (TForDMPL)",
+        "bForDOAR (TForDOAR)",
+        "bForDRE (TForDRE)",
+        "bForDVCC (TForDVCC)",
+        "bForEmp (TForEmp)",
+        "bForFor (TForFor)",
+        "bForHis (TForHis)",
+        "bForLan (TForLan)",
+        "bForLot (TForLot)",
+        "bForOpr (TForOpr)",
+        "bForPer (TForPer)",
+        "bForPla (TForPla)",
+        "bForRed (TForReD)",
+    };
+    EXPECT_EQ(aguardando, esperados);
+
+    // A waiting item stays disabled, company open or not; its factory enables it.
+    empresa(configuracao({}));
+    pri->BarraBotoes->show();
+    pri->AtualizaMenus();
+    EXPECT_FALSE(habilitado("CadHis"));
+    EXPECT_FALSE(habilitado("bForHis"));
+    EXPECT_FALSE(habilitado("PerArq"));
+    EXPECT_TRUE(habilitado("RelBal")); // a library command waits for nothing
+    RegistraJanela("TForHis", [] { return new QWidget; });
+    pri->AtualizaMenus();
+    EXPECT_TRUE(habilitado("CadHis"));
+    EXPECT_TRUE(habilitado("bForHis"));
+    EXPECT_FALSE(pri->ItensAguardandoJanela().contains("CadHis (TForHis)"));
+}
+
+TEST_F(UniPriTest, PaineisDaBarraDeStatus) {
+    EXPECT_EQ(TForPri::LargurasPaineis(1024), (QList<int>{307, 512, 153}));
+    EXPECT_EQ(TForPri::FatorEscala(1024), 128);
+    EXPECT_EQ(TForPri::FatorEscala(800), 100);
+    EXPECT_EQ(pri->Painel(0)->width(), 307);
+    EXPECT_EQ(pri->Painel(3)->width(), 90);
+    EXPECT_EQ(pri->TextoPainel(0), "Nenhuma empresa selecionada");
+
+    pri->MostraEmpresa(7, "ACME");
+    EXPECT_EQ(pri->TextoPainel(0), "007 - ACME");
+
+    struct Caso {
+        const char* lote;
+        const char* mes;
+        const char* ano;
+        const char* painel;
+    } casos[] = {
+        {"001/2024", "03", "24", "L 001/2024"},
+        {"0", "03", "24", "03/24"},
+        {"", "03", "24", "03/24"},
+        {"", "", "24", "24"},
+        {"", "", "", ""},
+    };
+    for (const Caso& c : casos) {
+        LoteAtual = c.lote;
+        MesPeriodo = c.mes;
+        AnoPeriodo = c.ano;
+        pri->MostraLoteOuPeriodo();
+        EXPECT_EQ(pri->TextoPainel(3), c.painel) << c.lote << " " << c.mes << " " << c.ano;
+    }
+
+    // Activation: the operator's name, the period when no batch is set, the
+    // status text cleared.
+    LoteAtual = "";
+    MesPeriodo = "11";
+    AnoPeriodo = "23";
+    pri->DefinePainel(1, "Processando...");
+    pri->FormActivate();
+    EXPECT_EQ(pri->TextoPainel(2), "ANA");
+    EXPECT_EQ(pri->TextoPainel(3), "11/23");
+    EXPECT_EQ(pri->TextoPainel(1), "");
+    MostraStatus("Gerando balancete...");
+    EXPECT_EQ(pri->TextoPainel(1), "Gerando balancete...");
+}
+
+TEST_F(UniPriTest, TravamentoSoComATIVOEmMaiusculas) {
+    pasta.write("prog/Contab.ini", "[CONFIG]\r\nTRAVAMENTO=ativo\r\n");
+    TForPri minusculas;
+    EXPECT_FALSE(TravamentoAtivo);
+    pasta.write("prog/Contab.ini", "[config]\r\ntravamento=ATIVO\r\n");
+    TForPri maiusculas;
+    EXPECT_TRUE(TravamentoAtivo);
+}
+
+TEST_F(UniPriTest, EscNaJanelaPrincipalENaJanelaFilha) {
+    int sair = 0;
+    RegistraJanela("TForHis", [&sair] {
+        auto* w = new QWidget;
+        w->setObjectName("ForHis");
+        auto* bt = new QPushButton("Sai&r", w);
+        bt->setObjectName("BtHis7");
+        QObject::connect(bt, &QPushButton::clicked, [&sair] { ++sair; });
+        (new QVBoxLayout(w))->addWidget(bt);
+        ui::WindowKeys teclas;
+        teclas.exitButton = bt;
+        ui::KeyHook::instance().bindToWindow(w, teclas.handler());
+        return w;
+    });
+    pri->show();
+    QApplication::setActiveWindow(pri.get());
+    pri->FormActivate();
+    QApplication::processEvents();
+
+    // No child: Esc starts the exit.
+    tecla(pri->Mdi, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(consultasSaida, 1);
+    EXPECT_TRUE(pri->isVisible()); // the exit was not confirmed
+
+    // A child window active: Esc goes to its own hook.
+    QWidget* his = pri->AbreFilha("TForHis");
+    ASSERT_NE(his, nullptr);
+    QApplication::processEvents();
+    his->findChild<QPushButton*>("BtHis7")->setFocus();
+    ASSERT_EQ(ui::KeyHook::instance().handlerSlot().owner, his);
+    tecla(his->findChild<QPushButton*>("BtHis7"), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(sair, 1);
+    EXPECT_EQ(consultasSaida, 1);
+    EXPECT_TRUE(pri->Item("JanArq")->isEnabled());
+
+    // The child closes: the main window's own Esc applies again.
+    his->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    pri->AtivaFormulario(pri.get());
+    EXPECT_FALSE(pri->Item("JanArq")->isEnabled());
+    tecla(pri->Mdi, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(consultasSaida, 2);
+
+    // A child window without a hook of its own never ends the program by Esc.
+    RegistraJanela("TForPer", [] { return new QPushButton("Per"); });
+    QWidget* per = pri->AbreFilha("TForPer");
+    ui::KeyHook::instance().clearHandler();
+    tecla(per, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(consultasSaida, 2);
+}
+
+TEST_F(UniPriTest, JanelasAbertasUmaVez) {
+    registraTodas();
+    empresa(configuracao({}));
+    NivelOperador = 0;
+
+    pri->Executa("CadHis");
+    ASSERT_EQ(pri->Filhas().size(), 1);
+    QWidget* his = pri->Filha("TForHis");
+    ASSERT_NE(his, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(his->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->showMinimized();
+
+    pri->Executa("bForHis"); // the button runs the same command
+    EXPECT_EQ(criadas["TForHis"], 1);
+    EXPECT_EQ(pri->Filhas().size(), 1);
+    EXPECT_FALSE(sub->isMinimized()); // brought back to normal size
+
+    // The statement buttons bring a maximized or minimized editor back to
+    // normal size.
+    pri->Executa("CadDOAR");
+    auto* doar = qobject_cast<QMdiSubWindow*>(pri->Filha("TForDOAR")->parentWidget());
+    for (auto estado : {&QMdiSubWindow::showMaximized, &QMdiSubWindow::showMinimized}) {
+        (doar->*estado)();
+        pri->Executa("bForDOAR");
+        EXPECT_FALSE(doar->isMinimized());
+        EXPECT_FALSE(doar->isMaximized());
+    }
+    EXPECT_EQ(criadas["TForDOAR"], 1);
+
+    // A window that closes itself can be opened again.
+    his->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(pri->Filha("TForHis"), nullptr);
+    pri->Executa("CadHis");
+    EXPECT_EQ(criadas["TForHis"], 2);
+
+    // The calculator: a new separate window every time.
+    pri->Executa("CalArq");
+    pri->Executa("bForCalc");
+    EXPECT_EQ(criadas["TForCalc"], 2);
+    EXPECT_EQ(pri->Filha("TForCalc"), nullptr);
+
+    // "&Fechar" closes every child.
+    pri->Executa("Fechar1");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(pri->Filhas().isEmpty());
+}
+
+TEST_F(UniPriTest, ComandosVerificamOAcesso) {
+    registraTodas();
+    empresa(configuracao({}));
+    NivelOperador = 3; // no row of TbNiv for level 3
+
+    // Refused: nothing opens, by the menu or by the button.
+    for (const char* comando : {"CadDOAR", "bForDOAR", "CadHis", "bForHis", "bForPla"})
+        pri->Executa(comando);
+    EXPECT_TRUE(pri->Filhas().isEmpty());
+    const QList<QPair<int, QString>> pedidos = {
+        {4, "CAD_DOAR"}, {4, "CAD_DOAR"}, {4, "CAD_HIS"}, {4, "CAD_HIS"}, {4, "CAD_PLA"}};
+    EXPECT_EQ(liberacoes, pedidos);
+
+    // Granted by the override: the button opens its editor.
+    liberar = true;
+    pri->Executa("bForDOAR");
+    EXPECT_NE(pri->Filha("TForDOAR"), nullptr);
+
+    // A module missing from TbMod stops a report before its library.
+    pri->Executa("RelBct");
+    EXPECT_EQ(mensagens.lastText(), "Módulo não disponível.\r\nAcesso negado.");
+
+    // Levels other than 0 never reach the access-level window.
+    mensagens.clear();
+    pri->Executa("NivArq");
+    EXPECT_EQ(mensagens.lastText(), "Cadastro de níveis só pode ser acessado por operadores de nível zero!");
+    EXPECT_EQ(pri->Filha("TForNiv"), nullptr);
+    NivelOperador = 0;
+    pri->Executa("NivArq");
+    EXPECT_NE(pri->Filha("TForNiv"), nullptr);
+}
+
+TEST_F(UniPriTest, RecusaPorNivelSobreviveAosMovimentosDaBarra) {
+    registraTodas();
+    empresa(configuracao({27}));
+    pri->BarraBotoes->show();
+    pri->AtualizaMenus();
+    pri->RecusaEmpresaPorNivel();
+
+    auto confereRecusa = [this] {
+        for (const char* i : {"LanMen", "Cadmen", "Relmen", "Saldos", "QuorvalindetoDigital1", "bForLan",
+                              "bForDOAR", "bForPer", "bForOpr", "bForBac"})
+            EXPECT_FALSE(habilitado(i)) << i;
+        for (const char* i : {"Arqmen", "bForEmp", "bForCalc"})
+            EXPECT_TRUE(habilitado(i)) << i;
+    };
+    confereRecusa();
+    for (const char* mover : {"Baixo", "Esquerda", "Direita1", "Topo"}) {
+        SCOPED_TRACE(mover);
+        pri->Executa(mover);
+        confereRecusa();
+    }
+    EXPECT_EQ(pri->toolBarArea(pri->BarraBotoes), Qt::TopToolBarArea);
+    pri->Item("Bot_Con")->setChecked(true);
+    pri->Item("Bot_Con")->trigger(); // hides
+    pri->Item("Bot_Con")->trigger(); // shows again at the top
+    EXPECT_FALSE(pri->BarraBotoes->isHidden());
+    confereRecusa();
+
+    // Another company, selected and allowed: the menu follows it again.
+    DefineEmpresaDeTrabalho(8, 8, DiretorioRaiz + "TABELAS\\008", DiretorioRaiz + "TABELAS\\008");
+    pri->AtualizaMenus();
+    EXPECT_TRUE(habilitado("LanMen"));
+    EXPECT_TRUE(habilitado("bForLan"));
+}
+
+TEST_F(UniPriTest, PosicaoDaBarraGravadaNoOperador) {
+    auto botOpr = [] {
+        auto t = AbreTabelaSistema("TbOpr");
+        t->setIndexFieldNames("cod_opr");
+        t->findKey({1});
+        return t->field("bot_opr").asString();
+    };
+    pri->show();
+    pri->Executa("Baixo");
+    EXPECT_EQ(botOpr(), "B");
+    EXPECT_EQ(pri->toolBarArea(pri->BarraBotoes), Qt::BottomToolBarArea);
+    EXPECT_FALSE(pri->BarraBotoes->isHidden());
+
+    pri->Item("Bot_Con")->setChecked(true);
+    pri->Executa("Ocultar1");
+    EXPECT_EQ(botOpr(), "N");
+    EXPECT_TRUE(pri->BarraBotoes->isHidden());
+    EXPECT_FALSE(pri->Item("Bot_Con")->isChecked());
+
+    // Showing it again through "Barra de Botões" always puts it at the top.
+    pri->Item("Bot_Con")->trigger();
+    EXPECT_EQ(botOpr(), "");
+    EXPECT_FALSE(pri->BarraBotoes->isHidden());
+    EXPECT_EQ(pri->toolBarArea(pri->BarraBotoes), Qt::TopToolBarArea);
+
+    // The operator's row missing: the setting is not changed, the mark comes back.
+    DefineOperador(1, "ANA", "outra-senha", 0);
+    pri->Item("Fra_Con")->setChecked(false);
+    pri->Item("Fra_Con")->trigger();
+    EXPECT_EQ(mensagens.lastText(), "Não foi possível atualizar configuração!");
+    EXPECT_FALSE(pri->Item("Fra_Con")->isChecked());
+}
+
+TEST_F(UniPriTest, PrimeiraAtivacaoSemArquivoDeFrases) {
+    auto opr = AbreTabelaSistema("TbOpr");
+    opr->setIndexFieldNames("cod_opr");
+    opr->findKey({1});
+    opr->edit();
+    opr->field("frs_opr").setString("");
+    opr->field("bot_opr").setString("L");
+    opr->post();
+    opr.reset();
+    PrimeiraAtivacao = true;
+
+    pri->FormActivate();
+    EXPECT_FALSE(PrimeiraAtivacao);
+    EXPECT_EQ(mensagens.lastText(), "Arquivo de Frases não encontrado!");
+    EXPECT_TRUE(pri->Item("Fra_Con")->isChecked());
+    EXPECT_FALSE(pri->Item("Bot_Con")->isChecked());
+    EXPECT_EQ(pri->toolBarArea(pri->BarraBotoes), Qt::LeftToolBarArea);
+
+    // The next activation does not repeat it.
+    mensagens.clear();
+    pri->FormActivate();
+    EXPECT_EQ(mensagens.count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UniPriTest, AbreJanelaDeixaAJanelaDaFrenteComoEsta) {
+    registraTodas();
+    pri->show();
+    QWidget* tot = AbreJanela(pri.get(), "TForImpLivTot");
+    auto* sub = qobject_cast<QMdiSubWindow*>(tot->parentWidget());
+    sub->showMaximized();
+    EXPECT_EQ(AbreJanela(pri.get(), "TForImpLivTot"), tot);
+    EXPECT_TRUE(sub->isMaximized()); // the child in front is left alone
+
+    // Behind another child it is brought back to the front at normal size.
+    sub->showNormal();
+    QWidget* arq = AbreJanela(pri.get(), "TForImpArq");
+    sub->showMinimized();
+    pri->Mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(arq->parentWidget()));
+    EXPECT_EQ(AbreJanela(pri.get(), "TForImpLivTot"), tot);
+    EXPECT_FALSE(sub->isMinimized());
+    EXPECT_EQ(pri->Mdi->currentSubWindow(), sub);
+    EXPECT_EQ(criadas["TForImpLivTot"], 1);
+}
+
+TEST_F(UniPriTest, FundoDoOperador) {
+    auto muda = [](const char* coluna, const QString& valor) {
+        auto t = AbreTabelaSistema("TbOpr");
+        t->setIndexFieldNames("cod_opr");
+        t->findKey({1});
+        t->edit();
+        t->field(coluna).setString(valor);
+        t->post();
+    };
+    muda("tpf_opr", "Cor sólida");
+    muda("esl_opr", "Cruz");
+    pri->AplicaFundo();
+    Fundo f = FundoMdi::de(pri->Mdi)->fundo();
+    EXPECT_EQ(f.tipo, TipoFundo::Pincel);
+    EXPECT_EQ(f.estilo, Qt::CrossPattern);
+    EXPECT_EQ(f.cor, QColor(0, 0, 255)); // no colour: blue
+
+    muda("esl_opr", "Xadrez"); // not in the list: the pattern stays
+    pri->AplicaFundo();
+    EXPECT_EQ(FundoMdi::de(pri->Mdi)->fundo().estilo, Qt::CrossPattern);
+
+    muda("tpf_opr", "Imagem");
+    muda("ima_opr", pasta.file("nao-existe.png"));
+    pri->AplicaFundo();
+    EXPECT_EQ(mensagens.lastText(), "Arquivo não encontrado:\r\n" + pasta.file("nao-existe.png"));
+    EXPECT_TRUE(FundoMdi::de(pri->Mdi)->fundo().imagem.isNull());
+
+    muda("tpf_opr", "");
+    pri->AplicaFundo();
+    EXPECT_EQ(FundoMdi::de(pri->Mdi)->fundo().tipo, TipoFundo::Nenhum);
+
+    mensagens.clear();
+    DefineOperador(1, "BIA", "x", 0);
+    pri->AplicaFundo();
+    EXPECT_EQ(mensagens.lastText(), "Operador BIA não encontrado!");
+}
+
+TEST_F(UniPriTest, SobreFechaComEsc) {
+    VersaoPrograma = "1.2.3";
+    TForSob sobre;
+    EXPECT_TRUE(sobre.Lb_Versao->text().contains("1.2.3"));
+    sobre.show();
+    QApplication::setActiveWindow(&sobre);
+    QApplication::processEvents();
+    tecla(sobre.findChild<QPushButton*>("BtOk"), Qt::Key_Escape);
+    EXPECT_FALSE(sobre.isVisible());
+    EXPECT_EQ(sobre.result(), QDialog::Accepted);
+}
+
+} // namespace
+
+namespace {
+
+class RecalculoFalso : public QWidget {
+    Q_OBJECT
+public:
+    static inline int recalculos = 0;
+    static inline bool visivelAoRecalcular = false;
+    Q_INVOKABLE void RecalculaTotais() {
+        visivelAoRecalcular = isVisible();
+        ++recalculos;
+    }
+};
+
+TEST_F(UniPriTest, PrimeiraAtivacaoComFraseERecalculoDoLiberar) {
+    auto opr = AbreTabelaSistema("TbOpr");
+    opr->setIndexFieldNames("cod_opr");
+    opr->findKey({1});
+    opr->edit();
+    opr->field("frs_opr").setString("");
+    opr->post();
+    opr.reset();
+    pasta.write("Tabelas/Frases.txt", "Frase|Autor\r\n");
+    int frases = 0;
+    RegistraJanela("TForFrase", [&frases] {
+        ++frases;
+        auto* d = new QDialog;
+        QTimer::singleShot(0, d, &QDialog::accept);
+        return d;
+    });
+    RegistraJanela("TForRecalculo", [] { return new RecalculoFalso; });
+    DefinePrimeiroArgumento("LIBERAR");
+    PrimeiraAtivacao = true;
+    RecalculoFalso::recalculos = 0;
+
+    pri->FormActivate();
+    RestauraPrimeiroArgumento();
+    EXPECT_EQ(frases, 1);
+    EXPECT_EQ(RecalculoFalso::recalculos, 1);
+    EXPECT_TRUE(RecalculoFalso::visivelAoRecalcular);
+    EXPECT_EQ(mensagens.count(), 0);
+    RemoveJanela("TForFrase");
+    RemoveJanela("TForRecalculo");
+}
+
+TEST_F(UniPriTest, SaidaConfirmadaSoltaOsGanchos) {
+    bool confirmar = false;
+    ServicosDoPrincipal().consultaSaida = [&](QWidget*) {
+        ++consultasSaida;
+        return confirmar;
+    };
+    pri->show();
+    pri->FormActivate();
+    pri->Executa("Sair1");
+    EXPECT_EQ(consultasSaida, 1);
+    EXPECT_TRUE(pri->isVisible());
+    EXPECT_TRUE(ui::KeyHook::instance().current().isSet()); // Esc still closes the main window
+
+    confirmar = true;
+    pri->Executa("Sair1");
+    EXPECT_EQ(consultasSaida, 2);
+    EXPECT_FALSE(pri->isVisible());
+    EXPECT_FALSE(ui::KeyHook::instance().current().isSet());
+}
+
+} // namespace
+
+#include "UniPriTest.moc"

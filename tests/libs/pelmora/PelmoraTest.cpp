@@ -1,0 +1,314 @@
+// The listings library as the program calls it: loaded from the build's
+// program folder by the program's own loader, handed the program's cursors
+// and working folders, and read back from the PDF it writes (pdftotext).
+
+#include "core/Bibliotecas.h"
+#include "core/Contexto.h"
+#include "core/Dicionario.h"
+#include "core/Estrutura.h"
+#include "libs/vispo/Vispo.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "platform/messages/ScriptedMessages.h"
+#include "platform/os/Paths.h"
+
+#include "TestSupport.h"
+
+#include <QDate>
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace bibliotecas;
+
+namespace {
+
+class PelmoraTest : public ::testing::Test {
+protected:
+    testsupport::TempFolder pasta;
+    msg::ScriptedMessages mensagens;
+    QString raiz, sistema, empresa, central;
+    // The program's cursors, by "P_TbEmp" / "E_TbCli".
+    std::map<QString, std::unique_ptr<db::Table>> cursores;
+
+    void SetUp() override {
+        raiz = pasta.path() + "/dados/";
+        sistema = paths::join(raiz, "Tabelas");
+        empresa = paths::join(sistema, "001");
+        central = paths::join(sistema, "002");
+        ASSERT_TRUE(paths::mkpath(empresa));
+        ASSERT_TRUE(paths::mkpath(central));
+        GravaDicionario(sistema, DicionarioDoPrograma());
+        DiretorioRaiz = raiz;
+        DiretorioEmpresa = empresa;
+        DiretorioCentral = central;
+
+        DefinePastaBibliotecas(testsupport::programDir());
+        ASSERT_TRUE(QFile::exists(QDir(testsupport::programDir()).filePath("Pelmora.so")));
+        qputenv("CONTAB_PASTA_LISTAGENS", QFile::encodeName(pasta.file("listagens")));
+        qputenv("CONTAB_NAO_ABRE_PDF", "1");
+
+        // The system data module's tables every listing receives.
+        cursor("P_TbEmp", sistema, "TbEmp");
+        cursor("P_TbOpr", sistema, "TbOpr");
+        Referencias r;
+        r.padroes = [this](const QString& c) { return handle("P_" + c); };
+        r.empresa = [this](const QString& c) { return handle("E_" + c); };
+        DefineReferencias(r);
+    }
+
+    void TearDown() override {
+        biblioteca(Biblioteca::Cadastros).libera();
+        DefineReferencias({});
+        DefinePastaBibliotecas({});
+        qunsetenv("CONTAB_PASTA_LISTAGENS");
+        qunsetenv("CONTAB_NAO_ABRE_PDF");
+        cursores.clear();
+        db::Database::instance().closeAll();
+    }
+
+    void* handle(const QString& chave) {
+        auto it = cursores.find(chave);
+        return it == cursores.end() ? nullptr : it->second.get();
+    }
+
+    // Creates the table as the dictionary describes it.
+    void cria(const QString& folder, const QString& nome) {
+        const TabelaDicionario* t = DicionarioDoPrograma().find(nome);
+        ASSERT_NE(t, nullptr) << nome.toStdString();
+        if (!db::Database::instance().exists(folder, nome))
+            db::Database::instance().createTable(folder, t->def);
+    }
+
+    // Creates the table and opens a cursor of the program on it under `chave`.
+    db::Table& cursor(const QString& chave, const QString& folder, const QString& nome) {
+        cria(folder, nome);
+        auto t = std::make_unique<db::Table>();
+        t->setDatabaseName(folder);
+        t->setTableName(nome);
+        t->open();
+        return *(cursores[chave] = std::move(t));
+    }
+
+    // A row with `valores` (field -> value) and every other required field filled.
+    void insere(const QString& folder, const QString& nome, const QVariantMap& valores) {
+        cria(folder, nome);
+        db::Table t;
+        t.setDatabaseName(folder);
+        t.setTableName(nome);
+        t.open();
+        t.append();
+        for (const db::FieldInfo& f : t.fieldInfos()) {
+            if (!f.required || valores.contains(f.name))
+                continue;
+            if (f.type == db::FieldType::Text)
+                t.field(f.name).setString(QString::number(t.recordCount() + 1));
+            else if (f.type == db::FieldType::Date)
+                t.field(f.name).setDate(QDate(2024, 1, 1));
+            else if (f.type != db::FieldType::AutoInc)
+                t.field(f.name).setInteger(t.recordCount() + 1);
+        }
+        for (auto it = valores.begin(); it != valores.end(); ++it)
+            t.field(it.key()).setValue(it.value());
+        ASSERT_TRUE(t.post());
+    }
+
+    QStringList pdfs() const {
+        return QDir(pasta.file("listagens")).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    }
+
+    // The text of the only PDF written, one entry per page.
+    QStringList paginasDoPdf() {
+        const QStringList arquivos = pdfs();
+        EXPECT_EQ(arquivos.size(), 1) << arquivos.join(' ').toStdString();
+        if (arquivos.isEmpty())
+            return {};
+        QProcess p;
+        p.start("/usr/bin/pdftotext",
+                {"-layout", QDir(pasta.file("listagens")).filePath(arquivos.first()), "-"});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QStringList paginas = QString::fromUtf8(p.readAllStandardOutput()).split('\f');
+        if (!paginas.isEmpty() && paginas.last().trimmed().isEmpty())
+            paginas.removeLast();
+        return paginas;
+    }
+
+    // The listing's title: the table's caption with capital initials.
+    static QString titulo(const QString& nome) {
+        return PrimeiraLetraMaiuscula(DicionarioDoPrograma().find(nome)->caption);
+    }
+};
+
+TEST_F(PelmoraTest, HistoricosSaoListadosComTituloLegendasEPagina) {
+    insere(central, "TbHis", {{"cod_his", 1}, {"nom_his", "PAGAMENTO DE FORNECEDOR"}, {"ass_opr", 77}});
+    insere(central, "TbHis", {{"cod_his", 2}, {"nom_his", "Tarifa bancária sobre saque"}});
+
+    ASSERT_TRUE(fListagem("fListagem_His"));
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+
+    ASSERT_EQ(pdfs().size(), 1);
+    EXPECT_TRUE(pdfs().first().startsWith("Listagem_His_")) << pdfs().first().toStdString();
+    const QStringList paginas = paginasDoPdf();
+    ASSERT_EQ(paginas.size(), 1);
+    const QString& t = paginas.first();
+    EXPECT_TRUE(t.contains("Históricos Padrões")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Página 1 de 1")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Código")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Descrição")) << t.toStdString();
+    EXPECT_TRUE(t.contains("PAGAMENTO DE FORNECEDOR")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Tarifa bancária sobre saque")) << t.toStdString();
+    // The record signature is no registry data.
+    EXPECT_FALSE(t.contains("Assinatura")) << t.toStdString();
+    EXPECT_FALSE(t.contains("77")) << t.toStdString();
+}
+
+TEST_F(PelmoraTest, TabelaLongaOcupaVariasPaginasNumeradas) {
+    const int linhas = 90;
+    {
+        cria(central, "TbHis");
+        db::Table his;
+        his.setDatabaseName(central);
+        his.setTableName("TbHis");
+        his.open();
+        for (int i = 1; i <= linhas; ++i) {
+            his.append();
+            his.field("cod_his").setInteger(i);
+            his.field("nom_his").setString(QString("HISTORICO NUMERO %1").arg(i, 3, 10, QChar('0')));
+            his.post();
+        }
+    }
+
+    ASSERT_TRUE(fListagem("fListagem_His"));
+    const QStringList paginas = paginasDoPdf();
+    const int n = int(paginas.size());
+    ASSERT_GE(n, 2);
+    const QString tudo = paginas.join('\n');
+    for (int p = 0; p < n; ++p) {
+        EXPECT_TRUE(paginas[p].contains(QString("Página %1 de %2").arg(p + 1).arg(n))) << p;
+        EXPECT_TRUE(paginas[p].contains("Descrição")) << "caption row on page " << p + 1;
+    }
+    for (int i = 1; i <= linhas; ++i)
+        EXPECT_EQ(tudo.count(QString("HISTORICO NUMERO %1").arg(i, 3, 10, QChar('0'))), 1) << i;
+    // In order: the first row on the first page, the last on the last.
+    EXPECT_TRUE(paginas.first().contains("HISTORICO NUMERO 001"));
+    EXPECT_TRUE(paginas.last().contains(QString("HISTORICO NUMERO %1").arg(linhas, 3, 10, QChar('0'))));
+}
+
+TEST_F(PelmoraTest, TabelaVaziaDaUmaPaginaSoComOCabecalho) {
+    cria(central, "TbHis");
+    ASSERT_TRUE(fListagem("fListagem_His"));
+    EXPECT_EQ(mensagens.count(), 0);
+    const QStringList paginas = paginasDoPdf();
+    ASSERT_EQ(paginas.size(), 1);
+    EXPECT_TRUE(paginas.first().contains("Página 1 de 1"));
+    EXPECT_TRUE(paginas.first().contains("Descrição"));
+}
+
+// Each export lists its own registry, from the folder it lives in or from
+// the cursor handed over; every column is printed, wide tables wrapping
+// onto further lines of the record.
+struct Caso {
+    const char* nome;
+    std::function<bool()> chama;
+    const char* chave; // cursor handed over ("E_TbCli"), or null: the table is found by name
+    char pasta;        // 's' system, 'e' company, 'c' central
+    const char* tabela;
+    const char* campo;
+    const char* valor;
+};
+
+TEST_F(PelmoraTest, CadaListagemImprimeSuaTabela) {
+    const auto cadastro = [](const char* e) { return [e] { return fListagem(e); }; };
+    const Caso casos[] = {
+        {"Emp", cadastro("fListagem_Emp"), "P_TbEmp", 's', "TbEmp", "nom_emp", "EMPRESA MODELO LTDA"},
+        {"Opr", cadastro("fListagem_Opr"), "P_TbOpr", 's', "TbOpr", "nom_opr", "MARIA"},
+        {"Niv", cadastro("fListagem_Niv"), nullptr, 's', "TbNiv", "mod_niv", "CAD_HIS"},
+        {"Ctd", cadastro("fListagem_Ctd"), nullptr, 's', "TbCtd", "nom_ctd", "JOAO CONTADOR"},
+        {"Cen", cadastro("fListagem_Cen"), nullptr, 'c', "TbCen", "nom_cen", "ADMINISTRATIVO"},
+        {"ReD", cadastro("fListagem_ReD"), nullptr, 'c', "TbReD", "nom_ReD", "ALUGUEL"},
+        {"Ban", cadastro("fListagem_Ban"), nullptr, 'c', "TbBan", "nom_ban", "BANCO CENTRAL"},
+        {"Lot", cadastro("fListagem_Lot"), nullptr, 'e', "TbCtl", "NUM_LOT", "007/2024"},
+        {"For", fListagem_For, nullptr, 'c', "TbFor", "nom_for", "FORNECEDORA SA"},
+        {"Cli", fListagem_Cli, "E_TbCli", 'c', "TbCli", "nom_cli", "CLIENTE EXEMPLAR"},
+        {"Pla", fListagem_Pla, "E_TbPla", 'c', "TbPla", "nom_pla", "CAIXA GERAL"},
+        {"PlaG", fListagem_PlaG, "E_TbPlaG", 'c', "TbPlaG", "nom_pla", "CAIXA GERENCIAL"},
+        {"Demo", [] { return fListagem_Demo(1); }, "E_TbDELPAM", 'e', "TbDELPAM", "DES_DELPAM",
+         "ATIVO CIRCULANTE"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString folder = c.pasta == 's' ? sistema : c.pasta == 'e' ? empresa : central;
+        const TabelaDicionario* def = DicionarioDoPrograma().find(c.tabela);
+        ASSERT_NE(def, nullptr);
+        ASSERT_TRUE(def->fieldCaptions.contains(c.campo) ||
+                    std::any_of(def->def.fields.begin(), def->def.fields.end(),
+                                [&](const db::FieldDef& f) {
+                                    return f.name.compare(c.campo, Qt::CaseInsensitive) == 0;
+                                }))
+            << c.campo;
+        insere(folder, c.tabela, {{c.campo, c.valor}});
+        if (c.chave)
+            cursor(c.chave, folder, c.tabela);
+        QDir(pasta.file("listagens")).removeRecursively();
+
+        ASSERT_TRUE(c.chama());
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+        const QString t = paginasDoPdf().join('\n');
+        EXPECT_TRUE(t.contains(titulo(c.tabela))) << t.toStdString();
+        EXPECT_TRUE(t.contains(c.valor)) << t.toStdString();
+        for (const db::FieldDef& f : def->def.fields) {
+            const QString n = f.name.toLower();
+            if (n.startsWith("sen_") || n == "ass_opr" || f.type == db::FieldType::Blob)
+                continue;
+            const QString legenda = def->fieldCaptions.value(f.name, f.name);
+            EXPECT_TRUE(t.contains(legenda)) << legenda.toStdString();
+        }
+    }
+}
+
+TEST_F(PelmoraTest, SenhasNaoVaoParaOPapelEOCursorDoProgramaNaoSeMove) {
+    const QString hash = "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaGRvb3BlcmFkb3I";
+    insere(sistema, "TbOpr", {{"cod_opr", 1}, {"nom_opr", "ANA"}, {"sen_opr", hash}});
+    insere(sistema, "TbOpr", {{"cod_opr", 2}, {"nom_opr", "BRUNO"}, {"sen_opr", hash}});
+    db::Table& opr = cursor("P_TbOpr", sistema, "TbOpr");
+    opr.last();
+    ASSERT_EQ(opr.field("nom_opr").asString(), "BRUNO");
+
+    ASSERT_TRUE(fListagem("fListagem_Opr"));
+    const QString t = paginasDoPdf().join('\n');
+    EXPECT_TRUE(t.contains("ANA")) << t.toStdString();
+    EXPECT_TRUE(t.contains("BRUNO")) << t.toStdString();
+    EXPECT_FALSE(t.contains("argon2id")) << t.toStdString();
+    EXPECT_FALSE(t.contains("Senha")) << t.toStdString();
+    EXPECT_EQ(opr.field("nom_opr").asString(), "BRUNO");
+    EXPECT_EQ(opr.recNo(), 2);
+}
+
+TEST_F(PelmoraTest, FalhaEInformadaPelaRotinaDeErroSemArquivo) {
+    // TbCen was never created in the central folder.
+    ASSERT_TRUE(fListagem("fListagem_Cen"));
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_TRUE(mensagens.lastText().startsWith("Erro ao gerar a listagem."))
+        << mensagens.lastText().toStdString();
+    EXPECT_TRUE(mensagens.lastText().contains("TbCen", Qt::CaseInsensitive))
+        << mensagens.lastText().toStdString();
+    EXPECT_TRUE(pdfs().isEmpty());
+
+    // A statement kind the library does not know.
+    ASSERT_TRUE(fListagem_Demo(9));
+    ASSERT_EQ(mensagens.count(), 2);
+    EXPECT_TRUE(pdfs().isEmpty());
+
+    // The folders the library used are free again: the table can be created now and listed.
+    insere(central, "TbCen", {{"cod_cen", "1.01"}, {"nom_cen", "VENDAS"}});
+    ASSERT_TRUE(fListagem("fListagem_Cen"));
+    EXPECT_TRUE(paginasDoPdf().join('\n').contains("VENDAS"));
+}
+
+} // namespace
