@@ -3,6 +3,7 @@
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
 #include "core/Impressora.h"
+#include "core/TextoBiblioteca.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/messages/Messages.h"
 
@@ -155,20 +156,7 @@ void LiberaBibliotecaManad() {
 namespace {
 
 QString texto(const char* s) {
-    return s ? QString::fromUtf8(s) : QString();
-}
-
-// Writes `valor` into the caller's buffer, cut at a character boundary.
-size_t devolveTexto(const QString& valor, char* saida, size_t tamanho) {
-    const QByteArray bytes = valor.toUtf8();
-    if (saida && tamanho > 0) {
-        size_t n = std::min(static_cast<size_t>(bytes.size()), tamanho - 1);
-        while (n > 0 && n < static_cast<size_t>(bytes.size()) && (bytes[n] & 0xC0) == 0x80)
-            --n;
-        std::memcpy(saida, bytes.constData(), n);
-        saida[n] = '\0';
-    }
-    return static_cast<size_t>(bytes.size());
+    return TextoRecebido(s);
 }
 
 // The routine library's members.
@@ -187,9 +175,9 @@ bool vispoTestaData(const char* data) {
 }
 size_t vispoPrimeiraLetraMaiuscula(const char* t, char* saida, size_t tamanho) {
     try {
-        return devolveTexto(::PrimeiraLetraMaiuscula(texto(t)), saida, tamanho);
+        return DevolveTexto(::PrimeiraLetraMaiuscula(texto(t)), saida, tamanho);
     } catch (...) {
-        return devolveTexto({}, saida, tamanho);
+        return DevolveTexto({}, saida, tamanho);
     }
 }
 int64_t vispoStrToFloatDef(const char* t, int64_t padrao) {
@@ -203,9 +191,9 @@ size_t vispoAlignText(const char* t, int32_t largura, int32_t opcao, const char*
                       size_t tamanho) {
     try {
         const QString a = alinhamento && *alinhamento ? texto(alinhamento) : QStringLiteral("L");
-        return devolveTexto(::AlignText(texto(t), largura, opcao, a), saida, tamanho);
+        return DevolveTexto(::AlignText(texto(t), largura, opcao, a), saida, tamanho);
     } catch (...) {
-        return devolveTexto({}, saida, tamanho);
+        return DevolveTexto({}, saida, tamanho);
     }
 }
 
@@ -214,7 +202,7 @@ bool padraoFalso() {
     return false;
 }
 size_t padraoTextoVazio(const char*, char* saida, size_t tamanho) {
-    return devolveTexto({}, saida, tamanho);
+    return DevolveTexto({}, saida, tamanho);
 }
 void padraoGravaErroSQL(const char*, const char*, const char*) {}
 void padraoSemAcao() {}
@@ -235,9 +223,9 @@ void padraoSelecionaRegistros(const char*, void*, const char* const*, int32_t, c
 // The account-code services.
 size_t contasCodigoNoNivel(const char* codigo, int32_t nivel, bool completa, char* saida, size_t tamanho) {
     try {
-        return devolveTexto(::CodigoNoNivel(texto(codigo), nivel, completa), saida, tamanho);
+        return DevolveTexto(::CodigoNoNivel(texto(codigo), nivel, completa), saida, tamanho);
     } catch (...) {
-        return devolveTexto({}, saida, tamanho);
+        return DevolveTexto({}, saida, tamanho);
     }
 }
 int32_t contasQuantidadeNiveis(const char* codigo) {
@@ -262,7 +250,7 @@ void contasSeparaNiveis(const char* codigo, ContabNiveis* niveis) {
         const Niveis n = ::SeparaNiveis(texto(codigo));
         niveis->quantidade = std::min(n.quantidade, static_cast<int>(CONTAB_MAXIMO_NIVEIS));
         for (int i = 0; i < niveis->quantidade; ++i)
-            devolveTexto(n.nivel[i], niveis->nivel[i], CONTAB_TAMANHO_NIVEL);
+            DevolveTexto(n.nivel[i], niveis->nivel[i], CONTAB_TAMANHO_NIVEL);
     } catch (...) {
     }
 }
@@ -275,9 +263,9 @@ bool contasContaDoGrupo(const char* grupo, const char* conta) {
 }
 size_t contasFormataReduzido(int32_t reduzido, char* saida, size_t tamanho) {
     try {
-        return devolveTexto(::FormataReduzido(static_cast<int>(reduzido)), saida, tamanho);
+        return DevolveTexto(::FormataReduzido(static_cast<int>(reduzido)), saida, tamanho);
     } catch (...) {
-        return devolveTexto(QString::number(reduzido), saida, tamanho);
+        return DevolveTexto(QString::number(reduzido), saida, tamanho);
     }
 }
 

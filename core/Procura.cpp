@@ -3,6 +3,7 @@
 #include "core/Bibliotecas.h"
 #include "core/BibliotecasAbi.h"
 #include "core/CodigosConta.h"
+#include "core/LeituraRegistros.h"
 #include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
 #include "libs/vispo/Vispo.h"
@@ -11,7 +12,6 @@
 #include "platform/messages/Messages.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -30,115 +30,8 @@ bibliotecas::CargaBiblioteca& bibliotecaSelecao() {
     return b;
 }
 
-size_t devolve(const QString& valor, char* saida, size_t tamanho) {
-    const QByteArray bytes = valor.toUtf8();
-    if (saida && tamanho > 0) {
-        size_t n = std::min(static_cast<size_t>(bytes.size()), tamanho - 1);
-        while (n > 0 && n < static_cast<size_t>(bytes.size()) && (bytes[n] & 0xC0) == 0x80)
-            --n;
-        std::memcpy(saida, bytes.constData(), n);
-        saida[n] = '\0';
-    }
-    return static_cast<size_t>(bytes.size());
-}
-
-QString texto(const char* s) {
-    return s ? QString::fromUtf8(s) : QString();
-}
-
-// The dataset as the library reads it: moves and reads through the program's cursor.
-struct Leitura {
-    db::Dataset* dados;
-    db::Table* tabela;
-    db::Query* consulta;
-};
-
-Leitura& leitura(void* c) {
-    return *static_cast<Leitura*>(c);
-}
-
-bool lePrimeiro(void* c) {
-    try {
-        Leitura& l = leitura(c);
-        l.tabela ? l.tabela->first() : l.consulta->first();
-        return !l.dados->isEmpty();
-    } catch (...) {
-        return false;
-    }
-}
-
-bool leProximo(void* c) {
-    try {
-        Leitura& l = leitura(c);
-        l.tabela ? l.tabela->next() : l.consulta->next();
-        return !l.dados->eof();
-    } catch (...) {
-        return false;
-    }
-}
-
-bool leAnterior(void* c) {
-    try {
-        Leitura& l = leitura(c);
-        l.tabela ? l.tabela->prior() : l.consulta->prior();
-        return !l.dados->bof();
-    } catch (...) {
-        return false;
-    }
-}
-
-int64_t leMarca(void* c) {
-    Leitura& l = leitura(c);
-    if (l.dados->isEmpty())
-        return 0;
-    return l.tabela ? l.tabela->bookmark().rowid : l.consulta->recNo();
-}
-
-bool leVolta(void* c, int64_t marca) {
-    try {
-        Leitura& l = leitura(c);
-        if (l.tabela)
-            return l.tabela->gotoBookmark(db::Table::Bookmark{marca});
-        if (marca < 1 || marca > l.consulta->recordCount())
-            return false;
-        l.consulta->first();
-        while (l.consulta->recNo() < marca)
-            l.consulta->next();
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-size_t leExibicao(void* c, const char* campo, char* saida, size_t tamanho) {
-    try {
-        return devolve(leitura(c).dados->field(texto(campo)).displayText(), saida, tamanho);
-    } catch (...) {
-        return devolve({}, saida, tamanho);
-    }
-}
-
-size_t leValor(void* c, const char* campo, char* saida, size_t tamanho) {
-    try {
-        return devolve(leitura(c).dados->field(texto(campo)).asString(), saida, tamanho);
-    } catch (...) {
-        return devolve({}, saida, tamanho);
-    }
-}
-
-bool leLocaliza(void* c, const char* campo, const char* procurado) {
-    try {
-        Leitura& l = leitura(c);
-        const int opcoes = db::LocateCaseInsensitive | db::LocatePartialKey;
-        return l.tabela ? l.tabela->locate(texto(campo), {texto(procurado)}, opcoes)
-                        : l.consulta->locate(texto(campo), {texto(procurado)}, opcoes);
-    } catch (...) {
-        return false;
-    }
-}
-
 void adicionaChave(void* contexto, const char* chave) {
-    static_cast<QStringList*>(contexto)->append(texto(chave));
+    static_cast<QStringList*>(contexto)->append(bibliotecas::TextoRecebido(chave));
 }
 
 void selecionaPelaBiblioteca(const QString& titulo, db::Dataset& dados, const QStringList& campos,
@@ -147,17 +40,16 @@ void selecionaPelaBiblioteca(const QString& titulo, db::Dataset& dados, const QS
     bibliotecas::CargaBiblioteca& biblioteca = bibliotecaSelecao();
     if (!biblioteca.carrega())
         return;
-    Leitura l{&dados, dynamic_cast<db::Table*>(&dados), dynamic_cast<db::Query*>(&dados)};
-    if (!l.tabela && !l.consulta)
+    const bool tabela = dynamic_cast<db::Table*>(&dados) != nullptr;
+    if (!tabela && !dynamic_cast<db::Query*>(&dados))
         return; // a dataset the library cannot be handed
-    const char* exportacao = l.tabela ? "Sorvante_Table" : "Sorvante_Query";
+    const char* exportacao = tabela ? "Sorvante_Table" : "Sorvante_Query";
     using Rotina = void (*)(const ArgsSelecao*);
     const auto rotina = reinterpret_cast<Rotina>(biblioteca.procura(exportacao));
     if (!rotina)
         return;
 
-    ContabLeituraRegistros registros{&l,       &lePrimeiro, &leProximo, &leAnterior, &leMarca,
-                                     &leVolta, &leExibicao, &leValor,   &leLocaliza};
+    const bibliotecas::LeituraRegistros registros(&dados);
     const auto utf8 = [](const QStringList& lista) {
         std::vector<QByteArray> bytes;
         for (const QString& s : lista)
@@ -175,7 +67,7 @@ void selecionaPelaBiblioteca(const QString& titulo, db::Dataset& dados, const QS
 
     ArgsSelecao args{};
     args.Titulo = tituloUtf8.constData();
-    args.Tabela = &registros;
+    args.Tabela = registros.abi();
     args.Campos = camposC.data();
     args.UltimoCampo = int32_t(camposC.size()) - 1;
     args.Titulos = titulosC.data();

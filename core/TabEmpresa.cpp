@@ -30,7 +30,7 @@ bool verifica(const QString& arquivo, const QString& nome, const QString& pasta)
 void limpaAssinaturas(const QString& arquivo, const QString& nome, const QString& pasta) {
     if (servicos().limpaAssinaturas)
         servicos().limpaAssinaturas(arquivo, nome, pasta, DiretorioRaiz);
-    else if (LimpaAssinaturas)
+    else
         LimpaAssinaturas(arquivo, nome, pasta, DiretorioRaiz);
 }
 

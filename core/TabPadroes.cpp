@@ -4,11 +4,14 @@
 #include "core/Contexto.h"
 #include "core/Descricoes.h"
 #include "core/Estrutura.h"
+#include "core/Impressora.h"
 #include "core/Inicio.h"
 #include "core/Periodo.h"
+#include "core/RegistroTabelas.h"
 #include "core/Rotinas.h"
 #include "core/Semaforo.h"
 #include "core/Senhas.h"
+#include "core/TabEmpresa.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Database.h"
 #include "platform/db/WriteUnit.h"
@@ -16,7 +19,6 @@
 #include "platform/os/Paths.h"
 
 #include <QDate>
-#include <QSet>
 
 TTabPadroes* TabPadroes = nullptr;
 std::function<std::optional<int>(const QString& nome)> EmpresaDoComponenteDaEmpresa;
@@ -29,16 +31,32 @@ QString pastaSistema() {
     return paths::join(DiretorioRaiz, QStringLiteral("Tabelas"));
 }
 
+// The components of this module by name.
+struct Componente {
+    const char* nome;
+    db::Table TTabPadroes::*membro;
+};
+const Componente Componentes[] = {
+    {"TbEmp", &TTabPadroes::TbEmp},           {"TbOpr", &TTabPadroes::TbOpr},
+    {"TbNiv", &TTabPadroes::TbNiv},           {"TbMod", &TTabPadroes::TbMod},
+    {"TbStr", &TTabPadroes::TbStr},           {"TbStrD", &TTabPadroes::TbStrD},
+    {"TbVerEstru", &TTabPadroes::TbVerEstru}, {"TbOprLog", &TTabPadroes::TbOprLog},
+    {"TbOprLog1", &TTabPadroes::TbOprLog1},   {"TbCTD", &TTabPadroes::TbCTD},
+    {"TbJur", &TTabPadroes::TbJur},           {"TbGiaPai", &TTabPadroes::TbGiaPai},
+    {"TbRamAtiv", &TTabPadroes::TbRamAtiv},
+};
+
+const Componente* componentePorNome(const QString& nome) {
+    const QString procurado = nome.trimmed();
+    for (const Componente& c : Componentes)
+        if (procurado.compare(QLatin1String(c.nome), Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
 // The components of this module, as the semaphore names them.
 bool componenteDoSistema(const QString& nome) {
-    static const QSet<QString> nomes = {
-        QStringLiteral("TBEMP"),      QStringLiteral("TBOPR"),    QStringLiteral("TBNIV"),
-        QStringLiteral("TBMOD"),      QStringLiteral("TBSTR"),    QStringLiteral("TBSTRD"),
-        QStringLiteral("TBVERESTRU"), QStringLiteral("TBOPRLOG"), QStringLiteral("TBOPRLOG1"),
-        QStringLiteral("TBCTD"),      QStringLiteral("TBJUR"),    QStringLiteral("TBGIAPAI"),
-        QStringLiteral("TBRAMATIV"),
-    };
-    return nomes.contains(nome.trimmed().toUpper());
+    return componentePorNome(nome) != nullptr;
 }
 
 bool tabelaExiste(const QString& pasta, const QString& arquivo) {
@@ -72,6 +90,11 @@ TTabPadroes::TTabPadroes() {
 
 TTabPadroes::~TTabPadroes() {
     InstalaServicosSemaforo({});
+    if (leitoresInstalados_) {
+        DefineLeitorImpressoraOperador({});
+        InstalaNomeOperadorAssinatura({});
+        InstalaServicosRegistroTabelas({});
+    }
     if (TabPadroes == this)
         TabPadroes = nullptr;
 }
@@ -114,6 +137,7 @@ bool TTabPadroes::TabPadroesCreate() {
     VersaoPrograma = VersaoDoPrograma();
     AmpulhetaTemporaria ampulheta;
     instalaServicosSemaforo();
+    instalaLeitores();
 
     // The dictionary the program ships goes into the system folder first: an
     // empty folder gets it whole, an older one its new version.
@@ -291,6 +315,67 @@ void TTabPadroes::instalaServicosSemaforo() {
                                 TbOpr.lookup(campos, {codigo}, QStringLiteral("fon_opr")).toString()};
     };
     InstalaServicosSemaforo(servicos);
+}
+
+void TTabPadroes::instalaLeitores() {
+    leitoresInstalados_ = true;
+    DefineLeitorImpressoraOperador([]() -> std::optional<ImpressoraOperador> {
+        try {
+            if (!PosicionaOperador())
+                return std::nullopt;
+            db::Table& opr = TabPadroes->TbOpr;
+            const auto c = [&](const char* nome) { return opr.field(QString::fromLatin1(nome)).asString(); };
+            return ImpressoraOperador{c("imp_opr"), c("lpt_opr"), c("adr_opr"), c("spi_opr"), c("vei_opr")};
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    });
+
+    // Looked up without moving TbOpr: the signature check runs while a
+    // window may be working on the operators' rows.
+    InstalaNomeOperadorAssinatura([this](int codigo) -> std::optional<QString> {
+        try {
+            if (!TbOpr.isOpen())
+                return std::nullopt;
+            const QString campos = QStringLiteral("cod_opr");
+            if (TbOpr.lookup(campos, {codigo}, campos).isNull())
+                return std::nullopt;
+            return TbOpr.lookup(campos, {codigo}, QStringLiteral("nom_opr")).toString();
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    });
+
+    // The company data module is rebuilt at every company change: its
+    // components are looked up at each call.
+    ServicosRegistroTabelas registro;
+    registro.descricaoTabela = [](db::Table* tabela) {
+        return tabela ? DescricaoTabelaDe(*tabela) : QString();
+    };
+    registro.tabelaExcluidos = [this](db::Table* tabela) -> db::Table* {
+        const QString nome = nomeDoComponente(tabela);
+        if (!nome.isEmpty())
+            return componente(nome + QStringLiteral("_x"));
+        if (TabEmpresa) {
+            const QString daEmpresa = TabEmpresa->nomeDoComponente(tabela);
+            if (!daEmpresa.isEmpty())
+                return TabEmpresa->componente(daEmpresa + QStringLiteral("_x"));
+        }
+        return nullptr;
+    };
+    InstalaServicosRegistroTabelas(registro);
+}
+
+db::Table* TTabPadroes::componente(const QString& nome) {
+    const Componente* c = componentePorNome(nome);
+    return c ? &(this->*c->membro) : nullptr;
+}
+
+QString TTabPadroes::nomeDoComponente(const db::Table* tabela) const {
+    for (const Componente& c : Componentes)
+        if (&(this->*c.membro) == tabela)
+            return QString::fromLatin1(c.nome);
+    return {};
 }
 
 // ---- Table events ---------------------------------------------------------------

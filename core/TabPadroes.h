@@ -76,12 +76,22 @@ public:
     static bool PodeExcluirFornecedor(bool) { return true; }
     static bool PodeExcluirOperador(bool) { return true; }
 
+    // A component by its name, without regard to case; null when none.
+    db::Table* componente(const QString& nome);
+    QString nomeDoComponente(const db::Table* tabela) const;
+
 private:
     bool abreTabela(db::Table& tabela, const QString& arquivo, const QString& status, const QString& falha);
     bool abreDicionario(db::Table& tabela, const QString& arquivo, const QString& faltando,
                         const QString& status, const QString& falha);
     bool criaOperadorPadrao();
     void instalaServicosSemaforo();
+    // What the other services read through this module: the logged
+    // operator's printer columns, operator names for the signature messages,
+    // and the table captions and deleted-rows companions for the open-table
+    // registry. Taken back when the module goes.
+    void instalaLeitores();
+    bool leitoresInstalados_ = false;
 };
 
 // The module of the running program; null before its creation and after a

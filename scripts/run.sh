@@ -17,9 +17,9 @@ fi
 dados="$build/dados"
 mkdir -p "$dados/Tabelas"
 ini="$prog.ini"
-# [BD] LOCAL is written only when the INI has no data folder yet, so an
-# INI pointed elsewhere by hand is left alone.
-if [ ! -f "$ini" ] || ! grep -qiE '^[[:space:]]*LOCAL[[:space:]]*=[[:space:]]*[^[:space:]]' "$ini"; then
+# The INI is written only when there is none yet, so an INI set up by hand
+# (another data folder, other settings) is left alone.
+if [ ! -f "$ini" ]; then
   printf '[BD]\r\nLOCAL=%s/\r\n' "$dados" > "$ini"
 fi
 

@@ -1,12 +1,17 @@
 #include "core/app/Programa.h"
 
+#include "admin/UniDireito.h"
+#include "core/Bibliotecas.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
+#include "core/Ligacoes.h"
 #include "core/RegistroTabelas.h"
 #include "core/SelecaoEmpresa.h"
 #include "core/Sessao.h"
 #include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
+#include "core/TextoBiblioteca.h"
+#include "core/ui/Aparencia.h"
 #include "core/ui/UniApr.h"
 #include "core/ui/UniLiberar.h"
 #include "core/ui/UniPri.h"
@@ -80,6 +85,17 @@ void ligaServicos() {
         ultimo = TabPadroes->TbEmp.field(QStringLiteral("bac_emp")).asDateTime().date();
         return true;
     };
+    // saida.avisoBackup stays empty until the backup warning window exists:
+    // the exit then goes on without the warning.
+}
+
+// The theme icon a library asks for, as a text of the library interface.
+size_t iconeDoOperador(const char* nome, char* saida, size_t tamanho) {
+    try {
+        return bibliotecas::DevolveTexto(IconeDoOperador(bibliotecas::TextoRecebido(nome)), saida, tamanho);
+    } catch (...) {
+        return bibliotecas::DevolveTexto({}, saida, tamanho);
+    }
 }
 
 ServicosLogin servicosDoLogin() {
@@ -118,6 +134,11 @@ int termina(QPointer<TForPri>& principal, int codigo) {
 
 } // namespace
 
+void LigaServicosDaInterface() {
+    bibliotecas::Servicos().IconeDoOperador = &iconeDoOperador;
+    InstalaLiberacaoAcesso();
+}
+
 int ExecutaPrograma(QApplication& app) {
     // The main window's closing ends the run, not the start windows'.
     app.setQuitOnLastWindowClosed(false);
@@ -129,8 +150,10 @@ int ExecutaPrograma(QApplication& app) {
     // 1-2. The main window, hidden until the login shows it.
     PrimeiraAtivacao = true;
     ligaServicos();
+    LigaServicosBibliotecas();
     QPointer<TForPri> principal = new TForPri;
     principal->hide();
+    LigaServicosDaInterface();
 
     // 3-4. The start mode and the session marker.
     ModoLiberar = ModoDoArgumento();

@@ -8,3 +8,10 @@ class QApplication;
 // end. Returns the process's exit code. The caller has created the
 // application and installed the message service.
 int ExecutaPrograma(QApplication& app);
+
+// The window-side connections made at start, once the main window exists:
+// the theme icons the run-time libraries ask for (IconeDoOperador of the
+// callback set) and the rights override offered when the access check
+// refuses a level. The core-side ones are LigaServicosBibliotecas
+// (core/Ligacoes.h), made by ExecutaPrograma before the main window.
+void LigaServicosDaInterface();

@@ -7,6 +7,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Contab"));
+    // The version shown in the start window and handed to the libraries.
+    QApplication::setApplicationVersion(QStringLiteral(CONTAB_VERSAO_PROGRAMA));
     ui::installWidgetMessages();
     return ExecutaPrograma(app);
 }

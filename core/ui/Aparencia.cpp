@@ -185,6 +185,15 @@ void posiciona(QToolBar* barra, Qt::ToolBarArea lugar) {
     barra->show();
 }
 
+// The value a table of (name, value) pairs gives to the name `texto`.
+template <typename T, std::size_t N>
+std::optional<T> valorDoNome(const std::pair<const char*, T> (&tabela)[N], const QString& texto) {
+    for (const auto& [nome, valor] : tabela)
+        if (texto == QString::fromUtf8(nome))
+            return valor;
+    return std::nullopt;
+}
+
 } // namespace
 
 void DefineLeitorAparencia(LeitorAparencia leitor) {
@@ -212,10 +221,7 @@ std::optional<Qt::BrushStyle> EstiloDoPincel(const QString& texto) {
         {"Cruz", Qt::CrossPattern},
         {"Cruz Diagonal", Qt::DiagCrossPattern},
     };
-    for (const auto& [nome, estilo] : estilos)
-        if (texto == QString::fromUtf8(nome))
-            return estilo;
-    return std::nullopt;
+    return valorDoNome(estilos, texto);
 }
 
 std::optional<FormaDegrade> FormaDoDegrade(const QString& texto) {
@@ -230,10 +236,7 @@ std::optional<FormaDegrade> FormaDoDegrade(const QString& texto) {
         {"Inferior Esquerdo", FormaDegrade::InferiorEsquerdo},
         {"Inferior Direito", FormaDegrade::InferiorDireito},
     };
-    for (const auto& [nome, forma] : formas)
-        if (texto == QString::fromUtf8(nome))
-            return forma;
-    return std::nullopt;
+    return valorDoNome(formas, texto);
 }
 
 std::optional<PosicaoImagem> PosicaoDaImagem(const QString& texto) {
@@ -244,10 +247,7 @@ std::optional<PosicaoImagem> PosicaoDaImagem(const QString& texto) {
         {"Nenhum", PosicaoImagem::Nenhum},
         {"Centralizado", PosicaoImagem::Centralizado},
     };
-    for (const auto& [nome, posicao] : posicoes)
-        if (texto == QString::fromUtf8(nome))
-            return posicao;
-    return std::nullopt;
+    return valorDoNome(posicoes, texto);
 }
 
 QColor CorDoTexto(const QString& texto, const QColor& padrao) {

@@ -201,6 +201,12 @@ bool bibliotecaPresente(bibliotecas::Biblioteca b) {
     return QFileInfo::exists(bibliotecas::biblioteca(b).caminho());
 }
 
+// A digital bookkeeping library (the ledger's or the FCONT's) is installed.
+bool contabilDigitalPresente() {
+    return bibliotecaPresente(bibliotecas::Biblioteca::Ecd) ||
+           bibliotecaPresente(bibliotecas::Biblioteca::Fcont);
+}
+
 // The pictures of the tool buttons, in button order.
 QIcon imagemPadrao(const QString& texto) {
     QPixmap p(32, 32);
@@ -865,27 +871,24 @@ void TForPri::AtualizaMenus() {
     // 5.
     const QString cfg = aberta ? configuracaoEmpresa() : QString();
     habilita("CadPlaG", aberta && posicaoMarcada(cfg, PosCfg::PCG));
-    // 6.
-    const bool ecd = bibliotecaPresente(bibliotecas::Biblioteca::Ecd);
-    const bool fcont = bibliotecaPresente(bibliotecas::Biblioteca::Fcont);
-    if (!ecd && !fcont) {
-        for (const char* i : {"QuorvalindetoDigital1", "Configuraes1", "Exportao1", "FCONT2"})
-            habilita(i, false);
-    } else {
-        habilita("QuorvalindetoDigital1", true);
-        habilita("Configuraes1", true);
-        habilita("Exportao1", posicaoMarcada(cfg, PosCfg::Drevantil));
-        habilita("FCONT2", posicaoMarcada(cfg, PosCfg::FCont));
-    }
-    // 7.
-    const bool efd = bibliotecaPresente(bibliotecas::Biblioteca::Efd);
-    habilita("ConfiguraesSPEDPisCofins1", efd);
-    habilita("ExportaoSPEDPisCofins1", efd);
+    // 6. and 7.
+    habilita("QuorvalindetoDigital1", contabilDigitalPresente());
+    habilitaSped(cfg);
 
     aplicaDisponibilidade();
     // A company the level test refused stays refused.
     if (EmpresaRecusadaPorNivel())
         RecusaEmpresaPorNivel();
+}
+
+void TForPri::habilitaSped(const QString& cfg) {
+    const bool contabil = contabilDigitalPresente();
+    habilita("Configuraes1", contabil);
+    habilita("Exportao1", contabil && posicaoMarcada(cfg, PosCfg::Drevantil));
+    habilita("FCONT2", contabil && posicaoMarcada(cfg, PosCfg::FCont));
+    const bool efd = bibliotecaPresente(bibliotecas::Biblioteca::Efd);
+    habilita("ConfiguraesSPEDPisCofins1", efd);
+    habilita("ExportaoSPEDPisCofins1", efd);
 }
 
 void TForPri::aplicaDisponibilidade() {
@@ -1084,20 +1087,7 @@ void TForPri::changeEvent(QEvent* e) {
 
 void TForPri::FormShow() {
     ligaModuloDoSistema();
-    const QString cfg = configuracaoEmpresa();
-    const bool ecd = bibliotecaPresente(bibliotecas::Biblioteca::Ecd);
-    const bool fcont = bibliotecaPresente(bibliotecas::Biblioteca::Fcont);
-    if (!ecd && !fcont) {
-        for (const char* i : {"Configuraes1", "Exportao1", "FCONT2"})
-            habilita(i, false);
-    } else {
-        habilita("Configuraes1", true);
-        habilita("Exportao1", posicaoMarcada(cfg, PosCfg::Drevantil));
-        habilita("FCONT2", posicaoMarcada(cfg, PosCfg::FCont));
-    }
-    const bool efd = bibliotecaPresente(bibliotecas::Biblioteca::Efd);
-    habilita("ConfiguraesSPEDPisCofins1", efd);
-    habilita("ExportaoSPEDPisCofins1", efd);
+    habilitaSped(configuracaoEmpresa());
 }
 
 void TForPri::FormActivate() {

@@ -182,6 +182,9 @@ private:
                         bool limpaStatus = true);
     void habilita(const char* nome, bool habilitado);
     void aplicaDisponibilidade();
+    // The digital bookkeeping items: by the libraries present and, for the
+    // exports, by the company's configuration `cfg`.
+    void habilitaSped(const QString& cfg);
     void ligaModuloDoSistema();
     void gravaPosicaoBarra(const QString& valor);
     void alternaBarra(bool marcado);

@@ -109,19 +109,6 @@ bool ficaDeFora(const db::FieldInfo& campo) {
     return nome.startsWith(QLatin1String("sen_")) || nome == QLatin1String("ass_opr");
 }
 
-bool aDireita(db::FieldType tipo) {
-    switch (tipo) {
-    case db::FieldType::SmallInt:
-    case db::FieldType::Integer:
-    case db::FieldType::Float:
-    case db::FieldType::Money:
-    case db::FieldType::AutoInc:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString valorImpresso(db::Field campo) {
     if (campo.isNull())
         return {};
@@ -200,7 +187,8 @@ pelmora::Listagem leTabela(const Origem& origem, const QString& pastaSistema, co
         if (ficaDeFora(info))
             continue;
         campos.append(i);
-        listagem.colunas.append({legendas.campos.value(info.name.toLower(), info.name), aDireita(info.type)});
+        listagem.colunas.append(
+            {legendas.campos.value(info.name.toLower(), info.name), db::isNumeric(info.type)});
     }
     for (tabela.first(); !tabela.eof(); tabela.next()) {
         QStringList linha;

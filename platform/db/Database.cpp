@@ -506,10 +506,20 @@ void Database::createIndexes(const QString& schema, const TableDef& def) {
     }
 }
 
-void Database::writeDef(const QString& schema, const TableDef& def) {
+void Database::dropDef(const QString& schema, const QString& table) {
     sql::Statement del(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE tab=?1").arg(schema, SchemaTable));
-    del.bind(1, def.name);
+    del.bind(1, table);
     del.step();
+}
+
+void Database::lockExclusive(LockFile& lock, const QString& folder, const QString& real) {
+    lock.open(folderPath(folder));
+    if (!lock.lockTableExclusive(real))
+        throw Error(QStringLiteral("Tabela em uso: %1 (pasta %2)").arg(real, folder));
+}
+
+void Database::writeDef(const QString& schema, const TableDef& def) {
+    dropDef(schema, def.name);
     sql::Statement ins(m_db,
                        QStringLiteral("INSERT INTO %1.%2(tab, def) VALUES(?1, ?2)").arg(schema, SchemaTable));
     ins.bind(1, def.name);
@@ -575,9 +585,7 @@ void Database::restructure(const QString& folder, const TableDef& def) {
     if (real.isEmpty())
         throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(def.name, folder));
     LockFile lock;
-    lock.open(folderPath(folder));
-    if (!lock.lockTableExclusive(real))
-        throw Error(QStringLiteral("Tabela em uso: %1 (pasta %2)").arg(real, folder));
+    lockExclusive(lock, folder, real);
     const TableDef old = tableDef(folder, real);
     const QString temp = def.name + QStringLiteral("$restructure");
     QStringList cols, targets, sources;
@@ -603,9 +611,7 @@ void Database::restructure(const QString& folder, const TableDef& def) {
         execute(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3")
                     .arg(schema, quoteName(temp), quoteName(def.name)));
         createIndexes(schema, def);
-        sql::Statement del(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE tab=?1").arg(schema, SchemaTable));
-        del.bind(1, real);
-        del.step();
+        dropDef(schema, real);
         writeDef(schema, def);
         sp.release();
     } catch (const Error& e) {
@@ -620,16 +626,12 @@ bool Database::remove(const QString& folder, const QString& name) {
         return false;
     const QString schema = schemaOf(folder);
     LockFile lock;
-    lock.open(folderPath(folder));
-    if (!lock.lockTableExclusive(real))
-        throw Error(QStringLiteral("Tabela em uso: %1 (pasta %2)").arg(real, folder));
+    lockExclusive(lock, folder, real);
     finalizeCache();
     sql::Savepoint sp(m_db);
     execute(QStringLiteral("DROP TABLE %1.%2").arg(schema, quoteName(real)),
             QStringLiteral("Exclusão da tabela %1").arg(real));
-    sql::Statement del(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE tab=?1").arg(schema, SchemaTable));
-    del.bind(1, real);
-    del.step();
+    dropDef(schema, real);
     sp.release();
     noteChange();
     return true;
@@ -645,9 +647,7 @@ void Database::rename(const QString& folder, const QString& from, const QString&
     TableDef def = tableDef(folder, real);
     const QString schema = schemaOf(folder);
     LockFile lock;
-    lock.open(folderPath(folder));
-    if (!lock.lockTableExclusive(real))
-        throw Error(QStringLiteral("Tabela em uso: %1 (pasta %2)").arg(real, folder));
+    lockExclusive(lock, folder, real);
     finalizeCache();
     sql::Savepoint sp(m_db);
     int n = 0;
@@ -656,9 +656,7 @@ void Database::rename(const QString& folder, const QString& from, const QString&
                     .arg(schema, quoteName(indexSqlName(real, idx, ++n))));
     execute(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(schema, quoteName(real), quoteName(target)),
             QStringLiteral("Renomear a tabela %1").arg(real));
-    sql::Statement del(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE tab=?1").arg(schema, SchemaTable));
-    del.bind(1, real);
-    del.step();
+    dropDef(schema, real);
     def.name = target;
     createIndexes(schema, def);
     writeDef(schema, def);
@@ -690,9 +688,7 @@ void Database::copy(const QString& fromFolder, const QString& fromName, const QS
     sql::Savepoint sp(m_db);
     if (!existing.isEmpty()) {
         execute(QStringLiteral("DROP TABLE %1.%2").arg(toSchema, quoteName(existing)));
-        sql::Statement del(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE tab=?1").arg(toSchema, SchemaTable));
-        del.bind(1, existing);
-        del.step();
+        dropDef(toSchema, existing);
     }
     QStringList decl;
     for (const FieldDef& f : def.fields)

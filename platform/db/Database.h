@@ -26,6 +26,7 @@ struct sqlite3_stmt;
 // the folder may live on a network share), synchronous FULL, foreign keys off.
 namespace db {
 
+class LockFile;
 class Table;
 
 class Database {
@@ -127,6 +128,11 @@ private:
     void finalizeCache();
     void detach(const QString& schema);
     void writeDef(const QString& schema, const TableDef& def);
+    // Forgets the stored definition of a table (before it is written anew or dropped).
+    void dropDef(const QString& schema, const QString& table);
+    // Holds a table for this station alone while it is rebuilt, dropped or
+    // renamed; throws db::Error when another station has it open.
+    void lockExclusive(LockFile& lock, const QString& folder, const QString& real);
     void createIndexes(const QString& schema, const TableDef& def);
 
     sqlite3* m_db = nullptr;

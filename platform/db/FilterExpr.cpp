@@ -1,6 +1,8 @@
 #include "platform/db/FilterExpr.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Error.h"
+#include "platform/db/Lexing.h"
 
 #include <QDate>
 #include <QList>
@@ -26,38 +28,15 @@ struct Token {
 }
 
 QList<Token> tokenize(const QString& text) {
-    QList<Token> tokens;
-    const int n = text.size();
-    int i = 0;
-    while (i < n) {
+    const int n = int(text.size());
+    return lexing::tokenize<Token>(text, [&](int& i, Token& t) {
         const QChar c = text[i];
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        Token t;
-        t.pos = i;
         if (c == u'\'' || c == u'"') {
             t.kind = Kind::String;
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                if (text[i] == c) {
-                    if (i + 1 < n && text[i + 1] == c) {
-                        t.text += c;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                t.text += text[i++];
-            }
-            if (!closed)
+            if (!lexing::readQuoted(text, i, t.text))
                 fail(QStringLiteral("texto entre aspas não terminado"), text);
         } else if (c == u'[') {
-            const int close = text.indexOf(u']', i + 1);
+            const int close = int(text.indexOf(u']', i + 1));
             if (close < 0)
                 fail(QStringLiteral("nome de campo entre colchetes não terminado"), text);
             t.kind = Kind::Field;
@@ -65,37 +44,18 @@ QList<Token> tokenize(const QString& text) {
             i = close + 1;
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && text[i + 1].isDigit())) {
             t.kind = Kind::Number;
-            int j = i;
-            while (j < n && (text[j].isDigit() || text[j] == u'.'))
-                ++j;
-            t.text = text.mid(i, j - i);
-            i = j;
+            t.text = lexing::readWhile(text, i, [](QChar d) { return d.isDigit() || d == u'.'; });
         } else if (c.isLetter() || c == u'_') {
             t.kind = Kind::Word;
-            int j = i;
-            while (j < n && (text[j].isLetterOrNumber() || text[j] == u'_'))
-                ++j;
-            t.text = text.mid(i, j - i);
-            i = j;
+            t.text = lexing::readWhile(text, i, [](QChar d) { return d.isLetterOrNumber() || d == u'_'; });
         } else {
             t.kind = Kind::Symbol;
-            const QString two = text.mid(i, 2);
-            if (two == u"<>" || two == u"<=" || two == u">=" || two == u"!=") {
-                t.text = two == u"!=" ? QStringLiteral("<>") : two;
-                i += 2;
-            } else if (QStringLiteral("()=<>-").contains(c)) {
-                t.text = c;
-                ++i;
-            } else {
+            t.text = lexing::readSymbol(text, i, u"()=<>-");
+            if (t.text.isEmpty())
                 fail(QStringLiteral("caractere inesperado '%1'").arg(c), text);
-            }
         }
-        tokens.append(t);
-    }
-    Token end;
-    end.pos = n;
-    tokens.append(end);
-    return tokens;
+        return true;
+    });
 }
 
 struct Node {
@@ -110,12 +70,6 @@ struct Node {
 };
 
 using NodePtr = std::unique_ptr<Node>;
-
-QString quoteIdentifier(const QString& name) {
-    QString escaped = name;
-    escaped.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + escaped + u'"';
-}
 
 bool isTextType(FieldType type) {
     return type == FieldType::Text || type == FieldType::Memo;
@@ -421,7 +375,7 @@ private:
     }
 
     QString fieldVersusLiteral(const FilterColumn& column, QString op, const Node& literal) {
-        const QString name = quoteIdentifier(column.name);
+        const QString name = quoteName(column.name);
         const bool blank = literal.quoted && literal.value.isEmpty();
         if (blank) {
             // Blank and NULL are the same value in these tables.
@@ -479,7 +433,7 @@ private:
                     QStringList values;
                     for (const Node* operand : operands)
                         values << bind(valueFor(column, *operand->right));
-                    return QStringLiteral("%1 IN (%2)").arg(quoteIdentifier(column.name), values.join(u", "));
+                    return QStringLiteral("%1 IN (%2)").arg(quoteName(column.name), values.join(u", "));
                 }
             }
             QStringList parts;
@@ -494,7 +448,7 @@ private:
         case Node::IsNull: {
             if (node.left->type != Node::Field)
                 fail(QStringLiteral("IS NULL exige um campo"));
-            const QString name = quoteIdentifier(node.left->column.name);
+            const QString name = quoteName(node.left->column.name);
             if (isTextType(node.left->column.type))
                 return node.negated ? QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(name)
                                     : QStringLiteral("(%1 IS NULL OR %1 = '')").arg(name);
@@ -502,7 +456,7 @@ private:
         }
         case Node::Field:
             if (node.column.type == FieldType::Logical)
-                return quoteIdentifier(node.column.name) + QStringLiteral(" = 1");
+                return quoteName(node.column.name) + QStringLiteral(" = 1");
             fail(QStringLiteral("comparação esperada após o campo %1").arg(node.column.name));
         case Node::Literal:
         case Node::Null:
@@ -522,7 +476,7 @@ private:
             fail(QStringLiteral("comparação entre condições"));
         if (left.type == Node::Field && right.type == Node::Field)
             return QStringLiteral("%1 %2 %3")
-                .arg(quoteIdentifier(left.column.name), node.op, quoteIdentifier(right.column.name));
+                .arg(quoteName(left.column.name), node.op, quoteName(right.column.name));
         if (left.type == Node::Null || right.type == Node::Null) {
             const Node& other = left.type == Node::Null ? right : left;
             if (other.type != Node::Field)

@@ -24,6 +24,20 @@ enum class FieldType {
     AutoInc,   // integer numbered by the engine
 };
 
+// Numbers of every kind; grids and listings set them flush right.
+inline bool isNumeric(FieldType type) {
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Float:
+    case FieldType::Money:
+    case FieldType::AutoInc:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct FieldDef {
     QString name;
     FieldType type = FieldType::Text;

@@ -1,6 +1,8 @@
 #include "platform/db/SqlDialect.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Error.h"
+#include "platform/db/Lexing.h"
 
 #include <QHash>
 #include <QList>
@@ -41,65 +43,39 @@ bool isWordChar(QChar c) {
 }
 
 QList<Token> tokenize(const QString& sql) {
-    QList<Token> tokens;
-    const int n = sql.size();
-    int i = 0;
-    while (i < n) {
+    const int n = int(sql.size());
+    const auto isDigit = [](QChar d) { return d.isDigit(); };
+    return lexing::tokenize<Token>(sql, [&](int& i, Token& t) {
         const QChar c = sql[i];
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
         if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const int close = sql.indexOf(QStringLiteral("*/"), i + 2);
+            const int close = int(sql.indexOf(QStringLiteral("*/"), i + 2));
             if (close < 0)
                 fail(QStringLiteral("Comentário não terminado na instrução SQL"), sql);
             i = close + 2;
-            continue;
+            return false;
         }
         if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-            continue;
+            lexing::readWhile(sql, i, [](QChar d) { return d != u'\n'; });
+            return false;
         }
-        Token t;
-        t.pos = i;
         if (c == u'\'' || c == u'"') {
             t.kind = c == u'\'' ? Kind::String : Kind::Quoted;
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                if (sql[i] == c) {
-                    if (i + 1 < n && sql[i + 1] == c) {
-                        t.text += c;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                t.text += sql[i++];
-            }
-            if (!closed)
+            if (!lexing::readQuoted(sql, i, t.text))
                 fail(QStringLiteral("Texto entre aspas não terminado na instrução SQL"), sql);
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit())) {
             t.kind = Kind::Number;
             int j = i;
-            while (j < n && sql[j].isDigit())
-                ++j;
+            lexing::readWhile(sql, j, isDigit);
             if (j < n && sql[j] == u'.') {
                 ++j;
-                while (j < n && sql[j].isDigit())
-                    ++j;
+                lexing::readWhile(sql, j, isDigit);
             }
             if (j < n && (sql[j] == u'e' || sql[j] == u'E')) {
                 int k = j + 1;
                 if (k < n && (sql[k] == u'+' || sql[k] == u'-'))
                     ++k;
                 if (k < n && sql[k].isDigit()) {
-                    while (k < n && sql[k].isDigit())
-                        ++k;
+                    lexing::readWhile(sql, k, isDigit);
                     j = k;
                 }
             }
@@ -107,37 +83,19 @@ QList<Token> tokenize(const QString& sql) {
             i = j;
         } else if (c == u':' && i + 1 < n && isWordStart(sql[i + 1])) {
             t.kind = Kind::Param;
-            int j = i + 1;
-            while (j < n && isWordChar(sql[j]))
-                ++j;
-            t.text = sql.mid(i + 1, j - i - 1);
-            i = j;
+            ++i;
+            t.text = lexing::readWhile(sql, i, isWordChar);
         } else if (isWordStart(c)) {
             t.kind = Kind::Word;
-            int j = i;
-            while (j < n && isWordChar(sql[j]))
-                ++j;
-            t.text = sql.mid(i, j - i);
-            i = j;
+            t.text = lexing::readWhile(sql, i, isWordChar);
         } else {
             t.kind = Kind::Symbol;
-            const QString two = sql.mid(i, 2);
-            if (two == u"<>" || two == u"!=" || two == u"<=" || two == u">=" || two == u"||") {
-                t.text = two == u"!=" ? QStringLiteral("<>") : two;
-                i += 2;
-            } else if (QStringLiteral("(),.*=<>+-/;").contains(c)) {
-                t.text = c;
-                ++i;
-            } else {
+            t.text = lexing::readSymbol(sql, i, u"(),.*=<>+-/;", {u"||"});
+            if (t.text.isEmpty())
                 fail(QStringLiteral("Caractere inesperado '%1' na instrução SQL").arg(c), sql);
-            }
         }
-        tokens.append(t);
-    }
-    Token end;
-    end.pos = n;
-    tokens.append(end);
-    return tokens;
+        return true;
+    });
 }
 
 // Words passed through as keywords of the statement (upper-cased).
@@ -220,15 +178,9 @@ bool isSqliteKeyword(const QString& word) {
     return sqlite3_keyword_check(bytes.constData(), int(bytes.size())) != 0;
 }
 
-QString quoteIdentifier(const QString& name) {
-    QString escaped = name;
-    escaped.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + escaped + u'"';
-}
-
 // An identifier of the text, kept as written unless SQLite would read it as a keyword.
 QString identifier(const QString& word) {
-    return isSqliteKeyword(word) ? quoteIdentifier(word) : word;
+    return isSqliteKeyword(word) ? quoteName(word) : word;
 }
 
 QString stringLiteral(const QString& value) {
@@ -467,7 +419,7 @@ private:
         for (qsizetype k = 0; k < values; ++k) {
             if (k > 0)
                 list.append(QStringLiteral(","));
-            list.append(quoteIdentifier(names[k]));
+            list.append(quoteName(names[k]));
         }
         list.append(QStringLiteral(")"));
         for (qsizetype k = list.size() - 1; k >= 0; --k)
@@ -664,7 +616,7 @@ private:
                         if (alias.kind != Kind::Word && alias.kind != Kind::Quoted)
                             fail(QStringLiteral("Apelido esperado na posição %1 da instrução SQL")
                                      .arg(alias.pos + 1));
-                        out.append(alias.kind == Kind::Quoted ? quoteIdentifier(alias.text)
+                        out.append(alias.kind == Kind::Quoted ? quoteName(alias.text)
                                                               : identifier(alias.text));
                         break;
                     }

@@ -557,11 +557,40 @@ void Table::positionAt(const QVector<QVariant>& key, bool inclusive) {
         last();
         return;
     }
-    m_windowAtEnd = rows.size() < m_fetchSize;
-    m_windowAtStart = false;
+    takeWindow(std::move(rows), true, false);
+}
+
+void Table::takeWindow(QList<Row> rows, bool forward, bool fromEdge) {
+    if (!forward)
+        std::reverse(rows.begin(), rows.end());
+    const bool shortRead = rows.size() < m_fetchSize;
+    m_windowAtStart = forward ? fromEdge : shortRead;
+    m_windowAtEnd = forward ? shortRead : fromEdge;
     m_window = std::move(rows);
-    showRow(0);
-    m_eof = m_bof = false;
+    showRow(forward ? 0 : int(m_window.size()) - 1);
+    m_bof = forward && fromEdge;
+    m_eof = !forward && fromEdge;
+}
+
+void Table::stepWindow(bool forward) {
+    const int to = forward ? m_pos + 1 : m_pos - 1;
+    if (to >= 0 && to < m_window.size()) {
+        showRow(to);
+        m_eof = m_bof = false;
+        return;
+    }
+    bool& closed = forward ? m_windowAtEnd : m_windowAtStart;
+    if (!closed) {
+        m_fetchSize = std::min(m_fetchSize * 4, MaxFetch);
+        QList<Row> rows = seek(keyOf(m_window[m_pos]), forward, false, m_fetchSize);
+        if (!rows.isEmpty()) {
+            takeWindow(std::move(rows), forward, false);
+            return;
+        }
+        closed = true;
+    }
+    m_eof = forward;
+    m_bof = !forward;
 }
 
 // --- Navigation ----------------------------------------------------------
@@ -574,12 +603,7 @@ void Table::first() {
         showEmpty();
         return;
     }
-    m_windowAtStart = true;
-    m_windowAtEnd = rows.size() < m_fetchSize;
-    m_window = std::move(rows);
-    showRow(0);
-    m_bof = true;
-    m_eof = false;
+    takeWindow(std::move(rows), true, true);
 }
 
 void Table::last() {
@@ -590,13 +614,7 @@ void Table::last() {
         showEmpty();
         return;
     }
-    std::reverse(rows.begin(), rows.end());
-    m_windowAtEnd = true;
-    m_windowAtStart = rows.size() < m_fetchSize;
-    m_window = std::move(rows);
-    showRow(int(m_window.size()) - 1);
-    m_eof = true;
-    m_bof = false;
+    takeWindow(std::move(rows), false, true);
 }
 
 void Table::next() {
@@ -611,29 +629,7 @@ void Table::next() {
         if (m_pos >= 0 && m_window[m_pos].rowid != current)
             return; // the current row went away: the next one is already current
     }
-    if (m_pos + 1 < m_window.size()) {
-        showRow(m_pos + 1);
-        m_eof = m_bof = false;
-        return;
-    }
-    if (m_windowAtEnd) {
-        m_eof = true;
-        m_bof = false;
-        return;
-    }
-    m_fetchSize = std::min(m_fetchSize * 4, MaxFetch);
-    QList<Row> rows = seek(keyOf(m_window[m_pos]), true, false, m_fetchSize);
-    if (rows.isEmpty()) {
-        m_windowAtEnd = true;
-        m_eof = true;
-        m_bof = false;
-        return;
-    }
-    m_windowAtEnd = rows.size() < m_fetchSize;
-    m_windowAtStart = false;
-    m_window = std::move(rows);
-    showRow(0);
-    m_eof = m_bof = false;
+    stepWindow(true);
 }
 
 void Table::prior() {
@@ -650,30 +646,7 @@ void Table::prior() {
             return;
         }
     }
-    if (m_pos > 0) {
-        showRow(m_pos - 1);
-        m_eof = m_bof = false;
-        return;
-    }
-    if (m_windowAtStart) {
-        m_bof = true;
-        m_eof = false;
-        return;
-    }
-    m_fetchSize = std::min(m_fetchSize * 4, MaxFetch);
-    QList<Row> rows = seek(keyOf(m_window[m_pos]), false, false, m_fetchSize);
-    if (rows.isEmpty()) {
-        m_windowAtStart = true;
-        m_bof = true;
-        m_eof = false;
-        return;
-    }
-    std::reverse(rows.begin(), rows.end());
-    m_windowAtStart = rows.size() < m_fetchSize;
-    m_windowAtEnd = false;
-    m_window = std::move(rows);
-    showRow(int(m_window.size()) - 1);
-    m_eof = m_bof = false;
+    stepWindow(false);
 }
 
 int Table::moveBy(int distance) {
@@ -994,11 +967,16 @@ EditResult Table::edit() {
         return EditResult::Granted;
     if (m_pos < 0)
         return append() ? EditResult::Granted : EditResult::Aborted;
-    if (!fire(beforeEdit))
-        return EditResult::Aborted;
+    // The row's lock comes before the before-edit event: what that event takes
+    // (a table's semaphore, say) is given back by after-post or after-cancel,
+    // which never run for an edit refused because the row is held elsewhere.
     const qint64 rowid = m_window[m_pos].rowid;
     if (!m_locks.lockRow(m_realName, rowid))
         return EditResult::HeldElsewhere;
+    if (!fire(beforeEdit)) {
+        m_locks.unlockRow(m_realName, rowid);
+        return EditResult::Aborted;
+    }
     Row fresh;
     if (!fetchRow(rowid, fresh)) {
         m_locks.unlockRow(m_realName, rowid);
@@ -1159,12 +1137,17 @@ EditResult Table::remove() {
     }
     if (m_pos < 0)
         throw Error(QStringLiteral("Não há registro a excluir em %1").arg(displayName()));
-    if (!fire(beforeDelete))
-        return EditResult::Aborted;
+    // As in edit(): the row's lock first, so a refused delete leaves nothing
+    // taken by the before-delete event.
     const Row row = m_window[m_pos];
     const bool ownLock = m_lockedRow == row.rowid;
     if (!ownLock && !m_locks.lockRow(m_realName, row.rowid))
         return EditResult::HeldElsewhere;
+    if (!fire(beforeDelete)) {
+        if (!ownLock)
+            m_locks.unlockRow(m_realName, row.rowid);
+        return EditResult::Aborted;
+    }
     m_lockedRow = row.rowid;
     try {
         sql::Statement s(db().handle(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_ref));

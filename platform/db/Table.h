@@ -193,6 +193,13 @@ private:
     void showRow(int pos);
     void showEmpty();
     void positionAt(const QVector<QVariant>& key, bool inclusive);
+    // Makes `rows` the window: rows read forward from the current key, or
+    // backward (nearest first); shows the row read first. `fromEdge`: the
+    // read began at the first (last) row, so the window is closed on that side.
+    void takeWindow(QList<Row> rows, bool forward, bool fromEdge);
+    // The row after (before) the current one: within the window, or the next
+    // window read past its edge; sets eof (bof) at the table's end (start).
+    void stepWindow(bool forward);
     bool stale();
     void calculate();
     bool fire(const Event& e); // false when the event aborted

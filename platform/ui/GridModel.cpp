@@ -11,19 +11,6 @@ namespace {
 
 constexpr int PollMilliseconds = 150;
 
-bool isNumeric(db::FieldType t) {
-    switch (t) {
-    case db::FieldType::SmallInt:
-    case db::FieldType::Integer:
-    case db::FieldType::Float:
-    case db::FieldType::Money:
-    case db::FieldType::AutoInc:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 GridModel::GridModel(db::Table* table, QObject* parent) : QAbstractTableModel(parent) {
@@ -120,7 +107,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole: {
         Qt::Alignment a = m_columns[c].alignment;
         if (!a)
-            a = isNumeric(fieldType(c)) ? Qt::AlignRight : Qt::AlignLeft;
+            a = db::isNumeric(fieldType(c)) ? Qt::AlignRight : Qt::AlignLeft;
         return int(a | Qt::AlignVCenter);
     }
     default:
@@ -163,22 +150,29 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         return false;
     if (!setCurrentRow(index.row()))
         return false;
+    return changeRow(index.row(), [&] {
+        m_table->field(m_fieldIndex[index.column()]).setValue(value);
+        return true;
+    });
+}
+
+bool GridModel::changeRow(int row, const std::function<bool()>& change) {
     m_busy = true;
     bool ok = true;
     try {
         if (m_table->state() == db::State::Browse && m_table->edit() != db::EditResult::Granted)
             ok = false;
         if (ok)
-            m_table->field(m_fieldIndex[index.column()]).setValue(value);
+            ok = change();
     } catch (const db::Error& e) {
         msg::error(e.message());
         ok = false;
     }
     m_busy = false;
     if (ok) {
-        m_rows[index.row()] = readRow();
+        m_rows[row] = readRow();
         m_seen = signature();
-        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
     return ok;
 }
@@ -319,18 +313,31 @@ void GridModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent) || m_busy || m_table->state() != db::State::Browse)
         return;
     QList<Row> rows;
+    if (!readPage(true, rows) || rows.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
+    m_rows.append(rows);
+    endInsertRows();
+    dropTop();
+}
+
+bool GridModel::readPage(bool forward, QList<Row>& rows) {
     m_busy = true;
     const qint64 origin = m_table->rowId();
     bool lost = false;
     try {
-        if (m_table->gotoBookmark(db::Table::Bookmark{m_rows.last().rowid})) {
+        const Row& edge = forward ? m_rows.last() : m_rows.first();
+        if (m_table->gotoBookmark(db::Table::Bookmark{edge.rowid})) {
             while (rows.size() < m_pageSize) {
-                m_table->next();
-                if (m_table->eof()) {
-                    m_atEnd = true;
+                forward ? m_table->next() : m_table->prior();
+                if (forward ? m_table->eof() : m_table->bof()) {
+                    (forward ? m_atEnd : m_atStart) = true;
                     break;
                 }
-                rows.append(readRow());
+                if (forward)
+                    rows.append(readRow());
+                else
+                    rows.prepend(readRow());
             }
         } else {
             lost = true;
@@ -343,14 +350,9 @@ void GridModel::fetchMore(const QModelIndex& parent) {
     m_busy = false;
     if (lost) {
         reload();
-        return;
+        return false;
     }
-    if (rows.isEmpty())
-        return;
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
-    m_rows.append(rows);
-    endInsertRows();
-    dropTop();
+    return true;
 }
 
 void GridModel::dropTop() {
@@ -395,33 +397,7 @@ int GridModel::fetchBefore() {
     if (!canFetchBefore() || m_busy || m_table->state() != db::State::Browse)
         return 0;
     QList<Row> rows;
-    m_busy = true;
-    const qint64 origin = m_table->rowId();
-    bool lost = false;
-    try {
-        if (m_table->gotoBookmark(db::Table::Bookmark{m_rows.first().rowid})) {
-            while (rows.size() < m_pageSize) {
-                m_table->prior();
-                if (m_table->bof()) {
-                    m_atStart = true;
-                    break;
-                }
-                rows.prepend(readRow());
-            }
-        } else {
-            lost = true;
-        }
-        restore(origin);
-    } catch (const db::Error& e) {
-        msg::error(e.message());
-        lost = true;
-    }
-    m_busy = false;
-    if (lost) {
-        reload();
-        return 0;
-    }
-    if (rows.isEmpty())
+    if (!readPage(false, rows) || rows.isEmpty())
         return 0;
     beginInsertRows({}, 0, int(rows.size()) - 1);
     m_rows = rows + m_rows;
@@ -500,28 +476,13 @@ bool GridModel::setCurrentRow(int row) {
 bool GridModel::toggleBoolean(int row, int column) {
     if (!isBooleanColumn(column) || !setCurrentRow(row))
         return false;
-    m_busy = true;
-    bool ok = true;
-    try {
-        if (m_table->state() == db::State::Browse && m_table->edit() != db::EditResult::Granted)
-            ok = false;
-        if (ok && (m_table->state() == db::State::Edit || m_table->state() == db::State::Insert)) {
-            db::Field f = m_table->field(m_fieldIndex[column]);
-            f.setBoolean(!f.asBoolean());
-        } else {
-            ok = false;
-        }
-    } catch (const db::Error& e) {
-        msg::error(e.message());
-        ok = false;
-    }
-    m_busy = false;
-    if (ok) {
-        m_rows[row] = readRow();
-        m_seen = signature();
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    }
-    return ok;
+    return changeRow(row, [&] {
+        if (m_table->state() != db::State::Edit && m_table->state() != db::State::Insert)
+            return false;
+        db::Field f = m_table->field(m_fieldIndex[column]);
+        f.setBoolean(!f.asBoolean());
+        return true;
+    });
 }
 
 void GridModel::syncFromCursor() {

@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QTimer>
 
+#include <functional>
+
 // A grid's rows over a table cursor (db::Table), in the cursor's index order.
 //
 //   ui::GridModel model(&tabela);                  // every field, titled by name
@@ -135,6 +137,14 @@ private:
     int indexOfRowid(qint64 rowid) const;
     void setCurrent(int row);
     void restore(qint64 rowid);
+    // Reads up to a page of rows after the last row held (forward) or before
+    // the first, in order; the cursor goes back to its row. False when that
+    // row is gone or the read failed: the model has been reloaded then.
+    bool readPage(bool forward, QList<Row>& rows);
+    // Puts the cursor's row (row `row` here) in edit when it browses, lets
+    // `change` set its field and shows the row again. False, the row left as
+    // it was shown, when the row cannot be edited or `change` refuses.
+    bool changeRow(int row, const std::function<bool()>& change);
 
     db::Table* m_table = nullptr;
     QList<Column> m_requested;

@@ -113,26 +113,37 @@ void setEditValue(QLineEdit* e, const QString& v) {
         e->setText(v);
 }
 
-} // namespace
-
-void ComponentSave::SalvaValores() {
-    IniFile ini(iniPath());
-    for (QObject* o : window_->findChildren<QObject*>()) {
+// Visits the widgets of `window` whose values are kept: named line edits
+// that show their text (never a password), check boxes and button groups.
+template <typename OnEdit, typename OnCheck, typename OnGroup>
+void forEachStored(QWidget* window, OnEdit onEdit, OnCheck onCheck, OnGroup onGroup) {
+    for (QObject* o : window->findChildren<QObject*>()) {
         if (o->objectName().isEmpty())
             continue;
         if (isStoredEdit(o)) {
             auto* e = static_cast<QLineEdit*>(o);
-            if (e->echoMode() != QLineEdit::Normal)
-                continue;
-            ini.writeString(QStringLiteral("TEdit"), o->objectName(), editValue(e));
+            if (e->echoMode() == QLineEdit::Normal)
+                onEdit(e);
         } else if (o->metaObject() == &QCheckBox::staticMetaObject) {
-            ini.writeBool(o->objectName(), QStringLiteral("Checado"),
-                          static_cast<QCheckBox*>(o)->isChecked());
+            onCheck(static_cast<QCheckBox*>(o));
         } else if (auto* g = qobject_cast<QButtonGroup*>(o)) {
-            ini.writeInteger(o->objectName(), QStringLiteral("Index"),
-                             g->buttons().indexOf(g->checkedButton()));
+            onGroup(g);
         }
     }
+}
+
+} // namespace
+
+void ComponentSave::SalvaValores() {
+    IniFile ini(iniPath());
+    forEachStored(
+        window_,
+        [&](QLineEdit* e) { ini.writeString(QStringLiteral("TEdit"), e->objectName(), editValue(e)); },
+        [&](QCheckBox* c) { ini.writeBool(c->objectName(), QStringLiteral("Checado"), c->isChecked()); },
+        [&](QButtonGroup* g) {
+            ini.writeInteger(g->objectName(), QStringLiteral("Index"),
+                             g->buttons().indexOf(g->checkedButton()));
+        });
 }
 
 void ComponentSave::RestauraValores() {
@@ -140,21 +151,16 @@ void ComponentSave::RestauraValores() {
     if (!QFile::exists(path))
         return;
     IniFile ini(path);
-    for (QObject* o : window_->findChildren<QObject*>()) {
-        if (o->objectName().isEmpty())
-            continue;
-        if (isStoredEdit(o)) {
-            auto* e = static_cast<QLineEdit*>(o);
-            if (e->echoMode() != QLineEdit::Normal)
-                continue;
-            setEditValue(e, ini.readString(QStringLiteral("TEdit"), o->objectName()));
-        } else if (o->metaObject() == &QCheckBox::staticMetaObject) {
-            if (tagCheckBoxaIgnorar.contains(QString::number(o->property("Tag").toInt())))
-                continue;
-            static_cast<QCheckBox*>(o)->setChecked(
-                ini.readBool(o->objectName(), QStringLiteral("Checado"), false));
-        } else if (auto* g = qobject_cast<QButtonGroup*>(o)) {
-            const int index = ini.readInteger(o->objectName(), QStringLiteral("Index"), -1);
+    forEachStored(
+        window_,
+        [&](QLineEdit* e) { setEditValue(e, ini.readString(QStringLiteral("TEdit"), e->objectName())); },
+        [&](QCheckBox* c) {
+            if (tagCheckBoxaIgnorar.contains(QString::number(c->property("Tag").toInt())))
+                return;
+            c->setChecked(ini.readBool(c->objectName(), QStringLiteral("Checado"), false));
+        },
+        [&](QButtonGroup* g) {
+            const int index = ini.readInteger(g->objectName(), QStringLiteral("Index"), -1);
             const QList<QAbstractButton*> buttons = g->buttons();
             if (index >= 0 && index < buttons.size()) {
                 buttons[index]->setChecked(true);
@@ -164,8 +170,7 @@ void ComponentSave::RestauraValores() {
                 b->setChecked(false);
                 g->setExclusive(exclusive);
             }
-        }
-    }
+        });
 }
 
 bool ComponentSave::eventFilter(QObject* obj, QEvent* e) {

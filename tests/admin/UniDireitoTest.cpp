@@ -11,6 +11,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/ScriptedMessages.h"
 
+#include "AcessoSupport.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -45,12 +46,9 @@ protected:
         const QString hashJoao = operador(2, "JOAO", "JOAO1", 3);
         operador(3, "MARIA", "M", 5);
         operador(4, "JOAO", "OUTRA", 5); // a second operator of the same name
-        nivel(1, 3, "CAD_PLA", "NNNS");
-        nivel(2, 5, "CAD_PLA", "SSNS");
-        auto mod = AbreTabelaSistema("TbMod");
-        mod->append();
-        mod->field("cod_mod").setString("CAD_PLA");
-        mod->post();
+        testsupport::gravaNivel(1, 3, "CAD_PLA", "NNNS");
+        testsupport::gravaNivel(2, 5, "CAD_PLA", "SSNS");
+        testsupport::gravaModulo("CAD_PLA");
 
         DefineOperador(2, "JOAO", hashJoao, 3);
         TForDireito::DefineUsuarioEstacao("ninguem");
@@ -72,16 +70,6 @@ protected:
         t->field("niv_opr").setInteger(niv);
         t->post();
         return hash;
-    }
-
-    void nivel(int numero, int codNiv, const char* mod, const char* ace) {
-        auto t = AbreTabelaSistema("TbNiv");
-        t->append();
-        t->field("num_niv").setInteger(numero);
-        t->field("cod_niv").setInteger(codNiv);
-        t->field("mod_niv").setString(mod);
-        t->field("ace_niv").setString(ace);
-        t->post();
     }
 
     std::unique_ptr<TForDireito> abre(int operacao, const QString& modulo) {

@@ -8,6 +8,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/ScriptedMessages.h"
 
+#include "AcessoSupport.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -33,11 +34,11 @@ protected:
         const Dicionario dic = carregaDicionario();
         for (const char* nome : {"TbMod", "TbNiv"})
             db::Database::instance().createTable(sistema(), dic.find(nome)->def);
-        modulo("CAD_PLA");
-        modulo("LAN_CON");
-        nivel(1, 3, "CAD_PLA", "SSNS");
-        nivel(2, 3, "LAN_CON", "SS");
-        nivel(3, 5, "CAD_PLA", "NNNN");
+        testsupport::gravaModulo("CAD_PLA");
+        testsupport::gravaModulo("LAN_CON");
+        testsupport::gravaNivel(1, 3, "CAD_PLA", "SSNS");
+        testsupport::gravaNivel(2, 3, "LAN_CON", "SS");
+        testsupport::gravaNivel(3, 5, "CAD_PLA", "NNNN");
         DefineLiberacaoAcesso([this](int operacao, const QString& mod) {
             pedidosLiberacao.append({operacao, mod});
             return respostaLiberacao;
@@ -49,23 +50,6 @@ protected:
         DefineTabelasAcesso({});
         db::Database::instance().closeAll();
         ReiniciaContexto();
-    }
-
-    void modulo(const char* codigo) {
-        auto t = AbreTabelaSistema("TbMod");
-        t->append();
-        t->field("cod_mod").setString(codigo);
-        t->post();
-    }
-
-    void nivel(int numero, int codNiv, const char* mod, const char* ace) {
-        auto t = AbreTabelaSistema("TbNiv");
-        t->append();
-        t->field("num_niv").setInteger(numero);
-        t->field("cod_niv").setInteger(codNiv);
-        t->field("mod_niv").setString(mod);
-        t->field("ace_niv").setString(ace);
-        t->post();
     }
 };
 

@@ -1,6 +1,7 @@
 #include "core/Assinaturas.h"
 #include "core/Contexto.h"
 
+#include "StationProcess.h"
 #include "TestSupport.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -8,7 +9,6 @@
 #include "platform/messages/ScriptedMessages.h"
 
 #include <QDir>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -324,26 +324,19 @@ TEST_F(Assinaturas, JoiningKeyFields) {
 
 // ---- Two stations -----------------------------------------------------------
 
-class Estacao {
+class Estacao : public testsupport::StationProcess {
 public:
-    Estacao(const QString& pasta, int operador) {
-        p.start(testsupport::testBinDir() + "/assinatura_station",
-                {pasta, QString::number(operador), "TbLct"});
-    }
+    Estacao(const QString& pasta, int operador)
+        : StationProcess("assinatura_station", {pasta, QString::number(operador), "TbLct"}) {}
+    // Lets the station end on its own first: end of input stops it.
     ~Estacao() {
-        p.closeWriteChannel();
-        if (!p.waitForFinished(5000))
-            p.kill();
-        p.waitForFinished();
+        process.closeWriteChannel();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished();
     }
-    QString linha() {
-        while (!p.canReadLine())
-            if (!p.waitForReadyRead(15000))
-                return {};
-        return QString::fromLatin1(p.readLine()).trimmed();
-    }
-    void pede(const QString& comando) { p.write((comando + "\n").toLatin1()); }
-    QProcess p;
+    QString linha() { return readLine(15000); }
+    void pede(const QString& comando) { process.write((comando + "\n").toLatin1()); }
 };
 
 TEST_F(Assinaturas, TwoStationsSigningAtOnceNeverBothGetARow) {

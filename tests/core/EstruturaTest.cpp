@@ -1,4 +1,5 @@
 #include "SistemaDeTeste.h"
+#include "StationProcess.h"
 
 #include "core/Descricoes.h"
 #include "platform/db/Table.h"
@@ -6,7 +7,6 @@
 
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -298,30 +298,12 @@ TEST_F(Estrutura, MaintenanceStartChecksEachTableAndLogsIt) {
 
 namespace {
 
-class OutraEstacao {
+class OutraEstacao : public testsupport::StationProcess {
 public:
-    OutraEstacao(const QString& pastaSistema, const QString& chave, int versao) {
-        p.setProgram(testsupport::testBinDir() + "/estrutura_station");
-        p.setArguments({pastaSistema, chave, QString::number(versao)});
-        p.start();
-    }
-    ~OutraEstacao() {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-        }
-    }
-    QString linha() {
-        while (!p.canReadLine())
-            if (!p.waitForReadyRead(10000))
-                return {};
-        return QString::fromLatin1(p.readLine()).trimmed();
-    }
-    void diz(const QByteArray& texto) {
-        p.write(texto + "\n");
-        p.waitForBytesWritten();
-    }
-    QProcess p;
+    OutraEstacao(const QString& pastaSistema, const QString& chave, int versao)
+        : StationProcess("estrutura_station", {pastaSistema, chave, QString::number(versao)}) {}
+    QString linha() { return readLine(); }
+    void diz(const QByteArray& texto) { writeLine(texto); }
 };
 
 // Answers the question after letting the other station finish its work.

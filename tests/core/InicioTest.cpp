@@ -304,6 +304,33 @@ TEST_F(ProgramaTest, LoginAbreAEmpresaDoOperador) {
     db::Database::instance().closeAll();
 }
 
+// The backup warning window is not part of the program yet: a company whose
+// last backup is long past still leaves through the exit window as usual.
+TEST_F(ProgramaTest, SaidaComBackupAtrasadoSegueSemAviso) {
+    ASSERT_EQ(executa("ZUVARU", "ZUVARU").codigo, 0);
+    {
+        db::Table emp;
+        emp.setDatabaseName(dados + "Tabelas");
+        emp.setTableName("TbEmp");
+        emp.open();
+        emp.append();
+        emp["cod_emp"].setInteger(1);
+        emp["nom_emp"].setString("EMPRESA UM");
+        emp["niv_emp"].setInteger(9);
+        emp["bac_emp"].setDateTime(QDateTime(QDate(2020, 1, 2), QTime(8, 0)));
+        emp.post();
+        emp.close();
+        db::Database::instance().closeAll();
+    }
+    const Execucao e = executa("ZUVARU", "ZUVARU");
+    EXPECT_EQ(e.codigo, 0);
+    EXPECT_TRUE(e.linhas.contains("painel0=001 - EMPRESA UM")) << e.linhas.join("\n").toStdString();
+    EXPECT_TRUE(e.linhas.contains("saida"));
+    EXPECT_EQ(e.linhas.last(), "fim 0");
+    EXPECT_FALSE(MarcadorSessaoExiste());
+    EXPECT_EQ(sessoes(), 0);
+}
+
 // A marker left by a run that did not end: the recovery window shows that
 // run's start; entering without the check goes on, "Encerrar" ends first.
 TEST_F(ProgramaTest, MarcadorDeixadoAbreARecuperacao) {

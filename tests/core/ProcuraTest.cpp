@@ -97,8 +97,9 @@ TEST(Procura, AccountClassificationWithCheckDigits) {
         EXPECT_EQ(ProcuraConta("F", c.digitado), c.resultado) << c.digitado;
         EXPECT_EQ(picker.chamadas.size(), c.pickers) << c.digitado;
         EXPECT_EQ(script.count(), c.avisos) << c.digitado;
-        if (c.avisos)
+        if (c.avisos) {
             EXPECT_EQ(script.lastText(), QString("Não é possível lançar em contas sintéticas!"));
+        }
         for (const auto& chamada : picker.chamadas) {
             EXPECT_EQ(chamada.titulo, QString("Seleção de Conta"));
             EXPECT_EQ(chamada.campos, QStringList({"cdr_pla", "dig_pla", "cde_pla", "nom_pla"}));

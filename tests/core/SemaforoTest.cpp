@@ -3,13 +3,13 @@
 #include "core/Contexto.h"
 #include "core/Periodo.h"
 
+#include "StationProcess.h"
 #include "TestSupport.h"
 #include "platform/messages/ScriptedMessages.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -252,31 +252,15 @@ TEST_F(Semaforo, ARefusedCodeGivesBackTheChartLockOnlyWhenTheSaveStepHoldsIt) {
 
 // ---- Two stations ------------------------------------------------------
 
-class OutraEstacao {
+class OutraEstacao : public testsupport::StationProcess {
 public:
     // Holds the names for `seguraMs` (-1: until libera()).
-    OutraEstacao(const QString& raiz, int operador, int seguraMs, const QStringList& nomes) {
-        p.setProgram(testsupport::testBinDir() + "/semaforo_station");
-        p.setArguments(QStringList{raiz, QString::number(operador), "1", QString::number(seguraMs)} + nomes);
-        p.start();
-    }
-    ~OutraEstacao() {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished();
-        }
-    }
-    QString linha() {
-        while (!p.canReadLine())
-            if (!p.waitForReadyRead(10000))
-                return {};
-        return QString::fromLatin1(p.readLine()).trimmed();
-    }
-    void libera() {
-        p.write("\n");
-        p.waitForBytesWritten();
-    }
-    QProcess p;
+    OutraEstacao(const QString& raiz, int operador, int seguraMs, const QStringList& nomes)
+        : StationProcess("semaforo_station",
+                         QStringList{raiz, QString::number(operador), "1", QString::number(seguraMs)} +
+                             nomes) {}
+    QString linha() { return readLine(); }
+    void libera() { writeLine({}); }
 };
 
 TEST_F(Semaforo, TwoProcessesOneWaitsThenGetsTheTable) {

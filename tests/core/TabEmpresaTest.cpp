@@ -302,9 +302,11 @@ TEST_F(TabEmpresaNoSistema, RealCheckCreatesTheTablesAndLocksUseTheComponentsFol
     ASSERT_TRUE(emp.locate("cod_emp", {2}));
     DefineEmpresaDeTrabalho(2, 1, empresa(2), empresa(1));
     ASSERT_TRUE(CriaTabEmpresa());
-    for (const TabelaDaEmpresa& t : TabEmpresa->TabelasDaEmpresa)
-        if (t.habilitada)
+    for (const TabelaDaEmpresa& t : TabEmpresa->TabelasDaEmpresa) {
+        if (t.habilitada) {
             EXPECT_TRUE(db::Database::instance().exists(t.pasta, t.arquivo)) << t.arquivo.toStdString();
+        }
+    }
     EXPECT_TRUE(db::Database::instance().exists(empresa(1), "TbPla"));
     EXPECT_FALSE(db::Database::instance().exists(empresa(2), "TbPla"));
 

@@ -1,5 +1,6 @@
 #include "core/ui/UniLocaliza.h"
 
+#include "SchemaSupport.h"
 #include "TestSupport.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -28,13 +29,8 @@ protected:
                       {QStringLiteral("dat_cli"), db::FieldType::Date},
                       {QStringLiteral("cad_cli"), db::FieldType::DateTime},
                       {QStringLiteral("cid_cli"), db::FieldType::Integer}};
-        db::IndexDef pk;
-        pk.fields = {QStringLiteral("cod_cli")};
-        pk.primary = true;
-        db::IndexDef nome;
-        nome.name = QStringLiteral("IdxNome");
-        nome.fields = {QStringLiteral("nom_cli")};
-        def.indexes = {pk, nome};
+        def.indexes = {testsupport::primaryIndex({QStringLiteral("cod_cli")}),
+                       testsupport::secondaryIndex(QStringLiteral("IdxNome"), {QStringLiteral("nom_cli")})};
         db::Database::instance().createTable(pasta.path(), def);
         clientes.setDatabaseName(pasta.path());
         clientes.setTableName(QStringLiteral("TbCli"));

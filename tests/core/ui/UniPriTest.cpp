@@ -18,6 +18,7 @@
 #include "platform/messages/ScriptedMessages.h"
 #include "platform/ui/KeyHook.h"
 
+#include "AcessoSupport.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -109,12 +110,8 @@ protected:
         const Dicionario dic = carregaDicionario();
         for (const char* nome : {"TbMod", "TbNiv", "TbOpr", "TbEmp"})
             db::Database::instance().createTable(sistema(), dic.find(nome)->def);
-        for (const char* m : {"CAD_HIS", "CAD_DOAR", "CAD_PLA", "REL_BALANCO"}) {
-            auto t = AbreTabelaSistema("TbMod");
-            t->append();
-            t->field("cod_mod").setString(m);
-            t->post();
-        }
+        for (const char* m : {"CAD_HIS", "CAD_DOAR", "CAD_PLA", "REL_BALANCO"})
+            testsupport::gravaModulo(m);
         auto opr = AbreTabelaSistema("TbOpr");
         opr->append();
         opr->field("cod_opr").setInteger(1);

@@ -1,5 +1,5 @@
 #include "core/Bibliotecas.h"
-#include "libs/sorvante/LeituraRegistros.h"
+#include "core/LeituraRegistros.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/WriteUnit.h"
@@ -75,7 +75,7 @@ protected:
         Export f = carrega(exportacao);
         if (!f)
             return {};
-        sorvante::LeituraRegistros leitura(dados ? dados : &tabela);
+        bibliotecas::LeituraRegistros leitura(dados ? dados : &tabela);
         const char* campos[] = {"cod_cli", "nom_cli"};
         const char* titulos[] = {"Código", "Descrição"};
         QStringList chaves;

@@ -292,7 +292,16 @@ TEST_F(CursorTest, CursorsSeeEachOtherAndExcludeEachOther) {
     ASSERT_EQ(t.edit(), db::EditResult::Granted);
     ASSERT_TRUE(other.findKey({"ana"}));
     EXPECT_TRUE(other.isRowHeldElsewhere());
+    // A refused edit or delete runs no before-event: what such an event takes
+    // would never be given back by an after-post or after-cancel.
+    int beforeEvents = 0;
+    other.beforeEdit = [&](db::Table&) { ++beforeEvents; };
+    other.beforeDelete = [&](db::Table&) { ++beforeEvents; };
     EXPECT_EQ(other.edit(), db::EditResult::HeldElsewhere);
+    EXPECT_EQ(other.remove(), db::EditResult::HeldElsewhere);
+    EXPECT_EQ(beforeEvents, 0);
+    other.beforeEdit = nullptr;
+    other.beforeDelete = nullptr;
     t.field("nome").setString("Zilda");
     ASSERT_TRUE(t.post());
     EXPECT_FALSE(other.isRowHeldElsewhere());

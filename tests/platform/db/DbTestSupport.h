@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SchemaSupport.h"
 #include "TestSupport.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
@@ -18,17 +19,10 @@ inline db::TableDef clientDef(const QString& name = QStringLiteral("TbCli")) {
                   {QStringLiteral("val"), db::FieldType::Money, 0, false},
                   {QStringLiteral("dat"), db::FieldType::Date, 0, false},
                   {QStringLiteral("ok"), db::FieldType::Logical, 0, false}};
-    db::IndexDef pk;
-    pk.fields = {QStringLiteral("cod")};
-    pk.primary = true;
-    db::IndexDef byName;
-    byName.name = QStringLiteral("IdxNome");
-    byName.fields = {QStringLiteral("nome")};
-    byName.caseInsensitive = true;
-    db::IndexDef byDate;
-    byDate.name = QStringLiteral("IdxDat");
-    byDate.fields = {QStringLiteral("dat"), QStringLiteral("cod")};
-    def.indexes = {pk, byName, byDate};
+    def.indexes = {testsupport::primaryIndex({QStringLiteral("cod")}),
+                   testsupport::secondaryIndex(QStringLiteral("IdxNome"), {QStringLiteral("nome")}, true),
+                   testsupport::secondaryIndex(QStringLiteral("IdxDat"),
+                                               {QStringLiteral("dat"), QStringLiteral("cod")})};
     return def;
 }
 

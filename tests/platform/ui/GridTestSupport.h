@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SchemaSupport.h"
 #include "TestSupport.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
@@ -18,13 +19,8 @@ inline db::TableDef gridDef() {
                   {QStringLiteral("nome"), db::FieldType::Text, 20, false},
                   {QStringLiteral("val"), db::FieldType::Money, 0, false},
                   {QStringLiteral("ok"), db::FieldType::Logical, 0, false}};
-    db::IndexDef pk;
-    pk.fields = {QStringLiteral("cod")};
-    pk.primary = true;
-    db::IndexDef byName;
-    byName.name = QStringLiteral("IdxNome");
-    byName.fields = {QStringLiteral("nome")};
-    def.indexes = {pk, byName};
+    def.indexes = {testsupport::primaryIndex({QStringLiteral("cod")}),
+                   testsupport::secondaryIndex(QStringLiteral("IdxNome"), {QStringLiteral("nome")})};
     return def;
 }
 

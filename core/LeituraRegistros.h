@@ -2,22 +2,22 @@
 
 // The program's side of the picker's reader (ContabLeituraRegistros of
 // core/BibliotecasAbi.h): routines over one of the program's datasets, a
-// table cursor or a query result. Header only, so the caller that opens the
-// picker needs nothing more than platform/db:
+// table cursor or a query result. Header only, so whoever opens the picker
+// needs nothing more than platform/db:
 //
-//   sorvante::LeituraRegistros leitura(&tabela);
+//   bibliotecas::LeituraRegistros leitura(&tabela);
 //   ArgsSelecao args{titulo, leitura.abi(), campos, ...};
 //
 // The reader moves the dataset while the picker reads it; the picker puts it
-// back on the row it stood on when it opened.
+// back on the row it stood on when it opened. Nothing leaves a routine as an
+// exception: the caller on the other side is C.
 
 #include "core/BibliotecasAbi.h"
+#include "core/TextoBiblioteca.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
-#include <cstring>
-
-namespace sorvante {
+namespace bibliotecas {
 
 class LeituraRegistros {
 public:
@@ -39,18 +39,6 @@ private:
     static db::Table* tabela(void* c) { return dynamic_cast<db::Table*>(ds(c)); }
     static db::Query* consulta(void* c) { return dynamic_cast<db::Query*>(ds(c)); }
 
-    static size_t copia(const QString& texto, char* saida, size_t tamanho) {
-        const QByteArray u = texto.toUtf8();
-        if (tamanho > 0) {
-            size_t n = std::min(size_t(u.size()), tamanho - 1);
-            while (n > 0 && n < size_t(u.size()) && (uchar(u[qsizetype(n)]) & 0xC0) == 0x80)
-                --n; // never cut inside a character
-            std::memcpy(saida, u.constData(), n);
-            saida[n] = '\0';
-        }
-        return size_t(u.size());
-    }
-
     static bool primeiro(void* c) {
         try {
             if (auto* t = tabela(c))
@@ -58,7 +46,7 @@ private:
             else if (auto* q = consulta(c))
                 q->first();
             return !ds(c)->isEmpty();
-        } catch (const db::Error&) {
+        } catch (...) {
             return false;
         }
     }
@@ -69,7 +57,7 @@ private:
             else if (auto* q = consulta(c))
                 q->next();
             return !ds(c)->eof();
-        } catch (const db::Error&) {
+        } catch (...) {
             return false;
         }
     }
@@ -80,17 +68,20 @@ private:
             else if (auto* q = consulta(c))
                 q->prior();
             return !ds(c)->bof();
-        } catch (const db::Error&) {
+        } catch (...) {
             return false;
         }
     }
     static int64_t marca(void* c) {
-        if (ds(c)->isEmpty())
-            return 0;
-        if (auto* t = tabela(c))
-            return t->rowId();
-        if (auto* q = consulta(c))
-            return q->recNo();
+        try {
+            if (ds(c)->isEmpty())
+                return 0;
+            if (auto* t = tabela(c))
+                return t->rowId();
+            if (auto* q = consulta(c))
+                return q->recNo();
+        } catch (...) {
+        }
         return 0;
     }
     static bool volta(void* c, int64_t m) {
@@ -105,33 +96,33 @@ private:
                     q->next();
                 return q->recNo() == m;
             }
-        } catch (const db::Error&) {
+        } catch (...) {
         }
         return false;
     }
     static size_t exibicao(void* c, const char* campo, char* saida, size_t tamanho) {
         try {
-            return copia(ds(c)->field(QString::fromUtf8(campo)).displayText(), saida, tamanho);
-        } catch (const db::Error&) {
-            return copia(QString(), saida, tamanho);
+            return DevolveTexto(ds(c)->field(TextoRecebido(campo)).displayText(), saida, tamanho);
+        } catch (...) {
+            return DevolveTexto(QString(), saida, tamanho);
         }
     }
     static size_t valor(void* c, const char* campo, char* saida, size_t tamanho) {
         try {
-            return copia(ds(c)->field(QString::fromUtf8(campo)).asString(), saida, tamanho);
-        } catch (const db::Error&) {
-            return copia(QString(), saida, tamanho);
+            return DevolveTexto(ds(c)->field(TextoRecebido(campo)).asString(), saida, tamanho);
+        } catch (...) {
+            return DevolveTexto(QString(), saida, tamanho);
         }
     }
     static bool localiza(void* c, const char* campo, const char* texto) {
         const int opcoes = db::LocatePartialKey | db::LocateCaseInsensitive;
-        const QVariantList valores{QString::fromUtf8(texto)};
         try {
+            const QVariantList valores{TextoRecebido(texto)};
             if (auto* t = tabela(c))
-                return t->locate(QString::fromUtf8(campo), valores, opcoes);
+                return t->locate(TextoRecebido(campo), valores, opcoes);
             if (auto* q = consulta(c))
-                return q->locate(QString::fromUtf8(campo), valores, opcoes);
-        } catch (const db::Error&) {
+                return q->locate(TextoRecebido(campo), valores, opcoes);
+        } catch (...) {
         }
         return false;
     }
@@ -139,4 +130,4 @@ private:
     ContabLeituraRegistros abi_{};
 };
 
-} // namespace sorvante
+} // namespace bibliotecas

@@ -1,0 +1,32 @@
+#include "StationProcess.h"
+
+#include "TestSupport.h"
+
+namespace testsupport {
+
+StationProcess::StationProcess(const QString& program, const QStringList& arguments) {
+    process.setProgram(testBinDir() + QLatin1Char('/') + program);
+    process.setArguments(arguments);
+    process.start();
+}
+
+StationProcess::~StationProcess() {
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+QString StationProcess::readLine(int timeoutMs) {
+    while (!process.canReadLine())
+        if (!process.waitForReadyRead(timeoutMs))
+            return {};
+    return QString::fromLatin1(process.readLine()).trimmed();
+}
+
+void StationProcess::writeLine(const QByteArray& text) {
+    process.write(text + "\n");
+    process.waitForBytesWritten();
+}
+
+} // namespace testsupport
