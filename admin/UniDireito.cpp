@@ -54,6 +54,8 @@ TForDireito::TForDireito(QWidget* parent) : QDialog(parent) {
     Ed_senha->setObjectName(QStringLiteral("Ed_senha"));
     Ed_senha->setMaxLength(8);
     Ed_senha->setEchoMode(QLineEdit::Password);
+    // Every typed character shows as "*", whatever the style's own mask is.
+    Ed_senha->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     ui::setUpperCase(Ed_senha);
     senha->setBuddy(Ed_senha);
 

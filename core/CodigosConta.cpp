@@ -1,12 +1,45 @@
 #include "core/CodigosConta.h"
 
 #include "core/Semaforo.h"
+#include "core/TabEmpresa.h"
+#include "core/TabPadroes.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/messages/Messages.h"
 
-#include <stdexcept>
-
 namespace {
+
+// The program's own source: the working company's row of the system data
+// module and the chart components of the company data module.
+class FonteDosModulos : public FonteContas {
+public:
+    QString configuracaoEmpresa() override {
+        if (!PosicionaEmpresa())
+            return {};
+        return TabPadroes->TbEmp.field(QStringLiteral("cfg_emp")).asString();
+    }
+    void preparaPlano(const QString& tabela) override {
+        db::Table& t = plano(tabela);
+        // A save step may call with the chart in insert or edit state: the
+        // row being written must not be disturbed, and the search below
+        // reads the stored rows anyway.
+        if (t.state() == db::State::Browse) {
+            t.refresh();
+            t.setIndexFieldNames(QStringLiteral("cde_pla"));
+        }
+    }
+    bool contaExiste(const QString& tabela, const QString& codigo) override {
+        const QString campo = QStringLiteral("cde_pla");
+        return !plano(tabela).lookup(campo, {codigo}, campo).isNull();
+    }
+
+private:
+    static db::Table& plano(const QString& tabela) {
+        db::Table* t = TabEmpresa ? TabEmpresa->componente(tabela) : nullptr;
+        if (!t || !t->isOpen())
+            throw db::Error(QStringLiteral("Tabela %1 não está aberta").arg(tabela));
+        return *t;
+    }
+};
 
 FonteContas* fonteInstalada = nullptr;
 
@@ -15,9 +48,8 @@ bool ehSeparador(QChar c) {
 }
 
 FonteContas& fonte() {
-    if (!fonteInstalada)
-        throw std::logic_error("account-code services used before the data modules installed their source");
-    return *fonteInstalada;
+    static FonteDosModulos modulos;
+    return fonteInstalada ? *fonteInstalada : modulos;
 }
 
 } // namespace

@@ -65,13 +65,15 @@ public:
 };
 
 // Installs the source (not owned; nullptr removes it). Returns the previous one.
+// Without one the data modules are read: TbEmp positioned on the working
+// company, and the chart components of the company data module.
 FonteContas* InstalaFonteContas(FonteContas* fonte);
 
 // Validates a code for a new account of chart kind `tipo`. The code is
 // normalised in place (blanks and "_" become "0") and cleared when refused,
 // after a warning. With `devolveTrava` (the caller's save step holds the
 // chart's semaphore lock) a refusal gives the lock back first. Throws when
-// no source is installed or the chart table is not open.
+// the chart table is not open.
 bool ValidaCodigoEstrutural(QString& codigo, const QString& tipo, bool devolveTrava = false);
 
 // Reduced code as shown under the working company (read through the installed source).

@@ -1,5 +1,6 @@
 #include "core/Descricoes.h"
 
+#include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Table.h"
@@ -34,7 +35,16 @@ QString DescricaoTabela(const QString& tabela) {
 }
 
 QString DescricaoTabelaDe(const db::Table& tabela) {
-    return DescricaoTabela(semExtensao(tabela.tableName()));
+    // A data module's component is known by its own name, whatever file a
+    // window gave it (TbLcl on the batch's TbLcl0012024, TbLan on TbLct).
+    QString nome;
+    if (TabPadroes)
+        nome = TabPadroes->nomeDoComponente(&tabela);
+    if (nome.isEmpty() && TabEmpresa)
+        nome = TabEmpresa->nomeDoComponente(&tabela);
+    if (nome.isEmpty())
+        nome = semExtensao(tabela.tableName());
+    return DescricaoTabela(nome);
 }
 
 QString DescricaoIndice(const QString& tabela, const QString& campos) {

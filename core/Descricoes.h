@@ -16,7 +16,9 @@ class Table;
 // gets its table's caption followed by " excluidos". Empty when the
 // dictionary lacks the table or the system data module is not open.
 QString DescricaoTabela(const QString& tabela);
-// The same for a table component (its table name, without extension).
+// The same for a table component: a component of the data modules by its
+// component name ("TbLcl", "TbLan"), any other table by its table name
+// without extension.
 QString DescricaoTabelaDe(const db::Table& tabela);
 
 // Caption of the index whose field list is `campos` ("nom_opr;sen_opr"),

@@ -204,9 +204,15 @@ void GravaDicionario(const QString& pastaSistema, const Dicionario& dic) {
                                           &tabelaDoDicionario(dic, "TbMod")};
 
     db::WriteUnit unidade(pastaSistema);
+    // A dictionary table found missing is written whole again: an empty
+    // detail would leave every table without its description, an empty
+    // module table would refuse every access.
+    bool faltava = false;
     for (const TabelaDicionario* t : proprias)
-        if (!base.exists(pastaSistema, t->def.name))
+        if (!base.exists(pastaSistema, t->def.name)) {
             base.createTable(pastaSistema, t->def);
+            faltava = true;
+        }
 
     int versaoGravada = 0;
     {
@@ -217,7 +223,7 @@ void GravaDicionario(const QString& pastaSistema, const Dicionario& dic) {
         if (!str.isEmpty())
             versaoGravada = int(str.field(QStringLiteral("ver_str")).asInteger());
     }
-    if (versaoGravada >= dic.versao) {
+    if (versaoGravada >= dic.versao && !faltava) {
         unidade.commit();
         return;
     }

@@ -20,9 +20,10 @@ void DefineDicionarioDoPrograma(std::optional<Dicionario> dicionario);
 // Writes a dictionary into the system folder `pastaSistema` (a system path
 // text): creates TbStr, TbStrD and TbMod when missing (and brings them to
 // the dictionary's own description when they no longer match it); when TbStr
-// is empty or holds an older version, rewrites every row of TbStr and TbStrD
-// from the dictionary and adds the module codes TbMod lacks. A folder already
-// at that version (or a newer one) is left as it is. All in one write unit,
+// is empty or holds an older version, or one of the three was missing,
+// rewrites every row of TbStr and TbStrD from the dictionary and adds the
+// module codes TbMod lacks. A folder already at that version (or a newer
+// one) with all three tables is left as it is. All in one write unit,
 // so two stations starting together write it once. Throws db::Error.
 void GravaDicionario(const QString& pastaSistema, const Dicionario& dicionario);
 

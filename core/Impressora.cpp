@@ -1,6 +1,7 @@
 #include "core/Impressora.h"
 
 #include "core/Contexto.h"
+#include "core/Inicio.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/Paths.h"
 
@@ -197,8 +198,8 @@ extern "C" bool ConfiguraImpressora(ImpressoraTexto* impressora) {
     if (!impressora)
         return false;
     FontesImpressora f;
-    f.pastaPrograma = QCoreApplication::applicationDirPath();
-    f.nomePrograma = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    f.pastaPrograma = PastaPrograma();
+    f.nomePrograma = QFileInfo(CaminhoPrograma()).completeBaseName();
     f.codigoOperador = CodigoOperador;
     f.operador = leitorInstalado();
     return ConfiguraImpressora(*impressora, f);

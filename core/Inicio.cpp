@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -249,9 +251,16 @@ void IniciaSessaoBanco() {
         const QString arquivo = privada + QLatin1String(ArquivosControle[0]);
         const QByteArray nome = QFile::encodeName(arquivo);
         const int fd = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0 || !travaArquivo(fd)) {
-            if (fd >= 0)
-                ::close(fd);
+        if (fd < 0) {
+            // The session cannot take its private folder (the program folder
+            // read-only, say): the failure's own text, and the end.
+            msg::information(QDir::toNativeSeparators(arquivo) + QStringLiteral(": ") +
+                             QString::fromLocal8Bit(std::strerror(errno)));
+            SolicitaTermino();
+            return;
+        }
+        if (!travaArquivo(fd)) {
+            ::close(fd);
             falhaControle(arquivo);
             SolicitaTermino();
             return;

@@ -318,6 +318,6 @@ QString DescricaoContaAtual(const QString& tipo) {
         return {};
     db::Table& plano = componente(tipo == QLatin1String("F") ? "TbPla" : "TbPlaG");
     return FormataReduzido(int(plano.field(QStringLiteral("cdr_pla")).asInteger()),
-                           ConfiguracaoNoTbEmp().codifica()) +
+                           configuracaoDaEmpresa().codifica()) +
            QStringLiteral("  ") + plano.field(QStringLiteral("nom_pla")).asString().trimmed();
 }

@@ -23,7 +23,9 @@ bool registrada(const db::Table* tabela) {
 }
 
 // Takes back what one failed call did: its entries, and the components it
-// opened (nobody else registered them, or they would not have been opened).
+// found closed and opened (nobody else registered them, or they would not
+// have been opened). A component that was already open, unregistered, stays
+// open: whoever opened it still works on it.
 void desfaz(qsizetype inicio, const QList<db::Table*>& abertas) {
     registro->remove(inicio, registro->size() - inicio);
     for (db::Table* t : abertas) {
@@ -57,6 +59,7 @@ bool AbreTabelasForm(const QString& nomeForm, const ListaTabelas& tabelas) {
                 const QString descricao =
                     servicos.descricaoTabela ? servicos.descricaoTabela(pedido.Tabela) : QString();
                 MostraStatus(QStringLiteral("Abrindo ") + descricao);
+                const bool jaAberta = pedido.Tabela->isOpen();
                 pedido.Tabela->close();
                 pedido.Tabela->setTableName(pedido.NomeTabela);
                 pedido.Tabela->setDatabaseName(pedido.Diretorio);
@@ -65,7 +68,8 @@ bool AbreTabelasForm(const QString& nomeForm, const ListaTabelas& tabelas) {
                 // A before-open handler may refuse silently: the table is then not open.
                 if (!pedido.Tabela->isOpen())
                     throw db::Error(QStringLiteral("A tabela %1 não foi aberta").arg(pedido.NomeTabela));
-                abertas.append(pedido.Tabela);
+                if (!jaAberta)
+                    abertas.append(pedido.Tabela);
             }
             registro->append(TInfo{pedido.Tabela, nomeForm});
             if (db::Table* excluidos = ObtemTabelaExcluidos(pedido))

@@ -45,8 +45,9 @@ using ListaTabelas = QList<TTabela>;
 // already registered (by any window) is left as it is opened; one that is not
 // is closed and reopened on the requested file and folder. True when every
 // request was handled. On a failure the operator is told, nothing this call
-// opened or registered stays behind (earlier calls keep theirs), and the
-// answer is false: the window must not go on as though its tables were open.
+// opened or registered stays behind (earlier calls keep theirs; a component
+// found open stays open), and the answer is false: the window must not go on
+// as though its tables were open.
 [[nodiscard]] bool AbreTabelasForm(const QString& nomeForm, const ListaTabelas& tabelas);
 
 // Releases every entry of the window (names compared without regard to case)

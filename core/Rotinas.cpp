@@ -1,5 +1,6 @@
 #include "core/Rotinas.h"
 
+#include "core/Inicio.h"
 #include "platform/archive/Compactador.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/Processo.h"
@@ -39,7 +40,7 @@ QString VersaoDoPrograma() {
 }
 
 QString NomeModeloDiario(const QString& codigo, const QString& padrao, const QString& arquivoIni) {
-    const QString ini = arquivoIni.isEmpty() ? QCoreApplication::applicationFilePath() + ".ini" : arquivoIni;
+    const QString ini = arquivoIni.isEmpty() ? ArquivoIniPrograma() : arquivoIni;
     return IniFile(ini).readString(QStringLiteral("Config"), codigo + "_NAME", padrao).trimmed();
 }
 

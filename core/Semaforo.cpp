@@ -201,9 +201,11 @@ int ProcuraSemaforo(const QString& nome, const QByteArray& conteudo, qsizetype* 
             continue;
         if (deslocamento)
             *deslocamento = pos;
+        // Operator codes are positive: anything else (not a number, or a
+        // negative one that would read as "no record") counts as free.
         bool ok = false;
         const int codigo = igual < 0 ? 0 : texto.mid(igual + 1).toInt(&ok);
-        return ok ? codigo : 0;
+        return ok && codigo > 0 ? codigo : 0;
     }
     return -1;
 }

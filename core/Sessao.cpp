@@ -74,18 +74,23 @@ ResultadoSessao TomaSessao(db::Table& tbOprLog, int codigoOperador) {
 
 void RemoveSessao(db::Table& tbOprLog, int codigoOperador) {
     if (!tbOprLog.isOpen())
-        return;
+        tbOprLog.open();
     const QString sistema = QString::fromLatin1(CodigoAplicacao);
-    const bool emEdicao = tbOprLog.state() == db::State::Edit;
-    if (!emEdicao)
-        return;
-    const bool nossa = tbOprLog.field(QStringLiteral("cod_opr")).asInteger() == codigoOperador &&
-                       tbOprLog.field(QStringLiteral("sis_opr")).asString() == sistema;
-    // Deleted under the lock it already holds, so no other station slips in.
-    if (nossa)
+    if (tbOprLog.state() == db::State::Edit &&
+        tbOprLog.field(QStringLiteral("cod_opr")).asInteger() == codigoOperador &&
+        tbOprLog.field(QStringLiteral("sis_opr")).asString() == sistema) {
+        // Deleted under the lock it already holds, so no other station slips in.
         tbOprLog.remove();
-    else
+        return;
+    }
+    // The row is no longer held by this cursor: it is sought and deleted
+    // when found. A row another station holds keeps its lock and stays.
+    if (tbOprLog.state() != db::State::Browse)
         tbOprLog.cancel();
+    tbOprLog.refresh();
+    tbOprLog.setIndexFieldNames(QStringLiteral("cod_opr;sis_opr"));
+    if (tbOprLog.findKey({codigoOperador, sistema}))
+        tbOprLog.remove();
 }
 
 void CarregaOperador(db::Table& tbOpr) {

@@ -35,8 +35,10 @@ enum class ResultadoSessao {
 // left so until the exit; the row's lock also goes when the process dies.
 // Database failures propagate as db::Error.
 ResultadoSessao TomaSessao(db::Table& tbOprLog, int codigoOperador);
-// Deletes the held session row (the exit window's step); nothing when the
-// cursor holds no row of this operator.
+// Deletes the operator's session row (the exit window's step): the one the
+// cursor holds, else the row (`codigoOperador`, "QV") sought in the table;
+// nothing when there is none or another station holds it. Database failures
+// propagate as db::Error.
 void RemoveSessao(db::Table& tbOprLog, int codigoOperador);
 
 // Copies the operator's row (current row of `tbOpr`) into the working

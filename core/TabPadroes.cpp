@@ -1,6 +1,7 @@
 #include "core/TabPadroes.h"
 
 #include "core/Assinaturas.h"
+#include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
 #include "core/Descricoes.h"
 #include "core/Estrutura.h"
@@ -396,8 +397,8 @@ void TTabPadroes::TbEmpAfterPost(db::Table& t) {
     DestravaTabelas({QStringLiteral("TbEmp")});
     if (t.rowId() == 0 || t.field(QStringLiteral("cod_emp")).asInteger() != CodigoEmpresa)
         return;
-    const QString cfg = t.field(QStringLiteral("Cfg_Emp")).asString();
-    const bool gerencial = cfg.mid(26, 1) == QLatin1String("S") && !DiretorioEmpresa.trimmed().isEmpty();
+    const ConfiguracaoEmpresa cfg(t.field(QStringLiteral("Cfg_Emp")).asString());
+    const bool gerencial = cfg.usaPlanoGerencial() && !DiretorioEmpresa.trimmed().isEmpty();
     if (habilitaPlanoGerencial)
         habilitaPlanoGerencial(gerencial);
 }
@@ -428,8 +429,8 @@ void TTabPadroes::TbOprAfterPost(db::Table&) {
 void TTabPadroes::CarregaRegimeEmpresa(int codigoEmpresa) {
     if (!TbEmp.isOpen() || !TbEmp.locate(QStringLiteral("cod_emp"), {codigoEmpresa}))
         return;
-    const QString cfg = TbEmp.field(QStringLiteral("cfg_emp")).asString();
-    TipoLucroEmpresa = cfg.mid(28, 1) == QLatin1String("R") ? QChar('R') : QChar('P');
+    const ConfiguracaoEmpresa cfg(TbEmp.field(QStringLiteral("cfg_emp")).asString());
+    TipoLucroEmpresa = cfg.tipoLucro() == QChar('R') ? QChar('R') : QChar('P');
     LucroReal = TipoLucroEmpresa == QChar('R');
     const QString tipo = TbEmp.field(QStringLiteral("tip_emp")).asString();
     TipoEmpresa = tipo.isEmpty() ? QChar() : tipo.at(0);
@@ -541,8 +542,9 @@ bool PosicionaOperador() {
     if (!TabPadroes || !TabPadroes->TbOpr.isOpen())
         return false;
     db::Table& opr = TabPadroes->TbOpr;
-    opr.setIndexFieldNames(QStringLiteral("nom_opr;sen_opr"));
-    if (opr.locate(QStringLiteral("nom_opr;sen_opr"), {NomeOperador, SenhaOperador}))
+    // By the operator's code: names may repeat, and the stored password
+    // changes when the operator changes it during the session.
+    if (opr.locate(QStringLiteral("cod_opr"), {CodigoOperador}))
         return true;
     msg::information(QStringLiteral("Operador não encontrado : ") + NomeOperador);
     return false;

@@ -115,6 +115,6 @@ extern std::function<std::optional<int>(const QString& nome)> EmpresaDoComponent
 // Reopens TbEmp and puts it on the working company (the last three
 // characters of DiretorioEmpresa); true when found.
 bool PosicionaEmpresa();
-// Puts TbOpr on the logged operator (NomeOperador, SenhaOperador) by its
-// index "nom_opr;sen_opr"; a missing row is reported and gives false.
+// Puts TbOpr on the logged operator's row (CodigoOperador); a missing row is
+// reported ("Operador não encontrado : " + NomeOperador) and gives false.
 bool PosicionaOperador();

@@ -5,6 +5,7 @@
 #include "core/Contexto.h"
 #include "core/Inicio.h"
 #include "core/Ligacoes.h"
+#include "core/Periodo.h"
 #include "core/RegistroTabelas.h"
 #include "core/SelecaoEmpresa.h"
 #include "core/Sessao.h"
@@ -137,6 +138,17 @@ int termina(QPointer<TForPri>& principal, int codigo) {
 void LigaServicosDaInterface() {
     bibliotecas::Servicos().IconeDoOperador = &iconeDoOperador;
     InstalaLiberacaoAcesso();
+    // The services' hourglass is the application's override cursor (one at most).
+    InstalaGanchoCursor([](Cursor cursor) {
+        static bool mostrada = false;
+        if ((cursor == Cursor::Ampulheta) == mostrada)
+            return;
+        mostrada = !mostrada;
+        if (mostrada)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
 }
 
 int ExecutaPrograma(QApplication& app) {

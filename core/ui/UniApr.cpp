@@ -106,6 +106,8 @@ TForApr::TForApr(const ServicosLogin& servicos, QWidget* parent)
     Ed_Senha->setObjectName("Ed_Senha");
     Ed_Senha->setMaxLength(8);
     Ed_Senha->setEchoMode(QLineEdit::Password);
+    // Each typed character shows as "*".
+    Ed_Senha->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     // Text set by code turns into capitals too, as typed text does.
     connect(Ed_Senha, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t != t.toUpper()) {

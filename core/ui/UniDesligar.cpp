@@ -145,8 +145,14 @@ void TForDesligar::FormClose() {
     if (Opcao != 'N') {
         if (!servicos_.marcadorSessao.isEmpty() && QFile::exists(servicos_.marcadorSessao))
             QFile::remove(servicos_.marcadorSessao);
-        if (servicos_.removeSessao)
-            servicos_.removeSessao();
+        // Once confirmed the exit goes ahead: a session row that cannot be
+        // deleted stays behind (its lock goes with the process).
+        if (servicos_.removeSessao) {
+            try {
+                servicos_.removeSessao();
+            } catch (...) {
+            }
+        }
     }
     ui::KeyHook::instance().clearHandler();
     hide();

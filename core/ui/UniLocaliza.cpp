@@ -1,6 +1,7 @@
 #include "core/ui/UniLocaliza.h"
 
 #include "platform/db/Query.h"
+#include "platform/messages/Messages.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PositionSaver.h"
 
@@ -176,7 +177,7 @@ TForLocalizaCliente::TForLocalizaCliente(QWidget* parent) : TForLocaliza(parent,
         painel->addWidget(Bt_Limpar);
         painel->addWidget(BtSair);
     }
-    connect(Bt_Filtrar, &QPushButton::clicked, this, &TForLocalizaCliente::Filtrar);
+    connect(Bt_Filtrar, &QPushButton::clicked, this, &TForLocalizaCliente::filtraOuMostraErro);
     connect(Bt_Limpar, &QPushButton::clicked, this, &TForLocalizaCliente::LimparFiltro);
 }
 
@@ -188,7 +189,15 @@ void TForLocalizaCliente::setCliente(const QString& campo, db::Table* clientes, 
 }
 
 void TForLocalizaCliente::enterNoTexto() {
-    Filtrar();
+    filtraOuMostraErro();
+}
+
+void TForLocalizaCliente::filtraOuMostraErro() {
+    try {
+        Filtrar();
+    } catch (const db::Error& e) {
+        msg::error(e.message());
+    }
 }
 
 void TForLocalizaCliente::LimparFiltro() {
@@ -256,10 +265,11 @@ void TForLocalizaCliente::Filtrar() {
     tabela_->setFiltered(true);
 }
 
-bool LocalizaPorCampo(const QString& campo, db::Table* tabela, const QString& titulo, QWidget* parent) {
+bool LocalizaPorCampo(const QString& campo, db::Table* tabela, const QString& titulo, QWidget* parent,
+                      const QString& origem) {
     auto* janela = new TForLocaliza(parent);
     janela->Lb_Campo->setText(titulo);
-    janela->setCampo(campo, tabela);
+    janela->setCampo(campo, tabela, origem);
     janela->exec();
     return false;
 }

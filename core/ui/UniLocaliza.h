@@ -84,11 +84,16 @@ protected:
     void enterNoTexto() override;
 
 private:
+    // Filtrar from the button or the keys: a query that cannot be opened is
+    // reported as any error of the program is, and the filter stays as it was.
+    void filtraOuMostraErro();
+
     QPointer<QWidget> grade_;
     QString pasta_;
 };
 
 // Opens the locate dialog on `campo` of `tabela`, its label showing
-// `titulo`; modal. Always false.
+// `titulo`; modal. Always false. A calculated field is searched by the stored
+// field `origem` names.
 bool LocalizaPorCampo(const QString& campo, db::Table* tabela, const QString& titulo,
-                      QWidget* parent = nullptr);
+                      QWidget* parent = nullptr, const QString& origem = {});

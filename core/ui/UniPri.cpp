@@ -30,8 +30,11 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -223,6 +226,14 @@ QIcon imagemPadrao(const QString& texto) {
     pintor.setFont(fonte);
     pintor.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, texto);
     return QIcon(p);
+}
+
+// The theme's sounds are wave files, played by the system's wave player when
+// one is installed, in the background: the window does not wait for them.
+void tocaSomPadrao(const QString& arquivo) {
+    const QString tocador = QStandardPaths::findExecutable(QStringLiteral("aplay"));
+    if (!tocador.isEmpty())
+        QProcess::startDetached(tocador, {QStringLiteral("-q"), arquivo});
 }
 
 void suspendeC() {
@@ -892,11 +903,30 @@ void TForPri::habilitaSped(const QString& cfg) {
 }
 
 void TForPri::aplicaDisponibilidade() {
-    // Items (and buttons) whose window has no factory yet stay disabled.
+    // Items (and buttons) whose window has no factory yet stay disabled. When
+    // the factory arrives, the items the menu rules set anyway (by the
+    // company, the level, the configuration) are left to those rules; the
+    // others are always usable, so they are enabled again here.
+    static const QSet<QString> governados = [] {
+        QSet<QString> s{QStringLiteral("CadPlaG"), QStringLiteral("NivArq")};
+        for (const char* i : ItensDaEmpresa)
+            s.insert(QString::fromLatin1(i));
+        for (const char* b : BotoesDaEmpresa)
+            s.insert(QString::fromLatin1(b));
+        for (const char* b : BotoesLivres)
+            s.insert(QString::fromLatin1(b));
+        return s;
+    }();
     for (auto it = classes_.cbegin(); it != classes_.cend(); ++it) {
-        if (!JanelaRegistrada(it.value()))
-            if (QAction* a = Item(it.key()))
-                a->setEnabled(false);
+        QAction* a = Item(it.key());
+        if (!a)
+            continue;
+        if (!JanelaRegistrada(it.value())) {
+            a->setEnabled(false);
+            aguardando_.insert(it.key());
+        } else if (aguardando_.remove(it.key()) && !governados.contains(it.key())) {
+            a->setEnabled(true);
+        }
     }
 }
 
@@ -1162,13 +1192,18 @@ void TForPri::tocaSomDoTema(const char* chave) {
     if (!QFileInfo::exists(arquivoTema))
         return;
     const QString som = IniFile(arquivoTema).readString(QStringLiteral("Geral"), QString::fromLatin1(chave));
-    if (som.isEmpty())
+    // A name inside the sounds folder only: no absolute path, no way up.
+    const QStringList partes = QString(som).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
+    if (som.trimmed().isEmpty() || som.startsWith(u'/') || som.startsWith(u'\\') || som.contains(u':') ||
+        partes.contains(QStringLiteral("..")))
         return;
     const QString arquivo = paths::resolve(QStringLiteral("bitmaps\\") + som, PastaPrograma());
     if (!QFileInfo::exists(arquivo))
         return;
     if (auto& toca = ServicosDoPrincipal().tocaSom)
         toca(arquivo);
+    else
+        tocaSomPadrao(arquivo);
 }
 
 void TForPri::AplicaFundo() {

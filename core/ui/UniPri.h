@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -73,7 +74,8 @@ struct ServicosPrincipal {
     // The close query's exit window. Default: ConsultaSaida with `saida`.
     std::function<bool(QWidget* janelaPrincipal)> consultaSaida;
     ServicosSaida saida;
-    // Plays a sound file. Default: nothing (no audio output).
+    // Plays a sound file without waiting for it. Default: the system's wave
+    // player ("aplay" on the PATH), nothing when there is none.
     std::function<void(const QString& arquivo)> tocaSom;
     // Width of the screen in pixels. Default: the primary screen's.
     std::function<int()> larguraTela;
@@ -128,9 +130,10 @@ public:
     // selection in progress).
     void DesabilitaMenus();
     // The login's level test refused the working company: every top-level
-    // item but "&Arquivos" and every tool button but the company, calculator
-    // and period buttons are disabled, and stay so through later menu
-    // updates while that company is the working one.
+    // item but "&Arquivos" (Tag 1) and every tool button whose Tag is not
+    // 1, 2 or 3 (only the company and calculator buttons carry one) are
+    // disabled, and stay so through later menu updates while that company is
+    // the working one.
     void RecusaEmpresaPorNivel();
     bool EmpresaRecusadaPorNivel() const;
     // Menu items (and their tool buttons) that wait for their window's factory.
@@ -198,6 +201,7 @@ private:
     QMap<QString, QAction*> itens_;
     QMap<QString, std::function<void()>> comandos_;
     QMap<QString, QString> classes_; // item -> window class it opens
+    QSet<QString> aguardando_;       // items disabled while their window had no factory
     QList<QLabel*> paineis_;
     int fatorEscala_ = 100;
     int empresaRecusada_ = 0;

@@ -155,13 +155,13 @@ QString convertExpr(const QString& col, const FieldDef& from, const FieldDef& to
     const QString c = quoteName(col);
     switch (to.type) {
     case FieldType::Text:
-        if (to.size > 0)
-            return QStringLiteral(
-                       "CASE WHEN trim(CAST(%1 AS TEXT))='' THEN NULL ELSE substr(CAST(%1 AS TEXT),1,%2) END")
-                .arg(c)
-                .arg(to.size);
-        return QStringLiteral("CAST(%1 AS TEXT)").arg(c);
-    case FieldType::Memo:
+    case FieldType::Memo: {
+        // Cut to the new width; what is blank after the cut is stored as NULL.
+        const QString text = to.type == FieldType::Text && to.size > 0
+                                 ? QStringLiteral("substr(CAST(%1 AS TEXT),1,%2)").arg(c).arg(to.size)
+                                 : QStringLiteral("CAST(%1 AS TEXT)").arg(c);
+        return QStringLiteral("CASE WHEN trim(%1, ' '||char(9,10,13)) = '' THEN NULL ELSE %1 END").arg(text);
+    }
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::DateTime:
@@ -192,6 +192,121 @@ void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
                               .toUpper()
                               .toUtf8();
     sqlite3_result_text(ctx, up.constData(), int(up.size()), SQLITE_TRANSIENT);
+}
+
+// Case-insensitive order of text keys. SQLite's NOCASE folds ASCII only, so
+// "ÉRICA" and "érica" would be two keys far apart, and every accented name
+// would sort after "Z". Here letters compare by their capitals with the
+// accents set aside first ("Ábaco" beside "Abaco", before "Bruno"); names
+// that differ only by accents follow each other, and two keys are equal
+// exactly when their capitals are. Pure ASCII keys (the usual case) compare
+// without decoding; no key is ever copied.
+struct Folding {
+    static constexpr char32_t Tabled = 0x250; // Latin-1 and the Latin extensions
+    char32_t upper[Tabled];
+    char32_t base[Tabled];
+    Folding() {
+        for (char32_t c = 0; c < Tabled; ++c) {
+            upper[c] = QChar::toUpper(c);
+            char32_t b = c; // the letter without its accents
+            while (QChar::decompositionTag(b) == QChar::Canonical) {
+                const QString d = QChar::decomposition(b);
+                if (d.isEmpty())
+                    break;
+                b = d.at(0).isHighSurrogate() && d.size() > 1 ? QChar::surrogateToUcs4(d.at(0), d.at(1))
+                                                              : char32_t(d.at(0).unicode());
+            }
+            base[c] = b;
+        }
+    }
+};
+
+const Folding& folding() {
+    static const Folding table;
+    return table;
+}
+
+// Next code point of UTF-8 text; a stray byte stands for itself.
+char32_t nextCodePoint(const unsigned char* p, int n, int& i) {
+    const unsigned char c = p[i++];
+    if (c < 0x80)
+        return c;
+    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    char32_t cp = more == 3 ? c & 0x07 : more == 2 ? c & 0x0F : c & 0x1F;
+    if (more == 0 || i + more > n)
+        return c;
+    for (int k = 0; k < more; ++k) {
+        if ((p[i + k] & 0xC0) != 0x80)
+            return c;
+        cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    i += more;
+    return cp;
+}
+
+// The capital of a letter, and with `primary` the capital without accents.
+char32_t foldedOf(char32_t c, bool primary) {
+    const char32_t u = c < Folding::Tabled ? folding().upper[c] : QChar::toUpper(c);
+    return primary && u < Folding::Tabled ? folding().base[u] : u;
+}
+
+// Compares the folded forms: `primary` sets accents (combining marks and
+// precomposed accents) aside, the secondary pass compares plain capitals.
+int compareFolded(const unsigned char* a, int n1, const unsigned char* b, int n2, bool primary) {
+    int i = 0, j = 0;
+    for (;;) {
+        char32_t ca = 0, cb = 0;
+        bool ha = false, hb = false;
+        while (i < n1) {
+            const char32_t c = nextCodePoint(a, n1, i);
+            if (primary && QChar::isMark(c))
+                continue;
+            ca = foldedOf(c, primary);
+            ha = true;
+            break;
+        }
+        while (j < n2) {
+            const char32_t c = nextCodePoint(b, n2, j);
+            if (primary && QChar::isMark(c))
+                continue;
+            cb = foldedOf(c, primary);
+            hb = true;
+            break;
+        }
+        if (!ha || !hb)
+            return ha == hb ? 0 : ha ? 1 : -1;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+}
+
+int compareCaseless(void*, int n1, const void* p1, int n2, const void* p2) {
+    const auto* a = static_cast<const unsigned char*>(p1);
+    const auto* b = static_cast<const unsigned char*>(p2);
+    const int n = std::min(n1, n2);
+    int i = 0;
+    for (; i < n; ++i) {
+        unsigned char ca = a[i], cb = b[i];
+        if ((ca | cb) & 0x80)
+            break;
+        if (ca >= 'a' && ca <= 'z')
+            ca -= 32;
+        if (cb >= 'a' && cb <= 'z')
+            cb -= 32;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    const auto ascii = [](const unsigned char* p, int from, int to) {
+        for (int k = from; k < to; ++k)
+            if (p[k] & 0x80)
+                return false;
+        return true;
+    };
+    if (i == n && ascii(a, n, n1) && ascii(b, n, n2))
+        return n1 == n2 ? 0 : n1 < n2 ? -1 : 1;
+    // The equal ASCII lead compares equal in both passes: start after it.
+    const int primary = compareFolded(a + i, n1 - i, b + i, n2 - i, true);
+    return primary != 0 ? primary : compareFolded(a + i, n1 - i, b + i, n2 - i, false);
 }
 
 // Waits for another station's lock with short, jittered sleeps: SQLite's own
@@ -254,11 +369,21 @@ void Database::open() {
     sqlite3_extended_result_codes(m_db, 0);
     setBusyTimeout(m_busyTimeout);
     execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
-    sqlite3_create_function_v2(m_db, "contab_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               upperFunction, nullptr, nullptr, nullptr);
+    // LIKE tells capitals from small letters, as the desktop engine's did
+    // (SQLite's own LIKE folds ASCII letters only, so "ç" and "Ç" differed
+    // while "c" and "C" did not).
+    execute(QStringLiteral("PRAGMA case_sensitive_like=ON"));
+    registerFunctions(m_db);
 #ifdef CONTAB_HAVE_EXACTSUM
     registerExactAggregates(m_db);
 #endif
+}
+
+void registerFunctions(sqlite3* handle) {
+    sqlite3_create_function_v2(handle, "contab_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               upperFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_collation_v2(handle, CaseInsensitiveCollation, SQLITE_UTF8, nullptr, compareCaseless,
+                                nullptr);
 }
 
 void Database::setBusyTimeout(int milliseconds) {
@@ -494,7 +619,9 @@ void Database::createIndexes(const QString& schema, const TableDef& def) {
                 if (fd.name.compare(f, Qt::CaseInsensitive) == 0)
                     real = fd.name;
             cols.append(quoteName(real) +
-                        (idx.caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString()) +
+                        (idx.caseInsensitive
+                             ? QStringLiteral(" COLLATE ") + QLatin1String(CaseInsensitiveCollation)
+                             : QString()) +
                         (idx.descending ? QStringLiteral(" DESC") : QString()));
         }
         execute(QStringLiteral("CREATE %1INDEX %2.%3 ON %4(%5)")
@@ -686,18 +813,20 @@ void Database::copy(const QString& fromFolder, const QString& fromName, const QS
         cols.append(quoteName(f.name));
     finalizeCache();
     sql::Savepoint sp(m_db);
+    const QString what = QStringLiteral("Cópia da tabela %1").arg(real);
     if (!existing.isEmpty()) {
-        execute(QStringLiteral("DROP TABLE %1.%2").arg(toSchema, quoteName(existing)));
+        execute(QStringLiteral("DROP TABLE %1.%2").arg(toSchema, quoteName(existing)), what);
         dropDef(toSchema, existing);
     }
     QStringList decl;
     for (const FieldDef& f : def.fields)
         decl.append(quoteName(f.name) + QLatin1Char(' ') + sqlType(f.type));
     execute(QStringLiteral("CREATE TABLE %1.%2(%3)")
-                .arg(toSchema, quoteName(def.name), decl.join(QLatin1Char(','))));
+                .arg(toSchema, quoteName(def.name), decl.join(QLatin1Char(','))),
+            what);
     execute(QStringLiteral("INSERT INTO %1.%2(rowid,%3) SELECT rowid,%3 FROM %4.%5")
                 .arg(toSchema, quoteName(def.name), cols.join(QLatin1Char(',')), fromSchema, quoteName(real)),
-            QStringLiteral("Cópia da tabela %1").arg(real));
+            what);
     createIndexes(toSchema, def);
     writeDef(toSchema, def);
     sp.release();

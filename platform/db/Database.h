@@ -147,6 +147,13 @@ private:
     QList<QPair<Table*, qint64>> m_deferred;
 };
 
+// Collation of case-insensitive indexes and orders: capitals of every
+// alphabet, accents set aside first (see Database.cpp).
+inline constexpr char CaseInsensitiveCollation[] = "contab_ci";
+// Registers the session's own SQL functions and collations on a connection
+// (every connection that writes a folder's tables needs them).
+void registerFunctions(sqlite3* handle);
+
 // Quotes an identifier for SQL ("a""b").
 QString quoteName(const QString& name);
 // SQLite column type of a field type.

@@ -2,6 +2,8 @@
 
 #include "platform/text/Dates.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,6 +50,19 @@ double parseNumber(const FieldInfo& f, const QVariant& v, bool& blank) {
     if (Money::parse(s, m)) // "1.234,56"
         return m.toDouble();
     throw mismatch(f, v);
+}
+
+const QString IsoTime = QStringLiteral("HH:mm:ss");
+const QString IsoDateTime = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
+// "10:30", "10:30:15", "10:30:15.250" (the fraction is dropped).
+QTime parseTime(const QString& s) {
+    for (const char* format : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm", "H:mm:ss", "H:mm"}) {
+        const QTime t = QTime::fromString(s, QLatin1String(format));
+        if (t.isValid())
+            return QTime(t.hour(), t.minute(), t.second());
+    }
+    return QTime();
 }
 
 QString qtDateFormat(QString format) {
@@ -117,7 +132,8 @@ QVariant toStorage(const FieldInfo& f, const QVariant& value) {
         if (value.typeId() == QMetaType::QDate)
             return value.toDate().isValid() ? QVariant(datas::toIso(value.toDate())) : QVariant();
         if (value.typeId() == QMetaType::QDateTime)
-            return QVariant(datas::toIso(value.toDateTime().date()));
+            return value.toDateTime().isValid() ? QVariant(datas::toIso(value.toDateTime().date()))
+                                                : QVariant();
         const QString s = value.toString().trimmed();
         if (s.isEmpty() || datas::isBlank(s))
             return QVariant();
@@ -135,19 +151,40 @@ QVariant toStorage(const FieldInfo& f, const QVariant& value) {
     }
     case FieldType::Time: {
         if (value.typeId() == QMetaType::QTime)
-            return QVariant(value.toTime().toString(QStringLiteral("HH:mm:ss")));
+            return value.toTime().isValid() ? QVariant(value.toTime().toString(IsoTime)) : QVariant();
         if (value.typeId() == QMetaType::QDateTime)
-            return QVariant(value.toDateTime().time().toString(QStringLiteral("HH:mm:ss")));
+            return value.toDateTime().isValid() ? QVariant(value.toDateTime().time().toString(IsoTime))
+                                                : QVariant();
         const QString s = value.toString().trimmed();
-        return s.isEmpty() ? QVariant() : QVariant(s);
+        if (s.isEmpty())
+            return QVariant();
+        const QTime t = parseTime(s);
+        if (!t.isValid())
+            throw mismatch(f, value);
+        return QVariant(t.toString(IsoTime));
     }
     case FieldType::DateTime: {
         if (value.typeId() == QMetaType::QDateTime)
-            return QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+            return value.toDateTime().isValid() ? QVariant(value.toDateTime().toString(IsoDateTime))
+                                                : QVariant();
         if (value.typeId() == QMetaType::QDate)
-            return QVariant(datas::toIso(value.toDate()) + QStringLiteral("T00:00:00"));
+            return value.toDate().isValid()
+                       ? QVariant(datas::toIso(value.toDate()) + QStringLiteral("T00:00:00"))
+                       : QVariant();
         const QString s = value.toString().trimmed();
-        return s.isEmpty() ? QVariant() : QVariant(s);
+        if (s.isEmpty() || datas::isBlank(s))
+            return QVariant();
+        // "2024-01-05T10:30:00", "2024-01-05 10:30", "05/01/2024 10:30:00", "05/01/2024".
+        const qsizetype gap = s.indexOf(QRegularExpression(QStringLiteral("[T ]")));
+        const QString datePart = gap < 0 ? s : s.left(gap);
+        const QString timePart = gap < 0 ? QString() : s.mid(gap + 1).trimmed();
+        QDate d = datas::fromIso(datePart);
+        if (!d.isValid())
+            d = datas::fromText(datePart);
+        const QTime t = timePart.isEmpty() ? QTime(0, 0) : parseTime(timePart);
+        if (!d.isValid() || !t.isValid())
+            throw mismatch(f, value);
+        return QVariant(QDateTime(d, t).toString(IsoDateTime));
     }
     case FieldType::Blob: {
         const QByteArray b = value.toByteArray();

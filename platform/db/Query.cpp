@@ -3,11 +3,42 @@
 #include "platform/db/Database.h"
 #include "platform/db/Sqlite.h"
 
+#include <algorithm>
+#include <memory>
+
 #ifdef CONTAB_HAVE_SQLDIALECT
 #include "platform/db/SqlDialect.h"
 #endif
 
 namespace db {
+
+namespace {
+
+// A parameter in the form it is written: blank text is NULL, as in every
+// row the cursors write (so "x IS NULL" finds what a statement stored), and
+// an empty date is NULL rather than an empty text.
+QVariant parameterValue(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        if (std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSpace(); }))
+            return QVariant();
+        return v;
+    }
+    case QMetaType::QDate:
+        return v.toDate().isValid() ? v : QVariant();
+    case QMetaType::QDateTime:
+        return v.toDateTime().isValid()
+                   ? QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")))
+                   : QVariant();
+    case QMetaType::QTime:
+        return v.toTime().isValid() ? QVariant(v.toTime().toString(QStringLiteral("HH:mm:ss"))) : QVariant();
+    default:
+        return v;
+    }
+}
+
+} // namespace
 
 Query::Query(Database* database) : m_database(database) {}
 
@@ -80,7 +111,8 @@ sqlite3_stmt* Query::prepare(QStringList& parameterNames) {
             QStringList names;
             sqlite3_stmt* info = nullptr;
             const QByteArray sql = "SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid";
-            if (sqlite3_prepare_v2(db().handle(), sql.constData(), int(sql.size()), &info, nullptr) != SQLITE_OK)
+            if (sqlite3_prepare_v2(db().handle(), sql.constData(), int(sql.size()), &info, nullptr) !=
+                SQLITE_OK)
                 return names;
             const QByteArray t = table.toUtf8(), s = schema.toUtf8();
             sqlite3_bind_text(info, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
@@ -128,7 +160,7 @@ sqlite3_stmt* Query::prepare(QStringList& parameterNames) {
             sqlite3_finalize(stmt);
             raise(QStringLiteral("parâmetro %1 sem valor").arg(name));
         }
-        sql::bind(stmt, i, *it);
+        sql::bind(stmt, i, parameterValue(*it));
     }
     return stmt;
 }
@@ -218,19 +250,114 @@ void Query::close() {
     m_eof = m_bof = true;
 }
 
+namespace {
+
+// Rows a statement inserted or changed, by (schema, table).
+using TouchedRows = QHash<QPair<QString, QString>, QList<qint64>>;
+
+void noteTouched(void* context, int operation, const char* schema, const char* table, sqlite3_int64 rowid) {
+    if (operation != SQLITE_INSERT && operation != SQLITE_UPDATE)
+        return;
+    (*static_cast<TouchedRows*>(context))[{QString::fromUtf8(schema), QString::fromUtf8(table)}].append(
+        rowid);
+}
+
+} // namespace
+
+// The rows a statement wrote follow the same rules as the rows a cursor
+// writes: text cut to its column's width, blank text NULL. The statement's
+// own values may come from anywhere (literals, expressions, other tables), so
+// the rows it touched are brought into line afterwards, inside the same
+// savepoint: nobody ever sees them otherwise.
+void Query::fitWrittenRows(const QHash<QPair<QString, QString>, QList<qint64>>& touched) {
+    sqlite3* h = db().handle();
+    for (auto it = touched.cbegin(); it != touched.cend(); ++it) {
+        const QString folder = db().folderOfSchema(it.key().first);
+        if (folder.isEmpty() || it.key().second.startsWith(QLatin1String("_contab")))
+            continue;
+        TableDef def;
+        try {
+            def = db().tableDef(folder, it.key().second);
+        } catch (const Error&) {
+            continue;
+        }
+        QStringList sets, wrong;
+        for (const FieldDef& f : std::as_const(def.fields)) {
+            if (f.type != FieldType::Text && f.type != FieldType::Memo)
+                continue;
+            const QString c = quoteName(f.name);
+            const bool cut = f.type == FieldType::Text && f.size > 0;
+            const QString value = cut ? QStringLiteral("substr(%1,1,%2)").arg(c).arg(f.size) : c;
+            sets.append(
+                QStringLiteral("%1 = CASE WHEN trim(%2, ' '||char(9,10,13)) = '' THEN NULL ELSE %2 END")
+                    .arg(c, value));
+            wrong.append(QStringLiteral("trim(%1, ' '||char(9,10,13)) = ''").arg(c));
+            if (cut)
+                wrong.append(QStringLiteral("length(%1) > %2").arg(c).arg(f.size));
+        }
+        if (sets.isEmpty())
+            continue;
+        const QString text = QStringLiteral("UPDATE %1.%2 SET %3 WHERE rowid = ?1 AND (%4)")
+                                 .arg(it.key().first, quoteName(def.name), sets.join(QLatin1Char(',')),
+                                      wrong.join(QStringLiteral(" OR ")));
+        sqlite3_stmt* fix = nullptr;
+        if (sqlite3_prepare_v2(h, text.toUtf8().constData(), -1, &fix, nullptr) != SQLITE_OK)
+            raise(QString::fromUtf8(sqlite3_errmsg(h)));
+        for (qint64 rowid : it.value()) {
+            sqlite3_bind_int64(fix, 1, rowid);
+            if (sqlite3_step(fix) != SQLITE_DONE) {
+                const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+                sqlite3_finalize(fix);
+                raise(msg);
+            }
+            sqlite3_reset(fix);
+        }
+        sqlite3_finalize(fix);
+    }
+}
+
 int Query::exec() {
     close();
     QStringList names;
     sqlite3_stmt* stmt = prepare(names);
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db().handle()));
+    sqlite3* h = db().handle();
+    if (sqlite3_stmt_readonly(stmt)) {
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+            sqlite3_finalize(stmt);
+            raise(msg);
+        }
         sqlite3_finalize(stmt);
+        return 0;
+    }
+    std::unique_ptr<sql::Savepoint> unit;
+    try {
+        unit = std::make_unique<sql::Savepoint>(h);
+    } catch (const Error& e) {
+        sqlite3_finalize(stmt);
+        raise(e.message());
+    }
+    TouchedRows touched;
+    sqlite3_update_hook(h, noteTouched, &touched);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_update_hook(h, nullptr, nullptr);
+    const qint64 changed = sqlite3_changes64(h);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(stmt);
+        unit.reset(); // rolls the statement back
         raise(msg);
     }
     sqlite3_finalize(stmt);
+    fitWrittenRows(touched); // on failure the savepoint rolls everything back
+    try {
+        unit->release();
+    } catch (const Error& e) {
+        raise(e.message());
+    }
     db().noteChange();
-    return int(sqlite3_changes64(db().handle()));
+    return int(changed);
 }
 
 void Query::show(int pos) {

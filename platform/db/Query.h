@@ -75,6 +75,7 @@ private:
     void show(int pos);
     Database& db() const;
     [[noreturn]] void raise(const QString& message) const;
+    void fitWrittenRows(const QHash<QPair<QString, QString>, QList<qint64>>& touched);
 
     Database* m_database = nullptr;
     QString m_name, m_folder;

@@ -39,6 +39,7 @@ Table::~Table() {
                      &onNewRecord, &beforeEdit, &afterEdit, &beforePost, &afterPost, &beforeCancel,
                      &afterCancel, &beforeDelete, &afterDelete, &onCalcFields})
         *e = nullptr;
+    m_listeners.clear();
     try {
         close();
     } catch (...) {
@@ -117,6 +118,16 @@ int Table::realField(const QString& name) const {
         if (m_def.fields[i].name.compare(n, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+void Table::notifyListeners() {
+    if (m_listeners.empty())
+        return;
+    const auto listeners = m_listeners; // a listener may add another
+    for (const auto& weak : listeners)
+        if (const Listener listener = weak.lock())
+            (*listener)();
+    std::erase_if(m_listeners, [](const auto& weak) { return weak.expired(); });
 }
 
 bool Table::fire(const Event& e) {
@@ -209,6 +220,7 @@ void Table::close() {
     m_window.clear();
     m_pos = -1;
     m_eof = m_bof = true;
+    notifyListeners();
     fire(afterClose);
 }
 
@@ -301,7 +313,8 @@ QString Table::indexFieldNames() const {
 QString Table::keyExpr(const KeyColumn& k) const {
     if (k.field < 0)
         return QStringLiteral("rowid");
-    return quoteName(m_def.fields[k.field].name) + (k.nocase ? QStringLiteral(" COLLATE NOCASE") : QString());
+    return quoteName(m_def.fields[k.field].name) +
+           (k.nocase ? QStringLiteral(" COLLATE ") + QLatin1String(CaseInsensitiveCollation) : QString());
 }
 
 QVector<QVariant> Table::keyOf(const Row& row) const {
@@ -536,6 +549,7 @@ void Table::showRow(int pos) {
         m_values[i] = r.values[i];
     m_modified.fill(false);
     calculate();
+    notifyListeners();
 }
 
 void Table::showEmpty() {
@@ -545,6 +559,7 @@ void Table::showEmpty() {
     m_modified.fill(false);
     m_eof = m_bof = true;
     m_windowAtStart = m_windowAtEnd = true;
+    notifyListeners();
 }
 
 bool Table::stale() {
@@ -679,11 +694,15 @@ qint64 Table::recordCount() {
     requireOpen();
     QVariantList binds;
     const QString cond = conditionSql(binds);
-    sql::Statement s(db().handle(), QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(m_ref, cond));
-    for (int i = 0; i < binds.size(); ++i)
-        s.bind(i + 1, binds[i]);
-    s.step();
-    return s.value(0).toLongLong();
+    try {
+        sql::Statement s(db().handle(), QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(m_ref, cond));
+        for (int i = 0; i < binds.size(); ++i)
+            s.bind(i + 1, binds[i]);
+        s.step();
+        return s.value(0).toLongLong();
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("Leitura de %1: %2").arg(displayName(), e.message()));
+    }
 }
 
 qint64 Table::recNo() {
@@ -711,13 +730,17 @@ qint64 Table::recNo() {
         if (!key[j].isNull())
             binds.append(key[j]);
         const QString cond = conditionSql(binds);
-        sql::Statement s(
-            db().handle(),
-            QStringLiteral("SELECT count(*) FROM %1 WHERE %2 AND %3").arg(m_ref, joinAnd(parts), cond));
-        for (int i = 0; i < binds.size(); ++i)
-            s.bind(i + 1, binds[i]);
-        s.step();
-        before += s.value(0).toLongLong();
+        try {
+            sql::Statement s(
+                db().handle(),
+                QStringLiteral("SELECT count(*) FROM %1 WHERE %2 AND %3").arg(m_ref, joinAnd(parts), cond));
+            for (int i = 0; i < binds.size(); ++i)
+                s.bind(i + 1, binds[i]);
+            s.step();
+            before += s.value(0).toLongLong();
+        } catch (const Error& e) {
+            throw Error(QStringLiteral("Leitura de %1: %2").arg(displayName(), e.message()));
+        }
     }
     return before + 1;
 }
@@ -788,7 +811,7 @@ QString matchCondition(const FieldInfo& f, const QString& col, const QVariant& v
     }
     binds << v;
     if (text && (options & LocateCaseInsensitive))
-        return QStringLiteral("contab_upper(%1) = contab_upper(?)").arg(col);
+        return QStringLiteral("%1 = ? COLLATE %2").arg(col, QLatin1String(CaseInsensitiveCollation));
     return col + QStringLiteral(" = ?");
 }
 
@@ -957,6 +980,7 @@ bool Table::append() {
             showEmpty();
         return false;
     }
+    notifyListeners();
     fire(afterInsert);
     return true;
 }
@@ -987,6 +1011,7 @@ EditResult Table::edit() {
     m_lockedRow = rowid;
     m_editRowid = rowid;
     m_state = State::Edit;
+    notifyListeners();
     fire(afterEdit);
     return EditResult::Granted;
 }
@@ -1109,6 +1134,7 @@ bool Table::post() {
     }
     m_eof = m_bof = false;
     m_seenChanges = db().changeCount();
+    notifyListeners();
     fire(afterPost);
     return true;
 }

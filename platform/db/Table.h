@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -160,8 +161,16 @@ public:
     Event beforeCancel, afterCancel, beforeDelete, afterDelete;
     Event onCalcFields;
 
+    // Views that follow the cursor (a grid): called after it shows another
+    // row, changes state or a field's value, opens or closes (order, range
+    // and filter changes show a row too). Kept weakly: a view stops being called by letting its
+    // pointer go, whichever of the two is destroyed first.
+    using Listener = std::shared_ptr<std::function<void()>>;
+    void addListener(const Listener& listener) { m_listeners.push_back(listener); }
+
 protected:
     void checkWritable(int index) override;
+    void fieldChanged(int) override { notifyListeners(); }
 
 private:
     friend class Database;
@@ -203,6 +212,7 @@ private:
     bool stale();
     void calculate();
     bool fire(const Event& e); // false when the event aborted
+    void notifyListeners();
     void releaseLock();
     void insertRow();
     void updateRow();
@@ -242,6 +252,7 @@ private:
     QHash<QString, sqlite3_stmt*> m_stmts;
     qint64 m_editRowid = 0;
     int m_fetchSize = 16;
+    std::vector<std::weak_ptr<std::function<void()>>> m_listeners;
 };
 
 } // namespace db

@@ -101,10 +101,16 @@ qint64 WriteUnit::nextNumber(const QString& table, const QString& field, const Q
             column = fd.name;
     if (column.isEmpty())
         throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(field, table));
-    sql::Statement s(m_db.handle(), QStringLiteral("SELECT ifnull(max(%1),0)+1 FROM %2")
-                                        .arg(quoteName(column), m_db.reference(f, table)));
-    s.step();
-    return s.value(0).toLongLong();
+    const QString reference = m_db.reference(f, table);
+    try {
+        sql::Statement s(
+            m_db.handle(),
+            QStringLiteral("SELECT ifnull(max(%1),0)+1 FROM %2").arg(quoteName(column), reference));
+        s.step();
+        return s.value(0).toLongLong();
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("Numeração de %1: %2").arg(table, e.message()));
+    }
 }
 
 } // namespace db

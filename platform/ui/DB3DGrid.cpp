@@ -137,6 +137,7 @@ TDB3DGrid::TDB3DGrid(QWidget* parent) : QTableView(parent) {
     setHorizontalHeader(new RaisedHeader(Qt::Horizontal, this));
     setVerticalHeader(new RaisedHeader(Qt::Vertical, this));
     horizontalHeader()->setSectionsClickable(true);
+    verticalHeader()->setSectionsClickable(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumWidth(14);
@@ -155,6 +156,17 @@ TDB3DGrid::TDB3DGrid(QWidget* parent) : QTableView(parent) {
     // A double-click anywhere on the grid, titles included, asks to alter.
     connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this] { fire(&TDB3DGrid::Alterar); });
+    connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this] { fire(&TDB3DGrid::Alterar); });
+    // The indicator column is a cell column of its own: pressing it moves to
+    // its row, and the click is a cell click on the selected column.
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this](int row) {
+        if (model() && row >= 0 && row < model()->rowCount())
+            selectionModel()->setCurrentIndex(model()->index(row, qMax(0, currentIndex().column())),
+                                              QItemSelectionModel::ClearAndSelect);
+    });
+    connect(verticalHeader(), &QHeaderView::sectionClicked, this,
+            [this] { emit CellClick(currentIndex().column()); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (m_model && v == verticalScrollBar()->minimum() && m_model->canFetchBefore()) {
             const int added = m_model->fetchBefore();
@@ -366,6 +378,18 @@ void TDB3DGrid::mouseReleaseEvent(QMouseEvent* e) {
         return;
     if (indexAt(e->position().toPoint()).isValid())
         emit CellClick(currentIndex().column());
+}
+
+void TDB3DGrid::focusInEvent(QFocusEvent* e) {
+    if (m_model)
+        m_model->syncLater();
+    QTableView::focusInEvent(e);
+}
+
+void TDB3DGrid::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_model)
+        m_model->syncLater();
+    QTableView::changeEvent(e);
 }
 
 bool TDB3DGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {

@@ -94,6 +94,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // Coming back to the grid (focus, the window activated) looks at the
+    // cursor again: another cursor may have posted meanwhile.
+    void focusInEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool bound(void (TDB3DGrid::*signal)()) const;

@@ -7,15 +7,7 @@
 
 namespace ui {
 
-namespace {
-
-constexpr int PollMilliseconds = 150;
-
-} // namespace
-
 GridModel::GridModel(db::Table* table, QObject* parent) : QAbstractTableModel(parent) {
-    m_timer.setInterval(PollMilliseconds);
-    connect(&m_timer, &QTimer::timeout, this, &GridModel::syncFromCursor);
     setTable(table);
 }
 
@@ -30,12 +22,29 @@ void GridModel::setTable(db::Table* table) {
     m_seen = Signature{};
     resolveColumns();
     endResetModel();
+    m_listener.reset(); // the cursor shown before stops calling
     if (m_table) {
-        m_timer.start();
+        // The model's own reads move the cursor too: those are not news.
+        m_listener = std::make_shared<std::function<void()>>([this] {
+            if (!m_busy)
+                syncLater();
+        });
+        m_table->addListener(m_listener);
         syncFromCursor();
-    } else {
-        m_timer.stop();
     }
+}
+
+void GridModel::syncLater() {
+    if (m_syncPending)
+        return;
+    m_syncPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_syncPending = false;
+            syncFromCursor();
+        },
+        Qt::QueuedConnection);
 }
 
 void GridModel::setColumns(const QList<Column>& columns) {

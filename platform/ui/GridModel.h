@@ -3,9 +3,9 @@
 #include "platform/db/Table.h"
 
 #include <QAbstractTableModel>
-#include <QTimer>
 
 #include <functional>
+#include <memory>
 
 // A grid's rows over a table cursor (db::Table), in the cursor's index order.
 //
@@ -23,10 +23,15 @@
 // The grid's current row and the cursor's current row are kept the same:
 // setCurrentRow moves the cursor (posting a pending edit first, as the
 // engine's grid does), and the model follows the cursor when code moves it
-// (a locate, a search, a post): it looks at the cursor a few times a second
-// and after every call of syncFromCursor(), and re-reads its rows when the
-// order, the filter or the data changed. Cells show the fields' display text;
-// the titles of the fields of the current index are bold.
+// (a locate, a search, a post, a value typed into the record being edited):
+// the cursor tells it when it shows another row, changes state or a field,
+// opens or closes, and the model looks at it once the
+// event loop runs again (so a loop over the rows costs one look, not one per
+// row), or at once on syncFromCursor(). It re-reads its rows when the order,
+// the filter or the data changed. Changes posted through another cursor are
+// seen when this cursor moves, or at the next look (the grid looks when it
+// gets the focus or its window is activated). Cells show the fields' display
+// text; the titles of the fields of the current index are bold.
 namespace ui {
 
 class GridModel : public QAbstractTableModel {
@@ -96,8 +101,11 @@ public:
     // Moves the cursor to a row of the window; false when it could not (an
     // edit that could not be posted, a row gone).
     bool setCurrentRow(int row);
-    // Follows the cursor now (the timer does it by itself).
+    // Follows the cursor now.
     void syncFromCursor();
+    // Follows the cursor once the event loop runs again (several requests
+    // before then make one look).
+    void syncLater();
     // Inverts a logical field of a row: the cursor goes to the row and into
     // edit state (from browse), the value is inverted. False when refused.
     bool toggleBoolean(int row, int column);
@@ -160,7 +168,9 @@ private:
     void dropBottom();
     qint64 m_fetched = 0;
     Signature m_seen;
-    QTimer m_timer;
+    // Registered with the cursor; dropping it unregisters.
+    db::Table::Listener m_listener;
+    bool m_syncPending = false;
     bool m_busy = false;
 };
 

@@ -148,6 +148,14 @@ TEST_F(UniDireitoTest, NomeDaEstacaoPreSeleciona) {
     EXPECT_EQ(x->Ed_Nome->currentText(), "SUPERVISOR");
 }
 
+TEST_F(UniDireitoTest, CaixaDeSenhaOitoMaiusculasMostradasComoAsteriscos) {
+    auto w = abre(Inclusao, "CAD_PLA");
+    w->Ed_senha->setFocus();
+    QTest::keyClicks(w->Ed_senha, "chefe1234x");
+    EXPECT_EQ(w->Ed_senha->text(), "CHEFE123");
+    EXPECT_EQ(w->Ed_senha->displayText(), "********");
+}
+
 TEST_F(UniDireitoTest, CancelaEEscFechamSemLiberar) {
     auto w = abre(Inclusao, "CAD_PLA");
     w->BtSen2->click();

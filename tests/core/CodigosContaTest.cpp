@@ -1,5 +1,6 @@
-#include "core/CodigosConta.h"
+#include "EmpresaFixture.h"
 
+#include "core/CodigosConta.h"
 #include "platform/messages/ScriptedMessages.h"
 
 #include <QSet>
@@ -233,6 +234,77 @@ TEST_F(ValidaCodigo, ACodeLongerThanTheColumnIsRefused) {
     QString codigo = "1." + QString("1").repeated(30);
     EXPECT_FALSE(ValidaCodigoEstrutural(codigo, "F"));
     EXPECT_TRUE(codigo.isEmpty());
+}
+
+// Without an installed source the services read the data modules: the
+// working company's row of TbEmp and the chart components.
+class CodigosDosModulos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ConfiguracaoEmpresa mostra = ConfiguracaoEmpresa::novaEmpresa();
+        mostra.defineMarcado(PosCfg::DVCR, true);
+        ConfiguracaoEmpresa esconde = mostra;
+        esconde.defineMarcado(PosCfg::DVCR, false);
+        empresas.empresa(1, 0, 0, mostra.codifica());
+        empresas.empresa(2, 0, 0, esconde.codifica());
+        ASSERT_TRUE(empresas.abre(1));
+        db::Table& pla = TabEmpresa->TbPla;
+        pla.setDatabaseName(DiretorioCentral);
+        pla.open();
+        for (const char* cde : {"1.0.00", "1.1.00", "1.1.01"}) {
+            pla.append();
+            pla.field("cde_pla").setString(cde);
+            pla.field("nom_pla").setString(cde);
+            pla.post();
+        }
+        // Another company's row is the current one, as after browsing the company list.
+        TabPadroes->TbEmp.setIndexFieldNames("cod_emp");
+        ASSERT_TRUE(TabPadroes->TbEmp.findKey({2}));
+    }
+
+    EmpresaFixture empresas;
+    msg::ScriptedMessages mensagens;
+};
+
+TEST_F(CodigosDosModulos, ReducedCodesFollowTheWorkingCompany) {
+    EXPECT_EQ(s(FormataReduzido(123)), "123-6");
+    EXPECT_EQ(TabPadroes->TbEmp.field("cod_emp").asInteger(), 1);
+}
+
+TEST_F(CodigosDosModulos, CodesAreValidatedAgainstTheChartComponent) {
+    const struct {
+        const char* codigo;
+        bool aceito;
+        const char* mensagem;
+    } casos[] = {
+        {"1.1.02", true, nullptr},
+        {"2.0.00", true, nullptr},
+        {"1.1.01", false, "Código estrutural já existe!"},
+        {"1.2.01", false, "Não foi cadastrada a conta 1.2.00 para que se possa cadastrar a 1.2.01"},
+    };
+    for (const auto& c : casos) {
+        mensagens.clear();
+        QString codigo = c.codigo;
+        EXPECT_EQ(ValidaCodigoEstrutural(codigo, "F"), c.aceito) << c.codigo;
+        EXPECT_EQ(mensagens.count(), c.mensagem ? 1 : 0) << c.codigo;
+        if (c.mensagem) {
+            EXPECT_EQ(s(mensagens.lastText()), c.mensagem);
+        }
+    }
+
+    // The save step of a new account: the row being inserted stays as it is.
+    db::Table& pla = TabEmpresa->TbPla;
+    pla.append();
+    pla.field("cde_pla").setString("1.1.05");
+    QString codigo = "1.1.05";
+    EXPECT_TRUE(ValidaCodigoEstrutural(codigo, "F"));
+    EXPECT_EQ(pla.state(), db::State::Insert);
+    EXPECT_EQ(s(pla.field("cde_pla").asString()), "1.1.05");
+    pla.cancel();
+
+    // The managerial chart was never opened: the failure reaches the caller.
+    codigo = "1.1";
+    EXPECT_THROW(ValidaCodigoEstrutural(codigo, "G"), db::Error);
 }
 
 } // namespace

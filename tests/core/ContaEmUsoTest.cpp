@@ -144,3 +144,19 @@ TEST(ContaEmUso, ManagerialAccounts) {
     EXPECT_TRUE(ContaNoPrefixo("1.1", "1.1.01"));
     EXPECT_EQ(PrefixoDaConta("1.1.01.000"), QString("1.1.01"));
 }
+
+TEST(ContaEmUso, TheManagerialGuardAnswersAlikeWhicheverGuardRanBefore) {
+    GuardaFixture f;
+    msg::ScriptedMessages script;
+    const QStringList contas{"1.2.03", "1.2.00", "1.3.00", "1.2.04"};
+    QList<bool> sozinho;
+    for (const QString& c : contas)
+        sozinho << ContaGerencialEmUso(c);
+    EXPECT_EQ(sozinho, QList<bool>({true, true, false, false}));
+    for (const char* antes : {"1.1.01", "3.1.07", "1.1.00"}) {
+        for (int i = 0; i < contas.size(); ++i) {
+            ContaEmUso(antes);
+            EXPECT_EQ(ContaGerencialEmUso(contas[i]), sozinho[i]) << antes << " " << i;
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include "SistemaDeTeste.h"
 
 #include "core/Descricoes.h"
+#include "core/TabEmpresa.h"
 #include "platform/db/Table.h"
 
 class Descricoes : public SistemaDeTeste {};
@@ -25,6 +26,28 @@ TEST_F(Descricoes, TableCaptions) {
     db::Table opr;
     opr.setTableName("TbOpr.db");
     EXPECT_EQ(DescricaoTabelaDe(opr), "Cadastro De Operadores");
+}
+
+TEST_F(Descricoes, ComponentsOfTheDataModulesAreCaptionedByTheirOwnNames) {
+    ASSERT_TRUE(inicia());
+    TTabEmpresa modulo;
+    TabEmpresa = &modulo;
+    modulo.TbLcl.setTableName("TbLcl0012024");
+    const struct {
+        db::Table* tabela;
+        QString descricao;
+    } casos[] = {
+        {&modulo.TbLcl, DescricaoTabela("TbLcl")}, // the batch's own file
+        {&modulo.TbHis, DescricaoTabela("TbHis")},
+        {&modulo.TbLan, ""},  // a second component on TbLct
+        {&modulo.TbPlaM, ""}, // the head office's chart
+        {&TabPadroes->TbOpr, "Cadastro De Operadores"},
+        {&TabPadroes->TbOprLog1, ""}, // a second component on TbOprLog
+    };
+    EXPECT_FALSE(DescricaoTabela("TbLcl").isEmpty());
+    for (const auto& c : casos)
+        EXPECT_EQ(DescricaoTabelaDe(*c.tabela), c.descricao) << c.tabela->tableName().toStdString();
+    TabEmpresa = nullptr;
 }
 
 TEST_F(Descricoes, IndexCaptionsThroughTheDictionaryQuery) {

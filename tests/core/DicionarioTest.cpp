@@ -269,6 +269,38 @@ TEST(Dicionario, OperatorsTableHasEveryColumnTheServicesUse) {
     EXPECT_EQ(t->def.indexes.first().fields, QStringList{"cod_opr"});
 }
 
+TEST(Dicionario, CompanyRowHasEveryColumnOfTheCompanyCard) {
+    const TabelaDicionario* t = shipped().find("TbEmp");
+    ASSERT_NE(t, nullptr);
+    // Column and, for the texts typed on the card, the card field's length.
+    const struct {
+        const char* nome;
+        int largura;
+    } casos[] = {
+        {"cod_emp", 0},  {"nom_emp", 80}, {"end_emp", 35}, {"nro_emp", 7},   {"com_emp", 15},
+        {"bai_emp", 20}, {"cep_emp", 0},  {"cid_emp", 30}, {"uf_emp", 2},    {"fon_emp", 12},
+        {"fax_emp", 12}, {"cei_emp", 15}, {"cpf_emp", 14}, {"cgc_emp", 18},  {"ine_emp", 18},
+        {"inm_emp", 18}, {"cae_emp", 9},  {"rjc_emp", 15}, {"djc_emp", 0},   {"sit_emp", 40},
+        {"ema_emp", 40}, {"ctd_emp", 0},  {"rep_emp", 30}, {"cre_emp", 14},  {"car_emp", 25},
+        {"tqa_emp", 0},  {"obs_emp", 0},  {"imag_emp", 0}, {"tip_emp", 1},   {"icm_emp", 0},
+        {"iss_emp", 0},  {"mat_emp", 0},  {"cen_emp", 0},  {"niv_emp", 0},   {"iat_emp", 0},
+        {"cdq_emp", 0},  {"cdv_emp", 0},  {"tac_emp", 0},  {"ure_emp", 0},   {"cer_emp", 18},
+        {"apu_emp", 0},  {"LAD_EMP", 0},  {"per_emp", 1},  {"sen_emp", 150}, {"puloli_emp", 3},
+        {"nac_emp", 0},  {"vlf_emp", 0},  {"alf_emp", 0},  {"nuc_emp", 0},   {"psp_emp", 0},
+        {"psf_emp", 0},  {"pma_emp", 1},  {"pln_emp", 0},  {"pbo_emp", 0},   {"cfg_emp", 95},
+        {"lfc_emp", 21}, {"fxa_emp", 0},  {"pen_emp", 0},  {"psa_emp", 0},   {"nm1_emp", 0},
+        {"nm2_emp", 0},  {"nm3_emp", 0},  {"bac_emp", 0},  {"dba_emp", 0},
+    };
+    for (const auto& c : casos) {
+        const db::FieldDef* f = campo(*t, c.nome);
+        ASSERT_NE(f, nullptr) << c.nome;
+        if (c.largura) {
+            EXPECT_EQ(f->type, db::FieldType::Text) << c.nome;
+            EXPECT_EQ(f->size, c.largura) << c.nome;
+        }
+    }
+}
+
 TEST(Dicionario, ChartKeepsItsPhysicalColumnOrder) {
     // Rows are copied between companies by position.
     const QStringList ordem = {"CDE_PLA", "CDR_PLA", "NOM_PLA", "TIP_PLA", "ASS_OPR", "VIN_PLA", "PLAG_PLA",

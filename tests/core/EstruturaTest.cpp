@@ -154,6 +154,52 @@ TEST_F(Estrutura, TheFirstOperatorsPasswordComesFromTheProgramSettings) {
     EXPECT_FALSE(senhas::confere("ZUVARU", senha));
 }
 
+TEST_F(Estrutura, ADictionaryTableFoundMissingIsWrittenWholeAgain) {
+    ASSERT_TRUE(inicia());
+    const int detalhes = int(TabPadroes->TbStrD.recordCount());
+    const int modulos = int(TabPadroes->TbMod.recordCount());
+    ASSERT_GT(detalhes, 0);
+    encerra();
+    for (const char* tabela : {"TbStrD", "TbMod", "TbStr"}) {
+        SCOPED_TRACE(tabela);
+        db::Database::instance().closeAll();
+        ASSERT_TRUE(db::Database::instance().remove(sistema(), tabela));
+        mensagens.clear();
+        ASSERT_TRUE(inicia());
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('|').toStdString();
+        EXPECT_EQ(TabPadroes->TbStrD.recordCount(), detalhes);
+        EXPECT_EQ(TabPadroes->TbMod.recordCount(), modulos);
+        EXPECT_TRUE(TabPadroes->TbMod.findKey({QStringLiteral("CAD_EMP")}));
+        EXPECT_EQ(DescricaoIndice("TbEmp", "nom_emp"), "Nome");
+        encerra();
+    }
+}
+
+TEST_F(Estrutura, AFailingIndexCaptionQueryDoesNotStopTheStart) {
+    ASSERT_TRUE(inicia());
+    encerra();
+    // A dictionary header without its application column: the query of the
+    // index captions cannot run.
+    db::Database& base = db::Database::instance();
+    base.closeAll();
+    db::TableDef str = definicao(sistema(), "TbStr");
+    str.fields.removeIf([](const db::FieldDef& f) { return f.name == "Apl_Str"; });
+    base.restructure(sistema(), str);
+
+    mensagens.clear();
+    ASSERT_TRUE(inicia());
+    EXPECT_FALSE(TerminoSolicitado());
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_TRUE(mensagens.lastText().startsWith("Não foi possível carregar descrição de índices."))
+        << mensagens.lastText().toStdString();
+    EXPECT_FALSE(TabPadroes->QDesCampo.isOpen());
+    EXPECT_EQ(DescricaoIndice("TbEmp", "nom_emp"), "");
+    EXPECT_EQ(DescricaoTabela("TbEmp"), "Cadastro De Empresas") << "table captions are still there";
+    const QString log = textfile::readLines(ArquivoErrosSQL()).join('\n');
+    EXPECT_TRUE(log.contains("QDesCampo")) << log.toStdString();
+    EXPECT_TRUE(log.contains("TabPadroes")) << log.toStdString();
+}
+
 TEST_F(Estrutura, VersionBumpRestructuresKeepingEveryRow) {
     ASSERT_TRUE(inicia());
     ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));

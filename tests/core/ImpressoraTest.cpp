@@ -1,6 +1,8 @@
 #include "core/Impressora.h"
 
 #include "TestSupport.h"
+#include "core/Contexto.h"
+#include "core/Inicio.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -202,4 +204,18 @@ TEST(Impressora, PortsMapToDevicesOrQueues) {
         EXPECT_EQ(d.argumentos, c.argumentos) << c.porta.toStdString();
         EXPECT_EQ(d.programa, c.tipo == T::Fila ? "/usr/bin/lp" : "") << c.porta.toStdString();
     }
+}
+
+TEST(Impressora, TheLibrarysCallbackUsesTheRunningProgramsFolderAndName) {
+    testsupport::TempFolder pasta;
+    pasta.write("Impressoras.ini", "[CONFIGURACOES]\r\nESTACAO=S\r\nSPOOL=S\r\nIMPRESSORA=3\r\n");
+    DefinePrograma(pasta.file("Contab"));
+    const auto antes = CodigoOperador;
+    CodigoOperador = 7;
+    ImpressoraTexto p = objetoDaBiblioteca();
+    EXPECT_TRUE(ConfiguraImpressora(&p));
+    EXPECT_EQ(p.modelo, 1);
+    EXPECT_EQ(QDir::cleanPath(QString::fromUtf8(p.arquivoSpool)), pasta.path() + "/Temp/Contab/QV007.tmp");
+    CodigoOperador = antes;
+    DefinePrograma({});
 }

@@ -160,6 +160,20 @@ TEST_F(InicioTest, ArquivosDeControleDeixadosPorUmaExecucaoAnteriorSaoApagados) 
     EXPECT_FALSE(QFileInfo::exists(PastaPrivada() + "Pdoxusrs.lck"));
 }
 
+// A private folder that cannot be made is not a copy already running: the
+// failure's own text, not the control-file message.
+TEST_F(InicioTest, PastaPrivadaQueNaoPodeSerCriadaTerminaComOProprioErro) {
+    criaTabelas(pasta.file("prog"));
+    DiretorioRaiz = prog();
+    pasta.write("prog/Temp", "um arquivo no lugar da pasta");
+    IniciaSessaoBanco();
+    EXPECT_TRUE(TerminoSolicitado());
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_TRUE(mensagens.lastText().startsWith(prog() + "Temp/Contab/Paradox.lck: "))
+        << mensagens.lastText().toStdString();
+    EXPECT_FALSE(mensagens.lastText().contains("arquivo de controle"));
+}
+
 TEST_F(InicioTest, BancoQueNaoAbreTerminaAAplicacao) {
     criaTabelas(pasta.file("prog"));
     pasta.write("prog/Tabelas/Dados.db", QByteArray(4096, 'x'));

@@ -258,6 +258,7 @@ TEST_F(LigacoesTest, RotinasDoConjuntoChegamAosServicos) {
     EXPECT_TRUE(s.PosicionaOperador());
     EXPECT_EQ(TabPadroes->TbOpr.field("nom_opr").asString(), "ZUVARU");
     NomeOperador = "NINGUEM";
+    CodigoOperador = 99; // no such operator
     EXPECT_FALSE(s.PosicionaOperador());
     EXPECT_EQ(mensagens.lastText(), "Operador não encontrado : NINGUEM");
 }
@@ -288,6 +289,7 @@ TEST_F(LigacoesTest, LeitoresDoModuloDoSistema) {
     EXPECT_FALSE(impressora.spool);
     EXPECT_TRUE(impressora.verificaEstado);
     NomeOperador = "NINGUEM";
+    CodigoOperador = 99; // no such operator
     EXPECT_FALSE(bibliotecas::Servicos().ConfiguraImpressora(&impressora));
     EXPECT_EQ(mensagens.lastText(), "Operador não encontrado : NINGUEM");
 

@@ -132,6 +132,18 @@ TEST(Procura, AccountClassificationWithoutCheckDigits) {
     EXPECT_EQ(DescricaoContaAtual("f"), QString());
 }
 
+TEST(Procura, TheCurrentAccountIsShownUnderTheWorkingCompanysSetting) {
+    ProcuraFixture f(true);
+    ConfiguracaoEmpresa esconde = ConfiguracaoEmpresa::novaEmpresa();
+    esconde.defineMarcado(PosCfg::DVCR, false);
+    f.empresa(2, 0, 0, esconde.codifica());
+    // The company list left on another company's row.
+    TabPadroes->TbEmp.setIndexFieldNames("cod_emp");
+    ASSERT_TRUE(TabPadroes->TbEmp.findKey({2}));
+    TabEmpresa->TbPla.locate("cde_pla", {"1.1.01"});
+    EXPECT_EQ(DescricaoContaAtual("F"), QString("123-6  CAIXA"));
+}
+
 TEST(Procura, OtherLookups) {
     ProcuraFixture f(false);
     PickerRoteirizado picker;

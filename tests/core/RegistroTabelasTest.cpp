@@ -219,6 +219,19 @@ TEST_P(RegistroFalha, TheWindowLearnsItAndNothingStaysHalfOpen) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, RegistroFalha, ::testing::Range(0, 5));
 
+TEST_F(Registro, AFailedCallLeavesOpenATableItFoundOpen) {
+    // The data module keeps the history table open without any window.
+    his.setDatabaseName(empresa1);
+    his.setTableName("TbHis");
+    his.open();
+
+    EXPECT_FALSE(AbreTabelasForm("ForX", {{&his, "TbHis", empresa1}, {&pla, "TbFalta", empresa1}}));
+    EXPECT_TRUE(his.isOpen()) << "whoever opened it still works on it";
+    EXPECT_EQ(his.recordCount(), 1);
+    EXPECT_FALSE(pla.isOpen());
+    EXPECT_TRUE(RegistroTabelas()->isEmpty());
+}
+
 TEST_F(Registro, AFailedCloseIsReportedAndTheEntriesStillGo) {
     ASSERT_TRUE(AbreTabelasForm("ForA", {{&his, "TbHis", empresa1}, {&pla, "TbPla", empresa1}}));
     his.beforeClose = [](db::Table&) { throw db::Error("disco indisponível"); };

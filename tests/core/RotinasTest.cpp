@@ -1,9 +1,12 @@
 #include "core/Rotinas.h"
 
 #include "TestSupport.h"
+#include "core/Inicio.h"
+#include "platform/archive/Compactador.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +83,12 @@ TEST(Rotinas, CustomJournalCaptions) {
     EXPECT_EQ(s(NomeModeloDiario("DP2", "Diario Personalizado #2", ini)), "Diario Personalizado #2");
     EXPECT_EQ(s(NomeModeloDiario("DP1", "Diario Personalizado #1", pasta.file("nenhum.ini"))),
               "Diario Personalizado #1");
+
+    // Without a file named, the running program's own INI file.
+    DefinePrograma(pasta.file("contab"));
+    EXPECT_EQ(s(NomeModeloDiario("DP1", "Diario Personalizado #1")), "Diário Geral");
+    DefinePrograma({});
+    EXPECT_EQ(s(NomeModeloDiario("DP1", "Diario Personalizado #1")), "Diario Personalizado #1");
 }
 
 TEST(Rotinas, RunAndWaitAnswersTheExitCodeAndNeverZeroForAFailure) {
@@ -106,6 +115,24 @@ TEST(Rotinas, ArchiveRoundTripAndFailures) {
     EXPECT_FALSE(DescompactaArquivos(pasta.file("ruim.mbk"), pasta.file("volta")));
     EXPECT_FALSE(DescompactaArquivos(arquivo, pasta.file("volta"), "-o/tmp"))
         << "no switch redirects the output";
+}
+
+TEST(Rotinas, ArchiveRoutinesSucceedOnlyWhenTheArchiverAnswersZero) {
+    testsupport::TempFolder pasta;
+    pasta.write("dados.db", "x");
+    pasta.write("copia.mbk", "y");
+    const int codigos[] = {0, 1, 2, 7, 255};
+    for (int codigo : codigos) {
+        const QString programa = pasta.file(QString("arquivador%1").arg(codigo));
+        pasta.write(QString("arquivador%1").arg(codigo),
+                    QString("#!/bin/sh\nexit %1\n").arg(codigo).toUtf8());
+        QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        compactador::definePrograma(programa);
+        EXPECT_EQ(CompactaArquivos(pasta.file("dados.db"), pasta.file("copia.mbk")), codigo == 0) << codigo;
+        EXPECT_EQ(DescompactaArquivos(pasta.file("copia.mbk"), pasta.file("volta"), "*.db"), codigo == 0)
+            << codigo;
+    }
+    compactador::definePrograma({});
 }
 
 } // namespace

@@ -107,10 +107,17 @@ TEST_F(Semaforo, SimilarNamesAreIndependentAndChartsLockInTheCentralFolder) {
     EXPECT_EQ(mensagens.count(), 0);
 }
 
-TEST_F(Semaforo, ARecordThatIsNotANumberCountsAsFree) {
-    pasta.write("Tabelas/001/Semaforo.trv", reg("TBTOT=8") + reg("TBLCT=abc"));
-    EXPECT_TRUE(TravaTabelas({"TbLct"}));
-    EXPECT_EQ(empresa1(), reg("TBTOT=8") + reg("TBLCT=7"));
+TEST_F(Semaforo, ARecordThatIsNotAnOperatorCodeCountsAsFree) {
+    // Each is rewritten in place: the file never gets a second TBLCT record.
+    for (const char* registro : {"TBLCT=abc", "TBLCT=", "TBLCT", "TBLCT=-1", "TBLCT=-5"}) {
+        SCOPED_TRACE(registro);
+        pasta.write("Tabelas/001/Semaforo.trv", reg("TBTOT=8") + reg(registro));
+        EXPECT_TRUE(TravaTabelas({"TbLct"}));
+        EXPECT_EQ(empresa1(), reg("TBTOT=8") + reg("TBLCT=7"));
+        EXPECT_TRUE(DestravaTabelas({"TbLct"}));
+        EXPECT_EQ(empresa1(), reg("TBTOT=8") + reg("TBLCT=0"));
+    }
+    EXPECT_EQ(mensagens.count(), 0);
 }
 
 TEST_F(Semaforo, ReleasingWithoutAFileCreatesNothing) {

@@ -135,6 +135,41 @@ TEST_F(SessaoTest, LinhaDeSessaoCriadaSeguraERemovida) {
     EXPECT_TRUE(log.findKey({5, "QV"}));
 }
 
+// The exit removes the operator's row even when the cursor no longer holds
+// it (its edit cancelled, or standing on another row); a row another station
+// holds stays.
+TEST_F(SessaoTest, LinhaDeSessaoProcuradaQuandoOCursorNaoASegura) {
+    auto existe = [&](int codigo) {
+        db::Table t;
+        t.setDatabaseName(sistema);
+        t.setTableName("TbOprLog");
+        t.open();
+        t.setIndexFieldNames("cod_opr;sis_opr");
+        return t.findKey({codigo, "QV"});
+    };
+    ASSERT_EQ(TomaSessao(log, 4), ResultadoSessao::Tomada);
+    log.cancel();
+    RemoveSessao(log, 4);
+    EXPECT_FALSE(existe(4)) << "edit lost";
+
+    ASSERT_EQ(TomaSessao(log, 5), ResultadoSessao::Tomada);
+    ASSERT_EQ(TomaSessao(log, 6), ResultadoSessao::Tomada) << "the cursor now holds row 6";
+    RemoveSessao(log, 5);
+    EXPECT_FALSE(existe(5)) << "another row held";
+    EXPECT_TRUE(existe(6));
+
+    db::Table outro;
+    outro.setDatabaseName(sistema);
+    outro.setTableName("TbOprLog");
+    ASSERT_EQ(TomaSessao(outro, 7), ResultadoSessao::Tomada);
+    EXPECT_NO_THROW(RemoveSessao(log, 7));
+    EXPECT_TRUE(existe(7)) << "held by another station";
+    outro.cancel();
+
+    RemoveSessao(log, 8);
+    EXPECT_TRUE(existe(6)) << "no row of its own: nothing deleted";
+}
+
 // The same operator on a second station: refused while that station lives,
 // accepted once it is killed (its lock dies with it).
 TEST_F(SessaoTest, MesmoOperadorEmOutroProcesso) {

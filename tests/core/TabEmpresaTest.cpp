@@ -4,6 +4,7 @@
 #include "core/CodigosConta.h"
 #include "core/Inicio.h"
 #include "platform/db/Table.h"
+#include "platform/messages/ScriptedMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,54 @@ TEST(TabEmpresa, CheckDigitsAreFilledOnceInTheChartInUse) {
     pla.post();
     pla.close();
     lct.close();
+    f.travas.clear();
+    ASSERT_TRUE(f.abre(1));
+    EXPECT_TRUE(f.travas.isEmpty());
+}
+
+TEST(TabEmpresa, ARefusedLockEndsTheCheckDigitFillSilently) {
+    EmpresaFixture f;
+    ConfiguracaoEmpresa cfg = ConfiguracaoEmpresa::novaEmpresa();
+    cfg.defineMarcado(PosCfg::DVCR, true);
+    f.empresa(1, 0, 0, cfg.codifica());
+    ASSERT_TRUE(f.abre(1));
+    LiberaTabEmpresa();
+    {
+        db::Table pla;
+        pla.setDatabaseName(f.pastaDe(1));
+        pla.setTableName("TbPla");
+        pla.open();
+        pla.append();
+        pla.field("CDE_PLA").setString("1.1");
+        pla.field("CDR_PLA").setInteger(123);
+        pla.post();
+    }
+    lancamento(f.pastaDe(1), 1, "1.1", "1.1", 10);
+
+    // The entries are held by another operator: the chart keeps its new
+    // digits, the entries are left as they were, and no message is shown.
+    msg::ScriptedMessages mensagens;
+    f.recusaTrava = "TbLct";
+    ASSERT_TRUE(f.abre(1));
+    EXPECT_EQ(mensagens.count(), 0);
+    db::Table pla;
+    pla.setDatabaseName(f.pastaDe(1));
+    pla.setTableName("TbPla");
+    pla.open();
+    pla.first();
+    EXPECT_EQ(pla.field("DIG_PLA").asInteger(), DigitoVerificador(123));
+    db::Table lct;
+    lct.setDatabaseName(f.pastaDe(1));
+    lct.setTableName("TbLct");
+    lct.open();
+    lct.first();
+    EXPECT_EQ(lct.field("DDV_LCT").asInteger(), 0);
+    EXPECT_EQ(lct.state(), db::State::Browse);
+    pla.close();
+    lct.close();
+
+    // An account has its digit now: a later creation does not resume.
+    f.recusaTrava.clear();
     f.travas.clear();
     ASSERT_TRUE(f.abre(1));
     EXPECT_TRUE(f.travas.isEmpty());

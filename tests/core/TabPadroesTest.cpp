@@ -164,20 +164,37 @@ TEST_F(TabPadroesTeste, PositioningOnTheWorkingCompanyAndTheLoggedOperator) {
     DiretorioEmpresa.clear();
     EXPECT_FALSE(PosicionaEmpresa());
 
+    // The operator is found by code: two operators may share a name, and the
+    // password kept at login may be out of date.
     db::Table& opr = TabPadroes->TbOpr;
     opr.first();
     const QString senha = opr.field("sen_opr").asString();
-    ASSERT_TRUE(opr.append());
-    opr.field("cod_opr").setInteger(2);
-    opr.field("nom_opr").setString("ANA");
-    ASSERT_TRUE(opr.post());
-    NomeOperador = "ZUVARU";
-    SenhaOperador = senha;
-    EXPECT_TRUE(PosicionaOperador());
-    EXPECT_EQ(opr.field("cod_opr").asInteger(), 1);
-    SenhaOperador = "ZUVARU";
-    EXPECT_FALSE(PosicionaOperador());
-    EXPECT_EQ(mensagens.texts(), QStringList{"Operador não encontrado : ZUVARU"});
+    for (const auto& [codigo, nome] : {std::pair{2, "ANA"}, std::pair{3, "ZUVARU"}}) {
+        ASSERT_TRUE(opr.append());
+        opr.field("cod_opr").setInteger(codigo);
+        opr.field("nom_opr").setString(nome);
+        ASSERT_TRUE(opr.post());
+    }
+    const struct {
+        int codigo;
+        const char* senha;
+        bool achado;
+    } casos[] = {{1, "", true}, {3, "", true}, {2, "", true}, {3, "SENHA ANTIGA", true}, {9, "", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        mensagens.clear();
+        opr.first();
+        CodigoOperador = c.codigo;
+        NomeOperador = "ZUVARU";
+        SenhaOperador = *c.senha ? QString(c.senha) : senha;
+        EXPECT_EQ(PosicionaOperador(), c.achado);
+        if (c.achado) {
+            EXPECT_EQ(opr.field("cod_opr").asInteger(), c.codigo);
+            EXPECT_EQ(mensagens.count(), 0);
+        } else {
+            EXPECT_EQ(mensagens.texts(), QStringList{"Operador não encontrado : ZUVARU"});
+        }
+    }
 }
 
 TEST_F(TabPadroesTeste, CompanyRegime) {

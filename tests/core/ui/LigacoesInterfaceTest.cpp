@@ -8,6 +8,7 @@
 #include "admin/UniDireito.h"
 #include "core/Acesso.h"
 #include "core/Bibliotecas.h"
+#include "core/Periodo.h"
 #include "core/app/Programa.h"
 #include "core/ui/Aparencia.h"
 #include "core/ui/UniPri.h"
@@ -107,6 +108,28 @@ TEST_F(LigacoesInterfaceTest, IconeEAparenciaDoOperadorDoModulo) {
     NomeOperador = "NINGUEM";
     EXPECT_EQ(icone("ForHis", saida, sizeof saida), 0u);
     EXPECT_EQ(mensagens.lastText(), "Operador não encontrado:NINGUEM\r\nProcesso cancelado.");
+}
+
+// The hourglass of the core services shows on the screen, nested or not.
+TEST_F(LigacoesInterfaceTest, AmpulhetaDosServicosApareceNaTela) {
+    iniciaJanelas();
+    const auto forma = [] {
+        const QCursor* c = QApplication::overrideCursor();
+        return c ? c->shape() : Qt::ArrowCursor;
+    };
+    {
+        AmpulhetaTemporaria externa;
+        EXPECT_EQ(forma(), Qt::WaitCursor);
+        {
+            AmpulhetaTemporaria interna;
+            DefineCursor(Cursor::Normal); // a question in the middle of the work
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            DefineCursor(Cursor::Ampulheta);
+        }
+        EXPECT_EQ(forma(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    InstalaGanchoCursor({});
 }
 
 // The key hooks a library suspends around its own windows.

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -327,6 +329,15 @@ TEST_F(LoginTest, JanelaDeRecuperacao) {
         tecla(&l, Qt::Key_Escape);
         EXPECT_TRUE(TerminoSolicitado());
     }
+    // Closed by the system menu (the close box): the same.
+    CancelaTermino();
+    {
+        TForLiberar l;
+        l.show();
+        l.close();
+        EXPECT_FALSE(l.Continuar);
+        EXPECT_TRUE(TerminoSolicitado());
+    }
     CancelaTermino();
     {
         TForLiberar l;
@@ -337,6 +348,52 @@ TEST_F(LoginTest, JanelaDeRecuperacao) {
         EXPECT_EQ(ModoLiberar, 0);
         EXPECT_FALSE(TerminoSolicitado());
     }
+}
+
+// The windows' own texts, as the operator reads them.
+TEST_F(LoginTest, TextosDasJanelasDeInicio) {
+    auto textos = [](QWidget& w, auto tipo) {
+        QStringList t;
+        for (auto* c : w.findChildren<decltype(tipo)>())
+            t << c->text();
+        return t;
+    };
+    ASSERT_TRUE(GravaMarcadorSessao(QDateTime(QDate(2026, 12, 11), QTime(9, 30, 59))));
+    TForLiberar l;
+    EXPECT_EQ(l.windowTitle(), QString::fromUtf8("Sistema não encerrado corretamente"));
+    EXPECT_EQ(
+        textos(l, static_cast<QLabel*>(nullptr)),
+        QStringList({QString::fromUtf8("ATENÇÃO:"),
+                     QString::fromUtf8("O sistema não foi encerrado corretamente na sessão iniciada em "
+                                       "11/12/26 09:30:59"),
+                     QString::fromUtf8("Caso isto aconteça com freqüência, verifique se seu equipamento "
+                                       "está em condições adequadas de uso (instalação do Windows,  rede "
+                                       "local, rede elétrica) e certifique-se de encerrar o sistema pela "
+                                       "opção Arquivos / Sair."),
+                     QString::fromUtf8("É recomendável que se faça uma verificação de integridade dos "
+                                       "arquivos do sistema. Para isto, feche todos os aplicativos que "
+                                       "estejam em execução e peça para todos os usuários que estejam no "
+                                       "sistema abandoná-lo."),
+                     "O que deseja fazer?"}));
+    EXPECT_EQ(textos(*l.Rd_Liberar, static_cast<QRadioButton*>(nullptr)),
+              QStringList({"&Verificar arquivos e Entrar ", "Verificar arquivos e &Abandonar",
+                           "&Entrar sem verificar arquivos", QString::fromUtf8("&Encerrar execução")}));
+    EXPECT_EQ(l.btOk->text(), "&Ok");
+
+    TForVerResult r;
+    EXPECT_EQ(r.windowTitle(), QString::fromUtf8("Resultado da Verificação"));
+    EXPECT_EQ(r.Color95Button1->text(), "&Sair");
+    EXPECT_EQ(r.Color95Button2->text(), "&Limpar");
+
+    abre();
+    EXPECT_EQ(janela->Lb_Opr->text(), "Operador:");
+    EXPECT_EQ(janela->Lb_Sen->text(), "Senha:");
+    EXPECT_EQ(janela->BtSen1->text(), "&Ok");
+    EXPECT_EQ(janela->BtSen2->text(), "&Cancela");
+    EXPECT_EQ(janela->Ed_Senha->maxLength(), 8);
+    janela->Ed_Senha->setText("abc");
+    EXPECT_EQ(janela->Ed_Senha->text(), "ABC");
+    EXPECT_EQ(janela->Ed_Senha->displayText(), "***");
 }
 
 TEST_F(LoginTest, JanelaDeResultados) {

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -153,6 +154,16 @@ TEST_F(UniDesligarTest, SairRemoveMarcadorESessao) {
     EXPECT_FALSE(marcadorExiste());
     EXPECT_EQ(sessoesRemovidas, 1);
     EXPECT_TRUE(sistemaFalso.pedidos.isEmpty());
+}
+
+TEST_F(UniDesligarTest, FalhaAoRemoverASessaoNaoImpedeASaida) {
+    servicos.removeSessao = [] { throw std::runtime_error("tabela em uso"); };
+    EXPECT_TRUE(consulta([](TForDesligar& j) {
+        escolhe(j, 2);
+        j.btOk->click();
+    }));
+    EXPECT_FALSE(marcadorExiste());
+    EXPECT_EQ(sistemaFalso.pedidos, QStringList{"desliga"});
 }
 
 TEST_F(UniDesligarTest, ReiniciarEDesligarChegamAoSistema) {

@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/WriteUnit.h"
 #include "platform/messages/ScriptedMessages.h"
+#include "platform/ui/DB3DGrid.h"
 #include "platform/ui/MaskEdit.h"
 
 #include <QApplication>
@@ -168,6 +169,41 @@ TEST_F(LocalizaTest, LookupFieldIsFollowedThroughItsLookupTable) {
     comCidade.close();
 }
 
+// A calculated field is followed on the stored field its origin names, and
+// the window's grid shows the record located as the text is typed.
+TEST_F(LocalizaTest, CalculatedFieldFollowsItsOriginAndTheGridShowsTheRecord) {
+    db::Table comCalculado;
+    comCalculado.setDatabaseName(pasta.path());
+    comCalculado.setTableName(QStringLiteral("TbCli"));
+    comCalculado.addCalculatedField(QStringLiteral("rotulo"), db::FieldType::Text, 40);
+    comCalculado.onCalcFields = [](db::Table& t) {
+        t.field(QStringLiteral("rotulo")).setString(t.field(QStringLiteral("nom_cli")).asString().toLower());
+    };
+    comCalculado.open();
+    comCalculado.setIndexName(QStringLiteral("IdxNome"));
+    ui::TDB3DGrid grade;
+    grade.setTable(&comCalculado);
+    auto codigoNaGrade = [&] { return grade.model()->index(grade.currentIndex().row(), 0).data().toInt(); };
+
+    TForLocaliza janela;
+    janela.setAttribute(Qt::WA_DeleteOnClose, false);
+    janela.setCampo(QStringLiteral("rotulo"), &comCalculado, QStringLiteral("nom_cli"));
+    QTest::keyClicks(janela.Edit, QStringLiteral("be"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(comCalculado.field(QStringLiteral("cod_cli")).asInteger(), 2); // BETA INDUSTRIA
+    EXPECT_EQ(codigoNaGrade(), 2);
+
+    // Without an origin a calculated field is not followed.
+    TForLocaliza semOrigem;
+    semOrigem.setAttribute(Qt::WA_DeleteOnClose, false);
+    semOrigem.setCampo(QStringLiteral("rotulo"), &comCalculado);
+    QTest::keyClicks(semOrigem.Edit, QStringLiteral("AB"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(codigoNaGrade(), 2);
+    EXPECT_EQ(mensagens.count(), 0);
+    comCalculado.close();
+}
+
 class ClienteTest : public LocalizaTest {
 protected:
     void SetUp() override {
@@ -231,6 +267,28 @@ TEST_F(ClienteTest, EnterFiltersAndStaysOpenLimparRemovesTheFilterClosingKeepsIt
     janela->Bt_Filtrar->click();
     janela->BtSair->click();
     EXPECT_FALSE(janela->isVisible());
+    EXPECT_EQ(visiveis(), (QList<int>{4, 6}));
+}
+
+// A query that cannot be opened (here: no client table in the folder) is
+// reported as any error of the program, from the button and from Enter; the
+// dialog stays open and the client list keeps its filter.
+TEST_F(ClienteTest, AQueryThatCannotOpenIsReportedAndTheFilterStays) {
+    janela->setCliente(QStringLiteral("nom_cli"), &clientes, nullptr, pasta.path());
+    janela->Edit->setText(QStringLiteral("ABRIL"));
+    janela->Filtrar();
+    const QString filtro = clientes.filter();
+    ASSERT_TRUE(clientes.filtered());
+
+    testsupport::TempFolder vazia;
+    janela->setCliente(QStringLiteral("nom_cli"), &clientes, nullptr, vazia.path());
+    janela->show();
+    janela->Bt_Filtrar->click();
+    QTest::keyClick(janela->Edit, Qt::Key_Return);
+    ASSERT_EQ(mensagens.count(), 2);
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(clientes.filtered());
+    EXPECT_EQ(clientes.filter(), filtro);
     EXPECT_EQ(visiveis(), (QList<int>{4, 6}));
 }
 

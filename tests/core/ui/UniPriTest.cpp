@@ -23,11 +23,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSet>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -367,6 +372,12 @@ TEST_F(UniPriTest, ItensQueAguardamSuasJanelas) {
     EXPECT_TRUE(habilitado("CadHis"));
     EXPECT_TRUE(habilitado("bForHis"));
     EXPECT_FALSE(pri->ItensAguardandoJanela().contains("CadHis (TForHis)"));
+    // So does it for an item no company rule governs, registered after the
+    // main window was created.
+    EXPECT_FALSE(habilitado("CadCon"));
+    RegistraJanela("TForCtd", [] { return new QWidget; });
+    pri->AtualizaMenus();
+    EXPECT_TRUE(habilitado("CadCon"));
 }
 
 TEST_F(UniPriTest, PaineisDaBarraDeStatus) {
@@ -790,6 +801,401 @@ TEST_F(UniPriTest, SaidaConfirmadaSoltaOsGanchos) {
     EXPECT_EQ(consultasSaida, 2);
     EXPECT_FALSE(pri->isVisible());
     EXPECT_FALSE(ui::KeyHook::instance().current().isSet());
+}
+
+} // namespace
+
+namespace {
+
+// One line of the menu's catalogue: the item, its caption and function key,
+// the module its command checks (operation 4) and what it then opens: a
+// window class ("TFor..."), a library export ("f...", with the argument
+// values it must receive), or nothing run here ("").
+struct ItemCatalogo {
+    const char* nome;
+    const char* texto;
+    int atalho;
+    const char* modulo;
+    const char* acao;
+    QStringList argumentos = {};
+};
+
+const ItemCatalogo Catalogo[] = {
+    {"LanMen", "&Lançamentos", 0, nullptr, ""},
+    {"LanLan", "&Lançamentos", 0, "LAN_CON", "TForLan"},
+    {"EncLan", "&Encerramento de Exercícios", 0, "ENC_EXERCICIOS", "TForEnc"},
+    {"Cadmen", "&Cadastros", 0, nullptr, ""},
+    {"CadPla", "&Plano de Contas", 0, "CAD_PLA", "TForPla"},
+    {"CadPlaG", "Plano de Contas &Gerencial", 0, "CAD_PLA", "TForPlaG"},
+    {"CadLot", "Lo&tes", 0, "CAD_LOT", "TForLot"},
+    {"CadCli", "Cl&ientes", 0, "CAD_CLI", "TForCli"},
+    {"CadFor", "&Fornecedores", 0, "CAD_FOR", "TForFor"},
+    {"CadRed", "&Receitas e Despesas", 0, "CAD_RED", "TForReD"},
+    {"CadHis", "&Históricos Padrão", 0, "CAD_HIS", "TForHis"},
+    {"CadBan", "Contas &Bancárias", 0, "CAD_BAN", "TForBan"},
+    {"CadCon", "C&ontadores", 0, "CAD_CTD", "TForCtd"},
+    {"CadCen", "Cent&ro de Custos", 0, "CAD_CEN", "TForCent"},
+    {"CadDRE", "&D.R.E", 0, "CAD_DRE", "TForDRE"},
+    {"CadDELPA", "D.&E.L.P.A", 0, "CAD_DELPA", "TForDELPA"},
+    {"CadDOAR", "DOAR", 0, "CAD_DOAR", "TForDOAR"},
+    {"CadDMPL", "DMPL", 0, "CAD_DMPL", "TForDMPL"},
+    {"CadDVCC", "DVCC", 0, "CAD_DVCC", "TForDVCC"},
+    {"CadDFC", "DFC", 0, "CAD_DFC", "TForDFC"},
+    {"Relmen", "&Relatórios", 0, nullptr, ""},
+    {"RelBal", "Bala&nço", 0, "REL_BALANCO", "fBalanco"},
+    {"RelBct", "Balance&te", 0, "REL_BALANCETE", "fBalancete"},
+    {"RelRaz", "&Livro Razão", 0, "REL_RAZAO", "fRazao"},
+    {"RelDia", "Li&vro Diário", 0, "REL_DIARIO", "fDiario", {"ModeloDiario=0"}},
+    {"RelDiaCustom1",
+     "Livro Diário - Modelo Personalizado 1",
+     0,
+     "REL_DIARIO",
+     "fDiario",
+     {"ModeloDiario=1"}},
+    {"RelDiaCustom2",
+     "Livro Diário - Modelo Personalizado 2",
+     0,
+     "REL_DIARIO",
+     "fDiario",
+     {"ModeloDiario=2"}},
+    {"RelDRE", "D.R.&E.", 0, "REL_DRE", "fDemonstrativo", {"ItemMenu=RelDRE", "TipoDemonstrativo=0"}},
+    {"DELPA", "D.E.L.P.&A.", 0, "REL_DELPA", "fDemonstrativo", {"ItemMenu=DELPA", "TipoDemonstrativo=1"}},
+    {"DOAR1", "D.O.A.&R.", 0, "REL_DOAR", "fDemonstrativo", {"ItemMenu=DOAR1", "TipoDemonstrativo=2"}},
+    {"DVCC1", "D.V.&C.C.", 0, "REL_DVCC", "fDemonstrativo", {"ItemMenu=DVCC1", "TipoDemonstrativo=4"}},
+    {"DMPL", "D.M.&P.L.", 0, "REL_DMPL", "fDemonstrativo", {"ItemMenu=DMPL", "TipoDemonstrativo=3"}},
+    {"DFC", "D.F.C.", 0, "REL_DFC", "fDemonstrativo", {"ItemMenu=DFC", "TipoDemonstrativo=5"}},
+    {"RelTer", "Termos de Abertura Encerrament&o", 0, "TER_ABE_CON", "fTermos"},
+    {"NotasExp", "&Notas Explicativas", 0, nullptr, "fNotasExp"},
+    {"Declaro1", "Declaração", 0, nullptr, "fDeclaracao"},
+    {"Ressalva1", "Ressalva", 0, nullptr, "fRessalva"},
+    {"Saldos", "Consulta &Saldos", 0, nullptr, "fSaldos"},
+    {"QuorvalindetoDigital1", "Programas Sped", 0, nullptr, ""},
+    {"Configuraes1", "Configurações Sped Contabil/FCONT", 0, nullptr, "fConfig_Drevantil"},
+    {"Exportao1", "Sped Contabil", 0, nullptr, ""},
+    {"ExportacaoAnosAnteriores1", "Anos Anteriores", 0, nullptr, "fExporta_Quorvalindeto"},
+    {"Exportacao2014", "2014", 0, nullptr, "fExporta_Quorvalindeto_V3"},
+    {"FCONT2", "FCONT", 0, nullptr, "fExporta_FCont"},
+    {"ConfiguraesSPEDPisCofins1", "Configurações SPED Pis Cofins", 0, nullptr, "fConfig_EFDPis_Cofins"},
+    {"ExportaoSPEDPisCofins1", "SPED Pis Cofins", 0, nullptr, "fExporta_EFDPis_Cofins"},
+    {"Arqmen", "&Arquivos", 0, nullptr, ""},
+    {"EmpArq", "&Empresas", Qt::Key_F2, "CAD_EMP", "TForEmp"},
+    {"BacArq", "Back&up", Qt::Key_F3, nullptr, "TForBac"},
+    {"CalArq", "&Calculadora", Qt::Key_F4, nullptr, "TForCalc"},
+    {"PerArq", "&Período", Qt::Key_F9, nullptr, "TForPer"},
+    {"NivArq", "&Níveis de Senha", 0, nullptr, ""}, // its level rule: ComandosVerificamOAcesso
+    {"ConArq", "Con&figurações", 0, nullptr, ""},
+    {"ImpCon", "&Impressora", 0, "CAD_IMP", "TForImp"},
+    {"LogCon", "&Aparência", Qt::Key_F11, nullptr, "TForPerso"},
+    {"Fra_Con", "Frase do Dia", 0, nullptr, ""},
+    {"Bot_Con", "Barra de Botões", 0, nullptr, ""},
+    {"TitCon", "&Titulos de Campos", 0, nullptr, "TForTit"},
+    {"Travamento1", "T&ravamento", 0, nullptr, "TForTrava"},
+    {"OpeArq", "&Operadores", Qt::Key_F10, nullptr, "TForOpr"},
+    {"JanArq", "&Janelas", 0, nullptr, ""},
+    {"Arranjar1", "&Arranjar", 0, nullptr, ""},
+    {"Cascata1", "&Cascata", Qt::Key_F5, nullptr, ""},
+    {"Minimizar1", "&Minimizar", Qt::Key_F6, nullptr, ""},
+    {"Ordenar1", "&Ordenar", Qt::Key_F7, nullptr, ""},
+    {"Fechar1", "&Fechar", Qt::Key_F8, nullptr, ""},
+    {"SerArq", "Ser&viços", 0, nullptr, ""},
+    {"ComercSer", "Importação &Sistema Comercial", 0, "IMP_COM", "TForImpComerc"},
+    {"FisSer", "Importação &Livros Fiscais", 0, "IMP_LIV", "TForImpLiv"},
+    {"ImportaodeArquivo1", "Importação de Arquivo", 0, nullptr, "TForImpArq"},
+    {"FisSerTot", "Importação Livros Fiscais - Por Totais", 0, "IMP_LIV", "TForImpLivTot"},
+    {"DarfSer", "Importação &DARF", 0, "IMPORTA_DARF", "TForImpDarf"},
+    {"FinSer", "Importação &Financeiro", 0, "IMP_FINANCEIRO", "TForImpFin"},
+    {"ImportaoFolhaPagamentoVispo1", "Importação Folha de Pagamento  Vispo", 0, nullptr, "TForImpFolVispo"},
+    {"FolhaSer", "Importação Folha de &Pagamento", 0, "IMP_FOLHA", "TForImpFolha"},
+    {"EILSer", "&Exportação e Importação de lançamentos", 0, "IMP_EXP_CONTAB_TXT", "TForExpImp"},
+    {"ArqCopia", "&Cópia de Dados entre Empresas", 0, "COPIAR_DADOS_CON", "TForCopia"},
+    {"ArqPad", "&Geração de arquivos Manad", 0, nullptr, ""},
+    {"Pad_Mov", "&Movimento", 0, nullptr, "fProcessaPadMovimento", {"PosicaoCfg19=1"}},
+    {"ImportaodaFolhadePagamentoSoluo1", "Importação da Folha de Pagamento Darodiz", 0, nullptr,
+     "TFormImpFolSolucao"},
+    {"ExportaoQuorvalindetoDataCempro1", "Exportação Quorvalindeto Data Cempro", 0, nullptr,
+     "TForExpDataCemproCont"},
+    {"SobArq", "So&bre", 0, nullptr, ""},
+    {"Sair1", "Sai&r", Qt::Key_F12, nullptr, ""},
+    {"Topo", "Topo", 0, nullptr, ""},
+    {"Baixo", "Baixo", 0, nullptr, ""},
+    {"Esquerda", "Esquerda", 0, nullptr, ""},
+    {"Direita1", "Direita", 0, nullptr, ""},
+    {"Ocultar1", "Ocultar", 0, nullptr, ""},
+    // The tool buttons run their menu twin's command, checks included.
+    {"bForLan", "bForLan", 0, "LAN_CON", "TForLan"},
+    {"bForLot", "bForLot", 0, "CAD_LOT", "TForLot"},
+    {"bForDRE", "bForDRE", 0, "CAD_DRE", "TForDRE"},
+    {"bForDELPA", "bForDELPA", 0, "CAD_DELPA", "TForDELPA"},
+    {"bForDOAR", "bForDOAR", 0, "CAD_DOAR", "TForDOAR"},
+    {"bForDVCC", "bForDVCC", 0, "CAD_DVCC", "TForDVCC"},
+    {"bForDMPL", "bForDMPL", 0, "CAD_DMPL", "TForDMPL"},
+    {"bForDFC", "bForDFC", 0, "CAD_DFC", "TForDFC"},
+    {"bForPla", "bForPla", 0, "CAD_PLA", "TForPla"},
+    {"bForCli", "bForCli", 0, "CAD_CLI", "TForCli"},
+    {"bForFor", "bForFor", 0, "CAD_FOR", "TForFor"},
+    {"bForRed", "bForRed", 0, "CAD_RED", "TForReD"},
+    {"bForHis", "bForHis", 0, "CAD_HIS", "TForHis"},
+    {"bForBan", "bForBan", 0, "CAD_BAN", "TForBan"},
+    {"bForCen", "bForCen", 0, "CAD_CEN", "TForCent"},
+    {"bForEmp", "bForEmp", 0, "CAD_EMP", "TForEmp"},
+    {"bForCalc", "bForCalc", 0, nullptr, "TForCalc"},
+    {"bForPer", "bForPer", 0, nullptr, "TForPer"},
+    {"bForBac", "bForBac", 0, nullptr, "TForBac"},
+    {"bForOpr", "bForOpr", 0, nullptr, "TForOpr"},
+};
+
+class CatalogoDoMenu : public UniPriTest {
+protected:
+    void SetUp() override {
+        UniPriTest::SetUp();
+        const QString origem = QDir(testsupport::testBinDir()).absoluteFilePath("TesteBiblioteca.so");
+        for (const char* lib : {"Quorvalindeto.so", "Drevantil.so", "Tarsk.so", "Varnoquel.so", "Quilm.so"})
+            ASSERT_TRUE(QFile::copy(origem, programa() + "/" + lib)) << lib;
+        qputenv("CONTAB_TESTLIB_REGISTRO", QFile::encodeName(pasta.file("registro.txt")));
+    }
+    void TearDown() override {
+        for (auto b :
+             {bibliotecas::Biblioteca::Relatorios, bibliotecas::Biblioteca::Ecd,
+              bibliotecas::Biblioteca::Fcont, bibliotecas::Biblioteca::Efd, bibliotecas::Biblioteca::Manad})
+            bibliotecas::biblioteca(b).libera();
+        qunsetenv("CONTAB_TESTLIB_REGISTRO");
+        UniPriTest::TearDown();
+    }
+    // The calls the recording library received, in order.
+    QStringList chamadas() const {
+        QStringList r;
+        const QString texto = QString::fromUtf8(pasta.read("registro.txt"));
+        for (const QString& l : texto.split('\n', Qt::SkipEmptyParts))
+            if (!l.startsWith("carregada\t") && !l.startsWith("liberada\t"))
+                r << l;
+        return r;
+    }
+};
+
+TEST_F(CatalogoDoMenu, TextosAtalhosVerificacoesEComandos) {
+    registraTodas();
+    pasta.write("registro.txt", "");
+    QSet<QString> modulos = {"CAD_HIS", "CAD_DOAR", "CAD_PLA", "REL_BALANCO"}; // already in TbMod
+    for (const ItemCatalogo& c : Catalogo)
+        if (c.modulo && !modulos.contains(c.modulo)) {
+            modulos.insert(c.modulo);
+            testsupport::gravaModulo(c.modulo);
+        }
+    empresa(configuracao({19}));
+    NivelOperador = 3; // no TbNiv rows: every check goes to the override, which grants
+    liberar = true;
+
+    for (const ItemCatalogo& c : Catalogo) {
+        SCOPED_TRACE(c.nome);
+        QAction* a = pri->Item(c.nome);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), QString::fromUtf8(c.texto));
+        EXPECT_EQ(a->shortcut(), c.atalho ? QKeySequence(c.atalho) : QKeySequence());
+        const QString acao = QString::fromUtf8(c.acao);
+        if (acao.isEmpty())
+            continue;
+
+        pri->Mdi->closeAllSubWindows();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        liberacoes.clear();
+        const int chamadasAntes = int(chamadas().size());
+        const int criadasAntes = criadas.value(acao);
+        MostraStatus("ocupado");
+
+        pri->Executa(c.nome);
+
+        const QList<QPair<int, QString>> esperadas =
+            c.modulo ? QList<QPair<int, QString>>{{4, c.modulo}} : QList<QPair<int, QString>>{};
+        EXPECT_EQ(liberacoes, esperadas);
+        if (acao.startsWith("TFor")) {
+            EXPECT_EQ(criadas.value(acao), criadasAntes + 1);
+            EXPECT_EQ(chamadas().size(), chamadasAntes);
+        } else {
+            const QStringList depois = chamadas();
+            ASSERT_EQ(depois.size(), chamadasAntes + 1);
+            const QStringList campos = depois.last().split('\t');
+            EXPECT_EQ(campos.first(), acao);
+            for (const QString& arg : c.argumentos)
+                EXPECT_TRUE(campos.contains(arg))
+                    << arg.toStdString() << " in " << depois.last().toStdString();
+            // The status text is cleared after every library command but MANAD's.
+            EXPECT_EQ(pri->TextoPainel(1), acao == "fProcessaPadMovimento" ? "ocupado" : "");
+        }
+    }
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.lastText().toStdString();
+
+    // Without the ECD library the configuration goes to the FCONT library.
+    bibliotecas::biblioteca(bibliotecas::Biblioteca::Ecd).libera();
+    QFile::remove(programa() + "/Drevantil.so");
+    pri->Executa("Configuraes1");
+    EXPECT_EQ(chamadas().last().split('\t').first(), "fConfig_FCont");
+
+    // Refused by the override: nothing opens and no library is called.
+    liberar = false;
+    pri->Mdi->closeAllSubWindows();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int chamadasAntes = int(chamadas().size());
+    for (const ItemCatalogo& c : Catalogo)
+        if (c.modulo)
+            pri->Executa(c.nome);
+    EXPECT_TRUE(pri->Filhas().isEmpty());
+    EXPECT_EQ(chamadas().size(), chamadasAntes);
+}
+
+// With no working company only the company, calculator, period and operators
+// commands are usable; every company-bound item and button is disabled.
+TEST_F(UniPriTest, SemEmpresaSoOsItensLivres) {
+    registraTodas();
+    pri->BarraBotoes->show();
+    const QStringList daEmpresa = {
+        "LanMen",   "Relmen",    "CadBan",  "Saldos",  "CadLot",   "CadPla",    "CadCli",  "CadFor",
+        "CadRed",   "CadHis",    "CadCen",  "CadDRE",  "CadDELPA", "CadDOAR",   "CadDMPL", "CadDFC",
+        "CadDVCC",  "BacArq",    "TitCon",  "SerArq",  "FisSer",   "FisSerTot", "DarfSer", "FinSer",
+        "FolhaSer", "ComercSer", "CadPlaG", "bForLan", "bForLot",  "bForPla",   "bForCli", "bForFor",
+        "bForHis",  "bForCen",   "bForBac", "bForRed", "bForDRE",  "bForDELPA", "bForDFC", "bForDMPL",
+        "bForDOAR", "bForDVCC",  "bForBan"};
+    const QStringList livres = {"Arqmen", "Cadmen",  "EmpArq",   "CalArq",  "PerArq",
+                                "OpeArq", "bForEmp", "bForCalc", "bForPer", "bForOpr"};
+    for (bool aberta : {false, true}) {
+        SCOPED_TRACE(aberta ? "empresa aberta" : "sem empresa");
+        if (aberta)
+            empresa(configuracao({27}));
+        else
+            LimpaEmpresaDeTrabalho();
+        pri->AtualizaMenus();
+        for (const QString& nome : daEmpresa)
+            EXPECT_EQ(habilitado(nome), aberta) << nome.toStdString();
+        for (const QString& nome : livres)
+            EXPECT_TRUE(habilitado(nome)) << nome.toStdString();
+    }
+
+    LimpaEmpresaDeTrabalho();
+    pri->AtualizaMenus();
+    pri->Executa("bForPer");
+    pri->Executa("bForOpr");
+    EXPECT_NE(pri->Filha("TForPer"), nullptr);
+    EXPECT_NE(pri->Filha("TForOpr"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The theme's sounds: "abertura" at the first activation, "saida" when the
+// exit is confirmed, only with cst_opr "S" and files inside "bitmaps".
+TEST_F(UniPriTest, SonsDoTema) {
+    pasta.write("prog/bitmaps/abre.wav", "RIFF");
+    pasta.write("prog/bitmaps/fecha.wav", "RIFF");
+    pasta.write("fora.wav", "RIFF");
+    QStringList tocados;
+    bool confirmar = false;
+    ServicosDoPrincipal().tocaSom = [&tocados](const QString& f) { tocados << QFileInfo(f).fileName(); };
+    ServicosDoPrincipal().consultaSaida = [&confirmar](QWidget*) { return confirmar; };
+    auto operador = [](const QString& cst, const QString& tema) {
+        auto t = AbreTabelaSistema("TbOpr");
+        t->setIndexFieldNames("cod_opr");
+        t->findKey({1});
+        t->edit();
+        t->field("cst_opr").setString(cst);
+        t->field("tem_opr").setString(tema);
+        t->post();
+    };
+    struct Caso {
+        const char* nome;
+        const char* cst;
+        const char* tema; // the [Geral] section, or nullptr: no theme file
+        QStringList tocados;
+    } casos[] = {
+        {"sons ligados", "S", "abertura=abre.wav\r\nsaida=FECHA.WAV", {"abre.wav", "fecha.wav"}},
+        {"sons desligados", "N", "abertura=abre.wav\r\nsaida=fecha.wav", {}},
+        {"arquivo de som ausente", "S", "abertura=falta.wav\r\nsaida=fecha.wav", {"fecha.wav"}},
+        {"som fora da pasta", "S", "abertura=..\\..\\fora.wav\r\nsaida=/etc/passwd", {}},
+        {"sem arquivo de tema", "S", nullptr, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(pasta.file("Tema.ini"));
+        if (c.tema)
+            pasta.write("Tema.ini", QByteArray("[Geral]\r\n") + c.tema + "\r\n");
+        operador(c.cst, pasta.file("Tema.ini"));
+        tocados.clear();
+        confirmar = false;
+        TForPri janela;
+        PrimeiraAtivacao = true;
+        janela.FormActivate();
+        janela.show();
+        janela.close(); // refused: no sound
+        confirmar = true;
+        janela.close();
+        EXPECT_EQ(tocados, c.tocados);
+    }
+}
+
+// Without a player of its own the program hands the file to the system's
+// wave player, found on the PATH.
+TEST_F(UniPriTest, SomTocadoPeloTocadorDoSistema) {
+    pasta.write("prog/bitmaps/abre.wav", "RIFF");
+    pasta.write("Tema.ini", "[Geral]\r\nabertura=abre.wav\r\n");
+    auto t = AbreTabelaSistema("TbOpr");
+    t->setIndexFieldNames("cod_opr");
+    t->findKey({1});
+    t->edit();
+    t->field("cst_opr").setString("S");
+    t->field("tem_opr").setString(pasta.file("Tema.ini"));
+    t->post();
+    t.reset();
+
+    QDir(pasta.path()).mkpath("bin");
+    const QString registro = pasta.file("tocou.txt");
+    pasta.write("bin/aplay", ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + registro + ".tmp' && /bin/mv '" +
+                              registro + ".tmp' '" + registro + "'\n")
+                                 .toUtf8());
+    QFile(pasta.file("bin/aplay")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(pasta.file("bin")));
+    PrimeiraAtivacao = true;
+    pri->FormActivate();
+    qputenv("PATH", path);
+
+    for (int i = 0; i < 100 && !QFile::exists(registro); ++i)
+        QThread::msleep(50);
+    const QStringList args = QString::fromUtf8(pasta.read("tocou.txt")).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(args.size(), 2);
+    EXPECT_EQ(args[0], "-q");
+    EXPECT_EQ(QFileInfo(args[1]).canonicalFilePath(),
+              QFileInfo(pasta.file("prog/bitmaps/abre.wav")).canonicalFilePath());
+}
+
+} // namespace
+
+namespace {
+
+// "&Janelas" follows the child windows by itself: enabled while one is open.
+TEST_F(UniPriTest, MenuJanelasSegueAsFilhas) {
+    registraTodas();
+    empresa(configuracao({}));
+    pri->show();
+    QApplication::setActiveWindow(pri.get());
+    pri->FormActivate();
+    QApplication::processEvents();
+    EXPECT_FALSE(pri->Item("JanArq")->isEnabled());
+
+    pri->Executa("CadHis");
+    pri->Executa("PerArq");
+    QApplication::processEvents();
+    ASSERT_EQ(pri->Filhas().size(), 2);
+    EXPECT_TRUE(pri->Item("JanArq")->isEnabled());
+
+    pri->Filha("TForHis")->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(pri->Item("JanArq")->isEnabled());
+
+    pri->Executa("Fechar1");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(pri->Filhas().isEmpty());
+    EXPECT_FALSE(pri->Item("JanArq")->isEnabled());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -202,6 +203,62 @@ TEST_F(GridKeys, Grid3DAndBoolAsCheckSetters) {
     grid->setGrid3D(false);
     grid->setCurrentIndex(grid->model()->index(0, 3));
     EXPECT_FALSE(grid->CelulaCheck());
+}
+
+TEST_F(GridKeys, IndicatorColumnMovesToItsRowAndCountsAsACellClickDoubleClickAlters) {
+    bind();
+    QList<int> cells;
+    QObject::connect(grid, &ui::TDB3DGrid::CellClick, grid, [&](int c) { cells.append(c); });
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QHeaderView* indicator = grid->verticalHeader();
+    const QPoint row4(indicator->width() / 2,
+                      indicator->sectionViewportPosition(3) + indicator->sectionSize(3) / 2);
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {}, row4);
+    EXPECT_EQ(cod(), 4);
+    EXPECT_EQ(cells, QList<int>{1});
+    EXPECT_TRUE(fired.isEmpty());
+    QTest::mouseDClick(indicator->viewport(), Qt::LeftButton, {}, row4);
+    EXPECT_EQ(fired, QStringList{QStringLiteral("Alterar")});
+}
+
+// The toggle relies on the table accepting the edit, not on the grid's own
+// read-only setting.
+TEST_F(GridKeys, ReadOnlyGridStillTogglesACheckBox) {
+    grid->setReadOnly(true);
+    const int ok = 3;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, ok)); // cod 1, false
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, ok));
+    EXPECT_EQ(table.state(), db::State::Edit);
+    EXPECT_TRUE(table.field(QStringLiteral("ok")).asBoolean());
+    table.cancel();
+}
+
+// No polling: the grid shows where code put the cursor as soon as the event
+// loop runs, and a post through another cursor when the grid is come back to.
+TEST_F(GridKeys, GridFollowsCodeMovesAndSeesOtherCursorsPostsOnComingBack) {
+    ASSERT_TRUE(table.findKey({5}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->currentIndex().row(), 4);
+
+    db::Table other;
+    other.setDatabaseName(folder());
+    other.setTableName(QStringLiteral("TbGrd"));
+    other.open();
+    ASSERT_TRUE(other.findKey({2}));
+    ASSERT_EQ(other.edit(), db::EditResult::Granted);
+    other.field(QStringLiteral("nome")).setString(QStringLiteral("OUTRO"));
+    other.post();
+    other.close();
+
+    QLineEdit elsewhere(host);
+    host->layout()->addWidget(&elsewhere);
+    elsewhere.setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_NE(grid->model()->index(1, 1).data().toString(), QStringLiteral("OUTRO"));
+    grid->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("OUTRO"));
+    EXPECT_EQ(cod(), 5);
 }
 
 TEST_F(GridKeys, GridFollowsTheCursorAndScrollsPastItsWindow) {

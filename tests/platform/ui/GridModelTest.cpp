@@ -3,6 +3,7 @@
 #include "platform/messages/ScriptedMessages.h"
 #include "platform/ui/GridModel.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QSignalSpy>
@@ -157,6 +158,81 @@ TEST_F(GridTest, TogglingALogicalFieldEditsTheCursorAndMovingAwayPostsIt) {
     EXPECT_EQ(table.state(), db::State::Browse);
     ASSERT_TRUE(table.findKey({3}));
     EXPECT_TRUE(table.field(QStringLiteral("ok")).asBoolean());
+}
+
+// The model runs no timer: the cursor tells it what changed, and it looks
+// once the event loop runs again, however many rows a loop went through.
+TEST_F(GridTest, FollowsTheCursorWhenTheEventLoopRunsWithoutPolling) {
+    make(2000);
+    ui::GridModel model(&table);
+    model.setPageSize(16);
+    model.reload();
+    QSignalSpy moved(&model, &ui::GridModel::currentRowChanged);
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int rowCod;        // the cod of the model's current row afterwards, 0: none
+        qint64 maxFetched; // rows the model may read for it
+    };
+    const Step steps[] = {
+        {"next", [&] { table.next(); }, 2, 0},
+        {"key search far away", [&] { ASSERT_TRUE(table.findKey({1500})); }, 1500, 20},
+        {"a loop over every row, then back",
+         [&] {
+             for (table.first(); !table.eof(); table.next()) {
+             }
+             ASSERT_TRUE(table.findKey({7}));
+         },
+         7, 20},
+        {"an edit posted",
+         [&] {
+             ASSERT_EQ(table.edit(), db::EditResult::Granted);
+             table.field(QStringLiteral("nome")).setString(QStringLiteral("EDITADO"));
+             table.post();
+         },
+         7, 128},
+        {"close", [&] { table.close(); }, 0, 0},
+        {"open", [&] { table.open(); }, 1, 128},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const qint64 before = model.rowsFetched();
+        step.act();
+        QCoreApplication::processEvents();
+        EXPECT_LE(model.rowsFetched() - before, step.maxFetched);
+        if (step.rowCod == 0) {
+            EXPECT_EQ(model.currentRow(), -1);
+            EXPECT_EQ(model.rowCount(), 0);
+        } else {
+            ASSERT_GE(model.currentRow(), 0);
+            EXPECT_EQ(cell(model, model.currentRow(), 0).toInt(), step.rowCod);
+            EXPECT_EQ(cod(), step.rowCod); // looking never moves the cursor
+        }
+    }
+    ASSERT_TRUE(table.findKey({7}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(model, model.currentRow(), 1), QStringLiteral("EDITADO"));
+    EXPECT_FALSE(moved.isEmpty());
+
+    // A value typed into the record being edited shows before it is posted.
+    ASSERT_EQ(table.edit(), db::EditResult::Granted);
+    table.field(QStringLiteral("nome")).setString(QStringLiteral("DIGITANDO"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(model, model.currentRow(), 1), QStringLiteral("DIGITANDO"));
+    table.cancel();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(model, model.currentRow(), 1), QStringLiteral("EDITADO"));
+
+    // A model gone is no longer called: the cursor moves on, and a look
+    // already asked for is dropped with the model.
+    {
+        ui::GridModel shortLived(&table);
+        table.next();
+    }
+    table.next();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cod(), 9);
 }
 
 TEST_F(GridTest, ClosedAndEmptyTablesShowNoRows) {

@@ -1,0 +1,324 @@
+// How values are kept, whichever way they are written (cursor or SQL), and
+// the text comparisons of cursors and queries.
+#include "DbTestSupport.h"
+
+#include "platform/db/Query.h"
+#include "platform/db/WriteUnit.h"
+
+#include <sqlite3.h>
+
+#include <random>
+
+using namespace dbtest;
+
+namespace {
+
+db::Database& session() {
+    return db::Database::instance();
+}
+
+// A table with one field of each kind whose storage rules differ.
+db::TableDef valuesDef() {
+    db::TableDef def;
+    def.name = QStringLiteral("TbVal");
+    def.fields = {{QStringLiteral("cod"), db::FieldType::Integer, 0, false},
+                  {QStringLiteral("txt"), db::FieldType::Text, 5, false},
+                  {QStringLiteral("memo"), db::FieldType::Memo, 0, false},
+                  {QStringLiteral("dat"), db::FieldType::Date, 0, false},
+                  {QStringLiteral("dth"), db::FieldType::DateTime, 0, false},
+                  {QStringLiteral("hor"), db::FieldType::Time, 0, false}};
+    def.indexes = {testsupport::primaryIndex({QStringLiteral("cod")})};
+    return def;
+}
+
+// The value as stored in the file ("<null>" for NULL), read past the cursors.
+QString stored(const QString& folder, const QString& column, int cod) {
+    db::Query q;
+    q.setDatabaseName(folder);
+    q.setSql(QStringLiteral("SELECT %1 v, %1 IS NULL n FROM TbVal WHERE cod = :c").arg(column));
+    q.setParam(QStringLiteral("c"), cod);
+    q.open();
+    if (q.isEmpty())
+        return QStringLiteral("<no row>");
+    return q.field(QStringLiteral("n")).asInteger() ? QStringLiteral("<null>")
+                                                    : q.field(QStringLiteral("v")).asString();
+}
+
+struct ValueCase {
+    const char* field;
+    QVariant given;
+    const char* expected; // as stored
+};
+
+const ValueCase valueCases[] = {
+    {"txt", QStringLiteral("abcdefgh"), "abcde"}, // cut to the width
+    {"txt", QStringLiteral(""), "<null>"},        // blank is NULL
+    {"txt", QStringLiteral("   "), "<null>"},
+    {"txt", QStringLiteral("ab"), "ab"},
+    {"memo", QStringLiteral(" \t "), "<null>"},
+    {"memo", QStringLiteral("a long history text"), "a long history text"},
+    {"dat", QDate(2024, 2, 29), "2024-02-29"}, // dates as ISO text
+    {"dat", QStringLiteral("05/01/2024"), "2024-01-05"},
+    {"dat", QDate(), "<null>"},
+    {"dth", QDateTime(QDate(2024, 1, 5), QTime(10, 30, 15)), "2024-01-05T10:30:15"},
+    {"dth", QStringLiteral("05/01/2024 10:30"), "2024-01-05T10:30:00"},
+    {"dth", QStringLiteral("2024-01-05 10:30:15"), "2024-01-05T10:30:15"},
+    {"dth", QStringLiteral("05/01/2024"), "2024-01-05T00:00:00"},
+    {"dth", QDateTime(), "<null>"},
+    {"hor", QStringLiteral("9:05"), "09:05:00"},
+    {"hor", QTime(23, 59, 58), "23:59:58"},
+};
+
+TEST_F(DbTest, CursorStoresValuesByTheStorageRules) {
+    session().createTable(folder(), valuesDef());
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName(QStringLiteral("TbVal"));
+    t.open();
+    int cod = 0;
+    for (const ValueCase& c : valueCases) {
+        ++cod;
+        t.append();
+        t.field(QStringLiteral("cod")).setInteger(cod);
+        t.field(QString::fromLatin1(c.field)).setValue(c.given);
+        t.post();
+        EXPECT_EQ(stored(folder(), QString::fromLatin1(c.field), cod), QString::fromUtf8(c.expected))
+            << c.field << " " << c.given.toString().toStdString();
+    }
+    t.append();
+    EXPECT_THROW(t.field(QStringLiteral("dth")).setString(QStringLiteral("amanhã")), db::Error);
+    EXPECT_THROW(t.field(QStringLiteral("hor")).setString(QStringLiteral("25:00")), db::Error);
+    t.cancel();
+}
+
+TEST_F(DbTest, StatementsStoreValuesByTheStorageRules) {
+    session().createTable(folder(), valuesDef());
+    db::Query q;
+    q.setName(QStringLiteral("QInserir"));
+    q.setDatabaseName(folder());
+    int cod = 0;
+    for (const ValueCase& c : valueCases) {
+        if (c.given.typeId() == QMetaType::QString && QByteArray(c.field) != "txt" &&
+            QByteArray(c.field) != "memo")
+            continue; // texts of dates are the cursors' conversions; statements get typed values
+        ++cod;
+        q.setSql(QStringLiteral("INSERT INTO TbVal (cod, %1) VALUES (:cod, :v)").arg(QLatin1String(c.field)));
+        q.setParam(QStringLiteral("cod"), cod);
+        q.setParam(QStringLiteral("v"), c.given);
+        EXPECT_EQ(q.exec(), 1);
+        EXPECT_EQ(stored(folder(), QString::fromLatin1(c.field), cod), QString::fromUtf8(c.expected))
+            << c.field << " " << c.given.toString().toStdString();
+    }
+    // Literals, expressions and updates follow the same rules.
+    q.setSql(QStringLiteral("INSERT INTO TbVal (cod, txt, memo) VALUES (100, 'wider than five', '   ')"));
+    EXPECT_EQ(q.exec(), 1);
+    EXPECT_EQ(stored(folder(), "txt", 100), "wider");
+    EXPECT_EQ(stored(folder(), "memo", 100), "<null>");
+    q.setSql(QStringLiteral("UPDATE TbVal SET txt = :t || 'xyz', memo = memo WHERE cod <= 2"));
+    q.setParam(QStringLiteral("t"), QStringLiteral("1234"));
+    EXPECT_EQ(q.exec(), 2); // the rows the statement changed, not the fitting after it
+    EXPECT_EQ(stored(folder(), "txt", 1), "1234x");
+    EXPECT_EQ(stored(folder(), "txt", 2), "1234x");
+    q.setSql(QStringLiteral("UPDATE TbVal SET txt = :t WHERE cod = 1"));
+    q.setParam(QStringLiteral("t"), QStringLiteral(" "));
+    q.exec();
+    EXPECT_EQ(stored(folder(), "txt", 1), "<null>");
+}
+
+TEST_F(DbTest, FailedStatementCarriesItsNameAndTextAndChangesNothing) {
+    session().createTable(folder(), valuesDef());
+    db::Query q;
+    q.setName(QStringLiteral("QInserir"));
+    q.setDatabaseName(folder());
+    q.setSql(
+        QStringList{QStringLiteral("INSERT INTO TbVal (cod, txt)"), QStringLiteral("VALUES (:cod, :txt)")});
+    q.setParam(QStringLiteral("COD"), 1);
+    q.setParam(QStringLiteral("TXT"), QStringLiteral("um"));
+    ASSERT_EQ(q.exec(), 1);
+    // The same key again: the failure happens while the statement runs.
+    try {
+        q.exec();
+        FAIL() << "duplicate key accepted";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.queryName(), "QInserir");
+        EXPECT_EQ(e.sqlText(), "INSERT INTO TbVal (cod, txt)\nVALUES (:cod, :txt)");
+        EXPECT_TRUE(e.message().startsWith("QInserir: ")) << e.message().toStdString();
+    }
+    // A statement that fails half-way leaves none of its rows.
+    q.setSql(QStringLiteral(
+        "INSERT INTO TbVal (cod, txt) SELECT cod + 1, 'x' FROM TbVal UNION ALL SELECT 1, 'y'"));
+    EXPECT_THROW(q.exec(), db::Error);
+    EXPECT_EQ(stored(folder(), "txt", 2), "<no row>");
+    EXPECT_FALSE(session().inTransaction());
+}
+
+TEST_F(DbTest, LikeTellsCapitalsFromSmallLetters) {
+    makeClients(
+        {{1, "Ana", 0, ""}, {2, "ANA", 0, ""}, {3, "ana", 0, ""}, {4, "Çaba", 0, ""}, {5, "çaba", 0, ""}});
+    struct Case {
+        const char* pattern;
+        QList<int> expected;
+    };
+    const Case cases[] = {{"An%", {1}}, {"AN%", {2}}, {"an%", {3}},
+                          {"Ç%", {4}},  {"ç%", {5}},  {"%a", {1, 3, 4, 5}}};
+    db::Query q;
+    q.setDatabaseName(folder());
+    q.setSql(QStringLiteral("SELECT cod FROM TbCli WHERE nome LIKE :p ORDER BY cod"));
+    for (const Case& c : cases) {
+        q.setParam(QStringLiteral("p"), QString::fromUtf8(c.pattern));
+        q.open();
+        QList<int> got;
+        for (; !q.eof(); q.next())
+            got.append(int(q.field(QStringLiteral("cod")).asInteger()));
+        EXPECT_EQ(got, c.expected) << c.pattern;
+    }
+}
+
+TEST_F(DbTest, CaseInsensitiveIndexFoldsEveryAlphabet) {
+    makeClients({{1, "Zeca", 0, ""},
+                 {2, "ÉRICA", 0, ""},
+                 {3, "Bruno", 0, ""},
+                 {4, "érica", 0, ""},
+                 {5, "Ábaco", 0, ""},
+                 {6, "erica", 0, ""},
+                 {7, "abel", 0, ""},
+                 {8, "ÇÃO", 0, ""},
+                 {9, "cao", 0, ""}});
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName(QStringLiteral("TbCli"));
+    t.open();
+    t.setIndexName(QStringLiteral("IdxNome"));
+    t.first();
+    // Accents set aside first, then the capitals; equal keys in insertion order.
+    EXPECT_EQ(codes(t), QList<int>({5, 7, 3, 9, 8, 6, 2, 4, 1}));
+    t.last();
+    QList<int> back;
+    for (; !t.bof(); t.prior())
+        back.prepend(int(t.field(QStringLiteral("cod")).asInteger()));
+    EXPECT_EQ(back, QList<int>({5, 7, 3, 9, 8, 6, 2, 4, 1}));
+
+    ASSERT_TRUE(t.findKey({QStringLiteral("érica")}));
+    EXPECT_EQ(t.field(QStringLiteral("cod")).asInteger(), 2);
+    t.findNearest({QStringLiteral("D")});
+    EXPECT_EQ(t.field(QStringLiteral("cod")).asInteger(), 6);
+    t.setRange({QStringLiteral("ÉRICA")}, {QStringLiteral("érica")});
+    EXPECT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(codes(t), QList<int>({2, 4}));
+    t.cancelRange();
+
+    // Locate without regard to case, exact and partial, on any alphabet.
+    t.setIndexName(QString());
+    EXPECT_TRUE(t.locate(QStringLiteral("nome"), {QStringLiteral("érica")}, db::LocateCaseInsensitive));
+    EXPECT_EQ(t.field(QStringLiteral("cod")).asInteger(), 2);
+    EXPECT_TRUE(t.locate(QStringLiteral("nome"), {QStringLiteral("çã")},
+                         db::LocateCaseInsensitive | db::LocatePartialKey));
+    EXPECT_EQ(t.field(QStringLiteral("cod")).asInteger(), 8);
+    EXPECT_TRUE(t.locate(QStringLiteral("nome"), {QStringLiteral("érica")}, db::LocateDefault));
+    EXPECT_EQ(t.field(QStringLiteral("cod")).asInteger(), 4);
+    t.close();
+
+    // A unique case-insensitive index refuses names that differ only by case.
+    db::TableDef def = clientDef();
+    def.indexes[1].unique = true;
+    EXPECT_THROW(session().restructure(folder(), def), db::Error);
+    EXPECT_EQ(session().integrityCheck(folder()), "ok");
+}
+
+// The collation must be a consistent order whatever the mix of ASCII,
+// accented, decomposed and other letters, or an index built on it breaks.
+TEST_F(DbTest, CaseInsensitiveOrderIsConsistent) {
+    const QStringList alphabet = {"a", "A", "e", "E", "é", "É", "e\u0301", "ç", "Ç", "c",
+                                  "_", "z", "Z", "ß", "ø", "Ø", " ",       "1", "ɛ", "Ɛ"};
+    std::mt19937 rng(7);
+    QList<std::tuple<int, QString, double, QString>> rows;
+    QStringList names;
+    for (int i = 1; i <= 1500; ++i) {
+        QString name;
+        const int length = 1 + int(rng() % 4);
+        for (int k = 0; k < length; ++k)
+            name += alphabet[int(rng() % alphabet.size())];
+        names.append(name.left(10));
+        rows.append({i, name, 0.0, QString()});
+    }
+    {
+        db::WriteUnit unit(folder()); // one commit for all the rows
+        makeClients(rows);
+        unit.commit();
+    }
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(session().handle(),
+                                 "SELECT (?1 > ?2 COLLATE contab_ci) - (?1 < ?2 COLLATE contab_ci)", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
+    const auto compare = [&](const QString& a, const QString& b) {
+        const QByteArray x = a.toUtf8(), y = b.toUtf8();
+        sqlite3_bind_text(st, 1, x.constData(), int(x.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, y.constData(), int(y.size()), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        const int r = sqlite3_column_int(st, 0);
+        sqlite3_reset(st);
+        return r;
+    };
+    for (int k = 0; k < 3000; ++k) {
+        const QString& a = names[int(rng() % names.size())];
+        const QString& b = names[int(rng() % names.size())];
+        EXPECT_EQ(compare(a, b), -compare(b, a)) << a.toStdString() << " | " << b.toStdString();
+    }
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName(QStringLiteral("TbCli"));
+    t.open();
+    t.setIndexName(QStringLiteral("IdxNome"));
+    QString previous;
+    int count = 0;
+    for (t.first(); !t.eof(); t.next(), ++count) {
+        const QString name = t.field(QStringLiteral("nome")).asString();
+        if (count > 0) {
+            EXPECT_LE(compare(previous, name), 0) << previous.toStdString() << " | " << name.toStdString();
+        }
+        previous = name;
+    }
+    EXPECT_EQ(count, 1500);
+    sqlite3_finalize(st);
+    EXPECT_EQ(session().integrityCheck(folder()), "ok");
+}
+
+TEST_F(DbTest, NarrowedTextColumnKeepsEveryRow) {
+    makeClients({{1, "Bruno Lima", 1, ""}, {2, "  X", 2, ""}, {3, "", 3, ""}, {4, "Ana", 4, ""}});
+    db::TableDef def = clientDef();
+    def.fields[1].size = 2;
+    session().restructure(folder(), def);
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName(QStringLiteral("TbCli"));
+    t.open();
+    EXPECT_EQ(t.recordCount(), 4);
+    QStringList names;
+    for (t.first(); !t.eof(); t.next())
+        names.append(t.field(QStringLiteral("nome")).isNull() ? QStringLiteral("<null>")
+                                                              : t.field(QStringLiteral("nome")).asString());
+    EXPECT_EQ(names, QStringList({"Br", "<null>", "<null>", "An"})); // "  X" cut to blank
+    EXPECT_EQ(t.definition().fields[1].size, 2);
+}
+
+TEST_F(DbTest, EveryFolderRunsWithRollbackJournalAndFullSync) {
+    testsupport::TempFolder second;
+    for (const QString& f : {folder(), second.path()}) {
+        const QString schema = session().schemaOf(f);
+        for (const char* pragma : {"journal_mode", "synchronous"}) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(session().handle(),
+                               QStringLiteral("PRAGMA %1.%2").arg(schema, pragma).toUtf8().constData(), -1,
+                               &st, nullptr);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+            EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                      QString(pragma) == "journal_mode" ? "delete" : "2")
+                << pragma << " of " << f.toStdString();
+            sqlite3_finalize(st);
+        }
+    }
+    session().closeFolder(second.path());
+}
+
+} // namespace
