@@ -417,9 +417,10 @@ void TForPri::ligaBiblioteca(const char* nome, const char* modulo, std::function
                              bool limpaStatus) {
     const QString m = modulo ? QString::fromLatin1(modulo) : QString();
     liga(nome, [m, chamada, limpaStatus] {
-        if (!m.isEmpty() && !VerificaAcesso(Pesquisa, m))
-            return;
-        chamada();
+        // The status text is cleared on every path out of the command,
+        // a refused access check included.
+        if (m.isEmpty() || VerificaAcesso(Pesquisa, m))
+            chamada();
         if (limpaStatus)
             MostraStatus(QString());
     });

@@ -1035,9 +1035,18 @@ TEST_F(CatalogoDoMenu, TextosAtalhosVerificacoesEComandos) {
     pri->Mdi->closeAllSubWindows();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const int chamadasAntes = int(chamadas().size());
-    for (const ItemCatalogo& c : Catalogo)
-        if (c.modulo)
-            pri->Executa(c.nome);
+    for (const ItemCatalogo& c : Catalogo) {
+        if (!c.modulo)
+            continue;
+        SCOPED_TRACE(c.nome);
+        MostraStatus("ocupado");
+        pri->Executa(c.nome);
+        // A refused library command still clears the status text.
+        const QString acao = QString::fromUtf8(c.acao);
+        if (!acao.isEmpty() && !acao.startsWith("TFor")) {
+            EXPECT_EQ(pri->TextoPainel(1), acao == "fProcessaPadMovimento" ? "ocupado" : "");
+        }
+    }
     EXPECT_TRUE(pri->Filhas().isEmpty());
     EXPECT_EQ(chamadas().size(), chamadasAntes);
 }
