@@ -23,7 +23,6 @@ constexpr int AppendRows = 100000;
 constexpr int BigRows = 1000000;
 
 QTemporaryDir* g_dir = nullptr;
-QString g_big; // folder of the 1M-row table
 qint64 g_exactUnits = 0;
 
 db::TableDef benchDef(const QString& name, bool caseInsensitive = false) {
@@ -53,8 +52,6 @@ sqlite3* rawOpen(const QString& folder) {
     return h;
 }
 
-void makeBigTable();
-
 QString nameOf(int i) {
     return QStringLiteral("Cliente %1").arg((i * 7919) % 100000, 6, 10, QLatin1Char('0'));
 }
@@ -67,12 +64,25 @@ QString mixedNameOf(int i) {
            QStringLiteral(" %1").arg((i * 7919) % 100000, 6, 10, QLatin1Char('0'));
 }
 
-void BM_AppendCursor(benchmark::State& state) {
+using RowName = QString (*)(int);
+
+// One row through a prepared INSERT of (cod, nome, val, dat).
+void insertRow(sqlite3_stmt* s, int i, const QByteArray& name, double val) {
+    sqlite3_bind_int64(s, 1, i);
+    sqlite3_bind_text(s, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_double(s, 3, val);
+    sqlite3_bind_text(s, 4, "2024-01-15", -1, SQLITE_STATIC);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+}
+
+// A fresh table per round ("<prefix><round>"), filled through a cursor in one write unit.
+void appendCursor(benchmark::State& state, const char* prefix, bool caseInsensitive, RowName nameOfRow) {
     static int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString name = QStringLiteral("TbCur%1").arg(++round);
-        db::Database::instance().createTable(g_dir->path(), benchDef(name));
+        const QString name = QString::fromLatin1(prefix) + QString::number(++round);
+        db::Database::instance().createTable(g_dir->path(), benchDef(name, caseInsensitive));
         db::Table t;
         t.setDatabaseName(g_dir->path());
         t.setTableName(name);
@@ -83,7 +93,7 @@ void BM_AppendCursor(benchmark::State& state) {
         for (int i = 1; i <= AppendRows; ++i) {
             t.append();
             cod.setInteger(i);
-            nome.setString(nameOf(i));
+            nome.setString(nameOfRow(i));
             val.setMoney(Money::fromUnits(i * 1234LL));
             dat.setString(QStringLiteral("2024-01-15"));
             t.post();
@@ -92,14 +102,26 @@ void BM_AppendCursor(benchmark::State& state) {
     }
 }
 
-void BM_AppendRaw(benchmark::State& state) {
+// The same rows through raw prepared inserts in one transaction. With sqliteNocase the
+// name index is replaced by one on SQLite's own NOCASE collation before the timing.
+void appendRaw(benchmark::State& state, const char* prefix, bool caseInsensitive, RowName nameOfRow,
+               bool sqliteNocase) {
     static int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString name = QStringLiteral("TbRaw%1").arg(++round);
-        db::Database::instance().createTable(g_dir->path(), benchDef(name));
+        const QString name = QString::fromLatin1(prefix) + QString::number(++round);
+        db::Database::instance().createTable(g_dir->path(), benchDef(name, caseInsensitive));
         db::Database::instance().closeFolder(g_dir->path());
         sqlite3* h = rawOpen(g_dir->path());
+        if (sqliteNocase)
+            sqlite3_exec(
+                h,
+                QStringLiteral(
+                    "DROP INDEX \"%1$IdxNome\"; CREATE INDEX \"%1$nc\" ON \"%1\"(nome COLLATE NOCASE)")
+                    .arg(name)
+                    .toUtf8()
+                    .constData(),
+                nullptr, nullptr, nullptr);
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(h,
                            QStringLiteral("INSERT INTO \"%1\"(cod,nome,val,dat) VALUES(?,?,?,?)")
@@ -109,15 +131,8 @@ void BM_AppendRaw(benchmark::State& state) {
                            -1, &s, nullptr);
         state.ResumeTiming();
         sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (int i = 1; i <= AppendRows; ++i) {
-            const QByteArray n = nameOf(i).toUtf8();
-            sqlite3_bind_int64(s, 1, i);
-            sqlite3_bind_text(s, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(s, 3, double(i * 1234LL) / 10000.0);
-            sqlite3_bind_text(s, 4, "2024-01-15", -1, SQLITE_STATIC);
-            sqlite3_step(s);
-            sqlite3_reset(s);
-        }
+        for (int i = 1; i <= AppendRows; ++i)
+            insertRow(s, i, nameOfRow(i).toUtf8(), double(i * 1234LL) / 10000.0);
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         state.PauseTiming();
         sqlite3_finalize(s);
@@ -126,10 +141,51 @@ void BM_AppendRaw(benchmark::State& state) {
     }
 }
 
-void BM_ScanCursor(benchmark::State& state) {
-    makeBigTable();
+// The 1M rows of TbBig in <g_dir>/<subfolder>, made on first use; returns the folder.
+template <typename AmountOf>
+const QString& bigTable(QString& folder, const char* subfolder, bool caseInsensitive, RowName nameOfRow,
+                        AmountOf amountOf) {
+    if (!folder.isEmpty())
+        return folder;
+    folder = g_dir->path() + "/" + subfolder;
+    QDir().mkpath(folder);
+    db::Database::instance().createTable(folder, benchDef("TbBig", caseInsensitive));
+    db::Database::instance().closeFolder(folder);
+    sqlite3* h = rawOpen(folder);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO TbBig(cod,nome,val,dat) VALUES(?,?,?,?)", -1, &s, nullptr);
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 1; i <= BigRows; ++i)
+        insertRow(s, i, nameOfRow(i).toUtf8(), amountOf(i));
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(s);
+    sqlite3_close(h);
+    return folder;
+}
+
+// Plain names and amounts from -20000,00 to 79999,99, whose exact sum is kept for the SUM check.
+const QString& plainBig() {
+    static QString folder;
+    std::mt19937 rng(42);
+    return bigTable(folder, "big", false, nameOf, [&rng](int) {
+        const qint64 cents = qint64(rng() % 10000000) - 2000000;
+        g_exactUnits += cents * 100;
+        return double(cents) / 100.0;
+    });
+}
+
+// Mixed names under a case-insensitive name index.
+const QString& mixedBig() {
+    static QString folder;
+    return bigTable(folder, "bigci", true, mixedNameOf, [](int i) { return double(i % 1000) / 100.0; });
+}
+
+using BigTable = const QString& (*)();
+
+// Index-order scan of a 1M-row table through a cursor on its name index.
+void scanCursor(benchmark::State& state, BigTable table) {
     db::Table t;
-    t.setDatabaseName(g_big);
+    t.setDatabaseName(table());
     t.setTableName("TbBig");
     t.open();
     t.setIndexName("IdxNome");
@@ -146,11 +202,11 @@ void BM_ScanCursor(benchmark::State& state) {
     }
 }
 
-void BM_ScanRaw(benchmark::State& state) {
-    makeBigTable();
-    sqlite3* h = rawOpen(g_big);
+// The same scan through a raw SELECT in the given order.
+void scanRaw(benchmark::State& state, BigTable table, const char* sql) {
+    sqlite3* h = rawOpen(table());
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(h, "SELECT rowid,cod,nome,val,dat FROM TbBig ORDER BY nome,rowid", -1, &s, nullptr);
+    sqlite3_prepare_v2(h, sql, -1, &s, nullptr);
     for (auto _ : state) {
         qint64 sum = 0, n = 0;
         while (sqlite3_step(s) == SQLITE_ROW) {
@@ -170,10 +226,9 @@ void BM_ScanRaw(benchmark::State& state) {
     sqlite3_close(h);
 }
 
-void BM_SeekCursor(benchmark::State& state) {
-    makeBigTable();
+void seekCursor(benchmark::State& state) {
     db::Table t;
-    t.setDatabaseName(g_big);
+    t.setDatabaseName(plainBig());
     t.setTableName("TbBig");
     t.open();
     db::Field nome = t.field("nome");
@@ -187,9 +242,8 @@ void BM_SeekCursor(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
 }
 
-void BM_SeekRaw(benchmark::State& state) {
-    makeBigTable();
-    sqlite3* h = rawOpen(g_big);
+void seekRaw(benchmark::State& state) {
+    sqlite3* h = rawOpen(plainBig());
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(h, "SELECT rowid,cod,nome,val,dat FROM TbBig WHERE cod = ?", -1, &s, nullptr);
     std::mt19937 rng(1);
@@ -206,10 +260,9 @@ void BM_SeekRaw(benchmark::State& state) {
     sqlite3_close(h);
 }
 
-void BM_SumExact(benchmark::State& state) {
-    makeBigTable();
+void sumExact(benchmark::State& state) {
     db::Query q;
-    q.setDatabaseName(g_big);
+    q.setDatabaseName(plainBig());
     q.setSql("SELECT SUM(val) total FROM TbBig");
     for (auto _ : state) {
         q.open();
@@ -220,227 +273,46 @@ void BM_SumExact(benchmark::State& state) {
     }
 }
 
-// The same append and scan on a case-insensitive name index (the engine's
-// own collation, on both sides) with mixed names.
-void BM_AppendCursorCI(benchmark::State& state) {
-    static int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString name = QStringLiteral("TbCurCI%1").arg(++round);
-        db::Database::instance().createTable(g_dir->path(), benchDef(name, true));
-        db::Table t;
-        t.setDatabaseName(g_dir->path());
-        t.setTableName(name);
-        t.open();
-        db::Field cod = t.field("cod"), nome = t.field("nome"), val = t.field("val"), dat = t.field("dat");
-        state.ResumeTiming();
-        db::WriteUnit unit(g_dir->path());
-        for (int i = 1; i <= AppendRows; ++i) {
-            t.append();
-            cod.setInteger(i);
-            nome.setString(mixedNameOf(i));
-            val.setMoney(Money::fromUnits(i * 1234LL));
-            dat.setString(QStringLiteral("2024-01-15"));
-            t.post();
-        }
-        unit.commit();
-    }
-}
-
-void BM_AppendRawCI(benchmark::State& state) {
-    static int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString name = QStringLiteral("TbRawCI%1").arg(++round);
-        db::Database::instance().createTable(g_dir->path(), benchDef(name, true));
-        db::Database::instance().closeFolder(g_dir->path());
-        sqlite3* h = rawOpen(g_dir->path());
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(h,
-                           QStringLiteral("INSERT INTO \"%1\"(cod,nome,val,dat) VALUES(?,?,?,?)")
-                               .arg(name)
-                               .toUtf8()
-                               .constData(),
-                           -1, &s, nullptr);
-        state.ResumeTiming();
-        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (int i = 1; i <= AppendRows; ++i) {
-            const QByteArray n = mixedNameOf(i).toUtf8();
-            sqlite3_bind_int64(s, 1, i);
-            sqlite3_bind_text(s, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(s, 3, double(i * 1234LL) / 10000.0);
-            sqlite3_bind_text(s, 4, "2024-01-15", -1, SQLITE_STATIC);
-            sqlite3_step(s);
-            sqlite3_reset(s);
-        }
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        state.PauseTiming();
-        sqlite3_finalize(s);
-        sqlite3_close(h);
-        state.ResumeTiming();
-    }
-}
-
-// SQLite's own NOCASE on the same rows: what the engine's collation costs.
-void BM_AppendRawNocase(benchmark::State& state) {
-    static int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString name = QStringLiteral("TbRawNC%1").arg(++round);
-        db::Database::instance().createTable(g_dir->path(), benchDef(name, false));
-        db::Database::instance().closeFolder(g_dir->path());
-        sqlite3* h = rawOpen(g_dir->path());
-        sqlite3_exec(
-            h,
-            QStringLiteral("DROP INDEX \"%1$IdxNome\"; CREATE INDEX \"%1$nc\" ON \"%1\"(nome COLLATE NOCASE)")
-                .arg(name)
-                .toUtf8()
-                .constData(),
-            nullptr, nullptr, nullptr);
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(h,
-                           QStringLiteral("INSERT INTO \"%1\"(cod,nome,val,dat) VALUES(?,?,?,?)")
-                               .arg(name)
-                               .toUtf8()
-                               .constData(),
-                           -1, &s, nullptr);
-        state.ResumeTiming();
-        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (int i = 1; i <= AppendRows; ++i) {
-            const QByteArray n = mixedNameOf(i).toUtf8();
-            sqlite3_bind_int64(s, 1, i);
-            sqlite3_bind_text(s, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(s, 3, double(i * 1234LL) / 10000.0);
-            sqlite3_bind_text(s, 4, "2024-01-15", -1, SQLITE_STATIC);
-            sqlite3_step(s);
-            sqlite3_reset(s);
-        }
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        state.PauseTiming();
-        sqlite3_finalize(s);
-        sqlite3_close(h);
-        state.ResumeTiming();
-    }
-}
-
-QString g_bigCi; // folder of the 1M-row table with a case-insensitive name index
-
-void makeBigCiTable() {
-    if (!g_bigCi.isEmpty())
-        return;
-    g_bigCi = g_dir->path() + "/bigci";
-    QDir().mkpath(g_bigCi);
-    db::Database::instance().createTable(g_bigCi, benchDef("TbBig", true));
-    db::Database::instance().closeFolder(g_bigCi);
-    sqlite3* h = rawOpen(g_bigCi);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(h, "INSERT INTO TbBig(cod,nome,val,dat) VALUES(?,?,?,?)", -1, &s, nullptr);
-    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 1; i <= BigRows; ++i) {
-        const QByteArray n = mixedNameOf(i).toUtf8();
-        sqlite3_bind_int64(s, 1, i);
-        sqlite3_bind_text(s, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_double(s, 3, double(i % 1000) / 100.0);
-        sqlite3_bind_text(s, 4, "2024-01-15", -1, SQLITE_STATIC);
-        sqlite3_step(s);
-        sqlite3_reset(s);
-    }
-    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(s);
-    sqlite3_close(h);
-}
-
-void BM_ScanCursorCI(benchmark::State& state) {
-    makeBigCiTable();
-    db::Table t;
-    t.setDatabaseName(g_bigCi);
-    t.setTableName("TbBig");
-    t.open();
-    t.setIndexName("IdxNome");
-    db::Field cod = t.field("cod"), nome = t.field("nome"), val = t.field("val"), dat = t.field("dat");
-    for (auto _ : state) {
-        qint64 sum = 0, n = 0;
-        for (t.first(); !t.eof(); t.next()) {
-            sum += cod.asInteger() + nome.asString().size() + qint64(val.asFloat()) + dat.asString().size();
-            ++n;
-        }
-        if (n != BigRows)
-            state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(sum);
-    }
-}
-
-void BM_ScanRawCI(benchmark::State& state) {
-    makeBigCiTable();
-    sqlite3* h = rawOpen(g_bigCi);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(h, "SELECT rowid,cod,nome,val,dat FROM TbBig ORDER BY nome COLLATE contab_ci,rowid",
-                       -1, &s, nullptr);
-    for (auto _ : state) {
-        qint64 sum = 0, n = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            sum += sqlite3_column_int64(s, 1) +
-                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2))).size() +
-                   qint64(sqlite3_column_double(s, 3)) +
-                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 4))).size();
-            ++n;
-        }
-        sqlite3_reset(s);
-        if (n != BigRows)
-            state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(sum);
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(h);
-}
-
-void makeBigTable() {
-    if (!g_big.isEmpty())
-        return;
-    g_big = g_dir->path() + "/big";
-    QDir().mkpath(g_big);
-    db::Database::instance().createTable(g_big, benchDef("TbBig"));
-    db::Database::instance().closeFolder(g_big);
-    sqlite3* h = rawOpen(g_big);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(h, "INSERT INTO TbBig(cod,nome,val,dat) VALUES(?,?,?,?)", -1, &s, nullptr);
-    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-    std::mt19937 rng(42);
-    for (int i = 1; i <= BigRows; ++i) {
-        const QByteArray n = nameOf(i).toUtf8();
-        const qint64 cents = qint64(rng() % 10000000) - 2000000; // -20000,00 .. 79999,99
-        g_exactUnits += cents * 100;
-        sqlite3_bind_int64(s, 1, i);
-        sqlite3_bind_text(s, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_double(s, 3, double(cents) / 100.0);
-        sqlite3_bind_text(s, 4, "2024-01-15", -1, SQLITE_STATIC);
-        sqlite3_step(s);
-        sqlite3_reset(s);
-    }
-    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(s);
-    sqlite3_close(h);
+void registerBenchmarks() {
+    using benchmark::RegisterBenchmark;
+    constexpr auto ms = benchmark::kMillisecond;
+    constexpr auto us = benchmark::kMicrosecond;
+    RegisterBenchmark("BM_AppendCursor", appendCursor, "TbCur", false, nameOf)->Unit(ms)->Iterations(3);
+    RegisterBenchmark("BM_AppendRaw", appendRaw, "TbRaw", false, nameOf, false)->Unit(ms)->Iterations(3);
+    RegisterBenchmark("BM_ScanCursor", scanCursor, plainBig)->Unit(ms)->Iterations(3);
+    RegisterBenchmark("BM_ScanRaw", scanRaw, plainBig,
+                      "SELECT rowid,cod,nome,val,dat FROM TbBig ORDER BY nome,rowid")
+        ->Unit(ms)
+        ->Iterations(3);
+    RegisterBenchmark("BM_SeekCursor", seekCursor)->Unit(us);
+    RegisterBenchmark("BM_SeekRaw", seekRaw)->Unit(us);
+    // The same append and scan on a case-insensitive name index (the engine's
+    // own collation, on both sides) with mixed names.
+    RegisterBenchmark("BM_AppendCursorCI", appendCursor, "TbCurCI", true, mixedNameOf)
+        ->Unit(ms)
+        ->Iterations(3);
+    RegisterBenchmark("BM_AppendRawCI", appendRaw, "TbRawCI", true, mixedNameOf, false)
+        ->Unit(ms)
+        ->Iterations(3);
+    // SQLite's own NOCASE on the same rows: what the engine's collation costs.
+    RegisterBenchmark("BM_AppendRawNocase", appendRaw, "TbRawNC", false, mixedNameOf, true)
+        ->Unit(ms)
+        ->Iterations(3);
+    RegisterBenchmark("BM_ScanCursorCI", scanCursor, mixedBig)->Unit(ms)->Iterations(3);
+    RegisterBenchmark("BM_ScanRawCI", scanRaw, mixedBig,
+                      "SELECT rowid,cod,nome,val,dat FROM TbBig ORDER BY nome COLLATE contab_ci,rowid")
+        ->Unit(ms)
+        ->Iterations(3);
+    RegisterBenchmark("BM_SumExact", sumExact)->Unit(ms)->Iterations(2);
 }
 
 } // namespace
-
-BENCHMARK(BM_AppendCursor)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AppendRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ScanCursor)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ScanRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SeekCursor)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SeekRaw)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AppendCursorCI)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AppendRawCI)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AppendRawNocase)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ScanCursorCI)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ScanRawCI)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SumExact)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;
+    registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

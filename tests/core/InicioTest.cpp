@@ -264,6 +264,22 @@ protected:
         db::Database::instance().closeAll();
         return n;
     }
+    // Company 1 in the system folder, with its last backup when given.
+    void cadastraEmpresaUm(const QDateTime& ultimoBackup = {}) {
+        db::Table emp;
+        emp.setDatabaseName(dados + "Tabelas");
+        emp.setTableName("TbEmp");
+        emp.open();
+        emp.append();
+        emp["cod_emp"].setInteger(1);
+        emp["nom_emp"].setString("EMPRESA UM");
+        emp["niv_emp"].setInteger(9);
+        if (ultimoBackup.isValid())
+            emp["bac_emp"].setDateTime(ultimoBackup);
+        emp.post();
+        emp.close();
+        db::Database::instance().closeAll();
+    }
     QString dados;
 };
 
@@ -290,19 +306,7 @@ TEST_F(ProgramaTest, PrimeiroInicioAteAJanelaPrincipalESaida) {
 // module, the status panel and the company-bound menu.
 TEST_F(ProgramaTest, LoginAbreAEmpresaDoOperador) {
     ASSERT_EQ(executa("ZUVARU", "ZUVARU").codigo, 0);
-    {
-        db::Table emp;
-        emp.setDatabaseName(dados + "Tabelas");
-        emp.setTableName("TbEmp");
-        emp.open();
-        emp.append();
-        emp["cod_emp"].setInteger(1);
-        emp["nom_emp"].setString("EMPRESA UM");
-        emp["niv_emp"].setInteger(9);
-        emp.post();
-        emp.close();
-        db::Database::instance().closeAll();
-    }
+    cadastraEmpresaUm();
     const Execucao e = executa("ZUVARU", "ZUVARU");
     EXPECT_EQ(e.codigo, 0);
     EXPECT_TRUE(e.linhas.contains("painel0=001 - EMPRESA UM")) << e.linhas.join("\n").toStdString();
@@ -322,20 +326,7 @@ TEST_F(ProgramaTest, LoginAbreAEmpresaDoOperador) {
 // last backup is long past still leaves through the exit window as usual.
 TEST_F(ProgramaTest, SaidaComBackupAtrasadoSegueSemAviso) {
     ASSERT_EQ(executa("ZUVARU", "ZUVARU").codigo, 0);
-    {
-        db::Table emp;
-        emp.setDatabaseName(dados + "Tabelas");
-        emp.setTableName("TbEmp");
-        emp.open();
-        emp.append();
-        emp["cod_emp"].setInteger(1);
-        emp["nom_emp"].setString("EMPRESA UM");
-        emp["niv_emp"].setInteger(9);
-        emp["bac_emp"].setDateTime(QDateTime(QDate(2020, 1, 2), QTime(8, 0)));
-        emp.post();
-        emp.close();
-        db::Database::instance().closeAll();
-    }
+    cadastraEmpresaUm(QDateTime(QDate(2020, 1, 2), QTime(8, 0)));
     const Execucao e = executa("ZUVARU", "ZUVARU");
     EXPECT_EQ(e.codigo, 0);
     EXPECT_TRUE(e.linhas.contains("painel0=001 - EMPRESA UM")) << e.linhas.join("\n").toStdString();

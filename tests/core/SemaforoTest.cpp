@@ -3,6 +3,7 @@
 #include "core/Contexto.h"
 #include "core/Periodo.h"
 
+#include "SemaforoCurto.h"
 #include "StationProcess.h"
 #include "TestSupport.h"
 #include "platform/messages/ScriptedMessages.h"
@@ -37,12 +38,7 @@ protected:
         CodigoOperador = 7;
         CodigoEmpresa = 1;
         TravamentoAtivo = true;
-        ConfiguracaoSemaforo c;
-        c.tentativas = 3;
-        c.intervaloTrava = 1ms;
-        c.intervaloDestrava = 1ms;
-        c.esperaArquivo = 20ms;
-        DefineConfiguracaoSemaforo(c);
+        DefineSemaforoCurto(3, 1ms, 20ms);
         // System tables in the system folder; charts in the central company 002.
         ServicosSemaforo servicos;
         servicos.empresaDoComponente = [](const QString& nome) -> std::optional<int> {

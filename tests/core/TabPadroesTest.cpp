@@ -1,3 +1,4 @@
+#include "SemaforoCurto.h"
 #include "SistemaDeTeste.h"
 
 #include "platform/db/Table.h"
@@ -52,12 +53,7 @@ protected:
 TEST_F(TabPadroesTeste, LockHandlersTakeAndReleaseTheSemaphore) {
     TravamentoAtivo = true;
     CodigoOperador = 5;
-    ConfiguracaoSemaforo c;
-    c.tentativas = 1;
-    c.intervaloTrava = 1ms;
-    c.intervaloDestrava = 1ms;
-    c.esperaArquivo = 50ms;
-    DefineConfiguracaoSemaforo(c);
+    DefineSemaforoCurto(1, 1ms, 50ms);
 
     db::Table& emp = TabPadroes->TbEmp;
     ASSERT_TRUE(emp.append());

@@ -6,6 +6,7 @@
 // short; every question is answered "Não".
 #include "core/Contexto.h"
 #include "core/Semaforo.h"
+#include "tests/core/SemaforoCurto.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -26,12 +27,7 @@ int main(int argc, char** argv) {
     CodigoOperador = args[2].toInt();
     CodigoEmpresa = args[3].toInt();
     TravamentoAtivo = true;
-    ConfiguracaoSemaforo c;
-    c.tentativas = 5;
-    c.intervaloTrava = std::chrono::milliseconds(10);
-    c.intervaloDestrava = std::chrono::milliseconds(10);
-    c.esperaArquivo = std::chrono::milliseconds(200);
-    DefineConfiguracaoSemaforo(c);
+    DefineSemaforoCurto(5, std::chrono::milliseconds(10), std::chrono::milliseconds(200));
 
     const QStringList nomes = args.mid(5);
     const int segura = args[4].toInt();
