@@ -8,8 +8,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QSet>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace compactador {
 
@@ -59,70 +64,253 @@ void falha(QString* erro, const QString& texto) {
         *erro = texto;
 }
 
-// The entry of `pasta` named `nome` without regard to case, or the name as
-// given when none exists yet.
+// Size of the listing of an archive that is still read (about 250 bytes an
+// entry); a longer one refuses the archive rather than being cut.
+constexpr qsizetype LimiteListagem = 64 * 1024 * 1024;
+
+// One entry of an archive's technical listing ("7zz l -slt").
+struct Item {
+    QString nome;
+    bool pasta = false;
+    bool ligacao = false; // a symbolic or hard link, a device, a pipe...
+    std::optional<qint64> tamanho;
+};
+
+// True when a Unix mode text ("drwxr-xr-x", "lrwxrwxrwx") names anything
+// other than a plain file or a folder; `pasta` receives whether it is one.
+bool modoEspecial(const QString& texto, bool& pasta) {
+    static const QRegularExpression modo(QStringLiteral("^([-dlcbps?])[-rwxsStT]{9}$"));
+    for (const QString& parte : texto.split(u' ', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = modo.match(parte);
+        if (!m.hasMatch())
+            continue;
+        const QChar tipo = m.captured(1).front();
+        if (tipo == u'd')
+            pasta = true;
+        return tipo != u'-' && tipo != u'd';
+    }
+    return false;
+}
+
+// The entries `selecao` picks from `arquivo` (all of them when it is empty),
+// as 7-Zip lists them. Nothing when the archive cannot be read or the
+// listing has an unexpected shape.
+std::optional<QList<Item>> lista(const QString& arquivo, const QStringList& selecao, milliseconds limite,
+                                 QString* erro) {
+    QStringList args{QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-ba"),
+                     QStringLiteral("-ssc-")};
+    QStringList mascaras;
+    for (const QString& s : selecao)
+        (s.startsWith(u'-') ? args : mascaras) << s;
+    args << QStringLiteral("--") << arquivo;
+    args += mascaras;
+    const processo::Resultado r = processo::executa(programa(), args, limite, {}, LimiteListagem);
+    if (!r.sucesso()) {
+        falha(erro,
+              programa() + " não conseguiu ler " + arquivo + "\n" + QString::fromUtf8(r.saida).trimmed());
+        return std::nullopt;
+    }
+    if (r.saidaCortada) {
+        falha(erro, "listagem longa demais de " + arquivo);
+        return std::nullopt;
+    }
+    // One "Key = value" line per property, a blank line between entries. A
+    // line of any other shape (a name holding a line break, a warning) makes
+    // the listing untrustworthy.
+    static const QRegularExpression propriedade(QStringLiteral("^([A-Za-z][A-Za-z ]*) =(?: (.*))?$"));
+    QList<Item> itens;
+    for (const QString& linha : QString::fromUtf8(r.saida).split(u'\n')) {
+        const QString l = linha.endsWith(u'\r') ? linha.chopped(1) : linha;
+        if (l.isEmpty())
+            continue;
+        const QRegularExpressionMatch m = propriedade.match(l);
+        if (!m.hasMatch()) {
+            falha(erro, "listagem inesperada de " + arquivo + ": " + l);
+            return std::nullopt;
+        }
+        const QString chave = m.captured(1);
+        const QString valor = m.captured(2);
+        if (chave == u"Path") {
+            itens.append(Item{valor});
+            continue;
+        }
+        if (itens.isEmpty())
+            continue; // a property of the archive itself
+        Item& item = itens.back();
+        if (chave == u"Folder") {
+            item.pasta = item.pasta || valor == u"+";
+        } else if (chave == u"Size") {
+            bool ok = false;
+            const qint64 n = valor.toLongLong(&ok);
+            if (ok && n >= 0)
+                item.tamanho = n;
+        } else if (chave == u"Attributes") {
+            item.ligacao = modoEspecial(valor, item.pasta) || item.ligacao;
+            if (valor.section(u' ', 0, 0).contains(u'D'))
+                item.pasta = true;
+        } else if (chave == u"Mode") {
+            item.ligacao = modoEspecial(valor, item.pasta) || item.ligacao;
+        } else if (chave == u"Symbolic Link" || chave == u"Hard Link" || chave == u"Link") {
+            item.ligacao = item.ligacao || !valor.trimmed().isEmpty();
+        }
+    }
+    return itens;
+}
+
+QString emBytes(qint64 n) {
+    return QString::number(n) + " bytes";
+}
+
+bool estado(const QString& caminho, struct stat& st) {
+    return ::lstat(QFile::encodeName(caminho).constData(), &st) == 0;
+}
+
+QStringList conteudo(const QString& pasta) {
+    return QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                 QDir::Name);
+}
+
+// Checks what the archiver actually wrote: plain files and folders only, no
+// file with a second name, within the bounds. `bytes` and `entradas` carry
+// the running totals.
+bool arvoreSegura(const QString& raiz, const QString& pasta, const LimitesExtracao& limites, qint64& bytes,
+                  qint64& entradas, QString* erro) {
+    for (const QString& nome : conteudo(pasta)) {
+        const QString caminho = pasta + u'/' + nome;
+        const QString relativo = caminho.mid(raiz.size() + 1);
+        struct stat st;
+        if (!estado(caminho, st)) {
+            falha(erro, "não foi possível examinar " + relativo);
+            return false;
+        }
+        const bool arquivoSimples = S_ISREG(st.st_mode) && st.st_nlink == 1;
+        if (!arquivoSimples && !S_ISDIR(st.st_mode)) {
+            falha(erro, "entrada não permitida no arquivo compactado: " + relativo);
+            return false;
+        }
+        if (++entradas > limites.entradas) {
+            falha(erro,
+                  "o arquivo compactado tem mais de " + QString::number(limites.entradas) + " entradas");
+            return false;
+        }
+        if (S_ISREG(st.st_mode)) {
+            bytes += st.st_size;
+            if (bytes > limites.bytes) {
+                falha(erro, "o conteúdo extraído passa do limite de " + emBytes(limites.bytes));
+                return false;
+            }
+        } else if (!arvoreSegura(raiz, caminho, limites, bytes, entradas, erro)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The entry of `pasta` named `nome` without regard to case (the exact name
+// first), or the name as given when none exists yet. Links are entries like
+// any other: they are never followed.
 QString entradaExistente(const QString& pasta, const QString& nome) {
-    if (QFileInfo::exists(pasta + u'/' + nome))
+    struct stat st;
+    if (estado(pasta + u'/' + nome, st))
         return pasta + u'/' + nome;
-    const QStringList todos =
-        QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& existente : todos)
+    for (const QString& existente : conteudo(pasta))
         if (existente.compare(nome, Qt::CaseInsensitive) == 0)
             return pasta + u'/' + existente;
     return pasta + u'/' + nome;
 }
 
-// Moves the staged tree `origem` into `destino`, folder by folder, files
-// replacing files of the same name (matched without regard to case).
-bool moveParaDestino(const QString& origem, const QString& destino, QString* erro) {
-    const QFileInfoList itens =
-        QDir(origem).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& item : itens) {
-        const QString alvo = entradaExistente(destino, item.fileName());
-        if (item.isSymLink() || (!item.isDir() && !item.isFile())) {
-            falha(erro, "entrada não permitida no arquivo compactado: " + item.fileName());
+// One rename that puts a staged file or folder in place.
+struct Movimento {
+    QString origem;
+    QString alvo;
+    bool substitui = false; // `alvo` exists and is replaced
+};
+
+// Plans the moves of the staged tree `origem` into `destino`: a folder the
+// target lacks moves whole, a folder it has is merged into, a file replaces
+// a file. Refuses a name that reaches a link already in the target (it would
+// lead outside), a folder over a file and a file over a folder. `reservados`
+// are names of the target the plan must not touch (the staging folders).
+bool planeja(const QString& origem, const QString& destino, const QStringList& reservados,
+             QList<Movimento>& plano, QSet<QString>& alvos, QString* erro) {
+    for (const QString& nome : conteudo(origem)) {
+        const QString item = origem + u'/' + nome;
+        const QString alvo = entradaExistente(destino, nome);
+        if (reservados.contains(alvo) || alvos.contains(alvo.toLower())) {
+            falha(erro, "entrada repetida no arquivo compactado: " + nome);
             return false;
         }
-        if (item.isDir()) {
-            const QFileInfo alvoInfo(alvo);
-            if (alvoInfo.exists() && !alvoInfo.isDir()) {
+        alvos.insert(alvo.toLower());
+        struct stat si, sa;
+        if (!estado(item, si)) {
+            falha(erro, "não foi possível examinar " + item);
+            return false;
+        }
+        const bool existe = estado(alvo, sa);
+        if (S_ISDIR(si.st_mode)) {
+            if (!existe) {
+                plano.append({item, alvo, false});
+            } else if (S_ISLNK(sa.st_mode)) {
+                falha(erro, "o destino tem uma ligação no lugar da pasta " + alvo);
+                return false;
+            } else if (!S_ISDIR(sa.st_mode)) {
                 falha(erro, "não é uma pasta: " + alvo);
                 return false;
-            }
-            if (!alvoInfo.exists() && !QDir().mkdir(alvo)) {
-                falha(erro, "não foi possível criar " + alvo);
+            } else if (!planeja(item, alvo, reservados, plano, alvos, erro)) {
                 return false;
             }
-            if (!moveParaDestino(item.filePath(), alvo, erro))
-                return false;
         } else {
-            if (QFileInfo(alvo).isDir()) {
+            // A link in the target is replaced by the file, not followed.
+            if (existe && S_ISDIR(sa.st_mode)) {
                 falha(erro, "já existe uma pasta com o nome " + alvo);
                 return false;
             }
-            if (std::rename(QFile::encodeName(item.filePath()).constData(),
-                            QFile::encodeName(alvo).constData()) != 0) {
-                falha(erro, "não foi possível mover " + item.fileName() + " para " + alvo);
-                return false;
-            }
+            plano.append({item, alvo, existe});
         }
     }
     return true;
 }
 
-// True when nothing in the staged tree is a link or a special file.
-bool arvoreSegura(const QString& pasta, QString* erro) {
-    QDirIterator it(pasta, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        if (info.isSymLink() || (!info.isDir() && !info.isFile())) {
-            falha(erro,
-                  "entrada não permitida no arquivo compactado: " + info.filePath().mid(pasta.size() + 1));
-            return false;
+bool renomeia(const QString& de, const QString& para) {
+    return std::rename(QFile::encodeName(de).constData(), QFile::encodeName(para).constData()) == 0;
+}
+
+// Carries out the plan. Each replaced entry is first moved aside into
+// `reserva`; when a move fails, every move made is undone in reverse order,
+// so the target is left as it was. False (with the reason) on failure; when
+// even the undoing fails, the entries set aside are kept in `reserva`.
+bool executa(const QList<Movimento>& plano, QTemporaryDir& reserva, QString* erro) {
+    QList<std::pair<QString, QString>> feitos; // renames made, from and to
+    QString motivo;
+    for (qsizetype i = 0; i < plano.size() && motivo.isEmpty(); ++i) {
+        const Movimento& m = plano[i];
+        if (m.substitui) {
+            const QString guardado = reserva.filePath(QString::number(i));
+            if (!renomeia(m.alvo, guardado)) {
+                motivo = "não foi possível substituir " + m.alvo + ": " +
+                         QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
+            feitos.append({m.alvo, guardado});
         }
+        if (!renomeia(m.origem, m.alvo)) {
+            motivo =
+                "não foi possível mover para " + m.alvo + ": " + QString::fromLocal8Bit(std::strerror(errno));
+            break;
+        }
+        feitos.append({m.origem, m.alvo});
     }
-    return true;
+    if (motivo.isEmpty())
+        return true;
+    bool desfeito = true;
+    for (auto it = feitos.crbegin(); it != feitos.crend(); ++it)
+        desfeito = renomeia(it->second, it->first) && desfeito;
+    if (!desfeito) {
+        reserva.setAutoRemove(false);
+        motivo += "\nos arquivos substituídos ficaram em " + reserva.path();
+    }
+    falha(erro, motivo);
+    return false;
 }
 
 } // namespace
@@ -160,36 +348,17 @@ bool adiciona(const QString& arquivo, const QString& origem, milliseconds limite
 }
 
 std::optional<QStringList> entradas(const QString& arquivo, milliseconds limite, QString* erro) {
-    const processo::Resultado r = processo::executa(
-        programa(),
-        {QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-ba"), QStringLiteral("--"), arquivo},
-        limite);
-    if (!r.sucesso()) {
-        falha(erro,
-              programa() + " não conseguiu ler " + arquivo + "\n" + QString::fromUtf8(r.saida).trimmed());
+    const std::optional<QList<Item>> itens = lista(arquivo, {}, limite, erro);
+    if (!itens)
         return std::nullopt;
-    }
-    // One "Key = value" line per property, a blank line between entries. A
-    // line of any other shape (a name holding a line break, a warning) makes
-    // the listing untrustworthy.
-    static const QRegularExpression propriedade(QStringLiteral("^[A-Za-z][A-Za-z ]* = "));
     QStringList nomes;
-    for (const QString& linha : QString::fromUtf8(r.saida).split(u'\n')) {
-        const QString l = linha.endsWith(u'\r') ? linha.chopped(1) : linha;
-        if (l.isEmpty())
-            continue;
-        if (l.startsWith(QStringLiteral("Path = "))) {
-            nomes << l.mid(7);
-        } else if (!propriedade.match(l).hasMatch()) {
-            falha(erro, "listagem inesperada de " + arquivo + ": " + l);
-            return std::nullopt;
-        }
-    }
+    for (const Item& item : *itens)
+        nomes << item.nome;
     return nomes;
 }
 
 bool extrai(const QString& arquivo, const QString& pasta, const QStringList& selecao, milliseconds limite,
-            QString* erro) {
+            QString* erro, const LimitesExtracao& limites) {
     QStringList switches, mascaras;
     for (const QString& s : selecao) {
         if (s.startsWith(u'-')) {
@@ -211,12 +380,35 @@ bool extrai(const QString& arquivo, const QString& pasta, const QStringList& sel
         return false;
     }
 
-    const std::optional<QStringList> nomes = entradas(arquivo, limite, erro);
-    if (!nomes)
+    // The whole archive must be sound, whatever is selected.
+    const std::optional<QList<Item>> todos = lista(arquivo, {}, limite, erro);
+    if (!todos)
         return false;
-    for (const QString& nome : *nomes) {
-        if (!nomeSeguro(nome)) {
-            falha(erro, "nome não permitido no arquivo compactado: " + nome);
+    for (const Item& item : *todos) {
+        if (!nomeSeguro(item.nome)) {
+            falha(erro, "nome não permitido no arquivo compactado: " + item.nome);
+            return false;
+        }
+        if (item.ligacao) {
+            falha(erro, "entrada não permitida no arquivo compactado: " + item.nome);
+            return false;
+        }
+    }
+    // What is selected must fit in the bounds, as the archive declares it...
+    const std::optional<QList<Item>> escolhidos =
+        selecao.isEmpty() ? todos : lista(arquivo, selecao, limite, erro);
+    if (!escolhidos)
+        return false;
+    if (escolhidos->size() > limites.entradas) {
+        falha(erro, "o arquivo compactado tem mais de " + QString::number(limites.entradas) + " entradas");
+        return false;
+    }
+    qint64 declarado = 0;
+    for (const Item& item : *escolhidos) {
+        if (!item.pasta && item.tamanho)
+            declarado += std::min(*item.tamanho, limites.bytes + 1);
+        if (declarado > limites.bytes) {
+            falha(erro, "o conteúdo extraído passaria do limite de " + emBytes(limites.bytes));
             return false;
         }
     }
@@ -225,8 +417,9 @@ bool extrai(const QString& arquivo, const QString& pasta, const QStringList& sel
         falha(erro, "não foi possível criar " + pasta);
         return false;
     }
+    const QString destino = QDir(pasta).absolutePath();
     // Staging inside the target folder keeps the final moves on one file system.
-    QTemporaryDir preparo(QDir(pasta).absoluteFilePath(QStringLiteral(".extracao-XXXXXX")));
+    QTemporaryDir preparo(destino + QStringLiteral("/.extracao-XXXXXX"));
     if (!preparo.isValid()) {
         falha(erro, "não foi possível criar a pasta de extração em " + pasta);
         return false;
@@ -239,9 +432,21 @@ bool extrai(const QString& arquivo, const QString& pasta, const QStringList& sel
     args += mascaras;
     if (!roda(args, limite, erro))
         return false;
-    if (!arvoreSegura(preparo.path(), erro))
+    // ...and as it was actually written.
+    qint64 bytes = 0, entradas = 0;
+    if (!arvoreSegura(preparo.path(), preparo.path(), limites, bytes, entradas, erro))
         return false;
-    return moveParaDestino(preparo.path(), QDir(pasta).absolutePath(), erro);
+
+    QTemporaryDir reserva(destino + QStringLiteral("/.anterior-XXXXXX"));
+    if (!reserva.isValid()) {
+        falha(erro, "não foi possível criar a pasta de reserva em " + pasta);
+        return false;
+    }
+    QList<Movimento> plano;
+    QSet<QString> alvos;
+    if (!planeja(preparo.path(), destino, {preparo.path(), reserva.path()}, plano, alvos, erro))
+        return false;
+    return executa(plano, reserva, erro);
 }
 
 } // namespace compactador

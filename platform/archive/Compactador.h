@@ -9,12 +9,20 @@
 // path with an argument vector, wildcards matched without regard to case.
 // A run that cannot start, is killed at its time limit or answers a
 // non-zero exit code is a failure. Archives are untrusted: extraction goes
-// to a private staging folder first, and only an archive whose entry names
-// all stay inside the target folder is moved into place.
+// to a private staging folder first, and only an archive whose entries all
+// stay inside the target folder, hold no links and keep within the size
+// bounds is moved into place, all of it or nothing.
 namespace compactador {
 
 using std::chrono::milliseconds;
 inline constexpr milliseconds LimitePadrao = std::chrono::hours(2);
+
+// Bounds of one extraction, checked on the archive's listing before anything
+// is written and again on what was actually written.
+struct LimitesExtracao {
+    qint64 bytes = qint64(64) << 30; // total size of the extracted files
+    qint64 entradas = 100'000;       // files and folders extracted
+};
 
 // Path of the archiver program.
 QString programa();
@@ -33,10 +41,16 @@ bool adiciona(const QString& arquivo, const QString& origem, milliseconds limite
 // `selecao` holds what to extract — names or wildcard masks ("*.id",
 // "005") — and the switches "-r", "-r-" (recurse or not into folders) and
 // exclusions "-x!mask" / "-xr!mask" / "-xr-!mask"; anything else is refused.
-// Nothing selected extracts everything. Entry names that are absolute or
-// climb out with ".." refuse the whole archive; links are not extracted.
+// Nothing selected extracts everything. The whole archive is refused when an
+// entry name is absolute or climbs out with "..", or an entry is a symbolic
+// or hard link or a special file; the extraction is refused when the selected
+// entries exceed `limites`, when a name would reach through a link already
+// in `pasta`, or when a file would replace a folder or a folder a file. A
+// refused or failed extraction leaves `pasta` as it was: files are replaced
+// only once everything is extracted and checked, and replaced files are put
+// back when a move fails half-way.
 bool extrai(const QString& arquivo, const QString& pasta, const QStringList& selecao = {},
-            milliseconds limite = LimitePadrao, QString* erro = nullptr);
+            milliseconds limite = LimitePadrao, QString* erro = nullptr, const LimitesExtracao& limites = {});
 
 // Names of the archive's entries; nothing when it cannot be read.
 std::optional<QStringList> entradas(const QString& arquivo, milliseconds limite = LimitePadrao,

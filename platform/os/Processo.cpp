@@ -7,18 +7,18 @@ namespace processo {
 
 namespace {
 
-constexpr qsizetype LimiteSaida = 64 * 1024;
-
-void acumula(QByteArray& saida, const QByteArray& novo) {
-    saida += novo;
-    if (saida.size() > LimiteSaida)
-        saida.remove(0, saida.size() - LimiteSaida);
+void acumula(Resultado& r, const QByteArray& novo, qsizetype limite) {
+    r.saida += novo;
+    if (r.saida.size() > limite) {
+        r.saida.remove(0, r.saida.size() - limite);
+        r.saidaCortada = true;
+    }
 }
 
 } // namespace
 
 Resultado executa(const QString& programa, const QStringList& argumentos, std::chrono::milliseconds limite,
-                  const QString& pasta) {
+                  const QString& pasta, qsizetype limiteSaida) {
     Resultado r;
     QProcess p;
     p.setProgram(programa);
@@ -39,14 +39,14 @@ Resultado executa(const QString& programa, const QStringList& argumentos, std::c
         if (prazo.hasExpired()) {
             p.kill();
             p.waitForFinished();
-            acumula(r.saida, p.readAll());
+            acumula(r, p.readAll(), limiteSaida);
             r.fim = Fim::Excedeu;
             return r;
         }
         p.waitForFinished(int(std::min<qint64>(prazo.remainingTime(), 200)));
-        acumula(r.saida, p.readAll());
+        acumula(r, p.readAll(), limiteSaida);
     }
-    acumula(r.saida, p.readAll());
+    acumula(r, p.readAll(), limiteSaida);
     if (p.exitStatus() == QProcess::CrashExit) {
         r.fim = Fim::Caiu;
         return r;

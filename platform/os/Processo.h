@@ -18,15 +18,18 @@ enum class Fim {
     Caiu,       // ended by a signal
 };
 
+inline constexpr qsizetype LimiteSaidaPadrao = 64 * 1024;
+
 struct Resultado {
     Fim fim = Fim::NaoIniciou;
     int codigo = -1;
-    QByteArray saida; // standard output and error together (the last 64 KiB)
+    QByteArray saida;          // standard output and error together (the last `limiteSaida` bytes)
+    bool saidaCortada = false; // the beginning of the output was dropped to keep within the limit
     bool sucesso() const { return fim == Fim::Terminou && codigo == 0; }
 };
 
 // `pasta` empty: the current folder.
 Resultado executa(const QString& programa, const QStringList& argumentos, std::chrono::milliseconds limite,
-                  const QString& pasta = {});
+                  const QString& pasta = {}, qsizetype limiteSaida = LimiteSaidaPadrao);
 
 } // namespace processo

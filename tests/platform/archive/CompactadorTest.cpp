@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,9 +30,18 @@ protected:
         return n;
     }
     // Runs 7-Zip directly, to build the archives an attacker would send.
-    bool sete(const QStringList& args) const {
-        return processo::executa(compactador::programa(), args, 60s, pasta.path()).sucesso();
+    bool sete(const QStringList& args, const QString& dentro = {}) const {
+        return processo::executa(compactador::programa(), args, 60s, dentro.isEmpty() ? pasta.path() : dentro)
+            .sucesso();
     }
+    // Names left in `nome` (hidden ones too), sorted, joined by "|".
+    std::string conteudo(const QString& nome) const {
+        return QDir(f(nome))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+            .join(u'|')
+            .toStdString();
+    }
+    std::string le(const QString& nome) const { return pasta.read(nome).toStdString(); }
 
     testsupport::TempFolder pasta;
     QString erro;
@@ -112,6 +123,162 @@ TEST_F(Compactador, EntryNamesThatLeaveTheFolderRefuseTheWholeArchive) {
     EXPECT_FALSE(compactador::extrai(f("ligacao.7z"), f("volta"), {}, 60s, &erro));
     EXPECT_TRUE(erro.contains("ligacao")) << erro.toStdString();
     EXPECT_FALSE(QFileInfo(f("volta/ligacao")).isSymLink());
+}
+
+TEST_F(Compactador, ALongListingIsCheckedWhole) {
+    // A bad name listed first, then enough entries that the listing is far
+    // longer than a short output buffer would keep.
+    pasta.write("fonte/aaa.txt", "fora");
+    ASSERT_TRUE(sete({"a", "-bd", "-y", "--", f("longo.7z"), "aaa.txt"}, f("fonte")));
+    for (int i = 0; i < 600; ++i)
+        pasta.write(QString("fonte/f%1.txt").arg(i, 3, 10, QChar('0')), "x");
+    ASSERT_TRUE(sete({"a", "-bd", "-y", "--", f("longo.7z"), "f*.txt"}, f("fonte")));
+    ASSERT_TRUE(sete({"rn", "-bd", "-y", "longo.7z", "aaa.txt", "../fora.txt"}));
+    ASSERT_EQ(compactador::entradas(f("longo.7z")).value_or(QStringList{}).size(), 601);
+
+    EXPECT_FALSE(compactador::extrai(f("longo.7z"), f("volta"), {}, 60s, &erro));
+    EXPECT_TRUE(erro.contains("../fora.txt")) << erro.toStdString();
+    EXPECT_TRUE(conteudo("volta").empty());
+}
+
+TEST_F(Compactador, ExtractionNeverFollowsALinkAlreadyInTheTargetFolder) {
+    pasta.write("fonte/A.DB", "novo");
+    pasta.write("fonte/ligada/arquivo", "invasor");
+    ASSERT_TRUE(sete({"a", "-bd", "-y", "--", f("ligada.7z"), "A.DB", "ligada"}, f("fonte")));
+
+    pasta.write("volta/A.DB", "antigo");
+    ASSERT_TRUE(QDir().mkpath(f("fora")));
+    ASSERT_TRUE(QFile::link(f("fora"), f("volta/ligada")));
+    EXPECT_FALSE(compactador::extrai(f("ligada.7z"), f("volta"), {}, 60s, &erro));
+    EXPECT_TRUE(erro.contains("ligada")) << erro.toStdString();
+    EXPECT_TRUE(conteudo("fora").empty()) << "nothing written through the link";
+    EXPECT_EQ(le("volta/A.DB"), "antigo") << "a refused archive changes nothing";
+    EXPECT_EQ(conteudo("volta"), "A.DB|ligada");
+}
+
+// Makes `caminho` a folder nothing can be moved into, even by root (read-only
+// permissions, and the immutable flag when running as root); undone when the
+// guard goes. `ativa` tells whether the file system let it happen.
+class PastaProtegida {
+public:
+    explicit PastaProtegida(const QString& caminho) : caminho_(caminho) {
+        ::chmod(QFile::encodeName(caminho_).constData(), 0555);
+        if (::geteuid() == 0)
+            processo::executa("/usr/bin/chattr", {"+i", caminho_}, 10s);
+        QFile teste(caminho_ + "/teste");
+        ativa = !teste.open(QIODevice::WriteOnly);
+        teste.close();
+        QFile::remove(caminho_ + "/teste");
+    }
+    ~PastaProtegida() {
+        if (::geteuid() == 0)
+            processo::executa("/usr/bin/chattr", {"-i", caminho_}, 10s);
+        ::chmod(QFile::encodeName(caminho_).constData(), 0755);
+    }
+    bool ativa = false;
+
+private:
+    QString caminho_;
+};
+
+TEST_F(Compactador, ARefusedArchiveChangesNothing) {
+    pasta.write("fonte/A.DB", "novo A");
+    pasta.write("fonte/B.DB", "novo B");
+    pasta.write("fonte/zz/x", "x");
+    ASSERT_TRUE(sete({"a", "-bd", "-y", "--", f("pasta.7z"), "A.DB", "B.DB", "zz"}, f("fonte")));
+    pasta.write("fonte2/zz", "um arquivo");
+    ASSERT_TRUE(sete({"a", "-bd", "-y", "--", f("arquivo.7z"), "zz"}, f("fonte2")));
+    ASSERT_TRUE(sete({"a", "-bd", "-y", "--", f("arquivo.7z"), "A.DB", "B.DB"}, f("fonte")));
+
+    enum class Alvo { Arquivo, Pasta, PastaProtegida };
+    const struct {
+        const char* caso;
+        const char* arquivo;
+        Alvo zz; // what the target folder already holds under the name "zz"
+    } casos[] = {
+        {"a folder over a file", "pasta.7z", Alvo::Arquivo},
+        {"a file over a folder", "arquivo.7z", Alvo::Pasta},
+        {"a move that fails half-way", "pasta.7z", Alvo::PastaProtegida},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(f("volta")).removeRecursively();
+        pasta.write("volta/A.DB", "antigo");
+        if (c.zz == Alvo::Arquivo)
+            pasta.write("volta/zz", "fica");
+        else
+            pasta.write("volta/zz/y", "fica");
+        std::optional<PastaProtegida> protecao;
+        if (c.zz == Alvo::PastaProtegida) {
+            protecao.emplace(f("volta/zz"));
+            if (!protecao->ativa) {
+                ADD_FAILURE() << "could not protect a folder here; case not run";
+                continue;
+            }
+        }
+        EXPECT_FALSE(compactador::extrai(f(c.arquivo), f("volta"), {}, 60s, &erro));
+        EXPECT_FALSE(erro.isEmpty());
+        protecao.reset();
+        EXPECT_EQ(le("volta/A.DB"), "antigo");
+        EXPECT_EQ(conteudo("volta"), "A.DB|zz") << "no new file, nothing left behind";
+        if (c.zz == Alvo::Arquivo)
+            EXPECT_EQ(le("volta/zz"), "fica");
+        else
+            EXPECT_EQ(conteudo("volta/zz"), "y");
+    }
+}
+
+TEST_F(Compactador, LinksInsideTheArchiveAreRefused) {
+    pasta.write("fonte/dados.txt", "dados");
+    ASSERT_TRUE(QFile::link("/etc/passwd", f("fonte/simbolica")));
+    ASSERT_EQ(::link(QFile::encodeName(f("fonte/dados.txt")).constData(),
+                     QFile::encodeName(f("fonte/dura")).constData()),
+              0);
+    const struct {
+        const char* tipo;
+        const char* ligacao;
+        const char* opcao;
+    } casos[] = {
+        {"-t7z", "simbolica", "-snl"},
+        {"-ttar", "simbolica", "-snl"},
+        {"-ttar", "dura", "-snh"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + c.ligacao);
+        const QString arq = f(QString("ligacao%1.mbk").arg(c.tipo));
+        QFile::remove(arq);
+        ASSERT_TRUE(sete({"a", "-bd", "-y", c.tipo, c.opcao, "--", arq, "dados.txt", c.ligacao}, f("fonte")));
+        EXPECT_FALSE(compactador::extrai(arq, f("volta"), {}, 60s, &erro));
+        EXPECT_TRUE(erro.contains(c.ligacao)) << erro.toStdString();
+        EXPECT_TRUE(conteudo("volta").empty());
+    }
+}
+
+TEST_F(Compactador, TheExtractedSizeIsBounded) {
+    pasta.write("fonte/grande.bin", QByteArray(2'000'000, '\0'));
+    pasta.write("fonte/pequeno.txt", "abc");
+    ASSERT_TRUE(sete({"a", "-bd", "-y", "--", f("bomba.7z"), "grande.bin", "pequeno.txt"}, f("fonte")));
+
+    EXPECT_FALSE(compactador::extrai(f("bomba.7z"), f("volta"), {}, 60s, &erro, {.bytes = 1'000'000}));
+    EXPECT_TRUE(erro.contains("1000000")) << erro.toStdString();
+    EXPECT_TRUE(conteudo("volta").empty());
+    EXPECT_FALSE(compactador::extrai(f("bomba.7z"), f("volta"), {}, 60s, &erro, {.entradas = 1}));
+    EXPECT_TRUE(conteudo("volta").empty());
+    EXPECT_TRUE(compactador::extrai(f("bomba.7z"), f("volta"), {"*.txt"}, 60s, &erro, {.bytes = 1'000'000}))
+        << "only what is selected counts: " << erro.toStdString();
+    EXPECT_TRUE(
+        compactador::extrai(f("bomba.7z"), f("volta"), {}, 60s, &erro, {.bytes = 3'000'000, .entradas = 2}))
+        << erro.toStdString();
+    EXPECT_EQ(QFileInfo(f("volta/grande.bin")).size(), 2'000'000);
+
+    // Two gzip members read as one stream, listed with the size the last
+    // member declares: only the bytes actually written tell the truth.
+    ASSERT_TRUE(sete({"a", "-bd", "-y", "-tgzip", "--", f("grande.gz"), "grande.bin"}, f("fonte")));
+    ASSERT_TRUE(sete({"a", "-bd", "-y", "-tgzip", "--", f("pequeno.gz"), "pequeno.txt"}, f("fonte")));
+    pasta.write("mentira.gz", pasta.read("grande.gz") + pasta.read("pequeno.gz"));
+    EXPECT_FALSE(compactador::extrai(f("mentira.gz"), f("volta2"), {}, 60s, &erro, {.bytes = 1'000'000}));
+    EXPECT_TRUE(erro.contains("1000000")) << erro.toStdString();
+    EXPECT_TRUE(conteudo("volta2").empty());
 }
 
 TEST(CompactadorNomes, SafeEntryNames) {

@@ -42,6 +42,19 @@ TEST(Processo, AProgramKilledByASignalHasCrashed) {
     EXPECT_FALSE(r.sucesso());
 }
 
+TEST(Processo, ALongOutputKeepsItsEndAndSaysItWasCut) {
+    const QStringList args{"-c", "for i in $(seq 1 3000); do echo linha$i; done"};
+    processo::Resultado r = processo::executa("/usr/bin/sh", args, 10s, {}, 100);
+    ASSERT_TRUE(r.sucesso());
+    EXPECT_TRUE(r.saidaCortada);
+    EXPECT_EQ(r.saida.size(), 100);
+    EXPECT_TRUE(r.saida.endsWith("linha3000\n"));
+
+    r = processo::executa("/usr/bin/sh", args, 10s, {}, 1024 * 1024);
+    EXPECT_FALSE(r.saidaCortada);
+    EXPECT_TRUE(r.saida.startsWith("linha1\n"));
+}
+
 TEST(Processo, WorkingFolder) {
     const processo::Resultado r = processo::executa("/usr/bin/pwd", {}, 10s, "/usr");
     EXPECT_EQ(r.saida.trimmed(), "/usr");
