@@ -157,6 +157,14 @@ std::optional<QList<Item>> lista(const QString& arquivo, const QStringList& sele
     return itens;
 }
 
+// Adds `n` to `total` when the sum stays within `limite` (no overflow).
+bool cabe(qint64& total, qint64 n, qint64 limite) {
+    if (n > limite - total)
+        return false;
+    total += n;
+    return true;
+}
+
 QString emBytes(qint64 n) {
     return QString::number(n) + " bytes";
 }
@@ -194,8 +202,7 @@ bool arvoreSegura(const QString& raiz, const QString& pasta, const LimitesExtrac
             return false;
         }
         if (S_ISREG(st.st_mode)) {
-            bytes += st.st_size;
-            if (bytes > limites.bytes) {
+            if (!cabe(bytes, st.st_size, limites.bytes)) {
                 falha(erro, "o conteúdo extraído passa do limite de " + emBytes(limites.bytes));
                 return false;
             }
@@ -405,9 +412,7 @@ bool extrai(const QString& arquivo, const QString& pasta, const QStringList& sel
     }
     qint64 declarado = 0;
     for (const Item& item : *escolhidos) {
-        if (!item.pasta && item.tamanho)
-            declarado += std::min(*item.tamanho, limites.bytes + 1);
-        if (declarado > limites.bytes) {
+        if (!item.pasta && item.tamanho && !cabe(declarado, *item.tamanho, limites.bytes)) {
             falha(erro, "o conteúdo extraído passaria do limite de " + emBytes(limites.bytes));
             return false;
         }
