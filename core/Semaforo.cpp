@@ -10,9 +10,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "platform/db/Error.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
-#include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,33 +29,48 @@ const QString TextoAcesso =
     QStringLiteral("ERRO DE TRAVAMENTO\r\nNão foi possível acessar o controle de travamentos (semáforo)!\r\n"
                    "Para continuar tentando escolha \"Sim\".\r\nPara abortar o processo escolha \"Não\".");
 
+// Longest semaphore file read: a few dozen records make a file of a few
+// hundred bytes, so anything near this size is not a semaphore file.
+constexpr qint64 TamanhoMaximoArquivo = 1024 * 1024;
+
+using Relogio = std::chrono::steady_clock;
+
+[[noreturn]] void falhaNoArquivo(const QString& acao, const QString& caminho) {
+    throw db::Error("ERRO DE TRAVAMENTO\r\nNão foi possível " + acao +
+                    " o controle de travamentos (semáforo) " + caminho + ": " +
+                    QString::fromLocal8Bit(std::strerror(errno)));
+}
+
 // The semaphore file opened for one read-modify-write, holding an exclusive
 // open-file-description lock on the whole file until it is closed. Such a
 // lock conflicts with every other open of the file, in this process or any
 // other, and the kernel drops it when the process dies.
 class ArquivoTravado {
 public:
-    // Nothing when the file cannot be opened or its lock is not granted in time.
-    static std::optional<ArquivoTravado> abre(const QString& caminho, bool cria) {
-        if (caminho.isEmpty())
-            return std::nullopt;
-        const int fd =
-            ::open(QFile::encodeName(caminho).constData(), O_RDWR | O_CLOEXEC | (cria ? O_CREAT : 0), 0666);
-        if (fd < 0)
-            return std::nullopt;
-        ArquivoTravado arquivo(fd, caminho);
-        const auto limite = std::chrono::steady_clock::now() + configuracao.esperaArquivo;
+    // Opens the file and takes its lock. With no `espera`, one try: nothing
+    // when the file cannot be opened or its lock is held. With `espera` (the
+    // pause after a failed try), the lock is watched for that long — for at
+    // most esperaArquivo of it, the rest is slept — and one last try is made
+    // at its end, so a failed try followed by this costs one retry period,
+    // however long the file stays locked.
+    static std::optional<ArquivoTravado> abre(const QString& caminho, bool cria,
+                                              std::chrono::milliseconds espera = {}) {
+        const auto inicio = Relogio::now();
+        const auto fim = inicio + espera;
+        auto fimDaVigia = inicio + std::min(espera, configuracao.esperaArquivo);
         for (;;) {
-            struct flock trava = {};
-            trava.l_type = F_WRLCK;
-            trava.l_whence = SEEK_SET;
-            if (::fcntl(fd, F_OFD_SETLK, &trava) == 0)
+            if (std::optional<ArquivoTravado> arquivo = tenta(caminho, cria))
                 return arquivo;
-            if (errno != EACCES && errno != EAGAIN && errno != EINTR)
+            const auto agora = Relogio::now();
+            if (agora >= fim)
                 return std::nullopt;
-            if (std::chrono::steady_clock::now() >= limite)
-                return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (agora < fimDaVigia) {
+                std::this_thread::sleep_for(
+                    std::min<Relogio::duration>(std::chrono::milliseconds(5), fimDaVigia - agora));
+            } else {
+                std::this_thread::sleep_until(fim);
+                fimDaVigia = fim;
+            }
         }
     }
 
@@ -68,7 +87,14 @@ public:
             ::close(fd_);
     }
 
+    // The whole file. A file that cannot be read, or too long to be a
+    // semaphore file, is a database error.
     QByteArray conteudo() const {
+        struct stat st;
+        if (::fstat(fd_, &st) != 0)
+            falhaNoArquivo(QStringLiteral("ler"), caminho_);
+        if (st.st_size > TamanhoMaximoArquivo)
+            danificado(st.st_size);
         QByteArray dados;
         char bloco[4096];
         off_t pos = 0;
@@ -77,10 +103,12 @@ public:
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                throw std::runtime_error("cannot read " + caminho_.toStdString());
+                falhaNoArquivo(QStringLiteral("ler"), caminho_);
             }
             if (n == 0)
                 return dados;
+            if (pos + n > TamanhoMaximoArquivo)
+                danificado(pos + n);
             dados.append(bloco, n);
             pos += n;
         }
@@ -89,11 +117,33 @@ public:
     void grava(qsizetype deslocamento, const QByteArray& registro) {
         const ssize_t n = ::pwrite(fd_, registro.constData(), size_t(registro.size()), off_t(deslocamento));
         if (n != registro.size())
-            throw std::runtime_error("cannot write " + caminho_.toStdString());
+            falhaNoArquivo(QStringLiteral("gravar"), caminho_);
     }
 
 private:
     ArquivoTravado(int fd, const QString& caminho) : fd_(fd), caminho_(caminho) {}
+
+    [[noreturn]] void danificado(qint64 tamanho) const {
+        throw db::Error("ERRO DE TRAVAMENTO\r\nO controle de travamentos (semáforo) " + caminho_ +
+                        " está danificado: " + QString::number(tamanho) + " bytes");
+    }
+
+    static std::optional<ArquivoTravado> tenta(const QString& caminho, bool cria) {
+        if (caminho.isEmpty())
+            return std::nullopt;
+        const int fd =
+            ::open(QFile::encodeName(caminho).constData(), O_RDWR | O_CLOEXEC | (cria ? O_CREAT : 0), 0666);
+        if (fd < 0)
+            return std::nullopt;
+        ArquivoTravado arquivo(fd, caminho);
+        struct flock trava = {};
+        trava.l_type = F_WRLCK;
+        trava.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_SETLK, &trava) != 0)
+            return std::nullopt;
+        return arquivo;
+    }
+
     int fd_;
     QString caminho_;
 };
@@ -143,13 +193,15 @@ enum class Liberacao { Feita, Desistiu };
 // nobody). A missing file has nothing to free.
 Liberacao liberaNome(const QString& nome, const QString& caminho, int codigo) {
     int tentativas = 0;
+    std::chrono::milliseconds pausa{0}; // before the next try: one period after a failed one
     for (;;) {
         if (!QFileInfo::exists(caminho))
             return Liberacao::Feita;
-        std::optional<ArquivoTravado> arquivo = ArquivoTravado::abre(caminho, false);
+        std::optional<ArquivoTravado> arquivo = ArquivoTravado::abre(caminho, false, pausa);
+        pausa = {};
         if (!arquivo) {
             if (++tentativas <= configuracao.tentativas) {
-                espera(configuracao.intervaloDestrava);
+                pausa = configuracao.intervaloDestrava;
                 continue;
             }
             if (!perguntaSeContinua(TextoAcesso, true))
@@ -171,6 +223,10 @@ void devolve(const QList<std::pair<QString, QString>>& tomados) {
         liberaNome(it->first, it->second, CodigoOperador);
 }
 
+// Takes every name of the list (see TravaTabelas), recording in `tomados`
+// each name it took.
+bool travaNomes(const QStringList& nomes, QList<std::pair<QString, QString>>& tomados);
+
 } // namespace
 
 void DefineConfiguracaoSemaforo(const ConfiguracaoSemaforo& c) {
@@ -191,9 +247,9 @@ QByteArray MontaRegistroSemaforo(const QString& texto) {
 }
 
 int ProcuraSemaforo(const QString& nome, const QByteArray& conteudo, qsizetype* deslocamento) {
-    for (qsizetype pos = 0; pos < conteudo.size(); pos += TamanhoRegistroSemaforo) {
-        if (pos + TamanhoRegistroSemaforo > conteudo.size())
-            throw std::runtime_error("semaphore file ends in a partial record");
+    // A partial record at the end (a write cut short) holds no table.
+    for (qsizetype pos = 0; pos + TamanhoRegistroSemaforo <= conteudo.size();
+         pos += TamanhoRegistroSemaforo) {
         const QString texto = textoDoRegistro(conteudo.constData() + pos);
         const qsizetype igual = texto.indexOf(u'=');
         const QString dono = igual < 0 ? texto : texto.left(igual);
@@ -233,9 +289,24 @@ bool TravaTabelas(const QStringList& nomes) {
     if (!TravamentoAtivo)
         return true;
     AmpulhetaTemporaria ampulheta;
-    const QString meu = QString::number(CodigoOperador);
     QList<std::pair<QString, QString>> tomados; // name and file, in the order taken
+    try {
+        return travaNomes(nomes, tomados);
+    } catch (...) {
+        // A damaged or unwritable file: what this call took goes back as far
+        // as it can, and the caller gets the first error.
+        try {
+            devolve(tomados);
+        } catch (...) {
+        }
+        throw;
+    }
+}
 
+namespace {
+
+bool travaNomes(const QStringList& nomes, QList<std::pair<QString, QString>>& tomados) {
+    const QString meu = QString::number(CodigoOperador);
     for (const QString& bruto : nomes) {
         const QString nome = normaliza(bruto);
         if (nome.isEmpty())
@@ -255,11 +326,13 @@ bool TravaTabelas(const QStringList& nomes) {
         const QString caminho = ArquivoSemaforo(empresa);
 
         int tentativas = 0;
+        std::chrono::milliseconds pausa{0}; // before the next try: one period after a failed one
         for (;;) {
-            std::optional<ArquivoTravado> arquivo = ArquivoTravado::abre(caminho, true);
+            std::optional<ArquivoTravado> arquivo = ArquivoTravado::abre(caminho, true, pausa);
+            pausa = {};
             if (!arquivo) {
                 if (++tentativas <= configuracao.tentativas) {
-                    espera(configuracao.intervaloTrava);
+                    pausa = configuracao.intervaloTrava;
                     continue;
                 }
                 if (!perguntaSeContinua(TextoAcesso, false)) {
@@ -273,7 +346,9 @@ bool TravaTabelas(const QStringList& nomes) {
             qsizetype pos = -1;
             const int dono = ProcuraSemaforo(nome, conteudo, &pos);
             if (dono == -1 || dono == 0 || dono == CodigoOperador) {
-                arquivo->grava(dono == -1 ? conteudo.size() : pos, registro);
+                // A new record goes after the last whole one, over a partial one.
+                const qsizetype fim = conteudo.size() - conteudo.size() % TamanhoRegistroSemaforo;
+                arquivo->grava(dono == -1 ? fim : pos, registro);
                 if (dono != CodigoOperador)
                     tomados.append({nome, caminho});
                 break;
@@ -296,6 +371,8 @@ bool TravaTabelas(const QStringList& nomes) {
     }
     return true;
 }
+
+} // namespace
 
 bool DestravaTabelas(const QStringList& nomes) {
     if (!TravamentoAtivo)
@@ -328,26 +405,27 @@ bool LimpaTravasDoOperador(int codigoOperador) {
     for (const QString& caminho : arquivos) {
         if (!QFileInfo::exists(caminho))
             continue;
-        std::optional<ArquivoTravado> arquivo;
-        for (int i = 0; i <= configuracao.tentativas && !arquivo; ++i) {
-            if (i > 0)
-                espera(configuracao.intervaloDestrava);
-            arquivo = ArquivoTravado::abre(caminho, false);
-        }
+        std::optional<ArquivoTravado> arquivo = ArquivoTravado::abre(caminho, false);
+        for (int i = 0; i < configuracao.tentativas && !arquivo; ++i)
+            arquivo = ArquivoTravado::abre(caminho, false, configuracao.intervaloDestrava);
         if (!arquivo) {
             tudo = false;
             continue;
         }
-        const QByteArray conteudo = arquivo->conteudo();
-        for (qsizetype pos = 0; pos + TamanhoRegistroSemaforo <= conteudo.size();
-             pos += TamanhoRegistroSemaforo) {
-            const QString texto = textoDoRegistro(conteudo.constData() + pos);
-            const qsizetype igual = texto.indexOf(u'=');
-            if (igual < 0)
-                continue;
-            bool ok = false;
-            if (texto.mid(igual + 1).toInt(&ok) == codigoOperador && ok && codigoOperador != 0)
-                arquivo->grava(pos, MontaRegistroSemaforo(texto.left(igual) + "=0"));
+        try {
+            const QByteArray conteudo = arquivo->conteudo();
+            for (qsizetype pos = 0; pos + TamanhoRegistroSemaforo <= conteudo.size();
+                 pos += TamanhoRegistroSemaforo) {
+                const QString texto = textoDoRegistro(conteudo.constData() + pos);
+                const qsizetype igual = texto.indexOf(u'=');
+                if (igual < 0)
+                    continue;
+                bool ok = false;
+                if (texto.mid(igual + 1).toInt(&ok) == codigoOperador && ok && codigoOperador != 0)
+                    arquivo->grava(pos, MontaRegistroSemaforo(texto.left(igual) + "=0"));
+            }
+        } catch (const db::Error&) {
+            tudo = false;
         }
     }
     return tudo;

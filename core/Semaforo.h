@@ -13,15 +13,23 @@
 // name, each the text NAME=CODE (CODE the holding operator, 0 when free)
 // padded with zero bytes. Every read-modify-write of the file runs under an
 // exclusive lock on the file itself, so two stations never interleave.
-// Nothing happens while TravamentoAtivo is off.
+// Nothing happens while TravamentoAtivo is off. A partial record at the end
+// of a file (a write cut short) holds no table and is overwritten by the
+// next new record; a file that cannot be read or written, or too long to be
+// a semaphore file, raises db::Error.
 
 constexpr int TamanhoRegistroSemaforo = 21;
 
+// A failed attempt is followed by one period (intervaloTrava or
+// intervaloDestrava) before the next, so the dialog comes after about
+// `tentativas` periods. While the file's own lock is what failed, that
+// period is spent watching the lock (for at most esperaArquivo of it; the
+// rest is slept) and the next attempt starts as soon as the lock is granted.
 struct ConfiguracaoSemaforo {
     int tentativas = 50;                             // silent attempts before each dialog
     std::chrono::milliseconds intervaloTrava{1000};  // between attempts while locking
     std::chrono::milliseconds intervaloDestrava{30}; // between attempts while releasing
-    std::chrono::milliseconds esperaArquivo{1000};   // longest wait for the file's OS lock
+    std::chrono::milliseconds esperaArquivo{1000};   // longest watch of the file's OS lock in a period
 };
 void DefineConfiguracaoSemaforo(const ConfiguracaoSemaforo& configuracao);
 ConfiguracaoSemaforo ConfiguracaoSemaforoAtual();
@@ -49,7 +57,8 @@ void InstalaServicosSemaforo(ServicosSemaforo servicos);
 // Takes every named table for CodigoOperador, waiting and asking while
 // another operator holds one. A table already held by this operator is
 // taken again. False when the operator gave up or a name had no folder;
-// then every table this call took is given back.
+// then every table this call took is given back, as it is before a
+// db::Error (a damaged file) reaches the caller.
 bool TravaTabelas(const QStringList& nomes);
 // Frees every named table held by this operator (a table held by another
 // operator is left as it is). False when the operator gave up on an

@@ -6,6 +6,7 @@
 #include "SemaforoCurto.h"
 #include "StationProcess.h"
 #include "TestSupport.h"
+#include "platform/db/Error.h"
 #include "platform/messages/ScriptedMessages.h"
 
 #include <QDir>
@@ -227,8 +228,30 @@ TEST_F(Semaforo, RecordBuilding) {
     EXPECT_EQ(ProcuraSemaforo("TBTOT", reg("TBLCT=7") + reg(" TBTOT=12 ")), 12);
     EXPECT_EQ(ProcuraSemaforo("TBCTL", reg("TBLCT=7")), -1);
     EXPECT_EQ(ProcuraSemaforo("TBCTL", QByteArray()), -1);
-    EXPECT_THROW(ProcuraSemaforo("TBCTL", reg("TBLCT=7") + "TBC"), std::runtime_error)
-        << "a record that cannot be read whole";
+    EXPECT_EQ(ProcuraSemaforo("TBCTL", reg("TBLCT=7") + "TBCTL=9"), -1) << "a partial record holds no table";
+    EXPECT_EQ(ProcuraSemaforo("TBLCT", reg("TBLCT=7") + "TBLCT=9"), 7);
+}
+
+TEST_F(Semaforo, APartialRecordIsIgnoredAndADamagedFileIsADatabaseError) {
+    // A write cut short left part of a record at the end.
+    pasta.write("Tabelas/001/Semaforo.trv", reg("TBTOT=8") + "TBLCT=9");
+    EXPECT_TRUE(TravaTabelas({"TbLct"}));
+    EXPECT_EQ(empresa1(), reg("TBTOT=8") + reg("TBLCT=7")) << "the new record goes over the partial one";
+    EXPECT_TRUE(DestravaTabelas({"TbLct"}));
+    EXPECT_EQ(empresa1(), reg("TBTOT=8") + reg("TBLCT=0"));
+    pasta.write("Tabelas/001/Semaforo.trv", reg("TBTOT=7") + "TB");
+    EXPECT_TRUE(DestravaTabelas({"TbTot"}));
+    EXPECT_EQ(empresa1(), reg("TBTOT=0") + "TB");
+    EXPECT_EQ(mensagens.count(), 0);
+
+    // Far too long to be a semaphore file: what the call took goes back and
+    // the callers get the error they handle.
+    pasta.write("Tabelas/001/Semaforo.trv", QByteArray(2 * 1024 * 1024, 'x'));
+    EXPECT_THROW(TravaTabelas({"TbPla", "TbLct"}), db::Error);
+    EXPECT_EQ(central(), reg("TBPLA=0"));
+    EXPECT_EQ(CursorAtual(), Cursor::Normal);
+    EXPECT_THROW(DestravaTabelas({"TbLct"}), db::Error);
+    EXPECT_FALSE(LimpaTravasDoOperador(7)) << "at login the file counts as not accessed";
 }
 
 TEST_F(Semaforo, ARefusedCodeGivesBackTheChartLockOnlyWhenTheSaveStepHoldsIt) {
@@ -279,6 +302,49 @@ TEST_F(Semaforo, TwoProcessesOneWaitsThenGetsTheTable) {
     relogio.start();
     EXPECT_TRUE(TravaTabelas({"TbLct"}));
     EXPECT_GE(relogio.elapsed(), 200) << "it waited for the other station";
+    EXPECT_EQ(empresa1(), reg("TBLCT=7"));
+    EXPECT_EQ(outra.linha(), "liberado");
+    EXPECT_EQ(mensagens.count(), 0);
+}
+
+TEST_F(Semaforo, WaitingForTheFilesLockKeepsTheRetryPeriods) {
+    pasta.write("Tabelas/001/Semaforo.trv", reg("TBLCT=7"));
+    OutraEstacao outra(DiretorioRaiz, 9, -1, {"--arquivo"}); // holds the file's own lock
+    ASSERT_EQ(outra.linha(), "travado");
+
+    // Releasing with the real timing: 50 tries 30 ms apart, then the question.
+    DefineConfiguracaoSemaforo({});
+    mensagens.expect(msg::Answer::No);
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_FALSE(DestravaTabelas({"TbLct"}));
+    EXPECT_EQ(mensagens.count(), 1);
+    EXPECT_GE(relogio.elapsed(), 1400);
+    EXPECT_LT(relogio.elapsed(), 4000) << "50 × 30 ms";
+
+    // Locking: ten tries 100 ms apart, then the question.
+    DefineSemaforoCurto(10, 100ms, 100ms);
+    mensagens.clear();
+    mensagens.expect(msg::Answer::No);
+    relogio.start();
+    EXPECT_FALSE(TravaTabelas({"TbLct"}));
+    EXPECT_EQ(mensagens.count(), 1);
+    EXPECT_GE(relogio.elapsed(), 900);
+    EXPECT_LT(relogio.elapsed(), 1700) << "10 × 100 ms";
+
+    outra.libera();
+    EXPECT_EQ(outra.linha(), "liberado");
+}
+
+TEST_F(Semaforo, AWaitForTheFilesLockEndsWhenItIsGiven) {
+    pasta.write("Tabelas/001/Semaforo.trv", reg("TBLCT=0"));
+    OutraEstacao outra(DiretorioRaiz, 9, 300, {"--arquivo"});
+    ASSERT_EQ(outra.linha(), "travado");
+    DefineSemaforoCurto(5, 1000ms, 1000ms);
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_TRUE(TravaTabelas({"TbLct"}));
+    EXPECT_LT(relogio.elapsed(), 900) << "taken once the other station let go, not a period later";
     EXPECT_EQ(empresa1(), reg("TBLCT=7"));
     EXPECT_EQ(outra.linha(), "liberado");
     EXPECT_EQ(mensagens.count(), 0);
