@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -162,8 +163,15 @@ void TForDireito::FormActivate() {
 }
 
 bool TForDireito::eventFilter(QObject* objeto, QEvent* evento) {
-    if (objeto == Ed_senha && evento->type() == QEvent::FocusIn)
-        Ed_senha->clear();
+    // Entering the password box from another control empties it; the focus
+    // coming back when a message box over the window closes (the window
+    // activated again) keeps what was typed. Opening the window empties it
+    // in FormActivate.
+    if (objeto == Ed_senha && evento->type() == QEvent::FocusIn) {
+        const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
+        if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason)
+            Ed_senha->clear();
+    }
     return QDialog::eventFilter(objeto, evento);
 }
 

@@ -68,12 +68,17 @@ bool AcessoConcedido(const QString& aceNiv, int operacao) {
 bool NivelPermite(db::Table& tbNiv, int nivel, const QString& modulo, int operacao) {
     if (nivel == 0)
         return true;
-    // Another window may have left a filter on the shared table.
-    tbNiv.setFiltered(false);
-    tbNiv.setIndexFieldNames(QStringLiteral("cod_niv;mod_niv"));
-    if (!tbNiv.findKey({nivel, modulo}))
+    // The shared table may be filtered, ordered and positioned by a window
+    // that shows it (the levels window): the search reads the same table
+    // through a cursor of its own and leaves that one as it was.
+    db::Table niveis;
+    niveis.setDatabaseName(tbNiv.databaseName());
+    niveis.setTableName(tbNiv.tableName());
+    niveis.open();
+    niveis.setIndexFieldNames(QStringLiteral("cod_niv;mod_niv"));
+    if (!niveis.findKey({nivel, modulo}))
         return false;
-    return AcessoConcedido(tbNiv.field(QStringLiteral("ace_niv")).asString(), operacao);
+    return AcessoConcedido(niveis.field(QStringLiteral("ace_niv")).asString(), operacao);
 }
 
 bool VerificaAcesso(int operacao, const QString& modulo) {

@@ -39,8 +39,8 @@ using LiberacaoAcesso = std::function<bool(int operacao, const QString& modulo)>
 void DefineLiberacaoAcesso(LiberacaoAcesso liberacao);
 
 // True when the operation (1 to 4) on the module may proceed. Leaves TbMod on
-// the "cod_mod" order, and TbNiv unfiltered on the "cod_niv;mod_niv" order.
-// Database failures propagate as db::Error.
+// the "cod_mod" order, positioned on the module; TbNiv as it was (its filter
+// hides no level from the check). Database failures propagate as db::Error.
 bool VerificaAcesso(int operacao, const QString& modulo);
 
 // True when `ace_niv` grants the operation: "S" at its position (a shorter
@@ -49,7 +49,8 @@ bool AcessoConcedido(const QString& aceNiv, int operacao);
 
 // True when level `nivel` may perform the operation on the module by TbNiv
 // alone (level 0 always may). Used by the check and by the override window.
-// `tbNiv` is left unfiltered on the "cod_niv;mod_niv" order.
+// Reads the table of `tbNiv` (its folder and name) through a cursor of its
+// own, seeing every row: `tbNiv` keeps its filter, order and row.
 bool NivelPermite(db::Table& tbNiv, int nivel, const QString& modulo, int operacao);
 
 // Opens a table of the system folder (DiretorioRaiz + "Tabelas") on a cursor

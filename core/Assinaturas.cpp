@@ -9,6 +9,9 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 NomeOperadorAssinatura nomeOperador;
@@ -79,15 +82,42 @@ struct Faixa {
             donos.append(q.field(0).asInteger());
         return donos;
     }
-    // Writes `valor` into every row of the range that is free or this operator's.
-    int grava(const QString& valor) const {
+    // Writes `valor` into every row of the range that is free or this
+    // operator's, or into every row of the range with `tambemDeOutros`.
+    int grava(const QString& valor, bool tambemDeOutros = false) const {
         db::Query q;
-        prepara(q, QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET ass_opr = ") + valor +
-                       QStringLiteral(" WHERE ") + condicao +
-                       QStringLiteral(" AND (ass_opr IS NULL OR ass_opr = 0 OR ass_opr = :OPR)"));
+        QString texto = QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET ass_opr = ") + valor +
+                        QStringLiteral(" WHERE ") + condicao;
+        if (!tambemDeOutros)
+            texto += QStringLiteral(" AND (ass_opr IS NULL OR ass_opr = 0 OR ass_opr = :OPR)");
+        prepara(q, texto);
         return q.exec();
     }
+    bool operator==(const Faixa& o) const {
+        return pasta == o.pasta && tabela.compare(o.tabela, Qt::CaseInsensitive) == 0 &&
+               condicao == o.condicao && valores == o.valores;
+    }
 };
+
+// The operator's "Sim" to "Deseja exclui-lo mesmo assim?" for the rows of a
+// range held by other operators: the next signing of that same range may take
+// those holders' rows. It serves one signing only, and any later check of a
+// range replaces it.
+struct Consentimento {
+    Faixa faixa;
+    qint64 operador = 0;
+    QList<qint64> donos;
+};
+std::optional<Consentimento> consentimento;
+
+bool consentido(const std::optional<Consentimento>& c, const Faixa& faixa, const QList<qint64>& outros) {
+    if (!c || c->operador != CodigoOperador || !(c->faixa == faixa))
+        return false;
+    for (const qint64 dono : outros)
+        if (!c->donos.contains(dono))
+            return false;
+    return true;
+}
 
 Faixa montaFaixa(db::Table& tabela, const QStringList& campos, const QVariantList& valores) {
     if (!tabela.isOpen())
@@ -203,22 +233,27 @@ bool LiberaAssinaturaAtual(db::Table& tabela) {
 
 bool AssinaRegistros(db::Table& tabela, const QStringList& campos, const QVariantList& valores) {
     const QString texto = QStringLiteral("Erro na assinatura de registros!");
+    const std::optional<Consentimento> licenca = std::exchange(consentimento, std::nullopt);
     try {
         const Faixa faixa = montaFaixa(tabela, campos, valores);
         QList<qint64> outros;
         {
             // Inside one write no other station can sign between the test
             // and the update: the range is either wholly ours or untouched.
+            // Rows of other operators are taken only after the operator said
+            // "Sim" for exactly those holders on this range.
             db::WriteUnit unidade(faixa.pasta);
             const qint64 linhas = faixa.contagem();
             if (linhas == 0)
                 return false;
-            if (faixa.grava(QStringLiteral(":OPR")) == linhas) {
+            outros = faixa.outrosDetentores();
+            const bool tomaDeOutros = !outros.isEmpty() && consentido(licenca, faixa, outros);
+            if (outros.isEmpty() || tomaDeOutros) {
+                faixa.grava(QStringLiteral(":OPR"), tomaDeOutros);
                 unidade.commit();
                 releTabela(tabela);
                 return true;
             }
-            outros = faixa.outrosDetentores();
             unidade.rollback();
         }
         TrataErro(texto, QStringLiteral("Registro já modificado ") +
@@ -231,12 +266,14 @@ bool AssinaRegistros(db::Table& tabela, const QStringList& campos, const QVarian
 
 int VerificaAssinaturaRegistros(db::Table& tabela, int modo, const QStringList& campos,
                                 const QVariantList& valores) {
+    consentimento.reset();
     const Faixa faixa = montaFaixa(tabela, campos, valores);
     desligaFiltro(tabela);
     if (modo < AssinaturaAlteracao || modo > AssinaturaExclusaoAposAlterar)
         return AssinaturaDesiste;
     // Rows free or this operator's pass; the walk stops at the first held row
     // whose answer is not "go ahead".
+    QList<qint64> aceitos;
     for (const qint64 dono : faixa.outrosDetentores()) {
         switch (modo) {
         case AssinaturaAlteracao:
@@ -252,8 +289,11 @@ int VerificaAssinaturaRegistros(db::Table& tabela, int modo, const QStringList& 
         default:
             if (const int r = perguntaExcluir(dono); r != AssinaturaLivre)
                 return r;
+            aceitos.append(dono);
         }
     }
+    if (!aceitos.isEmpty())
+        consentimento = Consentimento{faixa, CodigoOperador, aceitos};
     return AssinaturaLivre;
 }
 

@@ -55,14 +55,22 @@ bool LiberaAssinaturaAtual(db::Table& tabela);
 
 // Signs every row of the key range with CodigoOperador, in one write: only
 // when every row of the range is free or already this operator's, so two
-// stations never both sign. False when the range is empty (nothing shown), or
-// after showing "Erro na assinatura de registros!" when a row is held by
-// another operator or the write failed; then nothing was signed.
+// stations never both sign. The one exception is an explicit answer: when
+// the range check just before (VerificaAssinaturaRegistros in mode 1, on the
+// same range) was answered "Sim" to "Deseja exclui-lo mesmo assim?" for the
+// rows of other operators, this signing takes those operators' rows too (the
+// batch recovery goes on so). That answer serves one signing; a row held by
+// an operator the question did not name still refuses. False when the range
+// is empty (nothing shown), or after showing "Erro na assinatura de
+// registros!" when a row is held by another operator or the write failed;
+// then nothing was signed.
 bool AssinaRegistros(db::Table& tabela, const QStringList& campos, const QVariantList& valores);
 
 // Check of every row of the key range, in modes 0 to 2, with the dialogs of
-// the single check; a range without rows answers 0. Switches the table's
-// filter off (left off); the current row stays. A database failure propagates.
+// the single check; a range without rows answers 0. In mode 1 a "Sim" for
+// rows of other operators lets the next AssinaRegistros of the range take
+// them. Switches the table's filter off (left off); the current row stays. A
+// database failure propagates.
 int VerificaAssinaturaRegistros(db::Table& tabela, int modo, const QStringList& campos,
                                 const QVariantList& valores);
 

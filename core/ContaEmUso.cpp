@@ -69,11 +69,18 @@ int planoEmUso() {
     return ConfiguracaoNoTbEmp().planoSecundario() ? 2 : 1;
 }
 
+// The chart an entry was made with: imports leave `pla_lct` empty or 0,
+// which means the main chart.
+int planoDoLancamento(db::Table& t) {
+    const qint64 plano = t.field(QStringLiteral("pla_lct")).asInteger();
+    return plano == 0 ? 1 : int(plano);
+}
+
 bool lancamentosEm(db::Table& t, const QString& coluna, const QString& codigo, int plano) {
     return percorre(t, coluna, codigo, [&] {
         if (!ContaNoPrefixo(codigo, t.field(coluna).asString()))
             return false;
-        return plano == 0 || t.field(QStringLiteral("pla_lct")).asInteger() == plano;
+        return plano == 0 || planoDoLancamento(t) == plano;
     });
 }
 

@@ -2,8 +2,9 @@
 
 // The program's side of the picker's reader (ContabLeituraRegistros of
 // core/BibliotecasAbi.h): routines over one of the program's datasets, a
-// table cursor or a query result. Header only, so whoever opens the picker
-// needs nothing more than platform/db:
+// table cursor, a query result, or another dataset that moves through
+// RegistrosNavegaveis (one that does not is read on its current row only).
+// Header only, so whoever opens the picker needs nothing more than platform/db:
 //
 //   bibliotecas::LeituraRegistros leitura(&tabela);
 //   ArgsSelecao args{titulo, leitura.abi(), campos, ...};
@@ -18,6 +19,28 @@
 #include "platform/db/Table.h"
 
 namespace bibliotecas {
+
+// A dataset that is neither a table cursor nor a query result (a list built
+// in memory, a dataset of a library) lets the picker move over its rows
+// through these routines.
+class RegistrosNavegaveis {
+public:
+    virtual ~RegistrosNavegaveis() = default;
+    // Moves to the first, next or previous row; false when there is none (at
+    // the ends the dataset stays on its row).
+    virtual bool primeiro() = 0;
+    virtual bool proximo() = 0;
+    virtual bool anterior() = 0;
+    // The current row's identity (0 on an empty dataset) and the way back to it.
+    virtual int64_t marca() = 0;
+    virtual bool volta(int64_t marca) = 0;
+    // Moves to the first row, in the dataset's order, whose field begins with
+    // `texto` without regard to case; false (not moved) when none.
+    virtual bool localiza(const QString& campo, const QString& texto) = 0;
+    // A list kept in memory (a client dataset), which the picker library
+    // takes through its own export.
+    virtual bool emMemoria() const { return false; }
+};
 
 class LeituraRegistros {
 public:
@@ -38,6 +61,7 @@ private:
     static db::Dataset* ds(void* c) { return static_cast<db::Dataset*>(c); }
     static db::Table* tabela(void* c) { return dynamic_cast<db::Table*>(ds(c)); }
     static db::Query* consulta(void* c) { return dynamic_cast<db::Query*>(ds(c)); }
+    static RegistrosNavegaveis* outros(void* c) { return dynamic_cast<RegistrosNavegaveis*>(ds(c)); }
 
     static bool primeiro(void* c) {
         try {
@@ -45,6 +69,8 @@ private:
                 t->first();
             else if (auto* q = consulta(c))
                 q->first();
+            else if (auto* o = outros(c))
+                return o->primeiro();
             return !ds(c)->isEmpty();
         } catch (...) {
             return false;
@@ -56,6 +82,10 @@ private:
                 t->next();
             else if (auto* q = consulta(c))
                 q->next();
+            else if (auto* o = outros(c))
+                return o->proximo();
+            else
+                return false; // a dataset that cannot move has only its current row
             return !ds(c)->eof();
         } catch (...) {
             return false;
@@ -67,6 +97,10 @@ private:
                 t->prior();
             else if (auto* q = consulta(c))
                 q->prior();
+            else if (auto* o = outros(c))
+                return o->anterior();
+            else
+                return false;
             return !ds(c)->bof();
         } catch (...) {
             return false;
@@ -74,12 +108,15 @@ private:
     }
     static int64_t marca(void* c) {
         try {
+            if (auto* o = outros(c))
+                return o->marca();
             if (ds(c)->isEmpty())
                 return 0;
             if (auto* t = tabela(c))
                 return t->rowId();
             if (auto* q = consulta(c))
                 return q->recNo();
+            return 1; // the one row of a dataset that cannot move
         } catch (...) {
         }
         return 0;
@@ -96,6 +133,9 @@ private:
                     q->next();
                 return q->recNo() == m;
             }
+            if (auto* o = outros(c))
+                return o->volta(m);
+            return m == 1 && !ds(c)->isEmpty();
         } catch (...) {
         }
         return false;
@@ -122,6 +162,13 @@ private:
                 return t->locate(TextoRecebido(campo), valores, opcoes);
             if (auto* q = consulta(c))
                 return q->locate(TextoRecebido(campo), valores, opcoes);
+            if (auto* o = outros(c))
+                return o->localiza(TextoRecebido(campo), TextoRecebido(texto));
+            // A dataset that cannot move: its current row, when it matches.
+            if (ds(c)->isEmpty())
+                return false;
+            const QString atual = ds(c)->field(TextoRecebido(campo)).asString();
+            return atual.startsWith(TextoRecebido(texto), Qt::CaseInsensitive);
         } catch (...) {
         }
         return false;

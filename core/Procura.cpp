@@ -40,12 +40,8 @@ void selecionaPelaBiblioteca(const QString& titulo, db::Dataset& dados, const QS
     bibliotecas::CargaBiblioteca& biblioteca = bibliotecaSelecao();
     if (!biblioteca.carrega())
         return;
-    const bool tabela = dynamic_cast<db::Table*>(&dados) != nullptr;
-    if (!tabela && !dynamic_cast<db::Query*>(&dados))
-        return; // a dataset the library cannot be handed
-    const char* exportacao = tabela ? "Sorvante_Table" : "Sorvante_Query";
     using Rotina = void (*)(const ArgsSelecao*);
-    const auto rotina = reinterpret_cast<Rotina>(biblioteca.procura(exportacao));
+    const auto rotina = reinterpret_cast<Rotina>(biblioteca.procura(ExportacaoDoSeletor(dados)));
     if (!rotina)
         return;
 
@@ -155,6 +151,15 @@ bool procuraNomeOuCodigo(const Consulta& c, const QString& texto) {
 } // namespace
 
 // ---------------------------------------------------------------------------
+
+const char* ExportacaoDoSeletor(const db::Dataset& dados) {
+    if (dynamic_cast<const db::Table*>(&dados))
+        return "Sorvante_Table";
+    if (dynamic_cast<const db::Query*>(&dados))
+        return "Sorvante_Query";
+    const auto* navegaveis = dynamic_cast<const bibliotecas::RegistrosNavegaveis*>(&dados);
+    return navegaveis && navegaveis->emMemoria() ? "Sorvante_ClientDataSet" : "Sorvante_DataSet";
+}
 
 void InstalaSeletorRegistros(SeletorRegistros seletor) {
     seletorInstalado() = std::move(seletor);

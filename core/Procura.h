@@ -21,6 +21,11 @@ void SelecionaRegistros(const QString& titulo, db::Dataset& dados, const QString
                         const QStringList& titulos, bool varios, QStringList& chaves,
                         const QString& campoChave);
 
+// The picker library's export for a dataset: "Sorvante_Table" for a table,
+// "Sorvante_Query" for a query, "Sorvante_ClientDataSet" for a list kept in
+// memory, "Sorvante_DataSet" for any other dataset.
+const char* ExportacaoDoSeletor(const db::Dataset& dados);
+
 // The picker itself. By default the picker library (Sorvante.so in the
 // program folder, loaded on first use and kept loaded); a missing library is
 // reported once per call and chooses nothing. Tests and callers without the

@@ -65,14 +65,17 @@ bool abreEmpresa(TabelasSelecao t, const ServicosSelecao& s) {
     AmpulhetaTemporaria ampulheta;
     chama(s.habilitaJanelaEmpresa, false);
     DefineEmpresaDeTrabalho(codigo, central, PastaDaEmpresa(codigo), PastaDaEmpresa(central));
+    // The working batch belongs to the previous company: it is given up
+    // before the data module is built, which would otherwise verify (and
+    // create) that batch's table in the new company's folder.
+    LoteAtual.clear();
     chama(s.recriaModuloEmpresa);
     chama(s.habilitaJanelaEmpresa, true);
     chama(s.liberaGrade);
 
-    // The working batch goes with the company. The operator's row records the
-    // company for the next login; when another station holds that row the
-    // selection still stands, only unrecorded, so the context stays whole.
-    LoteAtual.clear();
+    // The operator's row records the company for the next login; when another
+    // station holds that row the selection still stands, only unrecorded, so
+    // the context stays whole.
     chama(s.limpaPainelLote);
     if (PosicionaOperadorLogado(t.tbOpr) && t.tbOpr.edit() == db::EditResult::Granted) {
         try {
@@ -143,8 +146,12 @@ bool SelecionaEmpresaDoBotao(TabelasSelecao t, const ServicosSelecao& s) {
         return SelecionaEmpresa(t, s);
 
     const int nivelEmpresa = int(t.tbEmp.field(QStringLiteral("niv_emp")).asInteger());
-    if (PosicionaOperadorLogado(t.tbOpr) &&
-        !NivelPermiteEmpresa(int(t.tbOpr.field(QStringLiteral("niv_opr")).asInteger()), nivelEmpresa)) {
+    // Without the operator's row the level cannot be checked: no company opens.
+    if (!PosicionaOperadorLogado(t.tbOpr)) {
+        msg::information(QStringLiteral("Operador não encontrado : ") + NomeOperador);
+        return false;
+    }
+    if (!NivelPermiteEmpresa(int(t.tbOpr.field(QStringLiteral("niv_opr")).asInteger()), nivelEmpresa)) {
         msg::information(QStringLiteral("Operador com Nível não permitido para acessar esta empresa!"));
         return false;
     }

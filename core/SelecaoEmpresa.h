@@ -64,14 +64,16 @@ struct TabelasSelecao {
     db::Table& tbOpr;
 };
 
-// Makes the current row of TbEmp the working company; true when it did. A
+// Makes the current row of TbEmp the working company; true when it did. The
+// working batch is emptied before the company data module is rebuilt. A
 // refusal leaves the working company as it was.
 bool SelecionaEmpresa(TabelasSelecao tabelas, const ServicosSelecao& servicos);
 
-// The company window's "Sele&cionar": the level test, then (for another
-// company than the working one) the menus disabled and the other child
-// windows closed, then SelecionaEmpresa. A refusal after the menus were
-// disabled enables them again for the company still working.
+// The company window's "Sele&cionar": the level test (a logged operator
+// without a row in TbOpr is refused too), then (for another company than the
+// working one) the menus disabled and the other child windows closed, then
+// SelecionaEmpresa. A refusal after the menus were disabled enables them
+// again for the company still working.
 bool SelecionaEmpresaDoBotao(TabelasSelecao tabelas, const ServicosSelecao& servicos);
 
 // The login's step before the company opens: TbEmp on the operator's last

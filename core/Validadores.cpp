@@ -45,6 +45,11 @@ bool TChecaCPF::ValidaCPF(const QString& texto) const {
 }
 
 bool TChecaCGC::ValidaCGC(const QString& texto) const {
+    // Only ASCII counts: upper-casing would turn some other letters into A..Z
+    // (the dotless i into "I"), and the text is stored as typed.
+    for (QChar c : texto)
+        if (c.unicode() > 0x7F)
+            return false;
     const QString numero = texto.toUpper();
     if (numero.size() < 2)
         return false;

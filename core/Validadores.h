@@ -17,8 +17,9 @@ public:
 
 // CNPJ: "/", "-" and "." are ignored; the remaining characters must be
 // twelve base characters and two numeric check digits. The base characters
-// may be digits or capital letters (the alphanumeric CNPJ), each weighing
-// its character code minus 48; the text is upper-cased first.
+// may be digits or ASCII letters (the alphanumeric CNPJ), each weighing its
+// capital's character code minus 48; any character outside ASCII refuses the
+// text (no other letter stands for one of A..Z).
 class TChecaCGC {
 public:
     bool ValidaCGC(const QString& texto) const;

@@ -11,10 +11,22 @@ namespace ui {
 
 namespace {
 
+// Refuses the operator's changes that would make the text scroll. A value
+// set by the program may be wider than the box: it stays acceptable (Enter
+// and leaving the box still finish the edit), and the operator may shorten
+// it but not widen it.
 class FitValidator : public QValidator {
 public:
     explicit FitValidator(AlignEdit* edit) : QValidator(edit), edit_(edit) {}
-    State validate(QString& input, int&) const override { return edit_->fits(input) ? Acceptable : Invalid; }
+    State validate(QString& input, int&) const override {
+        // The edit counts as modified while the operator's change is checked;
+        // a text set by the program resets that.
+        if (!edit_->isModified() || edit_->fits(input))
+            return Acceptable;
+        const QFontMetrics fm = edit_->fontMetrics();
+        return fm.horizontalAdvance(input) <= fm.horizontalAdvance(edit_->textoAceito()) ? Acceptable
+                                                                                         : Invalid;
+    }
 
 private:
     AlignEdit* edit_;
@@ -41,6 +53,9 @@ std::function<bool(const QUrl&)>& opener() {
 
 AlignEdit::AlignEdit(QWidget* parent) : QLineEdit(parent) {
     setValidator(new FitValidator(this));
+    // Emitted only once a change was accepted, so during the check of the
+    // next change this still holds the text before it.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { aceito_ = t; });
 }
 
 void AlignEdit::setRolarTexto(bool rolar) {

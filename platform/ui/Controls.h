@@ -10,8 +10,10 @@ namespace ui {
 
 // Edit box with a chosen text alignment (amounts and numbers right-aligned).
 // With `RolarTexto` false (the default) the text may not grow beyond the box:
-// typing that would make it scroll is refused. With it true the edit scrolls
-// as a plain edit does.
+// typing that would make it scroll is refused. A value set by the program
+// may be wider than the box; it keeps Enter (returnPressed, editingFinished)
+// working, and the operator may shorten it but not widen it. With
+// `RolarTexto` true the edit scrolls as a plain edit does.
 class AlignEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -20,9 +22,12 @@ public:
     bool rolarTexto() const { return rolar_; }
     // Whether `text` fits the box without scrolling.
     bool fits(const QString& text) const;
+    // The text before the change being checked (the last accepted text).
+    const QString& textoAceito() const { return aceito_; }
 
 private:
     bool rolar_ = false;
+    QString aceito_;
 };
 
 // Check box drawn with two pictures, 13 by 13 pixels; a click inverts it and

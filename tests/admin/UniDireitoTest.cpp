@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/messages/ScriptedMessages.h"
+#include "platform/ui/WidgetMessages.h"
 
 #include "AcessoSupport.h"
 #include "TestSupport.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -154,6 +157,38 @@ TEST_F(UniDireitoTest, CaixaDeSenhaOitoMaiusculasMostradasComoAsteriscos) {
     QTest::keyClicks(w->Ed_senha, "chefe1234x");
     EXPECT_EQ(w->Ed_senha->text(), "CHEFE123");
     EXPECT_EQ(w->Ed_senha->displayText(), "********");
+}
+
+TEST_F(UniDireitoTest, ASenhaDigitadaFicaQuandoAMensagemSeFecha) {
+    // The program's own message boxes: the refusal's box takes the focus
+    // from the password box and gives it back when it closes.
+    ui::WidgetMessages caixas;
+    msg::MessageService* anterior = msg::install(&caixas);
+    QStringList vistas;
+    std::function<void()> fecha = [&] {
+        if (auto* caixa = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            caixa && !qobject_cast<TForDireito*>(caixa)) {
+            vistas << caixa->findChild<QLabel*>("qt_msgbox_label")->text();
+            caixa->done(0);
+            return;
+        }
+        QTimer::singleShot(10, fecha);
+    };
+    auto w = abre(Exclusao, "CAD_PLA");
+    ASSERT_TRUE(w->Ed_senha->text().isEmpty());
+    QTimer::singleShot(10, fecha);
+    tenta(*w, "MARIA", "M"); // level 5 may not delete
+    msg::install(anterior);
+    // The window manager gives the window back its activation (the offscreen
+    // platform leaves that to the test).
+    QApplication::setActiveWindow(w.get());
+    QApplication::processEvents();
+
+    EXPECT_EQ(vistas, QStringList{"Acesso não permitido para este nível de senha!"});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->Ed_senha->hasFocus());
+    EXPECT_EQ(w->Ed_senha->text(), "M");
+    EXPECT_EQ(w->Ed_Nome->currentText(), "MARIA");
 }
 
 TEST_F(UniDireitoTest, CancelaEEscFechamSemLiberar) {

@@ -123,11 +123,16 @@ TEST_F(AcessoTest, ALiberacaoDecideARecusaDoNivel) {
     EXPECT_FALSE(VerificaAcesso(Exclusao, "CAD_PLA"));
 }
 
-TEST_F(AcessoTest, TabelasDoModuloDeDadosFicamSemFiltroENaOrdemDaBusca) {
+TEST_F(AcessoTest, ATabelaDeNiveisFicaComoEstavaEAdeModulosNaOrdemDaBusca) {
+    // The levels window keeps TbNiv filtered on the level it shows; the check
+    // reads every level without disturbing it (filter, order, row).
     auto tbMod = AbreTabelaSistema("TbMod");
     auto tbNiv = AbreTabelaSistema("TbNiv");
+    tbNiv->setIndexFieldNames("mod_niv");
     tbNiv->setFilter("cod_niv = 5");
     tbNiv->setFiltered(true);
+    tbNiv->first();
+    ASSERT_EQ(tbNiv->field("num_niv").asInteger(), 3);
     DefineTabelasAcesso([&] {
         TabelasAcesso t;
         t.TbMod = tbMod.get();
@@ -137,9 +142,14 @@ TEST_F(AcessoTest, TabelasDoModuloDeDadosFicamSemFiltroENaOrdemDaBusca) {
 
     NivelOperador = 3;
     EXPECT_TRUE(VerificaAcesso(Pesquisa, "CAD_PLA")); // the filter would have hidden level 3
-    EXPECT_FALSE(tbNiv->filtered());
-    EXPECT_EQ(tbNiv->indexFieldNames().toLower(), "cod_niv;mod_niv");
-    EXPECT_EQ(tbNiv->field("num_niv").asInteger(), 1);
+    EXPECT_FALSE(VerificaAcesso(Exclusao, "CAD_PLA"));
+    EXPECT_TRUE(NivelPermite(*tbNiv, 3, "LAN_CON", Alteracao));
+    EXPECT_FALSE(NivelPermite(*tbNiv, 5, "CAD_PLA", Pesquisa));
+    EXPECT_TRUE(tbNiv->filtered());
+    EXPECT_EQ(tbNiv->filter(), "cod_niv = 5");
+    EXPECT_EQ(tbNiv->indexFieldNames().toLower(), "mod_niv");
+    EXPECT_EQ(tbNiv->field("num_niv").asInteger(), 3);
+    EXPECT_EQ(tbNiv->recordCount(), 1);
     EXPECT_EQ(tbMod->indexFieldNames().toLower(), "cod_mod");
     EXPECT_EQ(tbMod->field("cod_mod").asString(), "CAD_PLA");
 }

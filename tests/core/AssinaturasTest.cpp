@@ -102,6 +102,18 @@ protected:
         return r;
     }
 
+public:
+    // Signs entry `num` for `dono` behind the cursor's back (another station).
+    void assina(int num, qint64 dono) {
+        db::Query q;
+        q.setDatabaseName(empresa);
+        q.setSql("UPDATE TbLct SET ass_opr = :D WHERE num_lct = :N");
+        q.setParam("D", dono);
+        q.setParam("N", num);
+        q.exec();
+    }
+    void assinaFaixa(const QString& lote) { EXPECT_TRUE(AssinaRegistros(lct, {"lot_lct"}, {lote})); }
+
     testsupport::TempFolder pasta;
     QString empresa;
     db::Table lct;
@@ -227,6 +239,64 @@ TEST_F(Assinaturas, SigningARangeHeldInPartByAnotherSignsNothing) {
     EXPECT_EQ(script.texts(),
               QStringList({"Erro na assinatura de registros!\nRegistro já modificado pelo usuário MARIA"}));
     EXPECT_EQ(donos(), QList<qint64>({0, Maria, 0}));
+}
+
+TEST_F(Assinaturas, SigningARangeAfterAnExplicitYesTakesTheRowsOfOthers) {
+    // The batch recovery: the range check in mode 1 asks "Deseja exclui-lo
+    // mesmo assim?" for each row held by another operator; after "Sim" the
+    // signing of that range takes those rows too.
+    linhas({{"001/2024", 0}, {"001/2024", Maria}, {"001/2024", Apagado}, {"002/2024", Maria}});
+    script.expect(Answer::Yes);
+    script.expect(Answer::Yes);
+    EXPECT_EQ(VerificaAssinaturaRegistros(lct, 1, {"lot_lct"}, {"001/2024"}), 0);
+    EXPECT_TRUE(AssinaRegistros(lct, {"lot_lct"}, {"001/2024"}));
+    EXPECT_EQ(donos(), QList<qint64>({Eu, Eu, Eu, Maria})) << "another range keeps its holder";
+    EXPECT_EQ(script.count(msg::Kind::Error), 0);
+}
+
+TEST_F(Assinaturas, AnExplicitYesCoversOnlyItsRangeItsHoldersAndOneSigning) {
+    struct Caso {
+        const char* nome;
+        std::function<void(Assinaturas&)> entre; // between the check and the signing
+        bool assina;
+    };
+    const QList<Caso> casos = {
+        {"the same range", [](Assinaturas&) {}, true},
+        {"another range signed in between", [](Assinaturas& t) { t.assinaFaixa("002/2024"); }, false},
+        {"a holder the operator was not asked about", [](Assinaturas& t) { t.assina(1, Apagado); }, false},
+        {"a second signing",
+         [](Assinaturas& t) {
+             EXPECT_TRUE(AssinaRegistros(t.lct, {"lot_lct"}, {"001/2024"}));
+             t.assina(2, Maria);
+         },
+         false},
+        {"a later check answered No",
+         [](Assinaturas& t) {
+             t.script.expect(Answer::No);
+             t.script.expect(Answer::Cancel);
+             EXPECT_EQ(VerificaAssinaturaRegistros(t.lct, 1, {"lot_lct"}, {"001/2024"}), 2);
+         },
+         false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        db::Query limpa;
+        limpa.setDatabaseName(empresa);
+        limpa.setSql("DELETE FROM TbLct");
+        limpa.exec();
+        numero = 0;
+        linhas({{"001/2024", 0}, {"001/2024", Maria}, {"002/2024", 0}});
+        script.clear();
+        script.expect(Answer::Yes);
+        ASSERT_EQ(VerificaAssinaturaRegistros(lct, 1, {"lot_lct"}, {"001/2024"}), 0);
+        c.entre(*this);
+        const QList<qint64> antes = donos();
+        EXPECT_EQ(AssinaRegistros(lct, {"lot_lct"}, {"001/2024"}), c.assina);
+        if (c.assina)
+            EXPECT_EQ(donos().mid(0, 2), QList<qint64>({Eu, Eu}));
+        else
+            EXPECT_EQ(donos(), antes) << "refused: nothing signed";
+    }
 }
 
 TEST_F(Assinaturas, RangesWithoutRows) {

@@ -47,6 +47,9 @@ public:
         for (const auto& [debito, plano] :
              QList<QPair<QString, int>>{{"1.1.01", 1}, {"50.1.01", 1}, {"6.1.01", 2}})
             linha(lct1, {{"NUM_LCT", ++n}, {"CFD_LCT", debito}, {"PLA_LCT", plano}});
+        // Imports leave the chart number 0 or empty: main-chart entries.
+        linha(lct1, {{"NUM_LCT", ++n}, {"CFC_LCT", "13.1.01"}, {"PLA_LCT", 0}});
+        linha(lct1, {{"NUM_LCT", ++n}, {"CFD_LCT", "14.1.01"}});
         linha(tabela(t, p2, "TbLct"),
               {{"NUM_LCT", 1}, {"CFC_LCT", "2.1.05"}, {"CGD_LCT", "1.2.03"}, {"PLA_LCT", 1}});
         linha(tabela(t, p2, "TbCtl"), {{"NUM_LOT", "001/2024"}});
@@ -107,6 +110,9 @@ TEST(ContaEmUso, CaseTable) {
         {"9.1.02", false, {}},
         {"11.1.01", true, {"Conta está vinculada ao DELPA. Exclusão impossível!"}},
         {"12.1.01", true, {"Conta está vinculada ao centro de custos 001. \r\nExclusão impossível!"}},
+        {"13.1.01", true, {Lancamentos}}, // chart number 0
+        {"14.1.01", true, {Lancamentos}}, // chart number empty
+        {"14.0.00", true, {Analiticas}},
     };
     for (const Caso& c : casos) {
         msg::ScriptedMessages script;
@@ -131,6 +137,8 @@ TEST(ContaEmUso, SecondChartSetLooksAtItsOwnEntriesAndStatements) {
     EXPECT_FALSE(ContaEmUso("1.1.01"));
     EXPECT_TRUE(ContaEmUso("3.1.07")); // batch tables count in both sets
     EXPECT_FALSE(ContaEmUso("7.1.01"));
+    EXPECT_FALSE(ContaEmUso("13.1.01")); // chart number 0 is the main chart
+    EXPECT_FALSE(ContaEmUso("14.1.01"));
 }
 
 TEST(ContaEmUso, ManagerialAccounts) {

@@ -1,6 +1,7 @@
 #include "EmpresaFixture.h"
 
 #include "core/Bibliotecas.h"
+#include "core/LeituraRegistros.h"
 #include "core/Procura.h"
 #include "platform/db/Query.h"
 #include "platform/messages/ScriptedMessages.h"
@@ -34,6 +35,69 @@ struct PickerRoteirizado {
         });
     }
     ~PickerRoteirizado() { InstalaSeletorRegistros({}); }
+};
+
+db::FieldInfo campoTexto(const QString& nome) {
+    db::FieldInfo f;
+    f.name = nome;
+    f.size = 40;
+    return f;
+}
+
+// A list built in memory (a client dataset) or another dataset of its own
+// kind: rows of text fields, read by the picker through its own routines.
+class ListaDeTeste : public db::Dataset, public bibliotecas::RegistrosNavegaveis {
+public:
+    ListaDeTeste(const QStringList& campos, QList<QStringList> linhas, bool emMemoria)
+        : linhas_(std::move(linhas)), emMemoria_(emMemoria) {
+        for (const QString& c : campos)
+            m_fields.append(campoTexto(c));
+        m_values.resize(campos.size());
+        m_modified.resize(campos.size());
+        m_state = db::State::Browse;
+        primeiro();
+    }
+    QString displayName() const override { return "Lista"; }
+    bool primeiro() override { return vaiPara(0); }
+    bool proximo() override { return vaiPara(atual_ + 1); }
+    bool anterior() override { return vaiPara(atual_ - 1); }
+    int64_t marca() override { return atual_ + 1; }
+    bool volta(int64_t marca) override { return vaiPara(int(marca) - 1); }
+    bool localiza(const QString& campo, const QString& texto) override {
+        const int i = fieldIndex(campo);
+        for (int l = 0; i >= 0 && l < linhas_.size(); ++l)
+            if (linhas_[l][i].startsWith(texto, Qt::CaseInsensitive))
+                return vaiPara(l);
+        return false;
+    }
+    bool emMemoria() const override { return emMemoria_; }
+
+private:
+    bool vaiPara(int linha) {
+        if (linha < 0 || linha >= linhas_.size())
+            return false;
+        atual_ = linha;
+        for (int i = 0; i < m_fields.size(); ++i)
+            m_values[i] = linhas_[linha][i];
+        m_eof = m_bof = false;
+        return true;
+    }
+    QList<QStringList> linhas_;
+    bool emMemoria_;
+    int atual_ = 0;
+};
+
+// A dataset of no known kind, standing on one row: the picker can read only that row.
+class DadosAvulsos : public db::Dataset {
+public:
+    DadosAvulsos() {
+        m_fields.append(campoTexto("cod"));
+        m_values = {QVariant("X1")};
+        m_modified.resize(1);
+        m_state = db::State::Browse;
+        m_eof = m_bof = false;
+    }
+    QString displayName() const override { return "Avulsos"; }
 };
 
 class ProcuraFixture : public EmpresaFixture {
@@ -201,10 +265,10 @@ TEST(Procura, PickerLibraryReadsTheRowsThroughTheProgram) {
 
     // Opens on the first name beginning with the text, the library chooses another row.
     EXPECT_EQ(ProcuraConta("F", "CAI"), QString("7  BANCO"));
-    EXPECT_EQ(
-        QString::fromUtf8(tmp.read("registro.txt")),
-        QString("Seleção de Conta\ncampos=cdr_pla,cde_pla,nom_pla\ntitulos=Reduzido,Estrutural,Descrição\n"
-                "varios=0\nchave=CDE_PLA\ninicio=1.1.01\n"));
+    EXPECT_EQ(QString::fromUtf8(tmp.read("registro.txt")),
+              QString("exportacao=Sorvante_Table\nSeleção de "
+                      "Conta\ncampos=cdr_pla,cde_pla,nom_pla\ntitulos=Reduzido,Estrutural,Descrição\n"
+                      "varios=0\nchave=CDE_PLA\ninicio=1.1.01\n"));
 
     // Several rows of a query.
     db::Query q;
@@ -216,6 +280,74 @@ TEST(Procura, PickerLibraryReadsTheRowsThroughTheProgram) {
     SelecionaRegistros("Contas", q, {"cde_pla", "nom_pla"}, {"Código", "Nome"}, true, chaves, "cde_pla");
     EXPECT_EQ(chaves, QStringList({"1.0.00", "1.1.01"}));
     EXPECT_EQ(q.recNo(), 1); // left where it opened
+
+    qunsetenv("CONTAB_SORVANTE_REGISTRO");
+    qunsetenv("CONTAB_SORVANTE_ESCOLHA");
+    LiberaBibliotecaSelecao();
+    bibliotecas::DefinePastaBibliotecas({});
+}
+
+TEST(Procura, EachKindOfDatasetGoesToItsOwnPickerExport) {
+    ProcuraFixture f(false);
+    LiberaBibliotecaSelecao();
+    bibliotecas::DefinePastaBibliotecas(testsupport::testBinDir() + "/sorvante");
+    testsupport::TempFolder tmp;
+    const QString registro = tmp.file("registro.txt");
+    qputenv("CONTAB_SORVANTE_REGISTRO", registro.toUtf8());
+    auto exportacoes = [&] {
+        QStringList r;
+        for (const QString& l : QString::fromUtf8(tmp.read("registro.txt")).split('\n'))
+            if (l.startsWith("exportacao="))
+                r << l.mid(11);
+        QFile::remove(registro);
+        return r;
+    };
+
+    db::Query q;
+    q.setDatabaseName(DiretorioCentral);
+    q.addLine("SELECT cde_pla, nom_pla FROM TbPla ORDER BY cde_pla");
+    q.open();
+    ListaDeTeste atividades(
+        {"CODIGO", "DESCRICAO"},
+        {{"0111", "CULTIVO DE ARROZ"}, {"0112", "CULTIVO DE MILHO"}, {"0113", "CULTIVO DE TRIGO"}}, true);
+    ListaDeTeste outra({"CODIGO", "DESCRICAO"}, {{"A", "PRIMEIRA"}, {"B", "SEGUNDA"}}, false);
+    DadosAvulsos avulsos;
+    struct Caso {
+        const char* nome;
+        db::Dataset* dados;
+        QString exportacao;
+    };
+    const QList<Caso> casos = {
+        {"table", &TabEmpresa->TbPla, "Sorvante_Table"},
+        {"query", &q, "Sorvante_Query"},
+        {"client dataset", &atividades, "Sorvante_ClientDataSet"},
+        {"other navigable dataset", &outra, "Sorvante_DataSet"},
+        {"other dataset", &avulsos, "Sorvante_DataSet"},
+    };
+    qputenv("CONTAB_SORVANTE_ESCOLHA", "");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(QString::fromLatin1(ExportacaoDoSeletor(*c.dados)), c.exportacao);
+        QStringList chaves{"velha"};
+        SelecionaRegistros("Seleção", *c.dados, {"x"}, {"X"}, false, chaves, "x");
+        EXPECT_EQ(exportacoes(), QStringList{c.exportacao});
+    }
+
+    // The picker reads a list in memory through the list's own routines.
+    qputenv("CONTAB_SORVANTE_ESCOLHA", "cultivo de m");
+    QStringList chaves;
+    SelecionaRegistros("Atividades", atividades, {"CODIGO", "DESCRICAO"}, {"Código", "Descrição"}, true,
+                       chaves, "CODIGO");
+    EXPECT_EQ(chaves, QStringList({"0112", "0113"}));
+    EXPECT_EQ(atividades.field("CODIGO").asString(), "0111") << "left on the row it opened at";
+    EXPECT_EQ(exportacoes(), QStringList{"Sorvante_ClientDataSet"});
+    // ...and a dataset of no known kind only as far as its current row.
+    qputenv("CONTAB_SORVANTE_ESCOLHA", "x");
+    SelecionaRegistros("Avulsos", avulsos, {"cod"}, {"Código"}, false, chaves, "cod");
+    EXPECT_EQ(chaves, QStringList{"X1"});
+    qputenv("CONTAB_SORVANTE_ESCOLHA", "Y");
+    SelecionaRegistros("Avulsos", avulsos, {"cod"}, {"Código"}, false, chaves, "cod");
+    EXPECT_EQ(chaves, QStringList{});
 
     qunsetenv("CONTAB_SORVANTE_REGISTRO");
     qunsetenv("CONTAB_SORVANTE_ESCOLHA");

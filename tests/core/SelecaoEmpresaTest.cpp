@@ -1,4 +1,5 @@
 #include "core/SelecaoEmpresa.h"
+#include "EmpresaFixture.h"
 #include "core/Contexto.h"
 #include "core/Dicionario.h"
 #include "platform/db/Database.h"
@@ -142,6 +143,19 @@ TEST_F(SelecaoEmpresaTest, NivelDoOperadorRecusa) {
     EXPECT_EQ(empOpr(), 0);
 }
 
+TEST_F(SelecaoEmpresaTest, OperadorSemLinhaRecusaASelecao) {
+    // The logged operator's row is gone (deleted at another station): the
+    // level cannot be checked, so the company is not opened.
+    empresa(1, "UM");
+    vaiPara(1);
+    DefineOperador(2, "BETO", QString(), 0);
+    EXPECT_FALSE(SelecionaEmpresaDoBotao(tabelas(), servicos));
+    EXPECT_EQ(mensagens.texts(), QStringList{"Operador não encontrado : BETO"});
+    EXPECT_TRUE(passos.isEmpty()) << "menu untouched, no window closed";
+    EXPECT_EQ(CodigoEmpresa, 0);
+    EXPECT_EQ(LoteAtual.str(), "004/2024");
+}
+
 TEST_F(SelecaoEmpresaTest, MarcadorDeBackupRecusaEMantemAEmpresaAnterior) {
     empresa(1, "UM");
     empresa(2, "DOIS");
@@ -217,3 +231,46 @@ TEST_F(SelecaoEmpresaTest, EmpresaDoOperadorNoLogin) {
 }
 
 } // namespace
+
+// The company data module is rebuilt for the new company without the working
+// batch of the previous one: no table of that batch appears in the new folder.
+TEST(SelecaoEmpresaModulo, OLoteDaEmpresaAnteriorNaoVaiParaANovaPasta) {
+    EmpresaFixture f;
+    f.empresa(1);
+    f.empresa(2);
+    auto& base = db::Database::instance();
+    base.createTable(f.sistema(), DicionarioDoPrograma().find("TbOpr")->def);
+    db::Table opr;
+    opr.setDatabaseName(f.sistema());
+    opr.setTableName("TbOpr");
+    opr.open();
+    opr.append();
+    opr["cod_opr"].setInteger(1);
+    opr["nom_opr"].setString("ANA");
+    opr["emp_opr"].setInteger(1);
+    opr["lot_opr"].setString("004/2024");
+    opr.post();
+    DefineOperador(1, "ANA", QString(), 0);
+    LoteAtual = "004/2024";
+    ASSERT_TRUE(f.abre(1));
+    ASSERT_TRUE(base.exists(f.pastaDe(1), "TbLcl0042024"));
+
+    ServicosSelecao servicos;
+    QString loteAoRecriar = "nao recriado";
+    servicos.recriaModuloEmpresa = [&] {
+        loteAoRecriar = LoteAtual.str();
+        ASSERT_TRUE(RecriaTabEmpresa());
+    };
+    db::Table& emp = TabPadroes->TbEmp;
+    emp.setIndexFieldNames("cod_emp");
+    ASSERT_TRUE(emp.findKey({2}));
+    f.verificadas.clear();
+    msg::ScriptedMessages mensagens;
+    ASSERT_TRUE(SelecionaEmpresa({emp, opr}, servicos));
+    EXPECT_EQ(loteAoRecriar, QString());
+    EXPECT_FALSE(f.verificadas.contains("002/TbLcl0042024"));
+    EXPECT_FALSE(base.exists(f.pastaDe(2), "TbLcl0042024"));
+    EXPECT_EQ(TabEmpresa->TbLcl.tableName(), QString("TbLcl"));
+    EXPECT_TRUE(base.exists(f.pastaDe(1), "TbLcl0042024")) << "the batch stays with its company";
+    opr.close();
+}

@@ -58,6 +58,12 @@ TEST(ValidadoresTest, CNPJ) {
         {"11.444.777/0001 61", false},  // a blank where a character must stand
         {"11.444.777/0Ç01-61", false},  // a letter outside A..Z
         {"11,444,777/0001-61", false},  // a separator the check does not skip
+        {"12.ABI.345/01DE-42", true},
+        {"12.abi.345/01de-42", true},
+        {"12.ABı.345/01DE-42", false}, // the dotless i upper-cases to "I"
+        {"IS.000.000/0001-88", true},
+        {"Iſ.000.000/0001-88", false},   // the long s upper-cases to "S"
+        {"IS.000.000/0001-８８", false}, // full-width digits
     };
     TChecaCGC cgc;
     for (const Caso& c : casos)

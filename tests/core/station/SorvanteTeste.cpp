@@ -1,6 +1,7 @@
 // A record-picker library for the lookup tests, loaded as "Sorvante.so".
-// Sorvante_Table and Sorvante_Query write to the file named by
-// CONTAB_SORVANTE_REGISTRO one line per argument (the title, "campos=",
+// Each export (Sorvante_Table, Sorvante_Query, Sorvante_ClientDataSet,
+// Sorvante_DataSet) writes to the file named by CONTAB_SORVANTE_REGISTRO one
+// line per argument after its own name ("exportacao="; the title, "campos=",
 // "titulos=", "varios=", "chave=", "inicio=" the key of the row it opened at),
 // then choose the first row whose last column begins with
 // CONTAB_SORVANTE_ESCOLHA (and, for several rows, the row after it too); an
@@ -19,11 +20,11 @@ std::string valor(const ArgsSelecao* a, const char* campo) {
     return buffer;
 }
 
-void seleciona(const ArgsSelecao* a) {
+void seleciona(const char* exportacao, const ArgsSelecao* a) {
     const ContabLeituraRegistros* r = a->Tabela;
     if (const char* arquivo = std::getenv("CONTAB_SORVANTE_REGISTRO")) {
         if (FILE* f = std::fopen(arquivo, "a")) {
-            std::fprintf(f, "%s\ncampos=", a->Titulo);
+            std::fprintf(f, "exportacao=%s\n%s\ncampos=", exportacao, a->Titulo);
             for (int i = 0; i <= a->UltimoCampo; ++i)
                 std::fprintf(f, "%s%s", i ? "," : "", a->Campos[i]);
             std::fprintf(f, "\ntitulos=");
@@ -50,9 +51,15 @@ void seleciona(const ArgsSelecao* a) {
 
 extern "C" {
 void Sorvante_Table(const ArgsSelecao* a) {
-    seleciona(a);
+    seleciona("Sorvante_Table", a);
 }
 void Sorvante_Query(const ArgsSelecao* a) {
-    seleciona(a);
+    seleciona("Sorvante_Query", a);
+}
+void Sorvante_ClientDataSet(const ArgsSelecao* a) {
+    seleciona("Sorvante_ClientDataSet", a);
+}
+void Sorvante_DataSet(const ArgsSelecao* a) {
+    seleciona("Sorvante_DataSet", a);
 }
 }

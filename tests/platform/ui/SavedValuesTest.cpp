@@ -175,4 +175,39 @@ TEST(SavedValuesTest, SmallControls) {
     EXPECT_TRUE(amount.text().endsWith("999"));
 }
 
+TEST(SavedValuesTest, AlignEditWithALoadedValueWiderThanTheBox) {
+    ui::AlignEdit edit;
+    edit.setAlignment(Qt::AlignRight);
+    edit.resize(60, 24);
+    edit.show();
+    edit.setFocus();
+    const QString largo(40, '8');
+    edit.setText(largo); // a stored value, longer than the box shows
+    EXPECT_FALSE(edit.fits(largo));
+    QSignalSpy enter(&edit, &QLineEdit::returnPressed);
+    QSignalSpy fim(&edit, &QLineEdit::editingFinished);
+
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_EQ(enter.count(), 1);
+    EXPECT_EQ(fim.count(), 1);
+
+    // Typing may not widen it further; erasing is allowed and Enter still works.
+    edit.end(false);
+    QTest::keyClicks(&edit, "1");
+    EXPECT_EQ(edit.text(), largo);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), largo.left(39));
+    QTest::keyClick(&edit, Qt::Key_Enter);
+    EXPECT_EQ(enter.count(), 2);
+    EXPECT_EQ(fim.count(), 2);
+
+    // A value that fits behaves as before: typing stops at the box's edge.
+    edit.setText("1");
+    QTest::keyClicks(&edit, QString(40, '9'));
+    EXPECT_TRUE(edit.fits(edit.text()));
+    EXPECT_LT(edit.text().size(), 40);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_EQ(enter.count(), 3);
+}
+
 } // namespace
