@@ -10,15 +10,18 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QThread>
+#include <QUrl>
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 namespace db {
 
@@ -362,11 +365,35 @@ Database& Database::instance() {
     return session;
 }
 
-void Database::open() {
-    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
+void Database::open(const QString& mainFolder) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    m_db = nullptr;
+    m_mainFolder.clear();
+    if (!mainFolder.isEmpty()) {
+        // Read-only, so a statement that names no folder can never leave a
+        // table in this file shared by every station; the folders attached
+        // later are opened for writing all the same.
+        const QString file = QDir(mainFolder).filePath(QStringLiteral("Dados.sj"));
+        QFile anchor(file);
+        if (anchor.exists() || anchor.open(QIODevice::WriteOnly)) {
+            anchor.close();
+            const QByteArray uri =
+                "file:" + QUrl::toPercentEncoding(file, "/") + "?mode=ro";
+            if (sqlite3_open_v2(uri.constData(), &m_db, flags, nullptr) == SQLITE_OK)
+                m_mainFolder = mainFolder;
+            else {
+                sqlite3_close_v2(m_db);
+                m_db = nullptr;
+            }
+        }
+    }
+    if (!m_db && sqlite3_open_v2(":memory:", &m_db, flags, nullptr) != SQLITE_OK)
         throw Error(QStringLiteral("Não foi possível iniciar o banco de dados"));
     sqlite3_extended_result_codes(m_db, 0);
+    // The super-journal is written only when the main database keeps a
+    // rollback journal with a real sync, like the folders.
+    execute(QStringLiteral("PRAGMA main.journal_mode=DELETE"));
+    execute(QStringLiteral("PRAGMA main.synchronous=FULL"));
     setBusyTimeout(m_busyTimeout);
     execute(QStringLiteral("PRAGMA foreign_keys=OFF"));
     // LIKE tells capitals from small letters, as the desktop engine's did
@@ -459,6 +486,14 @@ QString Database::schemaOf(const QString& folder) {
     if (inTransaction())
         throw Error(
             QStringLiteral("A pasta %1 não pode ser aberta durante uma gravação em andamento").arg(folder));
+    if (m_folders.isEmpty() && m_mainFolder != path) {
+        // Nothing is open (no cursor, no prepared statement): the connection
+        // starts again with its main database in this folder.
+        finalizeCache();
+        m_pathCache.clear();
+        sqlite3_close_v2(m_db);
+        open(path);
+    }
     if (m_folders.size() >= MaxFolders) {
         // Make room by closing the folder unused the longest.
         const FolderEntry* victim = nullptr;
@@ -858,19 +893,100 @@ QString Database::integrityCheck(const QString& folder, const QString& table) {
 
 namespace db {
 
+void Database::prepareSuperJournal() {
+    if (m_mainFolder.isEmpty() || QFileInfo(m_mainFolder).isDir())
+        return;
+    const bool idle = !inTransaction() && std::all_of(m_folders.cbegin(), m_folders.cend(),
+                                                      [](const FolderEntry& e) { return e.cursors == 0; });
+    if (!idle)
+        throw Error(QStringLiteral("A pasta %1, onde se anotam as gravações em mais de uma pasta, não existe mais")
+                        .arg(m_mainFolder));
+    closeAll();
+}
+
+QString Database::unitKey(const QString& schema, const QString& table) {
+    return schema + QLatin1Char('\0') + table.toUpper();
+}
+
+bool Database::lockRow(Table* table, qint64 rowid) {
+    if (!table->m_locks.lockRow(table->m_realName, rowid))
+        return false;
+    if (rowHeldByUnit(table, rowid)) {
+        table->m_locks.unlockRow(table->m_realName, rowid);
+        return false;
+    }
+    return true;
+}
+
+bool Database::rowHeldByUnit(const Table* table, qint64 rowid) const {
+    if (!m_unitTables.isEmpty()) {
+        const auto unit = m_unitTables.constFind(unitKey(table->m_schema, table->m_realName));
+        if (unit != m_unitTables.constEnd()) {
+            const auto row = unit->rows.constFind(rowid);
+            if (row != unit->rows.constEnd() && row.value() != table)
+                return true; // changed by another cursor of this unit
+            if (unit->whole)
+                return false; // the unit lock is this session's own
+        }
+    }
+    // Checked after the row's own lock is taken: a unit takes the table's
+    // unit lock before it gives back its rows' locks, so no row slips between.
+    return table->m_locks.unitTableHeldElsewhere(table->m_realName);
+}
+
 void Database::deferUnlock(Table* table, qint64 rowid) {
-    m_deferred.append({table, rowid});
+    const QString key = unitKey(table->m_schema, table->m_realName);
+    auto it = m_unitTables.find(key);
+    if (it == m_unitTables.end())
+        it = m_unitTables.insert(key, UnitTable{table->m_schema, table->m_realName, {}, false});
+    it->rows.insert(rowid, table);
+    if (it->whole)
+        table->releaseDeferred(rowid); // the table's unit lock covers the row
+    else if (it->rows.size() > UnitRowLimit)
+        holdWholeTable(*it);
+}
+
+void Database::holdWholeTable(UnitTable& unit) {
+    std::shared_ptr<LockFile>& locks = m_unitLocks[unit.schema];
+    if (!locks) {
+        locks = std::make_shared<LockFile>();
+        locks->open(folderOfSchema(unit.schema));
+    }
+    // Refused only while another station's unit of this folder is ending;
+    // the rows keep their own locks and the next post tries again.
+    if (!locks->lockUnitTable(unit.table))
+        return;
+    unit.whole = true;
+    for (auto row = unit.rows.cbegin(); row != unit.rows.cend(); ++row)
+        if (row.value())
+            row.value()->releaseDeferred(row.key());
 }
 
 void Database::releaseDeferred() {
-    const auto pending = m_deferred;
-    m_deferred.clear();
-    for (const auto& p : pending)
-        p.first->releaseDeferred(p.second);
+    const auto units = std::exchange(m_unitTables, {});
+    for (const UnitTable& unit : units)
+        if (!unit.whole)
+            for (auto row = unit.rows.cbegin(); row != unit.rows.cend(); ++row)
+                if (row.value())
+                    row.value()->releaseDeferred(row.key());
+    m_unitLocks.clear(); // closing the descriptors gives back the tables' unit locks
 }
 
 void Database::forgetTable(Table* table) {
-    m_deferred.removeIf([table](const QPair<Table*, qint64>& p) { return p.first == table; });
+    // A cursor closed inside a unit closes its lock file and with it the
+    // rows it changed: the unit holds their table instead.
+    for (UnitTable& unit : m_unitTables) {
+        bool owned = false;
+        for (Table* owner : std::as_const(unit.rows))
+            owned = owned || owner == table;
+        if (!owned)
+            continue;
+        if (!unit.whole && table->isOpen())
+            holdWholeTable(unit);
+        for (auto row = unit.rows.begin(); row != unit.rows.end(); ++row)
+            if (row.value() == table)
+                row.value() = nullptr;
+    }
 }
 
 } // namespace db

@@ -24,6 +24,17 @@ struct sqlite3_stmt;
 // Files of a folder: "Dados.db" (the tables) and "Dados.lck" (record and table
 // locks between stations, see RowLocks.h). Journal mode DELETE (never WAL, so
 // the folder may live on a network share), synchronous FULL, foreign keys off.
+//
+// A write unit over several folders commits all of them or none, even when
+// the process dies in the middle of the commit: SQLite then writes a
+// super-journal beside the connection's main database, and only deleting it
+// commits the unit. The main database is therefore a real file, "Dados.sj",
+// empty and never written, in the first folder the session opens while none
+// is open (the system folder, for the program): on the shared data folder, so
+// whichever station opens a folder after a crash finds the super-journal its
+// hot journal names and rolls the folder back. Stations must reach the data
+// folder by the same path for that (the journals name the super-journal by
+// the writer's path).
 namespace db {
 
 class LockFile;
@@ -109,10 +120,29 @@ public:
     // Quoted reference "fN"."Name" of an existing table; throws when missing.
     QString reference(const QString& folder, const QString& name);
     // Write units (see WriteUnit.h): depth of nesting, and the record locks
-    // whose release waits for the outermost unit to end, so no other station
-    // edits a row before its change is committed.
+    // whose release waits for the outermost unit to end, so no other cursor
+    // or station edits a row before its change is committed.
     int unitDepth() const { return m_unitDepth; }
     void setUnitDepth(int depth) { m_unitDepth = depth; }
+    // Takes the cursor's lock on a row; false when another cursor or station
+    // holds the row, or a write unit (this session's for another cursor,
+    // another station's) has changed it and not yet ended.
+    bool lockRow(Table* table, qint64 rowid);
+    // Before a unit over several folders: when the folder of the main
+    // database is gone and nothing is open, closes every folder, so the
+    // unit's own folders take the main database (see above); when something
+    // is open, throws db::Error (the super-journal could not be written).
+    void prepareSuperJournal();
+    // True when a running write unit holds the row against this cursor.
+    bool rowHeldByUnit(const Table* table, qint64 rowid) const;
+    // A post or delete inside a unit gives its row lock here, to be held until
+    // the outermost unit ends. Up to UnitRowLimit rows of a table keep their
+    // own locks; past that the unit holds the table's unit lock instead, and
+    // gives the rows' own locks back: each lock taken on the lock file walks
+    // the kernel's list of the file's locks, so thousands of held row locks
+    // made every further edit slower. While a unit holds a table so, other
+    // stations cannot edit any of its rows until the unit ends.
+    static constexpr int UnitRowLimit = 64;
     void deferUnlock(Table* table, qint64 rowid);
     void releaseDeferred();
     void forgetTable(Table* table);
@@ -124,7 +154,9 @@ private:
         int cursors = 0;
         quint64 lastUse = 0;
     };
-    void open();
+    // Opens the connection, its main database in `mainFolder` (in memory
+    // when empty or when the folder refuses the file).
+    void open(const QString& mainFolder = {});
     void finalizeCache();
     void detach(const QString& schema);
     void writeDef(const QString& schema, const TableDef& def);
@@ -143,8 +175,20 @@ private:
     QHash<QString, FolderEntry> m_folders; // by canonical path
     QHash<QString, sqlite3_stmt*> m_cache;
     QHash<QString, QString> m_pathCache; // folder text -> canonical path, for open folders
+    QString m_mainFolder;                // where the main database lives (empty: in memory)
     int m_unitDepth = 0;
-    QList<QPair<Table*, qint64>> m_deferred;
+    // Rows changed by the running unit, by table ("schema" NUL "TABLE").
+    struct UnitTable {
+        QString schema;
+        QString table;
+        QHash<qint64, Table*> rows; // rowid -> cursor that changed it (null once that cursor closed)
+        bool whole = false;         // the table's unit lock is held, the rows' own locks given back
+    };
+    QHash<QString, UnitTable> m_unitTables;
+    // Per folder (schema), the descriptor holding the unit's table locks; closed when the unit ends.
+    QHash<QString, std::shared_ptr<LockFile>> m_unitLocks;
+    static QString unitKey(const QString& schema, const QString& table);
+    void holdWholeTable(UnitTable& unit);
 };
 
 // Collation of case-insensitive indexes and orders: capitals of every

@@ -64,6 +64,10 @@ qint64 LockFile::tableOffset(const QString& table) {
     return qint64(RowSpace + hash64(table.toUpper().toUtf8()) % TableSpace);
 }
 
+qint64 LockFile::unitTableOffset(const QString& table) {
+    return qint64(RowSpace + TableSpace + hash64(table.toUpper().toUtf8()) % TableSpace);
+}
+
 bool LockFile::setLock(short type, qint64 offset) {
     if (m_fd < 0)
         throw Error(QStringLiteral("Arquivo de travas não está aberto"));
@@ -90,18 +94,30 @@ void LockFile::unlockRow(const QString& table, qint64 rowid) {
         setLock(F_UNLCK, rowOffset(table, rowid));
 }
 
-bool LockFile::rowHeldElsewhere(const QString& table, qint64 rowid) const {
+bool LockFile::heldElsewhere(qint64 offset) const {
     if (m_fd < 0)
         return false;
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
-    fl.l_start = rowOffset(table, rowid);
+    fl.l_start = offset;
     fl.l_len = 1;
     if (::fcntl(m_fd, F_OFD_GETLK, &fl) != 0)
         return false;
     return fl.l_type != F_UNLCK;
+}
+
+bool LockFile::rowHeldElsewhere(const QString& table, qint64 rowid) const {
+    return heldElsewhere(rowOffset(table, rowid));
+}
+
+bool LockFile::lockUnitTable(const QString& table) {
+    return setLock(F_WRLCK, unitTableOffset(table));
+}
+
+bool LockFile::unitTableHeldElsewhere(const QString& table) const {
+    return heldElsewhere(unitTableOffset(table));
 }
 
 bool LockFile::lockTableShared(const QString& table) {

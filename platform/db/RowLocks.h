@@ -15,7 +15,9 @@
 // byte at a 64-bit hash of both taken modulo 2^62; a table maps to one byte at
 // 2^62 + hash(name) modulo 2^60. Two rows would only collide when their 62-bit
 // hashes are equal (about 1 in 4.6e18 per pair): the cost would be a refused
-// edit, never a lost update.
+// edit, never a lost update. A write unit that has changed many rows of a
+// table holds the table's unit byte instead of each row's (see
+// Database::deferUnlock) at 2^62 + 2^60 + hash(name) modulo 2^60.
 namespace db {
 
 class LockFile {
@@ -36,15 +38,22 @@ public:
     // True when a descriptor other than this one holds the row.
     bool rowHeldElsewhere(const QString& table, qint64 rowid) const;
 
+    // A write unit's hold on every row of a table; a cursor refuses to edit
+    // while another descriptor holds it.
+    bool lockUnitTable(const QString& table);
+    bool unitTableHeldElsewhere(const QString& table) const;
+
     bool lockTableShared(const QString& table);
     bool lockTableExclusive(const QString& table);
     void unlockTable(const QString& table);
 
     static qint64 rowOffset(const QString& table, qint64 rowid);
     static qint64 tableOffset(const QString& table);
+    static qint64 unitTableOffset(const QString& table);
 
 private:
     bool setLock(short type, qint64 offset);
+    bool heldElsewhere(qint64 offset) const;
     int m_fd = -1;
 };
 

@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <utility>
 
 namespace db {
 
@@ -995,7 +996,7 @@ EditResult Table::edit() {
     // (a table's semaphore, say) is given back by after-post or after-cancel,
     // which never run for an edit refused because the row is held elsewhere.
     const qint64 rowid = m_window[m_pos].rowid;
-    if (!m_locks.lockRow(m_realName, rowid))
+    if (!db().lockRow(this, rowid))
         return EditResult::HeldElsewhere;
     if (!fire(beforeEdit)) {
         m_locks.unlockRow(m_realName, rowid);
@@ -1019,11 +1020,11 @@ EditResult Table::edit() {
 void Table::releaseLock() {
     if (m_lockedRow == 0)
         return;
+    const qint64 rowid = std::exchange(m_lockedRow, 0);
     if (db().unitDepth() > 0)
-        db().deferUnlock(this, m_lockedRow); // held until the write unit ends
+        db().deferUnlock(this, rowid); // held until the write unit ends
     else
-        m_locks.unlockRow(m_realName, m_lockedRow);
-    m_lockedRow = 0;
+        m_locks.unlockRow(m_realName, rowid);
 }
 
 void Table::releaseDeferred(qint64 rowid) {
@@ -1167,7 +1168,7 @@ EditResult Table::remove() {
     // taken by the before-delete event.
     const Row row = m_window[m_pos];
     const bool ownLock = m_lockedRow == row.rowid;
-    if (!ownLock && !m_locks.lockRow(m_realName, row.rowid))
+    if (!ownLock && !db().lockRow(this, row.rowid))
         return EditResult::HeldElsewhere;
     if (!fire(beforeDelete)) {
         if (!ownLock)
@@ -1198,7 +1199,7 @@ EditResult Table::remove() {
 
 bool Table::isRowHeldElsewhere() const {
     const qint64 rowid = rowId();
-    return rowid != 0 && m_locks.rowHeldElsewhere(m_realName, rowid);
+    return rowid != 0 && (m_locks.rowHeldElsewhere(m_realName, rowid) || db().rowHeldByUnit(this, rowid));
 }
 
 } // namespace db

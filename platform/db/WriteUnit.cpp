@@ -11,6 +11,8 @@ WriteUnit::WriteUnit(const QString& folder, const QStringList& attachedFolders, 
     : m_db(database ? *database : Database::instance()), m_folder(folder) {
     QStringList folders{folder};
     folders << attachedFolders;
+    if (m_db.unitDepth() == 0 && !attachedFolders.isEmpty())
+        m_db.prepareSuperJournal();
     QList<QPair<QString, QString>> schemas; // (path, schema)
     for (const QString& f : std::as_const(folders)) {
         const QString schema = m_db.schemaOf(f); // attach before the transaction starts

@@ -4,7 +4,9 @@
 #include <QStringList>
 
 // A write unit: several posts and statements of one folder (and of other
-// folders attached to it) committed as one transaction, or not at all.
+// folders attached to it) committed as one transaction, or not at all. Over
+// several folders too, even when the process dies in the middle of the commit
+// (SQLite's super-journal, see Database.h).
 //
 //   {
 //       db::WriteUnit unit(companyFolder);
@@ -19,7 +21,8 @@
 // the session's busy timeout for another station's write to end. Reading the
 // highest number inside the unit is therefore safe: no other station can
 // insert until the unit ends. Record locks released by posts inside the unit
-// are held until it ends. Units nest: an inner unit is a savepoint of the
+// are held until it ends (past Database::UnitRowLimit rows of one table, as
+// one lock on the whole table). Units nest: an inner unit is a savepoint of the
 // outer one. Outside any unit each post commits on its own.
 namespace db {
 

@@ -4,12 +4,15 @@
 #include "platform/db/Query.h"
 #include "platform/db/WriteUnit.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
 
 #include <memory>
 #include <random>
+#include <sys/stat.h>
 
 using namespace dbtest;
 
@@ -196,6 +199,190 @@ TEST_F(DbTest, KilledWriterLeavesNoPartialUnit) {
     }
     EXPECT_EQ(db::Database::instance().integrityCheck(folder()), "ok");
     EXPECT_EQ(db::Database::instance().integrityCheck(folder(), "tbuni.db"), "ok");
+}
+
+// Locks the kernel keeps on a folder's lock file, all stations together.
+int locksOnLockFile(const QString& folder) {
+    struct stat st;
+    if (::stat(QDir(folder).filePath("Dados.lck").toLocal8Bit().constData(), &st) != 0)
+        return -1;
+    QFile f("/proc/locks");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray inode = ':' + QByteArray::number(qulonglong(st.st_ino));
+    int n = 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> cols = line.simplified().split(' ');
+        if (cols.size() > 5 && !line.contains("->") && cols[5].endsWith(inode))
+            ++n;
+    }
+    return n;
+}
+
+TEST_F(StationTest, LongWriteUnitHoldsItsRowsWithFewLocks) {
+    constexpr int Rows = 400;
+    {
+        db::Table t;
+        t.setDatabaseName(folder());
+        t.setTableName("TbCli");
+        t.open();
+        db::WriteUnit unit(folder());
+        for (int cod = 3; cod <= Rows; ++cod) {
+            t.append();
+            t.field("cod").setInteger(cod);
+            t.post();
+        }
+        unit.commit();
+    }
+    db::Table t, other;
+    for (db::Table* c : {&t, &other}) {
+        c->setDatabaseName(folder());
+        c->setTableName("TbCli");
+        c->open();
+    }
+    const int before = locksOnLockFile(folder());
+    ASSERT_GE(before, 2); // the two cursors' table locks
+    {
+        db::WriteUnit unit(folder());
+        int edited = 0;
+        for (t.first(); !t.eof() && edited < Rows - 10; t.next(), ++edited) {
+            ASSERT_EQ(t.edit(), db::EditResult::Granted);
+            t.field("nome").setString("Mudado");
+            t.post();
+        }
+        // Every changed row stays held, with a few dozen locks at most, not one per row.
+        EXPECT_LT(locksOnLockFile(folder()) - before, 100);
+        Station station({folder(), "hold", "TbCli", "5"});
+        EXPECT_EQ(station.line(), "REFUSED");
+        other.findKey({5});
+        EXPECT_TRUE(other.isRowHeldElsewhere());
+        EXPECT_EQ(other.edit(), db::EditResult::HeldElsewhere); // changed by another cursor of the unit
+        other.findKey({Rows});
+        EXPECT_EQ(other.edit(), db::EditResult::Granted); // this unit's untouched rows stay free to it
+        other.cancel();
+        t.findKey({5});
+        EXPECT_EQ(t.edit(), db::EditResult::Granted); // the cursor that changed it edits it again
+        t.post();
+        unit.commit();
+    }
+    EXPECT_EQ(locksOnLockFile(folder()), before);
+    Station station({folder(), "hold", "TbCli", "5"});
+    EXPECT_EQ(station.line(), "HELD");
+    other.findKey({5});
+    EXPECT_EQ(other.edit(), db::EditResult::HeldElsewhere); // now by that station
+}
+
+TEST_F(StationTest, RowsOfACursorClosedInsideAUnitStayHeldUntilItEnds) {
+    db::WriteUnit unit(folder());
+    {
+        db::Table t;
+        t.setDatabaseName(folder());
+        t.setTableName("TbCli");
+        t.open();
+        t.findKey({1});
+        ASSERT_EQ(t.edit(), db::EditResult::Granted);
+        t.field("nome").setString("Mudado");
+        t.post();
+    }
+    {
+        Station station({folder(), "hold", "TbCli", "1"});
+        EXPECT_EQ(station.line(), "REFUSED");
+    }
+    unit.commit();
+    Station station({folder(), "hold", "TbCli", "1"});
+    EXPECT_EQ(station.line(), "HELD");
+}
+
+db::TableDef unitsDef() {
+    db::TableDef def;
+    def.name = "TbUni";
+    def.fields = {{"unit", db::FieldType::Integer, 0, false}};
+    return def;
+}
+
+int rowCount(const QString& folder) {
+    db::Query q;
+    q.setDatabaseName(folder);
+    q.setSql("SELECT count(*) n FROM TbUni");
+    q.open();
+    return int(q.field("n").asInteger());
+}
+
+// A write unit over a company folder and its central folder, its writer killed
+// at two points of the commit: after the first folder's journal is gone (the
+// unit is committed) and before the super-journal is deleted (it is not).
+// Another station opening the folders afterwards finds both at one unit count.
+TEST_F(DbTest, TwoFolderUnitIsAllOrNothingWhenItsWriterDies) {
+    struct Case {
+        const char* killPoint;
+        int units;
+    };
+    for (const Case& c : {Case{"journal", 3}, Case{"super", 2}}) {
+        SCOPED_TRACE(c.killPoint);
+        testsupport::TempFolder company, central;
+        for (const QString& f : {company.path(), central.path()})
+            db::Database::instance().createTable(f, unitsDef());
+        db::Database::instance().closeAll();
+        Station writer({company.path(), "pair", central.path(), "TbUni", "3", c.killPoint});
+        EXPECT_EQ(writer.line(), "1");
+        EXPECT_EQ(writer.line(), "2");
+        ASSERT_TRUE(writer.p.waitForFinished(20000));
+        EXPECT_EQ(writer.p.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(writer.line(1000), ""); // the third unit was never reported
+        // The central folder, whose journal the writer left, is read first.
+        EXPECT_EQ(rowCount(central.path()), c.units);
+        EXPECT_EQ(rowCount(company.path()), c.units);
+        for (const QString& f : {company.path(), central.path()}) {
+            EXPECT_EQ(db::Database::instance().integrityCheck(f), "ok");
+            EXPECT_EQ(QDir(f).entryList({"*-journal", "*-mj*"}, QDir::Files), QStringList()) << f.toStdString();
+        }
+        db::Database::instance().closeAll();
+    }
+}
+
+// The same writer killed at random moments: the folders never disagree.
+TEST_F(DbTest, TwoFolderUnitsKilledAtRandomLeaveBothFoldersAlike) {
+    testsupport::TempFolder central;
+    for (const QString& f : {folder(), central.path()})
+        db::Database::instance().createTable(f, unitsDef());
+    std::mt19937 rng(11);
+    int previous = 0;
+    for (int round = 0; round < 25; ++round) {
+        db::Database::instance().closeAll();
+        Station writer({folder(), "pair", central.path(), "TbUni", "1000000"});
+        ASSERT_FALSE(writer.line().isEmpty());
+        QThread::usleep(rng() % 20000);
+        writer.kill();
+        const int units = rowCount(central.path());
+        EXPECT_EQ(rowCount(folder()), units) << "round " << round;
+        EXPECT_GT(units, previous);
+        previous = units;
+    }
+}
+
+// The folder that held the session's main database is gone: the next unit
+// over two folders moves it beside them and still commits in both.
+TEST_F(DbTest, TwoFolderUnitOutlivesTheFolderOpenedFirst) {
+    auto gone = std::make_unique<testsupport::TempFolder>();
+    db::Database::instance().schemaOf(gone->path());
+    testsupport::TempFolder central;
+    for (const QString& f : {folder(), central.path()})
+        db::Database::instance().createTable(f, unitsDef());
+    db::Database::instance().closeFolder(gone->path());
+    gone.reset();
+    {
+        db::WriteUnit unit(folder(), {central.path()});
+        db::Query q;
+        for (const QString& f : {folder(), central.path()}) {
+            q.setDatabaseName(f);
+            q.setSql("INSERT INTO TbUni(unit) VALUES(1)");
+            q.exec();
+        }
+        unit.commit();
+    }
+    EXPECT_EQ(rowCount(folder()), 1);
+    EXPECT_EQ(rowCount(central.path()), 1);
+    EXPECT_TRUE(QFile::exists(QDir(folder()).filePath("Dados.sj")));
 }
 
 } // namespace

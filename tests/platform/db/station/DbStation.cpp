@@ -10,6 +10,15 @@
 //   units <table> <rows>        endless write units of <rows> rows each, all rows
 //                               of a unit carrying the unit's number; prints the
 //                               number of each committed unit
+//   pair <other folder> <table> <n> [kill point]
+//                               n write units over both folders, each adding one
+//                               row numbered highest + 1 to the table in each
+//                               folder, printing each committed number; with a
+//                               kill point the last commit ends the process
+//                               with SIGKILL: "journal" right after the first
+//                               folder's journal is deleted, "super" right
+//                               before the super-journal is deleted; prints
+//                               DONE if it was never reached
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/db/WriteUnit.h"
@@ -17,12 +26,46 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <sqlite3.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <unistd.h>
 
 namespace {
+
+// The default file system of SQLite with a trap on file deletion: a commit
+// ends by deleting journals (and, over several files, the super-journal first),
+// so the trap stops the process at an exact point of a commit.
+enum class KillPoint { None, AfterFirstJournal, BeforeSuperJournal };
+KillPoint g_killPoint = KillPoint::None;
+sqlite3_vfs* g_realVfs = nullptr;
+sqlite3_vfs g_trapVfs;
+
+bool endsWith(const char* text, const char* suffix) {
+    const size_t n = std::strlen(text), m = std::strlen(suffix);
+    return n >= m && std::strcmp(text + n - m, suffix) == 0;
+}
+
+int trapDelete(sqlite3_vfs*, const char* path, int syncDir) {
+    if (g_killPoint == KillPoint::BeforeSuperJournal && std::strstr(path, "-mj"))
+        std::raise(SIGKILL);
+    const int rc = g_realVfs->xDelete(g_realVfs, path, syncDir);
+    if (g_killPoint == KillPoint::AfterFirstJournal && endsWith(path, "-journal"))
+        std::raise(SIGKILL);
+    return rc;
+}
+
+void installTrap() {
+    g_realVfs = sqlite3_vfs_find(nullptr);
+    g_trapVfs = *g_realVfs;
+    g_trapVfs.zName = "contab_trap";
+    g_trapVfs.xDelete = trapDelete;
+    sqlite3_vfs_register(&g_trapVfs, 1);
+}
 
 void say(const QString& text) {
     std::printf("%s\n", text.toUtf8().constData());
@@ -44,6 +87,7 @@ int main(int argc, char** argv) {
         return 2;
     const QString folder = args[1];
     const QString command = args[2];
+    installTrap(); // before the session opens its connection
     try {
         if (command == QLatin1String("hold")) {
             db::Table t;
@@ -124,6 +168,38 @@ int main(int argc, char** argv) {
                 unit.commit();
                 say(QString::number(n));
             }
+        }
+        if (command == QLatin1String("pair")) {
+            const QString other = args[3];
+            const QString table = args[4];
+            const int count = args[5].toInt();
+            const QString kill = args.size() > 6 ? args[6] : QString();
+            db::Database::instance().schemaOf(folder); // this folder first: its file commits first
+            db::Database::instance().schemaOf(other);
+            db::Table here, there;
+            for (db::Table* t : {&here, &there}) {
+                t->setDatabaseName(t == &here ? folder : other);
+                t->setTableName(table);
+                t->open();
+            }
+            for (int i = 1; i <= count; ++i) {
+                db::WriteUnit unit(folder, {other});
+                const qint64 n = unit.nextNumber(table, QStringLiteral("unit"));
+                for (db::Table* t : {&here, &there}) {
+                    t->append();
+                    t->field(QStringLiteral("unit")).setInteger(n);
+                    t->post();
+                }
+                if (i == count)
+                    g_killPoint = kill == QLatin1String("journal") ? KillPoint::AfterFirstJournal
+                                  : kill == QLatin1String("super") ? KillPoint::BeforeSuperJournal
+                                                                   : KillPoint::None;
+                unit.commit();
+                g_killPoint = KillPoint::None;
+                say(QString::number(n));
+            }
+            say(QStringLiteral("DONE"));
+            return 0;
         }
     } catch (const db::Error& e) {
         say(QStringLiteral("ERROR ") + e.message());
