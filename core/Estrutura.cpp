@@ -14,6 +14,7 @@
 #include "platform/text/TextFile.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -53,6 +54,8 @@ QString opcoesDoIndice(const db::IndexDef& indice) {
         opcoes << QStringLiteral("CI");
     if (indice.descending)
         opcoes << QStringLiteral("DESC");
+    if (indice.blankIsKey)
+        opcoes << QStringLiteral("BLANKKEY");
     return opcoes.join(QLatin1Char(' '));
 }
 
@@ -67,6 +70,8 @@ void leOpcoesDoIndice(const QString& texto, db::IndexDef& indice) {
             indice.caseInsensitive = true;
         else if (p == QLatin1String("DESC"))
             indice.descending = true;
+        else if (p == QLatin1String("BLANKKEY"))
+            indice.blankIsKey = true;
     }
 }
 
@@ -110,6 +115,9 @@ void gravaLinhasDaTabela(db::Table& str, db::Table& strD, const TabelaDicionario
         strD.post();
     }
 }
+
+// TbStr.Apl_Str of the tables only this program uses.
+const QString AplicacaoDoPrograma = QStringLiteral("QUORVALINDETO");
 
 const TabelaDicionario& tabelaDoDicionario(const Dicionario& dic, const char* nome) {
     const TabelaDicionario* t = dic.find(QString::fromLatin1(nome));
@@ -214,16 +222,37 @@ void GravaDicionario(const QString& pastaSistema, const Dicionario& dic) {
             faltava = true;
         }
 
-    int versaoGravada = 0;
+    // The rows of this program: those of the tables this dictionary
+    // describes, and those marked as this program's own. Other programs of
+    // the suite keep their tables' rows in the same dictionary.
+    QSet<QString> descritas;
+    for (const TabelaDicionario& t : dic.tabelas)
+        descritas.insert(t.def.name.toUpper());
+    QSet<QString> nossas = descritas;
+    bool maisNova = false, atualizada = true;
     {
         db::Table str;
         str.setDatabaseName(pastaSistema);
         str.setTableName(QStringLiteral("TbStr"));
         str.open();
-        if (!str.isEmpty())
-            versaoGravada = int(str.field(QStringLiteral("ver_str")).asInteger());
+        QSet<QString> vistas;
+        for (str.first(); !str.eof(); str.next()) {
+            const QString nome = str.field(QStringLiteral("tab_str")).asString().toUpper();
+            const bool descrita = descritas.contains(nome);
+            if (!descrita &&
+                str.field(QStringLiteral("Apl_Str")).asString().compare(AplicacaoDoPrograma, Qt::CaseInsensitive))
+                continue;
+            nossas.insert(nome);
+            const int versao = int(str.field(QStringLiteral("ver_str")).asInteger());
+            maisNova = maisNova || versao > dic.versao;
+            atualizada = atualizada && descrita && versao == dic.versao;
+            if (descrita)
+                vistas.insert(nome);
+        }
+        atualizada = atualizada && vistas.size() == descritas.size();
     }
-    if (versaoGravada >= dic.versao && !faltava) {
+    // A newer version of the program wrote its dictionary: it stays.
+    if ((maisNova || atualizada) && !faltava) {
         unidade.commit();
         return;
     }
@@ -231,13 +260,15 @@ void GravaDicionario(const QString& pastaSistema, const Dicionario& dic) {
         if (!EstruturaConfere(pastaSistema, t->def.name, t->def))
             base.restructure(pastaSistema, t->def);
 
-    for (const char* tabela : {"TbStr", "TbStrD"}) {
-        db::Query limpa;
-        limpa.setName(QStringLiteral("QLimpaDicionario"));
-        limpa.setDatabaseName(pastaSistema);
-        limpa.addLine(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabela)));
-        limpa.exec();
-    }
+    for (const QString& nome : std::as_const(nossas))
+        for (const char* tabela : {"TbStr", "TbStrD"}) {
+            db::Query limpa;
+            limpa.setName(QStringLiteral("QLimpaDicionario"));
+            limpa.setDatabaseName(pastaSistema);
+            limpa.addLine(QStringLiteral("DELETE FROM %1 WHERE tab_str = :TABELA").arg(QLatin1String(tabela)));
+            limpa.setParam(QStringLiteral("TABELA"), nome);
+            limpa.exec();
+        }
     db::Table str, strD, mod;
     const auto abre = [&](db::Table& t, const QString& nome) {
         t.setDatabaseName(pastaSistema);
@@ -318,7 +349,8 @@ bool EstruturaConfere(const QString& pasta, const QString& arquivo, const db::Ta
     for (const db::IndexDef& indice : definicao.indexes) {
         const bool tem = std::any_of(atual.indexes.begin(), atual.indexes.end(), [&](const db::IndexDef& i) {
             return lista(i) == lista(indice) && i.primary == indice.primary && i.unique == indice.unique &&
-                   i.caseInsensitive == indice.caseInsensitive && i.descending == indice.descending;
+                   i.caseInsensitive == indice.caseInsensitive && i.descending == indice.descending &&
+                   i.blankIsKey == indice.blankIsKey;
         });
         if (!tem)
             return false;

@@ -157,7 +157,10 @@ bool TTabPadroes::TabPadroesCreate() {
                         QStringLiteral("Abrindo Dicionário de Dados"),
                         QStringLiteral("Não foi possível abrir Dicionário de Dados") + FimDaAplicacao))
         return termina();
-    TbStr.first();
+    // The row of the dictionary's own table carries the version this program
+    // wrote; other programs of the suite may keep rows of their own versions.
+    if (!TbStr.findKey({QStringLiteral("TBSTR")}))
+        TbStr.first();
     VersaoDicionario = int32_t(TbStr.field(QStringLiteral("ver_str")).asInteger());
 
     if (!abreDicionario(TbStrD, QStringLiteral("TbStrD"), dicionarioFaltando,

@@ -2,7 +2,9 @@
 #include "StationProcess.h"
 
 #include "core/Descricoes.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/os/Paths.h"
 #include "platform/text/TextFile.h"
 
 #include <QFile>
@@ -184,7 +186,17 @@ TEST_F(Estrutura, AFailingIndexCaptionQueryDoesNotStopTheStart) {
     base.closeAll();
     db::TableDef str = definicao(sistema(), "TbStr");
     str.fields.removeIf([](const db::FieldDef& f) { return f.name == "Apl_Str"; });
-    base.restructure(sistema(), str);
+    str.name = "TbStrSemAplicacao";
+    base.createTable(sistema(), str);
+    {
+        db::Query copia;
+        copia.setDatabaseName(sistema());
+        copia.addLine("INSERT INTO TbStrSemAplicacao(tab_str, nom_str, ver_str, pas_str, exc_str)");
+        copia.addLine("SELECT tab_str, nom_str, ver_str, pas_str, exc_str FROM TbStr");
+        ASSERT_GT(copia.exec(), 0);
+    }
+    base.remove(sistema(), "TbStr");
+    base.rename(sistema(), "TbStrSemAplicacao", "TbStr");
 
     mensagens.clear();
     ASSERT_TRUE(inicia());
@@ -239,6 +251,103 @@ TEST_F(Estrutura, VersionBumpRestructuresKeepingEveryRow) {
     t.post();
     EXPECT_EQ(t.field("CFD_LCT").asString().size(), 40);
     EXPECT_EQ(mensagens.unexpected(), QStringList());
+}
+
+TEST_F(Estrutura, ANewVersionKeepsWhatOtherProgramsWrote) {
+    ASSERT_TRUE(inicia());
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    lancamentos(empresa(1), 2);
+    db::Database& base = db::Database::instance();
+    { // Another program of the suite describes a table of its own in the dictionary...
+        db::Table str, strD;
+        for (auto* t : {&str, &strD}) {
+            t->setDatabaseName(sistema());
+            t->setTableName(t == &str ? "TbStr" : "TbStrD");
+            t->open();
+        }
+        str.append();
+        str.field("tab_str").setString("TBOUTRA");
+        str.field("Apl_Str").setString("OUTRA");
+        str.field("ver_str").setInteger(7);
+        str.post();
+        strD.append();
+        strD.field("tab_str").setString("TBOUTRA");
+        strD.field("seq_str").setInteger(1);
+        strD.field("Tip_Str").setString("C");
+        strD.field("cam_str").setString("cod_out");
+        strD.field("tpc_str").setString("Integer");
+        strD.post();
+    }
+    encerra();
+    base.closeAll();
+    // ... and keeps columns of its own in TbLct: one it declared, one added by plain SQL.
+    db::TableDef lct = definicao(empresa(1), "TbLct");
+    lct.fields.append({"OUT_LCT", db::FieldType::Text, 10, false});
+    base.restructure(empresa(1), lct);
+    const QString ref = base.reference(empresa(1), "TbLct");
+    base.execute("ALTER TABLE " + ref + " ADD COLUMN sql_lct INTEGER");
+    base.execute("UPDATE " + ref + " SET OUT_LCT = 'o' || NUM_LCT, sql_lct = 100 + NUM_LCT");
+
+    const int versao = VersaoDicionario;
+    DefineDicionarioDoPrograma(dicionarioSeguinte());
+    ASSERT_TRUE(inicia());
+    ASSERT_EQ(VersaoDicionario, versao + 1) << "read from this program's rows";
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    EXPECT_EQ(campo(definicao(empresa(1), "TbLct"), "OBS_LCT").size, 20) << "restructured";
+
+    // The other program's dictionary rows are still there...
+    db::Table& str = TabPadroes->TbStr;
+    ASSERT_TRUE(str.findKey({"TBOUTRA"}));
+    EXPECT_EQ(str.field("ver_str").asInteger(), 7);
+    ASSERT_TRUE(DefinicaoDaTabela(DiretorioRaiz, "TbOutra").has_value());
+    ASSERT_TRUE(str.findKey({"TBLCT"}));
+    EXPECT_EQ(str.field("ver_str").asInteger(), versao + 1);
+    // ... and so are its columns, with their data.
+    db::Query q;
+    q.setDatabaseName(empresa(1));
+    q.addLine("SELECT NUM_LCT, OUT_LCT, sql_lct FROM TbLct ORDER BY NUM_LCT");
+    q.open();
+    QStringList linhas;
+    for (q.first(); !q.eof(); q.next())
+        linhas << q.field("OUT_LCT").asString() + " " + QString::number(q.field("sql_lct").asInteger());
+    EXPECT_EQ(linhas, QStringList({"o1 101", "o2 102"}));
+    EXPECT_EQ(mensagens.unexpected(), QStringList());
+}
+
+TEST_F(Estrutura, TheCompanysTotalsRowIsOneRowWhoeverWritesIt) {
+    ASSERT_TRUE(inicia());
+    // A totals file of an earlier version, whose blank key was not kept unique.
+    db::Database& base = db::Database::instance();
+    paths::mkpath(empresa(1));
+    db::TableDef antiga = DicionarioDoPrograma().find("TbTot")->def;
+    antiga.indexes[0].blankIsKey = false;
+    base.createTable(empresa(1), antiga);
+    const auto linhaDaEmpresa = [&] {
+        db::Table t;
+        t.setDatabaseName(empresa(1));
+        t.setTableName("TbTot");
+        t.open();
+        t.append();
+        t.field("DEB_TOT").setMoney(Money::fromInt(1));
+        try {
+            t.post();
+            return true;
+        } catch (const db::Error&) {
+            t.cancel();
+            return false;
+        }
+    };
+    ASSERT_TRUE(linhaDaEmpresa());
+
+    ASSERT_TRUE(VerificaEstrutura("TbTot", "TbTot", empresa(1), DiretorioRaiz));
+    EXPECT_TRUE(definicao(empresa(1), "TbTot").indexes[0].blankIsKey) << "brought to the dictionary";
+    EXPECT_FALSE(linhaDaEmpresa()) << "a second company row";
+    db::Table t;
+    t.setDatabaseName(empresa(1));
+    t.setTableName("TbTot");
+    t.open();
+    EXPECT_EQ(t.recordCount(), 1);
+    EXPECT_TRUE(t.findKey({QString()}));
 }
 
 TEST_F(Estrutura, AFileThatNoLongerMatchesIsRestructuredWhateverItsRowSays) {
