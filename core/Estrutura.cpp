@@ -14,6 +14,7 @@
 #include "platform/text/TextFile.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSet>
 #include <QStringList>
 
@@ -430,10 +431,37 @@ bool CheckTable(const QString& caminhoTabela, const QString& raiz, const QString
 
 // ---- Structure check --------------------------------------------------------------
 
-QString ChaveVerEstru(const QString& pasta, const QString& arquivo) {
-    return (paths::semBarra(pasta) + QStringLiteral("\\") + semExtensao(arquivo.trimmed()) +
-            QStringLiteral(".DB"))
-        .toUpper();
+namespace {
+
+// `pasta` relative to `raiz` ("" for the root itself), "/"-separated; nothing
+// when it lies outside.
+std::optional<QString> relativaARaiz(const QString& pasta, const QString& raiz) {
+    if (pasta.isEmpty() || raiz.isEmpty())
+        return std::nullopt;
+    if (pasta == raiz)
+        return QString();
+    const QString prefixo = raiz.endsWith(QLatin1Char('/')) ? raiz : raiz + QLatin1Char('/');
+    if (pasta.startsWith(prefixo))
+        return pasta.mid(prefixo.size());
+    return std::nullopt;
+}
+
+} // namespace
+
+QString ChaveVerEstru(const QString& pasta, const QString& arquivo, const QString& raiz) {
+    const QString caminho = db::Database::folderPath(pasta);
+    const QString base = db::Database::folderPath(raiz);
+    // As the station names them first; else with links resolved (a root
+    // reached through a link, a folder named through another).
+    std::optional<QString> relativa = relativaARaiz(caminho, base);
+    const QString real = QFileInfo(caminho).canonicalFilePath();
+    if (!relativa)
+        relativa = relativaARaiz(real, QFileInfo(base).canonicalFilePath());
+    QString chave = relativa ? *relativa : (real.isEmpty() ? caminho : real);
+    chave.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (!chave.isEmpty() && !chave.endsWith(QLatin1Char('\\')))
+        chave += QLatin1Char('\\');
+    return (chave + semExtensao(arquivo.trimmed()) + QStringLiteral(".DB")).toUpper();
 }
 
 bool VerificaEstrutura(const QString& arquivo, const QString& nomeDicionario, const QString& pasta,
@@ -451,7 +479,7 @@ bool VerificaEstrutura(const QString& arquivo, const QString& nomeDicionario, co
     }
     // The table's own name, for keys and messages.
     const QString nomeTabela = companheira ? nomeArquivo + QStringLiteral("_X") : nomeArquivo;
-    const QString chave = ChaveVerEstru(pasta, nomeTabela);
+    const QString chave = ChaveVerEstru(pasta, nomeTabela, raiz);
     const QString descricao = DescricaoTabela(companheira ? dicionario + QStringLiteral("_x") : dicionario);
     const QString descricaoErro = DescricaoTabela(dicionario);
 
@@ -496,6 +524,14 @@ bool VerificaEstrutura(const QString& arquivo, const QString& nomeDicionario, co
     // Another station may have finished the work just before this one got the row.
     if (base.exists(pasta, nomeTabela) && versaoDaLinha(*versoes) >= VersaoDicionario && estruturaAtual()) {
         versoes->cancel();
+        return true;
+    }
+    // A file without its row (version 0: appended above, or left by a check
+    // that never ended) that already matches the dictionary only needs its
+    // row: restructuring it would need it closed at every station.
+    if (versaoDaLinha(*versoes) == 0 && base.exists(pasta, nomeTabela) && estruturaAtual()) {
+        versoes->field(QStringLiteral("ver_est")).setInteger(VersaoDicionario);
+        versoes->post();
         return true;
     }
 

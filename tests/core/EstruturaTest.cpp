@@ -129,8 +129,9 @@ TEST_F(Estrutura, EmptyFolderGetsTheDictionaryTheSystemTablesAndTheFirstOperator
     // Each system table checked is recorded at the dictionary's version.
     const QMap<QString, int> linhas = versoes();
     EXPECT_EQ(linhas.size(), 11);
-    EXPECT_EQ(linhas.value(ChaveVerEstru(DiretorioRaiz + "Tabelas\\", "TbOpr")), dic.versao);
-    EXPECT_TRUE(ChaveVerEstru(DiretorioRaiz + "Tabelas\\", "TbOpr").endsWith("\\TABELAS\\TBOPR.DB"));
+    EXPECT_EQ(linhas.value(ChaveVerEstru(DiretorioRaiz + "Tabelas\\", "TbOpr", DiretorioRaiz)), dic.versao);
+    EXPECT_EQ(ChaveVerEstru(DiretorioRaiz + "Tabelas\\", "TbOpr", DiretorioRaiz), "TABELAS\\TBOPR.DB")
+        << "relative to the data root";
     EXPECT_EQ(status.last(), QString());
 
     // A second start changes nothing.
@@ -233,7 +234,7 @@ TEST_F(Estrutura, VersionBumpRestructuresKeepingEveryRow) {
     const db::TableDef def = definicao(empresa(1), "TbLct");
     EXPECT_EQ(campo(def, "CFD_LCT").size, 40);
     EXPECT_EQ(campo(def, "OBS_LCT").size, 20);
-    EXPECT_EQ(versoes().value(ChaveVerEstru(empresa(1), "TbLct")), versao + 1);
+    EXPECT_EQ(versoes().value(ChaveVerEstru(empresa(1), "TbLct", DiretorioRaiz)), versao + 1);
 
     db::Table t;
     t.setDatabaseName(empresa(1));
@@ -363,7 +364,7 @@ TEST_F(Estrutura, AFileThatNoLongerMatchesIsRestructuredWhateverItsRowSays) {
     base.remove(empresa(1), "TbLct");
     base.createTable(empresa(1), antiga);
     lancamentos(empresa(1), 2);
-    const auto chave = ChaveVerEstru(empresa(1), "TbLct");
+    const auto chave = ChaveVerEstru(empresa(1), "TbLct", DiretorioRaiz);
     EXPECT_EQ(versoes().value(chave), VersaoDicionario) << "the row claims the file is current";
 
     ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
@@ -375,7 +376,7 @@ TEST_F(Estrutura, AFileThatNoLongerMatchesIsRestructuredWhateverItsRowSays) {
     t.open();
     EXPECT_EQ(t.recordCount(), 2);
 
-    // A present file without its row is restructured once and gets its row.
+    // A present file without its row that matches the dictionary only gets its row.
     t.close();
     db::Table v;
     v.setDatabaseName(sistema());
@@ -386,7 +387,7 @@ TEST_F(Estrutura, AFileThatNoLongerMatchesIsRestructuredWhateverItsRowSays) {
     v.close();
     status.clear();
     ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
-    EXPECT_EQ(status, QStringList{"Verificando estrutura de Lançamentos"});
+    EXPECT_EQ(status, QStringList()) << "nothing to restructure";
     EXPECT_EQ(versoes().value(chave), VersaoDicionario);
     status.clear();
     ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
@@ -417,7 +418,7 @@ TEST_F(Estrutura, BatchTableAndItsCompanionOfDeletedRows) {
     EXPECT_TRUE(status.contains("Criando " + caption));
     EXPECT_TRUE(status.contains("Criando " + caption + " excluidos"));
     const QMap<QString, int> linhas = versoes();
-    const QString base001 = (DiretorioRaiz + "TABELAS\\001\\").toUpper();
+    const QString base001 = "TABELAS\\001\\";
     EXPECT_EQ(linhas.value(base001 + "TBLCL0012024.DB"), VersaoDicionario);
     EXPECT_EQ(linhas.value(base001 + "TBLCL0012024_X.DB"), VersaoDicionario);
 
@@ -484,7 +485,7 @@ TEST_F(Estrutura, AnotherStationHoldsTheVersionRow) {
     ASSERT_TRUE(inicia());
     mensagens.clear();
     ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
-    const QString chave = ChaveVerEstru(empresa(1), "TbLct");
+    const QString chave = ChaveVerEstru(empresa(1), "TbLct", DiretorioRaiz);
     gravaVersao(chave, VersaoDicionario - 1);
     const QString pergunta = "Tabela TbLct está sendo verificada por outro operador.\r\n"
                              "Deseja tentar novamente ou cancelar a execução do sistema?";
@@ -519,7 +520,7 @@ TEST_F(Estrutura, AnotherStationHoldsTheVersionRow) {
 TEST_F(Estrutura, ACreationWaitsForTheStationHoldingTheRow) {
     ASSERT_TRUE(inicia());
     mensagens.clear();
-    const QString chave = ChaveVerEstru(empresa(1), "TbEnc");
+    const QString chave = ChaveVerEstru(empresa(1), "TbEnc", DiretorioRaiz);
     {
         db::Table v;
         v.setDatabaseName(sistema());
@@ -543,4 +544,76 @@ TEST_F(Estrutura, ACreationWaitsForTheStationHoldingTheRow) {
     EXPECT_TRUE(VerificaEstrutura("TbEnc", "TbEnc", empresa(1), DiretorioRaiz));
     EXPECT_TRUE(db::Database::instance().exists(empresa(1), "TbEnc"));
     EXPECT_EQ(versoes().value(chave), VersaoDicionario);
+}
+
+// ---- Stations reaching one data folder by different paths ---------------------
+
+namespace {
+
+class EstacaoIniciando : public testsupport::StationProcess {
+public:
+    EstacaoIniciando(const QString& programa, const QString& raiz, const QString& pastaEmpresa)
+        : StationProcess("estrutura_station", {"inicia", programa, raiz, pastaEmpresa}) {}
+    QString linha() { return readLine(30000); }
+};
+
+} // namespace
+
+TEST_F(Estrutura, StationsReachingTheFolderByOtherPathsShareItsVersionRows) {
+    ASSERT_TRUE(inicia());
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    // This station keeps its tables open, as a working program does.
+    db::Table lct;
+    lct.setDatabaseName(empresa(1));
+    lct.setTableName("TbLct");
+    lct.open();
+    const QMap<QString, int> linhas = versoes();
+
+    testsupport::TempFolder outra;
+    const QString atalho = outra.file("dados");
+    ASSERT_TRUE(QFile::link(pasta.path(), atalho));
+    QDir(outra.path()).mkpath("Programa");
+    const QString programa = outra.file("Programa/Contab");
+    // Another spelling of the same folder (a separator more), and the folder
+    // reached through a link, as two mount points of one share would.
+    for (const QString& raiz : {pasta.path() + "/\\", atalho + "\\"}) {
+        SCOPED_TRACE(raiz.toStdString());
+        EstacaoIniciando estacao(programa, raiz, raiz + "TABELAS\\001");
+        EXPECT_EQ(estacao.linha(), "ok");
+        const QString feito = estacao.linha();
+        EXPECT_FALSE(feito.contains("Verificando estrutura")) << feito.toStdString();
+        EXPECT_FALSE(feito.contains("Criando")) << feito.toStdString();
+        EXPECT_EQ(estacao.linha(), "mensagens:");
+        estacao.writeLine("fim");
+    }
+    EXPECT_EQ(versoes(), linhas) << "one row per file, whatever the path";
+}
+
+TEST_F(Estrutura, FilesWithoutTheirRowsThatMatchOnlyGetTheirRows) {
+    ASSERT_TRUE(inicia());
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    db::Table lct; // held open here while the other station starts
+    lct.setDatabaseName(empresa(1));
+    lct.setTableName("TbLct");
+    lct.open();
+    // Rows of an earlier version of the program, keyed by another path: the
+    // files match the dictionary but have no row under today's key.
+    const QMap<QString, int> linhas = versoes();
+    {
+        db::Table v;
+        v.setDatabaseName(sistema());
+        v.setTableName("TbVerEstru");
+        v.open();
+        while (!v.isEmpty()) {
+            v.first();
+            v.remove();
+        }
+    }
+    EstacaoIniciando estacao(pasta.file("Programa/Contab"), DiretorioRaiz, empresa(1));
+    EXPECT_EQ(estacao.linha(), "ok");
+    const QString feito = estacao.linha();
+    EXPECT_FALSE(feito.contains("Verificando estrutura")) << feito.toStdString();
+    EXPECT_EQ(estacao.linha(), "mensagens:");
+    EXPECT_EQ(versoes(), linhas) << "every row recorded again";
+    estacao.writeLine("fim");
 }
