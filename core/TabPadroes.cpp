@@ -194,8 +194,9 @@ bool TTabPadroes::TabPadroesCreate() {
 
     const QString pastaTabelas = DiretorioRaiz + QStringLiteral("Tabelas\\");
     const bool liberar = PrimeiroArgumento() == QLatin1String("LIBERAR");
+    // TbRamAtiv last: the client window reads it from the first start.
     for (const char* nome : {"TbOpr", "TbOprLog", "TbEmp", "TbCtd", "TbNiv", "TbJur", "TbGiaPai", "TbOrg",
-                             "TbCae", "TbCnae", "TbNat"}) {
+                             "TbCae", "TbCnae", "TbNat", "TbRamAtiv"}) {
         const QString tabela = QString::fromLatin1(nome);
         if (!VerificaEstrutura(tabela, tabela, pastaTabelas, DiretorioRaiz))
             return termina();

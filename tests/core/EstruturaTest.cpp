@@ -100,7 +100,7 @@ TEST_F(Estrutura, EmptyFolderGetsTheDictionaryTheSystemTablesAndTheFirstOperator
     EXPECT_EQ(VersaoDicionario, dic.versao);
     db::Database& base = db::Database::instance();
     for (const char* nome : {"TbStr", "TbStrD", "TbMod", "TbVerEstru", "TbOpr", "TbOprLog", "TbEmp", "TbCtd",
-                             "TbNiv", "TbJur", "TbGiaPai", "TbOrg", "TbCae", "TbCnae", "TbNat"})
+                             "TbNiv", "TbJur", "TbGiaPai", "TbOrg", "TbCae", "TbCnae", "TbNat", "TbRamAtiv"})
         EXPECT_TRUE(base.exists(sistema(), QString::fromLatin1(nome))) << nome;
 
     // Every module code is there to grant levels on.
@@ -128,7 +128,7 @@ TEST_F(Estrutura, EmptyFolderGetsTheDictionaryTheSystemTablesAndTheFirstOperator
 
     // Each system table checked is recorded at the dictionary's version.
     const QMap<QString, int> linhas = versoes();
-    EXPECT_EQ(linhas.size(), 11);
+    EXPECT_EQ(linhas.size(), 12);
     EXPECT_EQ(linhas.value(ChaveVerEstru(DiretorioRaiz + "Tabelas\\", "TbOpr", DiretorioRaiz)), dic.versao);
     EXPECT_EQ(ChaveVerEstru(DiretorioRaiz + "Tabelas\\", "TbOpr", DiretorioRaiz), "TABELAS\\TBOPR.DB")
         << "relative to the data root";
