@@ -259,7 +259,8 @@ TEST_F(Estrutura, ANewVersionKeepsWhatOtherProgramsWrote) {
     ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
     lancamentos(empresa(1), 2);
     db::Database& base = db::Database::instance();
-    { // Another program of the suite describes a table of its own in the dictionary...
+    { // Another program of the suite describes a table of its own in the dictionary
+      // (first in key order, at a version of its own)...
         db::Table str, strD;
         for (auto* t : {&str, &strD}) {
             t->setDatabaseName(sistema());
@@ -267,12 +268,12 @@ TEST_F(Estrutura, ANewVersionKeepsWhatOtherProgramsWrote) {
             t->open();
         }
         str.append();
-        str.field("tab_str").setString("TBOUTRA");
+        str.field("tab_str").setString("TBAAOUTRA");
         str.field("Apl_Str").setString("OUTRA");
         str.field("ver_str").setInteger(7);
         str.post();
         strD.append();
-        strD.field("tab_str").setString("TBOUTRA");
+        strD.field("tab_str").setString("TBAAOUTRA");
         strD.field("seq_str").setInteger(1);
         strD.field("Tip_Str").setString("C");
         strD.field("cam_str").setString("cod_out");
@@ -298,9 +299,9 @@ TEST_F(Estrutura, ANewVersionKeepsWhatOtherProgramsWrote) {
 
     // The other program's dictionary rows are still there...
     db::Table& str = TabPadroes->TbStr;
-    ASSERT_TRUE(str.findKey({"TBOUTRA"}));
+    ASSERT_TRUE(str.findKey({"TBAAOUTRA"}));
     EXPECT_EQ(str.field("ver_str").asInteger(), 7);
-    ASSERT_TRUE(DefinicaoDaTabela(DiretorioRaiz, "TbOutra").has_value());
+    ASSERT_TRUE(DefinicaoDaTabela(DiretorioRaiz, "TbAAOutra").has_value());
     ASSERT_TRUE(str.findKey({"TBLCT"}));
     EXPECT_EQ(str.field("ver_str").asInteger(), versao + 1);
     // ... and so are its columns, with their data.
