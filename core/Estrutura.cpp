@@ -240,8 +240,9 @@ void GravaDicionario(const QString& pastaSistema, const Dicionario& dic) {
         for (str.first(); !str.eof(); str.next()) {
             const QString nome = str.field(QStringLiteral("tab_str")).asString().toUpper();
             const bool descrita = descritas.contains(nome);
-            if (!descrita &&
-                str.field(QStringLiteral("Apl_Str")).asString().compare(AplicacaoDoPrograma, Qt::CaseInsensitive))
+            if (!descrita && str.field(QStringLiteral("Apl_Str"))
+                                 .asString()
+                                 .compare(AplicacaoDoPrograma, Qt::CaseInsensitive))
                 continue;
             nossas.insert(nome);
             const int versao = int(str.field(QStringLiteral("ver_str")).asInteger());
@@ -266,7 +267,8 @@ void GravaDicionario(const QString& pastaSistema, const Dicionario& dic) {
             db::Query limpa;
             limpa.setName(QStringLiteral("QLimpaDicionario"));
             limpa.setDatabaseName(pastaSistema);
-            limpa.addLine(QStringLiteral("DELETE FROM %1 WHERE tab_str = :TABELA").arg(QLatin1String(tabela)));
+            limpa.addLine(
+                QStringLiteral("DELETE FROM %1 WHERE tab_str = :TABELA").arg(QLatin1String(tabela)));
             limpa.setParam(QStringLiteral("TABELA"), nome);
             limpa.exec();
         }

@@ -689,7 +689,8 @@ void Database::dropIndexes(const QString& schema, const QString& table, const Ta
     int n = 0;
     for (const IndexDef& idx : def.indexes) {
         ++n;
-        execute(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(schema, quoteName(indexSqlName(table, idx, n))));
+        execute(
+            QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(schema, quoteName(indexSqlName(table, idx, n))));
         execute(QStringLiteral("DROP INDEX IF EXISTS %1.%2")
                     .arg(schema, quoteName(blankIndexSqlName(table, idx, n))));
     }
@@ -777,9 +778,8 @@ void Database::restructure(const QString& folder, const TableDef& wanted) {
     lockExclusive(lock, folder, real);
     const TableDef old = tableDef(folder, real);
     const auto declared = [](const TableDef& d, const QString& name) {
-        return std::any_of(d.fields.begin(), d.fields.end(), [&](const FieldDef& f) {
-            return f.name.compare(name, Qt::CaseInsensitive) == 0;
-        });
+        return std::any_of(d.fields.begin(), d.fields.end(),
+                           [&](const FieldDef& f) { return f.name.compare(name, Qt::CaseInsensitive) == 0; });
     };
     // What `wanted` does not declare stays, with its data, as it was: another
     // program of the suite, or a newer version of this one, may keep columns

@@ -220,6 +220,8 @@ TEST(Dicionario, ColumnsOfTheCentralTablesHaveTheirTypes) {
         int largura;
     };
     using T = db::FieldType;
+    // The item lookup searches the reduced code with the typed text; the
+    // supplier's internal code has no limit on its card (room for any real code).
     const Caso casos[] = {
         {"TbLct", "val_lct", T::Money, 0},        {"TbLct", "num_lct", T::Integer, 0},
         {"TbLct", "cfd_lct", T::Text, 30},        {"TbLct", "ccd_lct", T::Text, 11},
@@ -236,11 +238,8 @@ TEST(Dicionario, ColumnsOfTheCentralTablesHaveTheirTypes) {
         {"TbCen", "cod_cen", T::Text, 11},        {"TbReD", "val_red", T::Money, 0},
         {"TbCli", "lcm_cli", T::Money, 0},        {"TbBan", "ccn_ban", T::Text, 30},
         {"TbNiv", "ace_niv", T::Text, 4},         {"TbMod", "qv_mod", T::Logical, 0},
-        {"TbVerEstru", "ver_est", T::Integer, 0},
-        // The item lookup searches the reduced code with the typed text.
-        {"TbIte", "cdr_ite", T::Text, 20},        {"TbIte", "cdb_ite", T::Text, 20},
-        // The supplier's internal code has no limit on its card: room for any real code.
-        {"TbFor", "cdi_for", T::Text, 60},
+        {"TbVerEstru", "ver_est", T::Integer, 0}, {"TbIte", "cdr_ite", T::Text, 20},
+        {"TbIte", "cdb_ite", T::Text, 20},        {"TbFor", "cdi_for", T::Text, 60},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.tabela) + "." + c.campo);

@@ -40,11 +40,12 @@ int inicia(const QStringList& args) {
     });
     DefinePrograma(args[2]);
     DiretorioRaiz = args[3];
-    const bool ok =
-        CriaTabPadroes() && VerificaEstrutura(QStringLiteral("TbLct"), QStringLiteral("TbLct"), args[4], DiretorioRaiz);
+    const bool ok = CriaTabPadroes() && VerificaEstrutura(QStringLiteral("TbLct"), QStringLiteral("TbLct"),
+                                                          args[4], DiretorioRaiz);
     diz(ok ? QStringLiteral("ok") : QStringLiteral("falhou"));
     diz(QStringLiteral("status:") + status.join(QLatin1Char('|')));
-    diz(QStringLiteral("mensagens:") + mensagens.texts().join(QLatin1Char('|')).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+    diz(QStringLiteral("mensagens:") +
+        mensagens.texts().join(QLatin1Char('|')).replace(QLatin1String("\r\n"), QLatin1String(" ")));
     std::string linha;
     std::getline(std::cin, linha);
     DestroiTabPadroes();
