@@ -456,10 +456,13 @@ QString ChaveVerEstru(const QString& pasta, const QString& arquivo, const QStrin
     // As the station names them first; else with links resolved (a root
     // reached through a link, a folder named through another).
     std::optional<QString> relativa = relativaARaiz(caminho, base);
-    const QString real = QFileInfo(caminho).canonicalFilePath();
-    if (!relativa)
+    if (!relativa) {
+        const QString real = QFileInfo(caminho).canonicalFilePath();
         relativa = relativaARaiz(real, QFileInfo(base).canonicalFilePath());
-    QString chave = relativa ? *relativa : (real.isEmpty() ? caminho : real);
+        if (!relativa)
+            relativa = real.isEmpty() ? caminho : real;
+    }
+    QString chave = *relativa;
     chave.replace(QLatin1Char('/'), QLatin1Char('\\'));
     if (!chave.isEmpty() && !chave.endsWith(QLatin1Char('\\')))
         chave += QLatin1Char('\\');

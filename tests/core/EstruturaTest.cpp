@@ -8,6 +8,7 @@
 #include "platform/text/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -545,6 +546,18 @@ TEST_F(Estrutura, ACreationWaitsForTheStationHoldingTheRow) {
     EXPECT_TRUE(VerificaEstrutura("TbEnc", "TbEnc", empresa(1), DiretorioRaiz));
     EXPECT_TRUE(db::Database::instance().exists(empresa(1), "TbEnc"));
     EXPECT_EQ(versoes().value(chave), VersaoDicionario);
+}
+
+TEST_F(Estrutura, VersionKeysAreRelativeToTheDataRoot) {
+    ASSERT_TRUE(paths::mkpath(empresa(1)));
+    const QString chave = "TABELAS\\001\\TBLCT.DB";
+    EXPECT_EQ(ChaveVerEstru(empresa(1), "TbLct.db", DiretorioRaiz), chave);
+    EXPECT_EQ(ChaveVerEstru(pasta.path() + "//tabelas/001/", "tblct", pasta.path()), chave);
+    EXPECT_EQ(ChaveVerEstru(DiretorioRaiz, "TbX", DiretorioRaiz), "TBX.DB");
+    // A folder outside the root keeps its whole path.
+    testsupport::TempFolder fora;
+    QString longe = QFileInfo(fora.path()).canonicalFilePath() + "/TBX.DB";
+    EXPECT_EQ(ChaveVerEstru(fora.path(), "TbX", DiretorioRaiz), longe.replace('/', '\\').toUpper());
 }
 
 // ---- Stations reaching one data folder by different paths ---------------------
