@@ -223,7 +223,8 @@ void leCampo(TabelaEmLeitura& t, const QList<Palavra>& p, int linha) {
     acrescentaCampo(t, campo, legenda, linha);
 }
 
-// INDEX PRIMARY <fields> ["caption"]  |  INDEX <name> <fields> [UNIQUE] [CI] [DESC] ["caption"]
+// INDEX PRIMARY <fields> [BLANKKEY] ["caption"]
+// INDEX <name> <fields> [UNIQUE] [CI] [DESC] [BLANKKEY] ["caption"]
 void leIndice(TabelaEmLeitura& t, const QList<Palavra>& p, int linha) {
     if (p.size() < 3 || p[1].entreAspas || p[2].entreAspas)
         falha(linha, QStringLiteral("INDEX precisa de nome e campos"));
@@ -252,8 +253,10 @@ void leIndice(TabelaEmLeitura& t, const QList<Palavra>& p, int linha) {
             if (i != p.size() - 1)
                 falha(linha, QStringLiteral("a descrição deve ser a última palavra"));
             legenda = w;
+        } else if (w.compare(QLatin1String("BLANKKEY"), Qt::CaseInsensitive) == 0) {
+            idx.blankIsKey = true;
         } else if (idx.primary) {
-            falha(linha, QStringLiteral("o índice primário não tem opções: %1").arg(w));
+            falha(linha, QStringLiteral("o índice primário só tem a opção BLANKKEY: %1").arg(w));
         } else if (w.compare(QLatin1String("UNIQUE"), Qt::CaseInsensitive) == 0) {
             idx.unique = true;
         } else if (w.compare(QLatin1String("CI"), Qt::CaseInsensitive) == 0) {
@@ -264,6 +267,8 @@ void leIndice(TabelaEmLeitura& t, const QList<Palavra>& p, int linha) {
             falha(linha, QStringLiteral("opção de índice desconhecida: %1").arg(w));
         }
     }
+    if (idx.blankIsKey && !idx.unique)
+        falha(linha, QStringLiteral("BLANKKEY só cabe em índice único"));
     acrescentaIndice(t, idx, legenda, linha);
 }
 

@@ -14,6 +14,8 @@
 #include "platform/text/TextFile.h"
 
 #include <QDateTime>
+#include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -53,6 +55,8 @@ QString opcoesDoIndice(const db::IndexDef& indice) {
         opcoes << QStringLiteral("CI");
     if (indice.descending)
         opcoes << QStringLiteral("DESC");
+    if (indice.blankIsKey)
+        opcoes << QStringLiteral("BLANKKEY");
     return opcoes.join(QLatin1Char(' '));
 }
 
@@ -67,6 +71,8 @@ void leOpcoesDoIndice(const QString& texto, db::IndexDef& indice) {
             indice.caseInsensitive = true;
         else if (p == QLatin1String("DESC"))
             indice.descending = true;
+        else if (p == QLatin1String("BLANKKEY"))
+            indice.blankIsKey = true;
     }
 }
 
@@ -110,6 +116,9 @@ void gravaLinhasDaTabela(db::Table& str, db::Table& strD, const TabelaDicionario
         strD.post();
     }
 }
+
+// TbStr.Apl_Str of the tables only this program uses.
+const QString AplicacaoDoPrograma = QStringLiteral("QUORVALINDETO");
 
 const TabelaDicionario& tabelaDoDicionario(const Dicionario& dic, const char* nome) {
     const TabelaDicionario* t = dic.find(QString::fromLatin1(nome));
@@ -214,16 +223,38 @@ void GravaDicionario(const QString& pastaSistema, const Dicionario& dic) {
             faltava = true;
         }
 
-    int versaoGravada = 0;
+    // The rows of this program: those of the tables this dictionary
+    // describes, and those marked as this program's own. Other programs of
+    // the suite keep their tables' rows in the same dictionary.
+    QSet<QString> descritas;
+    for (const TabelaDicionario& t : dic.tabelas)
+        descritas.insert(t.def.name.toUpper());
+    QSet<QString> nossas = descritas;
+    bool maisNova = false, atualizada = true;
     {
         db::Table str;
         str.setDatabaseName(pastaSistema);
         str.setTableName(QStringLiteral("TbStr"));
         str.open();
-        if (!str.isEmpty())
-            versaoGravada = int(str.field(QStringLiteral("ver_str")).asInteger());
+        QSet<QString> vistas;
+        for (str.first(); !str.eof(); str.next()) {
+            const QString nome = str.field(QStringLiteral("tab_str")).asString().toUpper();
+            const bool descrita = descritas.contains(nome);
+            if (!descrita && str.field(QStringLiteral("Apl_Str"))
+                                 .asString()
+                                 .compare(AplicacaoDoPrograma, Qt::CaseInsensitive))
+                continue;
+            nossas.insert(nome);
+            const int versao = int(str.field(QStringLiteral("ver_str")).asInteger());
+            maisNova = maisNova || versao > dic.versao;
+            atualizada = atualizada && descrita && versao == dic.versao;
+            if (descrita)
+                vistas.insert(nome);
+        }
+        atualizada = atualizada && vistas.size() == descritas.size();
     }
-    if (versaoGravada >= dic.versao && !faltava) {
+    // A newer version of the program wrote its dictionary: it stays.
+    if ((maisNova || atualizada) && !faltava) {
         unidade.commit();
         return;
     }
@@ -231,13 +262,16 @@ void GravaDicionario(const QString& pastaSistema, const Dicionario& dic) {
         if (!EstruturaConfere(pastaSistema, t->def.name, t->def))
             base.restructure(pastaSistema, t->def);
 
-    for (const char* tabela : {"TbStr", "TbStrD"}) {
-        db::Query limpa;
-        limpa.setName(QStringLiteral("QLimpaDicionario"));
-        limpa.setDatabaseName(pastaSistema);
-        limpa.addLine(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabela)));
-        limpa.exec();
-    }
+    for (const QString& nome : std::as_const(nossas))
+        for (const char* tabela : {"TbStr", "TbStrD"}) {
+            db::Query limpa;
+            limpa.setName(QStringLiteral("QLimpaDicionario"));
+            limpa.setDatabaseName(pastaSistema);
+            limpa.addLine(
+                QStringLiteral("DELETE FROM %1 WHERE tab_str = :TABELA").arg(QLatin1String(tabela)));
+            limpa.setParam(QStringLiteral("TABELA"), nome);
+            limpa.exec();
+        }
     db::Table str, strD, mod;
     const auto abre = [&](db::Table& t, const QString& nome) {
         t.setDatabaseName(pastaSistema);
@@ -318,7 +352,8 @@ bool EstruturaConfere(const QString& pasta, const QString& arquivo, const db::Ta
     for (const db::IndexDef& indice : definicao.indexes) {
         const bool tem = std::any_of(atual.indexes.begin(), atual.indexes.end(), [&](const db::IndexDef& i) {
             return lista(i) == lista(indice) && i.primary == indice.primary && i.unique == indice.unique &&
-                   i.caseInsensitive == indice.caseInsensitive && i.descending == indice.descending;
+                   i.caseInsensitive == indice.caseInsensitive && i.descending == indice.descending &&
+                   i.blankIsKey == indice.blankIsKey;
         });
         if (!tem)
             return false;
@@ -398,10 +433,40 @@ bool CheckTable(const QString& caminhoTabela, const QString& raiz, const QString
 
 // ---- Structure check --------------------------------------------------------------
 
-QString ChaveVerEstru(const QString& pasta, const QString& arquivo) {
-    return (paths::semBarra(pasta) + QStringLiteral("\\") + semExtensao(arquivo.trimmed()) +
-            QStringLiteral(".DB"))
-        .toUpper();
+namespace {
+
+// `pasta` relative to `raiz` ("" for the root itself), "/"-separated; nothing
+// when it lies outside.
+std::optional<QString> relativaARaiz(const QString& pasta, const QString& raiz) {
+    if (pasta.isEmpty() || raiz.isEmpty())
+        return std::nullopt;
+    if (pasta == raiz)
+        return QString();
+    const QString prefixo = raiz.endsWith(QLatin1Char('/')) ? raiz : raiz + QLatin1Char('/');
+    if (pasta.startsWith(prefixo))
+        return pasta.mid(prefixo.size());
+    return std::nullopt;
+}
+
+} // namespace
+
+QString ChaveVerEstru(const QString& pasta, const QString& arquivo, const QString& raiz) {
+    const QString caminho = db::Database::folderPath(pasta);
+    const QString base = db::Database::folderPath(raiz);
+    // As the station names them first; else with links resolved (a root
+    // reached through a link, a folder named through another).
+    std::optional<QString> relativa = relativaARaiz(caminho, base);
+    if (!relativa) {
+        const QString real = QFileInfo(caminho).canonicalFilePath();
+        relativa = relativaARaiz(real, QFileInfo(base).canonicalFilePath());
+        if (!relativa)
+            relativa = real.isEmpty() ? caminho : real;
+    }
+    QString chave = *relativa;
+    chave.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (!chave.isEmpty() && !chave.endsWith(QLatin1Char('\\')))
+        chave += QLatin1Char('\\');
+    return (chave + semExtensao(arquivo.trimmed()) + QStringLiteral(".DB")).toUpper();
 }
 
 bool VerificaEstrutura(const QString& arquivo, const QString& nomeDicionario, const QString& pasta,
@@ -419,7 +484,7 @@ bool VerificaEstrutura(const QString& arquivo, const QString& nomeDicionario, co
     }
     // The table's own name, for keys and messages.
     const QString nomeTabela = companheira ? nomeArquivo + QStringLiteral("_X") : nomeArquivo;
-    const QString chave = ChaveVerEstru(pasta, nomeTabela);
+    const QString chave = ChaveVerEstru(pasta, nomeTabela, raiz);
     const QString descricao = DescricaoTabela(companheira ? dicionario + QStringLiteral("_x") : dicionario);
     const QString descricaoErro = DescricaoTabela(dicionario);
 
@@ -464,6 +529,14 @@ bool VerificaEstrutura(const QString& arquivo, const QString& nomeDicionario, co
     // Another station may have finished the work just before this one got the row.
     if (base.exists(pasta, nomeTabela) && versaoDaLinha(*versoes) >= VersaoDicionario && estruturaAtual()) {
         versoes->cancel();
+        return true;
+    }
+    // A file without its row (version 0: appended above, or left by a check
+    // that never ended) that already matches the dictionary only needs its
+    // row: restructuring it would need it closed at every station.
+    if (versaoDaLinha(*versoes) == 0 && base.exists(pasta, nomeTabela) && estruturaAtual()) {
+        versoes->field(QStringLiteral("ver_est")).setInteger(VersaoDicionario);
+        versoes->post();
         return true;
     }
 

@@ -56,18 +56,23 @@ bool ReestruturaTabela(const QString& nomeDicionario, const QString& pasta, cons
 bool CheckTable(const QString& caminhoTabela, const QString& raiz, const QString& aplicacao);
 
 // ---- Structure check -----------------------------------------------------
-// The key of a file in TbVerEstru: the folder in capitals with a final "\",
-// then the table's file name in capitals with ".DB" (…\TABELAS\001\TBLCT.DB).
-QString ChaveVerEstru(const QString& pasta, const QString& arquivo);
+// The key of a file in TbVerEstru, the same from every station however it
+// reaches the data folder (another mount point, a final "/", a link): the
+// folder relative to the data root `raiz` with a final "\" (nothing for the
+// root itself), then the table's file name with ".DB", all in capitals
+// (TABELAS\001\TBLCT.DB). A folder outside the root keeps its full path,
+// links resolved.
+QString ChaveVerEstru(const QString& pasta, const QString& arquivo, const QString& raiz);
 
 // Makes sure the table file exists with the current structure before it is
 // opened. `arquivo`: the file name without extension (TbLct, TbLcl0012024,
 // TbLcl0012024_x), blank to use the dictionary name; `nomeDicionario`: the
 // name the dictionary describes it by (TbLct, TbLcl, TbLcl_x); `pasta`: its
 // folder, with or without final "\"; `raiz`: DiretorioRaiz.
-// A missing file is created; a file whose TbVerEstru row is missing or
-// older than VersaoDicionario, or whose structure no longer matches the
-// dictionary (a restored older file), is restructured keeping its rows. The
+// A missing file is created; a file whose TbVerEstru row is older than
+// VersaoDicionario, or whose structure no longer matches the dictionary (a
+// restored older file), is restructured keeping its rows; a file without its
+// row that matches the dictionary only gets its row. The
 // work runs while this station holds the file's TbVerEstru row, so two
 // stations never create or restructure one file at once; while another
 // station holds it the operator is asked to wait or give up.

@@ -389,6 +389,9 @@ bool TTabEmpresa::TabEmpresaCreate() {
         {"TbISS", "TbISS", 'e'},       {"TbISSIte", "TbISSIte", 'e'},   {"TbLsi", "TbLsi", 'e'},
         {"TbLei", "TbLei", 'e'},       {"TbDFCM", "TbDFCM", 'e'},       {"TbDFCD", "TbDFCD", 'e'},
         {"TbDFCM2", "TbDFCM2", 'e'},   {"TbDFCD2", "TbDFCD2", 'e'},
+        // The client and supplier windows register these two: they exist
+        // from the first opening, as every table of the company does.
+        {"TbCor", "TbCor", 'c'},       {"TbISSD", "TbISSD", 'e'},
     };
     TabelasDaEmpresa.clear();
     for (const Linha& l : lista) {

@@ -157,7 +157,10 @@ bool TTabPadroes::TabPadroesCreate() {
                         QStringLiteral("Abrindo Dicionário de Dados"),
                         QStringLiteral("Não foi possível abrir Dicionário de Dados") + FimDaAplicacao))
         return termina();
-    TbStr.first();
+    // The row of the dictionary's own table carries the version this program
+    // wrote; other programs of the suite may keep rows of their own versions.
+    if (!TbStr.findKey({QStringLiteral("TBSTR")}))
+        TbStr.first();
     VersaoDicionario = int32_t(TbStr.field(QStringLiteral("ver_str")).asInteger());
 
     if (!abreDicionario(TbStrD, QStringLiteral("TbStrD"), dicionarioFaltando,
@@ -191,8 +194,9 @@ bool TTabPadroes::TabPadroesCreate() {
 
     const QString pastaTabelas = DiretorioRaiz + QStringLiteral("Tabelas\\");
     const bool liberar = PrimeiroArgumento() == QLatin1String("LIBERAR");
+    // TbRamAtiv last: the client window reads it from the first start.
     for (const char* nome : {"TbOpr", "TbOprLog", "TbEmp", "TbCtd", "TbNiv", "TbJur", "TbGiaPai", "TbOrg",
-                             "TbCae", "TbCnae", "TbNat"}) {
+                             "TbCae", "TbCnae", "TbNat", "TbRamAtiv"}) {
         const QString tabela = QString::fromLatin1(nome);
         if (!VerificaEstrutura(tabela, tabela, pastaTabelas, DiretorioRaiz))
             return termina();

@@ -100,7 +100,8 @@ QByteArray defToJson(const TableDef& def) {
                                    {QStringLiteral("primary"), i.primary},
                                    {QStringLiteral("unique"), i.unique},
                                    {QStringLiteral("caseInsensitive"), i.caseInsensitive},
-                                   {QStringLiteral("descending"), i.descending}});
+                                   {QStringLiteral("descending"), i.descending},
+                                   {QStringLiteral("blankKey"), i.blankIsKey}});
     o[QStringLiteral("indexes")] = indexes;
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
@@ -126,6 +127,7 @@ TableDef defFromJson(const QByteArray& json) {
         idx.unique = i.value(QStringLiteral("unique")).toBool();
         idx.caseInsensitive = i.value(QStringLiteral("caseInsensitive")).toBool();
         idx.descending = i.value(QStringLiteral("descending")).toBool();
+        idx.blankIsKey = i.value(QStringLiteral("blankKey")).toBool();
         def.indexes.append(idx);
     }
     return def;
@@ -135,6 +137,32 @@ QString indexSqlName(const QString& table, const IndexDef& idx, int n) {
     if (idx.primary)
         return table + QStringLiteral("$pk");
     return table + QLatin1Char('$') + (idx.name.isEmpty() ? QString::number(n) : idx.name);
+}
+
+// The companion index that keeps a blank key unique (IndexDef::blankIsKey).
+QString blankIndexSqlName(const QString& table, const IndexDef& idx, int n) {
+    return indexSqlName(table, idx, n) + QStringLiteral("$blank");
+}
+
+bool holdsText(FieldType t) {
+    return sqlType(t) == QLatin1String("TEXT");
+}
+
+// SQLite's affinity of a column declared with `declared` (its own rules), as
+// the keyword a rebuilt column keeps it with.
+QString affinityOf(const QString& declared) {
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return QStringLiteral("INTEGER");
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
+        t.contains(QLatin1String("TEXT")))
+        return QStringLiteral("TEXT");
+    if (t.isEmpty() || t.contains(QLatin1String("BLOB")))
+        return QStringLiteral("BLOB");
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+        t.contains(QLatin1String("DOUB")))
+        return QStringLiteral("REAL");
+    return QStringLiteral("NUMERIC");
 }
 
 void checkDef(const TableDef& def) {
@@ -659,12 +687,47 @@ void Database::createIndexes(const QString& schema, const TableDef& def) {
                              : QString()) +
                         (idx.descending ? QStringLiteral(" DESC") : QString()));
         }
+        const QString what = QStringLiteral("Índice %1 da tabela %2")
+                                 .arg(idx.primary ? QStringLiteral("primário") : idx.name, def.name);
         execute(QStringLiteral("CREATE %1INDEX %2.%3 ON %4(%5)")
                     .arg(idx.primary || idx.unique ? QStringLiteral("UNIQUE ") : QString(), schema,
                          quoteName(indexSqlName(def.name, idx, n)), quoteName(def.name),
                          cols.join(QLatin1Char(','))),
-                QStringLiteral("Índice %1 da tabela %2")
-                    .arg(idx.primary ? QStringLiteral("primário") : idx.name, def.name));
+                what);
+        if (!idx.blankIsKey || !(idx.primary || idx.unique))
+            continue;
+        // The rows whose key has a blank part, keyed with blanks as values
+        // (text NULL as "", a NULL or 0 number as 0): one such key per value.
+        // Only those rows enter it, so it costs nothing to the others.
+        QStringList keys, blanks;
+        for (const QString& f : idx.fields) {
+            const FieldDef* fd = nullptr;
+            for (const FieldDef& d : def.fields)
+                if (d.name.compare(f, Qt::CaseInsensitive) == 0)
+                    fd = &d;
+            const QString c = quoteName(fd ? fd->name : f);
+            const bool text = !fd || holdsText(fd->type);
+            keys.append((text ? QStringLiteral("ifnull(%1,'')") : QStringLiteral("ifnull(%1,0)")).arg(c) +
+                        (idx.caseInsensitive
+                             ? QStringLiteral(" COLLATE ") + QLatin1String(CaseInsensitiveCollation)
+                             : QString()));
+            blanks.append((text ? QStringLiteral("%1 IS NULL") : QStringLiteral("ifnull(%1,0)=0")).arg(c));
+        }
+        execute(QStringLiteral("CREATE UNIQUE INDEX %1.%2 ON %3(%4) WHERE %5")
+                    .arg(schema, quoteName(blankIndexSqlName(def.name, idx, n)), quoteName(def.name),
+                         keys.join(QLatin1Char(',')), blanks.join(QStringLiteral(" OR "))),
+                what);
+    }
+}
+
+void Database::dropIndexes(const QString& schema, const QString& table, const TableDef& def) {
+    int n = 0;
+    for (const IndexDef& idx : def.indexes) {
+        ++n;
+        execute(
+            QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(schema, quoteName(indexSqlName(table, idx, n))));
+        execute(QStringLiteral("DROP INDEX IF EXISTS %1.%2")
+                    .arg(schema, quoteName(blankIndexSqlName(table, idx, n))));
     }
 }
 
@@ -740,15 +803,23 @@ TableDef Database::tableDef(const QString& folder, const QString& name) {
     return def;
 }
 
-void Database::restructure(const QString& folder, const TableDef& def) {
-    checkDef(def);
+void Database::restructure(const QString& folder, const TableDef& wanted) {
+    checkDef(wanted);
     const QString schema = schemaOf(folder);
-    const QString real = tableName(folder, def.name);
+    const QString real = tableName(folder, wanted.name);
     if (real.isEmpty())
-        throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(def.name, folder));
+        throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(wanted.name, folder));
     LockFile lock;
     lockExclusive(lock, folder, real);
     const TableDef old = tableDef(folder, real);
+    const auto declared = [](const TableDef& d, const QString& name) {
+        return std::any_of(d.fields.begin(), d.fields.end(),
+                           [&](const FieldDef& f) { return f.name.compare(name, Qt::CaseInsensitive) == 0; });
+    };
+    // What `wanted` does not declare stays, with its data, as it was: another
+    // program of the suite, or a newer version of this one, may keep columns
+    // of its own in the table.
+    TableDef def = wanted;
     const QString temp = def.name + QStringLiteral("$restructure");
     QStringList cols, targets, sources;
     for (const FieldDef& f : def.fields) {
@@ -758,6 +829,26 @@ void Database::restructure(const QString& folder, const TableDef& def) {
                 targets.append(quoteName(f.name));
                 sources.append(convertExpr(o.name, o, f));
             }
+    }
+    for (const FieldDef& o : old.fields)
+        if (!declared(wanted, o.name)) {
+            def.fields.append(o);
+            cols.append(quoteName(o.name) + QLatin1Char(' ') + sqlType(o.type));
+            targets.append(quoteName(o.name));
+            sources.append(quoteName(o.name));
+        }
+    {
+        // Columns added by plain SQL, outside any definition: kept with
+        // their affinity, and still outside the definition.
+        sql::Statement info(m_db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, quoteName(real)));
+        while (info.step()) {
+            const QString name = info.value(1).toString();
+            if (declared(def, name))
+                continue;
+            cols.append(quoteName(name) + QLatin1Char(' ') + affinityOf(info.value(2).toString()));
+            targets.append(quoteName(name));
+            sources.append(quoteName(name));
+        }
     }
     finalizeCache();
     try {
@@ -812,10 +903,7 @@ void Database::rename(const QString& folder, const QString& from, const QString&
     lockExclusive(lock, folder, real);
     finalizeCache();
     sql::Savepoint sp(m_db);
-    int n = 0;
-    for (const IndexDef& idx : def.indexes)
-        execute(QStringLiteral("DROP INDEX IF EXISTS %1.%2")
-                    .arg(schema, quoteName(indexSqlName(real, idx, ++n))));
+    dropIndexes(schema, real, def);
     execute(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(schema, quoteName(real), quoteName(target)),
             QStringLiteral("Renomear a tabela %1").arg(real));
     dropDef(schema, real);

@@ -89,8 +89,10 @@ public:
     void createTable(const QString& folder, const TableDef& def);
     // Brings an existing table to `def`, keeping every row (matching columns
     // by name without regard to case, converting values to the new types,
-    // cutting texts to their new widths). One transaction: on failure the
-    // table stays as it was. Fails while the table is open anywhere.
+    // cutting texts to their new widths). Columns `def` does not declare are
+    // kept with their data and type (a column another program added stays
+    // its own); the indexes become those of `def`. One transaction: on
+    // failure the table stays as it was. Fails while the table is open anywhere.
     void restructure(const QString& folder, const TableDef& def);
     // The table's definition as created or last restructured.
     TableDef tableDef(const QString& folder, const QString& name);
@@ -166,6 +168,7 @@ private:
     // renamed; throws db::Error when another station has it open.
     void lockExclusive(LockFile& lock, const QString& folder, const QString& real);
     void createIndexes(const QString& schema, const TableDef& def);
+    void dropIndexes(const QString& schema, const QString& table, const TableDef& def);
 
     sqlite3* m_db = nullptr;
     int m_busyTimeout = 10000;

@@ -52,6 +52,10 @@ struct IndexDef {
     bool unique = false;
     bool caseInsensitive = false;
     bool descending = false;
+    // A blank key is one value of a unique index, as in the desktop engine:
+    // at most one row may have its key blank (SQLite's own unique indexes
+    // take any number of NULL keys, and blank text is stored as NULL).
+    bool blankIsKey = false;
 };
 
 struct TableDef {

@@ -220,6 +220,8 @@ TEST(Dicionario, ColumnsOfTheCentralTablesHaveTheirTypes) {
         int largura;
     };
     using T = db::FieldType;
+    // The item lookup searches the reduced code with the typed text; the
+    // supplier's internal code has no limit on its card (room for any real code).
     const Caso casos[] = {
         {"TbLct", "val_lct", T::Money, 0},        {"TbLct", "num_lct", T::Integer, 0},
         {"TbLct", "cfd_lct", T::Text, 30},        {"TbLct", "ccd_lct", T::Text, 11},
@@ -236,7 +238,8 @@ TEST(Dicionario, ColumnsOfTheCentralTablesHaveTheirTypes) {
         {"TbCen", "cod_cen", T::Text, 11},        {"TbReD", "val_red", T::Money, 0},
         {"TbCli", "lcm_cli", T::Money, 0},        {"TbBan", "ccn_ban", T::Text, 30},
         {"TbNiv", "ace_niv", T::Text, 4},         {"TbMod", "qv_mod", T::Logical, 0},
-        {"TbVerEstru", "ver_est", T::Integer, 0},
+        {"TbVerEstru", "ver_est", T::Integer, 0}, {"TbIte", "cdr_ite", T::Text, 20},
+        {"TbIte", "cdb_ite", T::Text, 20},        {"TbFor", "cdi_for", T::Text, 60},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.tabela) + "." + c.campo);
@@ -340,7 +343,7 @@ TEST(Dicionario, ParsesTheLineFormat) {
                                          "  nom_a  text(20) \"Nome # não é comentário\"\n"
                                          "  val_a  Money\n"
                                          "  INDEX nom_a nom_a CI DESC \"Nome\"\n"
-                                         "  INDEX PRIMARY COD_A \"Código\"\n"
+                                         "  INDEX PRIMARY COD_A BLANKKEY \"Código\"\n"
                                          "END\n"
                                          "TABLE TbB \"Tabela B\" app=quorvalindeto folder=Company\n"
                                          "  LIKE tba\n"
@@ -363,6 +366,8 @@ TEST(Dicionario, ParsesTheLineFormat) {
     ASSERT_EQ(a.def.indexes.size(), 2);
     EXPECT_TRUE(a.def.indexes[0].primary);
     EXPECT_EQ(a.def.indexes[0].fields, QStringList{"cod_a"}); // spelled as the column
+    EXPECT_TRUE(a.def.indexes[0].blankIsKey);
+    EXPECT_FALSE(a.def.indexes[1].blankIsKey);
     EXPECT_TRUE(a.def.indexes[1].caseInsensitive);
     EXPECT_TRUE(a.def.indexes[1].descending);
     EXPECT_FALSE(a.def.indexes[1].unique);
@@ -377,6 +382,25 @@ TEST(Dicionario, ParsesTheLineFormat) {
     ASSERT_EQ(d.modulos.size(), 1);
     EXPECT_EQ(d.modulos[0], qMakePair(QString("CAD_A"), QString("Cadastro de A")));
     EXPECT_EQ(descricaoIndiceArmazenada("Código"), QString("Índice por Código"));
+}
+
+TEST(Dicionario, IndexesTheLookupsAndWritersRelyOn) {
+    const auto indice = [](const char* tabela, const QStringList& campos) -> const db::IndexDef* {
+        const TabelaDicionario* t = shipped().find(tabela);
+        if (!t)
+            return nullptr;
+        for (const auto& i : t->def.indexes)
+            if (i.fields.join(';').compare(campos.join(';'), Qt::CaseInsensitive) == 0)
+                return &i;
+        return nullptr;
+    };
+    // The item lookup searches the bar code on its own index.
+    EXPECT_NE(indice("TbIte", {"cdb_ite"}), nullptr);
+    // The company's totals row (blank batch) is one row, whoever writes it.
+    const db::IndexDef* tot = indice("TbTot", {"COD_TOT"});
+    ASSERT_NE(tot, nullptr);
+    EXPECT_TRUE(tot->primary);
+    EXPECT_TRUE(tot->blankIsKey);
 }
 
 TEST(Dicionario, TypeNamesRoundTrip) {
@@ -411,6 +435,8 @@ TEST(Dicionario, MalformedLinesNameTheirLine) {
         {cabeca + "  a Integer\n  INDEX PRIMARY a\n  INDEX PRIMARY a\nEND\n", 5, "primário"},
         {cabeca + "  a Integer\n  INDEX ix a\n  INDEX IX a\nEND\n", 5, "índice repetido"},
         {cabeca + "  a Integer\n  INDEX ix a BOLD\nEND\n", 4, "opção"},
+        {cabeca + "  a Integer\n  INDEX PRIMARY a CI\nEND\n", 4, "primário"},
+        {cabeca + "  a Integer\n  INDEX ix a BLANKKEY\nEND\n", 4, "BLANKKEY só cabe em índice único"},
         {cabeca + "  a Integer\n  LIKE TbZ\nEND\n", 4, "LIKE"},
         {cabeca + "  a Integer\nTABLE TbB \"B\" app=GENERICO folder=system\n", 4, "sem END"},
         {cabeca + "  a Integer\n", 2, "sem END"},

@@ -2,10 +2,13 @@
 #include "StationProcess.h"
 
 #include "core/Descricoes.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/os/Paths.h"
 #include "platform/text/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -98,7 +101,7 @@ TEST_F(Estrutura, EmptyFolderGetsTheDictionaryTheSystemTablesAndTheFirstOperator
     EXPECT_EQ(VersaoDicionario, dic.versao);
     db::Database& base = db::Database::instance();
     for (const char* nome : {"TbStr", "TbStrD", "TbMod", "TbVerEstru", "TbOpr", "TbOprLog", "TbEmp", "TbCtd",
-                             "TbNiv", "TbJur", "TbGiaPai", "TbOrg", "TbCae", "TbCnae", "TbNat"})
+                             "TbNiv", "TbJur", "TbGiaPai", "TbOrg", "TbCae", "TbCnae", "TbNat", "TbRamAtiv"})
         EXPECT_TRUE(base.exists(sistema(), QString::fromLatin1(nome))) << nome;
 
     // Every module code is there to grant levels on.
@@ -126,9 +129,10 @@ TEST_F(Estrutura, EmptyFolderGetsTheDictionaryTheSystemTablesAndTheFirstOperator
 
     // Each system table checked is recorded at the dictionary's version.
     const QMap<QString, int> linhas = versoes();
-    EXPECT_EQ(linhas.size(), 11);
-    EXPECT_EQ(linhas.value(ChaveVerEstru(DiretorioRaiz + "Tabelas\\", "TbOpr")), dic.versao);
-    EXPECT_TRUE(ChaveVerEstru(DiretorioRaiz + "Tabelas\\", "TbOpr").endsWith("\\TABELAS\\TBOPR.DB"));
+    EXPECT_EQ(linhas.size(), 12);
+    EXPECT_EQ(linhas.value(ChaveVerEstru(DiretorioRaiz + "Tabelas\\", "TbOpr", DiretorioRaiz)), dic.versao);
+    EXPECT_EQ(ChaveVerEstru(DiretorioRaiz + "Tabelas\\", "TbOpr", DiretorioRaiz), "TABELAS\\TBOPR.DB")
+        << "relative to the data root";
     EXPECT_EQ(status.last(), QString());
 
     // A second start changes nothing.
@@ -184,7 +188,17 @@ TEST_F(Estrutura, AFailingIndexCaptionQueryDoesNotStopTheStart) {
     base.closeAll();
     db::TableDef str = definicao(sistema(), "TbStr");
     str.fields.removeIf([](const db::FieldDef& f) { return f.name == "Apl_Str"; });
-    base.restructure(sistema(), str);
+    str.name = "TbStrSemAplicacao";
+    base.createTable(sistema(), str);
+    {
+        db::Query copia;
+        copia.setDatabaseName(sistema());
+        copia.addLine("INSERT INTO TbStrSemAplicacao(tab_str, nom_str, ver_str, pas_str, exc_str)");
+        copia.addLine("SELECT tab_str, nom_str, ver_str, pas_str, exc_str FROM TbStr");
+        ASSERT_GT(copia.exec(), 0);
+    }
+    base.remove(sistema(), "TbStr");
+    base.rename(sistema(), "TbStrSemAplicacao", "TbStr");
 
     mensagens.clear();
     ASSERT_TRUE(inicia());
@@ -221,7 +235,7 @@ TEST_F(Estrutura, VersionBumpRestructuresKeepingEveryRow) {
     const db::TableDef def = definicao(empresa(1), "TbLct");
     EXPECT_EQ(campo(def, "CFD_LCT").size, 40);
     EXPECT_EQ(campo(def, "OBS_LCT").size, 20);
-    EXPECT_EQ(versoes().value(ChaveVerEstru(empresa(1), "TbLct")), versao + 1);
+    EXPECT_EQ(versoes().value(ChaveVerEstru(empresa(1), "TbLct", DiretorioRaiz)), versao + 1);
 
     db::Table t;
     t.setDatabaseName(empresa(1));
@@ -241,6 +255,104 @@ TEST_F(Estrutura, VersionBumpRestructuresKeepingEveryRow) {
     EXPECT_EQ(mensagens.unexpected(), QStringList());
 }
 
+TEST_F(Estrutura, ANewVersionKeepsWhatOtherProgramsWrote) {
+    ASSERT_TRUE(inicia());
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    lancamentos(empresa(1), 2);
+    db::Database& base = db::Database::instance();
+    { // Another program of the suite describes a table of its own in the dictionary
+      // (first in key order, at a version of its own)...
+        db::Table str, strD;
+        for (auto* t : {&str, &strD}) {
+            t->setDatabaseName(sistema());
+            t->setTableName(t == &str ? "TbStr" : "TbStrD");
+            t->open();
+        }
+        str.append();
+        str.field("tab_str").setString("TBAAOUTRA");
+        str.field("Apl_Str").setString("OUTRA");
+        str.field("ver_str").setInteger(7);
+        str.post();
+        strD.append();
+        strD.field("tab_str").setString("TBAAOUTRA");
+        strD.field("seq_str").setInteger(1);
+        strD.field("Tip_Str").setString("C");
+        strD.field("cam_str").setString("cod_out");
+        strD.field("tpc_str").setString("Integer");
+        strD.post();
+    }
+    encerra();
+    base.closeAll();
+    // ... and keeps columns of its own in TbLct: one it declared, one added by plain SQL.
+    db::TableDef lct = definicao(empresa(1), "TbLct");
+    lct.fields.append({"OUT_LCT", db::FieldType::Text, 10, false});
+    base.restructure(empresa(1), lct);
+    const QString ref = base.reference(empresa(1), "TbLct");
+    base.execute("ALTER TABLE " + ref + " ADD COLUMN sql_lct INTEGER");
+    base.execute("UPDATE " + ref + " SET OUT_LCT = 'o' || NUM_LCT, sql_lct = 100 + NUM_LCT");
+
+    const int versao = VersaoDicionario;
+    DefineDicionarioDoPrograma(dicionarioSeguinte());
+    ASSERT_TRUE(inicia());
+    ASSERT_EQ(VersaoDicionario, versao + 1) << "read from this program's rows";
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    EXPECT_EQ(campo(definicao(empresa(1), "TbLct"), "OBS_LCT").size, 20) << "restructured";
+
+    // The other program's dictionary rows are still there...
+    db::Table& str = TabPadroes->TbStr;
+    ASSERT_TRUE(str.findKey({"TBAAOUTRA"}));
+    EXPECT_EQ(str.field("ver_str").asInteger(), 7);
+    ASSERT_TRUE(DefinicaoDaTabela(DiretorioRaiz, "TbAAOutra").has_value());
+    ASSERT_TRUE(str.findKey({"TBLCT"}));
+    EXPECT_EQ(str.field("ver_str").asInteger(), versao + 1);
+    // ... and so are its columns, with their data.
+    db::Query q;
+    q.setDatabaseName(empresa(1));
+    q.addLine("SELECT NUM_LCT, OUT_LCT, sql_lct FROM TbLct ORDER BY NUM_LCT");
+    q.open();
+    QStringList linhas;
+    for (q.first(); !q.eof(); q.next())
+        linhas << q.field("OUT_LCT").asString() + " " + QString::number(q.field("sql_lct").asInteger());
+    EXPECT_EQ(linhas, QStringList({"o1 101", "o2 102"}));
+    EXPECT_EQ(mensagens.unexpected(), QStringList());
+}
+
+TEST_F(Estrutura, TheCompanysTotalsRowIsOneRowWhoeverWritesIt) {
+    ASSERT_TRUE(inicia());
+    // A totals file of an earlier version, whose blank key was not kept unique.
+    db::Database& base = db::Database::instance();
+    paths::mkpath(empresa(1));
+    db::TableDef antiga = DicionarioDoPrograma().find("TbTot")->def;
+    antiga.indexes[0].blankIsKey = false;
+    base.createTable(empresa(1), antiga);
+    const auto linhaDaEmpresa = [&] {
+        db::Table t;
+        t.setDatabaseName(empresa(1));
+        t.setTableName("TbTot");
+        t.open();
+        t.append();
+        t.field("DEB_TOT").setMoney(Money::fromInt(1));
+        try {
+            t.post();
+            return true;
+        } catch (const db::Error&) {
+            t.cancel();
+            return false;
+        }
+    };
+    ASSERT_TRUE(linhaDaEmpresa());
+
+    ASSERT_TRUE(VerificaEstrutura("TbTot", "TbTot", empresa(1), DiretorioRaiz));
+    EXPECT_TRUE(definicao(empresa(1), "TbTot").indexes[0].blankIsKey) << "brought to the dictionary";
+    EXPECT_FALSE(linhaDaEmpresa()) << "a second company row";
+    db::Table t;
+    t.setDatabaseName(empresa(1));
+    t.setTableName("TbTot");
+    t.open();
+    EXPECT_EQ(t.recordCount(), 1);
+    EXPECT_TRUE(t.findKey({QString()}));
+}
+
 TEST_F(Estrutura, AFileThatNoLongerMatchesIsRestructuredWhateverItsRowSays) {
     ASSERT_TRUE(inicia());
     ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
@@ -254,7 +366,7 @@ TEST_F(Estrutura, AFileThatNoLongerMatchesIsRestructuredWhateverItsRowSays) {
     base.remove(empresa(1), "TbLct");
     base.createTable(empresa(1), antiga);
     lancamentos(empresa(1), 2);
-    const auto chave = ChaveVerEstru(empresa(1), "TbLct");
+    const auto chave = ChaveVerEstru(empresa(1), "TbLct", DiretorioRaiz);
     EXPECT_EQ(versoes().value(chave), VersaoDicionario) << "the row claims the file is current";
 
     ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
@@ -266,7 +378,7 @@ TEST_F(Estrutura, AFileThatNoLongerMatchesIsRestructuredWhateverItsRowSays) {
     t.open();
     EXPECT_EQ(t.recordCount(), 2);
 
-    // A present file without its row is restructured once and gets its row.
+    // A present file without its row that matches the dictionary only gets its row.
     t.close();
     db::Table v;
     v.setDatabaseName(sistema());
@@ -277,7 +389,7 @@ TEST_F(Estrutura, AFileThatNoLongerMatchesIsRestructuredWhateverItsRowSays) {
     v.close();
     status.clear();
     ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
-    EXPECT_EQ(status, QStringList{"Verificando estrutura de Lançamentos"});
+    EXPECT_EQ(status, QStringList()) << "nothing to restructure";
     EXPECT_EQ(versoes().value(chave), VersaoDicionario);
     status.clear();
     ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
@@ -308,7 +420,7 @@ TEST_F(Estrutura, BatchTableAndItsCompanionOfDeletedRows) {
     EXPECT_TRUE(status.contains("Criando " + caption));
     EXPECT_TRUE(status.contains("Criando " + caption + " excluidos"));
     const QMap<QString, int> linhas = versoes();
-    const QString base001 = (DiretorioRaiz + "TABELAS\\001\\").toUpper();
+    const QString base001 = "TABELAS\\001\\";
     EXPECT_EQ(linhas.value(base001 + "TBLCL0012024.DB"), VersaoDicionario);
     EXPECT_EQ(linhas.value(base001 + "TBLCL0012024_X.DB"), VersaoDicionario);
 
@@ -375,7 +487,7 @@ TEST_F(Estrutura, AnotherStationHoldsTheVersionRow) {
     ASSERT_TRUE(inicia());
     mensagens.clear();
     ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
-    const QString chave = ChaveVerEstru(empresa(1), "TbLct");
+    const QString chave = ChaveVerEstru(empresa(1), "TbLct", DiretorioRaiz);
     gravaVersao(chave, VersaoDicionario - 1);
     const QString pergunta = "Tabela TbLct está sendo verificada por outro operador.\r\n"
                              "Deseja tentar novamente ou cancelar a execução do sistema?";
@@ -410,7 +522,7 @@ TEST_F(Estrutura, AnotherStationHoldsTheVersionRow) {
 TEST_F(Estrutura, ACreationWaitsForTheStationHoldingTheRow) {
     ASSERT_TRUE(inicia());
     mensagens.clear();
-    const QString chave = ChaveVerEstru(empresa(1), "TbEnc");
+    const QString chave = ChaveVerEstru(empresa(1), "TbEnc", DiretorioRaiz);
     {
         db::Table v;
         v.setDatabaseName(sistema());
@@ -434,4 +546,88 @@ TEST_F(Estrutura, ACreationWaitsForTheStationHoldingTheRow) {
     EXPECT_TRUE(VerificaEstrutura("TbEnc", "TbEnc", empresa(1), DiretorioRaiz));
     EXPECT_TRUE(db::Database::instance().exists(empresa(1), "TbEnc"));
     EXPECT_EQ(versoes().value(chave), VersaoDicionario);
+}
+
+TEST_F(Estrutura, VersionKeysAreRelativeToTheDataRoot) {
+    ASSERT_TRUE(paths::mkpath(empresa(1)));
+    const QString chave = "TABELAS\\001\\TBLCT.DB";
+    EXPECT_EQ(ChaveVerEstru(empresa(1), "TbLct.db", DiretorioRaiz), chave);
+    EXPECT_EQ(ChaveVerEstru(pasta.path() + "//tabelas/001/", "tblct", pasta.path()), chave);
+    EXPECT_EQ(ChaveVerEstru(DiretorioRaiz, "TbX", DiretorioRaiz), "TBX.DB");
+    // A folder outside the root keeps its whole path.
+    testsupport::TempFolder fora;
+    QString longe = QFileInfo(fora.path()).canonicalFilePath() + "/TBX.DB";
+    EXPECT_EQ(ChaveVerEstru(fora.path(), "TbX", DiretorioRaiz), longe.replace('/', '\\').toUpper());
+}
+
+// ---- Stations reaching one data folder by different paths ---------------------
+
+namespace {
+
+class EstacaoIniciando : public testsupport::StationProcess {
+public:
+    EstacaoIniciando(const QString& programa, const QString& raiz, const QString& pastaEmpresa)
+        : StationProcess("estrutura_station", {"inicia", programa, raiz, pastaEmpresa}) {}
+    QString linha() { return readLine(30000); }
+};
+
+} // namespace
+
+TEST_F(Estrutura, StationsReachingTheFolderByOtherPathsShareItsVersionRows) {
+    ASSERT_TRUE(inicia());
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    // This station keeps its tables open, as a working program does.
+    db::Table lct;
+    lct.setDatabaseName(empresa(1));
+    lct.setTableName("TbLct");
+    lct.open();
+    const QMap<QString, int> linhas = versoes();
+
+    testsupport::TempFolder outra;
+    const QString atalho = outra.file("dados");
+    ASSERT_TRUE(QFile::link(pasta.path(), atalho));
+    QDir(outra.path()).mkpath("Programa");
+    const QString programa = outra.file("Programa/Contab");
+    // Another spelling of the same folder (a separator more), and the folder
+    // reached through a link, as two mount points of one share would.
+    for (const QString& raiz : {pasta.path() + "/\\", atalho + "\\"}) {
+        SCOPED_TRACE(raiz.toStdString());
+        EstacaoIniciando estacao(programa, raiz, raiz + "TABELAS\\001");
+        EXPECT_EQ(estacao.linha(), "ok");
+        const QString feito = estacao.linha();
+        EXPECT_FALSE(feito.contains("Verificando estrutura")) << feito.toStdString();
+        EXPECT_FALSE(feito.contains("Criando")) << feito.toStdString();
+        EXPECT_EQ(estacao.linha(), "mensagens:");
+        estacao.writeLine("fim");
+    }
+    EXPECT_EQ(versoes(), linhas) << "one row per file, whatever the path";
+}
+
+TEST_F(Estrutura, FilesWithoutTheirRowsThatMatchOnlyGetTheirRows) {
+    ASSERT_TRUE(inicia());
+    ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
+    db::Table lct; // held open here while the other station starts
+    lct.setDatabaseName(empresa(1));
+    lct.setTableName("TbLct");
+    lct.open();
+    // Rows of an earlier version of the program, keyed by another path: the
+    // files match the dictionary but have no row under today's key.
+    const QMap<QString, int> linhas = versoes();
+    {
+        db::Table v;
+        v.setDatabaseName(sistema());
+        v.setTableName("TbVerEstru");
+        v.open();
+        while (!v.isEmpty()) {
+            v.first();
+            v.remove();
+        }
+    }
+    EstacaoIniciando estacao(pasta.file("Programa/Contab"), DiretorioRaiz, empresa(1));
+    EXPECT_EQ(estacao.linha(), "ok");
+    const QString feito = estacao.linha();
+    EXPECT_FALSE(feito.contains("Verificando estrutura")) << feito.toStdString();
+    EXPECT_EQ(estacao.linha(), "mensagens:");
+    EXPECT_EQ(versoes(), linhas) << "every row recorded again";
+    estacao.writeLine("fim");
 }

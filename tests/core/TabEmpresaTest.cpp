@@ -59,7 +59,7 @@ TEST(TabEmpresa, NewCompanyGetsEveryTableInItsFolders) {
     f.empresa(1);
     ASSERT_TRUE(f.abre(1));
     ASSERT_NE(TabEmpresa, nullptr);
-    EXPECT_EQ(TabEmpresa->TabelasDaEmpresa.size(), 59);
+    EXPECT_EQ(TabEmpresa->TabelasDaEmpresa.size(), 61);
     EXPECT_FALSE(TemMatriz);
     EXPECT_EQ(DiretorioMatriz, f.pastaDe(1));
     int habilitadas = 0;
@@ -69,8 +69,11 @@ TEST(TabEmpresa, NewCompanyGetsEveryTableInItsFolders) {
         ++habilitadas;
         EXPECT_TRUE(db::Database::instance().exists(t.pasta, t.arquivo)) << t.arquivo.toStdString();
     }
-    EXPECT_EQ(habilitadas, 57); // the head office's two charts are skipped
+    EXPECT_EQ(habilitadas, 59); // the head office's two charts are skipped
     EXPECT_TRUE(db::Database::instance().exists(f.sistema(), "TbCep"));
+    // Registered by the client and supplier windows: there from the first opening.
+    EXPECT_TRUE(db::Database::instance().exists(f.pastaDe(1), "TbCor"));
+    EXPECT_TRUE(db::Database::instance().exists(f.pastaDe(1), "TbISSD"));
     EXPECT_TRUE(db::Database::instance().exists(f.pastaDe(1), "TbUnidMed"));
     EXPECT_EQ(TabEmpresa->TbLcl.tableName(), QString("TbLcl"));
     EXPECT_FALSE(f.verificadas.contains("001/TbLcl"));
@@ -129,7 +132,7 @@ TEST(TabEmpresa, MaintenanceStartReleasesTheSignaturesOfEveryVerifiedTable) {
     DefinePrimeiroArgumento("liberar");
     EXPECT_TRUE(f.abre(1));
     RestauraPrimeiroArgumento();
-    EXPECT_EQ(limpas.size(), 57);
+    EXPECT_EQ(limpas.size(), 59);
     EXPECT_TRUE(limpas.contains("TbDFCD2"));
 }
 

@@ -1,10 +1,21 @@
 // A second station for the structure-check tests, run as its own process:
 //   estrutura_station <system folder> <TbVerEstru key> <version>
-// Takes the key's row of TbVerEstru for editing and prints "segurando" (or
-// "recusado" / "sem linha"); then reads one line from its standard input:
-// "grava" writes <version> into the row and posts it, anything else cancels;
-// prints "liberado" and ends.
+//     takes the key's row of TbVerEstru for editing and prints "segurando"
+//     (or "recusado" / "sem linha"); then reads one line from its standard
+//     input: "grava" writes <version> into the row and posts it, anything
+//     else cancels; prints "liberado" and ends.
+//   estrutura_station inicia <program path> <data root> <company folder>
+//     starts as a copy of the program on <data root> (the system data module)
+//     and checks the company's TbLct; prints "ok" or "falhou", then one line
+//     "status:" with the status texts shown and one line "mensagens:" with the
+//     messages, joined by "|"; holds its tables open until a line arrives.
+#include "core/Contexto.h"
+#include "core/Estrutura.h"
+#include "core/Inicio.h"
+#include "core/Periodo.h"
+#include "core/TabPadroes.h"
 #include "platform/db/Table.h"
+#include "platform/messages/ScriptedMessages.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -13,11 +24,45 @@
 #include <iostream>
 #include <string>
 
+namespace {
+
+void diz(const QString& texto) {
+    std::puts(texto.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+int inicia(const QStringList& args) {
+    msg::ScriptedMessages mensagens;
+    QStringList status;
+    InstalaSaidaStatus([&status](const QString& texto) {
+        if (!texto.isEmpty())
+            status << texto;
+    });
+    DefinePrograma(args[2]);
+    DiretorioRaiz = args[3];
+    const bool ok = CriaTabPadroes() && VerificaEstrutura(QStringLiteral("TbLct"), QStringLiteral("TbLct"),
+                                                          args[4], DiretorioRaiz);
+    diz(ok ? QStringLiteral("ok") : QStringLiteral("falhou"));
+    diz(QStringLiteral("status:") + status.join(QLatin1Char('|')));
+    diz(QStringLiteral("mensagens:") +
+        mensagens.texts().join(QLatin1Char('|')).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+    std::string linha;
+    std::getline(std::cin, linha);
+    DestroiTabPadroes();
+    InstalaSaidaStatus({});
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("inicia"))
+        return inicia(args);
     if (args.size() != 4) {
-        std::fprintf(stderr, "usage: estrutura_station system-folder key version\n");
+        std::fprintf(stderr, "usage: estrutura_station system-folder key version\n"
+                             "       estrutura_station inicia program data-root company-folder\n");
         return 2;
     }
     db::Table versoes;

@@ -94,7 +94,8 @@ TEST_F(DbTest, RestructureKeepsEveryRowAndValue) {
     def.indexes[1].unique = true;
     session().restructure(folder(), def);
     const db::TableDef back = session().tableDef(folder(), "tbcli");
-    EXPECT_EQ(back.fields.size(), 5);
+    ASSERT_EQ(back.fields.size(), 6) << "ok is not declared any more, and stays";
+    EXPECT_EQ(back.fields[5].name, "ok");
     EXPECT_EQ(back.fields[1].size, 3);
     EXPECT_EQ(back.indexes.size(), 2);
     EXPECT_TRUE(back.indexes[1].unique);
@@ -111,6 +112,114 @@ TEST_F(DbTest, RestructureKeepsEveryRowAndValue) {
     EXPECT_EQ(t.field("nome").asString(), "Bru");
     EXPECT_EQ(t.recordCount(), 3);
     EXPECT_THROW(t.setIndexName("IdxDat"), db::Error);
+}
+
+TEST_F(DbTest, RestructureKeepsColumnsItDoesNotDeclareWithTheirData) {
+    makeClients({{1, "Ana", 10, "2024-01-05"}, {2, "Bia", 20, "2024-01-03"}});
+    {
+        db::Table t;
+        t.setDatabaseName(folder());
+        t.setTableName("TbCli");
+        t.open();
+        ASSERT_TRUE(t.findKey({2}));
+        ASSERT_EQ(t.edit(), db::EditResult::Granted);
+        t.field("ok").setBoolean(true);
+        t.post();
+    }
+    // Another program added a column of its own with plain SQL.
+    const QString ref = session().reference(folder(), "TbCli");
+    session().execute("ALTER TABLE " + ref + " ADD COLUMN outro VARCHAR(10)");
+    session().execute("UPDATE " + ref + " SET outro = 'x' || cod");
+
+    // A definition that knows neither ok nor outro, and narrows nome.
+    db::TableDef def = clientDef();
+    def.fields.removeAt(4);
+    def.fields[1].size = 2;
+    session().restructure(folder(), def);
+    session().restructure(folder(), def); // and once more: nothing is lost on the way
+
+    const db::TableDef back = session().tableDef(folder(), "TbCli");
+    QStringList nomes;
+    for (const auto& f : back.fields)
+        nomes << f.name;
+    EXPECT_EQ(nomes, QStringList({"cod", "nome", "val", "dat", "ok"}));
+    db::Query q;
+    q.setDatabaseName(folder());
+    q.addLine("SELECT cod, nome, ok, outro FROM TbCli ORDER BY cod");
+    q.open();
+    QStringList linhas;
+    for (q.first(); !q.eof(); q.next())
+        linhas << QStringLiteral("%1 %2 %3 %4")
+                      .arg(q.field("cod").asInteger())
+                      .arg(q.field("nome").asString())
+                      .arg(q.field("ok").asInteger())
+                      .arg(q.field("outro").asString());
+    EXPECT_EQ(linhas, QStringList({"1 An 0 x1", "2 Bi 1 x2"}));
+}
+
+// A unique index whose blank key is one value: the desktop engine kept a
+// single row with a blank key, SQLite's unique indexes take any number of NULLs.
+TEST_F(DbTest, ABlankKeyIsOneValueOfAUniqueIndex) {
+    db::TableDef def;
+    def.name = "TbTot";
+    def.fields = {{"cod", db::FieldType::Text, 8, false},
+                  {"num", db::FieldType::Integer, 0, false},
+                  {"val", db::FieldType::Money, 0, false}};
+    def.indexes = {testsupport::primaryIndex({"cod"}),
+                   testsupport::secondaryIndex("IdxCodNum", {"cod", "num"}, true)};
+    def.indexes[0].blankIsKey = true;
+    def.indexes[1].unique = def.indexes[1].blankIsKey = true;
+    session().createTable(folder(), def);
+    EXPECT_TRUE(session().tableDef(folder(), "TbTot").indexes[0].blankIsKey) << "the option reads back";
+
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName("TbTot");
+    t.open();
+    const auto insere = [&](const QString& cod, const QVariant& num) {
+        t.append();
+        t.field("cod").setString(cod);
+        if (num.isValid())
+            t.field("num").setInteger(num.toInt());
+        try {
+            t.post();
+            return true;
+        } catch (const db::Error&) {
+            t.cancel();
+            return false;
+        }
+    };
+    EXPECT_TRUE(insere("", 1));
+    EXPECT_FALSE(insere("", 2)) << "a second blank key";
+    EXPECT_FALSE(insere("  ", 3)) << "blanks are blank";
+    EXPECT_TRUE(insere("001/2024", 4));
+    EXPECT_FALSE(insere("001/2024", 5)) << "the ordinary rule still holds";
+    EXPECT_TRUE(insere("002/2024", QVariant()));
+    EXPECT_TRUE(t.findKey({QString()}));
+    EXPECT_EQ(t.recordCount(), 3);
+
+    // The blank row is edited as any other.
+    ASSERT_TRUE(t.findKey({QString()}));
+    ASSERT_EQ(t.edit(), db::EditResult::Granted);
+    t.field("val").setMoney(Money::fromInt(7));
+    EXPECT_TRUE(t.post());
+    t.close();
+
+    // A renamed table takes its indexes along; a new one takes the old name.
+    session().rename(folder(), "TbTot", "TbTotVelha");
+    session().createTable(folder(), def);
+    EXPECT_EQ(session().integrityCheck(folder()), "ok");
+
+    // Of the second index, a NULL number is the number 0.
+    db::Table v;
+    v.setDatabaseName(folder());
+    v.setTableName("TbTotVelha");
+    v.open();
+    v.append();
+    v.field("cod").setString("002/2024");
+    v.field("num").setInteger(0);
+    EXPECT_THROW(v.post(), db::Error);
+    v.cancel();
 }
 
 TEST_F(DbTest, FailedRestructureChangesNothing) {
