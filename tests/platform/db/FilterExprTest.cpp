@@ -178,4 +178,30 @@ TEST_F(FilterExprTest, RejectsBadFilters) {
     }
 }
 
+// Filters nested deeper than any real one are refused with an error, not by
+// running out of stack; long flat chains of terms still compile.
+TEST_F(FilterExprTest, RefusesFiltersNestedTooDeeply) {
+    for (int depth : {300, 100000}) {
+        SCOPED_TRACE(depth);
+        for (const QString& filter :
+             {QString(depth, u'(') + "Num_Lct = 1" + QString(depth, u')'),
+              QStringLiteral("NOT ").repeated(depth) + "Num_Lct = 1",
+              QStringLiteral("(NOT ").repeated(depth) + "Num_Lct = 1" + QString(depth, u')')}) {
+            try {
+                db::compileFilter(filter, lookup());
+                ADD_FAILURE() << "compiled";
+            } catch (const db::Error& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("aninhad"))) << e.message().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(matching(QString(50, u'(') + "Num_Lct = 1" + QString(50, u')')), "1");
+    EXPECT_EQ(matching(QStringLiteral("NOT ").repeated(51) + "Num_Lct = 1"), "2,3,4");
+    QStringList terms;
+    for (int i = 0; i < 200000; ++i)
+        terms.append(i % 2 ? QStringLiteral("Num_Lct = %1").arg(i) : QStringLiteral("Tip_Ite = '%1'").arg(i));
+    const db::CompiledFilter chain = db::compileFilter(terms.join(QStringLiteral(" or ")), lookup());
+    EXPECT_EQ(chain.bindings.size(), 200000);
+}
+
 } // namespace
