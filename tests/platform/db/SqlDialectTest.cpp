@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -361,6 +362,51 @@ TEST_F(SqlDialectOnDb, HashInsideAWordNeverBecomesAParameter) {
             EXPECT_EQ(sqlite3_bind_parameter_count(stmt), 0) << sql.constData();
         sqlite3_finalize(stmt);
     }
+}
+
+// Random texts made of the dialect's pieces (a fixed seed, so the run is the
+// same every time): each is translated or refused with db::Error, and what
+// SQLite accepts binds exactly the parameters the translation lists.
+TEST_F(SqlDialectOnDb, RandomTextsTranslateOrFailCleanly) {
+    exec("CREATE TABLE U (\"num#\" INTEGER, nome TEXT, dat DATE)");
+    const char* pieces[] = {"SELECT", "*",     "cod",     "dat",     "num#",   "x#y",   "FROM",  "T",
+                            "U",      "WHERE", "NOT",     "AND",     "OR",     "(",     ")",     ",",
+                            "=",      "<>",    "'12/31/2024'", "\"t\"", ":p",   ":Q#1",  "1",     "2.5",
+                            "IN",     "BETWEEN", "UPPER(", "CAST(",  "AS",     "DATE",  "#",     "$",
+                            "?",      "@",     "--",      "/*",      "*/",     "'",     "\"",    "||",
+                            "-",      "/",     "INSERT",  "INTO",    "VALUES", "UPDATE", "SET",  "ORDER",
+                            "BY",     "UNION", "SUBSTRING(", "FOR",  "EXTRACT(", "YEAR", "TRIM(", ";",
+                            "\n",     ".",     "x",       "IS",      "NULL",   "''",    "LIKE",  "%",
+                            "NOT#x",  "WHERE NOT#p"};
+    std::mt19937 rng(20241231);
+    int translated = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int count = 1 + int(rng() % 24);
+        for (int k = 0; k < count; ++k) {
+            text += QString::fromUtf8(pieces[rng() % std::size(pieces)]);
+            if (rng() % 4)
+                text += u' ';
+        }
+        db::TranslatedSql t;
+        try {
+            t = translateHere(text);
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.sqlText(), text);
+            continue;
+        }
+        ++translated;
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = t.sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK && stmt) {
+            EXPECT_EQ(sqlite3_bind_parameter_count(stmt), t.parameterNames.size())
+                << text.toStdString() << "\n" << sql.constData();
+            for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i)
+                EXPECT_EQ(sqlite3_bind_parameter_name(stmt, i)[0], '?') << sql.constData();
+        }
+        sqlite3_finalize(stmt);
+    }
+    EXPECT_GT(translated, 100);
 }
 
 // SUM and TOTAL as the connection registers them.
