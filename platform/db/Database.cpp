@@ -268,9 +268,9 @@ int compareFolded(const unsigned char* a, int n1, const unsigned char* b, int n2
 
 // contab_upper(x) and contab_lower(x), the statements' UPPER and LOWER
 // (SQLite's own know ASCII only): each letter by itself, with the capitals
-// of the collation above, so UPPER(x) = UPPER(y) exactly when the collation
-// finds x and y equal and "ação" becomes "AÇÃO". What no letter maps
-// (digits, stray bytes, NUL) stays byte for byte.
+// of the collation above, so "ação" becomes "AÇÃO" and two texts the
+// collation finds equal have the same UPPER. What no letter maps (digits,
+// stray bytes, NUL) stays byte for byte.
 template <bool Upper> void caseFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
