@@ -140,7 +140,7 @@ TEST_F(DbTest, StatementsFitTextsWithANulInsideThem) {
         QString expectedTxt, expectedMemo;
     } cases[] = {
         {"ab" + nul + "cdefg", "m", "ab" + nul + "cd", "m"},                     // too wide behind the NUL
-        {"ab" + nul + "c", "  ", "ab" + nul + "c", "<null>"},                    // fitted for the memo
+        {"ab" + nul + "c", "  ", "ab" + nul + "c", "<null>"},                    // blank memo
         {"x", "1" + nul + "2" + nul, "x", "1" + nul + "2" + nul},                // memo kept whole
         {nul + "abcdef", "   ", nul + "abcd", "<null>"},                         // NUL first
     };
@@ -154,6 +154,11 @@ TEST_F(DbTest, StatementsFitTextsWithANulInsideThem) {
         EXPECT_EQ(stored(folder(), "txt", cod), c.expectedTxt) << cod;
         EXPECT_EQ(stored(folder(), "memo", cod), c.expectedMemo) << cod;
     }
+    // A blank written by the statement itself has the whole row fitted.
+    q.setSql(QStringLiteral("UPDATE TbVal SET memo = ' ' WHERE cod = 2"));
+    q.exec();
+    EXPECT_EQ(stored(folder(), "txt", 2), "ab" + nul + "c");
+    EXPECT_EQ(stored(folder(), "memo", 2), "<null>");
 }
 
 // UPPER and LOWER of the statements change accented letters too, with the
