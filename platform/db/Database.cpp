@@ -211,20 +211,6 @@ QString convertExpr(const QString& col, const FieldDef& from, const FieldDef& to
     return c;
 }
 
-// contab_upper(x): upper case by Unicode rules (SQLite's own upper() and
-// NOCASE know ASCII only), for case-insensitive locates of accented names.
-void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const QByteArray up = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
-                                            sqlite3_value_bytes(argv[0]))
-                              .toUpper()
-                              .toUtf8();
-    sqlite3_result_text(ctx, up.constData(), int(up.size()), SQLITE_TRANSIENT);
-}
-
 // Case-insensitive order of text keys. SQLite's NOCASE folds ASCII only, so
 // "ÉRICA" and "érica" would be two keys far apart, and every accented name
 // would sort after "Z". Here letters compare by their capitals with the
@@ -309,6 +295,33 @@ int compareFolded(const unsigned char* a, int n1, const unsigned char* b, int n2
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
+}
+
+// contab_upper(x) and contab_lower(x), the statements' UPPER and LOWER
+// (SQLite's own know ASCII only): each letter by itself, with the capitals
+// of the collation above, so "ação" becomes "AÇÃO" and two texts the
+// collation finds equal have the same UPPER. What no letter maps (digits,
+// stray bytes, NUL) stays byte for byte.
+template <bool Upper> void caseFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    QByteArray out;
+    out.reserve(n);
+    for (int i = 0; i < n;) {
+        const int start = i;
+        const char32_t c = nextCodePoint(text, n, i);
+        const bool stray = c >= 0x80 && i - start == 1;
+        const char32_t mapped = Upper ? foldedOf(c, false) : QChar::toLower(c);
+        if (mapped == c || stray)
+            out.append(reinterpret_cast<const char*>(text + start), i - start);
+        else
+            out.append(QString::fromUcs4(&mapped, 1).toUtf8());
+    }
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
 int compareCaseless(void*, int n1, const void* p1, int n2, const void* p2) {
@@ -436,7 +449,9 @@ void Database::open(const QString& mainFolder) {
 
 void registerFunctions(sqlite3* handle) {
     sqlite3_create_function_v2(handle, "contab_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               upperFunction, nullptr, nullptr, nullptr);
+                               caseFunction<true>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "contab_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               caseFunction<false>, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(handle, CaseInsensitiveCollation, SQLITE_UTF8, nullptr, compareCaseless,
                                 nullptr);
 }

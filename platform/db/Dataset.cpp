@@ -83,7 +83,7 @@ QVariant toStorage(const FieldInfo& f, const QVariant& value) {
     case FieldType::Memo: {
         QString s = value.typeId() == QMetaType::QDate ? datas::toIso(value.toDate()) : value.toString();
         if (f.type == FieldType::Text && f.size > 0 && s.size() > f.size)
-            s.truncate(f.size);
+            s.truncate(s[f.size].isLowSurrogate() ? f.size - 1 : f.size); // never half a character
         if (std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSpace(); }))
             return QVariant();
         return s;

@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -67,6 +68,11 @@ struct Node {
     QString op;                  // Compare
     bool negated = false;        // IsNull: IS NOT NULL
     std::unique_ptr<Node> left, right;
+    // And, Or: the terms of one chain ("a = 1 OR a = 2 OR ..."), in the
+    // text's order. A chain of thousands of terms (a client search) stays
+    // one flat node: nesting a node per term would make the tree as deep as
+    // the chain is long.
+    std::vector<std::unique_ptr<Node>> terms;
 };
 
 using NodePtr = std::unique_ptr<Node>;
@@ -129,27 +135,41 @@ private:
         return node;
     }
 
-    NodePtr orExpression() {
-        NodePtr left = andExpression();
-        while (peekWord("OR")) {
+    // One more level of parentheses or NOT; refused past the limit.
+    lexing::Nesting nested() {
+        return lexing::Nesting(depth_, [this] {
+            fail(QStringLiteral("expressão aninhada demais (mais de %1 níveis de parênteses ou NOT)")
+                     .arg(lexing::MaxNesting));
+        });
+    }
+
+    // term (word term)*, as one node when there are several terms.
+    template <typename Term> NodePtr chain(Node::Type type, const char* word, Term term) {
+        NodePtr first = term();
+        if (!peekWord(word))
+            return first;
+        auto node = std::make_unique<Node>();
+        node->type = type;
+        node->terms.push_back(std::move(first));
+        while (peekWord(word)) {
             ++pos_;
-            left = binary(Node::Or, std::move(left), andExpression());
+            node->terms.push_back(term());
         }
-        return left;
+        return node;
+    }
+
+    NodePtr orExpression() {
+        return chain(Node::Or, "OR", [this] { return andExpression(); });
     }
 
     NodePtr andExpression() {
-        NodePtr left = notExpression();
-        while (peekWord("AND")) {
-            ++pos_;
-            left = binary(Node::And, std::move(left), notExpression());
-        }
-        return left;
+        return chain(Node::And, "AND", [this] { return notExpression(); });
     }
 
     NodePtr notExpression() {
         if (peekWord("NOT")) {
             ++pos_;
+            const lexing::Nesting level = nested();
             return binary(Node::Not, notExpression(), nullptr);
         }
         return comparison();
@@ -192,6 +212,7 @@ private:
         case Kind::Symbol:
             if (t.text == u"(") {
                 ++pos_;
+                const lexing::Nesting level = nested();
                 NodePtr inner = orExpression();
                 if (!peekSymbol(")"))
                     fail(QStringLiteral("parêntese não fechado"));
@@ -407,15 +428,19 @@ private:
         case Node::And:
         case Node::Or: {
             // A chain of one operator ("a = 1 OR a = 2 OR ...", hundreds of
-            // terms in a client search) becomes one flat list: nesting a pair
-            // of parentheses per term overflows SQLite's parser.
+            // terms in a client search) becomes one flat list, parenthesised
+            // chains of the same operator included: nesting a pair of
+            // parentheses per term overflows SQLite's parser.
             QList<const Node*> operands;
-            const Node* chain = &node;
-            while (chain->type == node.type) {
-                operands.prepend(chain->right.get());
-                chain = chain->left.get();
-            }
-            operands.prepend(chain);
+            const auto collect = [&](const auto& self, const Node& chain) -> void {
+                for (const NodePtr& term : chain.terms) {
+                    if (term->type == node.type)
+                        self(self, *term);
+                    else
+                        operands.append(term.get());
+                }
+            };
+            collect(collect, node);
             if (node.type == Node::Or) {
                 // Equalities of one column with plain values, OR-ed, read as
                 // one IN list: SQLite's expression depth is limited too.
@@ -443,8 +468,16 @@ private:
             const QString op = node.type == Node::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
             return QLatin1Char('(') + parts.join(op) + QLatin1Char(')');
         }
-        case Node::Not:
-            return QStringLiteral("NOT (%1)").arg(condition(*node.left));
+        case Node::Not: {
+            // NOT NOT x is x: SQLite's parser takes few nested parentheses.
+            const Node* inner = node.left.get();
+            bool negated = true;
+            while (inner->type == Node::Not) {
+                inner = inner->left.get();
+                negated = !negated;
+            }
+            return negated ? QStringLiteral("NOT (%1)").arg(condition(*inner)) : condition(*inner);
+        }
         case Node::IsNull: {
             if (node.left->type != Node::Field)
                 fail(QStringLiteral("IS NULL exige um campo"));
@@ -502,6 +535,7 @@ private:
     const ColumnLookup& columns_;
     QList<Token> tokens_;
     qsizetype pos_ = 0;
+    int depth_ = 0;
     QVariantList bindings_;
 };
 

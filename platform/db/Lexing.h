@@ -56,4 +56,25 @@ template <typename Accept> QString readWhile(const QString& text, int& i, Accept
 QString readSymbol(const QString& text, int& i, QStringView singles,
                    std::initializer_list<QStringView> otherPairs = {});
 
+// How deep a reader may recurse (parentheses, function calls, NOT): far
+// beyond any text the program writes, far below what overflows the stack.
+inline constexpr int MaxNesting = 100;
+
+// Marks one level of a reader's recursion while it lives. A level past
+// MaxNesting calls `refuse`, which throws the reader's own error.
+class Nesting {
+public:
+    template <typename Refuse> Nesting(int& depth, Refuse refuse) : depth_(depth) {
+        if (depth_ >= MaxNesting)
+            refuse();
+        ++depth_;
+    }
+    ~Nesting() { --depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+private:
+    int& depth_;
+};
+
 } // namespace db::lexing

@@ -101,26 +101,42 @@ sqlite3_stmt* Query::prepare(QStringList& parameterNames) {
         const TableResolver resolver = [this](const QString& folder, const QString& table) {
             return db().reference(folder.trimmed().isEmpty() ? m_folder : folder, table);
         };
-        // "INSERT INTO t VALUES (...)" with fewer values than t has columns
-        // fills the leading columns, as the desktop engine did.
+        // The columns in the file's order ("INSERT INTO t VALUES (...)" with
+        // fewer values than t has columns fills the leading ones, as the
+        // desktop engine did), typed by the table's definition (date literals
+        // read as dates against date columns only).
         const ColumnLister columns = [this](const QString& reference) {
             // A reference reads schema."Table"; schema names carry no dots.
             const int dot = reference.indexOf(QLatin1Char('.'));
             const QString schema = reference.left(dot).remove(QLatin1Char('"'));
             const QString table = reference.mid(dot + 1).remove(QLatin1Char('"'));
-            QStringList names;
+            QList<FieldDef> found;
+            TableDef def;
+            try {
+                const QString folder = db().folderOfSchema(schema);
+                if (!folder.isEmpty())
+                    def = db().tableDef(folder, table);
+            } catch (const Error&) {
+                // untyped: every column reads as text
+            }
             sqlite3_stmt* info = nullptr;
             const QByteArray sql = "SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid";
             if (sqlite3_prepare_v2(db().handle(), sql.constData(), int(sql.size()), &info, nullptr) !=
                 SQLITE_OK)
-                return names;
+                return found;
             const QByteArray t = table.toUtf8(), s = schema.toUtf8();
             sqlite3_bind_text(info, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(info, 2, s.constData(), int(s.size()), SQLITE_TRANSIENT);
-            while (sqlite3_step(info) == SQLITE_ROW)
-                names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0)));
+            while (sqlite3_step(info) == SQLITE_ROW) {
+                FieldDef column;
+                column.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0)));
+                for (const FieldDef& declared : std::as_const(def.fields))
+                    if (declared.name.compare(column.name, Qt::CaseInsensitive) == 0)
+                        column = declared;
+                found.append(column);
+            }
             sqlite3_finalize(info);
-            return names;
+            return found;
         };
         const TranslatedSql t = translateSql(written, resolver, columns);
         sqlite = t.sql;
@@ -268,7 +284,10 @@ void noteTouched(void* context, int operation, const char* schema, const char* t
 // writes: text cut to its column's width, blank text NULL. The statement's
 // own values may come from anywhere (literals, expressions, other tables), so
 // the rows it touched are brought into line afterwards, inside the same
-// savepoint: nobody ever sees them otherwise.
+// savepoint: nobody ever sees them otherwise. Each text goes through the
+// cursors' own rule (toStorage) whole: SQLite's substr() and length() stop
+// at a NUL inside a text, so fitting in SQL cut such a text at the NUL and
+// missed one too wide behind it.
 void Query::fitWrittenRows(const QHash<QPair<QString, QString>, QList<qint64>>& touched) {
     sqlite3* h = db().handle();
     for (auto it = touched.cbegin(); it != touched.cend(); ++it) {
@@ -281,38 +300,55 @@ void Query::fitWrittenRows(const QHash<QPair<QString, QString>, QList<qint64>>& 
         } catch (const Error&) {
             continue;
         }
-        QStringList sets, wrong;
+        QList<FieldInfo> texts;
+        QStringList columns, sets;
         for (const FieldDef& f : std::as_const(def.fields)) {
             if (f.type != FieldType::Text && f.type != FieldType::Memo)
                 continue;
-            const QString c = quoteName(f.name);
-            const bool cut = f.type == FieldType::Text && f.size > 0;
-            const QString value = cut ? QStringLiteral("substr(%1,1,%2)").arg(c).arg(f.size) : c;
-            sets.append(
-                QStringLiteral("%1 = CASE WHEN trim(%2, ' '||char(9,10,13)) = '' THEN NULL ELSE %2 END")
-                    .arg(c, value));
-            wrong.append(QStringLiteral("trim(%1, ' '||char(9,10,13)) = ''").arg(c));
-            if (cut)
-                wrong.append(QStringLiteral("length(%1) > %2").arg(c).arg(f.size));
+            FieldInfo info;
+            info.name = f.name;
+            info.type = f.type;
+            info.size = f.size;
+            texts.append(info);
+            columns.append(quoteName(f.name));
+            sets.append(QStringLiteral("%1 = ?%2").arg(quoteName(f.name)).arg(texts.size() + 1));
         }
-        if (sets.isEmpty())
+        if (texts.isEmpty())
             continue;
-        const QString text = QStringLiteral("UPDATE %1.%2 SET %3 WHERE rowid = ?1 AND (%4)")
-                                 .arg(it.key().first, quoteName(def.name), sets.join(QLatin1Char(',')),
-                                      wrong.join(QStringLiteral(" OR ")));
-        sqlite3_stmt* fix = nullptr;
-        if (sqlite3_prepare_v2(h, text.toUtf8().constData(), -1, &fix, nullptr) != SQLITE_OK)
-            raise(QString::fromUtf8(sqlite3_errmsg(h)));
-        for (qint64 rowid : it.value()) {
-            sqlite3_bind_int64(fix, 1, rowid);
-            if (sqlite3_step(fix) != SQLITE_DONE) {
-                const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
-                sqlite3_finalize(fix);
-                raise(msg);
+        const QString table = it.key().first + QLatin1Char('.') + quoteName(def.name);
+        try {
+            sql::Statement read(
+                h, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(columns.join(u','), table));
+            sql::Statement write(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?1")
+                                        .arg(table, sets.join(QLatin1Char(','))));
+            for (qint64 rowid : it.value()) {
+                read.bind(1, rowid);
+                if (!read.step()) {
+                    sqlite3_reset(read);
+                    continue; // written and removed again by the same statement
+                }
+                QVariantList fitted;
+                bool changed = false;
+                for (int i = 0; i < texts.size(); ++i) {
+                    const QVariant value = read.value(i);
+                    // A blob written into a text column is kept as it is.
+                    const QVariant fit =
+                        value.typeId() == QMetaType::QString ? toStorage(texts[i], value) : value;
+                    changed = changed || fit != value || fit.isNull() != value.isNull();
+                    fitted.append(fit);
+                }
+                sqlite3_reset(read);
+                if (!changed)
+                    continue;
+                write.bind(1, rowid);
+                for (int i = 0; i < fitted.size(); ++i)
+                    write.bind(i + 2, fitted[i]);
+                write.step();
+                sqlite3_reset(write);
             }
-            sqlite3_reset(fix);
+        } catch (const Error& e) {
+            raise(e.message());
         }
-        sqlite3_finalize(fix);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <optional>
+
 #include <sqlite3.h>
 
 namespace db {
@@ -44,7 +46,7 @@ bool isWordChar(QChar c) {
 
 QList<Token> tokenize(const QString& sql) {
     const int n = int(sql.size());
-    const auto isDigit = [](QChar d) { return d.isDigit(); };
+    const auto isDigit = [](QChar d) { return d >= u'0' && d <= u'9'; };
     return lexing::tokenize<Token>(sql, [&](int& i, Token& t) {
         const QChar c = sql[i];
         if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
@@ -62,7 +64,7 @@ QList<Token> tokenize(const QString& sql) {
             t.kind = c == u'\'' ? Kind::String : Kind::Quoted;
             if (!lexing::readQuoted(sql, i, t.text))
                 fail(QStringLiteral("Texto entre aspas não terminado na instrução SQL"), sql);
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit())) {
+        } else if (isDigit(c) || (c == u'.' && i + 1 < n && isDigit(sql[i + 1]))) {
             t.kind = Kind::Number;
             int j = i;
             lexing::readWhile(sql, j, isDigit);
@@ -74,7 +76,7 @@ QList<Token> tokenize(const QString& sql) {
                 int k = j + 1;
                 if (k < n && (sql[k] == u'+' || sql[k] == u'-'))
                     ++k;
-                if (k < n && sql[k].isDigit()) {
+                if (k < n && isDigit(sql[k])) {
                     lexing::readWhile(sql, k, isDigit);
                     j = k;
                 }
@@ -178,9 +180,33 @@ bool isSqliteKeyword(const QString& word) {
     return sqlite3_keyword_check(bytes.constData(), int(bytes.size())) != 0;
 }
 
-// An identifier of the text, kept as written unless SQLite would read it as a keyword.
+// An identifier of the text, kept as written unless SQLite would read it
+// otherwise: as a keyword, or, for a word with '#' (a field name of the
+// desktop engine), as a name followed by one of its own parameters.
 QString identifier(const QString& word) {
-    return isSqliteKeyword(word) ? quoteName(word) : word;
+    return word.contains(u'#') || isSqliteKeyword(word) ? quoteName(word) : word;
+}
+
+// A name as written in the output: the identifier without its quotes.
+QString unquoted(const QString& fragment) {
+    if (fragment.size() >= 2 && fragment.startsWith(u'"') && fragment.endsWith(u'"'))
+        return fragment.mid(1, fragment.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return fragment;
+}
+
+bool isComparison(const QString& fragment) {
+    return fragment == u"=" || fragment == u"<>" || fragment == u"<" || fragment == u">" || fragment == u"<=" ||
+           fragment == u">=";
+}
+
+// Functions whose SQLite namesakes know ASCII letters only: the session's
+// own, with the capitals of the case-insensitive collation.
+QString functionName(const QString& upper, const QString& written) {
+    if (upper == u"UPPER")
+        return QStringLiteral("contab_upper");
+    if (upper == u"LOWER")
+        return QStringLiteral("contab_lower");
+    return written;
 }
 
 QString stringLiteral(const QString& value) {
@@ -232,6 +258,10 @@ public:
         sequence(out, false, {});
         if (peek().kind != Kind::End)
             fail(QStringLiteral("Parêntese fechado sem abertura na instrução SQL"));
+        // Every table and alias is known now: the date literals get their form.
+        for (QString& fragment : out)
+            if (fragment.startsWith(DateMark))
+                fragment = dateLiteral(dates_[fragment.mid(1).toInt()]);
         TranslatedSql result;
         result.sql = joinFragments(out);
         result.parameterNames = parameters_;
@@ -252,12 +282,33 @@ private:
         // INSERT INTO t VALUES (...) without a column list: where the list goes.
         qsizetype insertColumnsAt = -1;
         QString insertTable;
+        QString intoReference;     // the table INSERT INTO writes
+        QStringList valueColumns;  // inValues: the columns the values fill (empty: by position)
+        QString valueTable;        // inValues: their table
+        int valueIndex = 0;        // inValues: the place of the value being read
         qsizetype itemStart = 0;
         // Output name -> qualified column, for select items written as alias.column.
         QHash<QString, QString> qualifiedItems;
     };
 
     [[noreturn]] void fail(const QString& message) const { db::fail(message, sql_); }
+
+    // What a 'MM/DD/YYYY' literal meets: it reads as a date against a date
+    // column, a parameter or a date value, and stays text elsewhere.
+    struct Partner {
+        enum Kind { None, Parameter, DateValue, Column } kind = None;
+        QString qualifier; // Column: the alias or table written before it
+        QString name;      // Column: as written
+        QString table;     // Column of INSERT: the table's reference
+        int position = -1; // Column of INSERT without a column list: its place
+    };
+    struct PendingDate {
+        QString iso, written;
+        Partner partner;
+    };
+    // Marks the place of a date literal in the output until the tables and
+    // aliases of the whole text are known (an alias may be used before FROM).
+    static constexpr QChar DateMark = QChar(1);
 
     const Token& peek(int ahead = 0) const {
         const qsizetype k = qMin(pos_ + ahead, tokens_.size() - 1);
@@ -323,7 +374,7 @@ private:
             const QString file = cut >= 0 ? path.mid(cut + 1) : path;
             if (file.isEmpty())
                 fail(QStringLiteral("Nome de tabela vazio na instrução SQL: \"%1\"").arg(t.text));
-            out.append(resolve(folder, withoutDbExtension(file)));
+            out.append(noteTable(withoutDbExtension(file), resolve(folder, withoutDbExtension(file))));
             return;
         }
         if (t.kind == Kind::Word) {
@@ -331,15 +382,28 @@ private:
             if (peekSymbol(".") && peek(1).kind == Kind::Word &&
                 peek(1).text.compare(QLatin1String("db"), Qt::CaseInsensitive) == 0)
                 pos_ += 2;
-            out.append(resolve(QString(), name));
+            out.append(noteTable(name, resolve(QString(), name)));
             return;
         }
         fail(QStringLiteral("Tabela esperada na posição %1 da instrução SQL").arg(t.pos + 1));
     }
 
+    // Remembers a table of the text under its name, for columns qualified by it.
+    QString noteTable(const QString& name, const QString& reference) {
+        tables_.append(reference);
+        names_.insert(name.toUpper(), reference);
+        lastTable_ = reference;
+        return reference;
+    }
+
+    void noteAlias(const QString& alias) { names_.insert(alias.toUpper(), lastTable_); }
+
     // The start, in out, of the operand that ends the output so far.
-    static qsizetype operandStart(const QStringList& out) {
-        qsizetype j = out.size() - 1;
+    static qsizetype operandStart(const QStringList& out) { return operandStart(out, out.size()); }
+
+    // The start of the operand that ends right before out[end].
+    static qsizetype operandStart(const QStringList& out, qsizetype end) {
+        qsizetype j = end - 1;
         if (j < 0)
             return -1;
         if (out[j] == u")") {
@@ -380,10 +444,149 @@ private:
         out.append(QStringLiteral(")"));
     }
 
-    QString literal(const QString& value, const QStringList& out) const {
+    // What the operand that ends right before out[end] is, for a date literal.
+    static Partner operandPartner(const QStringList& out, qsizetype end) {
+        Partner p;
+        const qsizetype start = operandStart(out, end);
+        if (start < 0 || start >= end)
+            return p;
+        const auto isName = [](const QString& f) {
+            return !f.isEmpty() && (f.startsWith(u'"') || isWordStart(f[0])) && !f.endsWith(u'(') &&
+                   !keywords().contains(f.toUpper());
+        };
+        const QString& first = out[start];
+        if (end - start == 1 && first.startsWith(u'?')) {
+            p.kind = Partner::Parameter;
+        } else if (first == u"date(" || (end - start == 1 && first == u"CURRENT_DATE")) {
+            p.kind = Partner::DateValue;
+        } else if (end - start == 1 && isName(first)) {
+            p.kind = Partner::Column;
+            p.name = unquoted(first);
+        } else if (end - start == 3 && out[start + 1] == u"." && isName(first) && isName(out[start + 2])) {
+            p.kind = Partner::Column;
+            p.qualifier = unquoted(first);
+            p.name = unquoted(out[start + 2]);
+        }
+        return p;
+    }
+
+    // The partner of a literal about to be appended to out: what it is
+    // compared with, the subject of its BETWEEN or IN, the column it is
+    // assigned or inserted into; else the operand compared with it next.
+    Partner datePartner(const QStringList& out, const State& s) const {
+        const qsizetype n = out.size();
+        const auto subject = [&](qsizetype keyword) {
+            if (keyword > 0 && out[keyword - 1] == u"NOT")
+                --keyword;
+            return operandPartner(out, keyword);
+        };
+        if (n > 0 && isComparison(out[n - 1]))
+            return operandPartner(out, n - 1);
+        if (n > 0 && out[n - 1] == u"BETWEEN")
+            return subject(n - 1);
+        if (n > 0 && out[n - 1] == u"AND") {
+            const qsizetype low = operandStart(out, n - 1);
+            if (low > 0 && out[low - 1] == u"BETWEEN")
+                return subject(low - 1);
+        }
+        if (n > 0 && (out[n - 1] == u"(" || out[n - 1] == u",")) {
+            qsizetype open = n - 1;
+            for (int depth = 0; open >= 0; --open) {
+                if (out[open] == u")")
+                    ++depth;
+                else if (opensGroup(out[open]) && depth-- == 0)
+                    break;
+            }
+            if (open > 0 && out[open] == u"(" && out[open - 1] == u"IN")
+                return subject(open - 1);
+            if (s.inValues && !s.valueTable.isEmpty() && (peekSymbol(",") || peekSymbol(")"))) {
+                Partner p;
+                p.kind = Partner::Column;
+                p.table = s.valueTable;
+                if (s.valueColumns.isEmpty())
+                    p.position = s.valueIndex;
+                else if (s.valueIndex < s.valueColumns.size())
+                    p.name = s.valueColumns[s.valueIndex];
+                else
+                    p.kind = Partner::None;
+                return p;
+            }
+            // else: the first operand of a comparison, looked at below
+        }
+        Partner p;
+        const Token& op = peek();
+        if (op.kind != Kind::Symbol || !isComparison(op.text))
+            return p;
+        const Token& other = peek(1);
+        if (other.kind == Kind::Param) {
+            p.kind = Partner::Parameter;
+        } else if (other.kind == Kind::Word && !peekSymbol("(", 2)) {
+            if (other.text.compare(QLatin1String("CURRENT_DATE"), Qt::CaseInsensitive) == 0) {
+                p.kind = Partner::DateValue;
+            } else if (!keywords().contains(other.text.toUpper())) {
+                p.kind = Partner::Column;
+                if (peekSymbol(".", 2) && peek(3).kind == Kind::Word) {
+                    p.qualifier = other.text;
+                    p.name = peek(3).text;
+                } else {
+                    p.name = other.text;
+                }
+            }
+        }
+        return p;
+    }
+
+    // The columns of a table of the text, asked once.
+    const QList<FieldDef>& columnsOf(const QString& reference) {
+        auto it = columnCache_.find(reference);
+        if (it == columnCache_.end())
+            it = columnCache_.insert(reference, columns_ && !reference.isEmpty() ? columns_(reference)
+                                                                                 : QList<FieldDef>());
+        return *it;
+    }
+
+    std::optional<FieldType> columnType(const Partner& p) {
+        const auto find = [&](const QString& reference) -> std::optional<FieldType> {
+            const QList<FieldDef>& columns = columnsOf(reference);
+            if (p.position >= 0)
+                return p.position < columns.size() ? std::optional(columns[p.position].type) : std::nullopt;
+            for (const FieldDef& column : columns)
+                if (column.name.compare(p.name, Qt::CaseInsensitive) == 0)
+                    return column.type;
+            return std::nullopt;
+        };
+        if (!p.table.isEmpty())
+            return find(p.table);
+        if (!p.qualifier.isEmpty())
+            return find(names_.value(p.qualifier.toUpper()));
+        for (const QString& reference : std::as_const(tables_))
+            if (const auto type = find(reference))
+                return type;
+        return std::nullopt;
+    }
+
+    QString dateLiteral(const PendingDate& d) {
+        std::optional<FieldType> type;
+        if (d.partner.kind == Partner::Parameter || d.partner.kind == Partner::DateValue)
+            type = FieldType::Date;
+        else if (d.partner.kind == Partner::Column)
+            type = columnType(d.partner);
+        if (type == FieldType::Date)
+            return stringLiteral(d.iso);
+        if (type == FieldType::DateTime)
+            return stringLiteral(d.iso + QStringLiteral("T00:00:00"));
+        return stringLiteral(d.written);
+    }
+
+    QString literal(const QString& value, const QStringList& out, const State& s) {
         const QString iso = isoDateOf(value);
-        if (!iso.isEmpty())
-            return stringLiteral(iso);
+        if (!iso.isEmpty()) {
+            const Partner partner = datePartner(out, s);
+            if (partner.kind == Partner::None)
+                return stringLiteral(value);
+            dates_.append(PendingDate{iso, value, partner});
+            return DateMark + QString::number(dates_.size() - 1);
+        }
         // Logical columns hold 0/1; the texts compare them with "TRUE"/"FALSE".
         if (!out.isEmpty() && (out.last() == u"=" || out.last() == u"<>")) {
             if (value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
@@ -411,7 +614,9 @@ private:
             else if (depth == 1 && out[k] == u",")
                 ++values;
         }
-        const QStringList names = columns_(table);
+        QStringList names;
+        for (const FieldDef& column : columns_(table))
+            names.append(column.name);
         if (values >= names.size())
             return;
         QStringList list;
@@ -480,7 +685,7 @@ private:
         }
         expectSymbol(")");
         const QString name = type.text.toUpper();
-        const QString inner = joinFragments(value);
+        const QStringList& inner = value;
         if (name == u"CHAR" || name == u"VARCHAR" || name == u"CHARACTER") {
             if (!sizes.isEmpty())
                 out << QStringLiteral("substr(") << QStringLiteral("CAST(") << inner
@@ -576,6 +781,10 @@ private:
     }
 
     void sequence(QStringList& out, bool nested, const QSet<QString>& stopWords, State state) {
+        const lexing::Nesting level(depth_, [this] {
+            fail(QStringLiteral("Instrução SQL aninhada demais (mais de %1 níveis de parênteses)")
+                     .arg(lexing::MaxNesting));
+        });
         State& s = state;
         for (;;) {
             const Token& t = peek();
@@ -596,6 +805,8 @@ private:
                 tableReference(out);
                 s.expectTable = false;
                 s.afterTable = true;
+                if (s.intoTable)
+                    s.intoReference = out.last();
                 if (s.intoTable && peekWord("VALUES")) {
                     s.insertColumnsAt = out.size();
                     s.insertTable = out.last();
@@ -618,10 +829,12 @@ private:
                                      .arg(alias.pos + 1));
                         out.append(alias.kind == Kind::Quoted ? quoteName(alias.text)
                                                               : identifier(alias.text));
+                        noteAlias(alias.text);
                         break;
                     }
                     if (!tableFollowers().contains(upper)) {
                         out.append(identifier(t.text));
+                        noteAlias(t.text);
                         break;
                     }
                 }
@@ -643,8 +856,12 @@ private:
                         break;
                     }
                     // Any other function call: name and arguments as written.
+                    if (t.text.contains(u'#'))
+                        fail(QStringLiteral("Nome de função inválido na posição %1 da instrução SQL: %2")
+                                 .arg(t.pos + 1)
+                                 .arg(t.text));
                     ++pos_;
-                    out.append(t.text + u'(');
+                    out.append(functionName(upper, t.text) + u'(');
                     State inner;
                     sequence(out, true, {}, inner);
                     expectSymbol(")");
@@ -717,7 +934,7 @@ private:
                 if (t.kind == Kind::Quoted && peekSymbol("."))
                     fail(QStringLiteral("Nome de arquivo como qualificador de coluna não é suportado: \"%1\"")
                              .arg(t.text));
-                out.append(literal(t.text, out));
+                out.append(literal(t.text, out, s));
                 break;
             }
             case Kind::Number:
@@ -747,12 +964,24 @@ private:
                         out.append(QStringLiteral(")"));
                         s.expectTable = false;
                         s.afterTable = true;
+                        lastTable_.clear(); // its alias names no table of a folder
                     } else {
                         const bool valueList = !out.isEmpty() && out.last() == u"VALUES";
                         const qsizetype groupStart = out.size();
-                        out.append(QStringLiteral("("));
                         State inner;
                         inner.inValues = valueList;
+                        if (valueList) {
+                            inner.valueTable = s.intoReference;
+                            // INSERT INTO t (a, b) VALUES: the list names the columns.
+                            const qsizetype list = out.size() >= 2 && out[out.size() - 2] == u")"
+                                                       ? operandStart(out, out.size() - 1)
+                                                       : -1;
+                            if (list > 0 && out[list] == u"(" && out[list - 1] == s.intoReference)
+                                for (qsizetype k = list + 1; k < out.size() - 2; ++k)
+                                    if (out[k] != u",")
+                                        inner.valueColumns.append(unquoted(out[k]));
+                        }
+                        out.append(QStringLiteral("("));
                         sequence(out, true, {}, inner);
                         expectSymbol(")");
                         out.append(QStringLiteral(")"));
@@ -766,6 +995,8 @@ private:
                     break;
                 }
                 if (t.text == u",") {
+                    if (s.inValues)
+                        ++s.valueIndex;
                     if (s.inSelectList) {
                         noteSelectItem(s, out);
                         s.itemStart = out.size() + 1;
@@ -804,7 +1035,14 @@ private:
     const ColumnLister& columns_;
     QList<Token> tokens_;
     qsizetype pos_ = 0;
+    int depth_ = 0;
     QStringList parameters_;
+    // Tables of the text in order, by name and alias; the columns asked of them.
+    QStringList tables_;
+    QHash<QString, QString> names_;
+    QString lastTable_;
+    QHash<QString, QList<FieldDef>> columnCache_;
+    QList<PendingDate> dates_;
 };
 
 } // namespace

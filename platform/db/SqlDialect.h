@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Schema.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,11 +29,14 @@ struct TranslatedSql {
 // Throws db::Error (carrying the text as written) on a text it cannot translate.
 TranslatedSql translateSql(const QString& systemSql, const TableResolver& resolver);
 
-// The column names of a table, in table order, given the reference the
-// resolver returned. With it, INSERT INTO t VALUES (...) that gives fewer
-// values than t has columns names the columns it fills (the others stay
-// empty), as the desktop engine allowed.
-using ColumnLister = std::function<QStringList(const QString& tableReference)>;
+// The columns of a table (names in table order, with their types), given the
+// reference the resolver returned. With it, INSERT INTO t VALUES (...) that
+// gives fewer values than t has columns names the columns it fills (the others
+// stay empty), as the desktop engine allowed; and a 'MM/DD/YYYY' literal reads
+// as a date where it meets a date column (compared with it, in BETWEEN or IN,
+// assigned or inserted into it) or a parameter, and stays text elsewhere.
+// Without it no column is known to hold dates.
+using ColumnLister = std::function<QList<FieldDef>(const QString& tableReference)>;
 TranslatedSql translateSql(const QString& systemSql, const TableResolver& resolver,
                            const ColumnLister& columns);
 

@@ -7,12 +7,13 @@ namespace datas {
 namespace {
 
 // The digits of one part of a typed date, without the mask's blanks; -1 when
-// the part holds anything else or is empty.
+// the part holds anything else, is empty or is longer than any part (four
+// digits): a longer run would overflow before its length is looked at.
 int partValue(QString part, int* digits) {
     part.replace(QLatin1Char('_'), QLatin1Char(' '));
     part = part.trimmed();
     *digits = int(part.size());
-    if (part.isEmpty())
+    if (part.isEmpty() || part.size() > 4)
         return -1;
     int value = 0;
     for (QChar c : part) {

@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <random>
+
 namespace {
 
 using db::FieldType;
@@ -176,6 +178,78 @@ TEST_F(FilterExprTest, RejectsBadFilters) {
                 << e.message().toStdString();
         }
     }
+}
+
+// Filters nested deeper than any real one are refused with an error, not by
+// running out of stack; long flat chains of terms still compile.
+TEST_F(FilterExprTest, RefusesFiltersNestedTooDeeply) {
+    for (int depth : {300, 100000}) {
+        SCOPED_TRACE(depth);
+        for (const QString& filter :
+             {QString(depth, u'(') + "Num_Lct = 1" + QString(depth, u')'),
+              QStringLiteral("NOT ").repeated(depth) + "Num_Lct = 1",
+              QStringLiteral("(NOT ").repeated(depth) + "Num_Lct = 1" + QString(depth, u')')}) {
+            try {
+                db::compileFilter(filter, lookup());
+                ADD_FAILURE() << "compiled";
+            } catch (const db::Error& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("aninhad"))) << e.message().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(matching(QString(50, u'(') + "Num_Lct = 1" + QString(50, u')')), "1");
+    EXPECT_EQ(matching(QStringLiteral("NOT ").repeated(51) + "Num_Lct = 1"), "2,3,4");
+    QStringList terms;
+    for (int i = 0; i < 200000; ++i)
+        terms.append(i % 2 ? QStringLiteral("Num_Lct = %1").arg(i) : QStringLiteral("Tip_Ite = '%1'").arg(i));
+    const db::CompiledFilter chain = db::compileFilter(terms.join(QStringLiteral(" or ")), lookup());
+    EXPECT_EQ(chain.bindings.size(), 200000);
+}
+
+// Random filters (a fixed seed): conditions built from the syntax's pieces,
+// now and then with a stray piece in them. Each compiles or is refused with
+// db::Error, and what compiles prepares and binds every value it lists.
+TEST_F(FilterExprTest, RandomFiltersCompileOrFailCleanly) {
+    const char* fields[] = {"Num_Lct", "Tip_Ite", "Dat_Lct", "Ativo", "[Nome Cliente]", "Momento", "Hora",
+                            "Val_Lct", "CCD_lct"};
+    const char* operators[] = {"=", "<>", "<", ">=", "<=", ">"};
+    const char* values[] = {"'3'", "'01/03/2024'", "1", "-2", "'AB*'", "''", "NULL", "TRUE", "'09:00'",
+                            "'1.234,56'", "\"x\"", "'29/02/2024 12:00'", "Num_Lct"};
+    const char* strays[] = {"(", ")", "NOT", "AND", "OR", "IS", "#", "'", "[", "-", "1.5.2", "IS NOT NULL"};
+    std::mt19937 rng(20241231);
+    const auto pick = [&](const auto& list) { return QString::fromUtf8(list[rng() % std::size(list)]); };
+    const auto condition = [&](const auto& self, int depth) -> QString {
+        QString c;
+        switch (depth > 4 ? 0 : rng() % 5) {
+        case 0:
+            c = pick(fields) + u' ' + pick(operators) + u' ' + pick(values);
+            break;
+        case 1:
+            c = "NOT " + self(self, depth + 1);
+            break;
+        case 2:
+            c = u'(' + self(self, depth + 1) + u')';
+            break;
+        default:
+            c = self(self, depth + 1) + (rng() % 2 ? " AND " : " or ") + self(self, depth + 1);
+            break;
+        }
+        if (rng() % 10 == 0)
+            c.insert(int(rng() % (c.size() + 1)), u' ' + pick(strays) + u' ');
+        return c;
+    };
+    int compiled = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const QString text = condition(condition, 0);
+        try {
+            db::compileFilter(text, lookup());
+        } catch (const db::Error&) {
+            continue;
+        }
+        ++compiled;
+        EXPECT_NE(matching(text), "?") << text.toStdString(); // prepares, binds every value
+    }
+    EXPECT_GT(compiled, 300);
 }
 
 } // namespace

@@ -49,13 +49,13 @@ struct Case {
 };
 
 const QString kLctColumns = QStringLiteral(
-    "NUM_LCT INTEGER, DAT_LCT TEXT, RED_LCT INTEGER, VAL_LCT REAL, ORL_LCT TEXT, CFD_LCT TEXT, CRD_LCT "
+    "NUM_LCT INTEGER, DAT_LCT DATE, RED_LCT INTEGER, VAL_LCT REAL, ORL_LCT TEXT, CFD_LCT TEXT, CRD_LCT "
     "INTEGER, "
     "CGD_LCT TEXT, CCD_LCT TEXT, CFC_LCT TEXT, CRC_LCT INTEGER, CGC_LCT TEXT, COR_LCT INTEGER, ASS_OPR "
     "INTEGER, "
     "LOT_LCT TEXT, ALT_LCT TEXT, CAI_LCT TEXT, CHD_LCT INTEGER, HVD_LCT TEXT, CHC_LCT INTEGER, HVC_LCT TEXT, "
     "CCC_LCT TEXT, DDV_LCT INTEGER, DCV_LCT INTEGER, ENC_LCT INTEGER, PLA_LCT INTEGER, VIN_LCT INTEGER, "
-    "DTV_LCT TEXT, DTP_LCT TEXT");
+    "DTV_LCT DATE, DTP_LCT DATE");
 
 class SqlCorpus : public ::testing::Test {
 protected:
@@ -187,7 +187,7 @@ protected:
         const char* chartColumns =
             "(CDE_PLA TEXT, CDR_PLA INTEGER, NOM_PLA TEXT, TIP_PLA INTEGER, ASS_OPR INTEGER, "
             "VIN_PLA INTEGER, PLAG_PLA TEXT, CVN_PLA INTEGER, CVM_PLA TEXT, IND_PLA INTEGER, "
-            "DAT_PLA TEXT, REF_PLA TEXT, MAD_PLA INTEGER, DIG_PLA INTEGER)";
+            "DAT_PLA DATE, REF_PLA TEXT, MAD_PLA INTEGER, DIG_PLA INTEGER)";
         exec((QByteArray("CREATE TABLE central.TbPla ") + chartColumns).constData());
         exec((QByteArray("CREATE TABLE central.TbPla2 ") + chartColumns).constData());
         exec("INSERT INTO central.TbPla (CDE_PLA, CDR_PLA, NOM_PLA) VALUES ('1', 0, 'ATIVO'), ('1.1.01', 11, "
@@ -253,19 +253,24 @@ protected:
         return QStringLiteral("\"%1\".\"%2\"").arg(QLatin1String(schema), real);
     }
 
-    // Columns in table order of a reference "schema"."table".
-    QStringList columnsOf(const QString& reference) {
+    // Columns in table order of a reference "schema"."table"; the fixture
+    // declares the columns that hold dates as DATE.
+    QList<db::FieldDef> columnsOf(const QString& reference) {
         const qsizetype dot = reference.indexOf(QStringLiteral("\".\""));
         const QString schema = reference.mid(1, dot - 1);
         const QString table = reference.mid(dot + 3, reference.size() - dot - 4);
         const QByteArray sql = QStringLiteral("PRAGMA \"%1\".table_info(\"%2\")").arg(schema, table).toUtf8();
         sqlite3_stmt* stmt = nullptr;
-        QStringList names;
+        QList<db::FieldDef> columns;
         if (sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK)
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                names.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))));
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                const auto text = [&](int i) {
+                    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
+                };
+                columns.append({text(1), text(2) == u"DATE" ? db::FieldType::Date : db::FieldType::Text});
+            }
         sqlite3_finalize(stmt);
-        return names;
+        return columns;
     }
 
     static QString render(sqlite3_stmt* stmt, int column) {

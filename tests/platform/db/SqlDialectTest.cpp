@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -24,8 +25,18 @@ QString resolveTable(const QString& folder, const QString& table) {
     throw db::Error(QStringLiteral("Pasta não encontrada: ") + folder);
 }
 
+// The columns of the tables the cases use, as a folder's dictionary gives them.
+QList<db::FieldDef> describedColumns(const QString& reference) {
+    using db::FieldType;
+    if (reference == u"\"main\".\"T\"")
+        return {{"a", FieldType::Text}, {"b", FieldType::Text}, {"c", FieldType::Text}, {"d", FieldType::Date}};
+    if (reference.compare(QLatin1String("\"main\".\"TbLct\""), Qt::CaseInsensitive) == 0)
+        return {{"NUM_LCT", FieldType::Integer}, {"DAT_LCT", FieldType::Date}, {"HIS_LCT", FieldType::Text}};
+    return {};
+}
+
 db::TranslatedSql translate(const QString& sql) {
-    return db::translateSql(sql, resolveTable);
+    return db::translateSql(sql, resolveTable, describedColumns);
 }
 
 struct TranslationCase {
@@ -75,8 +86,8 @@ TEST(SqlDialect, TranslatesEachConstruct) {
          R"(SELECT CAST(strftime('%Y', d) AS INTEGER), CAST(strftime('%m', d) AS INTEGER), CAST(strftime('%d', d) AS INTEGER) FROM "main"."T")"},
         {"TRIM BOTH", "SELECT TRIM(BOTH ' ' FROM a), TRIM(LEADING '0' FROM b), TRIM(c) FROM T",
          R"(SELECT trim(a, ' '), ltrim(b, '0'), trim(c) FROM "main"."T")"},
-        {"UPPER, LOWER and concatenation", "SELECT UPPER(a) || '-' || LOWER(b) FROM T",
-         R"(SELECT UPPER(a) || '-' || LOWER(b) FROM "main"."T")"},
+        {"UPPER, LOWER (of every alphabet) and concatenation", "SELECT UPPER(a) || '-' || lower(b) FROM T",
+         R"(SELECT contab_upper(a) || '-' || contab_lower(b) FROM "main"."T")"},
         {"parameters: any case, repeated, numbered by first use",
          "SELECT * FROM T WHERE ((v = :Vinculo) OR (n = :VINCULO)) AND d BETWEEN :data1 AND :Data2",
          R"(SELECT * FROM "main"."T" WHERE ((v = ?1) OR (n = ?1)) AND d BETWEEN ?2 AND ?3)"},
@@ -130,7 +141,7 @@ TEST(SqlDialect, TranslatesEachConstruct) {
 TEST(SqlDialect, PositionalInsertOfFewerValuesNamesTheColumnsItFills) {
     const db::ColumnLister columns = [](const QString& reference) {
         EXPECT_EQ(reference, QStringLiteral("\"main\".\"TbPla\""));
-        return QStringList{"cde_pla", "cdr_pla", "dig_pla"};
+        return QList<db::FieldDef>{{"cde_pla"}, {"cdr_pla"}, {"dig_pla"}};
     };
     const struct {
         const char* source;
@@ -148,7 +159,7 @@ TEST(SqlDialect, PositionalInsertOfFewerValuesNamesTheColumnsItFills) {
                   std::string(c.expected));
     }
     // Without the column list the text stays as written.
-    EXPECT_EQ(translate("insert into TbPla values ('A')").sql,
+    EXPECT_EQ(db::translateSql("insert into TbPla values ('A')", resolveTable).sql,
               QStringLiteral("INSERT INTO \"main\".\"TbPla\" VALUES ('A')"));
 }
 
@@ -178,6 +189,60 @@ TEST(SqlDialect, RejectsTextsItCannotTranslate) {
     }
 }
 
+TEST(SqlDialect, DateLiteralsBecomeIsoOnlyWhereTheyMeetDates) {
+    const TranslationCase cases[] = {
+        {"text column", "SELECT * FROM T WHERE a = '12/31/2024' OR '01/02/2024' <> b",
+         R"(SELECT * FROM "main"."T" WHERE a = '12/31/2024' OR '01/02/2024' <> b)"},
+        {"date column on either side", "SELECT * FROM T x WHERE x.d >= '12/31/2024' OR '01/02/2024' = d",
+         R"(SELECT * FROM "main"."T" x WHERE x.d >= '2024-12-31' OR '2024-01-02' = d)"},
+        {"BETWEEN and IN", "SELECT * FROM T WHERE d NOT BETWEEN '01/01/2024' AND '12/31/2024' OR d IN "
+         "('01/02/2024', :p) OR a IN ('01/02/2024') OR a BETWEEN '01/01/2024' AND '12/31/2024'",
+         R"(SELECT * FROM "main"."T" WHERE d NOT BETWEEN '2024-01-01' AND '2024-12-31' OR d IN ('2024-01-02', ?1) OR a IN ('01/02/2024') OR a BETWEEN '01/01/2024' AND '12/31/2024')"},
+        {"parameter", "SELECT * FROM T WHERE :p <= '12/31/2024'",
+         R"(SELECT * FROM "main"."T" WHERE ?1 <= '2024-12-31')"},
+        {"date of a cast", "SELECT * FROM T WHERE CAST(a AS DATE) = '12/31/2024'",
+         R"(SELECT * FROM "main"."T" WHERE date(a) = '2024-12-31')"},
+        {"outside a comparison the text stays", "SELECT '12/31/2024', COALESCE(d, '12/31/2024') FROM T",
+         R"(SELECT '12/31/2024', COALESCE(d, '12/31/2024') FROM "main"."T")"},
+        {"alias of the select list named before its table",
+         "SELECT CASE WHEN L.DAT_LCT = '12/31/2024' THEN 1 END FROM TbLct L",
+         R"(SELECT CASE WHEN L.DAT_LCT = '2024-12-31' THEN 1 END FROM "main"."TbLct" L)"},
+        {"INSERT by column list and by position",
+         "INSERT INTO TbLct (HIS_LCT, DAT_LCT) VALUES ('12/31/2024', '12/31/2024')",
+         R"(INSERT INTO "main"."TbLct" (HIS_LCT, DAT_LCT) VALUES ('12/31/2024', '2024-12-31'))"},
+        {"INSERT by position", "INSERT INTO TbLct VALUES (1, '12/31/2024', '12/31/2024')",
+         R"(INSERT INTO "main"."TbLct" VALUES (1, '2024-12-31', '12/31/2024'))"},
+        {"UPDATE SET", "UPDATE TbLct SET HIS_LCT = '12/31/2024', DAT_LCT = '12/31/2024'",
+         R"(UPDATE "main"."TbLct" SET HIS_LCT = '12/31/2024', DAT_LCT = '2024-12-31')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(translate(QString::fromUtf8(c.source)).sql.toStdString(), std::string(c.expected));
+    }
+}
+
+// Texts nested deeper than any real one are refused with an error, not by
+// running out of stack.
+TEST(SqlDialect, RefusesTextsNestedTooDeeply) {
+    for (int depth : {300, 100000}) {
+        SCOPED_TRACE(depth);
+        const QString sql = "SELECT * FROM T WHERE " + QString(depth, u'(') + "a = 1" + QString(depth, u')');
+        try {
+            translate(sql);
+            ADD_FAILURE() << "translated";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("aninhad"))) << e.message().toStdString();
+            EXPECT_EQ(e.sqlText(), sql);
+        }
+    }
+    for (const QString& deep : {"SELECT UPPER(" + QString(100000, u'(') + "a" + QString(100000, u')') + ") FROM T",
+                                "SELECT " + QStringLiteral("UPPER(").repeated(100000) + "a" +
+                                    QString(100000, u')') + " FROM T"})
+        EXPECT_THROW(translate(deep), db::Error);
+    const QString fifty = "SELECT * FROM T WHERE " + QString(50, u'(') + "a = 1" + QString(50, u')');
+    EXPECT_NO_THROW(translate(fifty));
+}
+
 TEST(SqlDialect, MissingTableFailsWithTheTextAsWritten) {
     const QString sql = QStringLiteral("SELECT * FROM Missing");
     try {
@@ -195,7 +260,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
         db::registerExactAggregates(db_);
-        exec("CREATE TABLE T (cod TEXT, nome TEXT, dat TEXT, val REAL, qtd INTEGER)");
+        exec("CREATE TABLE T (cod TEXT, nome TEXT, dat DATE, val REAL, qtd INTEGER)");
         exec("INSERT INTO T VALUES ('001/2024', 'ABC', '2024-03-15', 10.5, 3)");
         exec("INSERT INTO T VALUES ('002/2024', NULL, '2023-12-31', 0.25, 4)");
         exec("INSERT INTO T VALUES (NULL, '  x  ', '2024-01-02', NULL, NULL)");
@@ -206,9 +271,31 @@ protected:
         ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     }
 
+    // The columns of a table of the fixture; a column declared DATE holds dates.
+    QList<db::FieldDef> columnsOf(const QString& reference) {
+        QList<db::FieldDef> columns;
+        const QByteArray table = reference.section(u'.', 1).remove(u'"').toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT name, type FROM pragma_table_info(?1)", -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, table.constData(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto text = [&](int i) {
+                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
+            };
+            columns.append({text(0), text(1) == u"DATE" ? db::FieldType::Date : db::FieldType::Text});
+        }
+        sqlite3_finalize(stmt);
+        return columns;
+    }
+
+    db::TranslatedSql translateHere(const QString& systemSql) {
+        return db::translateSql(systemSql, resolveTable,
+                                [this](const QString& reference) { return columnsOf(reference); });
+    }
+
     // First column of every row, as text ("NULL" for NULL), joined by "|".
     std::string column(const QString& systemSql) {
-        const auto t = translate(systemSql);
+        const auto t = translateHere(systemSql);
         sqlite3_stmt* stmt = nullptr;
         const QByteArray sql = t.sql.toUtf8();
         EXPECT_EQ(sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr), SQLITE_OK)
@@ -251,6 +338,75 @@ TEST_F(SqlDialectOnDb, ConstructsReturnWhatTheDesktopEngineReturned) {
         SCOPED_TRACE(c.source);
         EXPECT_EQ(column(QString::fromUtf8(c.source)), std::string(c.rows));
     }
+}
+
+// A word with '#' (a field name of the desktop engine) is a name, never one of
+// SQLite's own parameters hidden from the list the query binds.
+TEST_F(SqlDialectOnDb, HashInsideAWordNeverBecomesAParameter) {
+    exec("CREATE TABLE U (\"num#\" INTEGER, nome TEXT)");
+    exec("INSERT INTO U VALUES (1, 'a'), (2, NULL)");
+    EXPECT_EQ(column("SELECT nome FROM U WHERE num# = 1"), "a");
+    EXPECT_EQ(column("SELECT u.num# FROM U u WHERE NOT u.num# = 1"), "2");
+    for (const char* text : {"SELECT * FROM U WHERE NOT#x", "SELECT a#b FROM U", "SELECT num# x#y FROM U",
+                             "SELECT * FROM U WHERE num# = 1 AND nome IS NOT#NULL"}) {
+        SCOPED_TRACE(text);
+        db::TranslatedSql t;
+        try {
+            t = translateHere(QString::fromUtf8(text));
+        } catch (const db::Error&) {
+            continue; // refused: as good as quoted
+        }
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = t.sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK)
+            EXPECT_EQ(sqlite3_bind_parameter_count(stmt), 0) << sql.constData();
+        sqlite3_finalize(stmt);
+    }
+}
+
+// Random texts made of the dialect's pieces (a fixed seed, so the run is the
+// same every time): each is translated or refused with db::Error, and what
+// SQLite accepts binds exactly the parameters the translation lists.
+TEST_F(SqlDialectOnDb, RandomTextsTranslateOrFailCleanly) {
+    exec("CREATE TABLE U (\"num#\" INTEGER, nome TEXT, dat DATE)");
+    const char* pieces[] = {"SELECT", "*",     "cod",     "dat",     "num#",   "x#y",   "FROM",  "T",
+                            "U",      "WHERE", "NOT",     "AND",     "OR",     "(",     ")",     ",",
+                            "=",      "<>",    "'12/31/2024'", "\"t\"", ":p",   ":Q#1",  "1",     "2.5",
+                            "IN",     "BETWEEN", "UPPER(", "CAST(",  "AS",     "DATE",  "#",     "$",
+                            "?",      "@",     "--",      "/*",      "*/",     "'",     "\"",    "||",
+                            "-",      "/",     "INSERT",  "INTO",    "VALUES", "UPDATE", "SET",  "ORDER",
+                            "BY",     "UNION", "SUBSTRING(", "FOR",  "EXTRACT(", "YEAR", "TRIM(", ";",
+                            "\n",     ".",     "x",       "IS",      "NULL",   "''",    "LIKE",  "%",
+                            "NOT#x",  "WHERE NOT#p"};
+    std::mt19937 rng(20241231);
+    int translated = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int count = 1 + int(rng() % 24);
+        for (int k = 0; k < count; ++k) {
+            text += QString::fromUtf8(pieces[rng() % std::size(pieces)]);
+            if (rng() % 4)
+                text += u' ';
+        }
+        db::TranslatedSql t;
+        try {
+            t = translateHere(text);
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.sqlText(), text);
+            continue;
+        }
+        ++translated;
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = t.sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK && stmt) {
+            EXPECT_EQ(sqlite3_bind_parameter_count(stmt), t.parameterNames.size())
+                << text.toStdString() << "\n" << sql.constData();
+            for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i)
+                EXPECT_EQ(sqlite3_bind_parameter_name(stmt, i)[0], '?') << sql.constData();
+        }
+        sqlite3_finalize(stmt);
+    }
+    EXPECT_GT(translated, 100);
 }
 
 // SUM and TOTAL as the connection registers them.

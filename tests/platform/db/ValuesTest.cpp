@@ -32,10 +32,11 @@ db::TableDef valuesDef() {
 }
 
 // The value as stored in the file ("<null>" for NULL), read past the cursors.
-QString stored(const QString& folder, const QString& column, int cod) {
+QString stored(const QString& folder, const QString& column, int cod,
+              const QString& table = QStringLiteral("TbVal")) {
     db::Query q;
     q.setDatabaseName(folder);
-    q.setSql(QStringLiteral("SELECT %1 v, %1 IS NULL n FROM TbVal WHERE cod = :c").arg(column));
+    q.setSql(QStringLiteral("SELECT %1 v, %1 IS NULL n FROM %2 WHERE cod = :c").arg(column, table));
     q.setParam(QStringLiteral("c"), cod);
     q.open();
     if (q.isEmpty())
@@ -52,6 +53,7 @@ struct ValueCase {
 
 const ValueCase valueCases[] = {
     {"txt", QStringLiteral("abcdefgh"), "abcde"}, // cut to the width
+    {"txt", QStringLiteral("abcd\U0001F600"), "abcd"}, // never inside a character
     {"txt", QStringLiteral(""), "<null>"},        // blank is NULL
     {"txt", QStringLiteral("   "), "<null>"},
     {"txt", QStringLiteral("ab"), "ab"},
@@ -123,6 +125,126 @@ TEST_F(DbTest, StatementsStoreValuesByTheStorageRules) {
     q.setParam(QStringLiteral("t"), QStringLiteral(" "));
     q.exec();
     EXPECT_EQ(stored(folder(), "txt", 1), "<null>");
+}
+
+// A NUL inside a text is part of it: the fitting after a statement neither
+// cuts the text there nor misses a text too wide behind it.
+TEST_F(DbTest, StatementsFitTextsWithANulInsideThem) {
+    session().createTable(folder(), valuesDef());
+    db::Query q;
+    q.setDatabaseName(folder());
+    q.setSql(QStringLiteral("INSERT INTO TbVal (cod, txt, memo) VALUES (:cod, :txt, :memo)"));
+    const QString nul(QChar(0));
+    const struct {
+        QString txt, memo;
+        QString expectedTxt, expectedMemo;
+    } cases[] = {
+        {"ab" + nul + "cdefg", "m", "ab" + nul + "cd", "m"},                     // too wide behind the NUL
+        {"ab" + nul + "c", "  ", "ab" + nul + "c", "<null>"},                    // blank memo
+        {"x", "1" + nul + "2" + nul, "x", "1" + nul + "2" + nul},                // memo kept whole
+        {nul + "abcdef", "   ", nul + "abcd", "<null>"},                         // NUL first
+    };
+    int cod = 0;
+    for (const auto& c : cases) {
+        ++cod;
+        q.setParam(QStringLiteral("cod"), cod);
+        q.setParam(QStringLiteral("txt"), c.txt);
+        q.setParam(QStringLiteral("memo"), c.memo);
+        q.exec();
+        EXPECT_EQ(stored(folder(), "txt", cod), c.expectedTxt) << cod;
+        EXPECT_EQ(stored(folder(), "memo", cod), c.expectedMemo) << cod;
+    }
+    // A blank written by the statement itself has the whole row fitted.
+    q.setSql(QStringLiteral("UPDATE TbVal SET memo = ' ' WHERE cod = 2"));
+    q.exec();
+    EXPECT_EQ(stored(folder(), "txt", 2), "ab" + nul + "c");
+    EXPECT_EQ(stored(folder(), "memo", 2), "<null>");
+}
+
+// UPPER and LOWER of the statements change accented letters too, with the
+// capitals of the case-insensitive order.
+TEST_F(DbTest, UpperAndLowerChangeAccentedLetters) {
+    makeClients({{1, "ação", 0, ""}, {2, "Érica", 0, ""}, {3, "straße", 0, ""}, {4, "Ana", 0, ""}});
+    db::Query q;
+    q.setDatabaseName(folder());
+    q.setSql(QStringLiteral("SELECT UPPER(nome) U, LOWER(nome) L FROM TbCli ORDER BY cod"));
+    q.open();
+    QStringList upper, lower;
+    for (; !q.eof(); q.next()) {
+        upper.append(q.field(QStringLiteral("U")).asString());
+        lower.append(q.field(QStringLiteral("L")).asString());
+    }
+    EXPECT_EQ(upper, QStringList({"AÇÃO", "ÉRICA", "STRAßE", "ANA"}));
+    EXPECT_EQ(lower, QStringList({"ação", "érica", "straße", "ana"}));
+    q.setSql(QStringLiteral("SELECT cod FROM TbCli WHERE UPPER(nome) LIKE 'AÇÃO%' OR UPPER(nome) = 'ÉRICA' "
+                            "ORDER BY cod"));
+    q.open();
+    EXPECT_EQ(q.recordCount(), 2);
+    // Every capital the functions give is the same key for the collation.
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(session().handle(),
+                                 "SELECT contab_upper(?1) = ?1 COLLATE contab_ci AND contab_lower(?1) = ?1 "
+                                 "COLLATE contab_ci AND contab_upper(?1) = contab_upper(contab_lower(?1))",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    for (const char* name : {"ação", "ÉRICA", "straße", "ǅ", "ɛ", "Ø", "e\u0301", "\xff\xfe"}) {
+        sqlite3_bind_text(st, 1, name, -1, SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 1) << name;
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+}
+
+// 'MM/DD/YYYY' reads as a date where it meets a date column or a parameter;
+// a text column compares with the text as written.
+TEST_F(DbTest, DateLiteralsAreDatesOnlyAgainstDates) {
+    db::TableDef def;
+    def.name = QStringLiteral("TbHis");
+    def.fields = {{QStringLiteral("cod"), db::FieldType::Integer, 0, true},
+                  {QStringLiteral("his"), db::FieldType::Text, 20, false},
+                  {QStringLiteral("dat"), db::FieldType::Date, 0, false},
+                  {QStringLiteral("mom"), db::FieldType::DateTime, 0, false}};
+    def.indexes = {testsupport::primaryIndex({QStringLiteral("cod")})};
+    session().createTable(folder(), def);
+    db::Query q;
+    q.setDatabaseName(folder());
+    q.setSql(QStringLiteral("INSERT INTO TbHis VALUES (1, '12/31/2024', '12/31/2024', '12/31/2024')"));
+    q.exec();
+    q.setSql(QStringLiteral("INSERT INTO TbHis (his, cod, dat) VALUES ('01/02/2024', 2, '01/02/2024')"));
+    q.exec();
+    EXPECT_EQ(stored(folder(), "his", 1, "TbHis"), "12/31/2024");
+    EXPECT_EQ(stored(folder(), "dat", 1, "TbHis"), "2024-12-31");
+    EXPECT_EQ(stored(folder(), "mom", 1, "TbHis"), "2024-12-31T00:00:00");
+    EXPECT_EQ(stored(folder(), "his", 2, "TbHis"), "01/02/2024");
+    EXPECT_EQ(stored(folder(), "dat", 2, "TbHis"), "2024-01-02");
+    const struct {
+        const char* where;
+        int rows;
+    } cases[] = {
+        {"his = '12/31/2024'", 1},
+        {"'12/31/2024' = his", 1},
+        {"T.his IN ('12/31/2024', '01/02/2024')", 2},
+        {"dat = '12/31/2024'", 1},
+        {"'12/31/2024' <= T.dat", 1},
+        {"dat BETWEEN '01/01/2024' AND '12/31/2024'", 2},
+        {"dat NOT BETWEEN '01/01/2024' AND '06/30/2024'", 1},
+        {"T.dat IN ('12/31/2024', '01/02/2024')", 2},
+        {"mom >= '12/31/2024'", 1},
+        {"CAST(mom AS DATE) = '12/31/2024'", 1},
+        {":d = '12/31/2024'", 2},
+        {"his BETWEEN '01/01/2024' AND '12/31/2024'", 2}, // as texts: "01/02..." and "12/31..."
+    };
+    for (const auto& c : cases) {
+        q.setSql(QStringLiteral("SELECT cod FROM TbHis T WHERE %1").arg(QLatin1String(c.where)));
+        q.setParam(QStringLiteral("d"), QDate(2024, 12, 31));
+        q.open();
+        EXPECT_EQ(q.recordCount(), c.rows) << c.where;
+    }
+    q.setSql(QStringLiteral("UPDATE TbHis SET his = '03/15/2024', dat = '03/15/2024' WHERE cod = 2"));
+    q.exec();
+    EXPECT_EQ(stored(folder(), "his", 2, "TbHis"), "03/15/2024");
+    EXPECT_EQ(stored(folder(), "dat", 2, "TbHis"), "2024-03-15");
 }
 
 TEST_F(DbTest, FailedStatementCarriesItsNameAndTextAndChangesNothing) {
