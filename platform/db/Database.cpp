@@ -1,5 +1,6 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/Dataset.h"
 #include "platform/db/RowLocks.h"
 #include "platform/db/Sqlite.h"
 #include "platform/os/Paths.h"
@@ -188,10 +189,11 @@ QString convertExpr(const QString& col, const FieldDef& from, const FieldDef& to
     case FieldType::Text:
     case FieldType::Memo: {
         // Cut to the new width; what is blank after the cut is stored as NULL.
-        const QString text = to.type == FieldType::Text && to.size > 0
-                                 ? QStringLiteral("substr(CAST(%1 AS TEXT),1,%2)").arg(c).arg(to.size)
-                                 : QStringLiteral("CAST(%1 AS TEXT)").arg(c);
-        return QStringLiteral("CASE WHEN trim(%1, ' '||char(9,10,13)) = '' THEN NULL ELSE %1 END").arg(text);
+        // contab_fit applies the cursors' own rule (cut, blank = NULL) to
+        // the whole text: SQLite's substr() and trim() stop at a NUL.
+        return QStringLiteral("contab_fit(CAST(%1 AS TEXT),%2)")
+            .arg(c)
+            .arg(to.type == FieldType::Text ? to.size : 0);
     }
     case FieldType::Date:
     case FieldType::Time:
@@ -324,6 +326,27 @@ template <bool Upper> void caseFunction(sqlite3_context* ctx, int, sqlite3_value
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
+// contab_fit(x, width): x cut to `width` characters (0 = no limit) and
+// stored as NULL when blank, exactly as a cursor stores a typed text.
+void fitFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QString value = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
+    FieldInfo field;
+    field.type = FieldType::Text;
+    field.size = sqlite3_value_int(argv[1]);
+    const QVariant stored = toStorage(field, value);
+    if (stored.isNull()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray out = stored.toString().toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
 int compareCaseless(void*, int n1, const void* p1, int n2, const void* p2) {
     const auto* a = static_cast<const unsigned char*>(p1);
     const auto* b = static_cast<const unsigned char*>(p2);
@@ -452,6 +475,8 @@ void registerFunctions(sqlite3* handle) {
                                caseFunction<true>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "contab_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                caseFunction<false>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "contab_fit", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fitFunction,
+                               nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(handle, CaseInsensitiveCollation, SQLITE_UTF8, nullptr, compareCaseless,
                                 nullptr);
 }

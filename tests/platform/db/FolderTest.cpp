@@ -114,6 +114,21 @@ TEST_F(DbTest, RestructureKeepsEveryRowAndValue) {
     EXPECT_THROW(t.setIndexName("IdxDat"), db::Error);
 }
 
+TEST_F(DbTest, NarrowingRestructureCutsTextsThatHoldANulAsACursorWould) {
+    makeClients({{1, QString("ab") + QChar(0) + "cdef", 0, ""}, {2, QString(QChar(0x2003)) + "   x", 0, ""}});
+    db::TableDef def = clientDef();
+    def.fields[1].size = 4;
+    session().restructure(folder(), def);
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName("TbCli");
+    t.open();
+    ASSERT_TRUE(t.findKey({1}));
+    EXPECT_EQ(t.field("nome").asString(), QString("ab") + QChar(0) + "c") << "cut at the width, not at the NUL";
+    ASSERT_TRUE(t.findKey({2}));
+    EXPECT_TRUE(t.field("nome").isNull()) << "blank after the cut (an em space counts) is stored as NULL";
+}
+
 TEST_F(DbTest, RestructureKeepsColumnsItDoesNotDeclareWithTheirData) {
     makeClients({{1, "Ana", 10, "2024-01-05"}, {2, "Bia", 20, "2024-01-03"}});
     {
