@@ -668,8 +668,11 @@ void Table::calculate() {
 void Table::showRow(int pos) {
     m_pos = pos;
     const Row& r = m_window[pos];
-    for (int i = 0; i < r.values.size(); ++i)
-        m_values[i] = r.values[i];
+    if (r.values.size() == m_values.size())
+        m_values = r.values; // shared with the window until either changes
+    else
+        for (int i = 0; i < r.values.size(); ++i)
+            m_values[i] = r.values[i];
     m_modified.fill(false);
     calculate();
     notifyListeners();
