@@ -1148,7 +1148,7 @@ EditResult Table::edit() {
         Row fresh;
         if (!fetchRow(rowid, fresh))
             throw Error(QStringLiteral("O registro foi excluído por outro usuário (%1)").arg(displayName()));
-        m_window[m_pos] = fresh;
+        m_window[m_pos] = std::move(fresh);
         showRow(m_pos);
     } catch (...) {
         m_locks.unlockRow(m_realName, rowid);
@@ -1265,7 +1265,6 @@ bool Table::post() {
     // The rows cached around an edited row are still the table's when
     // nothing else changed since they were read.
     const bool windowHolds = !inserting && m_pos >= 0 && m_window[m_pos].rowid == m_editRowid && !stale();
-    const QVector<QVariant> oldKey = windowHolds ? keyOf(m_window[m_pos]) : QVector<QVariant>();
     if (inserting)
         insertRow();
     else
@@ -1280,7 +1279,14 @@ bool Table::post() {
         posted.values.resize(m_def.fields.size());
     if (m_hasAutoInc)
         fetchRow(m_editRowid, posted);
-    if (windowHolds && keyOf(posted) == oldKey) {
+    // Before the edit, m_window[m_pos] still holds the row as read.
+    const auto keptPlace = [&] {
+        for (const KeyColumn& k : std::as_const(m_order))
+            if (k.field >= 0 && !sameValue(posted.values[k.field], m_window[m_pos].values[k.field]))
+                return false;
+        return true;
+    };
+    if (windowHolds && keptPlace()) {
         // The row kept its place in the order: the window stays, so a loop of
         // edits costs one row per row.
         m_window[m_pos] = posted;
