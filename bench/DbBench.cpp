@@ -3,6 +3,8 @@
 //   index-order scan of 1M rows through a cursor / raw SELECT ... ORDER BY
 //   key search on 1M rows through a cursor / raw prepared lookup
 //   SUM of 1M amounts through a query, checked against the exact integer sum
+//   a range over 1k to 1M rows, its first 30 rows / raw prepared range SELECT
+//   edit and delete loops row by row in one write unit / raw SELECT + UPDATE (DELETE) in one transaction
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -52,8 +54,13 @@ sqlite3* rawOpen(const QString& folder) {
     return h;
 }
 
+// Row i's number in 0..99999, scattered (64-bit: i * 7919 passes 2^31 from row 271,182).
+qint64 scattered(int i) {
+    return qint64(i) * 7919 % 100000;
+}
+
 QString nameOf(int i) {
-    return QStringLiteral("Cliente %1").arg((i * 7919) % 100000, 6, 10, QLatin1Char('0'));
+    return QStringLiteral("Cliente %1").arg(scattered(i), 6, 10, QLatin1Char('0'));
 }
 
 // Names as an office keeps them: capitals and small letters, a third accented.
@@ -61,7 +68,7 @@ QString mixedNameOf(int i) {
     static const char* const first[] = {"Élida", "ÂNGELA", "íris",   "Ana",    "bruno",
                                         "CARLA", "Óscar",  "daniel", "Eduardo"};
     return QString::fromUtf8(first[i % 9]) +
-           QStringLiteral(" %1").arg((i * 7919) % 100000, 6, 10, QLatin1Char('0'));
+           QStringLiteral(" %1").arg(scattered(i), 6, 10, QLatin1Char('0'));
 }
 
 using RowName = QString (*)(int);
@@ -273,6 +280,216 @@ void sumExact(benchmark::State& state) {
     }
 }
 
+// --- Ranges: what reading the first rows of a range costs, by the range's size ---
+
+constexpr int RangeRows = 30;
+
+// setRange on the primary index over the first range(0) codes (from a blank
+// start with range(1) = 1: the view is then blanks and values), first 30 rows.
+void rangeCursor(benchmark::State& state) {
+    db::Table t;
+    t.setDatabaseName(plainBig());
+    t.setTableName("TbBig");
+    t.open();
+    db::Field cod = t.field("cod"), nome = t.field("nome"), val = t.field("val"), dat = t.field("dat");
+    const qint64 size = state.range(0);
+    const QVariant start = state.range(1) ? QVariant() : QVariant(qint64(1));
+    qint64 sum = 0;
+    for (auto _ : state) {
+        t.setRange({start}, {size});
+        for (int n = 0; n < RangeRows; ++n, t.next())
+            sum += cod.asInteger() + nome.asString().size() + qint64(val.asFloat()) + dat.asString().size();
+        if (t.eof() || cod.asInteger() != RangeRows + 1)
+            state.SkipWithError("wrong rows in the range");
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void rangeRaw(benchmark::State& state) {
+    sqlite3* h = rawOpen(plainBig());
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h, "SELECT rowid,cod,nome,val,dat FROM TbBig WHERE cod >= ? AND cod <= ? ORDER BY cod,rowid",
+                       -1, &s, nullptr);
+    const qint64 size = state.range(0);
+    qint64 sum = 0;
+    for (auto _ : state) {
+        sqlite3_bind_int64(s, 1, 1);
+        sqlite3_bind_int64(s, 2, size);
+        for (int n = 0; n < RangeRows && sqlite3_step(s) == SQLITE_ROW; ++n)
+            sum += sqlite3_column_int64(s, 1) +
+                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2))).size() +
+                   qint64(sqlite3_column_double(s, 3)) +
+                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 4))).size();
+        sqlite3_reset(s);
+    }
+    benchmark::DoNotOptimize(sum);
+    sqlite3_finalize(s);
+    sqlite3_close(h);
+}
+
+// --- Row loops: edit (delete) every row of a table, row by row, in one write unit ---
+
+constexpr int LoopRows = 20000;
+
+// TbLoop (LoopRows rows, edited in place) and TbDel (refilled from TbLoop
+// before each round) in their own folder.
+const QString& loopFolder() {
+    static QString folder;
+    if (!folder.isEmpty())
+        return folder;
+    folder = g_dir->path() + "/loops";
+    QDir().mkpath(folder);
+    db::Database::instance().createTable(folder, benchDef("TbLoop"));
+    db::Database::instance().createTable(folder, benchDef("TbDel"));
+    db::Database::instance().closeFolder(folder);
+    sqlite3* h = rawOpen(folder);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO TbLoop(cod,nome,val,dat) VALUES(?,?,?,?)", -1, &s, nullptr);
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 1; i <= LoopRows; ++i)
+        insertRow(s, i, nameOf(i).toUtf8(), double(i % 1000));
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(s);
+    sqlite3_close(h);
+    return folder;
+}
+
+// The first `rows` rows of TbLoop into the empty TbDel, outside the timing.
+void refillDel(sqlite3* h, qint64 rows) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO TbDel(cod,nome,val,dat) SELECT cod,nome,val,dat FROM TbLoop WHERE cod <= ?",
+                       -1, &s, nullptr);
+    sqlite3_bind_int64(s, 1, rows);
+    sqlite3_step(s);
+    sqlite3_finalize(s);
+}
+
+// range(0) rows: edit + set the amount + post + next, in primary-key order.
+void editLoopCursor(benchmark::State& state) {
+    db::Table t;
+    t.setDatabaseName(loopFolder());
+    t.setTableName("TbLoop");
+    t.open();
+    db::Field cod = t.field("cod"), val = t.field("val");
+    const qint64 rows = state.range(0);
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        db::WriteUnit unit(loopFolder());
+        qint64 n = 0;
+        for (t.first(); n < rows && !t.eof(); ++n) {
+            if (t.edit() != db::EditResult::Granted)
+                state.SkipWithError("edit refused");
+            val.setMoney(Money::fromUnits((cod.asInteger() + round) * 100));
+            t.post();
+            t.next();
+        }
+        unit.commit();
+        if (n != rows)
+            state.SkipWithError("wrong row count");
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// The same through a prepared SELECT in key order and a prepared UPDATE by rowid, in one transaction.
+void editLoopRaw(benchmark::State& state) {
+    sqlite3* h = rawOpen(loopFolder());
+    sqlite3_stmt *sel = nullptr, *upd = nullptr;
+    sqlite3_prepare_v2(h, "SELECT rowid,cod,nome,val,dat FROM TbLoop ORDER BY cod,rowid LIMIT ?", -1, &sel,
+                       nullptr);
+    sqlite3_prepare_v2(h, "UPDATE TbLoop SET val = ? WHERE rowid = ?", -1, &upd, nullptr);
+    const qint64 rows = state.range(0);
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_int64(sel, 1, rows);
+        qint64 n = 0, sum = 0;
+        while (sqlite3_step(sel) == SQLITE_ROW) {
+            const qint64 cod = sqlite3_column_int64(sel, 1);
+            // The values become Qt values, as a cursor's row does.
+            sum += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 2))).size() +
+                   qint64(sqlite3_column_double(sel, 3)) +
+                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 4))).size();
+            sqlite3_bind_double(upd, 1, Money::fromUnits((cod + round) * 100).toDouble());
+            sqlite3_bind_int64(upd, 2, sqlite3_column_int64(sel, 0));
+            sqlite3_step(upd);
+            sqlite3_reset(upd);
+            ++n;
+        }
+        sqlite3_reset(sel);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(sum);
+        if (n != rows)
+            state.SkipWithError("wrong row count");
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+    sqlite3_finalize(sel);
+    sqlite3_finalize(upd);
+    sqlite3_close(h);
+}
+
+// range(0) rows of TbDel deleted one by one from the first, in one write unit.
+void deleteLoopCursor(benchmark::State& state) {
+    sqlite3* h = rawOpen(loopFolder());
+    db::Table t;
+    t.setDatabaseName(loopFolder());
+    t.setTableName("TbDel");
+    t.open();
+    const qint64 rows = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        refillDel(h, rows);
+        state.ResumeTiming();
+        db::WriteUnit unit(loopFolder());
+        qint64 n = 0;
+        for (t.first(); !t.eof() && !t.isEmpty(); ++n)
+            if (t.remove() != db::EditResult::Granted)
+                state.SkipWithError("delete refused");
+        unit.commit();
+        if (n != rows)
+            state.SkipWithError("wrong row count");
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+    t.close();
+    sqlite3_close(h);
+}
+
+// The same through a prepared SELECT in key order and a prepared DELETE by rowid, in one transaction.
+void deleteLoopRaw(benchmark::State& state) {
+    sqlite3* h = rawOpen(loopFolder());
+    sqlite3_stmt *sel = nullptr, *del = nullptr;
+    sqlite3_prepare_v2(h, "SELECT rowid,cod,nome,val,dat FROM TbDel ORDER BY cod,rowid", -1, &sel, nullptr);
+    sqlite3_prepare_v2(h, "DELETE FROM TbDel WHERE rowid = ?", -1, &del, nullptr);
+    const qint64 rows = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        refillDel(h, rows);
+        state.ResumeTiming();
+        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        qint64 n = 0, sum = 0;
+        while (sqlite3_step(sel) == SQLITE_ROW) {
+            sum += sqlite3_column_int64(sel, 1) +
+                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 2))).size() +
+                   qint64(sqlite3_column_double(sel, 3)) +
+                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 4))).size();
+            sqlite3_bind_int64(del, 1, sqlite3_column_int64(sel, 0));
+            sqlite3_step(del);
+            sqlite3_reset(del);
+            ++n;
+        }
+        sqlite3_reset(sel);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(sum);
+        if (n != rows)
+            state.SkipWithError("wrong row count");
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+    sqlite3_finalize(sel);
+    sqlite3_finalize(del);
+    sqlite3_close(h);
+}
+
 void registerBenchmarks() {
     using benchmark::RegisterBenchmark;
     constexpr auto ms = benchmark::kMillisecond;
@@ -304,6 +521,16 @@ void registerBenchmarks() {
         ->Unit(ms)
         ->Iterations(3);
     RegisterBenchmark("BM_SumExact", sumExact)->Unit(ms)->Iterations(2);
+    // Range size 1k and 1M from a given start; 1M from a blank start.
+    for (auto* b : {RegisterBenchmark("BM_RangeCursor", rangeCursor), RegisterBenchmark("BM_RangeRaw", rangeRaw)})
+        b->Args({1000, 0})->Args({BigRows, 0})->Args({BigRows, 1})->ArgNames({"rows", "blank"})->Unit(us);
+    // Edit loops of 1k, 10k and 20k rows (row locks held to the unit's end grow with them).
+    for (auto* b : {RegisterBenchmark("BM_EditLoopCursor", editLoopCursor),
+                    RegisterBenchmark("BM_EditLoopRaw", editLoopRaw)})
+        b->Arg(1000)->Arg(10000)->Arg(LoopRows)->ArgName("rows")->Unit(ms)->Iterations(3);
+    for (auto* b : {RegisterBenchmark("BM_DeleteLoopCursor", deleteLoopCursor),
+                    RegisterBenchmark("BM_DeleteLoopRaw", deleteLoopRaw)})
+        b->Arg(1000)->Arg(10000)->ArgName("rows")->Unit(ms)->Iterations(3);
 }
 
 } // namespace

@@ -8,14 +8,35 @@
 #endif
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 namespace db {
 
 namespace {
 
-constexpr int FirstFetch = 16;
+// The first window covers a screen of a grid.
+constexpr int FirstFetch = 32;
 constexpr int MaxFetch = 512;
+// Read-ahead after a post that starts a new window: the next move reads
+// FirstFetch rows (each window read grows it by four).
+constexpr int PostFetch = FirstFetch / 4;
+
+// Changes made through the cursors of a session, in all and by table. A
+// cursor's cached rows go stale when its own table changes through a cursor,
+// or when the session changes anything the cursors do not count (a
+// statement, a restructure, a unit's end): not when a cursor of another table
+// posts, so a loop that edits one table and posts totals in another keeps its
+// read-ahead. Node-based maps: the cursors keep pointers to their counts.
+struct CursorChanges {
+    quint64 all = 0;
+    std::unordered_map<QString, quint64> byTable;
+};
+
+CursorChanges& cursorChanges(const Database* session) {
+    static std::unordered_map<const Database*, CursorChanges> log;
+    return log[session];
+}
 
 QString joinAnd(const QStringList& parts) {
     if (parts.isEmpty())
@@ -158,7 +179,11 @@ void Table::open() {
     m_schema = db().schemaOf(m_folder);
     m_ref = m_schema + QLatin1Char('.') + quoteName(real);
     m_def = db().tableDef(m_folder, real);
-    m_locks.open(Database::folderPath(m_folder));
+    const QString path = Database::folderPath(m_folder);
+    CursorChanges& changes = cursorChanges(&db());
+    m_cursorChanges = &changes.all;
+    m_tableChanges = &changes.byTable[path + QLatin1Char('/') + real.toUpper()];
+    m_locks.open(path);
     const bool granted = m_exclusive ? m_locks.lockTableExclusive(real) : m_locks.lockTableShared(real);
     if (!granted) {
         m_locks.close();
@@ -209,11 +234,7 @@ void Table::close() {
         cancel();
     fire(beforeClose);
     releaseLock();
-    for (sqlite3_stmt* s : std::as_const(m_stmts))
-        sqlite3_finalize(s);
-    m_stmts.clear();
-    m_keyStmts.clear();
-    m_insertStmt = nullptr;
+    dropStatements();
     db().forgetTable(this);
     m_locks.close();
     db().cursorClosed(m_schema);
@@ -227,9 +248,16 @@ void Table::close() {
 
 // --- Order ---------------------------------------------------------------
 
-void Table::buildOrder(const QList<KeyColumn>& columns) {
-    m_order = columns;
-    m_order.append(KeyColumn{-1, false, false});
+void Table::buildOrder(const QList<KeyColumn>& columns, bool unique) {
+    QList<KeyColumn> order = columns;
+    order.append(KeyColumn{-1, false, false});
+    // A range's bounds are values of the old order's fields: another order
+    // cancels it rather than read them as its own.
+    if (order != m_order)
+        m_rangeOn = false;
+    m_order = order;
+    m_orderUnique = unique && !columns.isEmpty();
+    m_viewValid = false;
     QStringList asc, desc;
     for (const KeyColumn& k : std::as_const(m_order)) {
         asc.append(keyExpr(k) + (k.desc ? QStringLiteral(" DESC") : QString()));
@@ -237,11 +265,16 @@ void Table::buildOrder(const QList<KeyColumn>& columns) {
     }
     m_orderAsc = asc.join(QLatin1Char(','));
     m_orderDesc = desc.join(QLatin1Char(','));
+    dropStatements();
+}
+
+void Table::dropStatements() {
     for (sqlite3_stmt* s : std::as_const(m_stmts))
         sqlite3_finalize(s);
     m_stmts.clear();
     m_keyStmts.clear();
-    m_insertStmt = nullptr;
+    m_updateStmts.clear();
+    m_insertStmt = m_rowStmt = m_deleteStmt = nullptr;
 }
 
 void Table::setIndexName(const QString& name) {
@@ -261,7 +294,7 @@ void Table::setIndexName(const QString& name) {
             cols.append(KeyColumn{realField(f), chosen->caseInsensitive, chosen->descending});
     const bool keep = m_state == State::Browse && m_pos >= 0;
     const qint64 current = keep ? m_window[m_pos].rowid : 0;
-    buildOrder(cols);
+    buildOrder(cols, chosen && (chosen->primary || chosen->unique));
     if (keep)
         gotoBookmark(Bookmark{current});
 }
@@ -280,6 +313,7 @@ void Table::setIndexFieldNames(const QString& fields) {
         cols.append(KeyColumn{i, false, false});
     }
     // An index on exactly these fields lends its options.
+    bool unique = false;
     for (const IndexDef& idx : std::as_const(m_def.indexes)) {
         if (idx.fields.size() != names.size())
             continue;
@@ -291,6 +325,7 @@ void Table::setIndexFieldNames(const QString& fields) {
                 k.nocase = idx.caseInsensitive;
                 k.desc = idx.descending;
             }
+            unique = idx.primary || idx.unique;
             break;
         }
     }
@@ -298,7 +333,7 @@ void Table::setIndexFieldNames(const QString& fields) {
     m_indexFieldsPending = fields;
     const bool keep = m_state == State::Browse && m_pos >= 0;
     const qint64 current = keep ? m_window[m_pos].rowid : 0;
-    buildOrder(cols);
+    buildOrder(cols, unique);
     if (keep)
         gotoBookmark(Bookmark{current});
 }
@@ -335,20 +370,33 @@ void Table::readRow(sqlite3_stmt* stmt, Row& row) const {
         row.values[i] = sql::column(stmt, i + 1);
 }
 
-QString Table::conditionSql(QVariantList& binds) const {
-    QStringList parts;
+const QList<Table::Condition>& Table::viewConditions() {
+    if (m_viewValid)
+        return m_view;
+    m_view.clear();
+    QStringList prefix, suffix; // conditions of every part, before and after the split column
+    QVariantList prefixBinds, suffixBinds;
+    // The split column: which of its blanks and values the range lets in, and
+    // the value bounds as index ranges ("c >= ?", "c <= ?").
+    QString column;
+    bool nullsIn = true, valuesIn = true;
+    QStringList valueBounds;
+    QVariantList valueBinds;
+    bool nullsFirst = true;
     if (m_rangeOn) {
         // Lexicographic bounds over the leading order fields; a leading run of
         // equal bounds becomes plain equalities the index serves directly.
         const int ns = int(m_rangeStart.size()), ne = int(m_rangeEnd.size());
         int eq = 0;
         while (eq < ns && eq < ne && eq < m_order.size() - 1 && sameValue(m_rangeStart[eq], m_rangeEnd[eq])) {
-            parts.append(keyExpr(m_order[eq]) + QStringLiteral(" IS ?"));
-            binds.append(m_rangeStart[eq]);
+            prefix.append(keyExpr(m_order[eq]) + QStringLiteral(" IS ?"));
+            prefixBinds.append(m_rangeStart[eq]);
             ++eq;
         }
-        // after-or-equal (start) / before-or-equal (end) from position eq on.
-        auto bound = [&](const QVariantList& vals, bool lower) {
+        // The whole bound from position eq on (after-or-equal the start,
+        // before-or-equal the end), for bounds longer than one field past eq:
+        // blanks sort before every value, so "before" includes them.
+        auto lexicographic = [&](const QVariantList& vals, bool lower) {
             QString expr;
             QVariantList b;
             for (int i = int(vals.size()) - 1; i >= eq; --i) {
@@ -393,27 +441,98 @@ QString Table::conditionSql(QVariantList& binds) const {
                     b = nb;
                 }
             }
-            if (!expr.isEmpty()) {
-                parts.append(expr);
-                binds << b;
-            }
+            suffix.append(expr);
+            suffixBinds << b;
         };
-        bound(m_rangeStart, true);
-        bound(m_rangeEnd, false);
+        if (eq < ns || eq < ne) {
+            const KeyColumn& k = m_order[eq];
+            column = keyExpr(k);
+            nullsFirst = !k.desc;
+            for (const bool lower : {true, false}) {
+                const QVariantList& vals = lower ? m_rangeStart : m_rangeEnd;
+                if (eq >= vals.size())
+                    continue;
+                const QVariant& v = vals[eq];
+                if (lower != k.desc) { // at or above v: no blanks unless v is blank
+                    if (!v.isNull()) {
+                        nullsIn = false;
+                        valueBounds.append(column + QStringLiteral(" >= ?"));
+                        valueBinds.append(v);
+                    }
+                } else if (v.isNull()) { // at or below a blank: blanks only
+                    valuesIn = false;
+                } else { // at or below v: the blanks and the values up to v
+                    valueBounds.append(column + QStringLiteral(" <= ?"));
+                    valueBinds.append(v);
+                }
+                if (vals.size() > eq + 1)
+                    lexicographic(vals, lower);
+            }
+        }
     }
     if (m_filtered && !m_filterSql.isEmpty()) {
-        parts.append(QStringLiteral("(") + m_filterSql + QStringLiteral(")"));
-        binds << m_filterBinds;
+        suffix.append(QStringLiteral("(") + m_filterSql + QStringLiteral(")"));
+        suffixBinds << m_filterBinds;
     }
-    return joinAnd(parts);
+    auto add = [&](const QString& part, const QVariantList& partBinds) {
+        QStringList all = prefix;
+        if (!part.isEmpty())
+            all.append(part);
+        all << suffix;
+        m_view.append(Condition{joinAnd(all), QVariantList() << prefixBinds << partBinds << suffixBinds});
+    };
+    const QString nulls = column + QStringLiteral(" IS NULL");
+    const QString values = valueBounds.isEmpty() ? column + QStringLiteral(" IS NOT NULL")
+                                                 : valueBounds.join(QStringLiteral(" AND "));
+    if (column.isEmpty() || (nullsIn && valuesIn && valueBounds.isEmpty())) {
+        add(QString(), {}); // no bound on the split column
+    } else {
+        if (nullsIn && nullsFirst)
+            add(nulls, {});
+        if (valuesIn)
+            add(values, valueBinds);
+        if (nullsIn && !nullsFirst)
+            add(nulls, {});
+    }
+    m_viewValid = true;
+    return m_view;
 }
 
 QList<Table::Row> Table::runSeek(const QString& where, const QVariantList& binds, bool forward, int limit) {
-    QVariantList all = binds;
-    const QString cond = conditionSql(all);
-    const QString text = QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 ORDER BY %5 LIMIT ?")
-                             .arg(m_selectList, m_ref, where, cond, forward ? m_orderAsc : m_orderDesc);
-    return fetch(statement(text), all, limit);
+    const QList<Condition> view = viewConditions();
+    QList<Row> rows;
+    for (int i = 0; i < view.size() && rows.size() < limit; ++i) {
+        const Condition& c = view[forward ? i : int(view.size()) - 1 - i];
+        const QString text = QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 ORDER BY %5 LIMIT ?")
+                                 .arg(m_selectList, m_ref, where, c.sql, forward ? m_orderAsc : m_orderDesc);
+        rows << fetch(statement(text), QVariantList() << binds << c.binds, limit - int(rows.size()));
+    }
+    return rows;
+}
+
+qint64 Table::countWhere(const QString& where, const QVariantList& binds) {
+    const QList<Condition> view = viewConditions();
+    qint64 total = 0;
+    for (const Condition& c : view) {
+        // Without a condition SQLite counts the table's rows from its b-tree directly.
+        const QString cond = where == QLatin1String("1") ? c.sql
+                             : c.sql == QLatin1String("1") ? where
+                                                           : where + QStringLiteral(" AND ") + c.sql;
+        const QString text = cond == QLatin1String("1")
+                                 ? QStringLiteral("SELECT count(*) FROM %1").arg(m_ref)
+                                 : QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(m_ref, cond);
+        sqlite3_stmt* stmt = statement(text);
+        int i = 1;
+        for (const QVariant& v : binds)
+            sql::bind(stmt, i++, v);
+        for (const QVariant& v : c.binds)
+            sql::bind(stmt, i++, v);
+        if (sql::step(db().handle(), stmt, QStringLiteral("Leitura de %1").arg(displayName()))) {
+            total += sqlite3_column_int64(stmt, 0);
+            sqlite3_reset(stmt);
+        }
+    }
+    return total;
 }
 
 QList<Table::Row> Table::fetch(sqlite3_stmt* stmt, const QVariantList& binds, int limit) {
@@ -434,7 +553,6 @@ QList<Table::Row> Table::fetch(sqlite3_stmt* stmt, const QVariantList& binds, in
         throw Error(QStringLiteral("Leitura de %1: %2").arg(displayName(), msg));
     }
     sqlite3_reset(stmt);
-    m_seenChanges = db().changeCount();
     return rows;
 }
 
@@ -454,7 +572,11 @@ QList<Table::Row> Table::seek(const QVector<QVariant>& key, bool forward, bool i
         eqPrefix(m, parts, binds);
         out << runSeek(joinAnd(parts), binds, forward, limit);
     }
-    for (int j = m - 1; j >= 0 && out.size() < limit; --j) {
+    // Under a unique order a key without blanks has no second row: nothing
+    // follows it within the same key (the rowid tail), one read fewer.
+    const bool single = m_orderUnique && m == m_order.size() &&
+                        std::none_of(key.begin(), key.end() - 1, [](const QVariant& v) { return v.isNull(); });
+    for (int j = single ? m - 2 : m - 1; j >= 0 && out.size() < limit; --j) {
         const KeyColumn& k = m_order[j];
         const QString c = keyExpr(k);
         const bool greater = forward != k.desc;
@@ -489,8 +611,9 @@ QList<Table::Row> Table::seek(const QVector<QVariant>& key, bool forward, bool i
 }
 
 bool Table::fetchRow(qint64 rowid, Row& row) {
-    const QString text = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_selectList, m_ref);
-    sqlite3_stmt* stmt = statement(text);
+    if (!m_rowStmt)
+        m_rowStmt = statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_selectList, m_ref));
+    sqlite3_stmt* stmt = m_rowStmt;
     sqlite3_bind_int64(stmt, 1, rowid);
     if (!sql::step(db().handle(), stmt, QStringLiteral("Leitura de %1").arg(displayName())))
         return false;
@@ -546,8 +669,11 @@ void Table::calculate() {
 void Table::showRow(int pos) {
     m_pos = pos;
     const Row& r = m_window[pos];
-    for (int i = 0; i < r.values.size(); ++i)
-        m_values[i] = r.values[i];
+    if (r.values.size() == m_values.size())
+        m_values = r.values; // shared with the window until either changes
+    else
+        for (int i = 0; i < r.values.size(); ++i)
+            m_values[i] = r.values[i];
     m_modified.fill(false);
     calculate();
     notifyListeners();
@@ -560,15 +686,32 @@ void Table::showEmpty() {
     m_modified.fill(false);
     m_eof = m_bof = true;
     m_windowAtStart = m_windowAtEnd = true;
+    markFresh();
     notifyListeners();
 }
 
-bool Table::stale() {
-    return m_seenChanges != db().changeCount();
+Table::Changes Table::changesNow() const {
+    if (!m_cursorChanges)
+        return Changes{db().changeCount(), 0, 0};
+    return Changes{db().changeCount(), *m_cursorChanges, *m_tableChanges};
 }
 
-void Table::positionAt(const QVector<QVariant>& key, bool inclusive) {
-    QList<Row> rows = seek(key, true, inclusive, m_fetchSize);
+bool Table::stale() const {
+    // Every change through a cursor counts in the session too: the session
+    // moved by more than the cursors did, or this table changed.
+    const Changes now = changesNow();
+    return now.table != m_seen.table || now.session - m_seen.session != now.cursors - m_seen.cursors;
+}
+
+void Table::noteOwnChange() {
+    db().noteChange();
+    ++*m_cursorChanges;
+    ++*m_tableChanges;
+}
+
+void Table::positionAt(const QVector<QVariant>& key, bool inclusive, int limit) {
+    m_fetchSize = limit;
+    QList<Row> rows = seek(key, true, inclusive, limit);
     if (rows.isEmpty()) {
         last();
         return;
@@ -583,6 +726,7 @@ void Table::takeWindow(QList<Row> rows, bool forward, bool fromEdge) {
     m_windowAtStart = forward ? fromEdge : shortRead;
     m_windowAtEnd = forward ? shortRead : fromEdge;
     m_window = std::move(rows);
+    markFresh();
     showRow(forward ? 0 : int(m_window.size()) - 1);
     m_bof = forward && fromEdge;
     m_eof = !forward && fromEdge;
@@ -641,8 +785,10 @@ void Table::next() {
     }
     if (stale()) {
         const qint64 current = m_window[m_pos].rowid;
-        positionAt(keyOf(m_window[m_pos]), true);
-        if (m_pos >= 0 && m_window[m_pos].rowid != current)
+        positionAt(keyOf(m_window[m_pos]), true, FirstFetch);
+        if (m_pos < 0)
+            return; // every row of the view went away: empty both ways
+        if (m_window[m_pos].rowid != current)
             return; // the current row went away: the next one is already current
     }
     stepWindow(true);
@@ -656,8 +802,10 @@ void Table::prior() {
     }
     if (stale()) {
         const qint64 current = m_window[m_pos].rowid;
-        positionAt(keyOf(m_window[m_pos]), true);
-        if (m_eof && m_pos >= 0 && m_window[m_pos].rowid != current) {
+        positionAt(keyOf(m_window[m_pos]), true, FirstFetch);
+        if (m_pos < 0)
+            return; // every row of the view went away: empty both ways
+        if (m_eof && m_window[m_pos].rowid != current) {
             m_eof = false; // the current row, the last one, went away: its predecessor is current
             return;
         }
@@ -688,19 +836,13 @@ void Table::refresh() {
         first();
         return;
     }
-    positionAt(keyOf(m_window[m_pos]), true);
+    positionAt(keyOf(m_window[m_pos]), true, FirstFetch);
 }
 
 qint64 Table::recordCount() {
     requireOpen();
-    QVariantList binds;
-    const QString cond = conditionSql(binds);
     try {
-        sql::Statement s(db().handle(), QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(m_ref, cond));
-        for (int i = 0; i < binds.size(); ++i)
-            s.bind(i + 1, binds[i]);
-        s.step();
-        return s.value(0).toLongLong();
+        return countWhere(QStringLiteral("1"), {});
     } catch (const Error& e) {
         throw Error(QStringLiteral("Leitura de %1: %2").arg(displayName(), e.message()));
     }
@@ -730,15 +872,8 @@ qint64 Table::recNo() {
         }
         if (!key[j].isNull())
             binds.append(key[j]);
-        const QString cond = conditionSql(binds);
         try {
-            sql::Statement s(
-                db().handle(),
-                QStringLiteral("SELECT count(*) FROM %1 WHERE %2 AND %3").arg(m_ref, joinAnd(parts), cond));
-            for (int i = 0; i < binds.size(); ++i)
-                s.bind(i + 1, binds[i]);
-            s.step();
-            before += s.value(0).toLongLong();
+            before += countWhere(joinAnd(parts), binds);
         } catch (const Error& e) {
             throw Error(QStringLiteral("Leitura de %1: %2").arg(displayName(), e.message()));
         }
@@ -778,6 +913,7 @@ bool Table::findKey(const QVariantList& values) {
         return false;
     m_windowAtStart = m_windowAtEnd = false;
     m_window = std::move(rows);
+    markFresh();
     showRow(0);
     m_eof = m_bof = false;
     return true;
@@ -790,7 +926,7 @@ void Table::findNearest(const QVariantList& values) {
     QVector<QVariant> key;
     for (int i = 0; i < values.size(); ++i)
         key.append(toStorage(m_fields[m_order[i].field], values[i]));
-    positionAt(key, true);
+    positionAt(key, true, FirstFetch);
 }
 
 namespace {
@@ -838,7 +974,7 @@ bool Table::locate(const QString& fields, const QVariantList& values, int option
     QList<Row> rows = runSeek(joinAnd(parts), binds, true, 1);
     if (rows.isEmpty())
         return false;
-    positionAt(keyOf(rows.first()), true);
+    positionAt(keyOf(rows.first()), true, FirstFetch);
     return true;
 }
 
@@ -873,11 +1009,13 @@ void Table::setRange(const QVariantList& start, const QVariantList& end) {
     for (int i = 0; i < end.size(); ++i)
         m_rangeEnd.append(toStorage(m_fields[m_order[i].field], end[i]));
     m_rangeOn = true;
+    m_viewValid = false;
     first();
 }
 
 void Table::cancelRange() {
     m_rangeOn = false;
+    m_viewValid = false;
     m_rangeStart.clear();
     m_rangeEnd.clear();
     if (isOpen())
@@ -885,6 +1023,7 @@ void Table::cancelRange() {
 }
 
 void Table::setFilter(const QString& text) {
+    m_viewValid = false;
     m_filterText = text;
     m_filterSql.clear();
     m_filterBinds.clear();
@@ -923,6 +1062,7 @@ void Table::setFiltered(bool on) {
         }
     }
     m_filtered = on;
+    m_viewValid = false;
     if (isOpen())
         first();
 }
@@ -944,7 +1084,7 @@ bool Table::gotoBookmark(const Bookmark& mark) {
     Row row;
     if (!mark.isValid() || !fetchRow(mark.rowid, row))
         return false;
-    positionAt(keyOf(row), true);
+    positionAt(keyOf(row), true, FirstFetch);
     return rowId() == mark.rowid;
 }
 
@@ -995,20 +1135,26 @@ EditResult Table::edit() {
     // The row's lock comes before the before-edit event: what that event takes
     // (a table's semaphore, say) is given back by after-post or after-cancel,
     // which never run for an edit refused because the row is held elsewhere.
+    // Until the cursor is in edit state the lock is given back on every way
+    // out: an abort, a failing event (a damaged file read by a lock handler),
+    // a row deleted meanwhile, a failed read.
     const qint64 rowid = m_window[m_pos].rowid;
     if (!db().lockRow(this, rowid))
         return EditResult::HeldElsewhere;
-    if (!fire(beforeEdit)) {
+    try {
+        if (!fire(beforeEdit)) {
+            m_locks.unlockRow(m_realName, rowid);
+            return EditResult::Aborted;
+        }
+        Row fresh;
+        if (!fetchRow(rowid, fresh))
+            throw Error(QStringLiteral("O registro foi excluído por outro usuário (%1)").arg(displayName()));
+        m_window[m_pos] = std::move(fresh);
+        showRow(m_pos);
+    } catch (...) {
         m_locks.unlockRow(m_realName, rowid);
-        return EditResult::Aborted;
+        throw;
     }
-    Row fresh;
-    if (!fetchRow(rowid, fresh)) {
-        m_locks.unlockRow(m_realName, rowid);
-        throw Error(QStringLiteral("O registro foi excluído por outro usuário (%1)").arg(displayName()));
-    }
-    m_window[m_pos] = fresh;
-    showRow(m_pos);
     m_lockedRow = rowid;
     m_editRowid = rowid;
     m_state = State::Edit;
@@ -1073,27 +1219,35 @@ sqlite3_stmt* Table::statement(const QString& text) {
 }
 
 void Table::updateRow() {
-    QStringList sets;
-    QVariantList binds;
-    for (int i = 0; i < m_def.fields.size(); ++i) {
-        if (!m_modified[i])
-            continue;
-        sets.append(quoteName(m_def.fields[i].name) + QStringLiteral(" = ?"));
-        binds.append(m_values[i]);
-    }
-    if (sets.isEmpty())
+    // One prepared statement per set of changed fields ('0'/'1' per field).
+    QByteArray changed(m_def.fields.size(), '0');
+    for (int i = 0; i < m_def.fields.size(); ++i)
+        if (m_modified[i])
+            changed[i] = '1';
+    if (!changed.contains('1'))
         return;
-    sql::Statement s(
-        db().handle(),
-        QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(m_ref, sets.join(QLatin1Char(','))));
-    for (int i = 0; i < binds.size(); ++i)
-        s.bind(i + 1, binds[i]);
-    s.bind(int(binds.size()) + 1, m_editRowid);
-    try {
-        s.step();
-    } catch (const Error& e) {
-        throw Error(QStringLiteral("Gravação em %1: %2").arg(displayName(), e.message()));
+    sqlite3_stmt* stmt = m_updateStmts.value(changed);
+    if (!stmt) {
+        QStringList sets;
+        for (int i = 0; i < m_def.fields.size(); ++i)
+            if (m_modified[i])
+                sets.append(quoteName(m_def.fields[i].name) + QStringLiteral(" = ?"));
+        stmt = statement(
+            QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(m_ref, sets.join(QLatin1Char(','))));
+        m_updateStmts.insert(changed, stmt);
     }
+    int n = 1;
+    for (int i = 0; i < m_def.fields.size(); ++i)
+        if (m_modified[i])
+            sql::bind(stmt, n++, m_values[i]);
+    sqlite3_bind_int64(stmt, n, m_editRowid);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db().handle()));
+        sqlite3_reset(stmt);
+        throw Error(QStringLiteral("Gravação em %1: %2").arg(displayName(), msg));
+    }
+    sqlite3_reset(stmt);
     if (sqlite3_changes(db().handle()) == 0)
         throw Error(QStringLiteral("O registro foi excluído por outro usuário (%1)").arg(displayName()));
 }
@@ -1108,15 +1262,17 @@ bool Table::post() {
         if (m_def.fields[i].required && m_values[i].isNull() && m_def.fields[i].type != FieldType::AutoInc)
             throw Error(QStringLiteral("O campo %1 de %2 deve ser preenchido")
                             .arg(m_def.fields[i].name, displayName()));
-    if (m_state == State::Insert)
+    const bool inserting = m_state == State::Insert;
+    // The rows cached around an edited row are still the table's when
+    // nothing else changed since they were read.
+    const bool windowHolds = !inserting && m_pos >= 0 && m_window[m_pos].rowid == m_editRowid && !stale();
+    if (inserting)
         insertRow();
     else
         updateRow();
-    db().noteChange();
+    noteOwnChange();
     releaseLock();
     m_state = State::Browse;
-    // The cursor stands on the posted row; the rows around it are read when
-    // the cursor moves (a window of one row, open at both ends).
     Row posted;
     posted.rowid = m_editRowid;
     posted.values = m_values; // shared until either changes
@@ -1124,17 +1280,34 @@ bool Table::post() {
         posted.values.resize(m_def.fields.size());
     if (m_hasAutoInc)
         fetchRow(m_editRowid, posted);
-    m_window = {posted};
-    m_windowAtStart = m_windowAtEnd = false;
-    m_pos = 0;
+    // Before the edit, m_window[m_pos] still holds the row as read.
+    const auto keptPlace = [&] {
+        for (const KeyColumn& k : std::as_const(m_order))
+            if (k.field >= 0 && !sameValue(posted.values[k.field], m_window[m_pos].values[k.field]))
+                return false;
+        return true;
+    };
+    if (windowHolds && keptPlace()) {
+        // The row kept its place in the order: the window stays, so a loop of
+        // edits costs one row per row.
+        m_window[m_pos] = posted;
+    } else {
+        // The cursor stands on the posted row; the rows around it are read
+        // when the cursor moves (a window of one row, open at both ends, with
+        // a small read-ahead again).
+        m_window = {posted};
+        m_windowAtStart = m_windowAtEnd = false;
+        m_pos = 0;
+        m_fetchSize = PostFetch;
+    }
     if (m_hasAutoInc)
-        showRow(0);
+        showRow(m_pos);
     else {
         m_modified.fill(false); // m_values already holds the posted row
         calculate();
     }
     m_eof = m_bof = false;
-    m_seenChanges = db().changeCount();
+    markFresh();
     notifyListeners();
     fire(afterPost);
     return true;
@@ -1165,34 +1338,59 @@ EditResult Table::remove() {
     if (m_pos < 0)
         throw Error(QStringLiteral("Não há registro a excluir em %1").arg(displayName()));
     // As in edit(): the row's lock first, so a refused delete leaves nothing
-    // taken by the before-delete event.
+    // taken by the before-delete event; given back on every way out until the
+    // row is gone.
     const Row row = m_window[m_pos];
-    const bool ownLock = m_lockedRow == row.rowid;
+    const bool ownLock = m_lockedRow == row.rowid; // in edit state
     if (!ownLock && !db().lockRow(this, row.rowid))
         return EditResult::HeldElsewhere;
-    if (!fire(beforeDelete)) {
+    bool windowHolds = false;
+    try {
+        if (!fire(beforeDelete)) {
+            if (!ownLock)
+                m_locks.unlockRow(m_realName, row.rowid);
+            return EditResult::Aborted;
+        }
+        windowHolds = !stale();
+        if (!m_deleteStmt)
+            m_deleteStmt = statement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_ref));
+        sqlite3_bind_int64(m_deleteStmt, 1, row.rowid);
+        if (sqlite3_step(m_deleteStmt) != SQLITE_DONE) {
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(db().handle()));
+            sqlite3_reset(m_deleteStmt);
+            throw Error(QStringLiteral("Exclusão em %1: %2").arg(displayName(), msg));
+        }
+        sqlite3_reset(m_deleteStmt);
+        if (sqlite3_changes(db().handle()) == 0)
+            throw Error(QStringLiteral("O registro foi excluído por outro usuário (%1)").arg(displayName()));
+    } catch (...) {
         if (!ownLock)
             m_locks.unlockRow(m_realName, row.rowid);
-        return EditResult::Aborted;
+        throw;
     }
     m_lockedRow = row.rowid;
-    try {
-        sql::Statement s(db().handle(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_ref));
-        s.bind(1, row.rowid);
-        s.step();
-    } catch (const Error& e) {
-        if (!ownLock) {
-            m_locks.unlockRow(m_realName, row.rowid);
-            m_lockedRow = 0;
-        }
-        throw Error(QStringLiteral("Exclusão em %1: %2").arg(displayName(), e.message()));
-    }
-    db().noteChange();
+    noteOwnChange();
     releaseLock();
     m_state = State::Browse;
     // The deleted key: the next row comes first; after the last row the
-    // cursor stands on the new last row with Eof set.
-    positionAt(keyOf(row), true);
+    // cursor stands on the new last row with Eof set. From the cached window
+    // when nothing else changed, so a loop of deletes costs one row per row.
+    if (windowHolds) {
+        m_window.removeAt(m_pos);
+        if (m_pos < m_window.size() || (m_windowAtEnd && !m_window.isEmpty())) {
+            const bool wasLast = m_pos == m_window.size();
+            markFresh();
+            showRow(wasLast ? m_pos - 1 : m_pos);
+            m_eof = wasLast;
+            m_bof = false;
+        } else if (m_windowAtEnd && m_windowAtStart) {
+            showEmpty();
+        } else {
+            positionAt(keyOf(row), true, std::min(m_fetchSize * 4, MaxFetch));
+        }
+    } else {
+        positionAt(keyOf(row), true, FirstFetch);
+    }
     fire(afterDelete);
     return EditResult::Granted;
 }

@@ -79,7 +79,8 @@ public:
 
     // --- Indexes ------------------------------------------------------------
     // Order by a named index (empty = primary index; "" on a table without
-    // primary index = insertion order). Changing the order keeps the current row.
+    // primary index = insertion order). Changing the order keeps the current row
+    // and cancels a range (its bounds are values of the old order's fields).
     void setIndexName(const QString& name);
     QString indexName() const { return m_indexName; }
     // Order by a ";" list of fields, without regard to case. An index with those
@@ -116,7 +117,9 @@ public:
     // The value of `resultField` in the first row matching, without moving.
     QVariant lookup(const QString& fields, const QVariantList& values, const QString& resultField);
 
-    // Range on the leading fields of the current order (inclusive both ends).
+    // Range on the leading fields of the current order (inclusive both ends;
+    // blanks sort before every value). Reading it costs the rows read, not the
+    // range's size.
     void setRange(const QVariantList& start, const QVariantList& end);
     void cancelRange();
 
@@ -141,13 +144,15 @@ public:
     bool insert() { return append(); }
     // Locks and re-reads the current row, then enters edit state; fails at
     // once while another cursor holds the row. On an empty table it appends.
+    // Whatever the before-edit event throws, the lock is given back.
     EditResult edit();
     // Inserts or updates; the cursor then stands on the posted row. Moving
     // while editing posts first.
     bool post(); // false when aborted; throws db::Error on a database failure (state kept)
     bool cancel();
     // Deletes the current row (taking its lock for the moment); the cursor
-    // then stands on the next row (or the new last row).
+    // then stands on the next row (or the new last row). A row another cursor
+    // deleted meanwhile throws db::Error, as edit() does.
     EditResult remove();
     // True when another cursor of any station holds the current row.
     bool isRowHeldElsewhere() const;
@@ -184,11 +189,24 @@ private:
         int field = -1; // index into m_def.fields; -1 = rowid
         bool nocase = false;
         bool desc = false;
+        bool operator==(const KeyColumn&) const = default;
+    };
+    // A condition of the view (range and filter) over the table's columns.
+    struct Condition {
+        QString sql;
+        QVariantList binds;
+    };
+    // Changes this cursor has seen: of the whole session, of every table
+    // through cursors, and of its own table through cursors.
+    struct Changes {
+        quint64 session = 0, cursors = 0, table = 0;
     };
     Database& db() const;
     void requireOpen() const;
     void requireBrowse();
-    void buildOrder(const QList<KeyColumn>& columns);
+    // `unique`: the columns are those of a unique index (no two rows share a
+    // key without blanks).
+    void buildOrder(const QList<KeyColumn>& columns, bool unique);
     QString keyExpr(const KeyColumn& k) const;
     QVector<QVariant> keyOf(const Row& row) const;
     // Fetches up to `limit` rows after (forward) or before the key; with
@@ -196,12 +214,20 @@ private:
     QList<Row> seek(const QVector<QVariant>& key, bool forward, bool inclusive, int limit);
     QList<Row> runSeek(const QString& where, const QVariantList& binds, bool forward, int limit);
     QList<Row> fetch(sqlite3_stmt* stmt, const QVariantList& binds, int limit);
-    QString conditionSql(QVariantList& binds) const;
+    // The rows the cursor shows (range and filter) as conditions in the
+    // order's forward direction: one, or two when a range bound lets blanks in
+    // (the blanks, then the values: each one index range, where one condition
+    // "c <= ? OR c IS NULL" would make SQLite read and sort the whole range);
+    // none when the range is empty.
+    const QList<Condition>& viewConditions();
+    // Rows of the view that also meet `where`.
+    qint64 countWhere(const QString& where, const QVariantList& binds);
     void readRow(sqlite3_stmt* stmt, Row& row) const;
     bool fetchRow(qint64 rowid, Row& row);
     void showRow(int pos);
     void showEmpty();
-    void positionAt(const QVector<QVariant>& key, bool inclusive);
+    // Reads a window of `limit` rows from the key on (the last rows when none).
+    void positionAt(const QVector<QVariant>& key, bool inclusive, int limit);
     // Makes `rows` the window: rows read forward from the current key, or
     // backward (nearest first); shows the row read first. `fromEdge`: the
     // read began at the first (last) row, so the window is closed on that side.
@@ -209,7 +235,10 @@ private:
     // The row after (before) the current one: within the window, or the next
     // window read past its edge; sets eof (bof) at the table's end (start).
     void stepWindow(bool forward);
-    bool stale();
+    Changes changesNow() const;
+    bool stale() const; // another change may have touched the cached rows
+    void markFresh() { m_seen = changesNow(); }
+    void noteOwnChange(); // a row of this table posted or deleted through this cursor
     void calculate();
     bool fire(const Event& e); // false when the event aborted
     void notifyListeners();
@@ -218,6 +247,7 @@ private:
     void updateRow();
     int realField(const QString& name) const;     // index into m_def.fields or -1
     sqlite3_stmt* statement(const QString& text); // prepared once per cursor
+    void dropStatements();
 
     Database* m_database = nullptr;
     QString m_folder, m_name, m_realName, m_schema, m_ref;
@@ -232,6 +262,7 @@ private:
     QString m_indexFieldsPending;
     QList<KeyColumn> m_order;
     QString m_orderAsc, m_orderDesc;
+    bool m_orderUnique = false;
 
     bool m_rangeOn = false;
     QVariantList m_rangeStart, m_rangeEnd;
@@ -239,15 +270,24 @@ private:
     bool m_filtered = false;
     QString m_filterSql;
     QVariantList m_filterBinds;
+    QList<Condition> m_view;
+    bool m_viewValid = false;
 
     QList<Row> m_window;
     int m_pos = -1;
     bool m_windowAtStart = false, m_windowAtEnd = false;
-    quint64 m_seenChanges = 0;
+    Changes m_seen;
+    quint64* m_cursorChanges = nullptr; // the session's counts (see changesNow)
+    quint64* m_tableChanges = nullptr;
     QString m_selectList;
     QString m_insertSql;
     sqlite3_stmt* m_insertStmt = nullptr;
-    QHash<int, sqlite3_stmt*> m_keyStmts; // findKey by key length (also in m_stmts)
+    // Also in m_stmts: findKey by key length, a row by rowid, updates by the
+    // fields changed ('0'/'1' per field), delete by rowid.
+    QHash<int, sqlite3_stmt*> m_keyStmts;
+    sqlite3_stmt* m_rowStmt = nullptr;
+    QHash<QByteArray, sqlite3_stmt*> m_updateStmts;
+    sqlite3_stmt* m_deleteStmt = nullptr;
     bool m_hasAutoInc = false;
     QHash<QString, sqlite3_stmt*> m_stmts;
     qint64 m_editRowid = 0;

@@ -96,20 +96,26 @@ qint64 WriteUnit::nextNumber(const QString& table, const QString& field, const Q
     if (!m_active)
         throw Error(QStringLiteral("Numeração fora de uma gravação (%1)").arg(table));
     const QString f = folder.isEmpty() ? m_folder : folder;
-    const TableDef def = m_db.tableDef(f, table);
-    QString column;
-    for (const FieldDef& fd : def.fields)
-        if (fd.name.compare(field.trimmed(), Qt::CaseInsensitive) == 0)
-            column = fd.name;
-    if (column.isEmpty())
-        throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(field, table));
     const QString reference = m_db.reference(f, table);
+    // The column qualified by the table's alias: SQLite matches its name
+    // without regard to case, and a missing one fails to prepare instead of
+    // reading as a text. Prepared once per session, as every later call reads
+    // the same text.
+    const QString text = QStringLiteral("SELECT ifnull(max(t.%1),0)+1 FROM %2 t")
+                             .arg(quoteName(field.trimmed()), reference);
+    sqlite3_stmt* s = nullptr;
     try {
-        sql::Statement s(
-            m_db.handle(),
-            QStringLiteral("SELECT ifnull(max(%1),0)+1 FROM %2").arg(quoteName(column), reference));
-        s.step();
-        return s.value(0).toLongLong();
+        s = m_db.cached(text);
+    } catch (const Error& e) {
+        if (e.message().contains(QLatin1String("no such column")))
+            throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(field, table));
+        throw Error(QStringLiteral("Numeração de %1: %2").arg(table, e.message()));
+    }
+    try {
+        sql::step(m_db.handle(), s);
+        const qint64 next = sqlite3_column_int64(s, 0);
+        sqlite3_reset(s);
+        return next;
     } catch (const Error& e) {
         throw Error(QStringLiteral("Numeração de %1: %2").arg(table, e.message()));
     }

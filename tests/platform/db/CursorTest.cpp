@@ -4,6 +4,8 @@
 #include "platform/db/WriteUnit.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <random>
 
 using namespace dbtest;
@@ -13,12 +15,7 @@ namespace {
 class CursorTest : public DbTest {
 protected:
     void SetUp() override {
-        makeClients({{1, "Bruno", 10.5, "2024-01-05"},
-                     {2, "ana", 20, "2024-01-03"},
-                     {3, "Carlos", 0, "2024-01-05"},
-                     {4, "", 5, ""},
-                     {5, "Ana", 7.25, "2024-02-01"},
-                     {6, "beto", 1, "2024-01-03"}});
+        makeSixClients();
         t.setDatabaseName(folder());
         t.setTableName(QStringLiteral("tbcli.DB"));
         t.open();
@@ -26,6 +23,14 @@ protected:
     void TearDown() override {
         t.close();
         DbTest::TearDown();
+    }
+    void makeSixClients() {
+        makeClients({{1, "Bruno", 10.5, "2024-01-05"},
+                     {2, "ana", 20, "2024-01-03"},
+                     {3, "Carlos", 0, "2024-01-05"},
+                     {4, "", 5, ""},
+                     {5, "Ana", 7.25, "2024-02-01"},
+                     {6, "beto", 1, "2024-01-03"}});
     }
     db::Table t;
 };
@@ -344,6 +349,7 @@ TEST_F(CursorTest, WriteUnitRollsBackAndKeepsLocksToTheEnd) {
         other.findKey({1});
         EXPECT_EQ(other.edit(), db::EditResult::HeldElsewhere); // held until the unit ends
         EXPECT_EQ(unit.nextNumber("TbCli", "cod"), 8);
+        EXPECT_THROW(unit.nextNumber("TbCli", "nada"), db::Error);
     } // no commit: rolled back
     EXPECT_EQ(t.recordCount(), 6);
     other.refresh();
@@ -438,6 +444,286 @@ TEST_F(DbTest, DescendingIndexWithBlanks) {
     t.setRange({"2024-01-01"}, {QVariant()});
     EXPECT_EQ(t.recordCount(), 3);
     EXPECT_EQ(codes(t), QList<int>({4, 1, 3}));
+}
+
+} // namespace
+
+namespace {
+
+// A second cursor on the same table, as the program opens the journal twice.
+class TwoCursorTest : public CursorTest {
+protected:
+    void SetUp() override {
+        CursorTest::SetUp();
+        b.setDatabaseName(folder());
+        b.setTableName("TbCli");
+        b.open();
+    }
+    void TearDown() override {
+        b.close();
+        CursorTest::TearDown();
+    }
+    // The six rows again, both cursors open on them (for each case of a table).
+    void reset() {
+        t.close();
+        b.close();
+        db::Database::instance().remove(folder(), "TbCli");
+        makeSixClients();
+        t.open();
+        b.open();
+    }
+    void deleteInB(int cod) {
+        ASSERT_TRUE(b.findKey({cod}));
+        ASSERT_EQ(b.remove(), db::EditResult::Granted);
+    }
+    void renameInB(int cod, const QString& nome) {
+        ASSERT_TRUE(b.findKey({cod}));
+        ASSERT_EQ(b.edit(), db::EditResult::Granted);
+        b.field("nome").setString(nome);
+        ASSERT_TRUE(b.post());
+    }
+    db::Table b;
+};
+
+// Whatever a cursor does without moving (a lookup, a search or locate that
+// finds nothing, a post of its own row) never makes rows it cached before
+// another cursor's change look current.
+TEST_F(TwoCursorTest, NeverShowsRowsChangedElsewhereOnceItMoves) {
+    struct Case {
+        const char* name;
+        std::function<void(db::Table&)> meanwhile;
+    } cases[] = {
+        {"nothing", [](db::Table&) {}},
+        {"lookup", [](db::Table& a) { EXPECT_EQ(a.lookup("cod", {4}, "val").toDouble(), 5); }},
+        {"missed findKey", [](db::Table& a) { EXPECT_FALSE(a.findKey({99})); }},
+        {"missed locate", [](db::Table& a) { EXPECT_FALSE(a.locate("nome", {"Ninguém"})); }},
+        {"recordCount", [](db::Table& a) { EXPECT_GE(a.recordCount(), 4); }},
+        {"own post",
+         [](db::Table& a) {
+             ASSERT_EQ(a.edit(), db::EditResult::Granted);
+             a.field("val").setFloat(99);
+             ASSERT_TRUE(a.post());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        // Forward: row 2 deleted, row 3 renamed while `t` stands on row 1.
+        t.first();
+        deleteInB(2);
+        renameInB(3, "Caio");
+        c.meanwhile(t);
+        t.next();
+        EXPECT_EQ(t.field("cod").asInteger(), 3);
+        EXPECT_EQ(t.field("nome").asString(), "Caio");
+        // Backward: row 5 deleted while `t` stands on row 6.
+        t.last();
+        deleteInB(5);
+        c.meanwhile(t);
+        t.prior();
+        EXPECT_EQ(t.field("cod").asInteger(), 4);
+    }
+}
+
+// The last rows of a range deleted by another cursor: the view is empty both
+// ways, whichever move notices it.
+TEST_F(TwoCursorTest, RangeEmptiedElsewhereIsEmptyBothWays) {
+    struct Case {
+        const char* name;
+        std::function<void(db::Table&)> move;
+    } cases[] = {
+        {"next", [](db::Table& a) { a.next(); }},
+        {"prior", [](db::Table& a) { a.prior(); }},
+        {"refresh", [](db::Table& a) { a.refresh(); }},
+        {"first", [](db::Table& a) { a.first(); }},
+        {"last", [](db::Table& a) { a.last(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        t.setIndexName("IdxDat");
+        t.setRange({"2024-01-05"}, {"2024-01-05"}); // rows 1 and 3
+        t.next();
+        deleteInB(1);
+        deleteInB(3);
+        c.move(t);
+        EXPECT_TRUE(t.eof());
+        EXPECT_TRUE(t.bof());
+        EXPECT_TRUE(t.isEmpty());
+        EXPECT_EQ(t.rowId(), 0);
+        t.next();
+        t.prior();
+        EXPECT_TRUE(t.isEmpty());
+    }
+}
+
+TEST_F(TwoCursorTest, RemoveOfARowDeletedElsewhereIsReported) {
+    ASSERT_TRUE(t.findKey({3}));
+    deleteInB(3);
+    try {
+        t.remove();
+        ADD_FAILURE() << "a row deleted elsewhere was reported deleted here";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains("excluído por outro usuário")) << e.message().toStdString();
+    }
+    EXPECT_EQ(t.state(), db::State::Browse);
+    EXPECT_EQ(t.recordCount(), 5);
+    // Nothing stays locked: the neighbours can be deleted by either cursor.
+    t.first();
+    EXPECT_EQ(t.remove(), db::EditResult::Granted);
+    EXPECT_EQ(t.recordCount(), 4);
+}
+
+// A before-event that fails (anything but the abort signal) gives the row's
+// lock back, in and out of a write unit.
+TEST_F(TwoCursorTest, BeforeEventFailureReleasesTheRowLock) {
+    struct Case {
+        const char* name;
+        bool removing;
+        bool inUnit;
+        std::function<void()> fail;
+    } cases[] = {
+        {"edit, runtime error", false, false, [] { throw std::runtime_error("damaged file"); }},
+        {"edit, database error", false, false, [] { throw db::Error("damaged file"); }},
+        {"edit in a unit", false, true, [] { throw db::Error("damaged file"); }},
+        {"remove, runtime error", true, false, [] { throw std::runtime_error("damaged file"); }},
+        {"remove in a unit", true, true, [] { throw db::Error("damaged file"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<db::WriteUnit> unit;
+        if (c.inUnit)
+            unit.emplace(folder());
+        ASSERT_TRUE(t.findKey({2}));
+        (c.removing ? t.beforeDelete : t.beforeEdit) = [&](db::Table&) { c.fail(); };
+        EXPECT_ANY_THROW(c.removing ? void(t.remove()) : void(t.edit()));
+        t.beforeDelete = t.beforeEdit = nullptr;
+        EXPECT_EQ(t.state(), db::State::Browse);
+        ASSERT_TRUE(b.findKey({2}));
+        EXPECT_FALSE(b.isRowHeldElsewhere());
+        EXPECT_EQ(b.edit(), db::EditResult::Granted);
+        b.cancel();
+        unit.reset();
+    }
+    EXPECT_EQ(t.recordCount(), 6);
+}
+
+TEST_F(CursorTest, IndexChangeCancelsTheRange) {
+    t.setRange({2}, {3});
+    ASSERT_EQ(t.recordCount(), 2);
+    t.setIndexName("IdxNome"); // the bounds are codes, not names
+    EXPECT_EQ(t.recordCount(), 6);
+    EXPECT_EQ(t.field("cod").asInteger(), 2); // still on its row
+    t.setRange({"a"}, {"b"});
+    ASSERT_EQ(t.recordCount(), 2);
+    t.setIndexFieldNames("dat;cod");
+    EXPECT_EQ(t.recordCount(), 6);
+    t.setRange({"2024-01-05"}, {"2024-01-05"});
+    t.setIndexName("IdxDat"); // the same order: the range stays
+    EXPECT_EQ(t.recordCount(), 2);
+}
+
+// Ranges whose bounds let blanks in (blanks come first in ascending order)
+// or keep them out.
+TEST_F(CursorTest, RangesWithBlanks) {
+    struct RangeCase {
+        const char* index;
+        QVariantList start, end;
+        QList<int> expected;
+    } cases[] = {
+        {"IdxNome", {""}, {"b"}, {4, 2, 5}},
+        {"IdxNome", {}, {"b"}, {4, 2, 5}},
+        {"IdxNome", {""}, {""}, {4}},
+        {"IdxNome", {"c"}, {""}, {}},
+        {"IdxNome", {""}, {}, {4, 2, 5, 6, 1, 3}},
+        {"IdxDat", {""}, {"2024-01-03"}, {4, 2, 6}},
+        {"IdxDat", {"", 0}, {"2024-01-03", 2}, {4, 2}},
+        {"IdxDat", {"", 5}, {"2024-01-05", 1}, {2, 6, 1}},
+        {"IdxDat", {"2024-01-04"}, {"2024-12-31"}, {1, 3, 5}},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.index) + " " + std::to_string(c.start.size()) + "/" +
+                     std::to_string(c.end.size()));
+        t.setIndexName(QString::fromLatin1(c.index));
+        t.setRange(c.start, c.end);
+        EXPECT_EQ(t.recordCount(), c.expected.size());
+        EXPECT_EQ(t.isEmpty(), c.expected.isEmpty());
+        EXPECT_EQ(codes(t), c.expected);
+        QList<int> back;
+        for (t.last(); !t.bof(); t.prior())
+            back.prepend(int(t.field("cod").asInteger()));
+        EXPECT_EQ(back, c.expected);
+        if (!c.expected.isEmpty()) {
+            t.last();
+            EXPECT_EQ(t.recNo(), c.expected.size());
+        }
+        t.cancelRange();
+    }
+}
+
+// Edit and delete loops over more rows than one window, with another
+// cursor's change in the middle: every row is visited once, the change is seen.
+TEST_F(DbTest, EditAndDeleteLoopsVisitEveryRowOnce) {
+    db::Database::instance().createTable(folder(), clientDef());
+    db::Table t, other;
+    for (db::Table* x : {&t, &other}) {
+        x->setDatabaseName(folder());
+        x->setTableName("TbCli");
+        x->open();
+    }
+    {
+        db::WriteUnit unit(folder());
+        for (int i = 1; i <= 2000; ++i) {
+            t.append();
+            t.field("cod").setInteger(i);
+            t.field("val").setFloat(i);
+            t.post();
+        }
+        unit.commit();
+    }
+    {
+        db::WriteUnit unit(folder());
+        int visited = 0;
+        for (t.first(); !t.eof(); t.next()) {
+            ++visited;
+            ASSERT_EQ(t.edit(), db::EditResult::Granted);
+            t.field("nome").setString(QStringLiteral("r%1").arg(t.field("cod").asInteger()));
+            t.post();
+            if (t.field("cod").asInteger() == 700) { // another cursor renames the next row
+                ASSERT_TRUE(other.findKey({701}));
+                ASSERT_EQ(other.edit(), db::EditResult::Granted);
+                other.field("val").setFloat(-1);
+                ASSERT_TRUE(other.post());
+                t.next();
+                ASSERT_EQ(t.field("cod").asInteger(), 701);
+                EXPECT_EQ(t.field("val").asFloat(), -1);
+                ++visited;
+            }
+        }
+        EXPECT_EQ(visited, 2000);
+        unit.commit();
+    }
+    EXPECT_EQ(t.locate("nome", {"r1500"}), true);
+    // Delete every odd row; the other cursor deletes row 1001 on the way.
+    int seen = 0;
+    for (t.first(); !t.eof();) {
+        ++seen;
+        const qint64 cod = t.field("cod").asInteger();
+        if (cod == 1000) {
+            ASSERT_TRUE(other.findKey({1001}));
+            ASSERT_EQ(other.remove(), db::EditResult::Granted);
+        }
+        if (cod % 2)
+            ASSERT_EQ(t.remove(), db::EditResult::Granted);
+        else
+            t.next();
+    }
+    EXPECT_EQ(seen, 1999);
+    EXPECT_EQ(t.recordCount(), 1000);
+    t.first();
+    EXPECT_EQ(t.field("cod").asInteger(), 2);
+    t.last();
+    EXPECT_EQ(t.field("cod").asInteger(), 2000);
 }
 
 } // namespace
