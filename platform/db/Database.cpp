@@ -1062,6 +1062,11 @@ bool Database::rowHeldByUnit(const Table* table, qint64 rowid) const {
     return table->m_locks.unitTableHeldElsewhere(table->m_realName);
 }
 
+bool Database::unitKeepsRowLock(const Table* table, qint64 rowid) const {
+    const auto unit = m_unitTables.constFind(unitKey(table->m_schema, table->m_realName));
+    return unit != m_unitTables.constEnd() && !unit->whole && unit->rows.value(rowid) == table;
+}
+
 void Database::deferUnlock(Table* table, qint64 rowid) {
     const QString key = unitKey(table->m_schema, table->m_realName);
     auto it = m_unitTables.find(key);

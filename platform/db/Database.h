@@ -137,6 +137,9 @@ public:
     void prepareSuperJournal();
     // True when a running write unit holds the row against this cursor.
     bool rowHeldByUnit(const Table* table, qint64 rowid) const;
+    // True when the running unit holds this cursor's own lock on a row it
+    // changed: a later edit or delete of that row that fails must leave it.
+    bool unitKeepsRowLock(const Table* table, qint64 rowid) const;
     // A post or delete inside a unit gives its row lock here, to be held until
     // the outermost unit ends. Up to UnitRowLimit rows of a table keep their
     // own locks; past that the unit holds the table's unit lock instead, and

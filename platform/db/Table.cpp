@@ -1143,7 +1143,7 @@ EditResult Table::edit() {
         return EditResult::HeldElsewhere;
     try {
         if (!fire(beforeEdit)) {
-            m_locks.unlockRow(m_realName, rowid);
+            giveBackRowLock(rowid);
             return EditResult::Aborted;
         }
         Row fresh;
@@ -1152,7 +1152,7 @@ EditResult Table::edit() {
         m_window[m_pos] = std::move(fresh);
         showRow(m_pos);
     } catch (...) {
-        m_locks.unlockRow(m_realName, rowid);
+        giveBackRowLock(rowid);
         throw;
     }
     m_lockedRow = rowid;
@@ -1170,6 +1170,11 @@ void Table::releaseLock() {
     if (db().unitDepth() > 0)
         db().deferUnlock(this, rowid); // held until the write unit ends
     else
+        m_locks.unlockRow(m_realName, rowid);
+}
+
+void Table::giveBackRowLock(qint64 rowid) {
+    if (!db().unitKeepsRowLock(this, rowid))
         m_locks.unlockRow(m_realName, rowid);
 }
 
@@ -1348,7 +1353,7 @@ EditResult Table::remove() {
     try {
         if (!fire(beforeDelete)) {
             if (!ownLock)
-                m_locks.unlockRow(m_realName, row.rowid);
+                giveBackRowLock(row.rowid);
             return EditResult::Aborted;
         }
         windowHolds = !stale();
@@ -1365,7 +1370,7 @@ EditResult Table::remove() {
             throw Error(QStringLiteral("O registro foi excluído por outro usuário (%1)").arg(displayName()));
     } catch (...) {
         if (!ownLock)
-            m_locks.unlockRow(m_realName, row.rowid);
+            giveBackRowLock(row.rowid);
         throw;
     }
     m_lockedRow = row.rowid;

@@ -243,6 +243,9 @@ private:
     bool fire(const Event& e); // false when the event aborted
     void notifyListeners();
     void releaseLock();
+    // Gives back a row lock taken for an edit or delete that did not happen,
+    // unless the running write unit holds it for an earlier change.
+    void giveBackRowLock(qint64 rowid);
     void insertRow();
     void updateRow();
     int realField(const QString& name) const;     // index into m_def.fields or -1

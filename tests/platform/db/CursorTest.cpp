@@ -1,6 +1,7 @@
 #include "DbTestSupport.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/RowLocks.h"
 #include "platform/db/WriteUnit.h"
 
 #include <algorithm>
@@ -606,6 +607,34 @@ TEST_F(TwoCursorTest, BeforeEventFailureReleasesTheRowLock) {
         unit.reset();
     }
     EXPECT_EQ(t.recordCount(), 6);
+}
+
+// A row this write unit changed stays held against other stations until the
+// unit ends, even when a later edit or delete of it fails in its before-event.
+TEST_F(CursorTest, FailedBeforeEventKeepsTheUnitsHoldOnARowItChanged) {
+    const auto rowid = [&] {
+        EXPECT_TRUE(t.findKey({2}));
+        return t.rowId();
+    };
+    db::LockFile otherStation;
+    otherStation.open(folder());
+    for (const bool removing : {false, true}) {
+        SCOPED_TRACE(removing ? "remove" : "edit");
+        db::WriteUnit unit(folder());
+        ASSERT_TRUE(t.findKey({2}));
+        ASSERT_EQ(t.edit(), db::EditResult::Granted);
+        t.field("nome").setString(removing ? "z" : "y");
+        ASSERT_TRUE(t.post());
+        (removing ? t.beforeDelete : t.beforeEdit) = [](db::Table&) { throw db::Error("damaged file"); };
+        ASSERT_TRUE(t.findKey({2}));
+        EXPECT_ANY_THROW(removing ? void(t.remove()) : void(t.edit()));
+        t.beforeDelete = t.beforeEdit = nullptr;
+        EXPECT_TRUE(otherStation.rowHeldElsewhere(t.tableName(), rowid()));
+        EXPECT_FALSE(otherStation.lockRow(t.tableName(), rowid()));
+        unit.commit();
+        EXPECT_TRUE(otherStation.lockRow(t.tableName(), rowid()));
+        otherStation.unlockRow(t.tableName(), rowid());
+    }
 }
 
 TEST_F(CursorTest, IndexChangeCancelsTheRange) {
