@@ -156,12 +156,12 @@ TEST_F(Cadastro, AssinaturaTomadaEDevolvida) {
 TEST_F(Cadastro, DuasEstacoesIncluindoAoMesmoTempoTemCodigosDistintos) {
     TravamentoAtivo = false; // the stations run without the semaphore: the write unit alone must hold
     const int n = 25;
-    testsupport::StationProcess a("cadastro_station", {central, "5", QString::number(n)});
-    testsupport::StationProcess b("cadastro_station", {central, "6", QString::number(n)});
+    testsupport::StationProcess a("cadastro_station", {central, "5"});
+    testsupport::StationProcess b("cadastro_station", {central, "6"});
     ASSERT_EQ(a.readLine(15000), "pronto");
     ASSERT_EQ(b.readLine(15000), "pronto");
-    a.writeLine("vai");
-    b.writeLine("vai");
+    a.writeLine("inclui " + QByteArray::number(n));
+    b.writeLine("inclui " + QByteArray::number(n));
     QSet<qint64> codigos;
     for (testsupport::StationProcess* e : {&a, &b})
         for (int i = 0; i < n; ++i) {

@@ -1,0 +1,8 @@
+#include "companies/ui/Cadastros.h"
+
+#include "companies/ui/UniHis.h"
+#include "core/ui/UniPri.h"
+
+void RegistraJanelasCadastros() {
+    RegistraJanela(QStringLiteral("TForHis"), [] { return new TForHis; });
+}
