@@ -14,6 +14,7 @@
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/PositionSaver.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -143,6 +144,12 @@ void TCadastroBase::Inicia() {
         for (int i = 0; i < def_.colunas.size(); ++i)
             DBGrid1->setColumnWidth(i, def_.colunas[i].largura);
     }
+    // Wide enough for the grid's columns; the saved position wins when there is one.
+    int largura = 0;
+    for (const Coluna& c : def_.colunas)
+        largura += c.largura;
+    resize(qMax(480, largura + 60 + BtIncluir->sizeHint().width() + 40), 380);
+    new ui::PositionSaver(this);
     HabilitaCampos(false, false);
 
     ui::WindowKeys teclas;
