@@ -1,8 +1,10 @@
 #include "companies/ui/Cadastros.h"
 
+#include "companies/ui/UniCtd.h"
 #include "companies/ui/UniHis.h"
 #include "core/ui/UniPri.h"
 
 void RegistraJanelasCadastros() {
     RegistraJanela(QStringLiteral("TForHis"), [] { return new TForHis; });
+    RegistraJanela(QStringLiteral("TForCtd"), [] { return new TForCtd; });
 }

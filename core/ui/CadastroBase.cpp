@@ -174,6 +174,7 @@ bool TCadastroBase::TeclaDoCampo(QKeyEvent*, QWidget*) {
 
 bool TCadastroBase::AbreTabelas() {
     ListaTabelas lista{{def_.tabela, def_.arquivo, def_.pasta}};
+    AcrescentaTabelas(lista);
     const bool abriu = AbreTabelasForm(def_.registro, lista);
     LiberaListaTabelas(lista);
     return abriu;
@@ -279,7 +280,7 @@ void TCadastroBase::fechaJanela() {
 // ---- Sorting ------------------------------------------------------------------
 
 void TCadastroBase::MontaMenuIndices() {
-    if (menuMontado_ || !TabelasAbertas)
+    if (menuMontado_ || !TabelasAbertas || !def_.ordenacao)
         return;
     menuMontado_ = true;
     const QList<db::IndexDef> indices = def_.tabela->indexDefs();
@@ -303,6 +304,8 @@ void TCadastroBase::OrdenaPorItem(const QString& legenda) {
 }
 
 void TCadastroBase::OrdenaPorColuna(int coluna) {
+    if (!def_.ordenacao)
+        return;
     const QString campo = DBGrid1->gridModel()->fieldName(coluna);
     if (!campo.isEmpty() && ColunaIndexada(campo, *def_.tabela))
         def_.tabela->setIndexFieldNames(campo);
@@ -548,7 +551,11 @@ void TCadastroBase::Excluir() {
             LocalizaCodigo(CodigoSalvo);
             break;
         }
-        if (!msg::askYesNo(def_.mensagens.confirmaExcluir, {}, msg::Answer::No) || !PodeExcluir())
+        const bool confirmou = def_.mensagens.confirmaExcluir.isEmpty() ||
+                               (def_.confirmaComCancelar
+                                    ? msg::askYesCancel(def_.mensagens.confirmaExcluir, {}, msg::Answer::Cancel)
+                                    : msg::askYesNo(def_.mensagens.confirmaExcluir, {}, msg::Answer::No));
+        if (!confirmou || !PodeExcluir())
             return termina();
         if (!Reposiciona())
             return termina();

@@ -23,6 +23,7 @@
 // semaphore given back, signatures taken by one conditional update) live in
 // core/Cadastro.h.
 
+#include "core/RegistroTabelas.h"
 #include "platform/ui/KeyHook.h"
 
 #include <QMenu>
@@ -32,6 +33,8 @@
 #include <QWidget>
 
 #include <functional>
+
+
 
 class QPushButton;
 class QKeyEvent;
@@ -85,6 +88,8 @@ public:
         QList<Coluna> colunas;
         Mensagens mensagens;
         bool setaAcimaVolta = false; // Up arrow moves to the previous field of the card
+        bool ordenacao = true;       // sort menu and title clicks
+        bool confirmaComCancelar = false; // the deletion asks Yes/Cancel instead of Yes/No
     };
 
     explicit TCadastroBase(Definicao definicao, QWidget* parent = nullptr);
@@ -162,6 +167,8 @@ protected:
     virtual QWidget* CampoAlteracao() = 0;
     // Keys of the card with rules of their own (true: consumed).
     virtual bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo);
+    // More tables the window needs besides its own (opened with it).
+    virtual void AcrescentaTabelas(ListaTabelas& lista) { Q_UNUSED(lista); }
     // After a row was inserted (the card is cleared afterwards).
     virtual void AposIncluir(const QVariant& codigo) { Q_UNUSED(codigo); }
 
