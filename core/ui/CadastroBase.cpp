@@ -209,7 +209,7 @@ void TCadastroBase::MostraPagina(QWidget* pagina) {
 
 void TCadastroBase::paginaMudou(int) {
     BtLocalizar->setEnabled(Pagina->currentWidget() == Tabela && !Editando());
-    if (Pagina->currentWidget() == Ficha && !Editando() && TabelasAbertas)
+    if (Pagina->currentWidget() != Tabela && !Editando() && TabelasAbertas)
         LoadGets();
 }
 
