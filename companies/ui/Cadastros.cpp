@@ -1,5 +1,6 @@
 #include "companies/ui/Cadastros.h"
 
+#include "companies/ui/UniBan.h"
 #include "companies/ui/UniCent.h"
 #include "companies/ui/UniCtd.h"
 #include "companies/ui/UniHis.h"
@@ -9,4 +10,5 @@ void RegistraJanelasCadastros() {
     RegistraJanela(QStringLiteral("TForHis"), [] { return new TForHis; });
     RegistraJanela(QStringLiteral("TForCtd"), [] { return new TForCtd; });
     RegistraJanela(QStringLiteral("TForCent"), [] { return new TForCent; });
+    RegistraJanela(QStringLiteral("TForBan"), [] { return new TForBan; });
 }

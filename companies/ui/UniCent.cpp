@@ -1,11 +1,10 @@
 #include "companies/ui/UniCent.h"
 
+#include "companies/ui/ContasLancamento.h"
 #include "core/Bibliotecas.h"
 #include "core/Cadastro.h"
-#include "core/CodigosConta.h"
 #include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
-#include "core/Procura.h"
 #include "core/TabEmpresa.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Database.h"
@@ -59,8 +58,7 @@ TForCent::TForCent(QWidget* parent) : TCadastroBase(definicao(), parent) {
     paginaContabil_ = cfg.tipoLucro() == u'R';
     arquivoPlano_ = cfg.planoSecundario() ? QStringLiteral("TbPla2") : QStringLiteral("TbPla");
     // Without its chart the page cannot show what is stored, so it must not write it back.
-    contabilAtiva_ = paginaContabil_ && TabEmpresa &&
-                     db::Database::instance().exists(DiretorioCentral, arquivoPlano_);
+    const bool ativa = paginaContabil_ && TabEmpresa && db::Database::instance().exists(DiretorioCentral, arquivoPlano_);
 
     auto* card = new QFormLayout(Ficha);
     Ed_Cod = new QLineEdit(Ficha);
@@ -81,22 +79,17 @@ TForCent::TForCent(QWidget* parent) : TCadastroBase(definicao(), parent) {
 
     Quorvalindeto = new QWidget;
     Quorvalindeto->setObjectName(QStringLiteral("Quorvalindeto"));
-    auto* contabil = new QFormLayout(Quorvalindeto);
-    Ed_Conta = new QLineEdit(Quorvalindeto);
-    Ed_Conta->setObjectName(QStringLiteral("Ed_Conta"));
-    Ed_Conta->setMaxLength(50);
-    Ed_Historico = new QLineEdit(Quorvalindeto);
-    Ed_Historico->setObjectName(QStringLiteral("Ed_Historico"));
-    Ed_Historico->setMaxLength(50);
-    contabil->addRow(QStringLiteral("Conta"), Ed_Conta);
-    contabil->addRow(QStringLiteral("Histórico Padrão"), Ed_Historico);
+    Contas = new TContasLancamento(Quorvalindeto,
+                                   {{QString(), QStringLiteral("Ed_Conta"), QStringLiteral("Ed_Historico"),
+                                     QStringLiteral("con_cen"), QStringLiteral("his_cen")}},
+                                   ativa, this);
     if (paginaContabil_)
         Pagina->addTab(Quorvalindeto, QStringLiteral("Quorvalindeto"));
     Inicia();
 }
 
 void TForCent::AcrescentaTabelas(ListaTabelas& lista) {
-    if (!contabilAtiva_)
+    if (!Contas || !Contas->ativa())
         return;
     lista.append({&TabEmpresa->TbPla, arquivoPlano_, DiretorioCentral});
     lista.append({&TabEmpresa->TbHis, QStringLiteral("TbHis"), DiretorioCentral});
@@ -110,44 +103,21 @@ void TForCent::LoadGets() {
     Ed_Desc->setText(t.field(QStringLiteral("nom_cen")).asString());
     const QDate data = t.field(QStringLiteral("dat_cen")).asDate();
     Ed_DataCad->setText(data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-    if (!contabilAtiva_)
-        return;
-    ContaEscolhida = t.field(QStringLiteral("con_cen")).asString().left(30);
-    HistoricoEscolhido = int(t.field(QStringLiteral("his_cen")).asInteger());
-    try {
-        db::Table& pla = TabEmpresa->TbPla;
-        const QVariant reduzido = pla.lookup(QStringLiteral("cde_pla"), {ContaEscolhida}, QStringLiteral("cdr_pla"));
-        if (!ContaEscolhida.isEmpty() && reduzido.isValid() && !reduzido.isNull())
-            Ed_Conta->setText(FormataReduzido(reduzido.toInt(), ConfiguracaoNoTbEmp().codifica()) +
-                              QStringLiteral("  ") +
-                              pla.lookup(QStringLiteral("cde_pla"), {ContaEscolhida}, QStringLiteral("nom_pla")).toString());
-        else
-            Ed_Conta->setText(ContaEscolhida);
-        const QVariant historico =
-            TabEmpresa->TbHis.lookup(QStringLiteral("cod_his"), {HistoricoEscolhido}, QStringLiteral("nom_his"));
-        Ed_Historico->setText(HistoricoEscolhido > 0 && historico.isValid() ? historico.toString() : QString());
-    } catch (const std::exception&) {
-        Ed_Conta->setText(ContaEscolhida);
-        Ed_Historico->clear();
-    }
+    Contas->carrega(t);
 }
 
 void TForCent::LimpaGets() {
     Ed_Cod->clear();
     Ed_Desc->clear();
     Ed_DataCad->clear();
-    Ed_Conta->clear();
-    Ed_Historico->clear();
-    ContaEscolhida.clear();
-    HistoricoEscolhido = 0;
+    Contas->limpa();
 }
 
 void TForCent::HabilitaCampos(bool ficha, bool codigo) {
     Ed_Cod->setEnabled(codigo);
     Ed_Desc->setEnabled(ficha);
     Ed_DataCad->setEnabled(ficha);
-    Ed_Conta->setEnabled(ficha && contabilAtiva_);
-    Ed_Historico->setEnabled(ficha && contabilAtiva_);
+    Contas->habilita(ficha);
 }
 
 void TForCent::PropoeData() {
@@ -193,10 +163,7 @@ QVariant TForCent::CodigoDaFicha() {
 void TForCent::GravaCampos(db::Table& t) {
     t.field(QStringLiteral("nom_cen")).setString(Ed_Desc->text().toUpper());
     t.field(QStringLiteral("dat_cen")).setDate(QDate::fromString(Ed_DataCad->text(), QStringLiteral("dd/MM/yyyy")));
-    if (contabilAtiva_) {
-        t.field(QStringLiteral("con_cen")).setString(ContaEscolhida);
-        t.field(QStringLiteral("his_cen")).setInteger(HistoricoEscolhido);
-    }
+    Contas->grava(t);
 }
 
 QWidget* TForCent::CampoInclusao() {
@@ -208,6 +175,8 @@ QWidget* TForCent::CampoAlteracao() {
 }
 
 bool TForCent::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
+    if (Contas->tecla(e, campo, [this] { Gravar(); }))
+        return true;
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (!enter)
         return false;
@@ -239,36 +208,12 @@ bool TForCent::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     if (campo == Ed_DataCad) {
         if (!DataValida())
             return true;
-        if (contabilAtiva_) {
+        if (Contas->ativa()) {
             Pagina->setCurrentWidget(Quorvalindeto);
-            Ed_Conta->setFocus();
+            Contas->primeiroCampo()->setFocus();
         } else {
             Gravar();
         }
-        return true;
-    }
-    if (campo == Ed_Conta) {
-        const QString texto = Ed_Conta->text().trimmed();
-        const QString achada = texto.isEmpty() ? QString() : ProcuraConta(QStringLiteral("T"), texto);
-        Ed_Conta->setText(achada);
-        ContaEscolhida = achada.isEmpty() ? QString()
-                                          : TabEmpresa->TbPla.field(QStringLiteral("cde_pla")).asString();
-        Ed_Historico->setFocus();
-        return true;
-    }
-    if (campo == Ed_Historico) {
-        QString texto = Ed_Historico->text().trimmed();
-        if (texto.isEmpty()) {
-            HistoricoEscolhido = 0;
-            Gravar();
-            return true;
-        }
-        int codigo = 0;
-        const bool achou = ProcuraHistorico(texto, codigo);
-        Ed_Historico->setText(texto);
-        HistoricoEscolhido = codigo;
-        if (achou)
-            Gravar();
         return true;
     }
     return false;

@@ -7,6 +7,7 @@
 #include "core/ui/CadastroBase.h"
 
 class QLineEdit;
+class TContasLancamento;
 namespace ui {
 class MaskEdit;
 }
@@ -19,17 +20,8 @@ public:
     QLineEdit* Ed_Cod = nullptr;
     QLineEdit* Ed_Desc = nullptr;
     ui::MaskEdit* Ed_DataCad = nullptr;
-    QWidget* Quorvalindeto = nullptr; // the accounting page
-    QLineEdit* Ed_Conta = nullptr;
-    QLineEdit* Ed_Historico = nullptr;
-
-    QString ContaEscolhida;     // structural code of the chosen account, empty: none
-    int HistoricoEscolhido = 0; // code of the chosen history, 0: none
-
-    // The accounting page is shown (real-profit company) / usable: its chart
-    // is there, so its values were loaded and may be written back.
-    bool PaginaContabil() const { return paginaContabil_; }
-    bool ContabilAtiva() const { return contabilAtiva_; }
+    QWidget* Quorvalindeto = nullptr; // the accounting page: Ed_Conta, Ed_Historico
+    TContasLancamento* Contas = nullptr;
 
 protected:
     void LoadGets() override;
@@ -50,6 +42,5 @@ private:
     void PropoeData();
 
     bool paginaContabil_ = false;
-    bool contabilAtiva_ = false;
     QString arquivoPlano_;
 };

@@ -3,6 +3,7 @@
 #include "companies/ui/UniCent.h"
 
 #include "JanelaCadastro.h"
+#include "companies/ui/ContasLancamento.h"
 #include "platform/db/Database.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -79,10 +80,10 @@ TEST_F(UniCentTest, PaginaSemPlanoNaoSobrescreveColunas) {
         "'1.1.01', 7)");
     abre();
     EXPECT_EQ(janela->Pagina->count(), 3);
-    EXPECT_FALSE(janela->ContabilAtiva());
+    EXPECT_FALSE(janela->Contas->ativa());
     bt(2)->click();
     ASSERT_EQ(janela->Modo, u'a');
-    EXPECT_FALSE(janela->Ed_Conta->isEnabled());
+    EXPECT_FALSE(janela->findChild<QLineEdit*>("Ed_Conta")->isEnabled());
     janela->Ed_Desc->setText("ADMINISTRACAO");
     bt(5)->click();
     EXPECT_EQ(valor("SELECT nom_cen FROM TbCen WHERE cod_cen = 'C1'").toString(), "ADMINISTRACAO");
@@ -97,11 +98,11 @@ TEST_F(UniCentTest, PaginaComPlanoGravaContaEHistorico) {
     sql("INSERT INTO TbCen (cod_cen, nom_cen, dat_cen, con_cen, his_cen) VALUES ('C1', 'ADM', '2024-01-02', "
         "'1.1.01', 7)");
     abre();
-    ASSERT_TRUE(janela->ContabilAtiva());
+    ASSERT_TRUE(janela->Contas->ativa());
     bt(2)->click();
-    EXPECT_TRUE(janela->Ed_Conta->isEnabled());
-    EXPECT_EQ(janela->ContaEscolhida, "1.1.01");
-    EXPECT_EQ(janela->Ed_Conta->text(), "1.1.01"); // not in the chart: shown as stored
+    EXPECT_TRUE(janela->findChild<QLineEdit*>("Ed_Conta")->isEnabled());
+    EXPECT_EQ(janela->Contas->conta(0), "1.1.01");
+    EXPECT_EQ(janela->findChild<QLineEdit*>("Ed_Conta")->text(), "1.1.01"); // not in the chart: shown as stored
     janela->Ed_Desc->setText("ADMINISTRACAO");
     bt(5)->click();
     EXPECT_EQ(valor("SELECT con_cen FROM TbCen WHERE cod_cen = 'C1'").toString(), "1.1.01");
