@@ -4,6 +4,7 @@
 #include "companies/ui/UniCent.h"
 #include "companies/ui/UniCtd.h"
 #include "companies/ui/UniHis.h"
+#include "companies/ui/UniReD.h"
 #include "core/ui/UniPri.h"
 
 void RegistraJanelasCadastros() {
@@ -11,4 +12,5 @@ void RegistraJanelasCadastros() {
     RegistraJanela(QStringLiteral("TForCtd"), [] { return new TForCtd; });
     RegistraJanela(QStringLiteral("TForCent"), [] { return new TForCent; });
     RegistraJanela(QStringLiteral("TForBan"), [] { return new TForBan; });
+    RegistraJanela(QStringLiteral("TForReD"), [] { return new TForReD; });
 }
