@@ -1,5 +1,6 @@
 #include "companies/ui/UniBan.h"
 
+#include "companies/Cadastros.h"
 #include "companies/ui/ContasLancamento.h"
 #include "companies/ui/UniHis.h"
 #include "core/Bibliotecas.h"
@@ -232,5 +233,14 @@ bool TForBan::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         }
         return true;
     }
+    return false;
+}
+
+bool TForBan::PodeExcluir() {
+    // A row still referred to keeps its code: a new row would inherit the references.
+    const QString uso = UsoDaContaBancaria(int(tabela().field(QStringLiteral("cod_ban")).asInteger()));
+    if (uso.isEmpty())
+        return true;
+    msg::warning(uso);
     return false;
 }

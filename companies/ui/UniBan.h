@@ -34,6 +34,7 @@ protected:
     bool ValidaFicha() override;
     QVariant CodigoDaFicha() override;
     void GravaCampos(db::Table& tabela) override;
+    bool PodeExcluir() override;
     QWidget* CampoInclusao() override;
     QWidget* CampoAlteracao() override;
     bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo) override;

@@ -1,5 +1,6 @@
 #include "companies/ui/UniReD.h"
 
+#include "companies/Cadastros.h"
 #include "companies/ui/ContasLancamento.h"
 #include "core/Bibliotecas.h"
 #include "core/ConfigEmpresa.h"
@@ -302,5 +303,14 @@ bool TForReD::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         Gravar();
         return true;
     }
+    return false;
+}
+
+bool TForReD::PodeExcluir() {
+    // A row still referred to keeps its code: a new row would inherit the references.
+    const QString uso = UsoDaReceitaDespesa(int(tabela().field(QStringLiteral("cod_ReD")).asInteger()));
+    if (uso.isEmpty())
+        return true;
+    msg::warning(uso);
     return false;
 }

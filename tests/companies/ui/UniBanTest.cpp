@@ -119,3 +119,25 @@ TEST_F(UniBanTest, PaginaContabil) {
 }
 
 } // namespace
+
+namespace {
+
+// A bank that a chart account is linked to is not deleted.
+TEST_F(UniBanTest, ExclusaoRecusadaComContaVinculada) {
+    sql("INSERT INTO TbBan (cod_ban, nom_ban, num_ban, tip_ban) VALUES (1, 'UM', 1, 'C')");
+    sql("INSERT INTO TbBan (cod_ban, nom_ban, num_ban, tip_ban) VALUES (2, 'DOIS', 2, 'C')");
+    sql("INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA, VIN_PLA, CVN_PLA) VALUES ('1.1.02', 12, 'BANCO UM', 10, 1)");
+    sql("INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA, VIN_PLA, CVN_PLA) VALUES ('1.1.03', 13, 'CLIENTE', 2, 2)");
+    abre();
+    for (int codigo : {1, 2}) {
+        ASSERT_TRUE(janela->tabela().locate("cod_ban", {codigo}));
+        mensagens.expect(msg::Answer::Yes);
+        bt(3)->click();
+    }
+    EXPECT_TRUE(mensagens.texts().join("|").contains("vinculada à conta 1.1.02")) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbBan WHERE cod_ban = 1").toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbBan WHERE cod_ban = 2").toInt(), 0); // a client link is not a bank link
+    EXPECT_EQ(valor("SELECT ass_opr FROM TbBan WHERE cod_ban = 1").toInt(), 0);
+}
+
+} // namespace

@@ -80,3 +80,28 @@ TEST_F(UniReDTest, AlteracaoMantemColunasContabeis) {
 }
 
 } // namespace
+
+namespace {
+
+// An item that entries of a company using this central folder name is not
+// deleted; an unused one is.
+TEST_F(UniReDTest, ExclusaoRecusadaComLancamentos) {
+    sql("INSERT INTO TbReD (cod_ReD, nom_ReD) VALUES (1, 'USADA')");
+    sql("INSERT INTO TbReD (cod_ReD, nom_ReD) VALUES (2, 'LIVRE')");
+    db::Query q;
+    q.setDatabaseName(DiretorioEmpresa);
+    q.setSql("INSERT INTO TbLct (NUM_LCT, RED_LCT) VALUES (1, 1)");
+    q.exec();
+    abre();
+    for (int codigo : {1, 2}) {
+        ASSERT_TRUE(janela->tabela().locate("cod_ReD", {codigo}));
+        mensagens.expect(msg::Answer::Yes);
+        bt(3)->click();
+    }
+    EXPECT_TRUE(mensagens.texts().join("|").contains("lançamentos da empresa 001"))
+        << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbReD").toInt(), 1);
+    EXPECT_EQ(valor("SELECT cod_ReD FROM TbReD").toInt(), 1);
+}
+
+} // namespace
