@@ -148,7 +148,8 @@ void TCadastroBase::Inicia() {
     int largura = 0;
     for (const Coluna& c : def_.colunas)
         largura += c.largura;
-    resize(qMax(480, largura + 60 + BtIncluir->sizeHint().width() + 40), 380);
+    tamanhoInicial_ = QSize(qMax(480, qMin(1000, largura + 60 + BtIncluir->sizeHint().width() + 40)), 380);
+    resize(tamanhoInicial_);
     new ui::PositionSaver(this);
     HabilitaCampos(false, false);
 

@@ -172,6 +172,8 @@ protected:
     // After a row was inserted (the card is cleared afterwards).
     virtual void AposIncluir(const QVariant& codigo) { Q_UNUSED(codigo); }
 
+    // Wide enough for the grid's columns: the frame sizes a new sub-window by it.
+    QSize sizeHint() const override { return tamanhoInicial_; }
     void showEvent(QShowEvent* evento) override;
     void changeEvent(QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
@@ -194,5 +196,6 @@ private:
 
     Definicao def_;
     int emOperacao_ = 0;
+    QSize tamanhoInicial_{480, 380};
     bool menuMontado_ = false;
 };
