@@ -153,15 +153,21 @@ void KeyHook::focusChanged(QWidget*, QWidget* now) {
     lastForm_ = form;
     if (activation_ && !suspended_)
         activation_(form);
-    // The focus coming back into a bound window brings its handler back: a
-    // modal box may have left a moment without any focused window, on which
-    // the handler was dropped, while the window's sub-window stayed active.
-    if (form && !suspended_ && handler_.owner != form)
-        for (QObject* filho : form->children())
-            if (auto* binder = dynamic_cast<Binder*>(filho)) {
-                binder->install();
-                break;
-            }
+    reinstallBound(form);
+}
+
+// A modal box over a bound window may leave a moment without any focused
+// window, on which the main window drops the installed handler, while the
+// window's sub-window stays the active one and is never activated again:
+// the focus or a key coming back into the window brings its handler back.
+void KeyHook::reinstallBound(QWidget* form) {
+    if (!form || suspended_ || handler_.owner == form)
+        return;
+    for (QObject* filho : form->children())
+        if (auto* binder = dynamic_cast<Binder*>(filho)) {
+            binder->install();
+            return;
+        }
 }
 
 bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
@@ -175,6 +181,7 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     lastReceiver_ = obj;
     if (propagated)
         return false;
+    reinstallBound(formOf(static_cast<QWidget*>(obj)));
     const KeyHandlerSlot slot = current();
     if (!slot.isSet())
         return false;

@@ -336,6 +336,12 @@ TEST_F(KeyHookTest, TheFocusComingBackIntoABoundWindowReinstallsItsHandler) {
     edit->setFocus();
     press(Qt::Key_F5);
     EXPECT_EQ(f5, 2);
+
+    // The focus never left (it was given back before the window was active
+    // again): the next key into the window brings the handler back.
+    KeyHook::instance().clearHandler();
+    press(Qt::Key_F5);
+    EXPECT_EQ(f5, 3);
 }
 
 } // namespace
