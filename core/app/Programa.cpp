@@ -1,6 +1,7 @@
 #include "core/app/Programa.h"
 
 #include "admin/UniDireito.h"
+#include "companies/ui/Cadastros.h"
 #include "core/Bibliotecas.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
@@ -138,6 +139,7 @@ int termina(QPointer<TForPri>& principal, int codigo) {
 void LigaServicosDaInterface() {
     bibliotecas::Servicos().IconeDoOperador = &iconeDoOperador;
     InstalaLiberacaoAcesso();
+    RegistraJanelasCadastros();
     // The services' hourglass is the application's override cursor (one at most).
     InstalaGanchoCursor([](Cursor cursor) {
         static bool mostrada = false;

@@ -106,6 +106,46 @@ bool isAncestorOf(QObject* ancestor, QObject* child) {
 
 } // namespace
 
+namespace {
+
+// Keeps a window's handler installed while the window is the active one.
+struct Binder : QObject {
+    Binder(QWidget* w, KeyHandler h) : QObject(w), window(w), handler(std::move(h)) {}
+    void install() { KeyHook::instance().setHandler(handler, window); }
+    void followSubWindow() {
+        auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        if (!sub || sub == subWindow)
+            return;
+        subWindow = sub;
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { install(); });
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o != window)
+            return false;
+        switch (e->type()) {
+        case QEvent::WindowActivate:
+            install();
+            break;
+        case QEvent::Show:
+        case QEvent::ParentChange:
+            followSubWindow();
+            break;
+        case QEvent::Close:
+            if (KeyHook::instance().handlerSlot().owner == window)
+                KeyHook::instance().clearHandler();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    QWidget* window;
+    KeyHandler handler;
+    QPointer<QMdiSubWindow> subWindow;
+};
+
+} // namespace
+
 void KeyHook::focusChanged(QWidget*, QWidget* now) {
     QWidget* form = now ? formOf(now) : QApplication::activeWindow();
     if (form == lastForm_)
@@ -113,6 +153,21 @@ void KeyHook::focusChanged(QWidget*, QWidget* now) {
     lastForm_ = form;
     if (activation_ && !suspended_)
         activation_(form);
+    reinstallBound(form);
+}
+
+// A modal box over a bound window may leave a moment without any focused
+// window, on which the main window drops the installed handler, while the
+// window's sub-window stays the active one and is never activated again:
+// the focus or a key coming back into the window brings its handler back.
+void KeyHook::reinstallBound(QWidget* form) {
+    if (!form || suspended_ || handler_.owner == form)
+        return;
+    for (QObject* filho : form->children())
+        if (auto* binder = dynamic_cast<Binder*>(filho)) {
+            binder->install();
+            return;
+        }
 }
 
 bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
@@ -126,6 +181,7 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     lastReceiver_ = obj;
     if (propagated)
         return false;
+    reinstallBound(formOf(static_cast<QWidget*>(obj)));
     const KeyHandlerSlot slot = current();
     if (!slot.isSet())
         return false;
@@ -133,43 +189,10 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     return handler(ke, static_cast<QWidget*>(obj));
 }
 
+
 void KeyHook::bindToWindow(QWidget* window, KeyHandler handler) {
     // Windows are usually bound while being built, before an MDI area wraps
     // them in a sub-window: the sub-window is looked for again when shown.
-    struct Binder : QObject {
-        Binder(QWidget* w, KeyHandler h) : QObject(w), window(w), handler(std::move(h)) {}
-        void install() { KeyHook::instance().setHandler(handler, window); }
-        void followSubWindow() {
-            auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-            if (!sub || sub == subWindow)
-                return;
-            subWindow = sub;
-            connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { install(); });
-        }
-        bool eventFilter(QObject* o, QEvent* e) override {
-            if (o != window)
-                return false;
-            switch (e->type()) {
-            case QEvent::WindowActivate:
-                install();
-                break;
-            case QEvent::Show:
-            case QEvent::ParentChange:
-                followSubWindow();
-                break;
-            case QEvent::Close:
-                if (KeyHook::instance().handlerSlot().owner == window)
-                    KeyHook::instance().clearHandler();
-                break;
-            default:
-                break;
-            }
-            return false;
-        }
-        QWidget* window;
-        KeyHandler handler;
-        QPointer<QMdiSubWindow> subWindow;
-    };
     auto* binder = new Binder(window, std::move(handler));
     window->installEventFilter(binder);
     binder->followSubWindow();

@@ -72,6 +72,7 @@ protected:
 private:
     KeyHook();
     void focusChanged(QWidget* old, QWidget* now);
+    void reinstallBound(QWidget* form);
 
     KeyHandlerSlot handler_;
     KeyHandlerSlot fallback_;

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -293,6 +294,54 @@ TEST_F(KeyHookTest, MdiChildrenInstallTheirHandlersOnActivation) {
     EXPECT_EQ(KeyHook::instance().handlerSlot().owner, childA);
     a->close();
     EXPECT_FALSE(KeyHook::instance().handlerSlot().isSet());
+}
+
+} // namespace
+
+#include <QDialog>
+#include <QTimer>
+
+namespace {
+
+// A modal box over a child window takes the focus away and gives it back;
+// on the way the main window's rule may drop the installed handler (for a
+// moment no window had the focus) while the child's sub-window never stops
+// being the active one. The child's handler comes back with the focus.
+TEST_F(KeyHookTest, TheFocusComingBackIntoABoundWindowReinstallsItsHandler) {
+    QWidget principal;
+    auto* fora = new QLineEdit(&principal);
+    auto* area = new QMdiArea(&principal);
+    auto* layout = new QVBoxLayout(&principal);
+    layout->addWidget(fora);
+    layout->addWidget(area);
+    auto* child = new QWidget;
+    child->setObjectName("ForBan");
+    auto* edit = new QLineEdit(child);
+    int f5 = 0;
+    WindowKeys keys;
+    keys.keys[Qt::Key_F5] = [&f5] { ++f5; };
+    KeyHook::instance().bindToWindow(child, keys.handler());
+    QMdiSubWindow* sub = area->addSubWindow(child);
+    principal.show();
+    principal.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+    sub->show();
+    area->setActiveSubWindow(sub);
+    edit->setFocus();
+    press(Qt::Key_F5);
+    ASSERT_EQ(f5, 1);
+
+    fora->setFocus();
+    KeyHook::instance().clearHandler(); // what the moment without a focused window did
+    edit->setFocus();
+    press(Qt::Key_F5);
+    EXPECT_EQ(f5, 2);
+
+    // The focus never left (it was given back before the window was active
+    // again): the next key into the window brings the handler back.
+    KeyHook::instance().clearHandler();
+    press(Qt::Key_F5);
+    EXPECT_EQ(f5, 3);
 }
 
 } // namespace

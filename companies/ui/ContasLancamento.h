@@ -1,0 +1,75 @@
+#pragma once
+
+// The accounting page of the registries of real-profit companies: per
+// posting kind an account of the chart (stored as its structural code) and,
+// for most, a standard history (stored as its code). The bank accounts, the
+// income and expense items and the cost centres show these pairs; the page
+// shows names and keeps the codes it will save.
+//
+// The page's values are loaded and written only while it is active (its
+// chart file is there): a page that could not load what is stored never
+// writes over it.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLineEdit;
+class QWidget;
+class QKeyEvent;
+
+namespace db {
+class Table;
+}
+
+class TContasLancamento : public QObject {
+    Q_OBJECT
+public:
+    struct Especie {
+        QString titulo;         // group caption ("Normal"); empty: no group box
+        QString campoConta;     // account field's objectName ("Ed_ContaNormal")
+        QString campoHistorico; // history field's objectName; empty: none
+        QString colunaConta;    // "ccn_ban"
+        QString colunaHistorico; // "hpn_ban"; empty: none
+        QString rotuloHistorico = QStringLiteral("Histórico Padrão");
+    };
+    // Builds the fields on `pagina` (a form per kind); `ativa` says whether
+    // the chart is there to load and write the page.
+    TContasLancamento(QWidget* pagina, const QList<Especie>& especies, bool ativa, QObject* parent = nullptr);
+
+    bool ativa() const { return ativa_; }
+    QList<QLineEdit*> campos() const; // in Enter order
+    QLineEdit* primeiroCampo() const;
+
+    void carrega(db::Table& tabela);   // the row's codes into the page
+    void limpa();
+    void grava(db::Table& tabela) const; // the page's codes into the row (only while active)
+    void habilita(bool sim);
+
+    // Enter in one of the page's fields: resolves it and moves on, or runs
+    // `salva` after the last field. False when the field is not the page's.
+    bool tecla(QKeyEvent* evento, QWidget* campo, const std::function<void()>& salva);
+
+    // Stored codes, by kind.
+    QString conta(int especie) const { return itens_[especie].conta; }
+    int historico(int especie) const { return itens_[especie].historico; }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    struct Item {
+        Especie especie;
+        QLineEdit* conta_ = nullptr;
+        QLineEdit* historico_ = nullptr;
+        QString conta;
+        int historico = 0;
+    };
+    void mostraConta(Item& item);
+    void mostraHistorico(Item& item);
+
+    QList<Item> itens_;
+    bool ativa_;
+};

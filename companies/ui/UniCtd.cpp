@@ -1,0 +1,247 @@
+#include "companies/ui/UniCtd.h"
+
+#include "companies/Cadastros.h"
+#include "core/Bibliotecas.h"
+#include "core/Contexto.h"
+#include "core/TabPadroes.h"
+#include "core/Validadores.h"
+#include "platform/db/Table.h"
+#include "platform/messages/Messages.h"
+#include "platform/ui/KeyHook.h"
+#include "platform/ui/MaskEdit.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace {
+const QString MascaraCpf = QStringLiteral("999999999-99");
+const QString MascaraFone = QStringLiteral("!\\(99\\)9999-9999;1;_");
+} // namespace
+
+const QStringList TForCtd::Qualificacoes = {
+    QStringLiteral("203-Diretor"),
+    QStringLiteral("204-Conselheiro de Administração"),
+    QStringLiteral("205-Administrador"),
+    QStringLiteral("206-Administrador do Grupo"),
+    QStringLiteral("207-Administrador de Sociedade Filiada"),
+    QStringLiteral("220-Administrador Judicial - Pessoa Física"),
+    QStringLiteral("222-Administrador Judicial - Pessoa Jurídica - Profissional Responsável"),
+    QStringLiteral("223-Administrador Judicial/Gestor"),
+    QStringLiteral("226-Gestor Judicial"),
+    QStringLiteral("309-Procurador"),
+    QStringLiteral("312-Inventariante"),
+    QStringLiteral("313-Liquidante"),
+    QStringLiteral("315-Interventor"),
+    QStringLiteral("801-Empresário"),
+    QStringLiteral("900-Contabilista"),
+    QStringLiteral("999-Outros")};
+
+TCadastroBase::Definicao TForCtd::definicao() {
+    Definicao d;
+    d.nomeJanela = QStringLiteral("ForCtd");
+    d.registro = QStringLiteral("FORCTD");
+    d.titulo = QStringLiteral("Cadastro de Contadores");
+    d.prefixoBotoes = QStringLiteral("BtCtd");
+    d.tabela = TabPadroes ? &TabPadroes->TbCTD : nullptr;
+    d.arquivo = QStringLiteral("TbCtd");
+    d.pasta = DiretorioRaiz + QStringLiteral("Tabelas");
+    d.nomeDicionario = QStringLiteral("TBCTD");
+    d.campoChave = QStringLiteral("cod_ctd");
+    d.nomeTrava = QStringLiteral("TbCtd");
+    d.modulo = QStringLiteral("CAD_CTD");
+    d.moduloListagem = QStringLiteral("LIS_CTD");
+    d.listagem = [] { return bibliotecas::fListagem("fListagem_Ctd"); };
+    d.colunas = {{QStringLiteral("Cod_Ctd"), QStringLiteral("Código"), 60},
+                 {QStringLiteral("Nom_Ctd"), QStringLiteral("Nome"), 266},
+                 {QStringLiteral("Crc_Ctd"), QStringLiteral("CRC"), 127},
+                 {QStringLiteral("Cpf_Ctd"), QStringLiteral("CPF"), 123},
+                 {QStringLiteral("Fon_Ctd"), QStringLiteral("Fone"), 143},
+                 {QStringLiteral("For_Ctd"), QStringLiteral("Formação"), 188}};
+    d.setaAcimaVolta = true;
+    d.ordenacao = false;
+    d.confirmaComCancelar = true;
+    Mensagens& m = d.mensagens;
+    m.semAlterar = QStringLiteral("Não há contadores para alterar!");
+    m.semExcluir = QStringLiteral("Não há contadores para excluir!");
+    m.confirmaExcluir = QStringLiteral("Deseja realmente excluir o contador?");
+    m.semListar = QStringLiteral("Não há contadores para listar!");
+    m.recarregaVazio = QStringLiteral("Não há contadores para alterar!");
+    m.alteradoSumiu = QStringLiteral(
+        "Não foi possível localizar o registro que estava sendo alterado. Processo cancelado!");
+    m.sumiuPrefixo = QStringLiteral("Contador ");
+    m.sumiuSufixo = QStringLiteral(" não foi encontrado!");
+    return d;
+}
+
+TForCtd::TForCtd(QWidget* parent) : TCadastroBase(definicao(), parent) {
+    auto* card = new QFormLayout(Ficha);
+    const auto texto = [&](const char* nome, const char* rotulo, int tamanho, bool maiusculas) {
+        auto* e = new QLineEdit(Ficha);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setMaxLength(tamanho);
+        if (maiusculas)
+            ui::setUpperCase(e);
+        card->addRow(QString::fromUtf8(rotulo), e);
+        return e;
+    };
+    const auto mascarado = [&](const char* nome, const char* rotulo, int tamanho) {
+        auto* e = new ui::MaskEdit(Ficha);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setMaxLength(tamanho);
+        card->addRow(QString::fromUtf8(rotulo), e);
+        return e;
+    };
+    Ed_Codigo = texto("Ed_Codigo", "Código", 10, false);
+    Ed_Codigo->setReadOnly(true);
+    Ed_Codigo->setFocusPolicy(Qt::NoFocus);
+    Ed_Nome = texto("Ed_Nome", "Nome", 35, true);
+    Ed_Crc = mascarado("Ed_Crc", "C.R.C do Contador", 15);
+    Ed_Crc->setCharCase(ui::CharCase::Upper);
+    Ed_Cpf = mascarado("Ed_Cpf", "C.P.F.", 14);
+    Ed_Fone = mascarado("Ed_Fone", "Telefone", 13);
+    Ed_Fone->setEditMask(MascaraFone);
+    Ed_Uf = texto("Ed_Uf", "UF do CRC", 2, true);
+    Ed_Form = texto("Ed_Form", "Formação", 20, true);
+    ed_Escritorio = mascarado("ed_Escritorio", "Escritório", 40);
+    ed_Escritorio->setCharCase(ui::CharCase::Upper);
+    Ed_Email = texto("Ed_Email", "Email do Contador", 50, false);
+    ed_Cre = texto("ed_Cre", "Crc do Escritório", 15, true);
+    CbAssinRepres = new QComboBox(Ficha);
+    CbAssinRepres->setObjectName(QStringLiteral("CbAssinRepres"));
+    CbAssinRepres->addItems(Qualificacoes);
+    card->addRow(QStringLiteral("Tabela de Qualificação do Assinante"), CbAssinRepres);
+    Ed_Cpf->installEventFilter(this);
+    Inicia();
+    if (TabelasAbertas) {
+        tabela().setIndexFieldNames(QStringLiteral("cod_ctd"));
+        tabela().first();
+    }
+}
+
+void TForCtd::LoadGets() {
+    if (!TabelasAbertas)
+        return LimpaGets();
+    db::Table& t = tabela();
+    t.refresh();
+    if (t.isEmpty())
+        return LimpaGets();
+    const auto campo = [&](const char* nome) { return t.field(QString::fromLatin1(nome)).asString(); };
+    Ed_Codigo->setText(campo("cod_ctd"));
+    Ed_Nome->setText(campo("nom_ctd"));
+    Ed_Crc->setText(campo("crc_ctd"));
+    const QString cpf = campo("cpf_ctd");
+    Ed_Cpf->setEditMask(cpf.isEmpty() ? QString() : MascaraCpf);
+    Ed_Cpf->setText(cpf);
+    const QString fone = campo("fon_ctd");
+    Ed_Fone->setText(fone);
+    // A phone stored without its area code.
+    if (!fone.isEmpty() && Ed_Fone->isBlank())
+        Ed_Fone->setText(QStringLiteral("(  )") + fone);
+    Ed_Uf->setText(campo("ufc_ctd"));
+    Ed_Form->setText(campo("for_ctd"));
+    ed_Escritorio->setText(campo("esc_ctd"));
+    Ed_Email->setText(campo("ema_ctd"));
+    ed_Cre->setText(campo("cre_ctd"));
+    const int q = int(t.field(QStringLiteral("tqa_ctd")).asInteger());
+    CbAssinRepres->setCurrentIndex(q >= 1 && q <= Qualificacoes.size() ? q - 1 : 0);
+}
+
+void TForCtd::LimpaGets() {
+    for (QLineEdit* e : {Ed_Codigo, Ed_Nome, Ed_Uf, Ed_Form, Ed_Email, ed_Cre})
+        e->clear();
+    for (ui::MaskEdit* e : {Ed_Crc, Ed_Fone, ed_Escritorio})
+        e->clear();
+    Ed_Cpf->setEditMask(QString());
+    Ed_Cpf->clear();
+    CbAssinRepres->setCurrentIndex(0);
+}
+
+void TForCtd::HabilitaCampos(bool ficha, bool) {
+    for (QWidget* w : std::initializer_list<QWidget*>{Ed_Nome, Ed_Crc, Ed_Cpf, Ed_Fone, Ed_Uf, Ed_Form, ed_Escritorio,
+                                                      Ed_Email, ed_Cre, CbAssinRepres})
+        w->setEnabled(ficha);
+    Ed_Codigo->setEnabled(false);
+}
+
+std::optional<QString> TForCtd::CpfDigitado() {
+    if (Ed_Cpf->isBlank())
+        return QString();
+    const QString cpf = Ed_Cpf->text().trimmed();
+    if (!TChecaCPF().ValidaCPF(cpf)) {
+        msg::information(QStringLiteral("C.P.F. inválido!"));
+        Ed_Cpf->setFocus();
+        return std::nullopt;
+    }
+    return cpf;
+}
+
+bool TForCtd::ValidaFicha() {
+    if (Ed_Nome->text().trimmed().isEmpty()) {
+        msg::information(QStringLiteral("Nome do contador é obrigatório!"));
+        Ed_Nome->setFocus();
+        return false;
+    }
+    // The CPF is checked at every save, not only when Enter leaves its field.
+    return CpfDigitado().has_value();
+}
+
+void TForCtd::GravaCampos(db::Table& t) {
+    const auto grava = [&](const char* nome, const QString& valor) { t.field(QString::fromLatin1(nome)).setString(valor); };
+    grava("nom_ctd", Ed_Nome->text());
+    grava("crc_ctd", Ed_Crc->text().trimmed());
+    grava("cpf_ctd", Ed_Cpf->isBlank() ? QString() : Ed_Cpf->text().trimmed());
+    grava("fon_ctd", Ed_Fone->isBlank() ? QString() : Ed_Fone->text());
+    grava("ufc_ctd", Ed_Uf->text());
+    grava("for_ctd", Ed_Form->text());
+    grava("esc_ctd", ed_Escritorio->text().trimmed());
+    grava("ema_ctd", Ed_Email->text());
+    grava("cre_ctd", ed_Cre->text());
+    t.field(QStringLiteral("tqa_ctd")).setInteger(CbAssinRepres->currentIndex() + 1);
+}
+
+bool TForCtd::PodeExcluir() {
+    const std::optional<int> empresa = EmpresaDoContador(int(tabela().field(QStringLiteral("cod_ctd")).asInteger()));
+    if (!empresa)
+        return true;
+    msg::warning(QStringLiteral("Este contador é o responsável pela empresa %1 e não pode ser excluído!")
+                     .arg(*empresa, 3, 10, QLatin1Char('0')));
+    return false;
+}
+
+QWidget* TForCtd::CampoInclusao() {
+    return Ed_Nome;
+}
+
+QWidget* TForCtd::CampoAlteracao() {
+    return Ed_Nome;
+}
+
+bool TForCtd::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (!enter)
+        return false;
+    if (campo == Ed_Cpf) {
+        // Left as the empty mask: no CPF.
+        if (Ed_Cpf->isBlank()) {
+            Ed_Cpf->setEditMask(QString());
+            Ed_Cpf->clear();
+        } else if (!CpfDigitado()) {
+            return true;
+        }
+        ui::focusNext(Ed_Cpf);
+        return true;
+    }
+    if (campo == ed_Cre) {
+        Gravar();
+        return true;
+    }
+    return false;
+}
+
+bool TForCtd::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == Ed_Cpf && evento->type() == QEvent::FocusIn && Ed_Cpf->isBlank())
+        Ed_Cpf->setEditMask(MascaraCpf);
+    return TCadastroBase::eventFilter(objeto, evento);
+}

@@ -1,0 +1,154 @@
+#include "core/Cadastro.h"
+
+#include "core/Contexto.h"
+#include "core/Semaforo.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/db/WriteUnit.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString CampoAssinatura = QStringLiteral("ass_opr");
+
+// Table and field names go into the statement's text, so only names the open
+// table itself has, spelled as plain identifiers, are accepted.
+QString nomeSeguro(const QString& nome) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!re.match(nome).hasMatch())
+        throw db::Error(QStringLiteral("Nome inválido: %1").arg(nome));
+    return nome;
+}
+
+QString tabelaSql(const db::Table& tabela) {
+    if (!tabela.isOpen())
+        throw db::Error(QStringLiteral("A tabela %1 não está aberta").arg(tabela.tableName()));
+    return nomeSeguro(tabela.displayName());
+}
+
+QString campoSql(const db::Table& tabela, const QString& campo) {
+    const int indice = tabela.fieldIndex(campo);
+    if (indice < 0)
+        throw db::Error(QStringLiteral("Campo %1 não existe em %2").arg(campo, tabela.displayName()));
+    return nomeSeguro(tabela.fieldInfos()[indice].name);
+}
+
+// The key as the column stores it (a typed "0012" of an integer key is 12).
+QVariant chaveGuardada(const db::Table& tabela, const QString& campo, const QVariant& codigo) {
+    return db::toStorage(tabela.fieldInfos()[tabela.fieldIndex(campo)], codigo);
+}
+
+// Gives the semaphore back on every way out of the insertion.
+struct Trava {
+    QString nome;
+    bool tomada = false;
+    ~Trava() {
+        if (tomada)
+            DestravaTabelas({nome});
+    }
+};
+
+} // namespace
+
+bool CodigoCadastrado(db::Table& tabela, const QString& campoChave, const QVariant& codigo) {
+    db::Query q;
+    q.setDatabaseName(tabela.databaseName());
+    q.setSql(QStringLiteral("SELECT COUNT(*) N FROM ") + tabelaSql(tabela) + QStringLiteral(" WHERE ") +
+             campoSql(tabela, campoChave) + QStringLiteral(" = :K"));
+    q.setParam(QStringLiteral("K"), chaveGuardada(tabela, campoChave, codigo));
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
+InclusaoCadastro IncluiRegistro(db::Table& tabela, const QString& campoChave, const QVariant& codigo,
+                                const QString& nomeTrava, const PreencheRegistro& preenche) {
+    InclusaoCadastro r;
+    Trava trava{nomeTrava};
+    try {
+        const QString nome = tabelaSql(tabela);
+        const QString campo = campoSql(tabela, campoChave);
+        if (!nomeTrava.isEmpty()) {
+            if (!TravaTabelas({nomeTrava})) {
+                r.resultado = ResultadoInclusao::TravaRecusada;
+                return r;
+            }
+            trava.tomada = true;
+        }
+        db::WriteUnit unidade(tabela.databaseName());
+        if (codigo.isNull() || !codigo.isValid()) {
+            r.codigo = unidade.nextNumber(nome, campo);
+        } else {
+            r.codigo = chaveGuardada(tabela, campoChave, codigo);
+            if (CodigoCadastrado(tabela, campoChave, r.codigo)) {
+                r.resultado = ResultadoInclusao::JaCadastrado;
+                return r;
+            }
+        }
+        if (!tabela.append()) {
+            r.erro = QStringLiteral("Inclusão recusada");
+            return r;
+        }
+        try {
+            tabela.field(campoChave).setValue(r.codigo);
+            if (preenche)
+                preenche(tabela);
+            if (!tabela.post()) {
+                tabela.cancel();
+                r.erro = QStringLiteral("Inclusão recusada");
+                return r;
+            }
+        } catch (...) {
+            if (tabela.state() != db::State::Browse)
+                tabela.cancel();
+            throw;
+        }
+        unidade.commit();
+        tabela.flush();
+        r.resultado = ResultadoInclusao::Incluido;
+    } catch (const std::exception& e) {
+        r.resultado = ResultadoInclusao::Falhou;
+        r.erro = QString::fromUtf8(e.what());
+        if (const auto* erro = dynamic_cast<const db::Error*>(&e))
+            r.erro = erro->message();
+    }
+    // A post that rolled back with its unit leaves the cursor on a row that is
+    // not there: read the table again.
+    if (r.resultado != ResultadoInclusao::Incluido) {
+        try {
+            if (tabela.isOpen() && tabela.state() == db::State::Browse)
+                tabela.refresh();
+        } catch (...) {
+        }
+    }
+    return r;
+}
+
+bool TomaAssinatura(db::Table& tabela, const QString& campoChave, const QVariant& codigo) {
+    db::Query q;
+    q.setDatabaseName(tabela.databaseName());
+    q.setSql(QStringLiteral("UPDATE ") + tabelaSql(tabela) + QStringLiteral(" SET ") +
+             campoSql(tabela, CampoAssinatura) + QStringLiteral(" = :OPR WHERE ") + campoSql(tabela, campoChave) +
+             QStringLiteral(" = :K AND (ass_opr IS NULL OR ass_opr = 0 OR ass_opr = :OPR)"));
+    q.setParam(QStringLiteral("K"), chaveGuardada(tabela, campoChave, codigo));
+    q.setParam(QStringLiteral("OPR"), qint64(CodigoOperador));
+    const int linhas = q.exec();
+    if (tabela.state() == db::State::Browse)
+        tabela.refresh();
+    return linhas > 0;
+}
+
+bool DevolveAssinatura(db::Table& tabela, const QString& campoChave, const QVariant& codigo) {
+    db::Query q;
+    q.setDatabaseName(tabela.databaseName());
+    q.setSql(QStringLiteral("UPDATE ") + tabelaSql(tabela) + QStringLiteral(" SET ") +
+             campoSql(tabela, CampoAssinatura) + QStringLiteral(" = 0 WHERE ") + campoSql(tabela, campoChave) +
+             QStringLiteral(" = :K AND ass_opr = :OPR"));
+    q.setParam(QStringLiteral("K"), chaveGuardada(tabela, campoChave, codigo));
+    q.setParam(QStringLiteral("OPR"), qint64(CodigoOperador));
+    const int linhas = q.exec();
+    if (tabela.state() == db::State::Browse)
+        tabela.refresh();
+    return linhas > 0;
+}

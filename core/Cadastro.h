@@ -1,0 +1,61 @@
+#pragma once
+
+// The headless steps every registry window shares: inserting a row under a
+// typed or automatic code, and taking and giving back a row's signature.
+//
+//   const InclusaoCadastro r = IncluiRegistro(tabela, "cod_his", codigo, "TbHis",
+//       [&](db::Table& t) { t.field("nom_his").setString(nome); });
+//   if (r.resultado == ResultadoInclusao::JaCadastrado) ...   // "Código já cadastrado"
+//
+// The registry windows call these; the rules are tested without a window.
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace db {
+class Table;
+}
+
+enum class ResultadoInclusao {
+    Incluido,      // the row is in the table, under `codigo`
+    JaCadastrado,  // the code was already used: nothing written
+    TravaRecusada, // the operator gave up waiting for the table's semaphore
+    Falhou,        // a database failure: nothing written, `erro` says why
+};
+
+struct InclusaoCadastro {
+    ResultadoInclusao resultado = ResultadoInclusao::Falhou;
+    QVariant codigo; // the code used (the automatic one when none was given)
+    QString erro;
+};
+
+// Fills the new row's fields other than the key.
+using PreencheRegistro = std::function<void(db::Table& tabela)>;
+
+// Inserts one row into the open `tabela` as one write unit of its folder:
+// takes the semaphore of `nomeTrava` (when not empty), opens the unit, tests
+// the code for a duplicate (or, when `codigo` is null, takes the highest
+// integer code + 1), appends, fills and posts the row, and commits. The
+// semaphore is given back on every exit, success or failure; a failure
+// leaves no row behind and the table in browse. Two stations inserting at
+// once never get the same automatic code: the unit holds the folder's write
+// lock from the number to the commit.
+InclusaoCadastro IncluiRegistro(db::Table& tabela, const QString& campoChave, const QVariant& codigo,
+                                const QString& nomeTrava, const PreencheRegistro& preenche);
+
+// True when a row with the key `codigo` exists (read from the database, not
+// from the cursor's window).
+bool CodigoCadastrado(db::Table& tabela, const QString& campoChave, const QVariant& codigo);
+
+// Takes the signature of the row whose key is `codigo` for CodigoOperador in
+// one conditional update (`ass_opr` := the operator where it is free or
+// already the operator's). True when the row is now signed by the operator;
+// false when another operator holds it or the row is gone. The cursor is
+// refreshed so its current row shows the signature.
+bool TomaAssinatura(db::Table& tabela, const QString& campoChave, const QVariant& codigo);
+
+// Gives the row's signature back when it is this operator's (another
+// operator's stays). True when a signature was cleared.
+bool DevolveAssinatura(db::Table& tabela, const QString& campoChave, const QVariant& codigo);

@@ -1,0 +1,643 @@
+#include "core/ui/CadastroBase.h"
+
+#include "core/Acesso.h"
+#include "core/Assinaturas.h"
+#include "core/Bibliotecas.h"
+#include "core/Cadastro.h"
+#include "core/Descricoes.h"
+#include "core/RegistroTabelas.h"
+#include "core/ui/UniLocaliza.h"
+#include "libs/vispo/Vispo.h"
+#include "platform/db/Error.h"
+#include "platform/db/Table.h"
+#include "platform/messages/Messages.h"
+#include "platform/ui/DB3DGrid.h"
+#include "platform/ui/GridModel.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/PositionSaver.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString PrefixoIndice = QStringLiteral("Índice por ");
+
+// The access check; a database failure counts as a refusal after showing it.
+bool acesso(int operacao, const QString& modulo) {
+    try {
+        return VerificaAcesso(operacao, modulo);
+    } catch (const std::exception& e) {
+        TrataErro(QStringLiteral("Erro na verificação de acesso"), e);
+        return false;
+    }
+}
+
+bool mesmaChave(const QVariant& a, const QVariant& b) {
+    return a.isValid() && b.isValid() && a.toString() == b.toString();
+}
+
+} // namespace
+
+struct TCadastroBase::Operacao {
+    explicit Operacao(TCadastroBase* janela) : janela_(janela) { ++janela_->emOperacao_; }
+    ~Operacao() { --janela_->emOperacao_; }
+    TCadastroBase* janela_;
+};
+
+TCadastroBase::TCadastroBase(Definicao definicao, QWidget* parent) : QWidget(parent), def_(std::move(definicao)) {
+    setObjectName(def_.nomeJanela);
+    setWindowTitle(def_.titulo);
+    setAttribute(Qt::WA_DeleteOnClose);
+    montaJanela();
+}
+
+TCadastroBase::~TCadastroBase() {
+    if (TabelasAbertas)
+        FechaTabelasForm(def_.registro);
+}
+
+void TCadastroBase::montaJanela() {
+    auto* layout = new QHBoxLayout(this);
+    Pagina = new ui::PageControl(this);
+    Pagina->setObjectName(QStringLiteral("Pagina"));
+    Tabela = new QWidget;
+    Tabela->setObjectName(QStringLiteral("Tabela"));
+    Ficha = new QWidget;
+    Ficha->setObjectName(QStringLiteral("Ficha"));
+    Pagina->addTab(Tabela, QStringLiteral("Tabela"));
+    Pagina->addTab(Ficha, QStringLiteral("Ficha"));
+    layout->addWidget(Pagina, 1);
+
+    DBGrid1 = new ui::TDB3DGrid(Tabela);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    auto* grade = new QVBoxLayout(Tabela);
+    grade->addWidget(DBGrid1);
+
+    auto* painel = new QVBoxLayout;
+    const auto botao = [&](int numero, const QString& legenda) {
+        auto* b = new QPushButton(legenda, this);
+        b->setObjectName(def_.prefixoBotoes + QString::number(numero));
+        b->setFocusPolicy(Qt::NoFocus);
+        ui::pressionar(b, false);
+        painel->addWidget(b);
+        return b;
+    };
+    BtIncluir = botao(1, QStringLiteral("&Incluir"));
+    BtAlterar = botao(2, QStringLiteral("&Alterar"));
+    BtExcluir = botao(3, QStringLiteral("&Excluir"));
+    BtListar = botao(4, QStringLiteral("&Listar"));
+    BtLocalizar = botao(6, QStringLiteral("Locali&zar"));
+    BtOk = botao(5, QStringLiteral("&Ok"));
+    BtSair = botao(7, QStringLiteral("&Sair"));
+    painel->addStretch();
+    layout->addLayout(painel);
+    BtOk->setEnabled(false);
+
+    // Each handler sets its button's state itself; a click's own toggle is undone first.
+    const auto liga = [this](QPushButton* b, void (TCadastroBase::*passo)()) {
+        connect(b, &QPushButton::clicked, this, [this, b, passo] {
+            ui::pressionar(b, !b->isChecked());
+            (this->*passo)();
+        });
+    };
+    liga(BtIncluir, &TCadastroBase::Incluir);
+    liga(BtAlterar, &TCadastroBase::Alterar);
+    liga(BtExcluir, &TCadastroBase::Excluir);
+    liga(BtListar, &TCadastroBase::Listar);
+    liga(BtLocalizar, &TCadastroBase::Localizar);
+    liga(BtOk, &TCadastroBase::Gravar);
+    liga(BtSair, &TCadastroBase::Sair);
+
+    connect(DBGrid1, &ui::TDB3DGrid::Incluir, BtIncluir, &QPushButton::click);
+    connect(DBGrid1, &ui::TDB3DGrid::Alterar, BtAlterar, &QPushButton::click);
+    connect(DBGrid1, &ui::TDB3DGrid::Excluir, BtExcluir, &QPushButton::click);
+    connect(DBGrid1, &ui::TDB3DGrid::Localizar, BtLocalizar, &QPushButton::click);
+    connect(DBGrid1, &ui::TDB3DGrid::Sair, BtSair, &QPushButton::click);
+    connect(DBGrid1, &ui::TDB3DGrid::TitleClick, this, &TCadastroBase::OrdenaPorColuna);
+
+    Idx_Menu = new QMenu(this);
+    Idx_Menu->setObjectName(QStringLiteral("Idx_Menu"));
+    QAction* ordenar = Idx_Menu->addAction(QStringLiteral("Ordenar por:"));
+    connect(ordenar, &QAction::triggered, this, [this] { OrdenaPorItem(QStringLiteral("Ordenar por:")); });
+    Idx_Menu->addSeparator();
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { Idx_Menu->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+
+    Pagina->setVeto([this](int, int) { return !Editando(); });
+    connect(Pagina, &QTabWidget::currentChanged, this, &TCadastroBase::paginaMudou);
+}
+
+void TCadastroBase::Inicia() {
+    TabelasAbertas = def_.tabela && AbreTabelas();
+    if (TabelasAbertas) {
+        DBGrid1->setTable(def_.tabela);
+        QList<ui::GridModel::Column> colunas;
+        for (const Coluna& c : def_.colunas)
+            colunas.append({c.campo, c.titulo});
+        DBGrid1->gridModel()->setColumns(colunas);
+        for (int i = 0; i < def_.colunas.size(); ++i)
+            DBGrid1->setColumnWidth(i, def_.colunas[i].largura);
+    }
+    // Wide enough for the grid's columns; the saved position wins when there is one.
+    int largura = 0;
+    for (const Coluna& c : def_.colunas)
+        largura += c.largura;
+    tamanhoInicial_ = QSize(qMax(480, qMin(1000, largura + 60 + BtIncluir->sizeHint().width() + 40)), 380);
+    resize(tamanhoInicial_);
+    new ui::PositionSaver(this);
+    HabilitaCampos(false, false);
+
+    ui::WindowKeys teclas;
+    teclas.exitButton = BtSair;
+    teclas.enterMovesOn = true;
+    teclas.upMovesBack = def_.setaAcimaVolta;
+    teclas.fieldKeys = [this](QKeyEvent* e, QWidget* campo) {
+        return Ficha->isAncestorOf(campo) && TeclaDoCampo(e, campo);
+    };
+    teclas.save = [this] {
+        if (Editando())
+            Gravar();
+    };
+    ui::KeyHook::instance().bindToWindow(this, teclas.handler());
+    Pagina->setCurrentWidget(Tabela);
+    DBGrid1->setFocus();
+}
+
+bool TCadastroBase::TeclaDoCampo(QKeyEvent*, QWidget*) {
+    return false;
+}
+
+bool TCadastroBase::AbreTabelas() {
+    ListaTabelas lista{{def_.tabela, def_.arquivo, def_.pasta}};
+    AcrescentaTabelas(lista);
+    const bool abriu = AbreTabelasForm(def_.registro, lista);
+    LiberaListaTabelas(lista);
+    return abriu;
+}
+
+// ---- State of the buttons and pages -------------------------------------------
+
+void TCadastroBase::estadoNavegacao() {
+    for (QPushButton* b : {BtIncluir, BtAlterar, BtExcluir, BtListar, BtLocalizar, BtSair}) {
+        b->setEnabled(true);
+        ui::pressionar(b, false);
+    }
+    BtOk->setEnabled(false);
+    ui::pressionar(BtOk, false);
+}
+
+void TCadastroBase::estadoEdicao(QPushButton* pressionado) {
+    for (QPushButton* b : {BtIncluir, BtAlterar, BtExcluir, BtListar, BtLocalizar})
+        b->setEnabled(b == pressionado);
+    ui::pressionar(pressionado, true);
+    BtOk->setEnabled(true);
+    BtSair->setEnabled(true);
+}
+
+void TCadastroBase::HabilitaGets() {
+    HabilitaCampos(Editando(), Modo == u'i');
+}
+
+void TCadastroBase::MostraPagina(QWidget* pagina) {
+    Pagina->setCurrentWidget(pagina);
+}
+
+void TCadastroBase::paginaMudou(int) {
+    BtLocalizar->setEnabled(Pagina->currentWidget() == Tabela && !Editando());
+    if (Pagina->currentWidget() != Tabela && !Editando() && TabelasAbertas)
+        LoadGets();
+}
+
+QVariant TCadastroBase::ChaveAtual() const {
+    db::Table& t = *def_.tabela;
+    if (!t.isOpen() || t.isEmpty())
+        return {};
+    return t.field(def_.campoChave).value();
+}
+
+bool TCadastroBase::LocalizaCodigo(const QVariant& codigo) {
+    if (mesmaChave(ChaveAtual(), codigo))
+        return true;
+    return def_.tabela->locate(def_.campoChave, {codigo});
+}
+
+// ---- Activation and closing ---------------------------------------------------
+
+void TCadastroBase::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    Ativacao();
+}
+
+void TCadastroBase::changeEvent(QEvent* evento) {
+    QWidget::changeEvent(evento);
+    if (evento->type() == QEvent::ActivationChange && isActiveWindow())
+        Ativacao();
+}
+
+void TCadastroBase::Ativacao() {
+    if (Editando()) {
+        BtOk->setEnabled(true);
+        ui::pressionar(BtIncluir, Modo == u'i');
+        ui::pressionar(BtAlterar, Modo == u'a');
+    } else {
+        BtOk->setEnabled(false);
+        MostraPagina(Tabela);
+    }
+    MontaMenuIndices();
+}
+
+void TCadastroBase::closeEvent(QCloseEvent* evento) {
+    if (!PodeFechar()) {
+        evento->ignore();
+        return;
+    }
+    // A record left in alteration gives its signature back.
+    if (Modo == u'a' && CodigoSalvo.isValid() && TabelasAbertas) {
+        try {
+            DevolveAssinatura(*def_.tabela, def_.campoChave, CodigoSalvo);
+        } catch (...) {
+        }
+    }
+    if (TabelasAbertas && def_.tabela->state() != db::State::Browse)
+        def_.tabela->cancel();
+    Modo = u'x';
+    bibliotecas::LiberaBibliotecaCadastros();
+    evento->accept();
+}
+
+void TCadastroBase::fechaJanela() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+// ---- Sorting ------------------------------------------------------------------
+
+void TCadastroBase::MontaMenuIndices() {
+    if (menuMontado_ || !TabelasAbertas || !def_.ordenacao)
+        return;
+    menuMontado_ = true;
+    const QList<db::IndexDef> indices = def_.tabela->indexDefs();
+    for (int n = 0; n < indices.size(); ++n) {
+        const QString campos = indices[n].fields.join(QLatin1Char(';')).toUpper();
+        QString legenda = DescricaoIndice(def_.nomeDicionario, campos);
+        QAction* item = Idx_Menu->addAction(legenda.isEmpty() ? campos : legenda);
+        item->setObjectName(QStringLiteral("mhi_%1").arg(n));
+        connect(item, &QAction::triggered, this, [this, item] { OrdenaPorItem(item->text()); });
+    }
+}
+
+void TCadastroBase::OrdenaPorItem(const QString& legenda) {
+    QString campos = CamposDoIndice(def_.nomeDicionario, PrefixoIndice + legenda);
+    // An item without a dictionary caption carries the field list itself.
+    if (campos.isEmpty() && legenda != QStringLiteral("Ordenar por:"))
+        for (const db::IndexDef& i : def_.tabela->indexDefs())
+            if (i.fields.join(QLatin1Char(';')).compare(legenda, Qt::CaseInsensitive) == 0)
+                campos = legenda;
+    def_.tabela->setIndexFieldNames(campos);
+}
+
+void TCadastroBase::OrdenaPorColuna(int coluna) {
+    if (!def_.ordenacao)
+        return;
+    const QString campo = DBGrid1->gridModel()->fieldName(coluna);
+    if (!campo.isEmpty() && ColunaIndexada(campo, *def_.tabela))
+        def_.tabela->setIndexFieldNames(campo);
+}
+
+// ---- Insert, alter, delete ----------------------------------------------------
+
+void TCadastroBase::Incluir() {
+    Operacao op(this);
+    ui::pressionar(BtIncluir, true);
+    // Already inserting: the button just stays down (no second access check).
+    if (Modo == u'i')
+        return;
+    if (!acesso(Inclusao, def_.modulo)) {
+        ui::pressionar(BtIncluir, false);
+        return;
+    }
+    MostraPagina(Ficha);
+    Modo = u'i';
+    CodigoSalvo = QVariant();
+    HabilitaGets();
+    LimpaGets();
+    estadoEdicao(BtIncluir);
+    if (QWidget* campo = CampoInclusao())
+        campo->setFocus();
+}
+
+// Takes the current record's signature: the check (with its dialogs) and
+// then the conditional update. A reload answer puts the table back on the
+// record and checks again. False when the operator gave up or the record is
+// gone (Modo is then browse again).
+bool TCadastroBase::tomaAssinaturaDoAtual(int modoVerificacao) {
+    for (int volta = 0; volta < 5; ++volta) {
+        const int r = VerificaAssinatura(*def_.tabela, modoVerificacao);
+        if (r == AssinaturaDesiste)
+            return false;
+        if (r == AssinaturaLivre && TomaAssinatura(*def_.tabela, def_.campoChave, CodigoSalvo))
+            return LocalizaCodigo(CodigoSalvo);
+        // Reload, or the row was signed by another station in between.
+        def_.tabela->refresh();
+        if (!LocalizaCodigo(CodigoSalvo)) {
+            msg::warning(def_.mensagens.naoEncontrado);
+            return false;
+        }
+    }
+    return false;
+}
+
+void TCadastroBase::Alterar() {
+    Operacao op(this);
+    if (!TabelasAbertas) {
+        ui::pressionar(BtAlterar, false);
+        return;
+    }
+    ui::pressionar(BtAlterar, true);
+    if (Modo == u'a')
+        return;
+    const auto desiste = [this] {
+        Modo = u'x';
+        ui::pressionar(BtAlterar, false);
+    };
+    Modo = u'a';
+    if (!acesso(Alteracao, def_.modulo))
+        return desiste();
+    try {
+        CodigoSalvo = ChaveAtual();
+        def_.tabela->refresh();
+        if (def_.tabela->isEmpty()) {
+            msg::warning(def_.mensagens.semAlterar);
+            return desiste();
+        }
+        if (!LocalizaCodigo(CodigoSalvo)) {
+            msg::warning(def_.mensagens.naoEncontrado);
+            return desiste();
+        }
+        if (!tomaAssinaturaDoAtual(AssinaturaAlteracao))
+            return desiste();
+    } catch (const std::exception& e) {
+        TrataErro(QStringLiteral("Erro ao iniciar a alteração"), e);
+        return desiste();
+    }
+    MostraPagina(Ficha);
+    LoadGets();
+    HabilitaGets();
+    estadoEdicao(BtAlterar);
+    if (QWidget* campo = CampoAlteracao())
+        campo->setFocus();
+}
+
+void TCadastroBase::Gravar() {
+    Operacao op(this);
+    ui::pressionar(BtOk, false);
+    if (!Editando() || !TabelasAbertas)
+        return;
+    db::Table& t = *def_.tabela;
+    IndiceSalvo = t.indexFieldNames();
+    const auto restauraIndice = [&] {
+        if (t.state() == db::State::Browse && t.indexFieldNames() != IndiceSalvo)
+            t.setIndexFieldNames(IndiceSalvo);
+    };
+    // Every number and required field is checked before any lock or edit.
+    if (!ValidaFicha())
+        return restauraIndice();
+
+    if (Modo == u'i') {
+        const InclusaoCadastro r = IncluiRegistro(t, def_.campoChave, CodigoDaFicha(), def_.nomeTrava,
+                                                  [this](db::Table& tabela) { GravaCampos(tabela); });
+        switch (r.resultado) {
+        case ResultadoInclusao::Incluido:
+            AposIncluir(r.codigo);
+            LocalizaCodigo(r.codigo);
+            LimpaGets();
+            if (QWidget* campo = CampoInclusao())
+                campo->setFocus();
+            break;
+        case ResultadoInclusao::JaCadastrado:
+            msg::information(def_.mensagens.jaCadastrado);
+            if (QWidget* campo = CampoInclusao())
+                campo->setFocus();
+            break;
+        case ResultadoInclusao::TravaRecusada:
+            break;
+        case ResultadoInclusao::Falhou:
+            TrataErro(QStringLiteral("Erro na inclusão do registro"), r.erro);
+            break;
+        }
+        return restauraIndice();
+    }
+
+    // Alteration.
+    try {
+        t.refresh();
+        if (!LocalizaCodigo(CodigoSalvo)) {
+            msg::information(def_.mensagens.alteradoSumiu);
+            Sair();
+            return restauraIndice();
+        }
+        const int r = VerificaAssinatura(t, AssinaturaAlteracao);
+        if (r == AssinaturaRecarrega) {
+            // The operator sees the other station's version and may save again.
+            t.refresh();
+            if (t.isEmpty()) {
+                msg::information(def_.mensagens.recarregaVazio);
+                ui::pressionar(BtAlterar, false);
+                Sair();
+                return;
+            }
+            CodigoSalvo = ChaveAtual();
+            TomaAssinatura(t, def_.campoChave, CodigoSalvo);
+            LocalizaCodigo(CodigoSalvo);
+            LoadGets();
+            if (QWidget* campo = CampoAlteracao())
+                campo->setFocus();
+            return;
+        }
+        if (r == AssinaturaDesiste) {
+            Sair();
+            return;
+        }
+        // A refused edit (the semaphore given up) ends the step quietly.
+        if (t.edit() != db::EditResult::Granted)
+            return;
+        try {
+            GravaCampos(t);
+            t.field(QStringLiteral("ass_opr")).setInteger(0); // the save gives the signature back
+            if (!t.post()) {
+                t.cancel();
+                return;
+            }
+        } catch (...) {
+            if (t.state() != db::State::Browse)
+                t.cancel();
+            throw;
+        }
+        t.flush();
+    } catch (const std::exception& e) {
+        TrataErro(QStringLiteral("Erro na gravação do registro"), e);
+        return;
+    }
+    Sair();
+    restauraIndice();
+}
+
+bool TCadastroBase::Reposiciona() {
+    def_.tabela->refresh();
+    if (LocalizaCodigo(CodigoSalvo))
+        return true;
+    Modo = u'x';
+    msg::warning(def_.mensagens.sumiuPrefixo + CodigoSalvo.toString() + def_.mensagens.sumiuSufixo);
+    return false;
+}
+
+void TCadastroBase::Excluir() {
+    Operacao op(this);
+    if (!TabelasAbertas) {
+        ui::pressionar(BtExcluir, false);
+        return;
+    }
+    ui::pressionar(BtExcluir, true);
+    if (Modo == u'e')
+        return;
+    db::Table& t = *def_.tabela;
+    bool assinou = false;
+    // Every way out: browse, the grid, the button up, the signature given back.
+    const auto termina = [&] {
+        if (assinou)
+            DevolveAssinatura(t, def_.campoChave, CodigoSalvo);
+        Modo = u'x';
+        ui::pressionar(BtExcluir, false);
+        MostraPagina(Tabela);
+        HabilitaGets();
+    };
+    Modo = u'e';
+    if (!acesso(Exclusao, def_.modulo)) {
+        Modo = u'x';
+        ui::pressionar(BtExcluir, false);
+        return;
+    }
+    try {
+        t.refresh();
+        if (t.isEmpty()) {
+            Modo = u'x';
+            msg::information(def_.mensagens.semExcluir);
+            ui::pressionar(BtExcluir, false);
+            return;
+        }
+        CodigoSalvo = ChaveAtual();
+        MostraPagina(Ficha);
+        LoadGets();
+        for (;;) {
+            const int r = VerificaAssinatura(t, AssinaturaExclusao);
+            if (r == AssinaturaDesiste)
+                return termina();
+            if (r == AssinaturaRecarrega) {
+                if (!Reposiciona())
+                    return termina();
+                LoadGets();
+                continue;
+            }
+            // Free or mine: signed now, so no station alters it meanwhile. Held
+            // by another operator and "delete anyway": it stays theirs.
+            assinou = TomaAssinatura(t, def_.campoChave, CodigoSalvo);
+            LocalizaCodigo(CodigoSalvo);
+            break;
+        }
+        const bool confirmou = def_.mensagens.confirmaExcluir.isEmpty() ||
+                               (def_.confirmaComCancelar
+                                    ? msg::askYesCancel(def_.mensagens.confirmaExcluir, {}, msg::Answer::Cancel)
+                                    : msg::askYesNo(def_.mensagens.confirmaExcluir, {}, msg::Answer::No));
+        if (!confirmou || !PodeExcluir())
+            return termina();
+        if (!Reposiciona())
+            return termina();
+        if (VerificaAssinatura(t, AssinaturaExclusaoAposAlterar) != AssinaturaLivre)
+            return termina();
+        if (t.remove() != db::EditResult::Granted)
+            return termina();
+        t.flush();
+        assinou = false;
+    } catch (const std::exception&) {
+        // A failed deletion returns to browse without a further message.
+        if (t.state() != db::State::Browse)
+            t.cancel();
+        return termina();
+    }
+    termina();
+}
+
+// ---- Leave, list, locate ------------------------------------------------------
+
+void TCadastroBase::Sair() {
+    if (!Editando() && Modo != u'e') {
+        ui::pressionar(BtSair, false);
+        fechaJanela();
+        return;
+    }
+    Operacao op(this);
+    const QChar eraModo = Modo;
+    Modo = u'x';
+    MostraPagina(Tabela);
+    DBGrid1->setFocus();
+    HabilitaGets();
+    estadoNavegacao();
+    if (!TabelasAbertas)
+        return;
+    try {
+        db::Table& t = *def_.tabela;
+        if (t.state() != db::State::Browse)
+            t.cancel();
+        t.refresh();
+        if (eraModo == u'a' && CodigoSalvo.isValid()) {
+            DevolveAssinatura(t, def_.campoChave, CodigoSalvo);
+            LocalizaCodigo(CodigoSalvo);
+        }
+    } catch (const std::exception& e) {
+        TrataErro(QStringLiteral("Erro ao liberar o registro"), e);
+    }
+}
+
+void TCadastroBase::Listar() {
+    Operacao op(this);
+    if (!TabelasAbertas) {
+        ui::pressionar(BtListar, false);
+        return;
+    }
+    ui::pressionar(BtListar, false);
+    if (!acesso(Pesquisa, def_.moduloListagem))
+        return;
+    ui::pressionar(BtListar, true);
+    if (def_.tabela->isEmpty()) {
+        msg::information(def_.mensagens.semListar);
+    } else if (def_.listagem) {
+        def_.listagem();
+    }
+    ui::pressionar(BtListar, false);
+}
+
+void TCadastroBase::Localizar() {
+    Operacao op(this);
+    if (!TabelasAbertas) {
+        ui::pressionar(BtLocalizar, false);
+        return;
+    }
+    ui::pressionar(BtLocalizar, true);
+    const int coluna = qMax(0, DBGrid1->currentIndex().column());
+    const QString campo = DBGrid1->gridModel() ? DBGrid1->gridModel()->fieldName(coluna) : QString();
+    if (!campo.isEmpty()) {
+        if (ColunaIndexada(campo, *def_.tabela))
+            def_.tabela->setIndexFieldNames(campo);
+        const QString titulo = coluna < def_.colunas.size() ? def_.colunas[coluna].titulo : campo;
+        LocalizaPorCampo(campo, def_.tabela, titulo, this);
+    }
+    ui::pressionar(BtLocalizar, false);
+}

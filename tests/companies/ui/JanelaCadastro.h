@@ -1,0 +1,89 @@
+#pragma once
+
+// A system folder, a working company and its data module, for the registry
+// windows' tests; rows are written straight into the central folder.
+
+#include "tests/core/SistemaDeTeste.h"
+
+#include "core/Bibliotecas.h"
+#include "core/ConfigEmpresa.h"
+#include "core/RegistroTabelas.h"
+#include "core/TabEmpresa.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+class JanelaCadastro : public SistemaDeTeste {
+protected:
+    void SetUp() override {
+        SistemaDeTeste::SetUp();
+        ASSERT_TRUE(inicia());
+        CriaRegistroTabelas();
+        NomeOperador = "ZUVARU";
+        CodigoOperador = 1;
+        NivelOperador = 0;
+        db::Table& emp = TabPadroes->TbEmp;
+        ASSERT_TRUE(emp.append());
+        emp.field("cod_emp").setInteger(1);
+        emp.field("nom_emp").setString("EMPRESA 1");
+        emp.field("cfg_emp").setString(ConfiguracaoEmpresa::novaEmpresa().codifica());
+        ASSERT_TRUE(emp.post());
+        ASSERT_TRUE(emp.locate("cod_emp", {1}));
+        DefineEmpresaDeTrabalho(1, 1, empresa(1), empresa(1));
+        ASSERT_TRUE(RecriaTabEmpresa());
+        mensagens.clear();
+    }
+    void TearDown() override {
+        QApplication::closeAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bibliotecas::biblioteca(bibliotecas::Biblioteca::Cadastros).libera();
+        bibliotecas::DefinePastaBibliotecas({});
+        qunsetenv("CONTAB_PASTA_LISTAGENS");
+        qunsetenv("CONTAB_NAO_ABRE_PDF");
+        LiberaTabEmpresa();
+        DestroiRegistroTabelas();
+        SistemaDeTeste::TearDown();
+    }
+
+    // Runs a statement on the central folder.
+    int sql(const QString& texto, const QVariantList& valores = {}) {
+        db::Query q;
+        q.setDatabaseName(DiretorioCentral);
+        q.setSql(texto);
+        for (int i = 0; i < valores.size(); ++i)
+            q.setParam(QString("P%1").arg(i), valores[i]);
+        return q.exec();
+    }
+    QVariant valor(const QString& texto, const QVariantList& valores = {}) {
+        db::Query q;
+        q.setDatabaseName(DiretorioCentral);
+        q.setSql(texto);
+        for (int i = 0; i < valores.size(); ++i)
+            q.setParam(QString("P%1").arg(i), valores[i]);
+        q.open();
+        return q.eof() ? QVariant() : q.field(0).value();
+    }
+
+    // The listing library of the build, writing its PDFs into this test's folder.
+    void usaPelmora() {
+        bibliotecas::DefinePastaBibliotecas(testsupport::programDir());
+        qputenv("CONTAB_PASTA_LISTAGENS", QFile::encodeName(pasta.file("listagens")));
+        qputenv("CONTAB_NAO_ABRE_PDF", "1");
+    }
+    QStringList listagens() {
+        QStringList textos;
+        const QDir dir(pasta.file("listagens"));
+        for (const QString& pdf : dir.entryList({"*.pdf"}, QDir::Files, QDir::Time | QDir::Reversed)) {
+            QProcess p;
+            p.start("/usr/bin/pdftotext", {"-layout", dir.filePath(pdf), "-"});
+            p.waitForFinished(30000);
+            textos << QString::fromUtf8(p.readAllStandardOutput());
+        }
+        return textos;
+    }
+};

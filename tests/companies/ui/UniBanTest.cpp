@@ -1,0 +1,143 @@
+// The bank-account window on the registry frame: numbers checked before any
+// lock, and the accounting page's twelve columns.
+#include "companies/ui/UniBan.h"
+
+#include "JanelaCadastro.h"
+#include "companies/ui/ContasLancamento.h"
+#include "platform/db/Database.h"
+#include "platform/ui/PageControl.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+class UniBanTest : public JanelaCadastro {
+protected:
+    void abre() {
+        janela = new TForBan;
+        janela->show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(janela->TabelasAbertas);
+    }
+    QPushButton* bt(int n) { return janela->findChild<QPushButton*>(QString("BtBan%1").arg(n)); }
+    void lucroReal() {
+        db::Table& emp = TabPadroes->TbEmp;
+        ASSERT_TRUE(emp.locate("cod_emp", {1}));
+        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
+        cfg.defineCaractere(29, u'R');
+        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+        emp.field("cfg_emp").setString(cfg.codifica());
+        ASSERT_TRUE(emp.post());
+    }
+    void preenche(const QString& codigo, const QString& nome, const QString& numero) {
+        janela->Ed_codigo->setText(codigo);
+        janela->Ed_Nome->setText(nome);
+        janela->Ed_Num->setText(numero);
+    }
+    QPointer<TForBan> janela;
+};
+
+// Every refusal of the card comes before the semaphore, the write unit or an
+// edit: no row, no lock, the table in browse.
+TEST_F(UniBanTest, NumerosValidadosAntesDeTravar) {
+    TravamentoAtivo = true;
+    abre();
+    bt(1)->click();
+    struct Caso {
+        const char* codigo;
+        const char* nome;
+        const char* numero;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"", "BANCO", "1", "Dados incompletos!"},
+        {"1", "", "1", "Dados incompletos!"},
+        {"1", "BANCO", "", "Dados incompletos!"},
+        {"1", "BANCO", "0", "Número inválido!"},
+        {"1", "BANCO", "99999999999", "Número inválido!"},
+        {"000", "BANCO", "1", "Código inválido!"},
+    };
+    for (const Caso& c : casos) {
+        mensagens.clear();
+        preenche(c.codigo, c.nome, c.numero);
+        bt(5)->click();
+        EXPECT_EQ(mensagens.lastText(), c.mensagem) << c.codigo << "/" << c.nome << "/" << c.numero;
+        EXPECT_EQ(janela->tabela().state(), db::State::Browse);
+    }
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbBan").toInt(), 0);
+    EXPECT_FALSE(QFile::exists(ArquivoSemaforo(1)) &&
+                 ProcuraSemaforo("TBBAN", [] {
+                     QFile f(ArquivoSemaforo(1));
+                     f.open(QIODevice::ReadOnly);
+                     return f.readAll();
+                 }()) > 0);
+
+    preenche("341", "banco itau", "341");
+    janela->Cb_Tipo->setCurrentIndex(1);
+    bt(5)->click();
+    EXPECT_EQ(valor("SELECT nom_ban FROM TbBan WHERE cod_ban = 341").toString(), "BANCO ITAU");
+    EXPECT_EQ(valor("SELECT tip_ban FROM TbBan WHERE cod_ban = 341").toString(), "P");
+    EXPECT_TRUE(valor("SELECT ccn_ban FROM TbBan WHERE cod_ban = 341").isNull());
+    preenche("341", "OUTRO", "1");
+    bt(5)->click();
+    EXPECT_EQ(mensagens.lastText(), "Código já existe!");
+    TravamentoAtivo = false;
+}
+
+// Not real profit: the page is hidden and an alteration keeps the twelve
+// columns. Real profit with its chart: they are loaded and written back.
+TEST_F(UniBanTest, PaginaContabil) {
+    sql("INSERT INTO TbBan (cod_ban, nom_ban, num_ban, tip_ban, ccn_ban, hpn_ban, ccd_ban, hpd_ban) "
+        "VALUES (1, 'BANCO', 1, 'C', '1.1.02', 3, '3.1.01', 4)");
+    abre();
+    EXPECT_EQ(janela->Pagina->count(), 2);
+    bt(2)->click();
+    janela->Ed_Nome->setText("BANCO ALTERADO");
+    bt(5)->click();
+    EXPECT_EQ(valor("SELECT nom_ban FROM TbBan WHERE cod_ban = 1").toString(), "BANCO ALTERADO");
+    EXPECT_EQ(valor("SELECT ccn_ban FROM TbBan WHERE cod_ban = 1").toString(), "1.1.02");
+    EXPECT_EQ(valor("SELECT hpd_ban FROM TbBan WHERE cod_ban = 1").toInt(), 4);
+    janela->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    lucroReal();
+    abre();
+    EXPECT_EQ(janela->Pagina->count(), 3);
+    ASSERT_TRUE(janela->Contas->ativa());
+    bt(2)->click();
+    EXPECT_EQ(janela->Contas->conta(0), "1.1.02");
+    EXPECT_EQ(janela->Contas->historico(5), 4);
+    EXPECT_EQ(janela->findChild<QLineEdit*>("Ed_HistoricoNormal")->text(), "3"); // no such history: its number
+    EXPECT_TRUE(janela->findChild<QLineEdit*>("Ed_ContaDesconto")->isEnabled());
+    bt(5)->click();
+    EXPECT_EQ(valor("SELECT ccn_ban FROM TbBan WHERE cod_ban = 1").toString(), "1.1.02");
+    EXPECT_EQ(valor("SELECT ccd_ban FROM TbBan WHERE cod_ban = 1").toString(), "3.1.01");
+    EXPECT_EQ(valor("SELECT hpn_ban FROM TbBan WHERE cod_ban = 1").toInt(), 3);
+}
+
+} // namespace
+
+namespace {
+
+// A bank that a chart account is linked to is not deleted.
+TEST_F(UniBanTest, ExclusaoRecusadaComContaVinculada) {
+    sql("INSERT INTO TbBan (cod_ban, nom_ban, num_ban, tip_ban) VALUES (1, 'UM', 1, 'C')");
+    sql("INSERT INTO TbBan (cod_ban, nom_ban, num_ban, tip_ban) VALUES (2, 'DOIS', 2, 'C')");
+    sql("INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA, VIN_PLA, CVN_PLA) VALUES ('1.1.02', 12, 'BANCO UM', 10, 1)");
+    sql("INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA, VIN_PLA, CVN_PLA) VALUES ('1.1.03', 13, 'CLIENTE', 2, 2)");
+    abre();
+    for (int codigo : {1, 2}) {
+        ASSERT_TRUE(janela->tabela().locate("cod_ban", {codigo}));
+        mensagens.expect(msg::Answer::Yes);
+        bt(3)->click();
+    }
+    EXPECT_TRUE(mensagens.texts().join("|").contains("vinculada à conta 1.1.02")) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbBan WHERE cod_ban = 1").toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbBan WHERE cod_ban = 2").toInt(), 0); // a client link is not a bank link
+    EXPECT_EQ(valor("SELECT ass_opr FROM TbBan WHERE cod_ban = 1").toInt(), 0);
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// The cost-centre window on the registry frame, with and without the
+// accounting page of real-profit companies.
+#include "companies/ui/UniCent.h"
+
+#include "JanelaCadastro.h"
+#include "companies/ui/ContasLancamento.h"
+#include "platform/db/Database.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+class UniCentTest : public JanelaCadastro {
+protected:
+    void abre() {
+        janela = new TForCent;
+        janela->show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(janela->TabelasAbertas);
+    }
+    QPushButton* bt(int n) { return janela->findChild<QPushButton*>(QString("BtCen%1").arg(n)); }
+    void lucroReal() {
+        db::Table& emp = TabPadroes->TbEmp;
+        ASSERT_TRUE(emp.locate("cod_emp", {1}));
+        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
+        cfg.defineCaractere(29, u'R');
+        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+        emp.field("cfg_emp").setString(cfg.codifica());
+        ASSERT_TRUE(emp.post());
+    }
+    void inclui(const QString& codigo, const QString& nome, const QString& data) {
+        janela->Ed_Cod->setText(codigo);
+        janela->Ed_Desc->setText(nome);
+        janela->Ed_DataCad->setText(data);
+        bt(5)->click();
+    }
+    QPointer<TForCent> janela;
+};
+
+// No accounting page: codes upper-cased, duplicates and blanks refused, the
+// date required, and the account and history columns never written.
+TEST_F(UniCentTest, SemPaginaContabil) {
+    abre();
+    EXPECT_EQ(janela->Pagina->count(), 2);
+    bt(1)->click();
+    inclui("a1", "centro um", "05/03/2024");
+    EXPECT_EQ(valor("SELECT nom_cen FROM TbCen WHERE cod_cen = 'A1'").toString(), "CENTRO UM");
+    EXPECT_EQ(valor("SELECT dat_cen FROM TbCen WHERE cod_cen = 'A1'").toString(), "2024-03-05");
+    EXPECT_TRUE(valor("SELECT con_cen FROM TbCen WHERE cod_cen = 'A1'").isNull());
+    EXPECT_TRUE(valor("SELECT his_cen FROM TbCen WHERE cod_cen = 'A1'").isNull());
+    EXPECT_EQ(janela->Modo, u'i');
+
+    struct Recusa {
+        const char* codigo;
+        const char* nome;
+        const char* data;
+        const char* mensagem;
+    };
+    for (const Recusa& r : {Recusa{"A1", "OUTRO", "05/03/2024", "Código já existe!"},
+                            Recusa{" ", "OUTRO", "05/03/2024", "Código inválido!"},
+                            Recusa{"B2", " ", "05/03/2024", "Descrição inválida!"},
+                            Recusa{"B2", "OUTRO", "", "Informe a Data"}}) {
+        inclui(r.codigo, r.nome, r.data);
+        EXPECT_EQ(mensagens.lastText(), r.mensagem) << r.codigo;
+    }
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCen").toInt(), 1);
+}
+
+// A real-profit company whose chart file is missing: the page shows but
+// stays disabled, and an alteration leaves its columns as they were.
+TEST_F(UniCentTest, PaginaSemPlanoNaoSobrescreveColunas) {
+    lucroReal();
+    TabEmpresa->TbPla.close();
+    ASSERT_TRUE(db::Database::instance().remove(DiretorioCentral, "TbPla"));
+    sql("INSERT INTO TbCen (cod_cen, nom_cen, dat_cen, con_cen, his_cen) VALUES ('C1', 'ADM', '2024-01-02', "
+        "'1.1.01', 7)");
+    abre();
+    EXPECT_EQ(janela->Pagina->count(), 3);
+    EXPECT_FALSE(janela->Contas->ativa());
+    bt(2)->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    EXPECT_FALSE(janela->findChild<QLineEdit*>("Ed_Conta")->isEnabled());
+    janela->Ed_Desc->setText("ADMINISTRACAO");
+    bt(5)->click();
+    EXPECT_EQ(valor("SELECT nom_cen FROM TbCen WHERE cod_cen = 'C1'").toString(), "ADMINISTRACAO");
+    EXPECT_EQ(valor("SELECT con_cen FROM TbCen WHERE cod_cen = 'C1'").toString(), "1.1.01");
+    EXPECT_EQ(valor("SELECT his_cen FROM TbCen WHERE cod_cen = 'C1'").toInt(), 7);
+}
+
+// With its chart the page loads and writes back what the row holds; a new
+// cost centre saved from the card writes the empty account and history.
+TEST_F(UniCentTest, PaginaComPlanoGravaContaEHistorico) {
+    lucroReal();
+    sql("INSERT INTO TbCen (cod_cen, nom_cen, dat_cen, con_cen, his_cen) VALUES ('C1', 'ADM', '2024-01-02', "
+        "'1.1.01', 7)");
+    abre();
+    ASSERT_TRUE(janela->Contas->ativa());
+    bt(2)->click();
+    EXPECT_TRUE(janela->findChild<QLineEdit*>("Ed_Conta")->isEnabled());
+    EXPECT_EQ(janela->Contas->conta(0), "1.1.01");
+    EXPECT_EQ(janela->findChild<QLineEdit*>("Ed_Conta")->text(), "1.1.01"); // not in the chart: shown as stored
+    janela->Ed_Desc->setText("ADMINISTRACAO");
+    bt(5)->click();
+    EXPECT_EQ(valor("SELECT con_cen FROM TbCen WHERE cod_cen = 'C1'").toString(), "1.1.01");
+    EXPECT_EQ(valor("SELECT his_cen FROM TbCen WHERE cod_cen = 'C1'").toInt(), 7);
+
+    bt(1)->click();
+    inclui("C2", "VENDAS", "01/01/2024");
+    EXPECT_TRUE(valor("SELECT con_cen FROM TbCen WHERE cod_cen = 'C2'").isNull());
+    EXPECT_EQ(valor("SELECT his_cen FROM TbCen WHERE cod_cen = 'C2'").toInt(), 0);
+}
+
+} // namespace
