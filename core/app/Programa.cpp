@@ -169,9 +169,18 @@ int ExecutaPrograma(QApplication& app) {
     principal->hide();
     LigaServicosDaInterface();
 
+    // A start that could not reach its data (no system folder, a storage
+    // session that would not start, another copy holding the program
+    // folder) ends here, having said why: it writes no session marker, so
+    // the next start does not take it for a run that crashed, and offers no
+    // recovery window, whose marker may be a copy's still running.
+    if (TerminoSolicitado())
+        return termina(principal, 1);
+
     // 3-4. The start mode and the session marker.
     ModoLiberar = ModoDoArgumento();
-    switch (TrataMarcadorSessao()) {
+    const EstadoMarcador marcador = TrataMarcadorSessao();
+    switch (marcador) {
     case EstadoMarcador::Falhou:
         return termina(principal, 1);
     case EstadoMarcador::SessaoAnterior: {
@@ -200,7 +209,11 @@ int ExecutaPrograma(QApplication& app) {
     SenhaOperador.clear();
     if (!sistemaPronto || TerminoSolicitado()) {
         delete inicio;
-        return termina(principal, 0);
+        // The system tables could not be opened or made: a failed start,
+        // which takes back the marker it wrote.
+        if (marcador == EstadoMarcador::Gravado)
+            ApagaMarcadorSessao();
+        return termina(principal, 1);
     }
 
     // 9. The operator list and the password bar; then the message loop.

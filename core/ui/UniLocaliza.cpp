@@ -1,5 +1,6 @@
 #include "core/ui/UniLocaliza.h"
 
+#include "core/Inicio.h"
 #include "platform/db/Query.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/MaskEdit.h"
@@ -72,7 +73,9 @@ TForLocaliza::TForLocaliza(QWidget* parent, bool cliente) : QDialog(parent) {
     teclas.tabAsEnter = true;
     teclas.exitButton = BtSair;
     teclas_ = teclas.handler();
-    new ui::PositionSaver(this);
+    // Kept in the program's INI (the one the program folder names, also when
+    // another program or a test runs this window).
+    new ui::PositionSaver(this, ArquivoIniPrograma());
 }
 
 TForLocaliza::~TForLocaliza() {

@@ -210,22 +210,31 @@ bool contabilDigitalPresente() {
            bibliotecaPresente(bibliotecas::Biblioteca::Fcont);
 }
 
-// The pictures of the tool buttons, in button order.
-QIcon imagemPadrao(const QString& texto) {
+// One picture of a tool button: a rounded square with the button's short name.
+QPixmap desenhaImagem(const QString& texto, const QColor& fundo, const QColor& letra) {
     QPixmap p(32, 32);
     p.fill(Qt::transparent);
     QPainter pintor(&p);
     pintor.setRenderHint(QPainter::Antialiasing);
-    pintor.setBrush(QColor(0, 0, 128));
+    pintor.setBrush(fundo);
     pintor.setPen(Qt::NoPen);
     pintor.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
-    pintor.setPen(Qt::white);
+    pintor.setPen(letra);
     QFont fonte = pintor.font();
     fonte.setPixelSize(texto.size() > 3 ? 8 : 10);
     fonte.setBold(true);
     pintor.setFont(fonte);
     pintor.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, texto);
-    return QIcon(p);
+    return p;
+}
+
+// The pictures of the tool buttons, in button order. The style's own
+// greying of a navy square stays a dark square that reads as enabled, so a
+// disabled button gets a pale grey picture of its own.
+QIcon imagemPadrao(const QString& texto) {
+    QIcon icone(desenhaImagem(texto, QColor(0, 0, 128), Qt::white));
+    icone.addPixmap(desenhaImagem(texto, QColor(214, 214, 214), QColor(150, 150, 150)), QIcon::Disabled);
+    return icone;
 }
 
 // The theme's sounds are wave files, played by the system's wave player when
@@ -320,6 +329,10 @@ TForPri::TForPri(QWidget* parent) : QMainWindow(parent) {
 }
 
 TForPri::~TForPri() {
+    // The base class destroys the MDI area and its child windows after this
+    // object's members are gone; the area's signals must not reach them.
+    if (Mdi)
+        Mdi->disconnect(this);
     // The fallback goes with its owner; the activation handler must go too.
     ui::KeyHook::instance().clearActivationHandler();
     if (ForPri == this)
@@ -751,19 +764,34 @@ void TForPri::criaBarraStatus() {
     Barra->setObjectName(QStringLiteral("Barra"));
     Barra->setSizeGripEnabled(false);
     setStatusBar(Barra);
+    // Panels 0 to 2 share the bar in the proportions of their widths and
+    // never grow past them; panel 3 keeps its own width.
+    const int proporcoes[] = {30, 50, 15, 0};
     for (int i = 0; i < 4; ++i) {
         auto* p = new QLabel(Barra);
         p->setObjectName(QStringLiteral("Painel%1").arg(i));
         p->setFrameShape(QFrame::Panel);
         p->setFrameShadow(QFrame::Sunken);
-        Barra->addWidget(p);
+        if (i < 3)
+            p->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        Barra->addWidget(p, proporcoes[i]);
         paineis_.append(p);
     }
     paineis_[0]->setText(QStringLiteral("Nenhuma empresa selecionada"));
     paineis_[3]->setFixedWidth(90);
+    dimensionaPaineis();
+}
+
+void TForPri::dimensionaPaineis() {
+    // The widths are fractions of the screen that add up, with panel 3, to
+    // more than the screen itself: as fixed widths they would push the
+    // window past the screen's edge. They are the most each panel takes; a
+    // narrower window shrinks them alike.
     const QList<int> larguras = LargurasPaineis(larguraTela());
-    for (int i = 0; i < 3; ++i)
-        paineis_[i]->setFixedWidth(larguras[i]);
+    for (int i = 0; i < 3; ++i) {
+        paineis_[i]->setMinimumWidth(0);
+        paineis_[i]->setMaximumWidth(larguras[i]);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -856,7 +884,8 @@ void TForPri::ligaModuloDoSistema() {
 }
 
 void TForPri::AtualizaMenus() {
-    const bool aberta = !DiretorioEmpresa.isEmpty();
+    // A company the login's level test refused is no working company.
+    const bool aberta = !DiretorioEmpresa.isEmpty() && !EmpresaRecusadaPorNivel();
     ligaModuloDoSistema();
 
     // 1.
@@ -890,7 +919,7 @@ void TForPri::AtualizaMenus() {
     aplicaDisponibilidade();
     // A company the level test refused stays refused.
     if (EmpresaRecusadaPorNivel())
-        RecusaEmpresaPorNivel();
+        desabilitaPorNivel();
 }
 
 void TForPri::habilitaSped(const QString& cfg) {
@@ -941,6 +970,12 @@ void TForPri::DesabilitaMenus() {
 
 void TForPri::RecusaEmpresaPorNivel() {
     empresaRecusada_ = CodigoEmpresa;
+    // Every company-bound item, those under "&Arquivos" included, as when no
+    // company can be opened; then the level test's own refusals.
+    AtualizaMenus();
+}
+
+void TForPri::desabilitaPorNivel() {
     for (const char* i : ItensDeTopo) {
         QAction* a = Item(QString::fromLatin1(i));
         if (a && a->property("Tag").toInt() != 1)
@@ -1130,9 +1165,7 @@ void TForPri::FormActivate() {
     });
     InstalaSaidaStatus();
     // 2.
-    const QList<int> larguras = LargurasPaineis(larguraTela());
-    for (int i = 0; i < 3; ++i)
-        paineis_[i]->setFixedWidth(larguras[i]);
+    dimensionaPaineis();
     // 3.
     AplicaFundo();
     // 4.

@@ -117,7 +117,8 @@ public:
     void InstalaSaidaStatus();
 
     // Widths of panels 0, 1 and 2 and the window's scale factor (percent) for
-    // a screen width.
+    // a screen width. The panels take these widths at most and shrink alike
+    // when the window is narrower, so the window fits any screen.
     static QList<int> LargurasPaineis(int larguraTela);
     static int FatorEscala(int larguraTela);
     int FatorEscala() const { return fatorEscala_; }
@@ -129,11 +130,13 @@ public:
     // Disables every top-level item and every tool button (a company
     // selection in progress).
     void DesabilitaMenus();
-    // The login's level test refused the working company: every top-level
-    // item but "&Arquivos" (Tag 1) and every tool button whose Tag is not
-    // 1, 2 or 3 (only the company and calculator buttons carry one) are
-    // disabled, and stay so through later menu updates while that company is
-    // the working one.
+    // The login's level test refused the working company: the menu is set
+    // as without a working company (every company-bound item and button,
+    // those under "&Arquivos" included, disabled), every top-level item but
+    // "&Arquivos" (Tag 1) and every tool button whose Tag is not 1, 2 or 3
+    // (only the company and calculator buttons carry one) are disabled too,
+    // and all stay so through later menu updates while that company is the
+    // working one.
     void RecusaEmpresaPorNivel();
     bool EmpresaRecusadaPorNivel() const;
     // Menu items (and their tool buttons) that wait for their window's factory.
@@ -185,6 +188,10 @@ private:
                         bool limpaStatus = true);
     void habilita(const char* nome, bool habilitado);
     void aplicaDisponibilidade();
+    // The top-level items and buttons the level refusal disables.
+    void desabilitaPorNivel();
+    // Status panels 0 to 2 sized by the screen's width (see LargurasPaineis).
+    void dimensionaPaineis();
     // The digital bookkeeping items: by the libraries present and, for the
     // exports, by the company's configuration `cfg`.
     void habilitaSped(const QString& cfg);

@@ -365,6 +365,49 @@ TEST_F(ProgramaTest, ArquivoDeControleTerminaComCodigo1) {
     EXPECT_TRUE(MarcadorSessaoExiste()) << "the marker stays";
 }
 
+// A start that cannot reach its data ends with code 1 and leaves no marker,
+// so the next start is not taken for the recovery of a crashed run.
+TEST_F(ProgramaTest, InicioSemDadosTerminaComCodigo1SemMarcador) {
+    IniFile(programa + ".ini").writeString("BD", "LOCAL", pasta.file("sem-tabelas") + "/");
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        const Execucao e = executa("ZUVARU", "ZUVARU");
+        EXPECT_EQ(e.codigo, 1) << e.linhas.join("\n").toStdString();
+        EXPECT_TRUE(e.linhas.filter("msg: Tabelas do sistema não encontradas em: ").size() == 1)
+            << e.linhas.join("\n").toStdString();
+        EXPECT_TRUE(e.linhas.filter("recuperacao").isEmpty());
+        EXPECT_FALSE(e.linhas.contains("principal"));
+        EXPECT_FALSE(MarcadorSessaoExiste());
+    }
+}
+
+// A system folder whose database cannot be opened: the same.
+TEST_F(ProgramaTest, BancoQueNaoAbreTerminaComCodigo1SemMarcador) {
+    pasta.write("dados/Tabelas/Dados.db", QByteArray(4096, 'x'));
+    const Execucao e = executa("ZUVARU", "ZUVARU");
+    EXPECT_EQ(e.codigo, 1) << e.linhas.join("\n").toStdString();
+    EXPECT_FALSE(e.linhas.filter("msg: Erro na inicialização do BDE.").isEmpty())
+        << e.linhas.join("\n").toStdString();
+    EXPECT_FALSE(MarcadorSessaoExiste());
+}
+
+// A second copy refused by the program folder's lock ends there: the running
+// copy's marker is its own, so no recovery window is offered for it and the
+// marker stays as that copy wrote it.
+TEST_F(ProgramaTest, SegundaCopiaRecusadaNaoOfereceARecuperacao) {
+    DiretorioRaiz = dados;
+    IniciaSessaoBanco(); // the copy still running
+    ASSERT_FALSE(TerminoSolicitado());
+    ASSERT_TRUE(GravaMarcadorSessao(QDateTime(QDate(2026, 12, 11), QTime(9, 30, 59))));
+    const Execucao e = executa("ZUVARU", "ZUVARU");
+    EXPECT_EQ(e.codigo, 1) << e.linhas.join("\n").toStdString();
+    EXPECT_FALSE(e.linhas.filter("Não foi possível apagar arquivo de controle").isEmpty())
+        << e.linhas.join("\n").toStdString();
+    EXPECT_TRUE(e.linhas.filter("recuperacao").isEmpty()) << e.linhas.join("\n").toStdString();
+    EXPECT_FALSE(e.linhas.contains("principal"));
+    EXPECT_EQ(LeMarcadorSessao(), "11/12/26 09:30:59");
+}
+
 TEST_F(ProgramaTest, TresSenhasErradasEncerram) {
     const Execucao e = executa("ZUVARU", "A,B,C");
     EXPECT_EQ(e.codigo, 0);

@@ -1,5 +1,8 @@
 #include "core/ui/UniLocaliza.h"
 
+#include "core/Inicio.h"
+#include "platform/ini/IniFile.h"
+
 #include "SchemaSupport.h"
 #include "TestSupport.h"
 #include "platform/db/Database.h"
@@ -10,6 +13,7 @@
 #include "platform/ui/MaskEdit.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -56,8 +60,12 @@ protected:
         clientes.setIndexName(QStringLiteral("IdxNome"));
         clientes.first();
         msg::install(&mensagens);
+        // The program folder, with its INI, inside the test's own folder.
+        QDir().mkpath(pasta.path() + QStringLiteral("/prog"));
+        DefinePrograma(pasta.path() + QStringLiteral("/prog/Contab"));
     }
     void TearDown() override {
+        DefinePrograma({});
         msg::install(nullptr);
         clientes.close();
         db::Database::instance().closeAll();
@@ -137,6 +145,23 @@ TEST_F(LocalizaTest, PutsTheCallersKeyHandlerBackWhenItCloses) {
     QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     atual.handler(&tecla, &chamador);
     EXPECT_EQ(visto, QStringLiteral("c")); // the caller's handler saw none of the dialog's keys
+}
+
+// The window's place is kept in the program's INI, in the program folder
+// the program names, never beside whatever executable runs the window.
+TEST_F(LocalizaTest, KeepsItsPlaceInTheProgramsIni) {
+    {
+        TForLocaliza janela;
+        janela.setAttribute(Qt::WA_DeleteOnClose, false);
+        janela.setCampo(QStringLiteral("cod_cli"), &clientes);
+        janela.show();
+        janela.move(40, 30);
+        janela.close();
+    }
+    IniFile ini(ArquivoIniPrograma());
+    EXPECT_TRUE(ArquivoIniPrograma().startsWith(pasta.path()));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("ForLocaliza"), QStringLiteral("Width")), 420);
+    EXPECT_TRUE(ini.valueExists(QStringLiteral("ForLocaliza"), QStringLiteral("Left")));
 }
 
 TEST_F(LocalizaTest, LookupFieldIsFollowedThroughItsLookupTable) {

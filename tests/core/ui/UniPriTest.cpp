@@ -384,7 +384,7 @@ TEST_F(UniPriTest, PaineisDaBarraDeStatus) {
     EXPECT_EQ(TForPri::LargurasPaineis(1024), (QList<int>{307, 512, 153}));
     EXPECT_EQ(TForPri::FatorEscala(1024), 128);
     EXPECT_EQ(TForPri::FatorEscala(800), 100);
-    EXPECT_EQ(pri->Painel(0)->width(), 307);
+    EXPECT_EQ(pri->Painel(0)->maximumWidth(), 307);
     EXPECT_EQ(pri->Painel(3)->width(), 90);
     EXPECT_EQ(pri->TextoPainel(0), "Nenhuma empresa selecionada");
 
@@ -1207,6 +1207,134 @@ TEST_F(UniPriTest, MenuJanelasSegueAsFilhas) {
     EXPECT_FALSE(pri->Item("JanArq")->isEnabled());
 }
 
+
+// A company the login's level test refused leaves the menu as no working
+// company would, the sub-items of "&Arquivos" included; only the top-level
+// items and the buttons the refusal names differ.
+TEST_F(UniPriTest, RecusaPorNivelDeixaOMenuComoSemEmpresa) {
+    registraTodas();
+    pri->BarraBotoes->show();
+    QSet<QString> topo = {"LanMen", "Cadmen", "Relmen", "Saldos", "QuorvalindetoDigital1", "Arqmen"};
+    auto estado = [this, &topo] {
+        QMap<QString, bool> e;
+        for (const QString& nome : pri->NomesDosItens())
+            if (!topo.contains(nome) && !nome.startsWith("bFor"))
+                e.insert(nome, pri->Item(nome)->isEnabled());
+        return e;
+    };
+    LimpaEmpresaDeTrabalho();
+    pri->AtualizaMenus();
+    const QMap<QString, bool> semEmpresa = estado();
+
+    empresa(configuracao({27, 78, 91}));
+    pri->AtualizaMenus();
+    pri->RecusaEmpresaPorNivel();
+    const QMap<QString, bool> recusada = estado();
+    for (auto it = semEmpresa.cbegin(); it != semEmpresa.cend(); ++it)
+        EXPECT_EQ(recusada.value(it.key()), it.value()) << it.key().toStdString();
+    for (const char* i : {"BacArq", "SerArq", "TitCon", "CadPlaG", "bForBac", "bForLan"})
+        EXPECT_FALSE(habilitado(i)) << i;
+    for (const char* i : {"Arqmen", "EmpArq", "CalArq", "PerArq", "OpeArq", "bForEmp", "bForCalc"})
+        EXPECT_TRUE(habilitado(i)) << i;
+
+    // Still so after a later menu update (an appearance change, say).
+    pri->AtualizaMenus();
+    EXPECT_EQ(estado(), recusada);
+}
+
+// The status panels fit the window on any screen from 1024 pixels wide:
+// they take their share of the screen at most and shrink alike.
+TEST_F(UniPriTest, JanelaCabeNaTela) {
+    for (int largura : {1024, 1280, 1600}) {
+        SCOPED_TRACE(largura);
+        ServicosDoPrincipal().larguraTela = [largura] { return largura; };
+        pri = std::make_unique<TForPri>();
+        pri->BarraBotoes->show();
+        pri->FormActivate();
+        EXPECT_LE(pri->minimumSizeHint().width(), largura);
+        pri->resize(largura, 700);
+        pri->show();
+        QApplication::processEvents();
+        EXPECT_EQ(pri->width(), largura);
+        const QList<int> nominais = TForPri::LargurasPaineis(largura);
+        for (int i = 0; i < 4; ++i) {
+            QLabel* p = pri->Painel(i);
+            const QRect r(p->mapTo(pri.get(), QPoint(0, 0)), p->size());
+            EXPECT_LE(r.right(), largura - 1) << i;
+            if (i < 3) {
+                EXPECT_LE(p->width(), nominais[i]) << i;
+                EXPECT_GT(p->width(), nominais[i] * 8 / 10) << i;
+            }
+        }
+        EXPECT_EQ(pri->Painel(3)->width(), 90);
+        EXPECT_GT(pri->Painel(1)->width(), pri->Painel(0)->width());
+        EXPECT_GT(pri->Painel(0)->width(), pri->Painel(2)->width());
+        pri->hide();
+    }
+}
+
+// A disabled tool button shows a pale grey picture, not a dark coloured one.
+TEST_F(UniPriTest, BotoesDesabilitadosParecemDesabilitados) {
+    auto media = [](const QImage& imagem, int& cor) {
+        long soma = 0, n = 0;
+        cor = 0;
+        for (int y = 8; y < 24; ++y)
+            for (int x = 4; x < 28; ++x) {
+                const QColor c = imagem.pixelColor(x, y);
+                if (c.alpha() < 200)
+                    continue;
+                soma += qGray(c.rgb());
+                cor = std::max({cor, std::abs(c.red() - c.green()), std::abs(c.green() - c.blue()),
+                                std::abs(c.red() - c.blue())});
+                ++n;
+            }
+        return n ? int(soma / n) : 0;
+    };
+    QAction* lan = pri->Item("bForLan");
+    ASSERT_FALSE(lan->isEnabled());
+    int corHabilitado = 0, corDesabilitado = 0;
+    const int claroHabilitado = media(lan->icon().pixmap(32, QIcon::Normal).toImage(), corHabilitado);
+    const int claroDesabilitado = media(lan->icon().pixmap(32, QIcon::Disabled).toImage(), corDesabilitado);
+    EXPECT_LT(claroHabilitado, 100);
+    EXPECT_GT(claroDesabilitado, 150);
+    EXPECT_LE(corDesabilitado, 10);
+
+    // Drawn on screen: the button's own picture is the pale one.
+    pri->BarraBotoes->show();
+    pri->show();
+    QApplication::processEvents();
+    QWidget* botao = pri->BarraBotoes->widgetForAction(lan);
+    ASSERT_NE(botao, nullptr);
+    int corBotao = 0;
+    const QImage tela = botao->grab().toImage();
+    const QRect centro((tela.width() - 32) / 2, (tela.height() - 32) / 2, 32, 32);
+    EXPECT_GT(media(tela.copy(centro), corBotao), 150);
+}
+
+// Destroying the main window with a child window open runs nothing of the
+// main window's own once its members are gone.
+TEST_F(UniPriTest, DestruirComFilhaAbertaNaoTocaOsItens) {
+    registraTodas();
+    empresa(configuracao({}));
+    pri->show();
+    pri->Executa("CadHis");
+    QApplication::processEvents();
+    ASSERT_EQ(pri->Filhas().size(), 1);
+    QAction* janelas = pri->Item("JanArq");
+    ASSERT_TRUE(janelas->isEnabled());
+    // Any change of the window menu's state from here on comes from the
+    // main window's handlers.
+    janelas->setEnabled(false);
+    bool destruindo = false;
+    int mudancas = 0;
+    QObject::connect(janelas, &QAction::changed, janelas, [&] {
+        if (destruindo)
+            ++mudancas;
+    });
+    destruindo = true;
+    pri.reset();
+    EXPECT_EQ(mudancas, 0);
+}
 } // namespace
 
 #include "UniPriTest.moc"
