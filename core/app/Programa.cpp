@@ -1,5 +1,6 @@
 #include "core/app/Programa.h"
 
+#include "admin/ui/JanelasAdmin.h"
 #include "admin/UniDireito.h"
 #include "core/Bibliotecas.h"
 #include "core/Contexto.h"
@@ -149,6 +150,7 @@ void LigaServicosDaInterface() {
         else
             QApplication::restoreOverrideCursor();
     });
+    RegistraJanelasAdministracao();
 }
 
 int ExecutaPrograma(QApplication& app) {
