@@ -64,7 +64,7 @@ ResultadoTroca TrocaOperador(const TabelasTroca& t, const QString& nome, const Q
     if (CodigoEmpresa != 0) {
         const QVariant nivelEmpresa =
             t.tbEmp.lookup(QStringLiteral("cod_emp"), {CodigoEmpresa}, QStringLiteral("niv_emp"));
-        if (!NivelPermiteEmpresa(nivel, nivelEmpresa.toInt())) {
+        if (!nivelEmpresa.isNull() && !NivelPermiteEmpresa(nivel, nivelEmpresa.toInt())) {
             diz(mensagem, QStringLiteral("Operador com Nível não permitido para acessar esta empresa!"));
             return ResultadoTroca::NivelNaoPermitido;
         }

@@ -222,7 +222,7 @@ void TForCalc::transfere() {
         return;
     }
     QWidget* campo = abaixo->focusWidget();
-    if (!campo) {
+    if (!campo || campo == abaixo) {
         close();
         return;
     }
