@@ -5,6 +5,7 @@
 #include "admin/ui/UniFrase.h"
 #include "admin/ui/UniPer.h"
 #include "admin/ui/UniSen.h"
+#include "admin/ui/UniTit.h"
 #include "admin/ui/UniTrava.h"
 #include "core/Contexto.h"
 #include "core/ui/UniPri.h"
@@ -15,6 +16,7 @@ void RegistraJanelasAdministracao() {
     RegistraJanela(QStringLiteral("TForPer"), [] { return new TForPer; });
     RegistraJanela(QStringLiteral("TForTrava"), [] { return new TForTrava; });
     RegistraJanela(QStringLiteral("TForSen"), [] { return new TForSen; });
+    RegistraJanela(QStringLiteral("TForTit"), [] { return new TForTit; });
     if (!DiretorioRaiz.isEmpty())
         InstalaFrases(DiretorioRaiz + QStringLiteral("Tabelas"));
 }
