@@ -8,7 +8,10 @@
 #include "admin/ui/UniTit.h"
 #include "admin/ui/UniTrava.h"
 #include "core/Contexto.h"
+#include "core/ui/Aparencia.h"
 #include "core/ui/UniPri.h"
+
+#include <QIcon>
 
 void RegistraJanelasAdministracao() {
     RegistraJanela(QStringLiteral("TForCalc"), [] { return new TForCalc; });
@@ -19,4 +22,17 @@ void RegistraJanelasAdministracao() {
     RegistraJanela(QStringLiteral("TForTit"), [] { return new TForTit; });
     if (!DiretorioRaiz.isEmpty())
         InstalaFrases(DiretorioRaiz + QStringLiteral("Tabelas"));
+}
+
+void AplicaIconeDoOperador(QWidget* janela) {
+    try {
+        const AmbienteAparencia ambiente = AmbienteDoOperador();
+        if (!ambiente.operador)
+            return;
+        const QString icone = IconeDoOperador(janela->objectName(), ambiente);
+        if (!icone.isEmpty())
+            janela->setWindowIcon(QIcon(icone));
+    } catch (const std::exception&) {
+        // No icon: the window keeps the program's.
+    }
 }

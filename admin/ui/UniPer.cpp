@@ -3,6 +3,7 @@
 #include "admin/PeriodoTrabalho.h"
 #include "core/Acesso.h"
 #include "core/Assinaturas.h"
+#include "admin/ui/JanelasAdmin.h"
 #include "core/Contexto.h"
 #include "core/ui/UniPri.h"
 #include "platform/db/Table.h"
@@ -115,7 +116,7 @@ void TForPer::showEvent(QShowEvent* e) {
 
 void TForPer::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !fechando_)
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !fechando_ && !ocupado_)
         FormActivate();
 }
 
@@ -139,6 +140,7 @@ void TForPer::FormActivate() {
     try {
         if (!localizaOperador())
             return;
+        AplicaIconeDoOperador(this);
         db::Table& opr = tbOpr();
         LiberaAssinatura(opr);
         const MesAno m = CalendarioDoPeriodo(opr.field(QStringLiteral("mes_opr")).asString(),
@@ -156,6 +158,11 @@ void TForPer::moveMes(int meses) {
 }
 
 void TForPer::Bt_MudarClick() {
+    ocupado_ = true;
+    struct Livre {
+        bool& f;
+        ~Livre() { f = false; }
+    } livre{ocupado_};
     ui::pressionar(Bt_Mudar, true);
     try {
         if (!VerificaAcesso(Pesquisa, QStringLiteral("TRO_PER"))) {
@@ -203,6 +210,11 @@ void TForPer::Bt_MudarClick() {
 }
 
 void TForPer::Bt_LiberarClick() {
+    ocupado_ = true;
+    struct Livre {
+        bool& f;
+        ~Livre() { f = false; }
+    } livre{ocupado_};
     ui::pressionar(Bt_Liberar, true);
     try {
         if (!VerificaAcesso(Pesquisa, QStringLiteral("LIB_PER")) || !localizaOperador()) {

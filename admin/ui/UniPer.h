@@ -49,4 +49,7 @@ private:
 
     std::unique_ptr<db::Table> tbOprPropria_;
     bool fechando_ = false;
+    // A button at work: its message boxes give the activation back, which
+    // must not reload the calendar under it.
+    bool ocupado_ = false;
 };
