@@ -4,7 +4,7 @@
 // types each password into the login in turn ("-" keeps what the box holds), and once the main window is
 // up prints what it shows and leaves through the exit window. Every message
 // box is printed as "msg: <text>" (line breaks as "|") and gets its default
-// answer; the phrase of the day prints "frase" and is closed. The recovery window, when it comes, gets the item named by the
+// answer. The recovery window, when it comes, gets the item named by the
 // environment's RECUPERACAO_ITEM (0 when unset). Prints "fim <exit code>" at the end.
 #include "core/Contexto.h"
 #include "core/Inicio.h"
@@ -72,17 +72,18 @@ int main(int argc, char** argv) {
     QTimer operador_;
     operador_.setInterval(20);
     QObject::connect(&operador_, &QTimer::timeout, [&] {
-        if (auto* recuperacao = qobject_cast<TForLiberar*>(QApplication::activeModalWidget())) {
-            diz(QStringLiteral("recuperacao ") + recuperacao->lb_encerrado->text());
-            recuperacao->EscolheItem(qEnvironmentVariableIntValue("RECUPERACAO_ITEM"));
-            recuperacao->btOk->click();
-            return;
-        }
-        // The phrase of the day shows at the first start (the shipped phrase file).
+        // The phrase of the day shows at the first start (the shipped
+        // phrase file): "frase" is printed and the window closed.
         if (QWidget* frase = QApplication::activeModalWidget();
             frase && frase->objectName() == QLatin1String("ForFrase")) {
             diz(QStringLiteral("frase"));
             frase->close();
+            return;
+        }
+        if (auto* recuperacao = qobject_cast<TForLiberar*>(QApplication::activeModalWidget())) {
+            diz(QStringLiteral("recuperacao ") + recuperacao->lb_encerrado->text());
+            recuperacao->EscolheItem(qEnvironmentVariableIntValue("RECUPERACAO_ITEM"));
+            recuperacao->btOk->click();
             return;
         }
         if (auto* saida = qobject_cast<TForDesligar*>(QApplication::activeModalWidget())) {
