@@ -1,5 +1,6 @@
 #include "core/app/Programa.h"
 
+#include "admin/ui/JanelasAdmin.h"
 #include "admin/UniDireito.h"
 #include "companies/ui/Cadastros.h"
 #include "core/Bibliotecas.h"
@@ -151,6 +152,7 @@ void LigaServicosDaInterface() {
         else
             QApplication::restoreOverrideCursor();
     });
+    RegistraJanelasAdministracao();
 }
 
 int ExecutaPrograma(QApplication& app) {

@@ -297,6 +297,9 @@ TEST_F(ProgramaTest, PrimeiroInicioAteAJanelaPrincipalESaida) {
     EXPECT_TRUE(e.linhas.contains("painel0="));
     EXPECT_TRUE(e.linhas.contains("painel2=ZUVARU"));
     EXPECT_TRUE(e.linhas.contains("CadPla=0 LanMen=0 Arqmen=1"));
+    // A fresh install has its phrase file: the phrase of the day shows.
+    EXPECT_TRUE(e.linhas.contains("frase"));
+    EXPECT_FALSE(e.linhas.contains("msg: Arquivo de Frases não encontrado!"));
     EXPECT_TRUE(e.linhas.contains("saida"));
     EXPECT_FALSE(MarcadorSessaoExiste());
     EXPECT_EQ(sessoes(), 0);

@@ -72,6 +72,14 @@ int main(int argc, char** argv) {
     QTimer operador_;
     operador_.setInterval(20);
     QObject::connect(&operador_, &QTimer::timeout, [&] {
+        // The phrase of the day shows at the first start (the shipped
+        // phrase file): "frase" is printed and the window closed.
+        if (QWidget* frase = QApplication::activeModalWidget();
+            frase && frase->objectName() == QLatin1String("ForFrase")) {
+            diz(QStringLiteral("frase"));
+            frase->close();
+            return;
+        }
         if (auto* recuperacao = qobject_cast<TForLiberar*>(QApplication::activeModalWidget())) {
             diz(QStringLiteral("recuperacao ") + recuperacao->lb_encerrado->text());
             recuperacao->EscolheItem(qEnvironmentVariableIntValue("RECUPERACAO_ITEM"));
