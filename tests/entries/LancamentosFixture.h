@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace entriestest {
 
 inline Money R(const char* texto) {
@@ -146,6 +148,57 @@ inline LinhaContraPartida contraPartida(const char* valor, const QString& credit
     g.contaFiscalCredito = credito;
     g.contaFiscalDebito = debito;
     return g;
+}
+
+// The totals recounted from the rows themselves, by the rules of the
+// journal: key -> (debit, credit).
+inline std::map<QString, std::pair<Money, Money>> recontagem(const EmpresaDeLancamentos& e, const QStringList& lotes) {
+    std::map<QString, std::pair<Money, Money>> r;
+    const auto conta = [&](const QString& chave, const Lancamento& l) {
+        auto& [d, c] = r[chave];
+        if (!l.contaFiscalDebito.trimmed().isEmpty())
+            d += l.valor;
+        if (!l.contaFiscalCredito.trimmed().isEmpty())
+            c += l.valor;
+    };
+    r[QString()];
+    for (const Lancamento& l : e.diario()) {
+        conta(QString(), l);
+        if (lotes.contains(l.lote))
+            conta(l.lote, l);
+    }
+    for (const QString& lote : lotes) {
+        r[lote];
+        const QString tabela = "TbLcl" + lote.left(3) + lote.mid(4);
+        if (db::Database::instance().exists(e.empresa, tabela))
+            for (const Lancamento& l : e.diario(tabela))
+                conta(lote, l);
+    }
+    return r;
+}
+
+// TbTot as the recount says it should read, in the form of tbtot().
+inline QStringList tbtotRecontado(const EmpresaDeLancamentos& e, const QStringList& lotes) {
+    QStringList linhas;
+    for (const auto& [chave, somas] : recontagem(e, lotes))
+        linhas << chave + u'=' + somas.first.format() + u'/' + somas.second.format();
+    return linhas;
+}
+
+// Where TbTot and a recount of the rows disagree (empty when they agree);
+// the recount covers the company and every batch key TbTot has or the
+// journal's rows name.
+inline QString divergencias(const EmpresaDeLancamentos& e) {
+    QStringList lotes;
+    for (const QString& linha : e.tbtot())
+        if (!linha.startsWith(u'='))
+            lotes << linha.section(u'=', 0, 0);
+    for (const Lancamento& l : e.diario())
+        if (ChaveDeLoteValida(l.lote) && !lotes.contains(l.lote))
+            lotes << l.lote;
+    const QStringList esperado = tbtotRecontado(e, lotes);
+    const QStringList atual = e.tbtot();
+    return esperado == atual ? QString() : "TbTot " + atual.join(" ") + " recount " + esperado.join(" ");
 }
 
 } // namespace entriestest

@@ -3,7 +3,6 @@
 
 #include "platform/db/WriteUnit.h"
 
-#include <map>
 
 using namespace entriestest;
 
@@ -24,33 +23,6 @@ void insere(const QString& pasta, const QString& tabela, qint64 numero, const ch
               ColunasDoLancamento().join(", :") + ")");
     DefineParametros(q, l);
     q.exec();
-}
-
-// The totals recounted from the rows themselves, by the rules of the
-// journal: key -> (debit, credit).
-std::map<QString, std::pair<Money, Money>> recontagem(const EmpresaDeLancamentos& e, const QStringList& lotes) {
-    std::map<QString, std::pair<Money, Money>> r;
-    const auto conta = [&](const QString& chave, const Lancamento& l) {
-        auto& [d, c] = r[chave];
-        if (!l.contaFiscalDebito.trimmed().isEmpty())
-            d += l.valor;
-        if (!l.contaFiscalCredito.trimmed().isEmpty())
-            c += l.valor;
-    };
-    r[QString()];
-    for (const Lancamento& l : e.diario()) {
-        conta(QString(), l);
-        if (lotes.contains(l.lote))
-            conta(l.lote, l);
-    }
-    for (const QString& lote : lotes) {
-        r[lote];
-        const QString tabela = "TbLcl" + lote.left(3) + lote.mid(4);
-        if (db::Database::instance().exists(e.empresa, tabela))
-            for (const Lancamento& l : e.diario(tabela))
-                conta(lote, l);
-    }
-    return r;
 }
 
 } // namespace
