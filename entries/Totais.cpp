@@ -216,50 +216,30 @@ QStringList RecalculaTotais(const QString& pasta, const ProgressoRecalculo& prog
     QMap<QString, Somas> lotes; // batch key -> totals
     bool lotesLidos = false;
     if (temDiario) {
-        db::Query q;
-        consulta(q, pasta, QStringLiteral("QTotalEmpresa"));
-        q.setSql(QStringList{
-            QStringLiteral("Select sum(val_lct) as Total, \"D\" as tipo"), QStringLiteral("From tblct"),
-            QStringLiteral("where cfd_lct is not null and"), QStringLiteral("      cfd_lct <> \"\""),
-            QStringLiteral("union"), QStringLiteral("Select sum(val_lct) as Total, \"C\" as tipo"),
-            QStringLiteral("From tblct"), QStringLiteral("where cfc_lct is not null and"),
-            QStringLiteral("      cfc_lct <> \"\"")});
-        try {
-            q.open();
-            for (q.first(); !q.eof(); q.next()) {
-                const QString tipo = q.field(QStringLiteral("tipo")).asString();
-                (tipo == QLatin1String("D") ? empresa.debito : empresa.credito) =
-                    q.field(QStringLiteral("Total")).asMoney();
-            }
-            empresaLida = true;
-        } catch (const db::Error& e) {
-            falhou(falhas, QStringLiteral("Erro na consulta do Total de Lançamentos!"), q, janela, e);
-        }
-        barra(33);
-
-        // 2. The batches' tagged journal rows, grouped.
+        // 1-2. One pass over the journal, grouped by batch tag: each group's
+        // debit and credit, the company's being the sum of every group (tags
+        // that name no batch included).
         db::Query g;
         consulta(g, pasta, QStringLiteral("QTotalLotes"));
         g.setSql(QStringList{
-            QStringLiteral("Select lot_lct as Lote, \"D\" as Tipo, sum(val_lct) as Valor"),
-            QStringLiteral("From tblct"), QStringLiteral("where cfd_lct is not null and"),
-            QStringLiteral("      cfd_lct <> \"\""), QStringLiteral("group by lot_lct"), QStringLiteral("union"),
-            QStringLiteral("Select lot_lct, \"C\" as Tipo, sum(val_lct) as Valor"), QStringLiteral("From tblct"),
-            QStringLiteral("where cfc_lct is not null and"), QStringLiteral("      cfc_lct <> \"\""),
-            QStringLiteral("group by lot_lct"), QStringLiteral("order by lot_lct")});
+            QStringLiteral("Select lot_lct as Lote,"),
+            QStringLiteral("       sum(case when cfd_lct <> \"\" then val_lct else 0 end) as Debito,"),
+            QStringLiteral("       sum(case when cfc_lct <> \"\" then val_lct else 0 end) as Credito"),
+            QStringLiteral("From tblct"), QStringLiteral("group by lot_lct")});
         try {
             g.open();
             for (g.first(); !g.eof(); g.next()) {
+                const Money debito = g.field(QStringLiteral("Debito")).asMoney();
+                const Money credito = g.field(QStringLiteral("Credito")).asMoney();
+                empresa.debito += debito;
+                empresa.credito += credito;
                 const QString lote = g.field(QStringLiteral("Lote")).asString().trimmed();
-                if (!ChaveDeLoteValida(lote)) // blank, closings ("0") and malformed tags
-                    continue;
-                Somas& s = lotes[lote];
-                (g.field(QStringLiteral("Tipo")).asString() == QLatin1String("D") ? s.debito : s.credito) =
-                    g.field(QStringLiteral("Valor")).asMoney();
+                if (ChaveDeLoteValida(lote)) // not blank, closings ("0") nor malformed tags
+                    lotes[lote] = Somas{debito, credito};
             }
-            lotesLidos = true;
+            empresaLida = lotesLidos = true;
         } catch (const db::Error& e) {
-            falhou(falhas, QStringLiteral("Erro na consulta do total de lotes na tabela principal!"), g, janela, e);
+            falhou(falhas, QStringLiteral("Erro na consulta do Total de Lançamentos!"), g, janela, e);
         }
         barra(66);
     }

@@ -3,6 +3,8 @@
 
 #include "platform/db/WriteUnit.h"
 
+#include <QFile>
+
 
 using namespace entriestest;
 
@@ -176,4 +178,29 @@ TEST(Totais, RecalculationWithoutJournal) {
     insere(e.empresa, "TbLcl0012024", 1, "4,00", "1.1.02", "", "001/2024");
     EXPECT_TRUE(RecalculaTotais(e.empresa).isEmpty());
     EXPECT_EQ(e.tbtot(), QStringList{"001/2024=4,00/0,00"});
+}
+
+// A batch table that cannot be read is reported and its row left as it was;
+// the other rows are still written.
+TEST(Totais, RecalculationReportsAFailedPass) {
+    EmpresaDeLancamentos e;
+    msg::ScriptedMessages script;
+    e.lote("001/2024");
+    e.lote("002/2024");
+    db::TableDef estranha;
+    estranha.name = "TbLcl0012024";
+    estranha.fields = {{"outro", db::FieldType::Integer, 0, false}};
+    db::Database::instance().createTable(e.empresa, estranha);
+    insere(e.empresa, "TbLct", 1, "1,00", "1.1.01", "", "001/2024");
+    insere(e.empresa, "TbLct", 2, "2,00", "1.1.01", "", "002/2024");
+    MovimentoTotais velho;
+    velho.soma("001/2024", R("9,00"), Money());
+    velho.aplica(e.empresa);
+    const QStringList falhas = RecalculaTotais(e.empresa);
+    EXPECT_EQ(falhas, QStringList{"Erro na consulta aos dados da tabela TbLcl0012024.db"});
+    EXPECT_EQ(script.count(msg::Kind::Error) + script.count(msg::Kind::Warning) +
+                  script.count(msg::Kind::Information),
+              1);
+    EXPECT_EQ(e.tbtot(), (QStringList{"=3,00/0,00", "001/2024=9,00/0,00", "002/2024=2,00/0,00"}));
+    EXPECT_TRUE(QFile::exists(e.empresa + "/ErrosSQL.txt"));
 }
