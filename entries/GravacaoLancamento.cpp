@@ -397,16 +397,22 @@ Lancamento ServicoLancamentos::linhaContraPartida(const LinhaContraPartida& g) c
 }
 
 void ServicoLancamentos::insere(const Lancamento& l) {
-    db::Query q;
-    q.setName(QStringLiteral("QInserir"));
-    q.setDatabaseName(m_ambiente.pastaEmpresa);
-    const QStringList& colunas = ColunasDoLancamento();
-    q.addLine(QStringLiteral("INSERT INTO ") + m_ambiente.tabela);
-    q.addLine(u'(' + colunas.join(QStringLiteral(", ")) + u')');
-    q.addLine(QStringLiteral("VALUES"));
-    q.addLine(QStringLiteral("(:") + colunas.join(QStringLiteral(", :")) + u')');
-    DefineParametros(q, l);
-    q.exec();
+    if (!m_diario) {
+        auto t = std::make_shared<db::Table>();
+        t->setDatabaseName(m_ambiente.pastaEmpresa);
+        t->setTableName(m_ambiente.tabela);
+        t->open();
+        m_diario = std::move(t);
+    }
+    db::Table& t = *m_diario;
+    t.append();
+    try {
+        EscreveLancamento(t, l);
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
 }
 
 void ServicoLancamentos::atualiza(const Lancamento& l) {

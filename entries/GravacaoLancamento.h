@@ -7,7 +7,12 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace db {
+class Table;
+}
 
 // Saving journal entries: a new entry with its counter-entries, an altered
 // entry with the changes of its counter-entries, and the deletion of one
@@ -134,6 +139,9 @@ private:
     QString loteDaGravacao() const;
 
     AmbienteLancamento m_ambiente;
+    // The journal's cursor for insertions (its statement prepared once),
+    // opened at the first one.
+    std::shared_ptr<db::Table> m_diario;
 };
 
 // A grid date that counts: neither empty nor the bare mask.

@@ -50,6 +50,46 @@ Lancamento LeLancamento(db::Dataset& d) {
     return l;
 }
 
+void EscreveLancamento(db::Dataset& d, const Lancamento& l) {
+    const auto t = [&](const char* c, const QString& v) { d.field(QLatin1String(c)).setString(v.trimmed()); };
+    const auto i = [&](const char* c, qint64 v) { d.field(QLatin1String(c)).setInteger(v); };
+    const auto data = [&](const char* c, const QDate& v) {
+        if (v.isValid())
+            d.field(QLatin1String(c)).setDate(v);
+        else
+            d.field(QLatin1String(c)).clear();
+    };
+    i("NUM_LCT", l.numero);
+    data("DAT_LCT", l.data);
+    t("CFD_LCT", l.contaFiscalDebito);
+    t("CCD_LCT", l.centroCustoDebito);
+    i("CHD_LCT", l.historicoDebito);
+    d.field(QStringLiteral("HVD_LCT")).setString(l.historicoVariavelDebito);
+    t("CFC_LCT", l.contaFiscalCredito);
+    i("CHC_LCT", l.historicoCredito);
+    d.field(QStringLiteral("HVC_LCT")).setString(l.historicoVariavelCredito);
+    d.field(QStringLiteral("VAL_LCT")).setMoney(l.valor);
+    t("ORL_LCT", l.origem);
+    i("COR_LCT", l.registroOrigem);
+    i("ASS_OPR", l.assinatura);
+    t("LOT_LCT", l.lote);
+    t("CGD_LCT", l.contaGerencialDebito);
+    t("CGC_LCT", l.contaGerencialCredito);
+    t("CCC_LCT", l.centroCustoCredito);
+    i("RED_LCT", l.receitaDespesa);
+    i("ENC_LCT", l.encerramento);
+    t("ALT_LCT", l.alt);
+    t("CAI_LCT", l.cai);
+    i("CRD_LCT", l.reduzidoDebito);
+    i("CRC_LCT", l.reduzidoCredito);
+    i("PLA_LCT", l.plano);
+    i("VIN_LCT", l.vinculo);
+    i("DDV_LCT", l.digitoDebito);
+    i("DCV_LCT", l.digitoCredito);
+    data("DTV_LCT", l.vencimento);
+    data("DTP_LCT", l.pagamento);
+}
+
 void DefineParametros(db::Query& q, const Lancamento& l) {
     const auto data = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
     q.setParam("NUM_LCT", l.numero);

@@ -61,6 +61,8 @@ const QStringList& ColunasDoLancamento();
 
 // The current row of a query or table as a record.
 Lancamento LeLancamento(db::Dataset& linha);
+// Every column into the current record of a table in insert or edit state.
+void EscreveLancamento(db::Dataset& linha, const Lancamento& l);
 // Every column as a parameter of the same name (blank texts and invalid
 // dates become NULL).
 void DefineParametros(db::Query& consulta, const Lancamento& l);
