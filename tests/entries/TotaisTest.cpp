@@ -1,3 +1,4 @@
+#include "core/TabEmpresa.h"
 #include "entries/Totais.h"
 #include "tests/entries/LancamentosFixture.h"
 
@@ -203,4 +204,29 @@ TEST(Totais, RecalculationReportsAFailedPass) {
               1);
     EXPECT_EQ(e.tbtot(), (QStringList{"=3,00/0,00", "001/2024=9,00/0,00", "002/2024=2,00/0,00"}));
     EXPECT_TRUE(QFile::exists(e.empresa + "/ErrosSQL.txt"));
+}
+
+// The company data module's recount after each post of the entry grid gives
+// the working batch's row what the recalculation gives it: its journal rows
+// and the rows of its own table.
+TEST(Totais, DataModuleRecountAgreesWithTheRecalculation) {
+    EmpresaDeLancamentos e;
+    e.lote("001/2024");
+    criaTabela(e.empresa, "TbLcl0012024", "TbLcl");
+    insere(e.empresa, "TbLct", 1, "1,00", "1.1.01", "2.1.01", "001/2024");
+    insere(e.empresa, "TbLct", 2, "2,00", "1.1.01", "", "");
+    insere(e.empresa, "TbLcl0012024", 1, "4,00", "", "2.1.01", "001/2024");
+    ASSERT_TRUE(RecalculaTotais(e.empresa).isEmpty());
+    const QStringList recalculado = e.tbtot();
+    MovimentoTotais estraga;
+    estraga.soma(QString(), R("50,00"), Money());
+    estraga.soma("001/2024", R("50,00"), Money());
+    estraga.aplica(e.empresa);
+
+    LoteAtual = "001/2024";
+    TTabEmpresa modulo;
+    modulo.TbTot.setDatabaseName(e.empresa);
+    modulo.AtualizaTotais();
+    EXPECT_EQ(e.tbtot(), recalculado);
+    EXPECT_EQ(recalculado, (QStringList{"=3,00/1,00", "001/2024=1,00/5,00"}));
 }
