@@ -3,6 +3,9 @@
 
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
+#include "core/Semaforo.h"
+
+#include <QFile>
 #include "platform/db/Error.h"
 
 using namespace entriestest;
@@ -303,4 +306,35 @@ TEST(GravaLancamento, LinkMustNameAnExistingMainEntry) {
     msg::ScriptedMessages script;
     script.expect(msg::Answer::Yes); // one side only: the balance question
     EXPECT_TRUE(s.gravaNovo(v).gravado());
+}
+
+// The journal is locked under the one name "TbLct", with or without a
+// working batch, and given back after a save that went in and after one
+// that failed.
+TEST(GravaLancamento, JournalLockGivenBackAfterEverySave) {
+    EmpresaDeLancamentos e;
+    DiretorioRaiz = e.folder.path() + "/";
+    CodigoEmpresa = 1;
+    TravamentoAtivo = true;
+    e.lote("001/2024");
+    const auto detentor = [&](const char* nome) {
+        QFile f(ArquivoSemaforo(1));
+        if (!f.open(QIODevice::ReadOnly))
+            return -2;
+        return ProcuraSemaforo(QString::fromLatin1(nome), f.readAll());
+    };
+    for (const QString& lote : {QString(), QStringLiteral("001/2024")}) {
+        ServicoLancamentos s(e.ambiente(lote));
+        ASSERT_TRUE(s.gravaNovo(cartao("1,00", "1.1.01", "2.1.01")).gravado());
+        EXPECT_EQ(detentor("TBLCT"), 0) << lote.toStdString();
+        s.antesDeGravarLinha = [](int) { throw db::Error("falha"); };
+        EXPECT_EQ(s.gravaNovo(cartao("1,00", "1.1.01", "2.1.01")).situacao, Situacao::Falhou);
+        EXPECT_EQ(detentor("TBLCT"), 0) << lote.toStdString();
+        EXPECT_EQ(detentor("TBLCL"), -1) << lote.toStdString();
+    }
+    ServicoLancamentos s(e.ambiente());
+    ASSERT_TRUE(s.gravaAlteracao(1, cartao("2,00", "1.1.01", "2.1.01")).gravado());
+    ASSERT_TRUE(s.exclui(2).gravado());
+    EXPECT_EQ(detentor("TBLCT"), 0);
+    TravamentoAtivo = false;
 }
