@@ -496,7 +496,7 @@ RespostaGravacao ServicoLancamentos::assina(qint64 numero, int modo) {
 // ---------------------------------------------------------------------------
 // A new entry
 
-RespostaGravacao ServicoLancamentos::gravaNovo(const CartaoLancamento& c) {
+RespostaGravacao ServicoLancamentos::gravaNovoNaUnidade(const CartaoLancamento& c) {
     RespostaGravacao r = verifica(c);
     if (!r.gravado())
         return r;
@@ -601,7 +601,7 @@ RespostaGravacao ServicoLancamentos::verificaVinculo(const Lancamento& armazenad
     return gravado();
 }
 
-RespostaGravacao ServicoLancamentos::gravaAlteracao(qint64 numero, const CartaoLancamento& c) {
+RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, const CartaoLancamento& c) {
     RespostaGravacao r = verifica(c);
     if (!r.gravado())
         return r;
@@ -732,7 +732,7 @@ RespostaGravacao ServicoLancamentos::gravaAlteracao(qint64 numero, const CartaoL
 // ---------------------------------------------------------------------------
 // Deleting one entry (its counter-entries stay)
 
-RespostaGravacao ServicoLancamentos::exclui(qint64 numero) {
+RespostaGravacao ServicoLancamentos::excluiNaUnidade(qint64 numero) {
     const std::optional<Lancamento> armazenado = leRegistro(numero);
     if (!armazenado)
         return situacao(Situacao::Encerrado);
@@ -765,4 +765,33 @@ RespostaGravacao ServicoLancamentos::exclui(qint64 numero) {
                      QString::fromUtf8(e.what()));
     }
     return r;
+}
+
+// ---------------------------------------------------------------------------
+// A read that fails before the write (a table missing or held exclusively)
+// stops the operation with the database's message, as a failed write does.
+
+RespostaGravacao ServicoLancamentos::gravaNovo(const CartaoLancamento& c) {
+    try {
+        return gravaNovoNaUnidade(c);
+    } catch (const std::exception& e) {
+        return falha(QStringLiteral("Erro:\r\nLançamento nao efetuado\r\n"), QString::fromUtf8(e.what()));
+    }
+}
+
+RespostaGravacao ServicoLancamentos::gravaAlteracao(qint64 numero, const CartaoLancamento& c) {
+    try {
+        return gravaAlteracaoNaUnidade(numero, c);
+    } catch (const std::exception& e) {
+        return falha(QStringLiteral("Erro:\r\nAlteração nao efetuada\r\n"), QString::fromUtf8(e.what()));
+    }
+}
+
+RespostaGravacao ServicoLancamentos::exclui(qint64 numero) {
+    try {
+        return excluiNaUnidade(numero);
+    } catch (const std::exception& e) {
+        return falha(QStringLiteral("Erro:\r\nNão foi possivel excluir lançamentos da grade\r\n"),
+                     QString::fromUtf8(e.what()));
+    }
 }

@@ -126,6 +126,9 @@ public:
     std::function<void(int linha)> antesDeGravarLinha;
 
 private:
+    RespostaGravacao gravaNovoNaUnidade(const CartaoLancamento& cartao);
+    RespostaGravacao gravaAlteracaoNaUnidade(qint64 numero, const CartaoLancamento& cartao);
+    RespostaGravacao excluiNaUnidade(qint64 numero);
     struct Lote;
     Lote leLote(const QString& lote) const;
     std::optional<Lancamento> leRegistro(qint64 numero) const;

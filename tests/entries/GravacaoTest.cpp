@@ -6,6 +6,8 @@
 #include "core/Semaforo.h"
 
 #include <QFile>
+
+#include <memory>
 #include "platform/db/Error.h"
 
 using namespace entriestest;
@@ -337,4 +339,46 @@ TEST(GravaLancamento, JournalLockGivenBackAfterEverySave) {
     ASSERT_TRUE(s.exclui(2).gravado());
     EXPECT_EQ(detentor("TBLCT"), 0);
     TravamentoAtivo = false;
+}
+
+// The double card: a counter-entry's history goes to the side it has; with
+// position 86 the due and payment dates are written, and a cost centre with
+// position 46.
+TEST(GravaLancamento, DoubleCardDatesAndCostCentres) {
+    EmpresaDeLancamentos e;
+    ConfiguracaoEmpresa cfg = ConfiguracaoEmpresa::novaEmpresa();
+    cfg.defineMarcado(19, true);
+    cfg.defineMarcado(46, true);
+    cfg.defineMarcado(86, true);
+    auto s = std::make_unique<ServicoLancamentos>(e.ambiente({}, cfg.codifica()));
+    CartaoLancamento c = cartao("0,30", "", "2.1.01");
+    c.historicoCredito = 3;
+    c.historicoVariavelCredito = "CREDITO";
+    c.centroCustoCredito = "CC2";
+    c.vencimento = "20/03/2024";
+    c.contraPartidas << contraPartida("0,30", "", "1.1.01");
+    c.contraPartidas[0].historico = 9;
+    c.contraPartidas[0].historicoVariavel = " DEBITO ";
+    c.contraPartidas[0].pagamento = "16/03/2024";
+    c.contraPartidas[0].centroCustoDebito = "CC1";
+    ASSERT_TRUE(s->gravaNovo(c).gravado());
+    s.reset(); // its journal cursor closes
+    const QList<Lancamento> d = e.diario();
+    ASSERT_EQ(d.size(), 2);
+    EXPECT_EQ(d[0].historicoCredito, 3);
+    EXPECT_EQ(d[0].historicoVariavelCredito, "CREDITO");
+    EXPECT_EQ(d[0].centroCustoCredito, "CC2");
+    EXPECT_EQ(d[0].vencimento, QDate(2024, 3, 20));
+    EXPECT_EQ(d[1].historicoDebito, 9);
+    EXPECT_EQ(d[1].historicoVariavelDebito, "DEBITO");
+    EXPECT_EQ(d[1].historicoCredito, 0);
+    EXPECT_EQ(d[1].pagamento, QDate(2024, 3, 16));
+    EXPECT_EQ(d[1].centroCustoDebito, "CC1");
+    EXPECT_EQ(d[1].reduzidoDebito, 101);
+
+    // A missing journal stops the save with the database's message.
+    db::Database::instance().remove(e.empresa, "TbLct");
+    const RespostaGravacao r = ServicoLancamentos(e.ambiente()).gravaNovo(cartao("1,00", "1.1.01", "2.1.01"));
+    EXPECT_EQ(r.situacao, Situacao::Falhou);
+    EXPECT_TRUE(r.mensagem.startsWith("Erro:\r\nLançamento nao efetuado\r\n"));
 }
