@@ -20,8 +20,10 @@ using Situacao = RespostaGravacao::Situacao;
 
 namespace {
 
-// The journal is locked under one name whatever the working batch.
-const QString kTrava = QStringLiteral("TbLct");
+// The journal is locked under one name whatever the working batch, and the
+// totals under theirs, for the other programs of the suite that honour the
+// semaphore (this program's writers are kept apart by the write unit).
+const QStringList kTrava{QStringLiteral("TbLct"), QStringLiteral("TbTot")};
 
 const QString kDatasAnteriores =
     QStringLiteral("As datas de vencimento e pagamento não podem ser anteriores à data do lançamento!");
@@ -73,10 +75,10 @@ bool cheio(const QString& s) {
 // The journal's semaphore lock for the length of one write.
 class TravaDoDiario {
 public:
-    TravaDoDiario() : m_tomada(TravaTabelas({kTrava})) {}
+    TravaDoDiario() : m_tomada(TravaTabelas(kTrava)) {}
     ~TravaDoDiario() {
         if (m_tomada)
-            DestravaTabelas({kTrava});
+            DestravaTabelas(kTrava);
     }
     bool tomada() const { return m_tomada; }
 

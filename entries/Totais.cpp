@@ -109,6 +109,12 @@ void MovimentoTotais::aplica(const QString& pasta) const {
     unidade.commit();
 }
 
+void CriaLinhaDeTotais(const QString& pasta, const QString& chave) {
+    MovimentoTotais m;
+    m.soma(chave.trimmed(), Money(), Money());
+    m.aplica(pasta);
+}
+
 TotaisDaLinha LeTotais(const QString& pasta, const QString& chave) {
     db::Query q;
     consulta(q, pasta, QStringLiteral("QTotais"));

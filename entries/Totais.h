@@ -50,6 +50,10 @@ private:
     QMap<QString, Delta> m_deltas;
 };
 
+// The totals row of `chave` made with zero totals when missing (the entry
+// window's Incluir does so for the working batch, or the company).
+void CriaLinhaDeTotais(const QString& pasta, const QString& chave);
+
 struct TotaisDaLinha {
     bool existe = false;
     Money debito, credito;

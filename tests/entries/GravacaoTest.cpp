@@ -338,6 +338,7 @@ TEST(GravaLancamento, JournalLockGivenBackAfterEverySave) {
     ASSERT_TRUE(s.gravaAlteracao(1, cartao("2,00", "1.1.01", "2.1.01")).gravado());
     ASSERT_TRUE(s.exclui(2).gravado());
     EXPECT_EQ(detentor("TBLCT"), 0);
+    EXPECT_EQ(detentor("TBTOT"), 0);
     TravamentoAtivo = false;
 }
 

@@ -112,6 +112,10 @@ TEST(Totais, BatchLimits) {
 TEST(Totais, PanelFigures) {
     EmpresaDeLancamentos e;
     EXPECT_FALSE(FigurasDoPainel(e.empresa, "001/2024").achou);
+    CriaLinhaDeTotais(e.empresa, "001/2024");
+    CriaLinhaDeTotais(e.empresa, "001/2024");
+    EXPECT_EQ(e.tbtot(), QStringList{"001/2024=0,00/0,00"});
+    EXPECT_TRUE(FigurasDoPainel(e.empresa, "001/2024").achou);
     MovimentoTotais m;
     m.soma(QString(), R("10,00"), R("20,00"));
     m.soma("001/2024", R("0,01"), Money());
