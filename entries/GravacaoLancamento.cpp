@@ -342,7 +342,38 @@ Lancamento ServicoLancamentos::linhaPrincipal(const CartaoLancamento& c) const {
     return l;
 }
 
-Lancamento ServicoLancamentos::linhaContraPartida(const LinhaContraPartida& g) const {
+ServicoLancamentos::CodigosDoPlano ServicoLancamentos::codigosDoPlano(const QList<LinhaContraPartida>& linhas) const {
+    QStringList contas;
+    for (const LinhaContraPartida& g : linhas)
+        for (const QString& c : {g.contaFiscalDebito.trimmed(), g.contaFiscalCredito.trimmed()})
+            if (!c.isEmpty() && !contas.contains(c))
+                contas << c;
+    CodigosDoPlano codigos;
+    if (contas.isEmpty())
+        return codigos;
+    try {
+        db::Query q;
+        q.setName(QStringLiteral("QPlano"));
+        q.setDatabaseName(m_ambiente.pastaCentral);
+        q.addLine(QStringLiteral("SELECT CDE_PLA, CDR_PLA, DIG_PLA FROM ") +
+                  TabelaDoPlano(QStringLiteral("F"), m_ambiente.configuracao));
+        QStringList parametros;
+        for (int i = 0; i < contas.size(); ++i) {
+            parametros << QStringLiteral(":C%1").arg(i);
+            q.setParam(QStringLiteral("C%1").arg(i), contas[i]);
+        }
+        q.addLine(QStringLiteral("WHERE CDE_PLA IN (") + parametros.join(QStringLiteral(", ")) + u')');
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            codigos.insert(q.field(QStringLiteral("CDE_PLA")).asString().trimmed(),
+                           {q.field(QStringLiteral("CDR_PLA")).asInteger(), q.field(QStringLiteral("DIG_PLA")).asInteger()});
+    } catch (const db::Error&) {
+        // no chart: the codes stay 0
+    }
+    return codigos;
+}
+
+Lancamento ServicoLancamentos::linhaContraPartida(const LinhaContraPartida& g, const CodigosDoPlano& plano) const {
     const QString& cfg = m_ambiente.configuracao;
     const bool centros = PosicaoConfiguracao(cfg, 46) == QLatin1String("S");
     const bool dupla = PosicaoConfiguracao(cfg, 19) == QLatin1String("S");
@@ -361,23 +392,10 @@ Lancamento ServicoLancamentos::linhaContraPartida(const LinhaContraPartida& g) c
     }
     // Reduced codes and check digits from the chart rows of the fiscal codes.
     const auto doPlano = [&](const QString& conta, qint64& reduzido, qint64& digito) {
-        if (conta.isEmpty())
-            return;
-        try {
-            db::Query q;
-            q.setName(QStringLiteral("QPlano"));
-            q.setDatabaseName(m_ambiente.pastaCentral);
-            q.addLine(QStringLiteral("SELECT CDR_PLA, DIG_PLA FROM ") + TabelaDoPlano(QStringLiteral("F"), cfg));
-            q.addLine(QStringLiteral("WHERE CDE_PLA = :CONTA"));
-            q.setParam(QStringLiteral("CONTA"), conta);
-            q.open();
-            if (q.recordCount() > 0) {
-                q.first();
-                reduzido = q.field(QStringLiteral("CDR_PLA")).asInteger();
-                digito = q.field(QStringLiteral("DIG_PLA")).asInteger();
-            }
-        } catch (const db::Error&) {
-            // no chart: the codes stay 0
+        const auto it = plano.constFind(conta);
+        if (it != plano.cend()) {
+            reduzido = it->first;
+            digito = it->second;
         }
     };
     doPlano(l.contaFiscalDebito, l.reduzidoDebito, l.digitoDebito);
@@ -528,6 +546,7 @@ RespostaGravacao ServicoLancamentos::gravaNovoNaUnidade(const CartaoLancamento& 
         }
     }
 
+    const CodigosDoPlano plano = codigosDoPlano(c.contraPartidas);
     TravaDoDiario trava;
     if (!trava.tomada())
         return situacao(Situacao::Interrompido, CampoLancamento::Valor);
@@ -546,7 +565,7 @@ RespostaGravacao ServicoLancamentos::gravaNovoNaUnidade(const CartaoLancamento& 
         for (const LinhaContraPartida& g : c.contraPartidas) {
             if (g.excluir || !DataPreenchida(g.data))
                 continue;
-            Lancamento cp = linhaContraPartida(g);
+            Lancamento cp = linhaContraPartida(g, plano);
             cp.numero = ++numero;
             cp.vinculo = principal.numero;
             if (antesDeGravarLinha)
@@ -638,6 +657,7 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, cons
     if (!VerificaOrigem(armazenado->origem))
         return situacao(Situacao::Encerrado);
 
+    const CodigosDoPlano plano = codigosDoPlano(c.contraPartidas);
     TravaDoDiario trava;
     if (!trava.tomada())
         return situacao(Situacao::Interrompido, CampoLancamento::Valor);
@@ -693,7 +713,7 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, cons
                 const std::optional<Lancamento> cp = leRegistro(g.numero);
                 if (!cp)
                     throw db::Error(QStringLiteral("Lançamento %1 não encontrado").arg(g.numero));
-                Lancamento alterado = linhaContraPartida(g);
+                Lancamento alterado = linhaContraPartida(g, plano);
                 alterado.numero = cp->numero;
                 alterado.vinculo = cp->vinculo < 1 ? 0 : cp->vinculo;
                 alterado.origem = cp->origem;
@@ -711,7 +731,7 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, cons
             }
             if (!DataPreenchida(g.data))
                 continue;
-            Lancamento nova = linhaContraPartida(g);
+            Lancamento nova = linhaContraPartida(g, plano);
             if (proximo == 0)
                 proximo = ProximoNumeroLancamento(unidade, m_ambiente.tabela);
             nova.numero = proximo++;

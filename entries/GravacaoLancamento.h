@@ -4,6 +4,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/text/Money.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -135,7 +136,11 @@ private:
     RespostaGravacao verificaVinculo(const Lancamento& armazenado, const CartaoLancamento& cartao) const;
     RespostaGravacao assina(qint64 numero, int modo);
     Lancamento linhaPrincipal(const CartaoLancamento& c) const;
-    Lancamento linhaContraPartida(const LinhaContraPartida& g) const;
+    // Reduced code and check digit of each fiscal account the rows name, read
+    // from the chart in one query (accounts not found are left out).
+    using CodigosDoPlano = QHash<QString, std::pair<qint64, qint64>>;
+    CodigosDoPlano codigosDoPlano(const QList<LinhaContraPartida>& linhas) const;
+    Lancamento linhaContraPartida(const LinhaContraPartida& g, const CodigosDoPlano& plano) const;
     void insere(const Lancamento& l);
     void atualiza(const Lancamento& l);
     void apaga(qint64 numero);
