@@ -60,23 +60,27 @@ int AnoDoPeriodo() {
     return datas::fullYear(ok && n >= 0 ? n : 0);
 }
 
-bool DataNoPeriodo(const QString& data) {
+QString MotivoForaDoPeriodo(const QString& data) {
     const bool semMes = vazio(MesPeriodo.str());
     const bool semAno = vazio(AnoPeriodo.str());
     if (semMes && semAno)
-        return true;
+        return {};
 
     const QDate d = datas::fromText(data);
-    if (!d.isValid()) {
-        msg::warning("Data inválida!");
-        return false;
-    }
+    if (!d.isValid())
+        return QStringLiteral("Data inválida!");
     if ((!semAno && d.year() != AnoDoPeriodo()) ||
-        (!semMes && d.month() != MesPeriodo.str().trimmed().toInt())) {
-        msg::warning("Data está fora do período selecionado!");
-        return false;
-    }
-    return true;
+        (!semMes && d.month() != MesPeriodo.str().trimmed().toInt()))
+        return QStringLiteral("Data está fora do período selecionado!");
+    return {};
+}
+
+bool DataNoPeriodo(const QString& data) {
+    const QString motivo = MotivoForaDoPeriodo(data);
+    if (motivo.isEmpty())
+        return true;
+    msg::warning(motivo);
+    return false;
 }
 
 bool BackupEmAndamento() {

@@ -47,6 +47,9 @@ int AnoDoPeriodo();
 // True when the date text may be used under the working period (MesPeriodo,
 // AnoPeriodo; either may be blank). A refusal shows its warning first.
 bool DataNoPeriodo(const QString& data);
+// The same test without showing anything: the warning DataNoPeriodo would
+// show, or an empty text when the date may be used.
+QString MotivoForaDoPeriodo(const QString& data);
 
 // ---- Backup markers ----------------------------------------------------
 // True, after a warning, while a backup or restore holds the data folder

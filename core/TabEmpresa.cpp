@@ -515,7 +515,19 @@ bool TTabEmpresa::totalizaLinha(const QString& codigo, const QString& lote) {
             q.setParam(QStringLiteral("LOTE"), lote);
         }
         q.open();
-        return q.field(QStringLiteral("TOT")).asMoney();
+        Money total = q.field(QStringLiteral("TOT")).asMoney();
+        // A batch's row also covers the rows of the batch's own table.
+        const QString tabelaLote = NomeTabelaLote(lote);
+        if (!lote.isEmpty() && db::Database::instance().exists(DiretorioEmpresa, tabelaLote)) {
+            db::Query t;
+            t.setName(QStringLiteral("QTotais"));
+            t.setDatabaseName(DiretorioEmpresa);
+            t.addLine(QStringLiteral("SELECT SUM(VAL_LCT) TOT FROM %2 WHERE %1 <> \"\" AND NOT %1 IS NULL")
+                          .arg(QLatin1String(coluna), tabelaLote));
+            t.open();
+            total += t.field(QStringLiteral("TOT")).asMoney();
+        }
+        return total;
     };
 
     // Look-up and creation of the row in one write unit: two stations never

@@ -221,6 +221,16 @@ QString Money::format(const QString& pattern) const {
 // else, or no digit at all, is not a number. Decimals beyond the fourth are
 // rounded half away from zero.
 bool Money::parse(const QString& text, Money& out) {
+    return parseWith(text, out, false);
+}
+
+bool Money::parseTyped(const QString& text, Money& out) {
+    return parseWith(text, out, true);
+}
+
+// `typed`: a lone "." is always the decimal point and the integer part is
+// bounded to 13 digits, the widest amount an entry field takes.
+bool Money::parseWith(const QString& text, Money& out, bool typed) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
@@ -240,7 +250,11 @@ bool Money::parse(const QString& text, Money& out) {
         return false;
 
     QChar decimalMark = QLatin1Char(',');
-    if (commas == 0 && dots > 0) {
+    if (typed && commas == 0 && dots > 0) {
+        if (dots > 1)
+            return false;
+        decimalMark = QLatin1Char('.');
+    } else if (commas == 0 && dots > 0) {
         // Thousands groups only when they are well formed: a first group of
         // one to three digits not starting with 0, then groups of three.
         const QStringList groups = body.split(QLatin1Char('.'));
@@ -260,6 +274,7 @@ bool Money::parse(const QString& text, Money& out) {
     bool roundUp = false;
     bool inDecimals = false;
     bool anyDigit = false;
+    int integerDigits = 0; // significant ones
     for (QChar c : body) {
         if (c == decimalMark) {
             if (inDecimals)
@@ -272,6 +287,8 @@ bool Money::parse(const QString& text, Money& out) {
             anyDigit = true;
             const int d = c.unicode() - '0';
             if (!inDecimals) {
+                if (whole > 0 || d > 0)
+                    ++integerDigits;
                 whole = whole * 10 + d;
                 if (whole > Wide(kMax))
                     return false;
@@ -287,6 +304,8 @@ bool Money::parse(const QString& text, Money& out) {
         }
     }
     if (!anyDigit)
+        return false;
+    if (typed && integerDigits > 13)
         return false;
     while (fracDigits < 4) {
         frac *= 10;

@@ -45,7 +45,14 @@ public:
     // "12,5", "-3", " 7 "). Returns false, leaving `out` untouched, when the
     // text holds no number.
     static bool parse(const QString& text, Money& out);
+    // Reads an amount as an operator types it into an amount field or cell:
+    // with a "," present, "." only groups thousands ("1.234,56"); without
+    // one, a single "." is the decimal point ("1234.56", "1.234" is 1,234).
+    // At most 13 integer digits (leading zeros aside). False, leaving `out`
+    // untouched, for anything else.
+    static bool parseTyped(const QString& text, Money& out);
 
 private:
+    static bool parseWith(const QString& text, Money& out, bool typed);
     int64_t units_ = 0;
 };

@@ -150,3 +150,34 @@ TEST(Money, TwoDecimalAmountsRoundTripThroughDouble) {
     check(100000000);
     check(-100000000);
 }
+
+// Amounts as typed into an entry: a comma makes the dots groups, a lone dot
+// is the decimal point, and the integer part stops at 13 digits.
+TEST(Money, ParseTypedAmounts) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int64_t units;
+    } cases[] = {
+        {"1.234,56", true, 12345600},
+        {"1234,56", true, 12345600},
+        {"1.234", true, 12340},       // a lone dot is the decimal point, not a group
+        {"12.345.678", false, 0},     // two dots without a comma
+        {"1234.5", true, 12345000},
+        {"0,1", true, 1000},
+        {"-3", true, -30000},
+        {" 7 ", true, 70000},
+        {"9999999999999,99", true, 99999999999999900},   // 13 integer digits
+        {"10000000000000", false, 0},                    // 14
+        {"0009999999999999", true, 99999999999990000},   // leading zeros do not count
+        {"1,2,3", false, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {",", false, 0},
+    };
+    for (const auto& c : cases) {
+        Money m = Money::fromUnits(-777);
+        EXPECT_EQ(Money::parseTyped(QString::fromLatin1(c.text), m), c.ok) << c.text;
+        EXPECT_EQ(m.units(), c.ok ? c.units : -777) << c.text;
+    }
+}

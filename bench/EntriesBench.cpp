@@ -1,0 +1,210 @@
+// The journal engine against plain SQLite on the same files and settings:
+//   saving an entry with two counter-entries (numbers, three rows, totals,
+//   one write unit) / three prepared inserts and one update in one transaction
+//   the totals recalculation of 1,000,000 entries in 20 batches / the
+//   equivalent grouped SQL sums and updates
+#include "core/Estrutura.h"
+#include "entries/GravacaoLancamento.h"
+#include "entries/Lancamento.h"
+#include "entries/Totais.h"
+#include "platform/db/Database.h"
+#include "platform/db/WriteUnit.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int Entries = 1000000;
+constexpr int Batches = 20;
+
+QTemporaryDir* g_dir = nullptr;
+
+// A new folder at each call (repetitions run a benchmark again).
+QString folder(const char* name) {
+    static int serial = 0;
+    const QString f = g_dir->path() + u'/' + QLatin1String(name) + QString::number(++serial);
+    QDir().mkpath(f);
+    return f;
+}
+
+void createTables(const QString& f) {
+    for (const char* t : {"TbLct", "TbTot", "TbCtl", "TbPla"}) {
+        db::TableDef def = DicionarioDoPrograma().find(QLatin1String(t))->def;
+        db::Database::instance().createTable(f, def);
+    }
+}
+
+sqlite3* rawOpen(const QString& f) {
+    sqlite3* h = nullptr;
+    sqlite3_open((f + "/Dados.db").toUtf8().constData(), &h);
+    sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(h, 10000);
+    db::registerFunctions(h);
+    return h;
+}
+
+void exec(sqlite3* h, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(h, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, err);
+        sqlite3_free(err);
+        std::abort();
+    }
+}
+
+CartaoLancamento card() {
+    CartaoLancamento c;
+    c.data = QStringLiteral("15/03/2024");
+    c.valor = Money::fromInt(1);
+    c.contaFiscalDebito = QStringLiteral("1.1.01");
+    c.historicoVariavelDebito = QStringLiteral("PAGAMENTO DE FORNECEDOR");
+    for (const char* conta : {"2.1.01", "3.1.01"}) {
+        LinhaContraPartida g;
+        g.data = c.data;
+        g.valor = Money::fromUnits(5000);
+        g.contaFiscalCredito = QLatin1String(conta);
+        g.historicoVariavel = QStringLiteral("PAGAMENTO DE FORNECEDOR");
+        c.contraPartidas << g;
+    }
+    return c;
+}
+
+void BM_EntrySaveEngine(benchmark::State& state) {
+    const QString f = folder("save_engine");
+    createTables(f);
+    AmbienteLancamento a;
+    a.pastaEmpresa = a.pastaCentral = f;
+    a.operador = 1;
+    ServicoLancamentos s(a);
+    const CartaoLancamento c = card();
+    for (auto _ : state)
+        if (!s.gravaNovo(c).gravado())
+            state.SkipWithError("save refused");
+}
+
+void BM_EntrySaveRaw(benchmark::State& state) {
+    const QString f = folder("save_raw");
+    createTables(f);
+    db::Database::instance().closeAll();
+    sqlite3* h = rawOpen(f);
+    exec(h, "INSERT INTO TbTot (COD_TOT, DEB_TOT, CRE_TOT) VALUES (NULL, 0, 0)");
+    const QStringList cols = ColunasDoLancamento();
+    const QByteArray insertSql = ("INSERT INTO TbLct (" + cols.join(", ") + ") VALUES (?" +
+                                  QString(", ?").repeated(int(cols.size()) - 1) + ")")
+                                     .toUtf8();
+    sqlite3_stmt *next = nullptr, *ins = nullptr, *upd = nullptr;
+    sqlite3_prepare_v2(h, "SELECT max(ifnull(max(NUM_LCT),0), ifnull(max(VIN_LCT),0)) + 1 FROM TbLct", -1, &next,
+                       nullptr);
+    sqlite3_prepare_v2(h, insertSql.constData(), -1, &ins, nullptr);
+    sqlite3_prepare_v2(h, "UPDATE TbTot SET DEB_TOT = DEB_TOT + ?, CRE_TOT = CRE_TOT + ? WHERE COD_TOT IS NULL", -1,
+                       &upd, nullptr);
+    const QByteArray hist = "PAGAMENTO DE FORNECEDOR";
+    for (auto _ : state) {
+        exec(h, "BEGIN IMMEDIATE");
+        sqlite3_step(next);
+        qint64 n = sqlite3_column_int64(next, 0);
+        sqlite3_reset(next);
+        for (int row = 0; row < 3; ++row) {
+            sqlite3_bind_int64(ins, 1, n + row);                                  // NUM_LCT
+            sqlite3_bind_text(ins, 2, "2024-03-15", -1, SQLITE_STATIC);           // DAT_LCT
+            sqlite3_bind_text(ins, row == 0 ? 3 : 7, row == 2 ? "3.1.01" : row ? "2.1.01" : "1.1.01", -1,
+                              SQLITE_STATIC);                                     // CFD/CFC
+            sqlite3_bind_text(ins, 6, hist.constData(), -1, SQLITE_STATIC);       // HVD_LCT
+            sqlite3_bind_double(ins, 10, row == 0 ? 1.0 : 0.5);                   // VAL_LCT
+            sqlite3_bind_int64(ins, 24, 1);                                       // PLA_LCT
+            sqlite3_bind_int64(ins, 25, row == 0 ? 0 : n);                        // VIN_LCT
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+            sqlite3_clear_bindings(ins);
+        }
+        sqlite3_bind_double(upd, 1, 1.0);
+        sqlite3_bind_double(upd, 2, 1.0);
+        sqlite3_step(upd);
+        sqlite3_reset(upd);
+        exec(h, "COMMIT");
+    }
+    sqlite3_finalize(next);
+    sqlite3_finalize(ins);
+    sqlite3_finalize(upd);
+    sqlite3_close(h);
+}
+
+// A million entries in 20 batches, half of them with a debit account, every
+// one with a credit account; the batches registered, their own tables empty.
+QString bigCompany(const char* name) {
+    const QString f = folder(name);
+    createTables(f);
+    db::Database::instance().closeAll();
+    sqlite3* h = rawOpen(f);
+    exec(h, "BEGIN");
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO TbLct (NUM_LCT, DAT_LCT, CFD_LCT, CFC_LCT, VAL_LCT, LOT_LCT) "
+                          "VALUES (?, '2024-03-15', ?, '2.1.01', ?, ?)", -1, &ins, nullptr);
+    for (int i = 1; i <= Entries; ++i) {
+        const QByteArray lote = QStringLiteral("%1/2024").arg(i % Batches + 1, 3, 10, QLatin1Char('0')).toUtf8();
+        sqlite3_bind_int64(ins, 1, i);
+        if (i % 2)
+            sqlite3_bind_text(ins, 2, "1.1.01", -1, SQLITE_STATIC);
+        else
+            sqlite3_bind_null(ins, 2);
+        sqlite3_bind_double(ins, 3, (i % 100000) / 100.0);
+        sqlite3_bind_text(ins, 4, lote.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    for (int b = 1; b <= Batches; ++b)
+        exec(h, QStringLiteral("INSERT INTO TbCtl (NUM_LOT) VALUES ('%1/2024')")
+                    .arg(b, 3, 10, QLatin1Char('0'))
+                    .toUtf8()
+                    .constData());
+    exec(h, "COMMIT");
+    sqlite3_close(h);
+    return f;
+}
+
+void BM_RecalculationEngine(benchmark::State& state) {
+    static const QString f = bigCompany("recalc_engine");
+    for (auto _ : state)
+        if (!RecalculaTotais(f).isEmpty())
+            state.SkipWithError("recalculation failed");
+}
+
+void BM_RecalculationRaw(benchmark::State& state) {
+    static const QString f = bigCompany("recalc_raw");
+    sqlite3* h = rawOpen(f);
+    for (auto _ : state) {
+        exec(h, "BEGIN IMMEDIATE");
+        exec(h, "DELETE FROM TbTot");
+        exec(h, "INSERT INTO TbTot (COD_TOT, DEB_TOT, CRE_TOT) SELECT NULL, "
+                "total(CASE WHEN CFD_LCT <> '' THEN VAL_LCT END), total(CASE WHEN CFC_LCT <> '' THEN VAL_LCT END) "
+                "FROM TbLct");
+        exec(h, "INSERT INTO TbTot (COD_TOT, DEB_TOT, CRE_TOT) SELECT LOT_LCT, "
+                "total(CASE WHEN CFD_LCT <> '' THEN VAL_LCT END), total(CASE WHEN CFC_LCT <> '' THEN VAL_LCT END) "
+                "FROM TbLct WHERE LOT_LCT <> '' GROUP BY LOT_LCT");
+        exec(h, "COMMIT");
+    }
+    sqlite3_close(h);
+}
+
+} // namespace
+
+BENCHMARK(BM_EntrySaveEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntrySaveRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalculationEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecalculationRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    db::Database::instance().closeAll();
+    return 0;
+}

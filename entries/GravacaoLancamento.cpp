@@ -1,0 +1,819 @@
+#include "entries/GravacaoLancamento.h"
+
+#include "core/Assinaturas.h"
+#include "core/CodigosConta.h"
+#include "core/Contexto.h"
+#include "core/Periodo.h"
+#include "core/Rotinas.h"
+#include "core/Semaforo.h"
+#include "core/TabPadroes.h"
+#include "entries/Numeracao.h"
+#include "entries/Totais.h"
+#include "libs/vispo/Vispo.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/db/WriteUnit.h"
+#include "platform/text/Dates.h"
+
+using Situacao = RespostaGravacao::Situacao;
+
+namespace {
+
+// The journal is locked under one name whatever the working batch, and the
+// totals under theirs, for the other programs of the suite that honour the
+// semaphore (this program's writers are kept apart by the write unit).
+const QStringList kTrava{QStringLiteral("TbLct"), QStringLiteral("TbTot")};
+
+const QString kDatasAnteriores =
+    QStringLiteral("As datas de vencimento e pagamento não podem ser anteriores à data do lançamento!");
+const QString kSemConta = QStringLiteral("É necessário a descrição de uma das contas de débito ou crédito");
+const QString kDataContraPartida = QStringLiteral("A data do lançamento de contra-partida inválido.");
+const QString kNaoLocalizado =
+    QStringLiteral("Não foi possível localizar registro que estava sendo alterado. Processo cancelado!");
+const QString kVinculados = QStringLiteral("Não foi possivel buscar dados de lancamentos vinculados!");
+
+RespostaGravacao gravado() {
+    return {};
+}
+
+RespostaGravacao recusa(const QString& mensagem, CampoLancamento foco, msg::Kind tipo = msg::Kind::Warning,
+                        int linha = -1) {
+    RespostaGravacao r;
+    r.situacao = Situacao::Recusado;
+    r.mensagem = mensagem;
+    r.foco = foco;
+    r.tipo = tipo;
+    r.linha = linha;
+    return r;
+}
+
+RespostaGravacao situacao(Situacao s, CampoLancamento foco = CampoLancamento::Nenhum, const QString& mensagem = {}) {
+    RespostaGravacao r;
+    r.situacao = s;
+    r.foco = foco;
+    r.mensagem = mensagem;
+    return r;
+}
+
+RespostaGravacao falha(const QString& inicio, const QString& erro) {
+    RespostaGravacao r;
+    r.situacao = Situacao::Falhou;
+    r.tipo = msg::Kind::Error;
+    r.mensagem = inicio + erro;
+    return r;
+}
+
+QDate dataDe(const QString& texto) {
+    return DataPreenchida(texto) ? datas::fromText(texto) : QDate();
+}
+
+bool cheio(const QString& s) {
+    return !s.trimmed().isEmpty();
+}
+
+// The journal's semaphore lock for the length of one write.
+class TravaDoDiario {
+public:
+    TravaDoDiario() : m_tomada(TravaTabelas(kTrava)) {}
+    ~TravaDoDiario() {
+        if (m_tomada)
+            DestravaTabelas(kTrava);
+    }
+    bool tomada() const { return m_tomada; }
+
+private:
+    bool m_tomada;
+};
+
+} // namespace
+
+bool DataPreenchida(const QString& texto) {
+    return !datas::isBlank(texto);
+}
+
+// ---------------------------------------------------------------------------
+
+AmbienteLancamento AmbienteLancamento::doContexto() {
+    AmbienteLancamento a;
+    a.pastaEmpresa = DiretorioEmpresa;
+    a.pastaCentral = DiretorioCentral.isEmpty() ? DiretorioEmpresa : DiretorioCentral;
+    a.loteAtual = LoteAtual.str().trimmed();
+    if (TabPadroes && TabPadroes->TbEmp.isOpen() && !TabPadroes->TbEmp.isEmpty())
+        a.configuracao = TabPadroes->TbEmp.field(QStringLiteral("cfg_emp")).asString();
+    a.operador = CodigoOperador;
+    return a;
+}
+
+ServicoLancamentos::ServicoLancamentos(AmbienteLancamento ambiente) : m_ambiente(std::move(ambiente)) {}
+
+struct ServicoLancamentos::Lote {
+    bool achou = false;
+    QString numero;
+    QDate inicio, fim;
+    QString contaDebito, contaCredito;
+};
+
+ServicoLancamentos::Lote ServicoLancamentos::leLote(const QString& lote) const {
+    Lote l;
+    if (lote.isEmpty())
+        return l;
+    db::Query q;
+    q.setName(QStringLiteral("QLote"));
+    q.setDatabaseName(m_ambiente.pastaEmpresa);
+    q.addLine(QStringLiteral("SELECT NUM_LOT, INI_LOT, FIM_LOT, GRD_LOT, GRC_LOT FROM TbCtl WHERE NUM_LOT = :LOTE"));
+    q.setParam(QStringLiteral("LOTE"), lote);
+    q.open();
+    if (q.recordCount() == 0)
+        return l;
+    q.first();
+    l.achou = true;
+    l.numero = q.field(QStringLiteral("NUM_LOT")).asString();
+    l.inicio = q.field(QStringLiteral("INI_LOT")).asDate();
+    l.fim = q.field(QStringLiteral("FIM_LOT")).asDate();
+    l.contaDebito = q.field(QStringLiteral("GRD_LOT")).asString().trimmed();
+    l.contaCredito = q.field(QStringLiteral("GRC_LOT")).asString().trimmed();
+    return l;
+}
+
+std::optional<Lancamento> ServicoLancamentos::leRegistro(qint64 numero) const {
+    db::Query q;
+    q.setName(QStringLiteral("QRegistro"));
+    q.setDatabaseName(m_ambiente.pastaEmpresa);
+    q.addLine(QStringLiteral("SELECT * FROM ") + m_ambiente.tabela);
+    q.addLine(QStringLiteral("WHERE NUM_LCT = :NUM"));
+    q.setParam(QStringLiteral("NUM"), numero);
+    q.open();
+    if (q.recordCount() == 0)
+        return std::nullopt;
+    q.first();
+    return LeLancamento(q);
+}
+
+// ---------------------------------------------------------------------------
+// Checks
+
+RespostaGravacao ServicoLancamentos::verifica(const CartaoLancamento& c) const {
+    const bool datasNaFicha = PosicaoConfiguracao(m_ambiente.configuracao, 86) == QLatin1String("S");
+    const Lote lote = leLote(m_ambiente.loteAtual);
+    const QDate data = datas::fromText(c.data);
+
+    // The date against the working batch's range (the working period when
+    // the batch has no full range).
+    const auto foraDoLote = [&](const QString& texto) -> QString {
+        if (!lote.achou)
+            return m_ambiente.loteAtual.isEmpty() ? MotivoForaDoPeriodo(texto) : QString();
+        if (lote.inicio.isValid() && lote.fim.isValid()) {
+            const QDate d = datas::fromText(texto);
+            return d >= lote.inicio && d <= lote.fim ? QString() : QStringLiteral("Data fora do período do lote!");
+        }
+        return MotivoForaDoPeriodo(texto);
+    };
+
+    if (data.isValid() && lote.achou) {
+        const QString motivo = foraDoLote(c.data);
+        if (!motivo.isEmpty())
+            return recusa(motivo, CampoLancamento::Data);
+    }
+    if (c.datasPedidas && !DataPreenchida(c.vencimento))
+        return recusa(QStringLiteral("Data de Vencimento deve ser informada!"), CampoLancamento::Vencimento,
+                      msg::Kind::Information);
+    if (data.isValid()) {
+        const QDate venc = dataDe(c.vencimento), pag = dataDe(c.pagamento);
+        if ((venc.isValid() && venc < data) || (pag.isValid() && pag < data))
+            return recusa(kDatasAnteriores, CampoLancamento::Data);
+    }
+
+    // 1-3.
+    if (!TestaData(c.data))
+        return recusa(QStringLiteral("Data inválida!"), CampoLancamento::Data);
+    if (DataPreenchida(c.vencimento) && !TestaData(c.vencimento))
+        return recusa(QStringLiteral("Data de Vencimento inválida!"), CampoLancamento::Vencimento);
+    if (DataPreenchida(c.pagamento) && !TestaData(c.pagamento))
+        return recusa(QStringLiteral("Data de Pagamento inválida!"), CampoLancamento::Pagamento);
+    // 4.
+    if (c.valor.isZero())
+        return recusa(QStringLiteral("Valor inválido!"), CampoLancamento::Valor);
+    // 5.
+    if (const QString motivo = MotivoForaDoPeriodo(c.data); !motivo.isEmpty())
+        return recusa(motivo, CampoLancamento::Data);
+    // 6-8.
+    if (!cheio(c.contaFiscalDebito) && !cheio(c.contaFiscalCredito) && !cheio(c.contaGerencialDebito) &&
+        !cheio(c.contaGerencialCredito))
+        return recusa(kSemConta, CampoLancamento::ContaFiscalDebito);
+    if (cheio(c.contaFiscalDebito) && c.contaFiscalDebito.trimmed() == c.contaFiscalCredito.trimmed())
+        return recusa(QStringLiteral("As contas fiscal de débito e crédito não podem ser iguais!"),
+                      CampoLancamento::ContaFiscalDebito);
+    if (cheio(c.contaGerencialDebito) && c.contaGerencialDebito.trimmed() == c.contaGerencialCredito.trimmed())
+        return recusa(QStringLiteral("As contas gerenciais de débito e crédito não podem ser iguais!"),
+                      CampoLancamento::ContaGerencialDebito);
+    // 9-10. The accounts the working batch fixes.
+    const auto contaDoLote = [&](const QString& conta, const QString& fixada, CampoLancamento foco)
+        -> std::optional<RespostaGravacao> {
+        if (!lote.achou || !cheio(conta) || fixada.isEmpty())
+            return std::nullopt;
+        const QString a = conta.trimmed();
+        if (!ContaSintetica(fixada)) {
+            if (fixada != a)
+                return recusa(QStringLiteral("Erro:\r\nA conta informada ") + a +
+                                  QStringLiteral(" não é a mesma fixada no cadastro") + QStringLiteral("\r\n") +
+                                  QStringLiteral("do lote em uso ") + fixada,
+                              foco, msg::Kind::Information);
+        } else if (!ContaDoGrupo(fixada, a)) {
+            return recusa(QStringLiteral("Erro:\r\nA conta informada ") + a + QStringLiteral(" não pertence ao grupo") +
+                              QStringLiteral("\r\n") + QStringLiteral("fixado no cadastro do lote em uso ") + fixada,
+                          foco, msg::Kind::Information);
+        }
+        return std::nullopt;
+    };
+    if (auto r = contaDoLote(c.contaFiscalDebito, lote.contaDebito, CampoLancamento::ContaFiscalDebito))
+        return *r;
+    if (auto r = contaDoLote(c.contaFiscalCredito, lote.contaCredito, CampoLancamento::ContaFiscalCredito))
+        return *r;
+
+    // 11. Every counting row, checked whole whatever key left its cells.
+    for (int i = 0; i < c.contraPartidas.size(); ++i) {
+        const LinhaContraPartida& g = c.contraPartidas[i];
+        if (g.excluir)
+            continue;
+        if (!DataPreenchida(g.data)) {
+            if (g.valor.isZero())
+                continue; // an empty row
+            return recusa(kDataContraPartida, CampoLancamento::Grade, msg::Kind::Error, i);
+        }
+        const QDate dg = datas::fromText(g.data);
+        if (!dg.isValid())
+            return recusa(kDataContraPartida, CampoLancamento::Grade, msg::Kind::Error, i);
+        if (datasNaFicha)
+            for (const QString& t : {g.vencimento, g.pagamento})
+                if (DataPreenchida(t) && !datas::fromText(t).isValid())
+                    return recusa(QStringLiteral("O valor ") + t + QStringLiteral(" não é uma data válida."),
+                                  CampoLancamento::Grade, msg::Kind::Error, i);
+        if (g.valor.isZero())
+            return recusa(QStringLiteral("Valor inválido!"), CampoLancamento::Grade, msg::Kind::Warning, i);
+        if (!cheio(g.contaFiscalDebito) && !cheio(g.contaFiscalCredito) && !cheio(g.contaGerencialDebito) &&
+            !cheio(g.contaGerencialCredito))
+            return recusa(kSemConta, CampoLancamento::Grade, msg::Kind::Warning, i);
+        if (const QString motivo = foraDoLote(g.data); !motivo.isEmpty())
+            return recusa(motivo, CampoLancamento::Grade, msg::Kind::Warning, i);
+        if (datasNaFicha) {
+            const QDate venc = dataDe(g.vencimento), pag = dataDe(g.pagamento);
+            if ((venc.isValid() && venc < dg) || (pag.isValid() && pag < dg))
+                return recusa(kDatasAnteriores, CampoLancamento::Grade, msg::Kind::Warning, i);
+        }
+    }
+    return gravado();
+}
+
+bool ServicoLancamentos::DiferencaDebitoCredito(const CartaoLancamento& c) {
+    if (cheio(c.contaFiscalDebito) && cheio(c.contaFiscalCredito))
+        return false;
+    Money debito, credito;
+    for (const LinhaContraPartida& g : c.contraPartidas) {
+        // Rows marked for deletion and rows without a date are not saved.
+        if (g.excluir || !DataPreenchida(g.data))
+            continue;
+        (cheio(g.contaFiscalDebito) ? debito : credito) += g.valor;
+    }
+    (cheio(c.contaFiscalDebito) ? debito : credito) += c.valor;
+    return debito != credito;
+}
+
+bool ServicoLancamentos::VerificaOrigem(const QString& origem) {
+    const QString o = origem.trimmed().toUpper();
+    if (o.isEmpty())
+        return true;
+    const auto pergunta = [](const QString& sistema) {
+        return msg::askYesNo(QStringLiteral("Este lançamento teve sua origem no sistema ") + sistema +
+                             QStringLiteral("\r\nDeseja continuar a alteração? "));
+    };
+    if (o.startsWith(u'A') && !pergunta(QStringLiteral("de Armazenagem")))
+        return false;
+    if (o.startsWith(u'F') && !o.startsWith(QLatin1String("FM")) && !pergunta(QStringLiteral("Financeiro")))
+        return false;
+    if (o.startsWith(u'L') && !pergunta(QStringLiteral("de Livros Fiscais")))
+        return false;
+    if (o.startsWith(QLatin1String("FM")) && !pergunta(QStringLiteral("Folha de Pagamento Vispo")))
+        return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+QString ServicoLancamentos::loteDaGravacao() const {
+    // A batch's own table tags its rows with its batch; the journal with the
+    // working batch.
+    const QString daTabela = LoteDaTabela(m_ambiente.tabela);
+    return daTabela.isEmpty() ? m_ambiente.loteAtual : daTabela;
+}
+
+Lancamento ServicoLancamentos::linhaPrincipal(const CartaoLancamento& c) const {
+    const QString& cfg = m_ambiente.configuracao;
+    const bool centros = PosicaoConfiguracao(cfg, 46) == QLatin1String("S");
+    const bool dupla = PosicaoConfiguracao(cfg, 19) == QLatin1String("S");
+    Lancamento l;
+    l.data = datas::fromText(c.data);
+    l.receitaDespesa = c.receitaDespesa;
+    l.valor = c.valor;
+    l.contaFiscalDebito = c.contaFiscalDebito.trimmed();
+    l.contaGerencialDebito = c.contaGerencialDebito.trimmed();
+    l.contaFiscalCredito = c.contaFiscalCredito.trimmed();
+    l.contaGerencialCredito = c.contaGerencialCredito.trimmed();
+    l.reduzidoDebito = c.reduzidoDebito;
+    l.reduzidoCredito = c.reduzidoCredito;
+    l.digitoDebito = DigitoVerificador(int(c.reduzidoDebito));
+    l.digitoCredito = DigitoVerificador(int(c.reduzidoCredito));
+    if (centros) {
+        l.centroCustoDebito = c.centroCustoDebito.trimmed();
+        l.centroCustoCredito = c.centroCustoCredito.trimmed();
+    }
+    l.historicoDebito = c.historicoDebito;
+    l.historicoVariavelDebito = RemoveQuebras(c.historicoVariavelDebito).trimmed();
+    if (dupla) {
+        l.historicoCredito = c.historicoCredito;
+        l.historicoVariavelCredito = RemoveQuebras(c.historicoVariavelCredito).trimmed();
+    }
+    l.lote = loteDaGravacao();
+    l.plano = PlanoDaConfiguracao(cfg);
+    l.vinculo = c.vinculo;
+    l.vencimento = dataDe(c.vencimento);
+    l.pagamento = dataDe(c.pagamento);
+    return l;
+}
+
+ServicoLancamentos::CodigosDoPlano ServicoLancamentos::codigosDoPlano(const QList<LinhaContraPartida>& linhas) const {
+    QStringList contas;
+    for (const LinhaContraPartida& g : linhas)
+        for (const QString& c : {g.contaFiscalDebito.trimmed(), g.contaFiscalCredito.trimmed()})
+            if (!c.isEmpty() && !contas.contains(c))
+                contas << c;
+    CodigosDoPlano codigos;
+    if (contas.isEmpty())
+        return codigos;
+    try {
+        db::Query q;
+        q.setName(QStringLiteral("QPlano"));
+        q.setDatabaseName(m_ambiente.pastaCentral);
+        q.addLine(QStringLiteral("SELECT CDE_PLA, CDR_PLA, DIG_PLA FROM ") +
+                  TabelaDoPlano(QStringLiteral("F"), m_ambiente.configuracao));
+        QStringList parametros;
+        for (int i = 0; i < contas.size(); ++i) {
+            parametros << QStringLiteral(":C%1").arg(i);
+            q.setParam(QStringLiteral("C%1").arg(i), contas[i]);
+        }
+        q.addLine(QStringLiteral("WHERE CDE_PLA IN (") + parametros.join(QStringLiteral(", ")) + u')');
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            codigos.insert(q.field(QStringLiteral("CDE_PLA")).asString().trimmed(),
+                           {q.field(QStringLiteral("CDR_PLA")).asInteger(), q.field(QStringLiteral("DIG_PLA")).asInteger()});
+    } catch (const db::Error&) {
+        // no chart: the codes stay 0
+    }
+    return codigos;
+}
+
+Lancamento ServicoLancamentos::linhaContraPartida(const LinhaContraPartida& g, const CodigosDoPlano& plano) const {
+    const QString& cfg = m_ambiente.configuracao;
+    const bool centros = PosicaoConfiguracao(cfg, 46) == QLatin1String("S");
+    const bool dupla = PosicaoConfiguracao(cfg, 19) == QLatin1String("S");
+    const bool datasNaFicha = PosicaoConfiguracao(cfg, 86) == QLatin1String("S");
+    Lancamento l;
+    l.data = datas::fromText(g.data);
+    l.receitaDespesa = g.receitaDespesa;
+    l.valor = g.valor;
+    l.contaFiscalDebito = g.contaFiscalDebito.trimmed();
+    l.contaGerencialDebito = g.contaGerencialDebito.trimmed();
+    l.contaFiscalCredito = g.contaFiscalCredito.trimmed();
+    l.contaGerencialCredito = g.contaGerencialCredito.trimmed();
+    if (centros) {
+        l.centroCustoDebito = g.centroCustoDebito.trimmed();
+        l.centroCustoCredito = g.centroCustoCredito.trimmed();
+    }
+    // Reduced codes and check digits from the chart rows of the fiscal codes.
+    const auto doPlano = [&](const QString& conta, qint64& reduzido, qint64& digito) {
+        const auto it = plano.constFind(conta);
+        if (it != plano.cend()) {
+            reduzido = it->first;
+            digito = it->second;
+        }
+    };
+    doPlano(l.contaFiscalDebito, l.reduzidoDebito, l.digitoDebito);
+    doPlano(l.contaFiscalCredito, l.reduzidoCredito, l.digitoCredito);
+    if (!dupla || l.temDebito()) {
+        l.historicoDebito = g.historico;
+        l.historicoVariavelDebito = dupla ? g.historicoVariavel.trimmed() : g.historicoVariavel;
+    } else {
+        l.historicoCredito = g.historico;
+        l.historicoVariavelCredito = g.historicoVariavel.trimmed();
+    }
+    if (datasNaFicha) {
+        l.vencimento = dataDe(g.vencimento);
+        l.pagamento = dataDe(g.pagamento);
+    }
+    l.lote = loteDaGravacao();
+    l.plano = PlanoDaConfiguracao(cfg);
+    return l;
+}
+
+void ServicoLancamentos::insere(const Lancamento& l) {
+    if (!m_diario) {
+        auto t = std::make_shared<db::Table>();
+        t->setDatabaseName(m_ambiente.pastaEmpresa);
+        t->setTableName(m_ambiente.tabela);
+        t->open();
+        m_diario = std::move(t);
+    }
+    db::Table& t = *m_diario;
+    t.append();
+    try {
+        EscreveLancamento(t, l);
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
+}
+
+void ServicoLancamentos::atualiza(const Lancamento& l) {
+    db::Query q;
+    q.setName(QStringLiteral("QAlterar"));
+    q.setDatabaseName(m_ambiente.pastaEmpresa);
+    q.addLine(QStringLiteral("UPDATE ") + m_ambiente.tabela + QStringLiteral(" SET "));
+    QStringList atribuicoes;
+    for (const QString& c : ColunasDoLancamento())
+        if (c != QLatin1String("NUM_LCT"))
+            atribuicoes << c + QStringLiteral(" = :") + c;
+    q.addLine(atribuicoes.join(QStringLiteral(",\n")));
+    q.addLine(QStringLiteral("WHERE ( NUM_LCT = :NUM_LCT )"));
+    DefineParametros(q, l);
+    if (q.exec() != 1)
+        throw db::Error(QStringLiteral("Lançamento %1 não encontrado").arg(l.numero));
+}
+
+void ServicoLancamentos::apaga(qint64 numero) {
+    db::Query q;
+    q.setName(QStringLiteral("QExcluir"));
+    q.setDatabaseName(m_ambiente.pastaEmpresa);
+    q.addLine(QStringLiteral("DELETE FROM ") + m_ambiente.tabela);
+    q.addLine(QStringLiteral("WHERE NUM_LCT = :VINCULO"));
+    q.setParam(QStringLiteral("VINCULO"), numero);
+    q.exec();
+}
+
+// ---------------------------------------------------------------------------
+// Signatures
+
+bool ServicoLancamentos::AssinaLancamento(qint64 numero) {
+    db::WriteUnit unidade(m_ambiente.pastaEmpresa);
+    db::Query q;
+    q.setName(QStringLiteral("QAssina"));
+    q.setDatabaseName(m_ambiente.pastaEmpresa);
+    q.addLine(QStringLiteral("UPDATE ") + m_ambiente.tabela + QStringLiteral(" SET ASS_OPR = :OPR"));
+    q.addLine(QStringLiteral("WHERE NUM_LCT = :NUM AND (ASS_OPR IS NULL OR ASS_OPR = 0 OR ASS_OPR = :OPR)"));
+    q.setParam(QStringLiteral("OPR"), m_ambiente.operador);
+    q.setParam(QStringLiteral("NUM"), numero);
+    const int feitas = q.exec();
+    unidade.commit();
+    return feitas == 1;
+}
+
+bool ServicoLancamentos::LiberaLancamento(qint64 numero) {
+    db::WriteUnit unidade(m_ambiente.pastaEmpresa);
+    db::Query q;
+    q.setName(QStringLiteral("QLibera"));
+    q.setDatabaseName(m_ambiente.pastaEmpresa);
+    q.addLine(QStringLiteral("UPDATE ") + m_ambiente.tabela + QStringLiteral(" SET ASS_OPR = 0"));
+    q.addLine(QStringLiteral("WHERE NUM_LCT = :NUM AND ASS_OPR = :OPR"));
+    q.setParam(QStringLiteral("OPR"), m_ambiente.operador);
+    q.setParam(QStringLiteral("NUM"), numero);
+    const int feitas = q.exec();
+    unidade.commit();
+    return feitas == 1;
+}
+
+// Takes the signature; when another operator holds the row, the signature
+// dialogs of `modo` decide (a deletion may go on anyway).
+RespostaGravacao ServicoLancamentos::assina(qint64 numero, int modo) {
+    if (AssinaLancamento(numero))
+        return gravado();
+    db::Table t;
+    t.setDatabaseName(m_ambiente.pastaEmpresa);
+    t.setTableName(m_ambiente.tabela);
+    t.open();
+    t.setIndexFieldNames(QStringLiteral("NUM_LCT"));
+    if (!t.findKey({numero}))
+        return situacao(Situacao::Encerrado, CampoLancamento::Nenhum, kNaoLocalizado);
+    const qint64 salvo = CodigoOperador;
+    CodigoOperador = int32_t(m_ambiente.operador);
+    const int resposta = VerificaAssinatura(t, modo);
+    CodigoOperador = int32_t(salvo);
+    if (resposta == AssinaturaLivre)
+        return modo == AssinaturaAlteracao && !AssinaLancamento(numero) ? situacao(Situacao::Recarregar) : gravado();
+    return situacao(resposta == AssinaturaRecarrega ? Situacao::Recarregar : Situacao::Encerrado);
+}
+
+// ---------------------------------------------------------------------------
+// A new entry
+
+RespostaGravacao ServicoLancamentos::gravaNovoNaUnidade(const CartaoLancamento& c) {
+    RespostaGravacao r = verifica(c);
+    if (!r.gravado())
+        return r;
+    // A link names an existing main entry.
+    if (c.vinculo != 0) {
+        const std::optional<Lancamento> alvo = leRegistro(c.vinculo);
+        if (c.vinculo < 0 || !alvo || alvo->vinculo != 0)
+            return recusa(QStringLiteral("Lançamento vinculado não encontrado!"), CampoLancamento::Vinculo);
+    }
+
+    if (DiferencaDebitoCredito(c) &&
+        !msg::askYesNo(QStringLiteral("O valor total informado para lançamento de crédito \r\ndifere do valor total "
+                                      "informado para lançamento de débito!! \r\nDeseja continuar assim mesmo?")))
+        return situacao(Situacao::Interrompido, CampoLancamento::Valor);
+
+    const QString lote = loteDaGravacao();
+    if (!lote.isEmpty()) {
+        for (QChar lado : {u'D', u'C'}) {
+            if (!cheio(lado == u'D' ? c.contaFiscalDebito : c.contaFiscalCredito))
+                continue;
+            const LimiteLote limite = VerificaLimiteLote(m_ambiente.pastaEmpresa, lote, lado, Money(), c.valor);
+            if (limite == LimiteLote::LoteNaoEncontrado)
+                return recusa(QStringLiteral("Lote não encontrado: ") + lote, CampoLancamento::Valor,
+                              msg::Kind::Information);
+            if (limite == LimiteLote::Excede && !msg::askYesNo(PerguntaLimiteLote(lado)))
+                return situacao(Situacao::Interrompido, CampoLancamento::Valor);
+        }
+    }
+
+    const CodigosDoPlano plano = codigosDoPlano(c.contraPartidas);
+    TravaDoDiario trava;
+    if (!trava.tomada())
+        return situacao(Situacao::Interrompido, CampoLancamento::Valor);
+    try {
+        db::WriteUnit unidade(m_ambiente.pastaEmpresa);
+        MovimentoTotais totais;
+        qint64 numero = ProximoNumeroLancamento(unidade, m_ambiente.tabela);
+        Lancamento principal = linhaPrincipal(c);
+        principal.numero = numero;
+        if (antesDeGravarLinha)
+            antesDeGravarLinha(0);
+        insere(principal);
+        totais.entra(m_ambiente.tabela, principal);
+        r.numeros << numero;
+        int linha = 0;
+        for (const LinhaContraPartida& g : c.contraPartidas) {
+            if (g.excluir || !DataPreenchida(g.data))
+                continue;
+            Lancamento cp = linhaContraPartida(g, plano);
+            cp.numero = ++numero;
+            cp.vinculo = principal.numero;
+            if (antesDeGravarLinha)
+                antesDeGravarLinha(++linha);
+            insere(cp);
+            totais.entra(m_ambiente.tabela, cp);
+            r.numeros << cp.numero;
+        }
+        totais.aplica(m_ambiente.pastaEmpresa);
+        unidade.commit();
+    } catch (const std::exception& e) {
+        return falha(QStringLiteral("Erro:\r\nLançamento nao efetuado\r\n"), QString::fromUtf8(e.what()));
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// An altered entry
+
+RespostaGravacao ServicoLancamentos::verificaVinculo(const Lancamento& armazenado, const CartaoLancamento& c) const {
+    if (c.vinculo == armazenado.vinculo)
+        return gravado();
+    if (cheio(c.contaFiscalDebito) && cheio(c.contaFiscalCredito))
+        return recusa(QStringLiteral("Não é possivel efetuar alteração!\r\nEste lançamento ja possui sua contra-partida"),
+                      CampoLancamento::Vinculo, msg::Kind::Error);
+    try {
+        db::Query q;
+        q.setName(QStringLiteral("QVinculo"));
+        q.setDatabaseName(m_ambiente.pastaEmpresa);
+        q.addLine(QStringLiteral("SELECT COUNT(NUM_LCT) TOTAL "));
+        q.addLine(QStringLiteral("FROM ") + m_ambiente.tabela);
+        q.addLine(QStringLiteral("WHERE VIN_LCT = :VINCULO"));
+        q.setParam(QStringLiteral("VINCULO"), armazenado.numero);
+        q.open();
+        q.first();
+        if (q.field(QStringLiteral("TOTAL")).asInteger() > 0)
+            return recusa(
+                QStringLiteral("Não é possivel efetuar alteração!\r\nExistem contra-partidas vinculadas a este lançamento"),
+                CampoLancamento::Vinculo, msg::Kind::Error);
+    } catch (const db::Error&) {
+        // A check that cannot run refuses the change.
+        return recusa(kVinculados, CampoLancamento::Vinculo, msg::Kind::Error);
+    }
+    if (c.vinculo != 0) {
+        std::optional<Lancamento> alvo;
+        try {
+            alvo = leRegistro(c.vinculo);
+        } catch (const db::Error&) {
+            return recusa(kVinculados, CampoLancamento::Vinculo, msg::Kind::Error);
+        }
+        if (c.vinculo < 0 || c.vinculo == armazenado.numero || !alvo || alvo->vinculo != 0)
+            return recusa(QStringLiteral("Lançamento vinculado não encontrado!"), CampoLancamento::Vinculo);
+    }
+    return gravado();
+}
+
+RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, const CartaoLancamento& c) {
+    RespostaGravacao r = verifica(c);
+    if (!r.gravado())
+        return r;
+    const std::optional<Lancamento> armazenado = leRegistro(numero);
+    if (!armazenado)
+        return situacao(Situacao::Encerrado, CampoLancamento::Nenhum, kNaoLocalizado);
+    if (RespostaGravacao v = verificaVinculo(*armazenado, c); !v.gravado())
+        return v;
+    if (DiferencaDebitoCredito(c) &&
+        !msg::askYesNo(QStringLiteral("O valor total informado para lançamento de crédito \r\ndifere do valor total "
+                                      "informado para lançamento de débito!! \r\nDeseja continuar assim mesmo?")))
+        return situacao(Situacao::Interrompido, CampoLancamento::Valor);
+
+    // Limits of the entry's batch: the working batch, else the batch the row is tagged with.
+    const QString lote = !m_ambiente.loteAtual.isEmpty() ? m_ambiente.loteAtual : armazenado->lote.trimmed();
+    if (ChaveDeLoteValida(lote) || !m_ambiente.loteAtual.isEmpty()) {
+        for (QChar lado : {u'D', u'C'}) {
+            if (!cheio(lado == u'D' ? c.contaFiscalDebito : c.contaFiscalCredito))
+                continue;
+            const LimiteLote limite =
+                VerificaLimiteLote(m_ambiente.pastaEmpresa, lote, lado, armazenado->valor, c.valor);
+            if (limite == LimiteLote::LoteNaoEncontrado && !m_ambiente.loteAtual.isEmpty())
+                return recusa(QStringLiteral("Lote não encontrado: ") + lote, CampoLancamento::Valor,
+                              msg::Kind::Information);
+            if (limite == LimiteLote::Excede && !msg::askYesNo(PerguntaLimiteLote(lado)))
+                return situacao(Situacao::Interrompido, CampoLancamento::Valor);
+        }
+    }
+
+    if (RespostaGravacao a = assina(numero, AssinaturaAlteracao); !a.gravado())
+        return a;
+    if (!VerificaOrigem(armazenado->origem))
+        return situacao(Situacao::Encerrado);
+
+    const CodigosDoPlano plano = codigosDoPlano(c.contraPartidas);
+    TravaDoDiario trava;
+    if (!trava.tomada())
+        return situacao(Situacao::Interrompido, CampoLancamento::Valor);
+    try {
+        db::WriteUnit unidade(m_ambiente.pastaEmpresa);
+        MovimentoTotais totais;
+        // The stored rows are read again inside the unit: the deltas come
+        // from what is stored now, not from what the window loaded.
+        const std::optional<Lancamento> agora = leRegistro(numero);
+        if (!agora)
+            return situacao(Situacao::Encerrado, CampoLancamento::Nenhum, kNaoLocalizado);
+        if (agora->assinatura != 0 && agora->assinatura != m_ambiente.operador)
+            return situacao(Situacao::Recarregar);
+
+        Lancamento novo = linhaPrincipal(c);
+        novo.numero = numero;
+        // Kept as stored: origin, source record, batch, closing and the two
+        // unused marks; the save gives the signature back.
+        novo.origem = agora->origem;
+        novo.registroOrigem = agora->registroOrigem;
+        novo.lote = agora->lote;
+        novo.encerramento = agora->encerramento;
+        novo.alt = agora->alt;
+        novo.cai = agora->cai;
+        novo.assinatura = 0;
+        if (PosicaoConfiguracao(m_ambiente.configuracao, 19) != QLatin1String("S")) {
+            novo.historicoCredito = agora->historicoCredito;
+            novo.historicoVariavelCredito = agora->historicoVariavelCredito;
+        }
+        if (antesDeGravarLinha)
+            antesDeGravarLinha(0);
+        atualiza(novo);
+        totais.sai(m_ambiente.tabela, *agora);
+        totais.entra(m_ambiente.tabela, novo);
+        r.numeros << numero;
+
+        int linha = 0;
+        qint64 proximo = 0;
+        for (const LinhaContraPartida& g : c.contraPartidas) {
+            if (g.excluir) {
+                // ExcluiContraPartida: the stored value leaves the totals, the row goes.
+                if (g.numero <= 0)
+                    continue;
+                if (const std::optional<Lancamento> cp = leRegistro(g.numero)) {
+                    if (antesDeGravarLinha)
+                        antesDeGravarLinha(++linha);
+                    totais.sai(m_ambiente.tabela, *cp);
+                    apaga(cp->numero);
+                }
+                continue;
+            }
+            if (g.numero > 0) {
+                const std::optional<Lancamento> cp = leRegistro(g.numero);
+                if (!cp)
+                    throw db::Error(QStringLiteral("Lançamento %1 não encontrado").arg(g.numero));
+                Lancamento alterado = linhaContraPartida(g, plano);
+                alterado.numero = cp->numero;
+                alterado.vinculo = cp->vinculo < 1 ? 0 : cp->vinculo;
+                alterado.origem = cp->origem;
+                alterado.registroOrigem = cp->registroOrigem;
+                alterado.lote = cp->lote;
+                alterado.encerramento = cp->encerramento;
+                alterado.assinatura = cp->assinatura;
+                if (antesDeGravarLinha)
+                    antesDeGravarLinha(++linha);
+                atualiza(alterado);
+                totais.sai(m_ambiente.tabela, *cp);
+                totais.entra(m_ambiente.tabela, alterado);
+                r.numeros << alterado.numero;
+                continue;
+            }
+            if (!DataPreenchida(g.data))
+                continue;
+            Lancamento nova = linhaContraPartida(g, plano);
+            if (proximo == 0)
+                proximo = ProximoNumeroLancamento(unidade, m_ambiente.tabela);
+            nova.numero = proximo++;
+            nova.vinculo = c.vinculo >= 1 ? c.vinculo : numero;
+            nova.lote = agora->lote; // the altered entry's batch
+            if (antesDeGravarLinha)
+                antesDeGravarLinha(++linha);
+            insere(nova);
+            totais.entra(m_ambiente.tabela, nova);
+            r.numeros << nova.numero;
+        }
+        totais.aplica(m_ambiente.pastaEmpresa);
+        unidade.commit();
+    } catch (const std::exception& e) {
+        return falha(QStringLiteral("Erro:\r\nAlteração nao efetuada\r\n"), QString::fromUtf8(e.what()));
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Deleting one entry (its counter-entries stay)
+
+RespostaGravacao ServicoLancamentos::excluiNaUnidade(qint64 numero) {
+    const std::optional<Lancamento> armazenado = leRegistro(numero);
+    if (!armazenado)
+        return situacao(Situacao::Encerrado);
+    if (m_ambiente.loteAtual.isEmpty() && armazenado->deEncerramento())
+        return recusa(QStringLiteral("Impossível excluir lançamento gerado por encerramento de exercício!"),
+                      CampoLancamento::Nenhum);
+    if (RespostaGravacao a = assina(numero, AssinaturaExclusao); !a.gravado())
+        return a;
+
+    TravaDoDiario trava;
+    if (!trava.tomada())
+        return situacao(Situacao::Interrompido);
+    RespostaGravacao r;
+    try {
+        db::WriteUnit unidade(m_ambiente.pastaEmpresa);
+        const std::optional<Lancamento> agora = leRegistro(numero);
+        if (!agora)
+            return situacao(Situacao::Encerrado);
+        MovimentoTotais totais;
+        totais.sai(m_ambiente.tabela, *agora);
+        if (antesDeGravarLinha)
+            antesDeGravarLinha(0);
+        apaga(numero);
+        totais.aplica(m_ambiente.pastaEmpresa);
+        unidade.commit();
+        r.numeros << numero;
+    } catch (const std::exception& e) {
+        LiberaLancamento(numero);
+        return falha(QStringLiteral("Erro:\r\nNão foi possivel excluir lançamentos da grade\r\n"),
+                     QString::fromUtf8(e.what()));
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// A read that fails before the write (a table missing or held exclusively)
+// stops the operation with the database's message, as a failed write does.
+
+RespostaGravacao ServicoLancamentos::gravaNovo(const CartaoLancamento& c) {
+    try {
+        return gravaNovoNaUnidade(c);
+    } catch (const std::exception& e) {
+        return falha(QStringLiteral("Erro:\r\nLançamento nao efetuado\r\n"), QString::fromUtf8(e.what()));
+    }
+}
+
+RespostaGravacao ServicoLancamentos::gravaAlteracao(qint64 numero, const CartaoLancamento& c) {
+    try {
+        return gravaAlteracaoNaUnidade(numero, c);
+    } catch (const std::exception& e) {
+        return falha(QStringLiteral("Erro:\r\nAlteração nao efetuada\r\n"), QString::fromUtf8(e.what()));
+    }
+}
+
+RespostaGravacao ServicoLancamentos::exclui(qint64 numero) {
+    try {
+        return excluiNaUnidade(numero);
+    } catch (const std::exception& e) {
+        return falha(QStringLiteral("Erro:\r\nNão foi possivel excluir lançamentos da grade\r\n"),
+                     QString::fromUtf8(e.what()));
+    }
+}

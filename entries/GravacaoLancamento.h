@@ -1,0 +1,156 @@
+#pragma once
+
+#include "entries/Lancamento.h"
+#include "platform/messages/Messages.h"
+#include "platform/text/Money.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace db {
+class Table;
+}
+
+// Saving journal entries: a new entry with its counter-entries, an altered
+// entry with the changes of its counter-entries, and the deletion of one
+// entry. Each operation checks what was typed, asks its questions through the
+// message service and writes numbers, rows and running totals in one write
+// unit, so it happens whole or not at all; the journal's semaphore lock is
+// taken for the write and given back on every way out. The answer is either
+// "saved" or the message to show and the field to focus; the service shows
+// no refusal itself.
+
+enum class CampoLancamento {
+    Nenhum,
+    Data,
+    Vencimento,
+    Pagamento,
+    Valor,
+    ContaFiscalDebito,
+    ContaFiscalCredito,
+    ContaGerencialDebito,
+    Vinculo,
+    Grade, // the counter-entry grid, row `linha`
+};
+
+// A row of the counter-entry grid: the codes behind the shown texts.
+struct LinhaContraPartida {
+    qint64 numero = 0; // an already saved counter-entry; 0 for a new row
+    QString data;      // "dd/mm/yyyy"; empty or the bare mask: the row does not count
+    QString vencimento, pagamento;
+    qint64 receitaDespesa = 0;
+    Money valor; // read from the typed text with Money::parseTyped (0 when not a number)
+    QString contaFiscalDebito, contaGerencialDebito, centroCustoDebito;
+    QString contaFiscalCredito, contaGerencialCredito, centroCustoCredito;
+    qint64 historico = 0;
+    QString historicoVariavel;
+    bool excluir = false; // marked for deletion
+};
+
+// The entry card as typed.
+struct CartaoLancamento {
+    QString data; // "dd/mm/yyyy"
+    QString vencimento, pagamento;
+    bool datasPedidas = false; // the operator asked for due and payment dates
+    Money valor;               // read with Money::parseTyped (0 when not a number)
+    qint64 receitaDespesa = 0;
+    QString contaFiscalDebito, contaFiscalCredito;
+    QString contaGerencialDebito, contaGerencialCredito;
+    qint64 reduzidoDebito = 0, reduzidoCredito = 0;
+    QString centroCustoDebito, centroCustoCredito;
+    qint64 historicoDebito = 0, historicoCredito = 0;
+    QString historicoVariavelDebito, historicoVariavelCredito;
+    qint64 vinculo = 0; // the link box, 0 when empty
+    QList<LinhaContraPartida> contraPartidas;
+};
+
+// Where and for whom the save writes.
+struct AmbienteLancamento {
+    QString pastaEmpresa;
+    QString pastaCentral;                       // the chart of accounts
+    QString tabela = QStringLiteral("TbLct");   // the journal (or a batch's own table)
+    QString loteAtual;                          // the working batch, empty when none
+    QString configuracao;                       // cfg_emp of the company
+    qint64 operador = 0;
+    // From the working context and the system data module's company row.
+    static AmbienteLancamento doContexto();
+};
+
+struct RespostaGravacao {
+    enum class Situacao {
+        Gravado,     // everything written
+        Recusado,    // a check refused: show `mensagem`, focus `foco`
+        Interrompido,// the operator answered No (or gave up a lock): focus `foco`
+        Encerrado,   // the operation ends (the window presses Sair); `mensagem` may be empty
+        Recarregar,  // another operator holds the entry: reload it and try again
+        Falhou,      // the database refused the write: nothing was written
+    };
+    Situacao situacao = Situacao::Gravado;
+    QString mensagem;
+    msg::Kind tipo = msg::Kind::Warning;
+    CampoLancamento foco = CampoLancamento::Nenhum;
+    int linha = -1; // grid row with foco Grade
+    QList<qint64> numeros; // the rows written, the main entry first
+    bool gravado() const { return situacao == Situacao::Gravado; }
+};
+
+class ServicoLancamentos {
+public:
+    explicit ServicoLancamentos(AmbienteLancamento ambiente = AmbienteLancamento::doContexto());
+
+    RespostaGravacao gravaNovo(const CartaoLancamento& cartao);
+    RespostaGravacao gravaAlteracao(qint64 numero, const CartaoLancamento& cartao);
+    RespostaGravacao exclui(qint64 numero);
+
+    // The checks every save makes before asking or writing anything, in
+    // their order; an answer Gravado means the card passed.
+    RespostaGravacao verifica(const CartaoLancamento& cartao) const;
+    // True when the debit and credit of the card and its counting rows differ.
+    static bool DiferencaDebitoCredito(const CartaoLancamento& cartao);
+    // The origin warnings of an imported entry; false when the operator declines.
+    static bool VerificaOrigem(const QString& origem);
+    // The row's signature taken for this operator by one conditional update
+    // (only where it is free or already this operator's); false when another
+    // operator holds it. LiberaLancamento gives it back.
+    bool AssinaLancamento(qint64 numero);
+    bool LiberaLancamento(qint64 numero);
+
+    const AmbienteLancamento& ambiente() const { return m_ambiente; }
+
+    // Called before each row is written (0 the main entry, then 1, 2... for
+    // the counter-entries in order); a test makes it throw to see a failed
+    // write leave nothing behind.
+    std::function<void(int linha)> antesDeGravarLinha;
+
+private:
+    RespostaGravacao gravaNovoNaUnidade(const CartaoLancamento& cartao);
+    RespostaGravacao gravaAlteracaoNaUnidade(qint64 numero, const CartaoLancamento& cartao);
+    RespostaGravacao excluiNaUnidade(qint64 numero);
+    struct Lote;
+    Lote leLote(const QString& lote) const;
+    std::optional<Lancamento> leRegistro(qint64 numero) const;
+    RespostaGravacao verificaVinculo(const Lancamento& armazenado, const CartaoLancamento& cartao) const;
+    RespostaGravacao assina(qint64 numero, int modo);
+    Lancamento linhaPrincipal(const CartaoLancamento& c) const;
+    // Reduced code and check digit of each fiscal account the rows name, read
+    // from the chart in one query (accounts not found are left out).
+    using CodigosDoPlano = QHash<QString, std::pair<qint64, qint64>>;
+    CodigosDoPlano codigosDoPlano(const QList<LinhaContraPartida>& linhas) const;
+    Lancamento linhaContraPartida(const LinhaContraPartida& g, const CodigosDoPlano& plano) const;
+    void insere(const Lancamento& l);
+    void atualiza(const Lancamento& l);
+    void apaga(qint64 numero);
+    QString loteDaGravacao() const;
+
+    AmbienteLancamento m_ambiente;
+    // The journal's cursor for insertions (its statement prepared once),
+    // opened at the first one.
+    std::shared_ptr<db::Table> m_diario;
+};
+
+// A grid date that counts: neither empty nor the bare mask.
+bool DataPreenchida(const QString& texto);
