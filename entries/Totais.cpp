@@ -43,16 +43,8 @@ void gravaLinha(const QString& pasta, const QString& chave, Money debito, Money 
     }
     db::Query grava;
     consulta(grava, pasta, QStringLiteral("QTotais"));
-    if (linhas > 1) {
-        // Rows repeated by an older writer become one again.
-        grava.addLine(QStringLiteral("DELETE FROM TbTot"));
-        grava.addLine(condicaoDaChave(chave));
-        if (!chave.isEmpty())
-            grava.setParam(QStringLiteral("COD"), chave);
-        grava.exec();
-        grava.clearSql();
-        grava.clearParams();
-    }
+    // The table's key is unique, the blank company key included, so a key
+    // has one row or none.
     if (linhas == 1) {
         grava.addLine(QStringLiteral("UPDATE TbTot SET DEB_TOT = :DEB, CRE_TOT = :CRE"));
         grava.addLine(condicaoDaChave(chave));

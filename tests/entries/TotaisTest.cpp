@@ -67,14 +67,14 @@ TEST(Totais, DeltasCreateTheRowOnceAndAddExactly) {
 }
 
 // A repeated key left by an older writer becomes one row again.
-TEST(Totais, RepeatedRowsBecomeOne) {
+TEST(Totais, TheCompanyRowIsNeverRepeated) {
     EmpresaDeLancamentos e;
     db::Query q;
     q.setDatabaseName(e.empresa);
     q.addLine("INSERT INTO TbTot (COD_TOT, DEB_TOT, CRE_TOT) VALUES (:C, 5, 5)");
     q.setParam("C", QString());
     q.exec();
-    q.exec();
+    EXPECT_THROW(q.exec(), db::Error);
     MovimentoTotais m;
     m.soma(QString(), R("1,00"), Money());
     m.aplica(e.empresa);
