@@ -505,6 +505,9 @@ int TBackupFile::RestoreFiles(const QString& arquivo, const QStringList& selecao
             return 0;
         }
         QString erro;
+        if (!dicionarioPermitido &&
+            !area.mantemTabelas(QStringLiteral("Tabelas"), {QStringLiteral("TbStr"), QStringLiteral("TbStrD")}, &erro))
+            falha(NaoGravou);
         if (!area.verifica(&erro))
             falha(TipoInvalido);
         progresso({}, 0, Acao::Copiando);

@@ -182,6 +182,29 @@ bool AreaRestauracao::verifica(QString* erro) const {
     return true;
 }
 
+bool AreaRestauracao::mantemTabelas(const QString& pastaRelativa, const QStringList& tabelas, QString* erro) {
+    const QString preparada = paths::resolve(pastaRelativa, pasta_);
+    if (pasta_.isEmpty() || !QFileInfo(paths::resolve(QStringLiteral("Dados.db"), preparada)).isFile())
+        return true;
+    const QString viva = paths::resolve(pastaRelativa, raiz_);
+    db::Database& banco = db::Database::instance();
+    try {
+        for (const QString& tabela : tabelas)
+            if (QFileInfo(paths::resolve(QStringLiteral("Dados.db"), viva)).isFile() && banco.exists(viva, tabela))
+                banco.copy(viva, tabela, preparada, tabela);
+        banco.closeFolder(preparada);
+    } catch (const std::exception& e) {
+        try {
+            banco.closeFolder(preparada);
+        } catch (...) {
+        }
+        if (erro)
+            *erro = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
 bool AreaRestauracao::aplica(QString* erro, QStringList* aplicados) {
     if (pasta_.isEmpty())
         return false;

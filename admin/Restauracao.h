@@ -46,6 +46,12 @@ public:
     // relative names put in place.
     bool aplica(QString* erro = nullptr, QStringList* aplicados = nullptr);
 
+    // Keeps the live data folder's `tabelas` in the staged database of
+    // `pastaRelativa` ("Tabelas"): each is copied over the staged one (the
+    // data dictionary is not taken from an archive made with an older one).
+    // Nothing is done when that folder has no staged database.
+    bool mantemTabelas(const QString& pastaRelativa, const QStringList& tabelas, QString* erro = nullptr);
+
     // True for a control file name that a restore must never bring back.
     static bool arquivoDeControle(const QString& nome);
 
