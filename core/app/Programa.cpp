@@ -1,6 +1,7 @@
 #include "core/app/Programa.h"
 
 #include "admin/UniDireito.h"
+#include "admin/ui/UniBac.h"
 #include "core/Bibliotecas.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
@@ -86,8 +87,6 @@ void ligaServicos() {
         ultimo = TabPadroes->TbEmp.field(QStringLiteral("bac_emp")).asDateTime().date();
         return true;
     };
-    // saida.avisoBackup stays empty until the backup warning window exists:
-    // the exit then goes on without the warning.
 }
 
 // The theme icon a library asks for, as a text of the library interface.
@@ -162,6 +161,7 @@ int ExecutaPrograma(QApplication& app) {
     // 1-2. The main window, hidden until the login shows it.
     PrimeiraAtivacao = true;
     ligaServicos();
+    RegistraJanelasBackup();
     LigaServicosBibliotecas();
     QPointer<TForPri> principal = new TForPri;
     principal->hide();
