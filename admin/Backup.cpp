@@ -200,6 +200,9 @@ bool TravaConteudo::Trava(int codigo) {
             return false;
         }
         travados_ << codigo;
+        // A restore killed half-way left its journal: with the item ours
+        // now, the data it had replaced comes back.
+        RecuperaRestauracoes(DiretorioRaiz);
         if (servicos_.liberaPadroes)
             servicos_.liberaPadroes();
         return true;
@@ -209,6 +212,7 @@ bool TravaConteudo::Trava(int codigo) {
         return false;
     }
     travados_ << codigo;
+    RecuperaRestauracoes(DiretorioRaiz);
     if (codigo == CodigoEmpresa && servicos_.liberaEmpresa)
         servicos_.liberaEmpresa();
     return true;
@@ -520,7 +524,11 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
         if (ok && codigos.contains(0) && !dicionario)
             ok = area.mantemTabelas(QStringLiteral("Tabelas"), {QStringLiteral("TbStr"), QStringLiteral("TbStrD")},
                                     &erro);
-        ok = ok && area.verifica(&erro) && area.aplica(&erro);
+        ok = ok && area.verifica(&erro) &&
+             area.aplica(&erro, nullptr, [&pedido](const QString& relativo, int percentual) {
+                 if (pedido.progresso)
+                     pedido.progresso(QStringLiteral("Copiando arquivo: ...") + relativo, percentual);
+             });
     } else {
         backupantigo::TBackupFile leitura;
         leitura.OnProgress = [&pedido](const QString& nome, int percentual, bool& continuar, backupantigo::Acao) {

@@ -205,7 +205,8 @@ bool AreaRestauracao::mantemTabelas(const QString& pastaRelativa, const QStringL
     return true;
 }
 
-bool AreaRestauracao::aplica(QString* erro, QStringList* aplicados) {
+bool AreaRestauracao::aplica(QString* erro, QStringList* aplicados,
+                             const std::function<void(const QString&, int)>& progresso) {
     if (pasta_.isEmpty())
         return false;
     QList<Passo> passos;
@@ -260,6 +261,8 @@ bool AreaRestauracao::aplica(QString* erro, QStringList* aplicados) {
             ok = false;
             break;
         }
+        if (progresso)
+            progresso(p.relativo, int(feitos.size() * 100 / passos.size()));
     }
     if (!ok) {
         const bool desfeito = desfaz(raiz_, pasta_, feitos);

@@ -3,6 +3,7 @@
 #include <QLockFile>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 // A restore never leaves the live data half-replaced. What a restore takes
@@ -43,8 +44,10 @@ public:
     // semaphore file, backup markers, lock files, journals) are never
     // taken from the staging. True when every file is in place; false, with
     // the data folder as it was, otherwise. `aplicados` receives the
-    // relative names put in place.
-    bool aplica(QString* erro = nullptr, QStringList* aplicados = nullptr);
+    // relative names put in place; `progresso` (relative name, percent) is
+    // told after each file is in place.
+    bool aplica(QString* erro = nullptr, QStringList* aplicados = nullptr,
+                const std::function<void(const QString& relativo, int percentual)>& progresso = {});
 
     // Keeps the live data folder's `tabelas` in the staged database of
     // `pastaRelativa` ("Tabelas"): each is copied over the staged one (the

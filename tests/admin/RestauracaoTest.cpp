@@ -109,3 +109,24 @@ TEST_F(Restauracao, LinksInTheStagingAreRefused) {
 }
 
 } // namespace
+
+#include "StationProcess.h"
+
+namespace {
+
+// A real process killed after the first file of its swap is in place: the
+// data folder is half-replaced until the next run puts the rest back.
+TEST_F(Restauracao, AProcessKilledInItsSwapLeavesThePreviousDataWhole) {
+    testsupport::StationProcess estacao("backup_station", {"troca", dados.path()});
+    ASSERT_EQ(estacao.readLine(), "movido");
+    estacao.process.kill();
+    ASSERT_TRUE(estacao.process.waitForFinished(5000));
+    EXPECT_EQ(dados.read("Tabelas/A.db"), "A.db novo"); // half-way indeed
+
+    EXPECT_EQ(RecuperaRestauracoes(dados.path()), 1);
+    EXPECT_EQ(dados.read("Tabelas/A.db"), "A anterior");
+    EXPECT_EQ(dados.read("Tabelas/B.db"), "B anterior");
+    EXPECT_TRUE(restos().isEmpty());
+}
+
+} // namespace
