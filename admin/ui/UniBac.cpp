@@ -393,7 +393,6 @@ QString TextoUltimoBackup(const QDate& ultimoBackup) {
 TForAvisoBackup::TForAvisoBackup(const QDate& ultimoBackup, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ForAvisoBackup"));
     setWindowTitle(QStringLiteral("Aviso de Backup não executado há mais de 3 dias"));
-    setWindowFlags(windowFlags() | Qt::Tool);
     auto* titulo = new QLabel(QStringLiteral("ATENÇÃO:"), this);
     QFont f = titulo->font();
     f.setBold(true);
