@@ -57,9 +57,9 @@ void preparaDados() {
     if (mb <= 0)
         mb = 200;
     const qint64 porPasta = mb * 1024 * 1024 / (Empresas + 1);
-    escreveArquivo(raiz() + QStringLiteral("/Tabelas/Dados.db"), porPasta, 1);
+    escreveArquivo(raiz() + QStringLiteral("/Tabelas/Grande.db"), porPasta, 1);
     for (int e = 1; e <= Empresas; ++e)
-        escreveArquivo(raiz() + QStringLiteral("/Tabelas/%1/Dados.db").arg(e, 3, 10, QChar(u'0')), porPasta,
+        escreveArquivo(raiz() + QStringLiteral("/Tabelas/%1/Grande.db").arg(e, 3, 10, QChar(u'0')), porPasta,
                        quint32(e + 1));
     escreveArquivo(raiz() + QStringLiteral("/Reports/Razao.rnf"), 20000, 99);
 }
@@ -80,8 +80,10 @@ void BM_BackupEngine(benchmark::State& state) {
         state.PauseTiming();
         QFile::remove(pedido.arquivo);
         state.ResumeTiming();
-        if (!GeraBackup(pedido, {}))
-            state.SkipWithError("backup failed");
+        if (!GeraBackup(pedido, {})) {
+            state.SkipWithError(mensagens.texts().join(u'|').toUtf8().constData());
+            break;
+        }
     }
 }
 
@@ -96,8 +98,10 @@ void BM_BackupRaw7zz(benchmark::State& state) {
         state.PauseTiming();
         QFile::remove(arquivo);
         state.ResumeTiming();
-        if (!processo::executa(compactador::programa(), args, std::chrono::hours(1)).sucesso())
+        if (!processo::executa(compactador::programa(), args, std::chrono::hours(1)).sucesso()) {
             state.SkipWithError("7zz failed");
+            break;
+        }
     }
 }
 
