@@ -64,6 +64,27 @@ bool criaMarcador(const QString& caminho) {
     return f.write(texto.toUtf8()) >= 0 && f.flush();
 }
 
+// The status text of an old-format run's progress.
+QString textoProgresso(const QString& nome, backupantigo::Acao acao) {
+    QString n = nome;
+    n.replace(u'/', u'\\');
+    const qsizetype i = n.indexOf(QStringLiteral("\\Tabelas"), 0, Qt::CaseInsensitive);
+    const QString curto = i >= 0 ? n.mid(i) : n;
+    switch (acao) {
+    case backupantigo::Acao::Inicio:
+        return QStringLiteral("Iniciando processo");
+    case backupantigo::Acao::Compactando:
+        return QStringLiteral("Compactando arquivo: ...") + curto;
+    case backupantigo::Acao::Descompactando:
+        return QStringLiteral("Descompactanto arquivo: ...") + curto;
+    case backupantigo::Acao::Copiando:
+        return QStringLiteral("Copiando arquivo: ...") + curto;
+    case backupantigo::Acao::Fim:
+        return QStringLiteral("Processo concluído");
+    }
+    return {};
+}
+
 QStringList mascarasTabelas(const QString& pasta) {
     QStringList m;
     for (const char* e : {"*.db", "*.mb", "*.p*", "*.y*", "*.x*"})
@@ -417,8 +438,9 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
                                   ? QStringLiteral("Backup ") +
                                         QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
                                   : pedido.titulo;
-        escrita.OnProgress = [&pedido](const QString& nome, int percentual, bool& continuar, backupantigo::Acao) {
-            if (pedido.progresso && !pedido.progresso(nome, percentual))
+        escrita.OnProgress = [&pedido](const QString& nome, int percentual, bool& continuar,
+                                       backupantigo::Acao acao) {
+            if (pedido.progresso && !pedido.progresso(textoProgresso(nome, acao), percentual))
                 continuar = false;
         };
         try {
@@ -531,8 +553,9 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
              });
     } else {
         backupantigo::TBackupFile leitura;
-        leitura.OnProgress = [&pedido](const QString& nome, int percentual, bool& continuar, backupantigo::Acao) {
-            if (pedido.progresso && !pedido.progresso(nome, percentual))
+        leitura.OnProgress = [&pedido](const QString& nome, int percentual, bool& continuar,
+                                       backupantigo::Acao acao) {
+            if (pedido.progresso && !pedido.progresso(textoProgresso(nome, acao), percentual))
                 continuar = false;
         };
         try {

@@ -354,3 +354,58 @@ TEST_F(BackupServico, StaleMarkerIsClearedOnlyByLevelZeroAfterAConfirmation) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BackupServico, OlderDictionaryInTheArchiveKeepsTheLiveDictionaryTables) {
+    const QString arquivo = pasta.file("Copia.mbk");
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {0}), ServicosBackupDoPrograma()));
+    qint64 linhasStrD = 0;
+    {
+        db::Table strd;
+        strd.setDatabaseName(sistema());
+        strd.setTableName("TbStrD");
+        strd.open();
+        strd.last();
+        strd.remove();
+        linhasStrD = strd.recordCount();
+    }
+    cadastraEmpresa(3, "GAMA");
+
+    PedidoRestauracao r;
+    r.arquivo = arquivo;
+    r.linhas = {"000 - ARQUIVOS PADRÕES"};
+    r.selecionadas = {0};
+    r.versaoArquivo = VersaoDicionario - 1;
+    mensagens.expect(msg::Answer::Yes);
+    ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    EXPECT_TRUE(mensagens.texts().contains(
+        "Versão do Dicionário de Dados (TbStr) no backup é menor que \r\no esperado pelo sistema. Esta tabela não "
+        "será restaurada!\r\nConfirma a restauração?"));
+    db::Table strd;
+    strd.setDatabaseName(sistema());
+    strd.setTableName("TbStrD");
+    strd.open();
+    EXPECT_EQ(strd.recordCount(), linhasStrD);
+    EXPECT_EQ(linhas(), QStringList({"000 - ARQUIVOS PADRÕES", "001 - ALFA", "002 - BETA"}));
+}
+
+TEST_F(BackupServico, AMarkerThatCannotGoIsReportedAndTheModulesComeBack) {
+    int criacoes = 0;
+    ServicosBackup s;
+    s.criaPadroes = [&criacoes] {
+        ++criacoes;
+        return true;
+    };
+    TravaConteudo trava(s);
+    ASSERT_TRUE(trava.Trava(0));
+    // A marker that cannot be deleted (a folder with something in it).
+    QFile::remove(MarcadorBackup(0));
+    pasta.write("Tabelas/Trava.bkp/preso", "x");
+    trava.Destrava();
+    EXPECT_EQ(criacoes, 1);
+    EXPECT_TRUE(mensagens.lastText().startsWith(
+        "Não foi possível excluir arquivo de controle de travamento.\r\nAbandone o sistema e apaque o arquivo: \r\n"));
+}
+
+} // namespace
