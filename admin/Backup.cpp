@@ -429,7 +429,11 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
     bool ok = false;
     QString erro;
     if (seteZip) {
-        ok = backup7z::Escreve(arquivo, entradas, linhas, NomeOperador, VersaoDicionario, &erro);
+        ok = backup7z::Escreve(arquivo, entradas, linhas, NomeOperador, VersaoDicionario, &erro,
+                               [&pedido](const QString& entrada, int percentual) {
+                                   if (pedido.progresso)
+                                       pedido.progresso(QStringLiteral("Compactando: ") + entrada, percentual);
+                               });
         if (personalizado)
             backup7z::RemovePersonalizado(DiretorioRaiz);
     } else {
@@ -539,9 +543,11 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
         for (int codigo : codigos) {
             if (!ok)
                 break;
-            if (pedido.progresso)
-                pedido.progresso(QStringLiteral("Descompactando ") + tresDigitos(codigo), 0);
-            ok = backup7z::ExtraiConteudo(arquivo, codigo, area, &erro);
+            const QString texto = QStringLiteral("Descompactando: ") + tresDigitos(codigo);
+            ok = backup7z::ExtraiConteudo(arquivo, codigo, area, &erro, [&pedido, &texto](int percentual) {
+                if (pedido.progresso)
+                    pedido.progresso(texto, percentual);
+            });
         }
         if (ok && codigos.contains(0) && !dicionario)
             ok = area.mantemTabelas(QStringLiteral("Tabelas"), {QStringLiteral("TbStr"), QStringLiteral("TbStrD")},

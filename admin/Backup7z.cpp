@@ -54,7 +54,8 @@ QString NomeCabecalho(const QString& arquivo) {
 }
 
 bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int, QString>& linhas,
-             const QString& operador, int versaoDicionario, QString* erro) {
+             const QString& operador, int versaoDicionario, QString* erro,
+             const std::function<void(const QString&, int)>& progresso) {
     QTemporaryDir privado;
     if (!privado.isValid()) {
         falha(erro, QStringLiteral("Não foi possível criar pasta temporária"));
@@ -96,7 +97,10 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
         QString caminho;
         if (!entradaPresente(entrada, caminho))
             continue;
-        if (!compactador::adiciona(provisorio, caminho, compactador::LimitePadrao, erro))
+        compactador::Progresso daEntrada;
+        if (progresso)
+            daEntrada = [&progresso, &entrada](int percentual) { progresso(entrada, percentual); };
+        if (!compactador::adiciona(provisorio, caminho, compactador::LimitePadrao, erro, daEntrada))
             return desiste();
     }
     if (!compactador::adiciona(provisorio, cabecalho, compactador::LimitePadrao, erro))
@@ -197,7 +201,8 @@ void RemovePersonalizado(const QString& raiz) {
     QDir(pasta).removeRecursively();
 }
 
-bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, QString* erro) {
+bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, QString* erro,
+                    const std::function<void(int)>& progresso) {
     if (codigo < 0 || codigo > 999) {
         falha(erro, QStringLiteral("Conteúdo inválido"));
         return false;
@@ -216,11 +221,11 @@ bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, Q
         if (!compactador::extrai(arquivo, tabelas,
                                  {QStringLiteral("*.db"), QStringLiteral("*.mb"), QStringLiteral("*.p*"),
                                   QStringLiteral("*.y*"), QStringLiteral("*.x*"), QStringLiteral("-r-")},
-                                 compactador::LimitePadrao, erro))
+                                 compactador::LimitePadrao, erro, {}, progresso))
             return false;
         if (contem(QStringLiteral("Reports")) &&
             !compactador::extrai(arquivo, area.pasta(), {QStringLiteral("Reports")}, compactador::LimitePadrao,
-                                 erro))
+                                 erro, {}, progresso))
             return false;
         return true;
     }
@@ -229,7 +234,7 @@ bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, Q
         falha(erro, QStringLiteral("O backup não contém a empresa ") + nnn);
         return false;
     }
-    return compactador::extrai(arquivo, tabelas, {nnn}, compactador::LimitePadrao, erro);
+    return compactador::extrai(arquivo, tabelas, {nnn}, compactador::LimitePadrao, erro, {}, progresso);
 }
 
 } // namespace backup7z

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class AreaRestauracao;
@@ -36,8 +37,10 @@ struct Cabecalho {
 // line. The archive is built under a temporary name (from a copy of an
 // archive of the same name, which the runs update) and takes its name only
 // when every run succeeded; entries that name nothing are passed over.
+// `progresso` (entry, percent of its run) is told while each run goes on.
 bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int, QString>& linhas,
-             const QString& operador, int versaoDicionario, QString* erro = nullptr);
+             const QString& operador, int versaoDicionario, QString* erro = nullptr,
+             const std::function<void(const QString& entrada, int percentual)>& progresso = {});
 
 // Reads the archive's header (extracted into a private temporary folder).
 // Nothing when the archive cannot be read; a header missing inside a sound
@@ -58,6 +61,7 @@ void RemovePersonalizado(const QString& raiz);
 // Extracts content item `codigo` (0 the standard files: the tables of
 // "Tabelas" and the folder "Reports"; else the company folder NNN) into the
 // restore's staging folder. The archive must hold what is asked.
-bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, QString* erro = nullptr);
+bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, QString* erro = nullptr,
+                    const std::function<void(int percentual)>& progresso = {});
 
 } // namespace backup7z

@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 namespace {
@@ -406,6 +407,30 @@ TEST_F(BackupServico, AMarkerThatCannotGoIsReportedAndTheModulesComeBack) {
     EXPECT_EQ(criacoes, 1);
     EXPECT_TRUE(mensagens.lastText().startsWith(
         "Não foi possível excluir arquivo de controle de travamento.\r\nAbandone o sistema e apaque o arquivo: \r\n"));
+}
+
+} // namespace
+
+namespace {
+
+// The archiver's percentages reach the caller while a run goes on.
+TEST_F(BackupServico, SevenZipRunsReportTheirProgress) {
+    QByteArray dados(6 * 1024 * 1024, Qt::Uninitialized);
+    for (char& c : dados)
+        c = char(QRandomGenerator::global()->bounded(256));
+    pasta.write("Tabelas/001/Grande.db", dados);
+    QList<int> percentuais;
+    PedidoBackup p = pedido(pasta.file("Copia.mbk"), {1});
+    p.progresso = [&percentuais](const QString&, int percentual) {
+        percentuais << percentual;
+        return true;
+    };
+    ASSERT_TRUE(GeraBackup(p, ServicosBackupDoPrograma()));
+    ASSERT_FALSE(percentuais.isEmpty());
+    for (int x : percentuais) {
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x, 100);
+    }
 }
 
 } // namespace
