@@ -92,18 +92,19 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
         QFile::remove(provisorio);
         return false;
     };
-    // 2-4. Every entry in order, then the header.
+    // 2-4. Every entry in order, then the header: one run of the archiver
+    // (separate runs would copy the growing archive once per entry).
+    QStringList origens;
     for (const QString& entrada : entradas) {
         QString caminho;
-        if (!entradaPresente(entrada, caminho))
-            continue;
-        compactador::Progresso daEntrada;
-        if (progresso)
-            daEntrada = [&progresso, &entrada](int percentual) { progresso(entrada, percentual); };
-        if (!compactador::adiciona(provisorio, caminho, compactador::LimitePadrao, erro, daEntrada))
-            return desiste();
+        if (entradaPresente(entrada, caminho))
+            origens << caminho;
     }
-    if (!compactador::adiciona(provisorio, cabecalho, compactador::LimitePadrao, erro))
+    origens << cabecalho;
+    compactador::Progresso doArquivo;
+    if (progresso)
+        doArquivo = [&progresso, &arquivo](int percentual) { progresso(arquivo, percentual); };
+    if (!compactador::adiciona(provisorio, origens, compactador::LimitePadrao, erro, doArquivo))
         return desiste();
     if (QFileInfo(arquivo).isFile() && !QFile::remove(arquivo)) {
         falha(erro, QStringLiteral("Não foi possível gravar arquivo"));

@@ -31,13 +31,13 @@ struct Cabecalho {
     QString titulo() const { return QStringLiteral("Backup em ") + data + u' ' + hora; }
 };
 
-// Writes the archive: the header, every entry (a file mask such as
-// "…\Tabelas\*.db" or a folder) in order, the header again at the end.
+// Writes the archive: every entry (a file mask such as "…\Tabelas\*.db" or
+// a folder) in order and the header, in one run of the archiver.
 // `linhas` maps each selected line's position in the content list to the
 // line. The archive is built under a temporary name (from a copy of an
 // archive of the same name, which the runs update) and takes its name only
 // when every run succeeded; entries that name nothing are passed over.
-// `progresso` (entry, percent of its run) is told while each run goes on.
+// `progresso` (the archive, percent) is told while the run goes on.
 bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int, QString>& linhas,
              const QString& operador, int versaoDicionario, QString* erro = nullptr,
              const std::function<void(const QString& entrada, int percentual)>& progresso = {});

@@ -361,13 +361,19 @@ bool nomeSeguro(const QString& nome) {
 
 bool adiciona(const QString& arquivo, const QString& origem, milliseconds limite, QString* erro,
               const Progresso& progresso) {
-    if (arquivo.isEmpty() || origem.isEmpty()) {
+    return adiciona(arquivo, QStringList{origem}, limite, erro, progresso);
+}
+
+bool adiciona(const QString& arquivo, const QStringList& origens, milliseconds limite, QString* erro,
+              const Progresso& progresso) {
+    if (arquivo.isEmpty() || origens.isEmpty() || origens.contains(QString())) {
         falha(erro, QStringLiteral("arquivo ou origem vazios"));
         return false;
     }
     QStringList args{QStringLiteral("a"), QStringLiteral("-t7z")};
     args += Comuns;
-    args << QStringLiteral("--") << arquivo << origem;
+    args << QStringLiteral("--") << arquivo;
+    args += origens;
     return roda(args, limite, erro, progresso);
 }
 

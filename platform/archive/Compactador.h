@@ -41,6 +41,10 @@ void definePrograma(const QString& caminho);
 bool adiciona(const QString& arquivo, const QString& origem, milliseconds limite = LimitePadrao,
               QString* erro = nullptr, const Progresso& progresso = {});
 
+// The same for several sources in one run (each as above), in order.
+bool adiciona(const QString& arquivo, const QStringList& origens, milliseconds limite = LimitePadrao,
+              QString* erro = nullptr, const Progresso& progresso = {});
+
 // Extracts `arquivo` into `pasta`, overwriting files of the same name.
 // `selecao` holds what to extract — names or wildcard masks ("*.id",
 // "005") — and the switches "-r", "-r-" (recurse or not into folders) and
