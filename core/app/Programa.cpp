@@ -2,6 +2,7 @@
 
 #include "admin/ui/JanelasAdmin.h"
 #include "admin/UniDireito.h"
+#include "admin/ui/UniBac.h"
 #include "companies/ui/Cadastros.h"
 #include "core/Bibliotecas.h"
 #include "core/Contexto.h"
@@ -88,8 +89,6 @@ void ligaServicos() {
         ultimo = TabPadroes->TbEmp.field(QStringLiteral("bac_emp")).asDateTime().date();
         return true;
     };
-    // saida.avisoBackup stays empty until the backup warning window exists:
-    // the exit then goes on without the warning.
 }
 
 // The theme icon a library asks for, as a text of the library interface.
@@ -153,6 +152,7 @@ void LigaServicosDaInterface() {
             QApplication::restoreOverrideCursor();
     });
     RegistraJanelasAdministracao();
+    RegistraJanelasBackup();
 }
 
 int ExecutaPrograma(QApplication& app) {

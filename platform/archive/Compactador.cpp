@@ -27,8 +27,24 @@ QString programaDefinido;
 // without regard to case.
 const QStringList Comuns{QStringLiteral("-y"), QStringLiteral("-bd"), QStringLiteral("-ssc-")};
 
-bool roda(const QStringList& argumentos, milliseconds limite, QString* erro) {
-    const processo::Resultado r = processo::executa(programa(), argumentos, limite);
+// With a progress receiver, the archiver writes its percentages ("-bsp1"
+// in place of "-bd") and the last one read is passed on.
+bool roda(QStringList argumentos, milliseconds limite, QString* erro, const Progresso& progresso = {}) {
+    processo::AoReceber aoReceber;
+    if (progresso) {
+        argumentos.replaceInStrings(QRegularExpression(QStringLiteral("^-bd$")), QStringLiteral("-bsp1"));
+        aoReceber = [&progresso](const QByteArray& novo) {
+            static const QRegularExpression percentual(QStringLiteral("(\\d{1,3})%"));
+            int ultimo = -1;
+            auto it = percentual.globalMatch(QString::fromLatin1(novo));
+            while (it.hasNext())
+                ultimo = it.next().captured(1).toInt();
+            if (ultimo >= 0 && ultimo <= 100)
+                progresso(ultimo);
+        };
+    }
+    const processo::Resultado r =
+        processo::executa(programa(), argumentos, limite, {}, processo::LimiteSaidaPadrao, aoReceber);
     if (r.sucesso())
         return true;
     if (erro) {
@@ -343,15 +359,22 @@ bool nomeSeguro(const QString& nome) {
     return true;
 }
 
-bool adiciona(const QString& arquivo, const QString& origem, milliseconds limite, QString* erro) {
-    if (arquivo.isEmpty() || origem.isEmpty()) {
+bool adiciona(const QString& arquivo, const QString& origem, milliseconds limite, QString* erro,
+              const Progresso& progresso) {
+    return adiciona(arquivo, QStringList{origem}, limite, erro, progresso);
+}
+
+bool adiciona(const QString& arquivo, const QStringList& origens, milliseconds limite, QString* erro,
+              const Progresso& progresso) {
+    if (arquivo.isEmpty() || origens.isEmpty() || origens.contains(QString())) {
         falha(erro, QStringLiteral("arquivo ou origem vazios"));
         return false;
     }
     QStringList args{QStringLiteral("a"), QStringLiteral("-t7z")};
     args += Comuns;
-    args << QStringLiteral("--") << arquivo << origem;
-    return roda(args, limite, erro);
+    args << QStringLiteral("--") << arquivo;
+    args += origens;
+    return roda(args, limite, erro, progresso);
 }
 
 std::optional<QStringList> entradas(const QString& arquivo, milliseconds limite, QString* erro) {
@@ -365,7 +388,7 @@ std::optional<QStringList> entradas(const QString& arquivo, milliseconds limite,
 }
 
 bool extrai(const QString& arquivo, const QString& pasta, const QStringList& selecao, milliseconds limite,
-            QString* erro, const LimitesExtracao& limites) {
+            QString* erro, const LimitesExtracao& limites, const Progresso& progresso) {
     QStringList switches, mascaras;
     for (const QString& s : selecao) {
         if (s.startsWith(u'-')) {
@@ -435,7 +458,7 @@ bool extrai(const QString& arquivo, const QString& pasta, const QStringList& sel
     args += switches;
     args << QStringLiteral("--") << arquivo;
     args += mascaras;
-    if (!roda(args, limite, erro))
+    if (!roda(args, limite, erro, progresso))
         return false;
     // ...and as it was actually written.
     qint64 bytes = 0, entradas = 0;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // 7z archives through Debian's 7-Zip program (/usr/bin/7zz), run by absolute
@@ -24,6 +25,9 @@ struct LimitesExtracao {
     qint64 entradas = 100'000;       // files and folders extracted
 };
 
+// Told the archiver's percentage (0 to 100) while a run goes on.
+using Progresso = std::function<void(int percentual)>;
+
 // Path of the archiver program.
 QString programa();
 // Tests may point to another program (an empty text restores the standard one).
@@ -35,7 +39,11 @@ void definePrograma(const QString& caminho);
 // it when missing and replacing items of the same name. `erro` (optional)
 // receives the archiver's messages on failure.
 bool adiciona(const QString& arquivo, const QString& origem, milliseconds limite = LimitePadrao,
-              QString* erro = nullptr);
+              QString* erro = nullptr, const Progresso& progresso = {});
+
+// The same for several sources in one run (each as above), in order.
+bool adiciona(const QString& arquivo, const QStringList& origens, milliseconds limite = LimitePadrao,
+              QString* erro = nullptr, const Progresso& progresso = {});
 
 // Extracts `arquivo` into `pasta`, overwriting files of the same name.
 // `selecao` holds what to extract — names or wildcard masks ("*.id",
@@ -50,7 +58,8 @@ bool adiciona(const QString& arquivo, const QString& origem, milliseconds limite
 // only once everything is extracted and checked, and replaced files are put
 // back when a move fails half-way.
 bool extrai(const QString& arquivo, const QString& pasta, const QStringList& selecao = {},
-            milliseconds limite = LimitePadrao, QString* erro = nullptr, const LimitesExtracao& limites = {});
+            milliseconds limite = LimitePadrao, QString* erro = nullptr, const LimitesExtracao& limites = {},
+            const Progresso& progresso = {});
 
 // Names of the archive's entries; nothing when it cannot be read.
 std::optional<QStringList> entradas(const QString& arquivo, milliseconds limite = LimitePadrao,

@@ -18,7 +18,7 @@ void acumula(Resultado& r, const QByteArray& novo, qsizetype limite) {
 } // namespace
 
 Resultado executa(const QString& programa, const QStringList& argumentos, std::chrono::milliseconds limite,
-                  const QString& pasta, qsizetype limiteSaida) {
+                  const QString& pasta, qsizetype limiteSaida, const AoReceber& aoReceber) {
     Resultado r;
     QProcess p;
     p.setProgram(programa);
@@ -44,7 +44,10 @@ Resultado executa(const QString& programa, const QStringList& argumentos, std::c
             return r;
         }
         p.waitForFinished(int(std::min<qint64>(prazo.remainingTime(), 200)));
-        acumula(r, p.readAll(), limiteSaida);
+        const QByteArray novo = p.readAll();
+        acumula(r, novo, limiteSaida);
+        if (aoReceber && !novo.isEmpty())
+            aoReceber(novo);
     }
     acumula(r, p.readAll(), limiteSaida);
     if (p.exitStatus() == QProcess::CrashExit) {

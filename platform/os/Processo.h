@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 
 // Runs an outside program and waits for it: program by absolute path and an
 // argument vector (never a shell), no input, a time limit. Only a run that
@@ -28,8 +29,12 @@ struct Resultado {
     bool sucesso() const { return fim == Fim::Terminou && codigo == 0; }
 };
 
+// Told each piece of output as it arrives (a caller showing progress).
+using AoReceber = std::function<void(const QByteArray& novo)>;
+
 // `pasta` empty: the current folder.
 Resultado executa(const QString& programa, const QStringList& argumentos, std::chrono::milliseconds limite,
-                  const QString& pasta = {}, qsizetype limiteSaida = LimiteSaidaPadrao);
+                  const QString& pasta = {}, qsizetype limiteSaida = LimiteSaidaPadrao,
+                  const AoReceber& aoReceber = {});
 
 } // namespace processo

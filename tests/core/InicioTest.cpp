@@ -325,15 +325,16 @@ TEST_F(ProgramaTest, LoginAbreAEmpresaDoOperador) {
     db::Database::instance().closeAll();
 }
 
-// The backup warning window is not part of the program yet: a company whose
-// last backup is long past still leaves through the exit window as usual.
-TEST_F(ProgramaTest, SaidaComBackupAtrasadoSegueSemAviso) {
+// A company whose last backup is long past: the exit window, then the backup
+// warning with the date of that backup; closing the warning ends the run.
+TEST_F(ProgramaTest, SaidaComBackupAtrasadoMostraAviso) {
     ASSERT_EQ(executa("ZUVARU", "ZUVARU").codigo, 0);
     cadastraEmpresaUm(QDateTime(QDate(2020, 1, 2), QTime(8, 0)));
     const Execucao e = executa("ZUVARU", "ZUVARU");
     EXPECT_EQ(e.codigo, 0);
     EXPECT_TRUE(e.linhas.contains("painel0=001 - EMPRESA UM")) << e.linhas.join("\n").toStdString();
     EXPECT_TRUE(e.linhas.contains("saida"));
+    EXPECT_TRUE(e.linhas.contains("aviso 02/01/2020")) << e.linhas.join("\n").toStdString();
     EXPECT_EQ(e.linhas.last(), "fim 0");
     EXPECT_FALSE(MarcadorSessaoExiste());
     EXPECT_EQ(sessoes(), 0);

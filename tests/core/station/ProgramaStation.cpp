@@ -6,6 +6,7 @@
 // box is printed as "msg: <text>" (line breaks as "|") and gets its default
 // answer. The recovery window, when it comes, gets the item named by the
 // environment's RECUPERACAO_ITEM (0 when unset). Prints "fim <exit code>" at the end.
+#include "admin/ui/UniBac.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
 #include "core/app/Programa.h"
@@ -86,9 +87,19 @@ int main(int argc, char** argv) {
             recuperacao->btOk->click();
             return;
         }
+        if (auto* aviso = qobject_cast<TForAvisoBackup*>(QApplication::activeModalWidget())) {
+            diz(QStringLiteral("aviso ") + aviso->LbBackup->text());
+            aviso->close();
+            return;
+        }
         if (auto* saida = qobject_cast<TForDesligar*>(QApplication::activeModalWidget())) {
+            // Clicked from an event of its own, so this timer goes on
+            // ticking while the backup warning waits for an answer.
+            if (saida->property("clicado").toBool())
+                return;
+            saida->setProperty("clicado", true);
             diz(QStringLiteral("saida"));
-            saida->btOk->click();
+            QTimer::singleShot(0, saida->btOk, &QPushButton::click);
             return;
         }
         if (ForApr && ForApr->SenhaVisivel() && senhas.isEmpty()) {

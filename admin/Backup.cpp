@@ -1,0 +1,660 @@
+#include "admin/Backup.h"
+
+#include "admin/Backup7z.h"
+#include "admin/BackupAntigo.h"
+#include "admin/Restauracao.h"
+#include "core/Contexto.h"
+#include "core/Inicio.h"
+#include "core/Periodo.h"
+#include "core/RegistroTabelas.h"
+#include "core/Sessao.h"
+#include "core/TabEmpresa.h"
+#include "core/TabPadroes.h"
+#include "libs/vispo/Vispo.h"
+#include "platform/archive/Compactador.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "platform/ini/IniFile.h"
+#include "platform/messages/Messages.h"
+#include "platform/os/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QString tresDigitos(int n) { return QStringLiteral("%1").arg(n, 3, 10, QChar(u'0')); }
+QString pastaSistema() { return DiretorioRaiz + QStringLiteral("Tabelas"); }
+
+// The session rows this program holds: its operator's, and the one another
+// cursor of the system data module keeps in edit (the operator switch).
+QSet<int> operadoresDestePrograma() {
+    QSet<int> codigos{CodigoOperador};
+    if (TabPadroes) {
+        for (db::Table* t : {&TabPadroes->TbOprLog, &TabPadroes->TbOprLog1})
+            if (t->state() == db::State::Edit)
+                codigos << int(t->field(QStringLiteral("cod_opr")).asInteger());
+    }
+    return codigos;
+}
+
+// Who left a marker and when, as its lines say.
+QString autorDoMarcador(const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList linhas = QString::fromUtf8(f.read(4096)).split(u'\n');
+    if (linhas.size() < 2 || linhas[0].trimmed().isEmpty())
+        return {};
+    return linhas[0].trimmed() + QStringLiteral(" em ") + linhas[1].trimmed();
+}
+
+bool criaMarcador(const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QString texto = NomeOperador + u'\n' +
+                          QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + u'\n' +
+                          QSysInfo::machineHostName() + u'\n';
+    return f.write(texto.toUtf8()) >= 0 && f.flush();
+}
+
+// The status text of an old-format run's progress.
+QString textoProgresso(const QString& nome, backupantigo::Acao acao) {
+    QString n = nome;
+    n.replace(u'/', u'\\');
+    const qsizetype i = n.indexOf(QStringLiteral("\\Tabelas"), 0, Qt::CaseInsensitive);
+    const QString curto = i >= 0 ? n.mid(i) : n;
+    switch (acao) {
+    case backupantigo::Acao::Inicio:
+        return QStringLiteral("Iniciando processo");
+    case backupantigo::Acao::Compactando:
+        return QStringLiteral("Compactando arquivo: ...") + curto;
+    case backupantigo::Acao::Descompactando:
+        return QStringLiteral("Descompactanto arquivo: ...") + curto;
+    case backupantigo::Acao::Copiando:
+        return QStringLiteral("Copiando arquivo: ...") + curto;
+    case backupantigo::Acao::Fim:
+        return QStringLiteral("Processo concluído");
+    }
+    return {};
+}
+
+QStringList mascarasTabelas(const QString& pasta) {
+    QStringList m;
+    for (const char* e : {"*.db", "*.mb", "*.p*", "*.y*", "*.x*"})
+        m << pasta + u'\\' + QLatin1String(e);
+    return m;
+}
+
+// Lets the storage session go of a folder whose files are about to be read whole.
+void soltaPasta(const QString& pasta) {
+    try {
+        db::Database::instance().closeFolder(pasta);
+    } catch (...) {
+        // Cursors still open elsewhere: the files are read as they stand.
+    }
+}
+
+} // namespace
+
+// ---- Content list ---------------------------------------------------------------
+
+QStringList ListaConteudo(db::Table& tbEmp) {
+    QStringList linhas{LinhaPadroes};
+    for (tbEmp.first(); !tbEmp.eof(); tbEmp.next())
+        linhas << tresDigitos(int(tbEmp.field(QStringLiteral("cod_emp")).asInteger())) + QStringLiteral(" - ") +
+                      tbEmp.field(QStringLiteral("nom_emp")).asString();
+    return linhas;
+}
+
+int CodigoDaLinha(const QString& linha) {
+    if (linha.size() < 3)
+        return -1;
+    for (int i = 0; i < 3; ++i)
+        if (linha[i] < u'0' || linha[i] > u'9')
+            return -1;
+    return linha.left(3).toInt();
+}
+
+QString MarcadorBackup(int codigo) {
+    const QString pasta = codigo == 0 ? pastaSistema() : pastaSistema() + u'\\' + tresDigitos(codigo);
+    return paths::resolve(QStringLiteral("Trava.bkp"), paths::resolve(pasta));
+}
+
+// ---- Content lock -----------------------------------------------------------------
+
+QString TravaConteudo::OperadorEmUso(int codigo) {
+    const QSet<int> nossos = operadoresDestePrograma();
+    // A data folder without operators (an empty one being restored into) has no one at work.
+    if (!QFileInfo(paths::resolve(pastaSistema())).isDir() ||
+        !db::Database::instance().exists(pastaSistema(), QStringLiteral("TbOpr")) ||
+        !db::Database::instance().exists(pastaSistema(), QStringLiteral("TbOprLog")))
+        return {};
+    db::Table opr;
+    db::Table log;
+    opr.setDatabaseName(pastaSistema());
+    opr.setTableName(QStringLiteral("TbOpr"));
+    log.setDatabaseName(pastaSistema());
+    log.setTableName(QStringLiteral("TbOprLog"));
+    opr.open();
+    log.open();
+    opr.setIndexFieldNames(QStringLiteral("cod_opr"));
+    log.setIndexFieldNames(QStringLiteral("cod_opr"));
+    for (opr.first(); !opr.eof(); opr.next()) {
+        opr.refresh();
+        const int cod = int(opr.field(QStringLiteral("cod_opr")).asInteger());
+        if (nossos.contains(cod))
+            continue;
+        if (codigo != 0 && opr.field(QStringLiteral("emp_opr")).asInteger() != codigo)
+            continue;
+        log.refresh();
+        if (!log.findKey({cod}))
+            continue;
+        while (!log.eof() && log.field(QStringLiteral("cod_opr")).asInteger() == cod) {
+            // A logged-in operator's session holds the row: the edit is refused.
+            switch (log.edit()) {
+            case db::EditResult::HeldElsewhere:
+                return opr.field(QStringLiteral("nom_opr")).asString();
+            case db::EditResult::Granted:
+                log.cancel();
+                break;
+            case db::EditResult::Aborted:
+                break;
+            }
+            log.next();
+        }
+    }
+    return {};
+}
+
+bool TravaConteudo::Trava(int codigo) {
+    QString operador;
+    try {
+        operador = OperadorEmUso(codigo);
+    } catch (const std::exception& e) {
+        TrataErro(QStringLiteral("Erro na verificação dos operadores em uso!"), e);
+        return false;
+    }
+    if (!operador.isEmpty()) {
+        msg::warning(QStringLiteral("O operador ") + operador +
+                     (codigo == 0 ? QStringLiteral(" está usando o sistema atualmente.")
+                                  : QStringLiteral(" está usando a empresa ") + tresDigitos(codigo) +
+                                        QStringLiteral(" atualmente.")) +
+                     QStringLiteral("\r\n") + QStringLiteral("Não poderá ser feito o backup/restauração enquanto ") +
+                     QStringLiteral("\r\n") + QStringLiteral("houverem outros operadores no sistema."));
+        return false;
+    }
+
+    const QString marcador = MarcadorBackup(codigo);
+    if (QFileInfo::exists(marcador)) {
+        const QString texto = codigo == 0 ? QStringLiteral("Já está sendo processado backup/restauração dos arquivos padrões!")
+                                          : QStringLiteral("Já está sendo processado backup/restauração desta empresa!");
+        // A marker left by an interrupted run: a level-0 operator may clear it.
+        if (NivelOperador != 0) {
+            msg::information(texto);
+            return false;
+        }
+        const QString autor = autorDoMarcador(marcador);
+        if (!msg::askYesNo(texto + QStringLiteral("\r\nArquivo de controle deixado por ") +
+                               (autor.isEmpty() ? QStringLiteral("(desconhecido)") : autor) +
+                               QStringLiteral(".\r\nSe nenhum backup ou restauração estiver em andamento, ") +
+                               QStringLiteral("o arquivo pode ser excluído.\r\nExcluir o arquivo de controle?"),
+                           {}, msg::Answer::No))
+            return false;
+        if (!QFile::remove(marcador)) {
+            msg::error(QStringLiteral("Não foi possível excluir arquivo de controle de backup.\r\nAbandone o sistema e apaque o arquivo: \r\n") +
+                       QDir::toNativeSeparators(marcador));
+            return false;
+        }
+    }
+
+    paths::mkpath(QFileInfo(marcador).path());
+    if (codigo == 0) {
+        if (!criaMarcador(marcador)) {
+            msg::error(QStringLiteral("Não foi possível criar arquivo de travamento dos arquivos padrões!"));
+            return false;
+        }
+        travados_ << codigo;
+        // A restore killed half-way left its journal: with the item ours
+        // now, the data it had replaced comes back.
+        RecuperaRestauracoes(DiretorioRaiz);
+        if (servicos_.liberaPadroes)
+            servicos_.liberaPadroes();
+        return true;
+    }
+    if (!criaMarcador(marcador)) {
+        msg::error(QStringLiteral("Não foi possível criar arquivo de controle de \r\nbackup da empresa."));
+        return false;
+    }
+    travados_ << codigo;
+    RecuperaRestauracoes(DiretorioRaiz);
+    if (codigo == CodigoEmpresa && servicos_.liberaEmpresa)
+        servicos_.liberaEmpresa();
+    return true;
+}
+
+void TravaConteudo::Destrava() {
+    const QList<int> codigos = travados_;
+    travados_.clear();
+    bool terminar = false;
+    for (int codigo : codigos) {
+        const QString marcador = MarcadorBackup(codigo);
+        // A marker that cannot go is reported; the data modules come back all the same.
+        if (QFileInfo::exists(marcador) && !QFile::remove(marcador))
+            msg::error((codigo == 0 ? QStringLiteral("Não foi possível excluir arquivo de controle de travamento.")
+                                    : QStringLiteral("Não foi possível excluir arquivo de controle de backup.")) +
+                       QStringLiteral("\r\nAbandone o sistema e apaque o arquivo: \r\n") +
+                       QDir::toNativeSeparators(marcador));
+        if (codigo == 0) {
+            if (servicos_.criaPadroes && !servicos_.criaPadroes()) {
+                TrataErro(QStringLiteral("Não foi possível abrir as tabelas padrões.\r\nO sistema será terminado!"),
+                          QString());
+                terminar = true;
+                continue;
+            }
+            if (servicos_.retomaSessoes)
+                servicos_.retomaSessoes();
+        } else if (codigo == CodigoEmpresa && servicos_.criaEmpresa && !servicos_.criaEmpresa()) {
+            TrataErro(QStringLiteral("Não foi possível abrir as tabelas da empresa em uso.\r\nO sistema será terminado!"),
+                      QString());
+            terminar = true;
+        }
+    }
+    if (terminar && servicos_.termina)
+        servicos_.termina();
+}
+
+TravaConteudo::~TravaConteudo() {
+    if (!travados_.isEmpty())
+        Destrava();
+}
+
+// ---- Stamp and structure check ---------------------------------------------------
+
+bool CarimbaBackup(const QList<int>& empresas, const QDateTime& quando) {
+    if (empresas.isEmpty())
+        return true;
+    try {
+        db::Table emp;
+        emp.setDatabaseName(pastaSistema());
+        emp.setTableName(QStringLiteral("TbEmp"));
+        emp.open();
+        emp.setIndexFieldNames(QStringLiteral("cod_emp"));
+        bool tudo = true;
+        for (int codigo : empresas) {
+            if (!emp.findKey({codigo}) || emp.edit() != db::EditResult::Granted) {
+                tudo = false;
+                continue;
+            }
+            emp.field(QStringLiteral("bac_emp")).setDateTime(quando);
+            if (!emp.post()) {
+                emp.cancel();
+                tudo = false;
+            }
+        }
+        if (!tudo)
+            msg::error(QStringLiteral("Erro na atualização da data do backup na empresa!"));
+        return tudo;
+    } catch (const std::exception&) {
+        msg::error(QStringLiteral("Erro na atualização da data do backup na empresa!"));
+        return false;
+    }
+}
+
+void InvalidaVersoesEstrutura(const QList<int>& codigos) {
+    try {
+        db::Table ver;
+        ver.setDatabaseName(pastaSistema());
+        ver.setTableName(QStringLiteral("TbVerEstru"));
+        if (!db::Database::instance().exists(pastaSistema(), QStringLiteral("TbVerEstru")))
+            return;
+        ver.open();
+        QStringList chaves;
+        for (ver.first(); !ver.eof(); ver.next()) {
+            const QString chave = ver.field(QStringLiteral("tab_est")).asString();
+            QString n = chave.toUpper();
+            n.replace(u'/', u'\\');
+            const qsizetype i = n.lastIndexOf(QStringLiteral("\\TABELAS\\"));
+            if (i < 0)
+                continue;
+            const QString resto = n.mid(i + 9);
+            for (int codigo : codigos) {
+                const bool doItem = codigo == 0 ? !resto.contains(u'\\')
+                                                : resto.startsWith(tresDigitos(codigo) + u'\\') &&
+                                                      !resto.mid(4).contains(u'\\');
+                if (doItem)
+                    chaves << chave;
+            }
+        }
+        ver.setIndexFieldNames(QStringLiteral("tab_est"));
+        for (const QString& chave : chaves)
+            if (ver.findKey({chave}))
+                ver.remove();
+    } catch (const std::exception&) {
+        // The structure check also compares each table with the dictionary.
+    }
+}
+
+// ---- Backup -------------------------------------------------------------------------
+
+bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
+    if (servicos.janelasAbertas && servicos.janelasAbertas()) {
+        msg::information(QStringLiteral("O processo de backup não pode ser feito enquanto existirem outras janelas abertas!"));
+        return false;
+    }
+    if (pedido.arquivo.trimmed().isEmpty()) {
+        msg::information(QStringLiteral("Arquivo inválido!"));
+        return false;
+    }
+    QList<int> posicoes = pedido.selecionadas;
+    std::sort(posicoes.begin(), posicoes.end());
+    posicoes.erase(std::unique(posicoes.begin(), posicoes.end()), posicoes.end());
+    posicoes.erase(std::remove_if(posicoes.begin(), posicoes.end(),
+                                  [&](int p) { return p < 0 || p >= pedido.linhas.size(); }),
+                   posicoes.end());
+    if (posicoes.isEmpty()) {
+        msg::information(QStringLiteral("Não há conteúdo selecionado para gerar backup!"));
+        return false;
+    }
+    const bool seteZip = backup7z::EhArquivo7z(pedido.arquivo);
+    if (seteZip && !QFileInfo(compactador::programa()).isExecutable()) {
+        msg::information(QStringLiteral("Arquivo de compactação de backup não existe!"));
+        return false;
+    }
+    const QString arquivo = paths::resolve(pedido.arquivo);
+    const QString pasta = QFileInfo(arquivo).path();
+    if (!QDir().mkpath(pasta) || !QFileInfo(pasta).isDir()) {
+        msg::error(QStringLiteral("Não foi possível criar diretório:\n") + QDir::toNativeSeparators(pasta));
+        return false;
+    }
+
+    TravaConteudo trava(servicos);
+    QStringList entradas;
+    QMap<int, QString> linhas;
+    QList<int> empresas;
+    const bool personalizado = seteZip && pedido.personalizado && QFileInfo(pedido.listaPersonalizada).isFile();
+    const QStringList tabelasPers =
+        personalizado ? backup7z::TabelasPersonalizadas(pedido.listaPersonalizada) : QStringList();
+    for (int p : posicoes) {
+        const QString& linha = pedido.linhas[p];
+        const int codigo = CodigoDaLinha(linha);
+        if (codigo < 0)
+            continue;
+        if (!trava.Trava(codigo)) {
+            trava.Destrava();
+            return false;
+        }
+        if (codigo == 0) {
+            soltaPasta(pastaSistema());
+            entradas += mascarasTabelas(pastaSistema());
+            if (seteZip)
+                entradas << DiretorioRaiz + QStringLiteral("Reports");
+            else
+                for (const char* e : {"*.rnf", "*.rft", "*.rdp"})
+                    entradas << DiretorioRaiz + QStringLiteral("Reports\\") + QLatin1String(e);
+        } else {
+            const QString empresa = pastaSistema() + u'\\' + tresDigitos(codigo);
+            soltaPasta(empresa);
+            if (personalizado) {
+                QString erro;
+                const QString preparo = backup7z::PreparaPersonalizado(DiretorioRaiz, codigo, tabelasPers, &erro);
+                if (preparo.isEmpty()) {
+                    msg::information(erro);
+                    backup7z::RemovePersonalizado(DiretorioRaiz);
+                    trava.Destrava();
+                    return false;
+                }
+                entradas << preparo;
+            } else if (seteZip) {
+                entradas << empresa;
+            } else {
+                entradas += mascarasTabelas(empresa);
+            }
+            empresas << codigo;
+        }
+        linhas.insert(p, linha);
+    }
+    if (entradas.isEmpty()) {
+        trava.Destrava();
+        msg::information(QStringLiteral("Nenhum arquivo de backup disponível para o momento!"));
+        return false;
+    }
+
+    bool ok = false;
+    QString erro;
+    if (seteZip) {
+        ok = backup7z::Escreve(arquivo, entradas, linhas, NomeOperador, VersaoDicionario, &erro,
+                               [&pedido](const QString& entrada, int percentual) {
+                                   if (pedido.progresso)
+                                       pedido.progresso(QStringLiteral("Compactando: ") + entrada, percentual);
+                               });
+        if (personalizado)
+            backup7z::RemovePersonalizado(DiretorioRaiz);
+    } else {
+        backupantigo::TBackupFile escrita;
+        escrita.BackupTitle = pedido.titulo.isEmpty()
+                                  ? QStringLiteral("Backup ") +
+                                        QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                                  : pedido.titulo;
+        escrita.OnProgress = [&pedido](const QString& nome, int percentual, bool& continuar,
+                                       backupantigo::Acao acao) {
+            if (pedido.progresso && !pedido.progresso(textoProgresso(nome, acao), percentual))
+                continuar = false;
+        };
+        try {
+            ok = escrita.BackupFiles(entradas, arquivo, VersaoDicionario, linhas.values(), NomeOperador);
+        } catch (const backupantigo::ErroBackup& e) {
+            erro = e.texto();
+        }
+    }
+    // The date of the last backup tells the truth: only a backup that succeeded writes it.
+    if (ok)
+        CarimbaBackup(empresas);
+    trava.Destrava();
+    if (!ok) {
+        if (!erro.isEmpty())
+            msg::error(erro);
+        msg::information(QStringLiteral("Backup cancelado ou com falha!"));
+        return false;
+    }
+    msg::information(QStringLiteral("Backup concluído com sucesso!"));
+    if (seteZip && !GravaCaminhoBackup(arquivo))
+        msg::information(QStringLiteral("Não foi possível gravar caminho de backup"));
+    return true;
+}
+
+// ---- Restore -------------------------------------------------------------------
+
+bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servicos) {
+    if (servicos.janelasAbertas && servicos.janelasAbertas()) {
+        msg::information(QStringLiteral("O processo restauração de backup não pode ser feito enquanto existirem outras janelas abertas!"));
+        return false;
+    }
+    if (pedido.arquivo.trimmed().isEmpty()) {
+        msg::information(QStringLiteral("Nenhum arquivo selecionado para restauração!"));
+        return false;
+    }
+    const QString arquivo = paths::resolve(pedido.arquivo);
+    if (!QFileInfo(arquivo).isFile()) {
+        msg::information(QStringLiteral("Arquivo não encontrado: ") + pedido.arquivo);
+        return false;
+    }
+    QList<int> posicoes = pedido.selecionadas;
+    std::sort(posicoes.begin(), posicoes.end());
+    posicoes.erase(std::unique(posicoes.begin(), posicoes.end()), posicoes.end());
+    posicoes.erase(std::remove_if(posicoes.begin(), posicoes.end(),
+                                  [&](int p) { return p < 0 || p >= pedido.linhas.size(); }),
+                   posicoes.end());
+    if (!pedido.linhas.isEmpty() && posicoes.isEmpty()) {
+        msg::information(QStringLiteral("Nenhum conteúdo foi selecionado para restaurar!"));
+        return false;
+    }
+    const bool seteZip = backup7z::EhArquivo7z(pedido.arquivo);
+    if (seteZip && !QFileInfo(compactador::programa()).isExecutable()) {
+        msg::information(QStringLiteral("Arquivo de descompactação de backup não existe!"));
+        return false;
+    }
+    // The archive's lines are its own content: only "000" and company codes pass.
+    QList<int> codigos;
+    for (int p : posicoes) {
+        const int codigo = CodigoDaLinha(pedido.linhas[p]);
+        if (codigo < 0) {
+            msg::information(QStringLiteral("Conteúdo inválido no backup: ") + pedido.linhas[p]);
+            return false;
+        }
+        if (!codigos.contains(codigo))
+            codigos << codigo;
+    }
+    const bool dicionario = pedido.versaoArquivo >= VersaoDicionario;
+    if (codigos.contains(0) && !dicionario &&
+        !msg::askYesNo(QStringLiteral("Versão do Dicionário de Dados (TbStr) no backup é menor que \r\no esperado pelo sistema. Esta tabela não será restaurada!\r\nConfirma a restauração?")))
+        return false;
+    if (codigos.isEmpty()) {
+        msg::information(QStringLiteral("Nenhum arquivo para restauração disponível para o momento!"));
+        return false;
+    }
+    // The standard files are locked first, as the list shows them.
+    std::stable_sort(codigos.begin(), codigos.end(), [](int a, int b) { return a == 0 && b != 0; });
+
+    TravaConteudo trava(servicos);
+    QStringList selecao;
+    for (int codigo : codigos) {
+        if (!trava.Trava(codigo)) {
+            trava.Destrava();
+            return false;
+        }
+        if (codigo == 0)
+            selecao << QStringLiteral("Tabelas") << QStringLiteral("Reports");
+        else
+            selecao << QStringLiteral("Tabelas\\") + tresDigitos(codigo);
+    }
+
+    bool ok = false;
+    QString erro;
+    if (seteZip) {
+        AreaRestauracao area(DiretorioRaiz);
+        ok = area.valida();
+        for (int codigo : codigos) {
+            if (!ok)
+                break;
+            const QString texto = QStringLiteral("Descompactando: ") + tresDigitos(codigo);
+            ok = backup7z::ExtraiConteudo(arquivo, codigo, area, &erro, [&pedido, &texto](int percentual) {
+                if (pedido.progresso)
+                    pedido.progresso(texto, percentual);
+            });
+        }
+        if (ok && codigos.contains(0) && !dicionario)
+            ok = area.mantemTabelas(QStringLiteral("Tabelas"), {QStringLiteral("TbStr"), QStringLiteral("TbStrD")},
+                                    &erro);
+        ok = ok && area.verifica(&erro) &&
+             area.aplica(&erro, nullptr, [&pedido](const QString& relativo, int percentual) {
+                 if (pedido.progresso)
+                     pedido.progresso(QStringLiteral("Copiando arquivo: ...") + relativo, percentual);
+             });
+    } else {
+        backupantigo::TBackupFile leitura;
+        leitura.OnProgress = [&pedido](const QString& nome, int percentual, bool& continuar,
+                                       backupantigo::Acao acao) {
+            if (pedido.progresso && !pedido.progresso(textoProgresso(nome, acao), percentual))
+                continuar = false;
+        };
+        try {
+            ok = leitura.RestoreFiles(arquivo, selecao, dicionario, DiretorioRaiz) > 0;
+        } catch (const backupantigo::ErroBackup& e) {
+            erro = e.texto();
+        }
+    }
+    if (ok)
+        InvalidaVersoesEstrutura(codigos);
+    trava.Destrava();
+    if (!ok) {
+        if (!erro.isEmpty())
+            msg::error(erro);
+        msg::information(QStringLiteral("Restauração cancelada ou com falhas!"));
+        return false;
+    }
+    msg::information(QStringLiteral("Restauração concluída com sucesso!"));
+    return true;
+}
+
+bool LeInformacaoArquivo(const QString& nome, InformacaoArquivo& info) {
+    info = {};
+    const QString arquivo = paths::resolve(nome);
+    if (backup7z::EhArquivo7z(nome)) {
+        QString erro;
+        const auto cabecalho = backup7z::LeCabecalho(arquivo, &erro);
+        if (!cabecalho) {
+            msg::information(QStringLiteral("Não foi possível obter informações sobre o arquivo!"));
+            return false;
+        }
+        info.titulo = cabecalho->titulo();
+        info.linhas = cabecalho->linhas;
+        info.versao = cabecalho->versao;
+        return true;
+    }
+    try {
+        info.titulo = backupantigo::TBackupFile::ReadBackupTitle(arquivo);
+    } catch (const backupantigo::ErroBackup& e) {
+        msg::error(e.texto());
+    }
+    if (!backupantigo::TBackupFile::ReadContentList(arquivo, info.linhas)) {
+        msg::information(QStringLiteral("Não foi possível obter informações sobre o arquivo!"));
+        info.linhas.clear();
+        info.versao = backupantigo::TBackupFile::ReadDictionaryVersion(arquivo);
+        return false;
+    }
+    info.versao = backupantigo::TBackupFile::ReadDictionaryVersion(arquivo);
+    return true;
+}
+
+// ---- Archive folder ------------------------------------------------------------
+
+QString CaminhoBackupPadrao(const QDate& hoje) {
+    QString pasta = IniFile(ArquivoIniPrograma()).readString(QStringLiteral("Backup"), QStringLiteral("Caminho")).trimmed();
+    if (pasta.isEmpty())
+        pasta = PastaPrograma();
+    if (!pasta.endsWith(u'/') && !pasta.endsWith(u'\\'))
+        pasta += u'/';
+    return pasta + QStringLiteral("Bkp") + hoje.toString(QStringLiteral("dd")) + u'-' +
+           hoje.toString(QStringLiteral("MM")) + QStringLiteral(".mbk");
+}
+
+bool GravaCaminhoBackup(const QString& arquivo) {
+    const QString pasta = QFileInfo(paths::resolve(arquivo)).absolutePath() + u'/';
+    return IniFile(ArquivoIniPrograma()).writeString(QStringLiteral("Backup"), QStringLiteral("Caminho"), pasta);
+}
+
+// ---- The program's services ------------------------------------------------------
+
+ServicosBackup ServicosBackupDoPrograma() {
+    ServicosBackup s;
+    s.liberaPadroes = [] { DestroiTabPadroes(); };
+    s.criaPadroes = [] { return CriaTabPadroes(); };
+    s.liberaEmpresa = [] { LiberaTabEmpresa(); };
+    s.criaEmpresa = [] {
+        PosicionaEmpresa();
+        return CriaTabEmpresa();
+    };
+    s.retomaSessoes = [] {
+        // The recreated module opened its tables afresh: the operator's
+        // session row is taken again, so other stations see him at work.
+        if (TabPadroes && CodigoOperador > 0) {
+            try {
+                TomaSessao(TabPadroes->TbOprLog, CodigoOperador);
+            } catch (const std::exception&) {
+            }
+        }
+    };
+    s.janelasAbertas = [] {
+        const QList<TInfo>* registro = RegistroTabelas();
+        return registro && !registro->isEmpty();
+    };
+    s.termina = [] { SolicitaTermino(); };
+    return s;
+}

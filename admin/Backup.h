@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace db {
+class Table;
+}
+
+// Backing up and restoring the data folder by content item: "000" the
+// standard files (the system folder's tables and the report layouts), or a
+// company's folder. Before it touches an item the service locks it: no other
+// operator may be at work in it (the session-row probe), a marker
+// "Trava.bkp" closes it to the other stations, and the data module that
+// holds its tables is freed. The unlock deletes the markers and creates the
+// data modules again, taking the operator's session row again.
+// The archive name's extension chooses the format: ".mbk" exactly is the
+// 7-Zip archive, anything else the old archive.
+
+// The system's texts of the content list.
+inline const QString LinhaPadroes = QStringLiteral("000 - ARQUIVOS PADRÕES");
+
+// The content list: "000 - ARQUIVOS PADRÕES", then "NNN - name" per row of
+// `tbEmp` (open) in its order.
+QStringList ListaConteudo(db::Table& tbEmp);
+// A line's content code: its first three characters as a number; -1 unless
+// they are three digits naming 000 or a company (001 to 999).
+int CodigoDaLinha(const QString& linha);
+
+// What the lock does to the rest of the program; the program fills it with
+// the real data modules (ServicosBackupDoPrograma), tests with fakes.
+struct ServicosBackup {
+    std::function<void()> liberaPadroes;       // frees the system data module
+    std::function<bool()> criaPadroes;         // creates it again; false when that failed
+    std::function<void()> liberaEmpresa;       // frees the company data module
+    std::function<bool()> criaEmpresa;         // positions TbEmp and creates it again
+    std::function<void()> retomaSessoes;       // takes the session rows again
+    std::function<bool()> janelasAbertas;      // any window holds tables
+    std::function<void()> termina;             // ends the program after a failed re-creation
+};
+// The program's own services over TabPadroes and TabEmpresa.
+ServicosBackup ServicosBackupDoPrograma();
+
+// Full path of the marker of content item `codigo`.
+QString MarcadorBackup(int codigo);
+
+// The content lock (per run).
+class TravaConteudo {
+public:
+    explicit TravaConteudo(ServicosBackup servicos) : servicos_(std::move(servicos)) {}
+    // Unlocks what is still locked.
+    ~TravaConteudo();
+
+    // Locks item `codigo`; false (after its message) when it cannot be.
+    bool Trava(int codigo);
+    // Unlocks every item locked, in the order locked.
+    void Destrava();
+    const QList<int>& Travados() const { return travados_; }
+
+    // The name of another operator at work in item `codigo` (for a company:
+    // one whose current company it is; for the standard files: anyone);
+    // empty when none. Rows this program holds are passed over. Throws
+    // db::Error on a failure of the tables.
+    static QString OperadorEmUso(int codigo);
+
+private:
+    ServicosBackup servicos_;
+    QList<int> travados_;
+};
+
+// Writes the date and time of the last backup into the companies' rows.
+// False (after its message) when a row could not be written.
+bool CarimbaBackup(const QList<int>& empresas, const QDateTime& quando = QDateTime::currentDateTime());
+
+// Makes the structure check run again on the restored folders: the
+// TbVerEstru rows of the item's table files are removed.
+void InvalidaVersoesEstrutura(const QList<int>& codigos);
+
+struct PedidoBackup {
+    QString arquivo;            // archive name (file system path or system text)
+    QString titulo;             // old format's title (empty: "Backup " + date and time)
+    QStringList linhas;         // the whole content list
+    QList<int> selecionadas;    // positions of the selected lines
+    bool personalizado = false; // custom table list (BkpPers.ini) for the companies
+    QString listaPersonalizada; // path of BkpPers.ini
+    // Progress of an old-format run; answering false cancels it.
+    std::function<bool(const QString& texto, int percentual)> progresso;
+};
+
+struct PedidoRestauracao {
+    QString arquivo;
+    QStringList linhas;         // the archive's content lines
+    QList<int> selecionadas;
+    int versaoArquivo = 0;      // the archive's dictionary version
+    std::function<bool(const QString& texto, int percentual)> progresso;
+};
+
+// The backup ("&Gerar") after the access check: checks, locks, writes the
+// archive, stamps the companies backed up (only when it succeeded),
+// unlocks, and shows "Backup concluído com sucesso!" or "Backup cancelado ou
+// com falha!". True when the backup succeeded.
+bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos);
+
+// The restore ("&Restaurar") after the access check: checks, asks about an
+// older dictionary, locks, restores through a staging folder, unlocks, and
+// shows "Restauração concluída com sucesso!" or "Restauração cancelada ou
+// com falhas!". True when the restore succeeded.
+bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servicos);
+
+// The content lines and title of an archive for the restore page; false
+// (after the message) when they cannot be read.
+struct InformacaoArquivo {
+    QString titulo;
+    QStringList linhas;
+    int versao = 0;
+};
+bool LeInformacaoArquivo(const QString& arquivo, InformacaoArquivo& info);
+
+// Default archive name: [Backup] Caminho of the program's INI (or the program
+// folder) + "Bkp" + day "00" + "-" + month "00" + ".mbk".
+QString CaminhoBackupPadrao(const QDate& hoje = QDate::currentDate());
+// Stores the folder of `arquivo` under [Backup] Caminho; false when it could not.
+bool GravaCaminhoBackup(const QString& arquivo);

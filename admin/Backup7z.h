@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class AreaRestauracao;
+
+// The 7-Zip backup archive (names ending in ".mbk"): a 7z archive holding
+// the chosen content items and a header file named after the archive
+// ("Bkp07-03.mbk" holds "Bkp07-03.ID") that says when it was made, by whom,
+// with which dictionary version and what it contains. The archiver runs
+// through platform/archive (absolute path, argument vectors, exit codes
+// checked): any failed run fails the backup or the restore.
+namespace backup7z {
+
+// True when the name selects this format: it ends in ".mbk" exactly.
+bool EhArquivo7z(const QString& arquivo);
+
+// The header's name for an archive: its name without extension + ".ID".
+QString NomeCabecalho(const QString& arquivo);
+
+struct Cabecalho {
+    QString data;     // "dd/mm/yyyy"
+    QString hora;     // "hh:nn:ss"
+    QString operador;
+    int versao = 0;   // dictionary version
+    QStringList linhas; // content lines, in key order
+    QString titulo() const { return QStringLiteral("Backup em ") + data + u' ' + hora; }
+};
+
+// Writes the archive: every entry (a file mask such as "…\Tabelas\*.db" or
+// a folder) in order and the header, in one run of the archiver.
+// `linhas` maps each selected line's position in the content list to the
+// line. The archive is built under a temporary name (from a copy of an
+// archive of the same name, which the runs update) and takes its name only
+// when every run succeeded; entries that name nothing are passed over.
+// `progresso` (the archive, percent) is told while the run goes on.
+bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int, QString>& linhas,
+             const QString& operador, int versaoDicionario, QString* erro = nullptr,
+             const std::function<void(const QString& entrada, int percentual)>& progresso = {});
+
+// Reads the archive's header (extracted into a private temporary folder).
+// Nothing when the archive cannot be read; a header missing inside a sound
+// archive gives an empty header.
+std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro = nullptr);
+
+// The custom table list: [TABELAS] TABELA_1 .. TABELA_100 of `ini`, up to the
+// first missing key. Names that are not plain table names are left out.
+QStringList TabelasPersonalizadas(const QString& ini);
+
+// Copies the chosen tables of company `codigo` (folder raiz + "Tabelas\NNN")
+// into its staging folder raiz + "BkpPers\NNN" and answers that folder
+// (a system path text); empty on failure.
+QString PreparaPersonalizado(const QString& raiz, int codigo, const QStringList& tabelas, QString* erro = nullptr);
+// Removes the staging root raiz + "BkpPers".
+void RemovePersonalizado(const QString& raiz);
+
+// Extracts content item `codigo` (0 the standard files: the tables of
+// "Tabelas" and the folder "Reports"; else the company folder NNN) into the
+// restore's staging folder. The archive must hold what is asked.
+bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, QString* erro = nullptr,
+                    const std::function<void(int percentual)>& progresso = {});
+
+} // namespace backup7z

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// A restore never leaves the live data half-replaced. What a restore takes
+// from an archive is first written into a private staging folder inside the
+// data folder (mode 0700, so on the same file system), checked, and only
+// then swapped in: each live file that is replaced is moved aside into the
+// staging folder's reserve, then the new one is renamed into place. A
+// failure puts every replaced file back and takes the new ones away; a
+// journal written before the first move lets the next run do the same after
+// the process was killed half-way (RecuperaRestauracoes).
+//
+// The staging folder mirrors the data folder: "Tabelas/...", "Reports/...".
+class AreaRestauracao {
+public:
+    // `raiz`: the data folder (a system path text). Creates the staging
+    // folder; valida() tells whether that worked.
+    explicit AreaRestauracao(const QString& raiz);
+    // Removes the staging folder with whatever is left in it.
+    ~AreaRestauracao();
+    AreaRestauracao(const AreaRestauracao&) = delete;
+    AreaRestauracao& operator=(const AreaRestauracao&) = delete;
+
+    bool valida() const { return !pasta_.isEmpty(); }
+    // The staging folder (file system path).
+    const QString& pasta() const { return pasta_; }
+    // The data folder (file system path).
+    const QString& raiz() const { return raiz_; }
+
+    // Relative names ("Tabelas/005/Dados.db") of the files staged so far.
+    QStringList arquivos() const;
+
+    // Checks what was staged: every name stays inside the staging folder
+    // (no link, nothing but plain files and folders) and every database file
+    // ("Dados.db") opens and passes the storage engine's integrity check.
+    bool verifica(QString* erro = nullptr) const;
+
+    // Swaps the staged files into the data folder. Control files (the
+    // semaphore file, backup markers, lock files, journals) are never
+    // taken from the staging. True when every file is in place; false, with
+    // the data folder as it was, otherwise. `aplicados` receives the
+    // relative names put in place; `progresso` (relative name, percent) is
+    // told after each file is in place.
+    bool aplica(QString* erro = nullptr, QStringList* aplicados = nullptr,
+                const std::function<void(const QString& relativo, int percentual)>& progresso = {});
+
+    // Keeps the live data folder's `tabelas` in the staged database of
+    // `pastaRelativa` ("Tabelas"): each is copied over the staged one (the
+    // data dictionary is not taken from an archive made with an older one).
+    // Nothing is done when that folder has no staged database.
+    bool mantemTabelas(const QString& pastaRelativa, const QStringList& tabelas, QString* erro = nullptr);
+
+    // True for a control file name that a restore must never bring back.
+    static bool arquivoDeControle(const QString& nome);
+
+private:
+    QString raiz_;
+    QString pasta_;
+    std::unique_ptr<QLockFile> trava_;
+};
+
+// Puts back the data of restores that were interrupted (a process killed
+// half-way through its swap) and removes staging folders left behind. Only
+// folders whose owner is gone are touched. Answers how many were found.
+int RecuperaRestauracoes(const QString& raiz);

@@ -1,0 +1,436 @@
+#include "admin/Backup.h"
+#include "admin/Backup7z.h"
+
+#include "tests/core/SistemaDeTeste.h"
+
+#include "core/Sessao.h"
+#include "platform/archive/Compactador.h"
+#include "platform/db/Table.h"
+#include "platform/os/Paths.h"
+#include "StationProcess.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+
+using Conteudo = QMap<QString, QStringList>; // table -> its rows, each as text
+
+// Every table of a folder with its rows (the structure-check log left out).
+Conteudo conteudo(const QString& pasta) {
+    Conteudo c;
+    auto& banco = db::Database::instance();
+    for (QString nome : banco.list(pasta, "*")) {
+        nome.chop(3); // ".db"
+        if (nome.compare("TbVerEstru", Qt::CaseInsensitive) == 0)
+            continue;
+        db::Table t;
+        t.setDatabaseName(pasta);
+        t.setTableName(nome);
+        t.open();
+        QStringList linhas;
+        for (t.first(); !t.eof(); t.next()) {
+            QStringList valores;
+            for (int i = 0; i < t.fieldCount(); ++i)
+                valores << t.field(i).asString();
+            linhas << valores.join('|');
+        }
+        linhas.sort();
+        c.insert(nome, linhas);
+    }
+    return c;
+}
+
+class BackupServico : public SistemaDeTeste {
+protected:
+    void SetUp() override {
+        SistemaDeTeste::SetUp();
+        ASSERT_TRUE(inicia());
+        cadastraEmpresa(1, "ALFA");
+        cadastraEmpresa(2, "BETA");
+        criaTabelas(1);
+        criaTabelas(2);
+        pasta.write("Reports/Razao.rnf", "layout");
+        DefineOperador(1, "ZUVARU", {}, 0);
+        ASSERT_EQ(TomaSessao(TabPadroes->TbOprLog, 1), ResultadoSessao::Tomada);
+        mensagens.clear();
+    }
+    void TearDown() override {
+        compactador::definePrograma({});
+        SistemaDeTeste::TearDown();
+    }
+
+    void cadastraEmpresa(int codigo, const QString& nome) {
+        db::Table emp;
+        emp.setDatabaseName(sistema());
+        emp.setTableName("TbEmp");
+        emp.open();
+        emp.append();
+        emp.field("cod_emp").setInteger(codigo);
+        emp.field("nom_emp").setString(nome);
+        emp.post();
+    }
+    void cadastraOperador(int codigo, const QString& nome, int empresa) {
+        db::Table opr;
+        opr.setDatabaseName(sistema());
+        opr.setTableName("TbOpr");
+        opr.open();
+        opr.append();
+        opr.field("cod_opr").setInteger(codigo);
+        opr.field("nom_opr").setString(nome);
+        opr.field("sen_opr").setString("x");
+        opr.field("niv_opr").setInteger(1);
+        opr.field("emp_opr").setInteger(empresa);
+        opr.post();
+    }
+    // A company folder with a registry and a table whose name is in capitals.
+    void criaTabelas(int codigo) {
+        auto& banco = db::Database::instance();
+        paths::mkpath(empresa(codigo));
+        banco.createTable(empresa(codigo), DicionarioDoPrograma().find("TbHis")->def);
+        db::TableDef maiusculas = DicionarioDoPrograma().find("TbCen")->def;
+        maiusculas.name = "TBCEN";
+        banco.createTable(empresa(codigo), maiusculas);
+        db::Table his;
+        his.setDatabaseName(empresa(codigo));
+        his.setTableName("TbHis");
+        his.open();
+        for (int i = 1; i <= 3; ++i) {
+            his.append();
+            his.field("cod_his").setInteger(i);
+            his.field("nom_his").setString(QString("HISTORICO %1 DA EMPRESA %2").arg(i).arg(codigo));
+            his.post();
+        }
+        db::Table cen;
+        cen.setDatabaseName(empresa(codigo));
+        cen.setTableName("TBCEN");
+        cen.open();
+        cen.append();
+        cen.field("cod_cen").setString("01");
+        cen.field("nom_cen").setString("CENTRO");
+        cen.post();
+    }
+    QDateTime ultimoBackup(int codigo) {
+        db::Table emp;
+        emp.setDatabaseName(sistema());
+        emp.setTableName("TbEmp");
+        emp.open();
+        emp.setIndexFieldNames("cod_emp");
+        return emp.findKey({codigo}) ? emp.field("bac_emp").asDateTime() : QDateTime();
+    }
+    QStringList linhas() { return ListaConteudo(TabPadroes->TbEmp); }
+    QStringList marcadores() const {
+        QStringList m;
+        QDirIterator it(pasta.path(), {"Trava.bkp"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            m << it.next();
+        return m;
+    }
+    PedidoBackup pedido(const QString& arquivo, QList<int> selecionadas) {
+        PedidoBackup p;
+        p.arquivo = arquivo;
+        p.linhas = linhas();
+        p.selecionadas = selecionadas;
+        return p;
+    }
+};
+
+TEST_F(BackupServico, ContentListAndCodes) {
+    EXPECT_EQ(linhas(), QStringList({"000 - ARQUIVOS PADRÕES", "001 - ALFA", "002 - BETA"}));
+    const struct {
+        const char* linha;
+        int codigo;
+    } casos[] = {{"000 - ARQUIVOS PADRÕES", 0}, {"005 - X", 5}, {"999", 999}, {"05 - X", -1},
+                 {"-01 - X", -1}, {"1e2 - X", -1}, {"", -1}, {"../", -1}};
+    for (const auto& c : casos)
+        EXPECT_EQ(CodigoDaLinha(c.linha), c.codigo) << c.linha;
+}
+
+TEST_F(BackupServico, SevenZipRoundTripIntoAnEmptyDataFolder) {
+    const Conteudo sistemaAntes = conteudo(sistema());
+    const Conteudo alfa = conteudo(empresa(1));
+    const Conteudo beta = conteudo(empresa(2));
+    const QString arquivo = pasta.file("Backup/Copia.mbk");
+    const QDateTime inicio = QDateTime::currentDateTime().addSecs(-1);
+
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {0, 1, 2}), ServicosBackupDoPrograma()));
+    EXPECT_EQ(mensagens.lastText(), "Backup concluído com sucesso!");
+    EXPECT_TRUE(marcadores().isEmpty());
+    // The system module is back, with the operator's session row held again.
+    ASSERT_NE(TabPadroes, nullptr);
+    EXPECT_EQ(TabPadroes->TbOprLog.state(), db::State::Edit);
+    EXPECT_GE(ultimoBackup(1), inicio);
+    EXPECT_GE(ultimoBackup(2), inicio);
+    EXPECT_FALSE(QFileInfo::exists(pasta.file("Backup/Copia.ID")));
+
+    InformacaoArquivo info;
+    ASSERT_TRUE(LeInformacaoArquivo(arquivo, info));
+    EXPECT_EQ(info.linhas, QStringList({"000 - ARQUIVOS PADRÕES", "001 - ALFA", "002 - BETA"}));
+    EXPECT_EQ(info.versao, VersaoDicionario);
+    EXPECT_TRUE(info.titulo.startsWith("Backup em "));
+
+    testsupport::TempFolder novo;
+    DiretorioRaiz = novo.path() + "\\";
+    PedidoRestauracao r;
+    r.arquivo = arquivo;
+    r.linhas = info.linhas;
+    r.selecionadas = {0, 1, 2};
+    r.versaoArquivo = info.versao;
+    ASSERT_TRUE(RestauraBackup(r, {})) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(mensagens.lastText(), "Restauração concluída com sucesso!");
+    EXPECT_EQ(conteudo(novo.path() + "/Tabelas"), sistemaAntes);
+    EXPECT_EQ(conteudo(novo.path() + "/Tabelas/001"), alfa);
+    EXPECT_EQ(conteudo(novo.path() + "/Tabelas/002"), beta);
+    EXPECT_EQ(novo.read("Reports/Razao.rnf"), "layout");
+    EXPECT_TRUE(conteudo(novo.path() + "/Tabelas/001").contains("TBCEN"));
+    EXPECT_FALSE(QFileInfo::exists(novo.file("Copia.ID")));
+    EXPECT_TRUE(QDir(novo.path()).entryList({".Restauracao-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
+}
+
+TEST_F(BackupServico, CustomListStagesOnlyTheChosenTables) {
+    pasta.write("Programa/BkpPers.ini", "[TABELAS]\r\nTABELA_1=TBHIS\r\nTABELA_2=TbCen\r\nTABELA_4=TbLct\r\n");
+    EXPECT_EQ(backup7z::TabelasPersonalizadas(pasta.file("Programa/BkpPers.ini")), QStringList({"TBHIS", "TbCen"}));
+    db::Database::instance().createTable(empresa(1), DicionarioDoPrograma().find("TbLct")->def);
+    PedidoBackup p = pedido(pasta.file("Copia.mbk"), {1});
+    p.personalizado = true;
+    p.listaPersonalizada = pasta.file("Programa/BkpPers.ini");
+    ASSERT_TRUE(GeraBackup(p, ServicosBackupDoPrograma()));
+    EXPECT_FALSE(QFileInfo::exists(pasta.file("BkpPers")));
+
+    QTemporaryDir saida;
+    ASSERT_TRUE(compactador::extrai(pasta.file("Copia.mbk"), saida.path(), {"001"}));
+    QStringList tabelas = db::Database::instance().list(saida.path() + "/001", "*");
+    tabelas.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(tabelas, QStringList({"TBCEN.db", "TbHis.db"}));
+    db::Database::instance().closeFolder(saida.path() + "/001");
+}
+
+TEST_F(BackupServico, FailuresAreFailuresAndLeaveTheDataWhole) {
+    const Conteudo alfa = conteudo(empresa(1));
+    // No archiver.
+    compactador::definePrograma("/nao/existe/7zz");
+    EXPECT_FALSE(GeraBackup(pedido(pasta.file("Copia.mbk"), {1}), ServicosBackupDoPrograma()));
+    EXPECT_EQ(mensagens.lastText(), "Arquivo de compactação de backup não existe!");
+    compactador::definePrograma({});
+
+    // The archiver fails: no stamp, no marker, the earlier "archive" untouched.
+    QDir().mkpath(pasta.file("Ruim.mbk"));
+    EXPECT_FALSE(GeraBackup(pedido(pasta.file("Ruim.mbk"), {1}), ServicosBackupDoPrograma()));
+    EXPECT_EQ(mensagens.lastText(), "Backup cancelado ou com falha!");
+    EXPECT_FALSE(ultimoBackup(1).isValid() && ultimoBackup(1).date().year() > 1900);
+    EXPECT_TRUE(QFileInfo(pasta.file("Ruim.mbk")).isDir());
+    EXPECT_TRUE(marcadores().isEmpty());
+
+    // A corrupt archive restores nothing.
+    pasta.write("Corrupto.mbk", QByteArray("7z\xBC\xAF\x27\x1C", 6) + QByteArray(500, 'x'));
+    PedidoRestauracao r;
+    r.arquivo = pasta.file("Corrupto.mbk");
+    r.linhas = {"001 - ALFA"};
+    r.selecionadas = {0};
+    r.versaoArquivo = VersaoDicionario;
+    EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
+    EXPECT_EQ(mensagens.lastText(), "Restauração cancelada ou com falhas!");
+    EXPECT_EQ(conteudo(empresa(1)), alfa);
+    EXPECT_TRUE(marcadores().isEmpty());
+
+    // A content line that is not ours is refused before anything is locked.
+    r.linhas = {"../x - ALFA"};
+    EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
+    EXPECT_EQ(mensagens.lastText(), "Conteúdo inválido no backup: ../x - ALFA");
+}
+
+TEST_F(BackupServico, OldFormatBringsADeletedRowBackAndRechecksTheStructure) {
+    const QString arquivo = pasta.file("Copia.bck");
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {1}), ServicosBackupDoPrograma()));
+    EXPECT_EQ(mensagens.lastText(), "Backup concluído com sucesso!");
+    const Conteudo alfa = conteudo(empresa(1));
+    {
+        db::Table his;
+        his.setDatabaseName(empresa(1));
+        his.setTableName("TbHis");
+        his.open();
+        his.setIndexFieldNames("cod_his");
+        ASSERT_TRUE(his.findKey({2}));
+        his.remove();
+        db::Table ver;
+        ver.setDatabaseName(sistema());
+        ver.setTableName("TbVerEstru");
+        ver.open();
+        for (const char* chave : {"TBHIS.DB", "TBCEN.DB"}) {
+            ver.append();
+            ver.field("tab_est").setString(ChaveVerEstru(empresa(1), chave));
+            ver.field("ver_est").setInteger(VersaoDicionario);
+            ver.post();
+        }
+        ver.append();
+        ver.field("tab_est").setString(ChaveVerEstru(empresa(2), "TBHIS.DB"));
+        ver.field("ver_est").setInteger(VersaoDicionario);
+        ver.post();
+    }
+    ASSERT_NE(conteudo(empresa(1)), alfa);
+
+    InformacaoArquivo info;
+    ASSERT_TRUE(LeInformacaoArquivo(arquivo, info));
+    EXPECT_EQ(info.linhas, QStringList({"001 - ALFA"}));
+    const QDateTime carimbo = ultimoBackup(1);
+    PedidoRestauracao r;
+    r.arquivo = arquivo;
+    r.linhas = info.linhas;
+    r.selecionadas = {0};
+    r.versaoArquivo = info.versao;
+    ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma()));
+    EXPECT_EQ(mensagens.lastText(), "Restauração concluída com sucesso!");
+    EXPECT_EQ(conteudo(empresa(1)), alfa);
+    EXPECT_EQ(ultimoBackup(1), carimbo); // a restore writes no stamp
+
+    db::Table ver;
+    ver.setDatabaseName(sistema());
+    ver.setTableName("TbVerEstru");
+    ver.open();
+    QStringList chaves;
+    for (ver.first(); !ver.eof(); ver.next())
+        chaves << ver.field("tab_est").asString();
+    EXPECT_FALSE(chaves.contains(ChaveVerEstru(empresa(1), "TBHIS.DB")));
+    EXPECT_FALSE(chaves.contains(ChaveVerEstru(empresa(1), "TBCEN.DB")));
+    EXPECT_TRUE(chaves.contains(ChaveVerEstru(empresa(2), "TBHIS.DB")));
+}
+
+TEST_F(BackupServico, ProbeRefusesItemsAnotherStationWorksIn) {
+    cadastraOperador(2, "MARIA", 5);
+    testsupport::StationProcess estacao("sessao_station", {"sessao", DiretorioRaiz, "2"});
+    ASSERT_EQ(estacao.readLine(), "tomada");
+
+    const QString aviso = "\r\nNão poderá ser feito o backup/restauração enquanto \r\nhouverem outros operadores no sistema.";
+    const struct {
+        int codigo;
+        bool travado;
+        QString mensagem;
+    } casos[] = {
+        {5, false, "O operador MARIA está usando a empresa 005 atualmente." + aviso},
+        {6, true, {}},
+        {0, false, "O operador MARIA está usando o sistema atualmente." + aviso},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        mensagens.clear();
+        TravaConteudo trava({});
+        EXPECT_EQ(trava.Trava(c.codigo), c.travado);
+        EXPECT_EQ(mensagens.lastText(), c.mensagem);
+        EXPECT_EQ(QFileInfo::exists(MarcadorBackup(c.codigo)), c.travado);
+        trava.Destrava();
+        EXPECT_FALSE(QFileInfo::exists(MarcadorBackup(c.codigo)));
+    }
+
+    // Once that station is gone, the standard files may be locked.
+    estacao.process.kill();
+    estacao.process.waitForFinished(5000);
+    TravaConteudo trava({});
+    EXPECT_TRUE(trava.Trava(0));
+}
+
+TEST_F(BackupServico, StaleMarkerIsClearedOnlyByLevelZeroAfterAConfirmation) {
+    pasta.write("Tabelas/001/Trava.bkp", "JOSE\n01/02/2026 10:00:00\nestacao\n");
+    DefineOperador(1, "ZUVARU", {}, 1);
+    {
+        TravaConteudo trava({});
+        EXPECT_FALSE(trava.Trava(1));
+        EXPECT_EQ(mensagens.lastText(), "Já está sendo processado backup/restauração desta empresa!");
+    }
+    DefineOperador(1, "ZUVARU", {}, 0);
+    mensagens.expect(msg::Answer::No);
+    {
+        TravaConteudo trava({});
+        EXPECT_FALSE(trava.Trava(1));
+        EXPECT_TRUE(mensagens.lastText().contains("JOSE em 01/02/2026 10:00:00"));
+    }
+    EXPECT_TRUE(QFileInfo::exists(MarcadorBackup(1)));
+    mensagens.expect(msg::Answer::Yes);
+    TravaConteudo trava({});
+    EXPECT_TRUE(trava.Trava(1));
+    trava.Destrava();
+    EXPECT_FALSE(QFileInfo::exists(MarcadorBackup(1)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BackupServico, OlderDictionaryInTheArchiveKeepsTheLiveDictionaryTables) {
+    const QString arquivo = pasta.file("Copia.mbk");
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {0}), ServicosBackupDoPrograma()));
+    qint64 linhasStrD = 0;
+    {
+        db::Table strd;
+        strd.setDatabaseName(sistema());
+        strd.setTableName("TbStrD");
+        strd.open();
+        strd.last();
+        strd.remove();
+        linhasStrD = strd.recordCount();
+    }
+    cadastraEmpresa(3, "GAMA");
+
+    PedidoRestauracao r;
+    r.arquivo = arquivo;
+    r.linhas = {"000 - ARQUIVOS PADRÕES"};
+    r.selecionadas = {0};
+    r.versaoArquivo = VersaoDicionario - 1;
+    mensagens.expect(msg::Answer::Yes);
+    ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    EXPECT_TRUE(mensagens.texts().contains(
+        "Versão do Dicionário de Dados (TbStr) no backup é menor que \r\no esperado pelo sistema. Esta tabela não "
+        "será restaurada!\r\nConfirma a restauração?"));
+    db::Table strd;
+    strd.setDatabaseName(sistema());
+    strd.setTableName("TbStrD");
+    strd.open();
+    EXPECT_EQ(strd.recordCount(), linhasStrD);
+    EXPECT_EQ(linhas(), QStringList({"000 - ARQUIVOS PADRÕES", "001 - ALFA", "002 - BETA"}));
+}
+
+TEST_F(BackupServico, AMarkerThatCannotGoIsReportedAndTheModulesComeBack) {
+    int criacoes = 0;
+    ServicosBackup s;
+    s.criaPadroes = [&criacoes] {
+        ++criacoes;
+        return true;
+    };
+    TravaConteudo trava(s);
+    ASSERT_TRUE(trava.Trava(0));
+    // A marker that cannot be deleted (a folder with something in it).
+    QFile::remove(MarcadorBackup(0));
+    pasta.write("Tabelas/Trava.bkp/preso", "x");
+    trava.Destrava();
+    EXPECT_EQ(criacoes, 1);
+    EXPECT_TRUE(mensagens.lastText().startsWith(
+        "Não foi possível excluir arquivo de controle de travamento.\r\nAbandone o sistema e apaque o arquivo: \r\n"));
+}
+
+} // namespace
+
+namespace {
+
+// The archiver's percentages reach the caller while a run goes on.
+TEST_F(BackupServico, SevenZipRunsReportTheirProgress) {
+    QByteArray dados(6 * 1024 * 1024, Qt::Uninitialized);
+    for (char& c : dados)
+        c = char(QRandomGenerator::global()->bounded(256));
+    pasta.write("Tabelas/001/Grande.db", dados);
+    QList<int> percentuais;
+    PedidoBackup p = pedido(pasta.file("Copia.mbk"), {1});
+    p.progresso = [&percentuais](const QString&, int percentual) {
+        percentuais << percentual;
+        return true;
+    };
+    ASSERT_TRUE(GeraBackup(p, ServicosBackupDoPrograma()));
+    ASSERT_FALSE(percentuais.isEmpty());
+    for (int x : percentuais) {
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x, 100);
+    }
+}
+
+} // namespace

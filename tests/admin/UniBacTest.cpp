@@ -1,0 +1,151 @@
+// The backup window and the backup warning: what the operator sees and
+// drives; the work itself is the backup service's (BackupTest).
+
+#include "admin/ui/UniBac.h"
+
+#include "tests/core/SistemaDeTeste.h"
+
+#include "core/ui/UniDesligar.h"
+#include "core/ui/UniPri.h"
+#include "platform/db/Table.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/PageControl.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+TEST(AvisoBackup, LastBackupTextAndThreshold) {
+    EXPECT_EQ(TextoUltimoBackup(QDate()), "Nunca efetuado!");
+    EXPECT_EQ(TextoUltimoBackup(QDate(1899, 12, 30)), "Nunca efetuado!");
+    EXPECT_EQ(TextoUltimoBackup(QDate(2026, 3, 7)), "07/03/2026");
+
+    // Counted from today's date at midnight: a backup on the 7th (any time
+    // of day) is late from the 11th on.
+    const struct {
+        QDate ultimo;
+        QDate hoje;
+        bool atrasado;
+    } casos[] = {
+        {QDate(2026, 3, 7), QDate(2026, 3, 10), false},
+        {QDate(2026, 3, 7), QDate(2026, 3, 11), true},
+        {QDate(2026, 2, 26), QDate(2026, 3, 2), true},
+        {QDate(), QDate(2026, 3, 2), true},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TForDesligar::BackupAtrasado(c.ultimo, c.hoje), c.atrasado) << c.ultimo.toString().toStdString();
+}
+
+TEST(AvisoBackup, BackupNowOpensTheWindowAndTheWarningCloses) {
+    TForAvisoBackup aviso{QDate()};
+    EXPECT_EQ(aviso.findChild<QLabel*>("LbBackup")->text(), "Nunca efetuado!");
+    int aberturas = 0;
+    aviso.abreBackup = [&aberturas] { ++aberturas; };
+    aviso.show();
+    QTest::mouseClick(aviso.btBackup, Qt::LeftButton);
+    EXPECT_EQ(aberturas, 1);
+    EXPECT_FALSE(aviso.isVisible());
+}
+
+TEST(AvisoBackup, RegistrationGivesTheMenuItsWindowAndTheExitItsWarning) {
+    ServicosDoPrincipal().saida.avisoBackup = {};
+    RegistraJanelasBackup();
+    EXPECT_TRUE(JanelaRegistrada("TForBac"));
+    EXPECT_TRUE(bool(ServicosDoPrincipal().saida.avisoBackup));
+    RemoveJanela("TForBac");
+    ServicosDoPrincipal().saida.avisoBackup = {};
+}
+
+class JanelaBackup : public SistemaDeTeste {
+protected:
+    void SetUp() override {
+        SistemaDeTeste::SetUp();
+        ASSERT_TRUE(inicia());
+        db::Table emp;
+        emp.setDatabaseName(sistema());
+        emp.setTableName("TbEmp");
+        emp.open();
+        emp.append();
+        emp.field("cod_emp").setInteger(1);
+        emp.field("nom_emp").setString("ALFA");
+        emp.post();
+        paths::mkpath(empresa(1));
+        db::Database::instance().createTable(empresa(1), DicionarioDoPrograma().find("TbHis")->def);
+        PosicionaOperador();
+        TabPadroes->TbOpr.setIndexFieldNames("cod_opr");
+        ASSERT_TRUE(TabPadroes->TbOpr.findKey({1}));
+        DefineOperador(1, TabPadroes->TbOpr.field("nom_opr").asString(), TabPadroes->TbOpr.field("sen_opr").asString(), 0);
+    }
+    static void seleciona(QListWidget* lista, const QList<int>& linhas) {
+        lista->clearSelection();
+        for (int i : linhas)
+            lista->item(i)->setSelected(true);
+    }
+};
+
+TEST_F(JanelaBackup, BackUpAndRestoreThroughTheWindow) {
+    TForBac janela(nullptr, ServicosBackupDoPrograma());
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    auto* lista = janela.findChild<QListWidget*>("Lb_Conteudo");
+    ASSERT_EQ(lista->count(), 2);
+    EXPECT_EQ(lista->item(0)->text(), "000 - ARQUIVOS PADRÕES");
+    EXPECT_EQ(lista->item(1)->text(), "001 - ALFA");
+    EXPECT_TRUE(janela.findChild<QLineEdit*>("SaveEdit")->text().endsWith(
+        "Bkp" + QDate::currentDate().toString("dd-MM") + ".mbk"));
+    EXPECT_TRUE(janela.findChild<QLineEdit*>("Ed_Titulo")->text().startsWith("Backup em "));
+    EXPECT_FALSE(janela.findChild<QCheckBox*>("Cb_Pers")->isVisible());
+
+    janela.SaveEdit->setText(pasta.file("Copia.mbk"));
+    seleciona(lista, {0, 1});
+    QTest::mouseClick(janela.Bt_Gerar, Qt::LeftButton);
+    EXPECT_EQ(mensagens.lastText(), "Backup concluído com sucesso!");
+    EXPECT_EQ(janela.Estado(), 0);
+    ASSERT_TRUE(QFileInfo::exists(pasta.file("Copia.mbk")));
+
+    janela.Pagina->setCurrentIndex(1);
+    janela.OpenEdit->setFocus();
+    janela.OpenEdit->setText(pasta.file("Copia.mbk"));
+    QTest::keyClick(janela.OpenEdit, Qt::Key_Return);
+    EXPECT_TRUE(janela.Ed_Titulo1->text().startsWith("Backup em "));
+    ASSERT_EQ(lista->count(), 2);
+    EXPECT_EQ(janela.VersaoArquivo(), VersaoDicionario);
+    seleciona(lista, {1});
+    QTest::mouseClick(janela.Bt_Restaurar, Qt::LeftButton);
+    EXPECT_EQ(mensagens.lastText(), "Restauração concluída com sucesso!");
+    EXPECT_TRUE(mensagens.unexpected().isEmpty());
+}
+
+TEST_F(JanelaBackup, TypedNamesAndChecksBeforeAnyLock) {
+    TForBac janela(nullptr, ServicosBackupDoPrograma());
+    janela.show();
+    janela.SaveEdit->clear();
+    janela.SaveEdit->setFocus();
+    QTest::keyClicks(janela.SaveEdit, "C:\\Bkp 1.mbk-");
+    QKeyEvent acento(QEvent::KeyPress, Qt::Key_Aacute, Qt::NoModifier, QStringLiteral("á"));
+    QApplication::sendEvent(janela.SaveEdit, &acento);
+    EXPECT_EQ(janela.SaveEdit->text(), "C:\\Bkp1mbk-");
+
+    janela.SaveEdit->clear();
+    QTest::keyClick(janela.SaveEdit, Qt::Key_Return);
+    EXPECT_EQ(mensagens.lastText(), "Arquivo inválido!");
+    janela.SaveEdit->setText(pasta.file("Copia.bck"));
+    janela.Lb_Conteudo->clearSelection();
+    QTest::mouseClick(janela.Bt_Gerar, Qt::LeftButton);
+    EXPECT_EQ(mensagens.lastText(), "Não há conteúdo selecionado para gerar backup!");
+
+    janela.Pagina->setCurrentIndex(1);
+    janela.OpenEdit->setText(pasta.file("nao-existe.mbk"));
+    QTest::mouseClick(janela.Bt_Restaurar, Qt::LeftButton);
+    EXPECT_EQ(mensagens.lastText(), "Arquivo não encontrado: " + pasta.file("nao-existe.mbk"));
+    EXPECT_FALSE(QFileInfo::exists(MarcadorBackup(0)));
+}
+
+} // namespace
