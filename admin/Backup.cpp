@@ -318,7 +318,9 @@ void InvalidaVersoesEstrutura(const QList<int>& codigos) {
         QStringList chaves;
         for (ver.first(); !ver.eof(); ver.next()) {
             const QString chave = ver.field(QStringLiteral("tab_est")).asString();
-            QString n = chave.toUpper();
+            // Keys are relative to the data root (TABELAS\001\TBHIS.DB); older
+            // rows held the full path.
+            QString n = u'\\' + chave.toUpper();
             n.replace(u'/', u'\\');
             const qsizetype i = n.lastIndexOf(QStringLiteral("\\TABELAS\\"));
             if (i < 0)

@@ -261,12 +261,12 @@ TEST_F(BackupServico, OldFormatBringsADeletedRowBackAndRechecksTheStructure) {
         ver.open();
         for (const char* chave : {"TBHIS.DB", "TBCEN.DB"}) {
             ver.append();
-            ver.field("tab_est").setString(ChaveVerEstru(empresa(1), chave));
+            ver.field("tab_est").setString(ChaveVerEstru(empresa(1), chave, DiretorioRaiz));
             ver.field("ver_est").setInteger(VersaoDicionario);
             ver.post();
         }
         ver.append();
-        ver.field("tab_est").setString(ChaveVerEstru(empresa(2), "TBHIS.DB"));
+        ver.field("tab_est").setString(ChaveVerEstru(empresa(2), "TBHIS.DB", DiretorioRaiz));
         ver.field("ver_est").setInteger(VersaoDicionario);
         ver.post();
     }
@@ -293,9 +293,9 @@ TEST_F(BackupServico, OldFormatBringsADeletedRowBackAndRechecksTheStructure) {
     QStringList chaves;
     for (ver.first(); !ver.eof(); ver.next())
         chaves << ver.field("tab_est").asString();
-    EXPECT_FALSE(chaves.contains(ChaveVerEstru(empresa(1), "TBHIS.DB")));
-    EXPECT_FALSE(chaves.contains(ChaveVerEstru(empresa(1), "TBCEN.DB")));
-    EXPECT_TRUE(chaves.contains(ChaveVerEstru(empresa(2), "TBHIS.DB")));
+    EXPECT_FALSE(chaves.contains(ChaveVerEstru(empresa(1), "TBHIS.DB", DiretorioRaiz)));
+    EXPECT_FALSE(chaves.contains(ChaveVerEstru(empresa(1), "TBCEN.DB", DiretorioRaiz)));
+    EXPECT_TRUE(chaves.contains(ChaveVerEstru(empresa(2), "TBHIS.DB", DiretorioRaiz)));
 }
 
 TEST_F(BackupServico, ProbeRefusesItemsAnotherStationWorksIn) {
