@@ -1,0 +1,123 @@
+#include "libs/quorvalindeto/Impressos.h"
+
+#include "platform/text/Dates.h"
+
+#include <QPagedPaintDevice>
+
+namespace livros {
+
+QString saldoDC(Money saldo) {
+    if (saldo.isZero())
+        return QStringLiteral("0,00");
+    return saldo > Money() ? saldo.format() + QStringLiteral(" D") : (-saldo).format() + QStringLiteral(" C");
+}
+
+namespace {
+
+QString valor(Money m) {
+    return m.isZero() ? QString() : m.format();
+}
+
+QString contaComNome(const QHash<QString, ContaDoPlano>& plano, const QString& conta) {
+    if (conta.isEmpty())
+        return {};
+    const auto it = plano.find(conta);
+    return it == plano.end() ? conta : conta + QLatin1Char(' ') + it->nome;
+}
+
+} // namespace
+
+void imprimeBalancete(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas) {
+    const Balancete b = calculaBalancete(p.escopo, contas);
+    Documento d(dispositivo, p.cabecalho,
+                {{QStringLiteral("Conta"), 9},
+                 {QStringLiteral("Reduzido"), 5, true},
+                 {QStringLiteral("Descrição"), 24},
+                 {QStringLiteral("Saldo anterior"), 11, true},
+                 {QStringLiteral("Débitos"), 10, true},
+                 {QStringLiteral("Créditos"), 10, true},
+                 {QStringLiteral("Saldo atual"), 11, true}});
+    for (const LinhaBalancete& l : b.linhas) {
+        const QString recuo(std::max(0, l.nivel - 1) * 2, QLatin1Char(' '));
+        const QString nome = l.noPlano ? l.nome : QStringLiteral("NÃO CADASTRADA NO PLANO");
+        d.linha({l.conta, l.reduzido ? QString::number(l.reduzido) : QString(), recuo + nome, saldoDC(l.anterior),
+                 l.debitos.format(), l.creditos.format(), saldoDC(l.atual())},
+                l.sintetica ? Estilo::Negrito : Estilo::Normal);
+    }
+    d.espaco();
+    d.linha({QString(), QString(), QStringLiteral("TOTAIS"), saldoDC(b.totalAnterior), b.totalDebitos.format(),
+             b.totalCreditos.format(), saldoDC(b.totalAtual())},
+            Estilo::Negrito);
+    d.texto(QStringLiteral("Total de débitos: %1    Total de créditos: %2    Diferença: %3")
+                .arg(b.totalDebitos.format(), b.totalCreditos.format(),
+                     (b.totalDebitos - b.totalCreditos).format()),
+            false);
+    d.termina();
+}
+
+void imprimeRazao(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas) {
+    // The accounts come from the trial balance of the same period: every
+    // account with an opening balance or a movement, in code order.
+    const Balancete b = calculaBalancete(p.escopo, contas);
+    const QHash<QString, ContaDoPlano> plano = lePlano(p.escopo);
+    Documento d(dispositivo, p.cabecalho,
+                {{QStringLiteral("Data"), 7},
+                 {QStringLiteral("Número"), 5, true},
+                 {QStringLiteral("Histórico"), 26},
+                 {QStringLiteral("Contrapartida"), 9},
+                 {QStringLiteral("Débito"), 9, true},
+                 {QStringLiteral("Crédito"), 9, true},
+                 {QStringLiteral("Saldo"), 10, true}});
+    bool algum = false;
+    for (const LinhaBalancete& l : b.linhas) {
+        if (l.sintetica)
+            continue;
+        if (!p.contaInicial.isEmpty() && l.conta < p.contaInicial)
+            continue;
+        if (!p.contaFinal.isEmpty() && l.conta > p.contaFinal)
+            continue;
+        if (algum)
+            d.espaco();
+        algum = true;
+        const QString nome = l.noPlano ? l.nome : QStringLiteral("NÃO CADASTRADA NO PLANO");
+        d.texto(QStringLiteral("Conta: %1  %2%3")
+                    .arg(l.conta, nome,
+                         l.reduzido ? QStringLiteral("  (reduzido %1)").arg(l.reduzido) : QString()));
+        d.linha({QString(), QString(), QStringLiteral("SALDO ANTERIOR"), QString(), QString(), QString(),
+                 saldoDC(l.anterior)});
+        const Razao r = percorreRazao(p.escopo, l.conta, [&](const LinhaRazao& x) {
+            d.linha({datas::toText(x.data), QString::number(x.numero), x.historico,
+                     x.contrapartida.isEmpty() ? QStringLiteral("DIVERSOS") : x.contrapartida, valor(x.debito),
+                     valor(x.credito), saldoDC(x.saldo)});
+        });
+        d.linha({QString(), QString(), QStringLiteral("TOTAIS DA CONTA"), QString(), r.debitos.format(),
+                 r.creditos.format(), saldoDC(r.atual())},
+                Estilo::Negrito);
+    }
+    if (!algum)
+        d.texto(QStringLiteral("Nenhuma conta com saldo ou movimento no período."), false);
+    d.termina();
+}
+
+void imprimeDiario(QPagedPaintDevice* dispositivo, const Parametros& p) {
+    const QHash<QString, ContaDoPlano> plano = lePlano(p.escopo);
+    Documento d(dispositivo, p.cabecalho,
+                {{QStringLiteral("Data"), 7},
+                 {QStringLiteral("Número"), 5, true},
+                 {QStringLiteral("Débito"), 15},
+                 {QStringLiteral("Crédito"), 15},
+                 {QStringLiteral("Histórico"), 24},
+                 {QStringLiteral("Valor"), 9, true}});
+    const ResumoDiario r = percorreDiario(p.escopo, [&](const LancamentoDiario& l, bool contrapartida) {
+        d.linha({datas::toText(l.data), QString::number(l.numero), contaComNome(plano, l.contaDebito),
+                 contaComNome(plano, l.contaCredito), l.historico, l.valor.format()},
+                contrapartida ? Estilo::Recuado : Estilo::Normal);
+    });
+    d.espaco();
+    d.texto(QStringLiteral("Lançamentos: %1    Total a débito: %2    Total a crédito: %3")
+                .arg(r.lancamentos)
+                .arg(r.debitos.format(), r.creditos.format()));
+    d.termina();
+}
+
+} // namespace livros

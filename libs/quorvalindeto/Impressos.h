@@ -1,0 +1,28 @@
+#pragma once
+
+// The books on paper: each reads its figures (Livros.h) while it writes
+// them into a Documento, page by page.
+
+#include "libs/quorvalindeto/Documento.h"
+#include "libs/quorvalindeto/Livros.h"
+
+class QPagedPaintDevice;
+
+namespace livros {
+
+struct Parametros {
+    Escopo escopo;
+    Cabecalho cabecalho;
+    // The ledger's accounts: from the first to the last code given (blank: no bound).
+    QString contaInicial, contaFinal;
+};
+
+// A balance as the books print it: "1.234,56 D" (debit), "1.234,56 C" (credit), "0,00".
+QString saldoDC(Money saldo);
+
+// Each throws db::Error (a table or a query failed) or std::runtime_error (the device).
+void imprimeBalancete(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas);
+void imprimeRazao(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas);
+void imprimeDiario(QPagedPaintDevice* dispositivo, const Parametros& p);
+
+} // namespace livros

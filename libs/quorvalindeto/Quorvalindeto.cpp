@@ -1,0 +1,506 @@
+// The books and statements library: every export the program calls, each
+// with its own argument block (core/BibliotecasAbi.h).
+//
+// A book asks for its period and options in a small dialog, then shows a
+// print preview from which the operator prints it or saves it as PDF. The
+// figures are summed from the journal itself while the pages are written
+// (libs/quorvalindeto/Livros.h).
+//
+// The tables handed over are the program's cursors: the library takes their
+// folder and table name and reads with cursors of its own (its private copy
+// of the storage layer, linked so that it never mixes with the program's),
+// and leaves no folder open when it returns. The journal, which no argument
+// list hands over, is read from the company folder.
+//
+// Direct to PDF: with CONTAB_PASTA_RELATORIOS set, no window opens; the
+// parameters come from CONTAB_PARAMETROS_RELATORIO ("inicio=01/01/2024;
+// fim=31/12/2024;conta_inicial=...;conta_final=...;encerramento=N;pagina=3")
+// and the document is written to a new PDF file in that folder.
+
+#include "core/BibliotecasAbi.h"
+#include "libs/quorvalindeto/Impressos.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Table.h"
+#include "platform/os/Paths.h"
+#include "platform/text/Dates.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+
+QString texto(const char* s) {
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+// The folder and table name of one of the program's cursors.
+QString pastaDe(void* cursor) {
+    return cursor ? static_cast<const db::Table*>(cursor)->databaseName() : QString();
+}
+QString tabelaDe(void* cursor) {
+    QString nome = cursor ? static_cast<const db::Table*>(cursor)->tableName().trimmed() : QString();
+    if (nome.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        nome.chop(3);
+    return nome;
+}
+
+// How failures and notices reach the operator: the program's error routine
+// when the argument list hands one over, else a message box of our own.
+struct Avisos {
+    ContabFn_TrataErro trataErro = nullptr;
+    ContabFn_GravaErroSQL gravaErroSQL = nullptr;
+
+    void mostra(const QString& passo, const QString& falha) const {
+        if (trataErro) {
+            trataErro(passo.toUtf8().constData(), falha.toUtf8().constData());
+            return;
+        }
+        const QString t = falha.isEmpty() ? passo : passo + QLatin1Char('\n') + falha;
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Quorvalindeto"), t);
+        else
+            qWarning("%s", qUtf8Printable(t));
+    }
+
+    void falhaSql(const db::Error& e) const {
+        if (gravaErroSQL && !e.sqlText().isEmpty())
+            gravaErroSQL(e.queryName().toUtf8().constData(), e.sqlText().toUtf8().constData(), "Quorvalindeto");
+    }
+};
+
+void naoDisponivel(const char* relatorio, const Avisos& avisos) {
+    avisos.mostra(QStringLiteral("%1: ainda não disponível nesta versão do Quorvalindeto.")
+                      .arg(QString::fromUtf8(relatorio)),
+                  QString());
+}
+
+// Keeps the main window's keys out of the library's own windows while they are open.
+class AtalhosSuspensos {
+public:
+    AtalhosSuspensos(ContabFn_SuspendeAtalhos suspende, ContabFn_RestauraAtalhos restaura) : restaura_(restaura) {
+        if (suspende)
+            suspende();
+    }
+    ~AtalhosSuspensos() {
+        if (restaura_)
+            restaura_();
+    }
+
+private:
+    ContabFn_RestauraAtalhos restaura_;
+};
+
+// The company's header: its row of TbEmp in the system folder, found by the
+// company folder's number ("Tabelas/001" is company 1).
+livros::Cabecalho cabecalhoDaEmpresa(void* tbEmp, const char* diretorioRaiz, const char* diretorioEmpresa) {
+    livros::Cabecalho c;
+    QString sistema = pastaDe(tbEmp);
+    if (sistema.isEmpty() && diretorioRaiz && *diretorioRaiz)
+        sistema = paths::join(texto(diretorioRaiz), QStringLiteral("Tabelas"));
+    const QString tabela = tbEmp ? tabelaDe(tbEmp) : QStringLiteral("TbEmp");
+    // The folder's last component, whichever separator the system's texts use.
+    bool numero = false;
+    const QStringList partes =
+        texto(diretorioEmpresa).split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
+    const int codigo = partes.isEmpty() ? 0 : partes.last().toInt(&numero);
+    if (sistema.isEmpty() || !numero || !db::Database::instance().exists(sistema, tabela))
+        return c;
+    db::Table emp;
+    emp.setDatabaseName(sistema);
+    emp.setTableName(tabela);
+    emp.open();
+    emp.setIndexFieldNames(QStringLiteral("cod_emp"));
+    if (emp.findKey({codigo})) {
+        c.empresa = emp.field(QStringLiteral("nom_emp")).asString().trimmed();
+        c.cnpj = emp.field(QStringLiteral("cgc_emp")).asString().trimmed();
+        if (c.cnpj.isEmpty())
+            c.cnpj = emp.field(QStringLiteral("cpf_emp")).asString().trimmed();
+    }
+    return c;
+}
+
+// What the operator chooses before a book is printed.
+struct Pedido {
+    QDate inicio, fim;
+    QString contaInicial, contaFinal;
+    bool encerramentos = true;
+    int pagina = 1;
+};
+
+bool modoDireto() {
+    return !qEnvironmentVariableIsEmpty("CONTAB_PASTA_RELATORIOS");
+}
+
+Pedido pedidoDoAmbiente() {
+    Pedido p;
+    p.inicio = QDate(QDate::currentDate().year(), 1, 1);
+    p.fim = QDate(QDate::currentDate().year(), 12, 31);
+    const QString t = qEnvironmentVariable("CONTAB_PARAMETROS_RELATORIO");
+    for (const QString& par : t.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString chave = par.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+        const QString valor = par.section(QLatin1Char('='), 1).trimmed();
+        if (chave == QLatin1String("inicio"))
+            p.inicio = datas::fromText(valor);
+        else if (chave == QLatin1String("fim"))
+            p.fim = datas::fromText(valor);
+        else if (chave == QLatin1String("conta_inicial"))
+            p.contaInicial = valor;
+        else if (chave == QLatin1String("conta_final"))
+            p.contaFinal = valor;
+        else if (chave == QLatin1String("encerramento"))
+            p.encerramentos = valor.compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
+        else if (chave == QLatin1String("pagina"))
+            p.pagina = std::max(1, valor.toInt());
+    }
+    return p;
+}
+
+// The parameter dialog; nothing when the operator gives up.
+std::optional<Pedido> pedeAoOperador(const QString& titulo, bool comContas) {
+    QDialog dlg(QApplication::activeWindow());
+    dlg.setObjectName(QStringLiteral("TForParametrosLivro"));
+    dlg.setWindowTitle(titulo);
+    auto* form = new QFormLayout(&dlg);
+    const int ano = QDate::currentDate().year();
+    auto* inicio = new QDateEdit(QDate(ano, 1, 1), &dlg);
+    inicio->setObjectName(QStringLiteral("Ed_Inicio"));
+    auto* fim = new QDateEdit(QDate(ano, 12, 31), &dlg);
+    fim->setObjectName(QStringLiteral("Ed_Fim"));
+    for (QDateEdit* e : {inicio, fim}) {
+        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        e->setCalendarPopup(true);
+    }
+    form->addRow(QStringLiteral("Data inicial:"), inicio);
+    form->addRow(QStringLiteral("Data final:"), fim);
+    QLineEdit* contaInicial = nullptr;
+    QLineEdit* contaFinal = nullptr;
+    if (comContas) {
+        contaInicial = new QLineEdit(&dlg);
+        contaInicial->setObjectName(QStringLiteral("Ed_ContaInicial"));
+        contaFinal = new QLineEdit(&dlg);
+        contaFinal->setObjectName(QStringLiteral("Ed_ContaFinal"));
+        contaInicial->setPlaceholderText(QStringLiteral("todas"));
+        contaFinal->setPlaceholderText(QStringLiteral("todas"));
+        form->addRow(QStringLiteral("Conta inicial:"), contaInicial);
+        form->addRow(QStringLiteral("Conta final:"), contaFinal);
+    }
+    auto* encerramento = new QCheckBox(QStringLiteral("Incluir os lançamentos de encerramento"), &dlg);
+    encerramento->setObjectName(QStringLiteral("Cb_Encerramento"));
+    encerramento->setChecked(true);
+    form->addRow(encerramento);
+    auto* pagina = new QSpinBox(&dlg);
+    pagina->setObjectName(QStringLiteral("Ed_Pagina"));
+    pagina->setRange(1, 999999);
+    form->addRow(QStringLiteral("Primeira página:"), pagina);
+    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    botoes->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    botoes->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("Bt_Ok"));
+    botoes->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    botoes->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Bt_Sair"));
+    form->addRow(botoes);
+    QObject::connect(botoes, &QDialogButtonBox::accepted, &dlg, [&] {
+        if (fim->date() < inicio->date()) {
+            QMessageBox::information(&dlg, titulo, QStringLiteral("A data final é anterior à data inicial!"));
+            fim->setFocus();
+            return;
+        }
+        dlg.accept();
+    });
+    QObject::connect(botoes, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    Pedido p;
+    p.inicio = inicio->date();
+    p.fim = fim->date();
+    if (contaInicial)
+        p.contaInicial = contaInicial->text().trimmed();
+    if (contaFinal)
+        p.contaFinal = contaFinal->text().trimmed();
+    p.encerramentos = encerramento->isChecked();
+    p.pagina = pagina->value();
+    return p;
+}
+
+QString novoArquivo(const QString& base) {
+    const QString pasta = qEnvironmentVariable("CONTAB_PASTA_RELATORIOS");
+    if (!QDir().mkpath(pasta))
+        throw std::runtime_error("Não foi possível criar a pasta " + pasta.toStdString());
+    const QString nome = base + QLatin1Char('_') +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
+    QDir dir(pasta);
+    QString arquivo = dir.absoluteFilePath(nome + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(arquivo); ++n)
+        arquivo = dir.absoluteFilePath(nome + QStringLiteral("_%1.pdf").arg(n));
+    return arquivo;
+}
+
+const QMarginsF Margens(12, 10, 10, 10);
+
+// One book: its parameters, its tables and the way it prints.
+struct Livro {
+    const char* nomeArquivo = ""; // "Balancete"
+    QString titulo;
+    bool comContas = false;
+    QPageLayout::Orientation orientacao = QPageLayout::Portrait;
+    Avisos avisos;
+    ContabFn_SuspendeAtalhos suspende = nullptr;
+    ContabFn_RestauraAtalhos restaura = nullptr;
+    // Fills the scope's tables and the header from the argument block.
+    std::function<livros::Parametros()> contexto;
+    std::function<void(QPagedPaintDevice*, const livros::Parametros&)> imprime;
+};
+
+void executa(const Livro& livro) {
+    QString passo = QStringLiteral("Erro ao gerar o relatório %1.").arg(livro.titulo);
+    QString arquivo; // the PDF being written directly; removed when the book fails
+    try {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            throw std::runtime_error("O relatório precisa da interface gráfica do programa.");
+        std::optional<Pedido> pedido;
+        if (modoDireto()) {
+            pedido = pedidoDoAmbiente();
+        } else {
+            AtalhosSuspensos atalhos(livro.suspende, livro.restaura);
+            pedido = pedeAoOperador(livro.titulo, livro.comContas);
+        }
+        if (pedido) {
+            livros::Parametros p = livro.contexto();
+            p.escopo.inicio = pedido->inicio;
+            p.escopo.fim = pedido->fim;
+            p.escopo.incluiEncerramentos = pedido->encerramentos;
+            p.contaInicial = pedido->contaInicial;
+            p.contaFinal = pedido->contaFinal;
+            p.cabecalho.titulo = livro.titulo;
+            p.cabecalho.periodo =
+                QStringLiteral("%1 a %2").arg(datas::toText(pedido->inicio), datas::toText(pedido->fim));
+            p.cabecalho.primeiraPagina = pedido->pagina;
+            if (!pedido->inicio.isValid() || !pedido->fim.isValid() || pedido->fim < pedido->inicio)
+                throw std::runtime_error("Período inválido.");
+
+            if (modoDireto()) {
+                arquivo = novoArquivo(QString::fromLatin1(livro.nomeArquivo));
+                QPdfWriter pdf(arquivo);
+                pdf.setResolution(300);
+                pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), livro.orientacao, Margens,
+                                              QPageLayout::Millimeter));
+                pdf.setTitle(livro.titulo);
+                pdf.setCreator(QStringLiteral("Quorvalindeto"));
+                livro.imprime(&pdf, p);
+            } else {
+                AtalhosSuspensos atalhos(livro.suspende, livro.restaura);
+                QPrinter impressora(QPrinter::HighResolution);
+                impressora.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), livro.orientacao, Margens,
+                                                     QPageLayout::Millimeter));
+                impressora.setDocName(livro.titulo);
+                QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
+                previa.setObjectName(QStringLiteral("TForPreviaLivro"));
+                previa.setWindowTitle(livro.titulo);
+                previa.setWindowState(Qt::WindowMaximized);
+                std::optional<QString> falha;
+                QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&](QPrinter* destino) {
+                    try {
+                        livro.imprime(destino, p);
+                    } catch (const db::Error& e) {
+                        livro.avisos.falhaSql(e);
+                        falha = QString::fromUtf8(e.what());
+                    } catch (const std::exception& e) {
+                        falha = QString::fromUtf8(e.what());
+                    }
+                    if (falha)
+                        previa.reject();
+                });
+                previa.exec();
+                if (falha)
+                    livro.avisos.mostra(passo, *falha);
+            }
+        }
+        arquivo.clear();
+    } catch (const db::Error& e) {
+        livro.avisos.falhaSql(e);
+        livro.avisos.mostra(passo, QString::fromUtf8(e.what()));
+    } catch (const std::exception& e) {
+        livro.avisos.mostra(passo, QString::fromUtf8(e.what()));
+    } catch (...) {
+        livro.avisos.mostra(passo, QStringLiteral("Falha desconhecida."));
+    }
+    if (!arquivo.isEmpty())
+        QFile::remove(arquivo);
+    try {
+        db::Database::instance().closeAll();
+    } catch (...) {
+    }
+}
+
+// The scope every book shares: the journal in the company folder, the chart
+// the program holds open (TbPla or TbPla2), the histories in the central folder.
+livros::Escopo escopoDe(const char* diretorioEmpresa, const char* diretorioCentral, void* tbPla, void* tbHis) {
+    livros::Escopo e;
+    e.pastaEmpresa = texto(diretorioEmpresa);
+    e.pastaPlano = tbPla ? pastaDe(tbPla) : texto(diretorioCentral);
+    e.tabelaPlano = tbPla ? tabelaDe(tbPla) : QStringLiteral("TbPla");
+    if (e.pastaPlano.isEmpty())
+        e.pastaPlano = texto(diretorioCentral);
+    if (e.tabelaPlano.isEmpty())
+        e.tabelaPlano = QStringLiteral("TbPla");
+    e.planoSecundario = e.tabelaPlano.compare(QLatin1String("TbPla2"), Qt::CaseInsensitive) == 0;
+    e.pastaHistoricos = tbHis ? pastaDe(tbHis) : texto(diretorioCentral);
+    return e;
+}
+
+template <class Args> livros::ServicosContas contasDe(const Args* a) {
+    livros::ServicosContas s;
+    const ContabFn_QuantidadeNiveis quantidade = a->QuantidadeNiveis;
+    const ContabFn_CodigoNoNivel noNivel = a->CodigoNoNivel;
+    s.quantidadeNiveis = [quantidade](const QString& codigo) {
+        return quantidade ? int(quantidade(codigo.toUtf8().constData())) : 0;
+    };
+    s.codigoNoNivel = [noNivel](const QString& codigo, int nivel, bool completa) {
+        if (!noNivel)
+            return QString();
+        const QByteArray c = codigo.toUtf8();
+        std::vector<char> saida(size_t(c.size()) + 64);
+        size_t n = noNivel(c.constData(), nivel, completa, saida.data(), saida.size());
+        if (n >= saida.size()) {
+            saida.resize(n + 1);
+            noNivel(c.constData(), nivel, completa, saida.data(), saida.size());
+        }
+        return QString::fromUtf8(saida.data());
+    };
+    return s;
+}
+
+QString tituloDoDiario(int modelo) {
+    if (modelo == 1 || modelo == 2)
+        return QStringLiteral("Livro Diário - Modelo Personalizado %1").arg(modelo);
+    return QStringLiteral("Livro Diário");
+}
+
+} // namespace
+
+#define QUORVALINDETO_EXPORTA extern "C" __attribute__((visibility("default")))
+
+QUORVALINDETO_EXPORTA void fBalancete(const ArgsBalanco* a) {
+    if (!a)
+        return;
+    Livro l;
+    l.nomeArquivo = "Balancete";
+    l.titulo = QStringLiteral("Balancete de Verificação");
+    l.avisos = {a->TrataErro, a->GravaErroSQL};
+    l.suspende = a->SuspendeAtalhos;
+    l.restaura = a->RestauraAtalhos;
+    l.contexto = [a] {
+        livros::Parametros p;
+        p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, nullptr);
+        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, a->DiretorioRaiz, a->DiretorioEmpresa);
+        return p;
+    };
+    const livros::ServicosContas contas = contasDe(a);
+    l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) {
+        livros::imprimeBalancete(d, p, contas);
+    };
+    executa(l);
+}
+
+QUORVALINDETO_EXPORTA void fRazao(const ArgsRazao* a) {
+    if (!a)
+        return;
+    Livro l;
+    l.nomeArquivo = "Razao";
+    l.titulo = QStringLiteral("Livro Razão");
+    l.orientacao = QPageLayout::Landscape;
+    l.comContas = true;
+    l.avisos = {a->TrataErro, a->GravaErroSQL};
+    l.suspende = a->SuspendeAtalhos;
+    l.restaura = a->RestauraAtalhos;
+    l.contexto = [a] {
+        livros::Parametros p;
+        p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, a->E_TbHis);
+        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, nullptr, a->DiretorioEmpresa);
+        return p;
+    };
+    const livros::ServicosContas contas = contasDe(a);
+    l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) { livros::imprimeRazao(d, p, contas); };
+    executa(l);
+}
+
+QUORVALINDETO_EXPORTA void fDiario(const ArgsDiario* a) {
+    if (!a)
+        return;
+    Livro l;
+    l.nomeArquivo = "Diario";
+    l.titulo = tituloDoDiario(a->ModeloDiario);
+    l.orientacao = QPageLayout::Landscape;
+    l.avisos = {a->TrataErro, a->GravaErroSQL};
+    l.suspende = a->SuspendeAtalhos;
+    l.restaura = a->RestauraAtalhos;
+    l.contexto = [a] {
+        livros::Parametros p;
+        p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, a->E_TbHis);
+        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, a->DiretorioRaiz, a->DiretorioEmpresa);
+        return p;
+    };
+    l.imprime = [](QPagedPaintDevice* d, const livros::Parametros& p) { livros::imprimeDiario(d, p); };
+    executa(l);
+}
+
+// Not built yet: each says so and returns.
+QUORVALINDETO_EXPORTA void fBalanco(const ArgsBalanco* a) {
+    if (a)
+        naoDisponivel("Balanço", {a->TrataErro, a->GravaErroSQL});
+}
+QUORVALINDETO_EXPORTA void fSaldos(const ArgsSaldos* a) {
+    if (a)
+        naoDisponivel("Consulta de saldos", {a->TrataErro, a->GravaErroSQL});
+}
+QUORVALINDETO_EXPORTA void fDemonstrativo(const ArgsDemonstrativo* a) {
+    static const char* const nomes[] = {"D.R.E.", "D.E.L.P.A.", "D.O.A.R.", "D.M.P.L.", "D.V.C.C.", "D.F.C."};
+    if (a)
+        naoDisponivel(a->TipoDemonstrativo >= 0 && a->TipoDemonstrativo <= 5 ? nomes[a->TipoDemonstrativo]
+                                                                              : "Demonstrativo",
+                      {a->TrataErro, a->GravaErroSQL});
+}
+QUORVALINDETO_EXPORTA void fTermos(const ArgsTermos* a) {
+    if (a)
+        naoDisponivel("Termos de abertura e encerramento", {});
+}
+QUORVALINDETO_EXPORTA void fNotasExp(const ArgsNotasExp* a) {
+    if (a)
+        naoDisponivel("Notas explicativas", {});
+}
+QUORVALINDETO_EXPORTA void fDeclaracao(const ArgsDeclaracao* a) {
+    if (a)
+        naoDisponivel("Declaração", {});
+}
+QUORVALINDETO_EXPORTA void fRessalva(const ArgsDeclaracao* a) {
+    if (a)
+        naoDisponivel("Ressalva", {});
+}
+QUORVALINDETO_EXPORTA void fLancamentos(const ArgsLancamentos* a) {
+    if (a)
+        naoDisponivel("Listagem de lançamentos", {a->TrataErro, a->GravaErroSQL});
+}
+QUORVALINDETO_EXPORTA void fListagem_Enc(const ArgsListagemEnc* a) {
+    if (a)
+        naoDisponivel("Listagem de encerramentos", {});
+}

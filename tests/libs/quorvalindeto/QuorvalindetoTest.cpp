@@ -1,0 +1,320 @@
+// The books library as the program calls it: loaded from the build's program
+// folder by the program's own loader, handed the program's cursors and
+// working folders, its PDFs read back with pdftotext and checked against the
+// figures of the journal.
+
+#include "EmpresaModelo.h"
+
+#include "core/Bibliotecas.h"
+#include "core/CodigosConta.h"
+#include "core/Contexto.h"
+#include "platform/messages/ScriptedMessages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+using namespace bibliotecas;
+
+namespace {
+
+using modelo::EmpresaModelo;
+
+QString saldoDC(Money m) {
+    if (m.isZero())
+        return "0,00";
+    return m > Money() ? m.format() + " D" : (-m).format() + " C";
+}
+
+class QuorvalindetoTest : public ::testing::Test {
+protected:
+    testsupport::TempFolder pasta;
+    msg::ScriptedMessages mensagens;
+    EmpresaModelo m{pasta.path()};
+    std::map<QString, std::unique_ptr<db::Table>> cursores;
+
+    void SetUp() override {
+        DiretorioRaiz = m.raiz;
+        DiretorioEmpresa = m.empresa;
+        DiretorioCentral = m.central;
+        DefinePastaBibliotecas(testsupport::programDir());
+        ASSERT_TRUE(QFile::exists(QDir(testsupport::programDir()).filePath("Quorvalindeto.so")));
+        qputenv("CONTAB_PASTA_RELATORIOS", QFile::encodeName(pasta.file("relatorios")));
+        parametros("inicio=01/01/2024;fim=31/12/2024");
+
+        cursor("P_TbEmp", m.sistema, "TbEmp");
+        cursor("P_TbOpr", m.sistema, "TbOpr");
+        cursor("P_TbCTD", m.sistema, "TbCtd");
+        cursor("E_TbPla", m.central, "TbPla");
+        cursor("E_TbPlaG", m.central, "TbPlaG");
+        cursor("E_TbHis", m.central, "TbHis");
+        cursor("E_TbCen", m.central, "TbCen");
+        cursor("E_TbNpg", m.empresa, "TbNpg");
+        Referencias r;
+        r.padroes = [this](const QString& c) { return handle("P_" + c); };
+        r.empresa = [this](const QString& c) { return handle("E_" + c); };
+        DefineReferencias(r);
+    }
+
+    void TearDown() override {
+        biblioteca(Biblioteca::Relatorios).libera();
+        DefineReferencias({});
+        DefinePastaBibliotecas({});
+        qunsetenv("CONTAB_PASTA_RELATORIOS");
+        qunsetenv("CONTAB_PARAMETROS_RELATORIO");
+        cursores.clear();
+        db::Database::instance().closeAll();
+    }
+
+    static void parametros(const QString& p) { qputenv("CONTAB_PARAMETROS_RELATORIO", p.toUtf8()); }
+
+    void* handle(const QString& chave) {
+        auto it = cursores.find(chave);
+        return it == cursores.end() ? nullptr : it->second.get();
+    }
+
+    void cursor(const QString& chave, const QString& folder, const QString& nome) {
+        auto t = std::make_unique<db::Table>();
+        t->setDatabaseName(folder);
+        t->setTableName(nome);
+        t->open();
+        cursores[chave] = std::move(t);
+    }
+
+    QStringList pdfs() const {
+        return QDir(pasta.file("relatorios")).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    }
+
+    // The text of the only PDF written (removed afterwards), one entry per page.
+    QStringList paginasDoPdf() {
+        const QStringList arquivos = pdfs();
+        EXPECT_EQ(arquivos.size(), 1) << arquivos.join(' ').toStdString();
+        if (arquivos.isEmpty())
+            return {};
+        const QString arquivo = QDir(pasta.file("relatorios")).filePath(arquivos.first());
+        QProcess p;
+        p.start("/usr/bin/pdftotext", {"-layout", arquivo, "-"});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QStringList paginas = QString::fromUtf8(p.readAllStandardOutput()).split('\f');
+        if (!paginas.isEmpty() && paginas.last().trimmed().isEmpty())
+            paginas.removeLast();
+        QFile::remove(arquivo);
+        return paginas;
+    }
+
+    static QStringList linhas(const QStringList& paginas) {
+        return paginas.join('\n').split('\n');
+    }
+
+    // Every page carries the company header, the title, the period and its number.
+    static void confereCabecalhos(const QStringList& paginas, const QString& titulo, int primeira = 1) {
+        for (int i = 0; i < paginas.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QString& t = paginas[i];
+            EXPECT_TRUE(t.contains("COMERCIO MODELO LTDA")) << t.toStdString();
+            EXPECT_TRUE(t.contains("CNPJ: 12.345.678/0001-95")) << t.toStdString();
+            EXPECT_TRUE(t.contains(titulo)) << t.toStdString();
+            EXPECT_TRUE(t.contains("Período: 01/01/2024 a 31/12/2024")) << t.toStdString();
+            EXPECT_TRUE(t.contains(QString("Página %1").arg(primeira + i))) << t.toStdString();
+        }
+    }
+
+    static livros::ServicosContas contas() {
+        return {[](const QString& c) { return QuantidadeNiveis(c); },
+                [](const QString& c, int n, bool completa) { return CodigoNoNivel(c, n, completa); }};
+    }
+};
+
+TEST_F(QuorvalindetoTest, BalanceteImprimeAsFigurasDeCadaContaEOsTotais) {
+    ASSERT_TRUE(fBalancete());
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    const QStringList paginas = paginasDoPdf();
+    ASSERT_EQ(paginas.size(), 1);
+    confereCabecalhos(paginas, "Balancete de Verificação");
+
+    const livros::Balancete b = livros::calculaBalancete(m.escopo(), contas());
+    const QStringList texto = linhas(paginas);
+    for (const livros::LinhaBalancete& l : b.linhas) {
+        SCOPED_TRACE(l.conta.toStdString());
+        const auto it = std::find_if(texto.begin(), texto.end(),
+                                     [&](const QString& x) { return x.trimmed().startsWith(l.conta + ' '); });
+        ASSERT_NE(it, texto.end());
+        const QString x = it->simplified();
+        EXPECT_TRUE(x.endsWith(QString("%1 %2 %3 %4")
+                                   .arg(saldoDC(l.anterior), l.debitos.format(), l.creditos.format(),
+                                        saldoDC(l.atual()))))
+            << x.toStdString();
+    }
+    EXPECT_TRUE(texto.join('\n').contains("9.485,95 D")); // cash
+    EXPECT_TRUE(texto.join('\n').simplified().contains(
+        QString("Total de débitos: %1 Total de créditos: %1 Diferença: 0,00").arg(b.totalDebitos.format())));
+    EXPECT_TRUE(texto.join('\n').contains("NÃO CADASTRADA NO PLANO"));
+
+    // Without the closing entries the result accounts keep their balances.
+    parametros("inicio=01/01/2024;fim=31/12/2024;encerramento=N");
+    ASSERT_TRUE(fBalancete());
+    const QString sem = paginasDoPdf().join('\n');
+    const QStringList l2 = sem.split('\n');
+    const auto receita = std::find_if(l2.begin(), l2.end(),
+                                      [](const QString& x) { return x.trimmed().startsWith("3.1.01.001 "); });
+    ASSERT_NE(receita, l2.end());
+    EXPECT_TRUE(receita->simplified().endsWith("1.501,25 C")) << receita->toStdString();
+}
+
+TEST_F(QuorvalindetoTest, DiarioListaCadaLancamentoUmaVezEmPaginasNumeradas) {
+    // Enough entries for several pages.
+    {
+        db::Table lct;
+        lct.setDatabaseName(m.empresa);
+        lct.setTableName("TbLct");
+        lct.open();
+        for (int i = 0; i < 150; ++i) {
+            lct.append();
+            lct.field("NUM_LCT").setInteger(100 + i);
+            lct.field("DAT_LCT").setDate(QDate(2024, 8, 1 + i % 28));
+            lct.field("CFD_LCT").setString("1.1.01.002");
+            lct.field("CFC_LCT").setString("3.1.01.001");
+            lct.field("VAL_LCT").setMoney(Money::fromUnits(12345 + i));
+            lct.field("HVD_LCT").setString(QString("VENDA %1").arg(i));
+            ASSERT_TRUE(lct.post());
+        }
+    }
+    parametros("inicio=01/01/2024;fim=31/12/2024;pagina=5");
+    ASSERT_TRUE(fDiario(0));
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    const QStringList paginas = paginasDoPdf();
+    ASSERT_GE(paginas.size(), 3);
+    confereCabecalhos(paginas, "Livro Diário", 5);
+
+    // Each entry's line begins with its date and number.
+    const QRegularExpression entrada(R"(^\s*(\d\d/\d\d/\d\d\d\d)\s+(\d+)\s)");
+    std::map<qint64, int> vezes;
+    std::vector<qint64> ordem;
+    for (const QString& x : linhas(paginas)) {
+        const auto r = entrada.match(x);
+        if (r.hasMatch()) {
+            ++vezes[r.captured(2).toLongLong()];
+            ordem.push_back(r.captured(2).toLongLong());
+        }
+    }
+    std::map<qint64, int> esperado;
+    livros::percorreDiario(m.escopo(), [&](const livros::LancamentoDiario& l, bool) { ++esperado[l.numero]; });
+    EXPECT_EQ(esperado.size(), m.lancamentos.size() - 3 + 150); // 2023's, 2025's and the secondary chart's left out
+    EXPECT_EQ(vezes, esperado);
+    // The split entry's counter-entries follow it.
+    const auto pos = [&](qint64 n) { return std::find(ordem.begin(), ordem.end(), n) - ordem.begin(); };
+    EXPECT_EQ(pos(4), pos(3) + 1);
+    EXPECT_EQ(pos(5), pos(3) + 2);
+
+    const QString tudo = paginas.join('\n');
+    EXPECT_TRUE(tudo.contains("3.2.01.001 DESPESA DE ALUGUEL")) << tudo.toStdString();
+    EXPECT_TRUE(tudo.contains("PAGAMENTO DE ALUGUEL REF. FEVEREIRO"));
+    EXPECT_TRUE(tudo.contains("1.500,25"));
+
+    // The custom models carry their own title.
+    ASSERT_TRUE(fDiario(2));
+    EXPECT_TRUE(paginasDoPdf().first().contains("Livro Diário - Modelo Personalizado 2"));
+}
+
+TEST_F(QuorvalindetoTest, RazaoTerminaCadaContaNoSaldoDoBalancete) {
+    ASSERT_TRUE(fRazao());
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    const QStringList paginas = paginasDoPdf();
+    ASSERT_GE(paginas.size(), 1);
+    confereCabecalhos(paginas, "Livro Razão");
+    const QStringList texto = linhas(paginas);
+
+    const livros::Balancete b = livros::calculaBalancete(m.escopo(), contas());
+    int contas = 0;
+    for (const livros::LinhaBalancete& l : b.linhas) {
+        if (l.sintetica)
+            continue;
+        SCOPED_TRACE(l.conta.toStdString());
+        ++contas;
+        const auto cabeca = std::find_if(texto.begin(), texto.end(), [&](const QString& x) {
+            return x.trimmed().startsWith("Conta: " + l.conta + " ");
+        });
+        ASSERT_NE(cabeca, texto.end());
+        const auto totais = std::find_if(cabeca, texto.end(),
+                                         [](const QString& x) { return x.contains("TOTAIS DA CONTA"); });
+        ASSERT_NE(totais, texto.end());
+        EXPECT_TRUE(totais->simplified().endsWith(
+            QString("%1 %2 %3").arg(l.debitos.format(), l.creditos.format(), saldoDC(l.atual()))))
+            << totais->toStdString();
+        // The last movement's running balance is the closing balance.
+        if (!l.debitos.isZero() || !l.creditos.isZero()) {
+            EXPECT_TRUE((totais - 1)->simplified().endsWith(saldoDC(l.atual()))) << (totais - 1)->toStdString();
+        }
+    }
+    EXPECT_EQ(contas, 9);
+
+    // One account by its code.
+    parametros("inicio=01/01/2024;fim=31/12/2024;conta_inicial=3.2.01.001;conta_final=3.2.01.001");
+    ASSERT_TRUE(fRazao());
+    const QString uma = paginasDoPdf().join('\n');
+    EXPECT_TRUE(uma.simplified().contains("Conta: 3.2.01.001 DESPESA DE ALUGUEL")) << uma.toStdString();
+    EXPECT_FALSE(uma.contains("Conta: 1.1.01.001"));
+    EXPECT_TRUE(uma.contains("PAGAMENTO DE ALUGUEL REF. FEVEREIRO"));
+    EXPECT_TRUE(uma.contains("DIVERSOS"));
+}
+
+TEST_F(QuorvalindetoTest, PeriodoInvalidoEInformadoSemArquivo) {
+    parametros("inicio=31/12/2024;fim=01/01/2024");
+    ASSERT_TRUE(fBalancete());
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_TRUE(mensagens.lastText().startsWith("Erro ao gerar o relatório Balancete de Verificação."))
+        << mensagens.lastText().toStdString();
+    EXPECT_TRUE(mensagens.lastText().contains("Período inválido.")) << mensagens.lastText().toStdString();
+    EXPECT_TRUE(pdfs().isEmpty());
+
+    // A company folder without a journal: the failure is reported, nothing is written.
+    parametros("inicio=01/01/2024;fim=31/12/2024");
+    const QString vazia = paths::join(m.sistema, "003");
+    ASSERT_TRUE(paths::mkpath(vazia));
+    DiretorioEmpresa = vazia;
+    ASSERT_TRUE(fDiario(0));
+    ASSERT_EQ(mensagens.count(), 2);
+    EXPECT_TRUE(mensagens.lastText().startsWith("Erro ao gerar o relatório Livro Diário."))
+        << mensagens.lastText().toStdString();
+    EXPECT_TRUE(pdfs().isEmpty());
+}
+
+TEST_F(QuorvalindetoTest, ExportacoesAindaNaoConstruidasDizemQueNaoEstaoDisponiveis) {
+    // Through the program's error routine, where the argument list hands one over.
+    const std::function<bool()> comRotina[] = {fBalanco, fSaldos, fLancamentos,
+                                               [] { return fDemonstrativo(ItemMenuDemonstrativo(1), 0); }};
+    int n = 0;
+    for (const auto& chama : comRotina) {
+        ASSERT_TRUE(chama());
+        ASSERT_EQ(mensagens.count(), ++n);
+        EXPECT_TRUE(mensagens.lastText().contains("ainda não disponível")) << mensagens.lastText().toStdString();
+    }
+    EXPECT_TRUE(mensagens.lastText().startsWith("D.R.E.")) << mensagens.lastText().toStdString();
+
+    // Otherwise in a message box of the library's own.
+    const std::function<bool()> semRotina[] = {fTermos, fNotasExp, fDeclaracao, fRessalva, fListagem_Enc};
+    for (const auto& chama : semRotina) {
+        QString visto;
+        QTimer fecha;
+        QObject::connect(&fecha, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                visto = box->text();
+                box->accept();
+            }
+        });
+        fecha.start(20);
+        ASSERT_TRUE(chama());
+        EXPECT_TRUE(visto.contains("ainda não disponível")) << visto.toStdString();
+    }
+    EXPECT_EQ(mensagens.count(), n);
+    EXPECT_TRUE(pdfs().isEmpty());
+}
+
+} // namespace
