@@ -11,6 +11,10 @@
 #include "platform/messages/ScriptedMessages.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
 #include <QDir>
 #include <QMessageBox>
 #include <QProcess>
@@ -315,6 +319,56 @@ TEST_F(QuorvalindetoTest, ExportacoesAindaNaoConstruidasDizemQueNaoEstaoDisponiv
     }
     EXPECT_EQ(mensagens.count(), n);
     EXPECT_TRUE(pdfs().isEmpty());
+}
+
+int suspensos = 0, restaurados = 0;
+
+// Without the direct folder the operator is asked for the period, then sees
+// the book in a print preview; the main window's keys are suspended meanwhile.
+TEST_F(QuorvalindetoTest, OperadorEscolheOPeriodoEVeAPrevia) {
+    qunsetenv("CONTAB_PASTA_RELATORIOS");
+    const ServicosBiblioteca antes = Servicos();
+    suspensos = restaurados = 0;
+    Servicos().SuspendeAtalhos = [] { ++suspensos; };
+    Servicos().RestauraAtalhos = [] { ++restaurados; };
+
+    QStringList vistos;
+    int paginas = -1;
+    bool confirma = true;
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (w->objectName() == "TForParametrosLivro") {
+            vistos << "parametros";
+            w->findChild<QDateEdit*>("Ed_Inicio")->setDate(QDate(2024, 1, 1));
+            w->findChild<QDateEdit*>("Ed_Fim")->setDate(QDate(2024, 12, 31));
+            w->findChild<QPushButton*>(confirma ? "Bt_Ok" : "Bt_Sair")->click();
+        } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w)) {
+            vistos << "previa:" + previa->windowTitle();
+            paginas = previa->findChild<QPrintPreviewWidget*>()->pageCount();
+            previa->reject();
+        }
+    });
+    operador.start(20);
+
+    ASSERT_TRUE(fBalancete());
+    EXPECT_EQ(vistos, QStringList({"parametros", "previa:Balancete de Verificação"}));
+    EXPECT_EQ(paginas, 1);
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    EXPECT_EQ(suspensos, 2);
+    EXPECT_EQ(restaurados, 2);
+
+    // Giving up in the dialog ends the command.
+    vistos.clear();
+    confirma = false;
+    ASSERT_TRUE(fRazao());
+    EXPECT_EQ(vistos, QStringList({"parametros"}));
+    EXPECT_EQ(mensagens.count(), 0);
+    EXPECT_EQ(suspensos, restaurados);
+
+    Servicos() = antes;
 }
 
 } // namespace
