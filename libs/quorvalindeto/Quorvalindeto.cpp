@@ -15,7 +15,8 @@
 // Direct to PDF: with CONTAB_PASTA_RELATORIOS set, no window opens; the
 // parameters come from CONTAB_PARAMETROS_RELATORIO ("inicio=01/01/2024;
 // fim=31/12/2024;conta_inicial=...;conta_final=...;encerramento=N;pagina=3")
-// and the document is written to a new PDF file in that folder.
+// and the document is written to a new PDF file in that folder. Without
+// "pagina" a book goes on from its numbering in TbNpg.
 
 #include "core/BibliotecasAbi.h"
 #include "libs/quorvalindeto/Impressos.h"
@@ -148,12 +149,30 @@ struct Pedido {
     int pagina = 1;
 };
 
+// The book's page numbering (TbNpg: one row per book, 1 the diary, 2 the
+// ledger, with the last page printed): a new printing starts on the next page.
+int proximaPagina(void* tbNpg, const char* diretorioEmpresa, int livro) {
+    const QString pasta = tbNpg ? pastaDe(tbNpg) : texto(diretorioEmpresa);
+    const QString tabela = tbNpg ? tabelaDe(tbNpg) : QStringLiteral("TbNpg");
+    if (livro <= 0 || pasta.isEmpty() || !db::Database::instance().exists(pasta, tabela))
+        return 1;
+    db::Table npg;
+    npg.setDatabaseName(pasta);
+    npg.setTableName(tabela);
+    npg.open();
+    npg.setIndexFieldNames(QStringLiteral("cod_npg"));
+    if (!npg.findKey({livro}))
+        return 1;
+    return int(std::max<qint64>(0, npg.field(QStringLiteral("pag_npg")).asInteger())) + 1;
+}
+
 bool modoDireto() {
     return !qEnvironmentVariableIsEmpty("CONTAB_PASTA_RELATORIOS");
 }
 
-Pedido pedidoDoAmbiente() {
+Pedido pedidoDoAmbiente(int pagina) {
     Pedido p;
+    p.pagina = pagina;
     p.inicio = QDate(QDate::currentDate().year(), 1, 1);
     p.fim = QDate(QDate::currentDate().year(), 12, 31);
     const QString t = qEnvironmentVariable("CONTAB_PARAMETROS_RELATORIO");
@@ -177,7 +196,7 @@ Pedido pedidoDoAmbiente() {
 }
 
 // The parameter dialog; nothing when the operator gives up.
-std::optional<Pedido> pedeAoOperador(const QString& titulo, bool comContas) {
+std::optional<Pedido> pedeAoOperador(const QString& titulo, bool comContas, int primeiraPagina) {
     QDialog dlg(QApplication::activeWindow());
     dlg.setObjectName(QStringLiteral("TForParametrosLivro"));
     dlg.setWindowTitle(titulo);
@@ -212,6 +231,7 @@ std::optional<Pedido> pedeAoOperador(const QString& titulo, bool comContas) {
     auto* pagina = new QSpinBox(&dlg);
     pagina->setObjectName(QStringLiteral("Ed_Pagina"));
     pagina->setRange(1, 999999);
+    pagina->setValue(primeiraPagina);
     form->addRow(QStringLiteral("Primeira página:"), pagina);
     auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     botoes->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
@@ -269,6 +289,8 @@ struct Livro {
     // Fills the scope's tables and the header from the argument block.
     std::function<livros::Parametros()> contexto;
     std::function<void(QPagedPaintDevice*, const livros::Parametros&)> imprime;
+    // Where the book's page numbering goes on; empty: page 1.
+    std::function<int()> proximaPagina;
 };
 
 void executa(const Livro& livro) {
@@ -278,11 +300,12 @@ void executa(const Livro& livro) {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             throw std::runtime_error("O relatório precisa da interface gráfica do programa.");
         std::optional<Pedido> pedido;
+        const int pagina = livro.proximaPagina ? livro.proximaPagina() : 1;
         if (modoDireto()) {
-            pedido = pedidoDoAmbiente();
+            pedido = pedidoDoAmbiente(pagina);
         } else {
             AtalhosSuspensos atalhos(livro.suspende, livro.restaura);
-            pedido = pedeAoOperador(livro.titulo, livro.comContas);
+            pedido = pedeAoOperador(livro.titulo, livro.comContas, pagina);
         }
         if (pedido) {
             livros::Parametros p = livro.contexto();
@@ -441,6 +464,7 @@ QUORVALINDETO_EXPORTA void fRazao(const ArgsRazao* a) {
     };
     const livros::ServicosContas contas = contasDe(a);
     l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) { livros::imprimeRazao(d, p, contas); };
+    l.proximaPagina = [a] { return proximaPagina(a->E_TbNpg, a->DiretorioEmpresa, 2); };
     executa(l);
 }
 
@@ -461,6 +485,7 @@ QUORVALINDETO_EXPORTA void fDiario(const ArgsDiario* a) {
         return p;
     };
     l.imprime = [](QPagedPaintDevice* d, const livros::Parametros& p) { livros::imprimeDiario(d, p); };
+    l.proximaPagina = [a] { return proximaPagina(a->E_TbNpg, a->DiretorioEmpresa, 1); };
     executa(l);
 }
 

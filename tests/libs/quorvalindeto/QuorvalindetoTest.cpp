@@ -269,6 +269,19 @@ TEST_F(QuorvalindetoTest, RazaoTerminaCadaContaNoSaldoDoBalancete) {
     EXPECT_TRUE(uma.contains("DIVERSOS"));
 }
 
+TEST_F(QuorvalindetoTest, LivrosContinuamSuaNumeracaoDePaginas) {
+    m.insere(m.empresa, "TbNpg", {{"cod_npg", 1}, {"des_npg", "DIARIO"}, {"pag_npg", 41}});
+    m.insere(m.empresa, "TbNpg", {{"cod_npg", 2}, {"des_npg", "RAZAO"}, {"pag_npg", 9}});
+    ASSERT_TRUE(fDiario(0));
+    confereCabecalhos(paginasDoPdf(), "Livro Diário", 42);
+    ASSERT_TRUE(fRazao());
+    confereCabecalhos(paginasDoPdf(), "Livro Razão", 10);
+    // A book without its row starts on page 1.
+    ASSERT_TRUE(fBalancete());
+    confereCabecalhos(paginasDoPdf(), "Balancete de Verificação", 1);
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+}
+
 TEST_F(QuorvalindetoTest, PeriodoInvalidoEInformadoSemArquivo) {
     parametros("inicio=31/12/2024;fim=01/01/2024");
     ASSERT_TRUE(fBalancete());
