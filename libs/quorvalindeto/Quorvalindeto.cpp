@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfWriter>
@@ -43,6 +44,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include <exception>
 #include <functional>
@@ -489,14 +494,118 @@ QUORVALINDETO_EXPORTA void fDiario(const ArgsDiario* a) {
     executa(l);
 }
 
+// The balance inquiry: the trial balance of a period on screen, as often as
+// the operator asks, until he leaves.
+QUORVALINDETO_EXPORTA void fSaldos(const ArgsSaldos* a) {
+    if (!a)
+        return;
+    const Avisos avisos{a->TrataErro, a->GravaErroSQL};
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        avisos.mostra(QStringLiteral("Erro na consulta de saldos."),
+                      QStringLiteral("A consulta precisa da interface gráfica do programa."));
+        return;
+    }
+    const livros::ServicosContas contas = contasDe(a);
+    AtalhosSuspensos atalhos(a->SuspendeAtalhos, a->RestauraAtalhos);
+
+    QDialog dlg(QApplication::activeWindow());
+    dlg.setObjectName(QStringLiteral("TForSaldos"));
+    dlg.setWindowTitle(QStringLiteral("Consulta Saldos"));
+    dlg.resize(900, 560);
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* topo = new QHBoxLayout;
+    const int ano = QDate::currentDate().year();
+    auto* inicio = new QDateEdit(QDate(ano, 1, 1), &dlg);
+    inicio->setObjectName(QStringLiteral("Ed_Inicio"));
+    auto* fim = new QDateEdit(QDate(ano, 12, 31), &dlg);
+    fim->setObjectName(QStringLiteral("Ed_Fim"));
+    for (QDateEdit* e : {inicio, fim}) {
+        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        e->setCalendarPopup(true);
+    }
+    auto* encerramento = new QCheckBox(QStringLiteral("Incluir os lançamentos de encerramento"), &dlg);
+    encerramento->setObjectName(QStringLiteral("Cb_Encerramento"));
+    encerramento->setChecked(true);
+    auto* consultar = new QPushButton(QStringLiteral("Consultar"), &dlg);
+    consultar->setObjectName(QStringLiteral("Bt_Consultar"));
+    topo->addWidget(new QLabel(QStringLiteral("De"), &dlg));
+    topo->addWidget(inicio);
+    topo->addWidget(new QLabel(QStringLiteral("a"), &dlg));
+    topo->addWidget(fim);
+    topo->addWidget(encerramento);
+    topo->addStretch();
+    topo->addWidget(consultar);
+    layout->addLayout(topo);
+
+    auto* grade = new QTableWidget(0, 7, &dlg);
+    grade->setObjectName(QStringLiteral("Grade"));
+    grade->setHorizontalHeaderLabels({QStringLiteral("Conta"), QStringLiteral("Reduzido"),
+                                      QStringLiteral("Descrição"), QStringLiteral("Saldo anterior"),
+                                      QStringLiteral("Débitos"), QStringLiteral("Créditos"),
+                                      QStringLiteral("Saldo atual")});
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->verticalHeader()->hide();
+    grade->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    layout->addWidget(grade);
+    auto* totais = new QLabel(&dlg);
+    totais->setObjectName(QStringLiteral("Lb_Totais"));
+    layout->addWidget(totais);
+    auto* sair = new QPushButton(QStringLiteral("Sair"), &dlg);
+    sair->setObjectName(QStringLiteral("Bt_Sair"));
+    layout->addWidget(sair, 0, Qt::AlignRight);
+    QObject::connect(sair, &QPushButton::clicked, &dlg, &QDialog::reject);
+
+    QObject::connect(consultar, &QPushButton::clicked, &dlg, [&] {
+        grade->setRowCount(0);
+        totais->clear();
+        try {
+            livros::Escopo e = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, nullptr);
+            e.inicio = inicio->date();
+            e.fim = fim->date();
+            e.incluiEncerramentos = encerramento->isChecked();
+            const livros::Balancete b = livros::calculaBalancete(e, contas);
+            grade->setRowCount(int(b.linhas.size()));
+            int r = 0;
+            for (const livros::LinhaBalancete& l : b.linhas) {
+                const QStringList celulas = {
+                    l.conta, l.reduzido ? QString::number(l.reduzido) : QString(),
+                    l.noPlano ? l.nome : QStringLiteral("NÃO CADASTRADA NO PLANO"), livros::saldoDC(l.anterior),
+                    l.debitos.format(), l.creditos.format(), livros::saldoDC(l.atual())};
+                for (int c = 0; c < celulas.size(); ++c) {
+                    auto* item = new QTableWidgetItem(celulas[c]);
+                    if (c >= 3)
+                        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                    if (l.sintetica) {
+                        QFont f = item->font();
+                        f.setBold(true);
+                        item->setFont(f);
+                    }
+                    grade->setItem(r, c, item);
+                }
+                ++r;
+            }
+            grade->resizeColumnsToContents();
+            totais->setText(QStringLiteral("Total de débitos: %1    Total de créditos: %2")
+                                .arg(b.totalDebitos.format(), b.totalCreditos.format()));
+        } catch (const db::Error& e) {
+            avisos.falhaSql(e);
+            avisos.mostra(QStringLiteral("Erro na consulta de saldos."), QString::fromUtf8(e.what()));
+        } catch (const std::exception& e) {
+            avisos.mostra(QStringLiteral("Erro na consulta de saldos."), QString::fromUtf8(e.what()));
+        }
+        try {
+            db::Database::instance().closeAll();
+        } catch (...) {
+        }
+    });
+    dlg.exec();
+}
+
 // Not built yet: each says so and returns.
 QUORVALINDETO_EXPORTA void fBalanco(const ArgsBalanco* a) {
     if (a)
         naoDisponivel("Balanço", {a->TrataErro, a->GravaErroSQL});
-}
-QUORVALINDETO_EXPORTA void fSaldos(const ArgsSaldos* a) {
-    if (a)
-        naoDisponivel("Consulta de saldos", {a->TrataErro, a->GravaErroSQL});
 }
 QUORVALINDETO_EXPORTA void fDemonstrativo(const ArgsDemonstrativo* a) {
     static const char* const nomes[] = {"D.R.E.", "D.E.L.P.A.", "D.O.A.R.", "D.M.P.L.", "D.V.C.C.", "D.F.C."};

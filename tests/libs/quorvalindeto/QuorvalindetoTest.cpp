@@ -15,6 +15,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QLabel>
+#include <QTableWidget>
 #include <QDir>
 #include <QMessageBox>
 #include <QProcess>
@@ -305,7 +307,7 @@ TEST_F(QuorvalindetoTest, PeriodoInvalidoEInformadoSemArquivo) {
 
 TEST_F(QuorvalindetoTest, ExportacoesAindaNaoConstruidasDizemQueNaoEstaoDisponiveis) {
     // Through the program's error routine, where the argument list hands one over.
-    const std::function<bool()> comRotina[] = {fBalanco, fSaldos, fLancamentos,
+    const std::function<bool()> comRotina[] = {fBalanco, fLancamentos,
                                                [] { return fDemonstrativo(ItemMenuDemonstrativo(1), 0); }};
     int n = 0;
     for (const auto& chama : comRotina) {
@@ -382,6 +384,45 @@ TEST_F(QuorvalindetoTest, OperadorEscolheOPeriodoEVeAPrevia) {
     EXPECT_EQ(suspensos, restaurados);
 
     Servicos() = antes;
+}
+
+// The balance inquiry shows the trial balance of the period chosen on screen.
+TEST_F(QuorvalindetoTest, ConsultaDeSaldosMostraOBalanceteNaTela) {
+    std::vector<QStringList> linhasDaGrade;
+    QString totais;
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != "TForSaldos")
+            return;
+        operador.stop();
+        w->findChild<QDateEdit*>("Ed_Inicio")->setDate(QDate(2024, 1, 1));
+        w->findChild<QDateEdit*>("Ed_Fim")->setDate(QDate(2024, 12, 31));
+        w->findChild<QPushButton*>("Bt_Consultar")->click();
+        auto* grade = w->findChild<QTableWidget*>("Grade");
+        for (int r = 0; r < grade->rowCount(); ++r) {
+            QStringList l;
+            for (int c = 0; c < grade->columnCount(); ++c)
+                l << grade->item(r, c)->text();
+            linhasDaGrade.push_back(l);
+        }
+        totais = w->findChild<QLabel*>("Lb_Totais")->text();
+        w->findChild<QPushButton*>("Bt_Sair")->click();
+    });
+    operador.start(20);
+    ASSERT_TRUE(fSaldos());
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+
+    const livros::Balancete b = livros::calculaBalancete(m.escopo(), contas());
+    ASSERT_EQ(linhasDaGrade.size(), size_t(b.linhas.size()));
+    for (qsizetype i = 0; i < b.linhas.size(); ++i) {
+        const livros::LinhaBalancete& l = b.linhas[i];
+        EXPECT_EQ(linhasDaGrade[i][0], l.conta);
+        EXPECT_EQ(linhasDaGrade[i][4], l.debitos.format());
+        EXPECT_EQ(linhasDaGrade[i][5], l.creditos.format());
+        EXPECT_EQ(linhasDaGrade[i][6], saldoDC(l.atual()));
+    }
+    EXPECT_EQ(totais, QString("Total de débitos: %1    Total de créditos: %1").arg(b.totalDebitos.format()));
 }
 
 } // namespace
