@@ -35,7 +35,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QComboBox>
 #include <QLabel>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfWriter>
@@ -602,6 +604,272 @@ QUORVALINDETO_EXPORTA void fSaldos(const ArgsSaldos* a) {
     dlg.exec();
 }
 
+namespace {
+
+// The data the terms of a book name.
+struct DadosTermos {
+    QString empresa, cnpj, endereco, cidade, junta, dataJunta;
+    QString representante, cargo, cpfRepresentante;
+    QString contador, crc, cpfContador;
+};
+
+QString campo(db::Table& t, const char* nome) {
+    return t.field(QString::fromLatin1(nome)).asString().trimmed();
+}
+
+DadosTermos dadosDosTermos(void* tbEmp, void* tbCtd, const char* diretorioRaiz, const char* diretorioEmpresa) {
+    DadosTermos d;
+    QString sistema = pastaDe(tbEmp);
+    if (sistema.isEmpty() && diretorioRaiz && *diretorioRaiz)
+        sistema = paths::join(texto(diretorioRaiz), QStringLiteral("Tabelas"));
+    const QStringList partes =
+        texto(diretorioEmpresa).split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
+    bool numero = false;
+    const int codigo = partes.isEmpty() ? 0 : partes.last().toInt(&numero);
+    const QString tabela = tbEmp ? tabelaDe(tbEmp) : QStringLiteral("TbEmp");
+    if (sistema.isEmpty() || !numero || !db::Database::instance().exists(sistema, tabela))
+        throw std::runtime_error("A empresa não foi encontrada.");
+    db::Table emp;
+    emp.setDatabaseName(sistema);
+    emp.setTableName(tabela);
+    emp.open();
+    emp.setIndexFieldNames(QStringLiteral("cod_emp"));
+    if (!emp.findKey({codigo}))
+        throw std::runtime_error("A empresa não foi encontrada.");
+    d.empresa = campo(emp, "nom_emp");
+    d.cnpj = campo(emp, "cgc_emp");
+    QStringList endereco;
+    for (const char* c : {"end_emp", "nro_emp", "com_emp", "bai_emp"})
+        if (!campo(emp, c).isEmpty())
+            endereco << campo(emp, c);
+    d.endereco = endereco.join(QStringLiteral(", "));
+    d.cidade = campo(emp, "cid_emp");
+    if (!campo(emp, "uf_emp").isEmpty())
+        d.cidade += QStringLiteral("/") + campo(emp, "uf_emp");
+    d.junta = campo(emp, "rjc_emp");
+    d.dataJunta = datas::toText(emp.field(QStringLiteral("djc_emp")).asDate());
+    d.representante = campo(emp, "rep_emp");
+    d.cargo = campo(emp, "car_emp");
+    d.cpfRepresentante = campo(emp, "cre_emp");
+    const qint64 contador = emp.field(QStringLiteral("ctd_emp")).asInteger();
+    const QString pastaCtd = tbCtd ? pastaDe(tbCtd) : sistema;
+    const QString tabelaCtd = tbCtd ? tabelaDe(tbCtd) : QStringLiteral("TbCtd");
+    if (contador != 0 && db::Database::instance().exists(pastaCtd, tabelaCtd)) {
+        db::Table ctd;
+        ctd.setDatabaseName(pastaCtd);
+        ctd.setTableName(tabelaCtd);
+        ctd.open();
+        ctd.setIndexFieldNames(QStringLiteral("cod_ctd"));
+        if (ctd.findKey({contador})) {
+            d.contador = campo(ctd, "nom_ctd");
+            d.crc = campo(ctd, "crc_ctd");
+            if (!campo(ctd, "ufc_ctd").isEmpty())
+                d.crc += QStringLiteral("/") + campo(ctd, "ufc_ctd");
+            d.cpfContador = campo(ctd, "cpf_ctd");
+        }
+    }
+    return d;
+}
+
+struct PedidoTermos {
+    QString livro = QStringLiteral("Diário");
+    int numero = 1;
+    int paginaInicial = 1, paginaFinal = 1;
+    QDate data = QDate::currentDate();
+};
+
+// Two pages: the term of opening and the term of closing.
+void imprimeTermos(QPagedPaintDevice* dispositivo, const DadosTermos& d, const PedidoTermos& p) {
+    QPainter pintor;
+    if (!pintor.begin(dispositivo))
+        throw std::runtime_error("Não foi possível iniciar a impressão dos termos.");
+    const QRectF area = pintor.viewport();
+    QFont fonte(QStringLiteral("DejaVu Sans"));
+    fonte.setStyleHint(QFont::SansSerif, QFont::PreferNoShaping);
+    fonte.setPointSizeF(11);
+    const auto pagina = [&](const QString& titulo, const QString& texto) {
+        QTextDocument doc;
+        doc.setDefaultFont(fonte);
+        doc.setPageSize(area.size());
+        doc.setTextWidth(area.width());
+        QString html = QStringLiteral("<h2 align=\"center\">%1</h2><br/><p align=\"justify\">%2</p><br/>")
+                           .arg(titulo.toHtmlEscaped(), texto.toHtmlEscaped());
+        html += QStringLiteral("<p align=\"center\">%1, %2</p><br/><br/>")
+                    .arg(d.cidade.toHtmlEscaped(), datas::toText(p.data));
+        html += QStringLiteral("<p align=\"center\">______________________________<br/>%1<br/>%2 - CPF: %3</p><br/>")
+                    .arg(d.representante.toHtmlEscaped(), d.cargo.toHtmlEscaped(), d.cpfRepresentante.toHtmlEscaped());
+        html += QStringLiteral("<p align=\"center\">______________________________<br/>%1<br/>Contador - CRC: %2 - "
+                               "CPF: %3</p>")
+                    .arg(d.contador.toHtmlEscaped(), d.crc.toHtmlEscaped(), d.cpfContador.toHtmlEscaped());
+        doc.setHtml(html);
+        doc.drawContents(&pintor);
+    };
+    const int folhas = std::max(0, p.paginaFinal - p.paginaInicial + 1);
+    const QString registro =
+        d.junta.isEmpty() ? QString()
+                          : QStringLiteral(", registrada na Junta Comercial sob o nº %1%2")
+                                .arg(d.junta, d.dataJunta.isEmpty() ? QString() : QStringLiteral(" em ") + d.dataJunta);
+    const QString identificacao = QStringLiteral("%1, estabelecida em %2, %3, inscrita no CNPJ sob o nº %4%5")
+                                      .arg(d.empresa, d.endereco, d.cidade, d.cnpj, registro);
+    pagina(QStringLiteral("TERMO DE ABERTURA"),
+           QStringLiteral("Contém este livro %1 folhas, numeradas de %2 a %3, que servirá de Livro %4 nº %5 "
+                          "para o lançamento das operações próprias de %6.")
+               .arg(folhas)
+               .arg(p.paginaInicial)
+               .arg(p.paginaFinal)
+               .arg(p.livro)
+               .arg(p.numero)
+               .arg(identificacao));
+    dispositivo->newPage();
+    pagina(QStringLiteral("TERMO DE ENCERRAMENTO"),
+           QStringLiteral("Contém este livro %1 folhas, numeradas de %2 a %3, que serviu de Livro %4 nº %5 "
+                          "para o lançamento das operações próprias de %6.")
+               .arg(folhas)
+               .arg(p.paginaInicial)
+               .arg(p.paginaFinal)
+               .arg(p.livro)
+               .arg(p.numero)
+               .arg(identificacao));
+    if (!pintor.end())
+        throw std::runtime_error("Não foi possível gravar os termos.");
+}
+
+std::optional<PedidoTermos> pedeTermos(int ultimaDiario, int ultimaRazao) {
+    PedidoTermos p;
+    p.paginaFinal = std::max(1, ultimaDiario);
+    if (modoDireto()) {
+        for (const QString& par : qEnvironmentVariable("CONTAB_PARAMETROS_RELATORIO").split(QLatin1Char(';'))) {
+            const QString chave = par.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+            const QString valor = par.section(QLatin1Char('='), 1).trimmed();
+            if (chave == QLatin1String("livro")) {
+                p.livro = valor;
+                if (valor.startsWith(QLatin1String("Raz"), Qt::CaseInsensitive))
+                    p.paginaFinal = std::max(1, ultimaRazao);
+            } else if (chave == QLatin1String("numero")) {
+                p.numero = valor.toInt();
+            } else if (chave == QLatin1String("pagina_inicial")) {
+                p.paginaInicial = valor.toInt();
+            } else if (chave == QLatin1String("pagina_final")) {
+                p.paginaFinal = valor.toInt();
+            } else if (chave == QLatin1String("data")) {
+                p.data = datas::fromText(valor);
+            }
+        }
+        return p;
+    }
+    QDialog dlg(QApplication::activeWindow());
+    dlg.setObjectName(QStringLiteral("TForTermos"));
+    dlg.setWindowTitle(QStringLiteral("Termos de Abertura e Encerramento"));
+    auto* form = new QFormLayout(&dlg);
+    auto* livro = new QComboBox(&dlg);
+    livro->setObjectName(QStringLiteral("Cb_Livro"));
+    livro->addItems({QStringLiteral("Diário"), QStringLiteral("Razão")});
+    auto* numero = new QSpinBox(&dlg);
+    numero->setObjectName(QStringLiteral("Ed_Numero"));
+    numero->setRange(1, 9999);
+    auto* inicial = new QSpinBox(&dlg);
+    inicial->setObjectName(QStringLiteral("Ed_PaginaInicial"));
+    inicial->setRange(1, 999999);
+    auto* final_ = new QSpinBox(&dlg);
+    final_->setObjectName(QStringLiteral("Ed_PaginaFinal"));
+    final_->setRange(1, 999999);
+    final_->setValue(p.paginaFinal);
+    QObject::connect(livro, &QComboBox::currentIndexChanged, &dlg, [&](int i) {
+        final_->setValue(std::max(1, i == 1 ? ultimaRazao : ultimaDiario));
+    });
+    auto* data = new QDateEdit(QDate::currentDate(), &dlg);
+    data->setObjectName(QStringLiteral("Ed_Data"));
+    data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    data->setCalendarPopup(true);
+    form->addRow(QStringLiteral("Livro:"), livro);
+    form->addRow(QStringLiteral("Número do livro:"), numero);
+    form->addRow(QStringLiteral("Página inicial:"), inicial);
+    form->addRow(QStringLiteral("Página final:"), final_);
+    form->addRow(QStringLiteral("Data:"), data);
+    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    botoes->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    botoes->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("Bt_Ok"));
+    botoes->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    botoes->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Bt_Sair"));
+    form->addRow(botoes);
+    QObject::connect(botoes, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(botoes, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    p.livro = livro->currentText();
+    p.numero = numero->value();
+    p.paginaInicial = inicial->value();
+    p.paginaFinal = final_->value();
+    p.data = data->date();
+    return p;
+}
+
+} // namespace
+
+// The terms of opening and closing of a book, with the company's and its accountant's data.
+QUORVALINDETO_EXPORTA void fTermos(const ArgsTermos* a) {
+    if (!a)
+        return;
+    const Avisos avisos{};
+    const QString passo = QStringLiteral("Erro ao gerar os termos de abertura e encerramento.");
+    QString arquivo;
+    try {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            throw std::runtime_error("Os termos precisam da interface gráfica do programa.");
+        const int diario = proximaPagina(a->E_TbNpg, a->DiretorioEmpresa, 1) - 1;
+        const int razao = proximaPagina(a->E_TbNpg, a->DiretorioEmpresa, 2) - 1;
+        std::optional<PedidoTermos> pedido;
+        {
+            AtalhosSuspensos atalhos(modoDireto() ? nullptr : a->SuspendeAtalhos,
+                                     modoDireto() ? nullptr : a->RestauraAtalhos);
+            pedido = pedeTermos(diario, razao);
+        }
+        if (pedido) {
+            if (pedido->paginaFinal < pedido->paginaInicial || !pedido->data.isValid())
+                throw std::runtime_error("Páginas ou data inválidas.");
+            const DadosTermos dados = dadosDosTermos(a->P_TbEmp, a->P_TbCTD, a->DiretorioRaiz, a->DiretorioEmpresa);
+            if (modoDireto()) {
+                arquivo = novoArquivo(QStringLiteral("Termos"));
+                QPdfWriter pdf(arquivo);
+                pdf.setResolution(300);
+                pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(25, 25, 20, 20),
+                                              QPageLayout::Millimeter));
+                pdf.setTitle(QStringLiteral("Termos de Abertura e Encerramento"));
+                imprimeTermos(&pdf, dados, *pedido);
+            } else {
+                AtalhosSuspensos atalhos(a->SuspendeAtalhos, a->RestauraAtalhos);
+                QPrinter impressora(QPrinter::HighResolution);
+                impressora.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                     QMarginsF(25, 25, 20, 20), QPageLayout::Millimeter));
+                QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
+                previa.setObjectName(QStringLiteral("TForPreviaLivro"));
+                previa.setWindowTitle(QStringLiteral("Termos de Abertura e Encerramento"));
+                std::optional<QString> falha;
+                QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&](QPrinter* destino) {
+                    try {
+                        imprimeTermos(destino, dados, *pedido);
+                    } catch (const std::exception& e) {
+                        falha = QString::fromUtf8(e.what());
+                        previa.reject();
+                    }
+                });
+                previa.exec();
+                if (falha)
+                    avisos.mostra(passo, *falha);
+            }
+        }
+        arquivo.clear();
+    } catch (const std::exception& e) {
+        avisos.mostra(passo, QString::fromUtf8(e.what()));
+    }
+    if (!arquivo.isEmpty())
+        QFile::remove(arquivo);
+    try {
+        db::Database::instance().closeAll();
+    } catch (...) {
+    }
+}
+
 // Not built yet: each says so and returns.
 QUORVALINDETO_EXPORTA void fBalanco(const ArgsBalanco* a) {
     if (a)
@@ -613,10 +881,6 @@ QUORVALINDETO_EXPORTA void fDemonstrativo(const ArgsDemonstrativo* a) {
         naoDisponivel(a->TipoDemonstrativo >= 0 && a->TipoDemonstrativo <= 5 ? nomes[a->TipoDemonstrativo]
                                                                               : "Demonstrativo",
                       {a->TrataErro, a->GravaErroSQL});
-}
-QUORVALINDETO_EXPORTA void fTermos(const ArgsTermos* a) {
-    if (a)
-        naoDisponivel("Termos de abertura e encerramento", {});
 }
 QUORVALINDETO_EXPORTA void fNotasExp(const ArgsNotasExp* a) {
     if (a)

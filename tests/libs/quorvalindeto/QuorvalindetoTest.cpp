@@ -318,7 +318,7 @@ TEST_F(QuorvalindetoTest, ExportacoesAindaNaoConstruidasDizemQueNaoEstaoDisponiv
     EXPECT_TRUE(mensagens.lastText().startsWith("D.R.E.")) << mensagens.lastText().toStdString();
 
     // Otherwise in a message box of the library's own.
-    const std::function<bool()> semRotina[] = {fTermos, fNotasExp, fDeclaracao, fRessalva, fListagem_Enc};
+    const std::function<bool()> semRotina[] = {fNotasExp, fDeclaracao, fRessalva, fListagem_Enc};
     for (const auto& chama : semRotina) {
         QString visto;
         QTimer fecha;
@@ -423,6 +423,48 @@ TEST_F(QuorvalindetoTest, ConsultaDeSaldosMostraOBalanceteNaTela) {
         EXPECT_EQ(linhasDaGrade[i][6], saldoDC(l.atual()));
     }
     EXPECT_EQ(totais, QString("Total de débitos: %1    Total de créditos: %1").arg(b.totalDebitos.format()));
+}
+
+// The terms of opening and closing name the book, its pages, the company and its accountant.
+TEST_F(QuorvalindetoTest, TermosDeAberturaEEncerramentoComEmpresaEContador) {
+    {
+        db::Table emp;
+        emp.setDatabaseName(m.sistema);
+        emp.setTableName("TbEmp");
+        emp.open();
+        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+        emp.field("end_emp").setString("RUA DAS FLORES");
+        emp.field("nro_emp").setString("100");
+        emp.field("cid_emp").setString("CAMPINAS");
+        emp.field("uf_emp").setString("SP");
+        emp.field("rep_emp").setString("MARIA SOCIA");
+        emp.field("car_emp").setString("Administradora");
+        emp.field("ctd_emp").setInteger(5);
+        ASSERT_TRUE(emp.post());
+    }
+    m.insere(m.sistema, "TbCtd",
+             {{"cod_ctd", 5}, {"nom_ctd", "JOSE CONTADOR"}, {"crc_ctd", "1SP123456"}, {"ufc_ctd", "SP"}});
+    m.insere(m.empresa, "TbNpg", {{"cod_npg", 1}, {"des_npg", "DIARIO"}, {"pag_npg", 120}});
+
+    parametros("livro=Diário;numero=3;data=31/12/2024");
+    ASSERT_TRUE(fTermos());
+    const QStringList paginas = paginasDoPdf();
+    ASSERT_EQ(paginas.size(), 2);
+    const QString abertura = paginas[0].simplified(), encerramento = paginas[1].simplified();
+    EXPECT_TRUE(abertura.contains("TERMO DE ABERTURA")) << abertura.toStdString();
+    EXPECT_TRUE(encerramento.contains("TERMO DE ENCERRAMENTO")) << encerramento.toStdString();
+    for (const QString& t : {abertura, encerramento}) {
+        EXPECT_TRUE(t.contains("Contém este livro 120 folhas, numeradas de 1 a 120")) << t.toStdString();
+        EXPECT_TRUE(t.contains("Livro Diário nº 3")) << t.toStdString();
+        EXPECT_TRUE(t.contains("COMERCIO MODELO LTDA")) << t.toStdString();
+        EXPECT_TRUE(t.contains("12.345.678/0001-95")) << t.toStdString();
+        EXPECT_TRUE(t.contains("RUA DAS FLORES, 100")) << t.toStdString();
+        EXPECT_TRUE(t.contains("CAMPINAS/SP, 31/12/2024")) << t.toStdString();
+        EXPECT_TRUE(t.contains("MARIA SOCIA")) << t.toStdString();
+        EXPECT_TRUE(t.contains("JOSE CONTADOR")) << t.toStdString();
+        EXPECT_TRUE(t.contains("CRC: 1SP123456/SP")) << t.toStdString();
+    }
+    EXPECT_EQ(mensagens.count(), 0);
 }
 
 } // namespace
