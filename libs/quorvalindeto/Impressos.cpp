@@ -120,4 +120,42 @@ void imprimeDiario(QPagedPaintDevice* dispositivo, const Parametros& p) {
     d.termina();
 }
 
+void imprimeBalanco(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas) {
+    const Balancete b = calculaBalancete(p.escopo, contas);
+    Documento d(dispositivo, p.cabecalho,
+                {{QStringLiteral("Conta"), 10}, {QStringLiteral("Descrição"), 30}, {QStringLiteral("Saldo"), 12, true}});
+    const auto primeiroNivel = [](const QString& conta) { return conta.section(QLatin1Char('.'), 0, 0).toInt(); };
+    Money ativo, passivo, resultado;
+    for (const LinhaBalancete& l : b.linhas) {
+        if (l.sintetica)
+            continue;
+        const int grupo = primeiroNivel(l.conta);
+        if (grupo == 1)
+            ativo += l.atual();
+        else if (grupo == 2)
+            passivo += l.atual();
+        else
+            resultado += l.atual();
+    }
+    const auto secao = [&](int grupo, const QString& titulo) {
+        d.texto(titulo);
+        for (const LinhaBalancete& l : b.linhas) {
+            if (primeiroNivel(l.conta) != grupo || l.atual().isZero())
+                continue;
+            const QString recuo(std::max(0, l.nivel - 1) * 2, QLatin1Char(' '));
+            d.linha({l.conta, recuo + (l.noPlano ? l.nome : QStringLiteral("NÃO CADASTRADA NO PLANO")),
+                     saldoDC(l.atual())},
+                    l.sintetica ? Estilo::Negrito : Estilo::Normal);
+        }
+    };
+    secao(1, QStringLiteral("ATIVO"));
+    d.linha({QString(), QStringLiteral("TOTAL DO ATIVO"), saldoDC(ativo)}, Estilo::Negrito);
+    d.espaco();
+    secao(2, QStringLiteral("PASSIVO E PATRIMÔNIO LÍQUIDO"));
+    if (!resultado.isZero())
+        d.linha({QString(), QStringLiteral("RESULTADO DO PERÍODO NÃO ENCERRADO"), saldoDC(resultado)});
+    d.linha({QString(), QStringLiteral("TOTAL DO PASSIVO"), saldoDC(passivo + resultado)}, Estilo::Negrito);
+    d.termina();
+}
+
 } // namespace livros

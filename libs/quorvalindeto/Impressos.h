@@ -24,5 +24,9 @@ QString saldoDC(Money saldo);
 void imprimeBalancete(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas);
 void imprimeRazao(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas);
 void imprimeDiario(QPagedPaintDevice* dispositivo, const Parametros& p);
+// The balance sheet at the period's last day: the asset (first level 1) and
+// liability and equity (first level 2) accounts with their balances, and the
+// result of the accounts not yet closed, so that both sides agree.
+void imprimeBalanco(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas);
 
 } // namespace livros

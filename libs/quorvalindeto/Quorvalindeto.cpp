@@ -452,6 +452,30 @@ QUORVALINDETO_EXPORTA void fBalancete(const ArgsBalanco* a) {
     executa(l);
 }
 
+QUORVALINDETO_EXPORTA void fBalanco(const ArgsBalanco* a) {
+    if (!a)
+        return;
+    Livro l;
+    l.nomeArquivo = "Balanco";
+    l.titulo = QStringLiteral("Balanço Patrimonial");
+    l.avisos = {a->TrataErro, a->GravaErroSQL};
+    l.suspende = a->SuspendeAtalhos;
+    l.restaura = a->RestauraAtalhos;
+    l.contexto = [a] {
+        livros::Parametros p;
+        p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, nullptr);
+        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, a->DiretorioRaiz, a->DiretorioEmpresa);
+        return p;
+    };
+    const livros::ServicosContas contas = contasDe(a);
+    l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) {
+        livros::Parametros comData = p;
+        comData.cabecalho.titulo += QStringLiteral(" em ") + datas::toText(p.escopo.fim);
+        livros::imprimeBalanco(d, comData, contas);
+    };
+    executa(l);
+}
+
 QUORVALINDETO_EXPORTA void fRazao(const ArgsRazao* a) {
     if (!a)
         return;
@@ -871,10 +895,6 @@ QUORVALINDETO_EXPORTA void fTermos(const ArgsTermos* a) {
 }
 
 // Not built yet: each says so and returns.
-QUORVALINDETO_EXPORTA void fBalanco(const ArgsBalanco* a) {
-    if (a)
-        naoDisponivel("Balanço", {a->TrataErro, a->GravaErroSQL});
-}
 QUORVALINDETO_EXPORTA void fDemonstrativo(const ArgsDemonstrativo* a) {
     static const char* const nomes[] = {"D.R.E.", "D.E.L.P.A.", "D.O.A.R.", "D.M.P.L.", "D.V.C.C.", "D.F.C."};
     if (a)

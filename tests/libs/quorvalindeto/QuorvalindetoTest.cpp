@@ -307,7 +307,7 @@ TEST_F(QuorvalindetoTest, PeriodoInvalidoEInformadoSemArquivo) {
 
 TEST_F(QuorvalindetoTest, ExportacoesAindaNaoConstruidasDizemQueNaoEstaoDisponiveis) {
     // Through the program's error routine, where the argument list hands one over.
-    const std::function<bool()> comRotina[] = {fBalanco, fLancamentos,
+    const std::function<bool()> comRotina[] = {fLancamentos,
                                                [] { return fDemonstrativo(ItemMenuDemonstrativo(1), 0); }};
     int n = 0;
     for (const auto& chama : comRotina) {
@@ -465,6 +465,29 @@ TEST_F(QuorvalindetoTest, TermosDeAberturaEEncerramentoComEmpresaEContador) {
         EXPECT_TRUE(t.contains("CRC: 1SP123456/SP")) << t.toStdString();
     }
     EXPECT_EQ(mensagens.count(), 0);
+}
+
+// The balance sheet: assets against liabilities and equity at the period's last day.
+TEST_F(QuorvalindetoTest, BalancoFechaAtivoComPassivo) {
+    ASSERT_TRUE(fBalanco());
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    QStringList paginas = paginasDoPdf();
+    ASSERT_EQ(paginas.size(), 1);
+    confereCabecalhos(paginas, "Balanço Patrimonial em 31/12/2024");
+    QString t = paginas.first().simplified();
+    EXPECT_TRUE(t.contains("TOTAL DO ATIVO 12.701,15 D")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TOTAL DO PASSIVO 12.701,15 C")) << t.toStdString();
+    EXPECT_TRUE(t.contains("1.1.01.001 CAIXA 9.485,95 D")) << t.toStdString();
+    EXPECT_FALSE(t.contains("RECEITA DE VENDAS"));
+    EXPECT_FALSE(t.contains("RESULTADO DO PERÍODO"));
+
+    // Before the closing, the period's profit stands apart and both sides still agree.
+    parametros("inicio=01/01/2024;fim=31/12/2024;encerramento=N");
+    ASSERT_TRUE(fBalanco());
+    t = paginasDoPdf().join('\n').simplified();
+    EXPECT_TRUE(t.contains("RESULTADO DO PERÍODO NÃO ENCERRADO 701,15 C")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TOTAL DO ATIVO 12.701,15 D")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TOTAL DO PASSIVO 12.701,15 C")) << t.toStdString();
 }
 
 } // namespace
