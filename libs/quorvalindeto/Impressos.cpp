@@ -158,4 +158,23 @@ void imprimeBalanco(QPagedPaintDevice* dispositivo, const Parametros& p, const S
     d.termina();
 }
 
+QString valorDemonstrativo(Money valor) {
+    return valor < Money() ? QStringLiteral("(%1)").arg((-valor).format()) : valor.format();
+}
+
+void imprimeDemonstrativo(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas,
+                          const ModeloDemonstrativo& modelo) {
+    const QList<LinhaDemonstrativo> linhas = calculaDemonstrativo(p.escopo, contas, modelo);
+    Documento d(dispositivo, p.cabecalho,
+                {{QStringLiteral("Código"), 9}, {QStringLiteral("Descrição"), 34}, {QStringLiteral("Valor"), 12, true}});
+    for (const LinhaDemonstrativo& l : linhas) {
+        const QString recuo(std::max(0, l.nivel - 1) * 2, QLatin1Char(' '));
+        d.linha({l.codigo, recuo + l.descricao, l.temValor ? valorDemonstrativo(l.valor) : QString()},
+                l.nivel <= 1 ? Estilo::Negrito : Estilo::Normal);
+    }
+    if (linhas.isEmpty())
+        d.texto(QStringLiteral("O modelo deste demonstrativo não tem linhas."), false);
+    d.termina();
+}
+
 } // namespace livros

@@ -28,5 +28,10 @@ void imprimeDiario(QPagedPaintDevice* dispositivo, const Parametros& p);
 // liability and equity (first level 2) accounts with their balances, and the
 // result of the accounts not yet closed, so that both sides agree.
 void imprimeBalanco(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas);
+// A statement from the company's model; negative figures in parentheses.
+void imprimeDemonstrativo(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas,
+                          const ModeloDemonstrativo& modelo);
+// "1.234,56", or "(1.234,56)" below zero.
+QString valorDemonstrativo(Money valor);
 
 } // namespace livros

@@ -6,6 +6,7 @@
 #include "platform/db/Table.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <map>
 #include <optional>
@@ -357,6 +358,106 @@ ResumoDiario percorreDiario(const Escopo& escopo,
                 entrega(leLancamento(vinculadas, historicos), true);
     }
     return resumo;
+}
+
+// ---------------------------------------------------------------------------
+// Statements
+
+namespace {
+
+// "TbDREM2" -> "DREM": the suffix of the model's column names.
+QString sufixo(const QString& tabela) {
+    QString s = tabela.trimmed();
+    if (s.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        s.chop(3);
+    if (s.startsWith(QLatin1String("Tb"), Qt::CaseInsensitive))
+        s.remove(0, 2);
+    if (s.endsWith(QLatin1Char('2')))
+        s.chop(1);
+    return s.toUpper();
+}
+
+} // namespace
+
+QList<LinhaDemonstrativo> calculaDemonstrativo(const Escopo& escopo, const ServicosContas& contas,
+                                               const ModeloDemonstrativo& modelo) {
+    Escopo semEncerramento = escopo;
+    semEncerramento.incluiEncerramentos = false;
+    QHash<QString, LinhaBalancete> figuras;
+    for (const LinhaBalancete& l : calculaBalancete(semEncerramento, contas, true).linhas)
+        figuras.insert(l.conta, l);
+
+    const QString sl = sufixo(modelo.tabelaLinhas), sv = sufixo(modelo.tabelaVinculos);
+    struct Linha {
+        LinhaDemonstrativo dados;
+        bool anterior = false; // "Saldo do Exercício Anterior"
+        QStringList vinculos;
+    };
+    QList<Linha> linhas;
+    QHash<QString, int> porCodigo;
+    {
+        db::Table t;
+        abre(t, modelo.pasta, modelo.tabelaLinhas);
+        t.setIndexFieldNames(QStringLiteral("COD_") + sl);
+        const bool temSaldoAnterior = t.fieldIndex(QStringLiteral("SPA_") + sl) >= 0;
+        for (t.first(); !t.eof(); t.next()) {
+            Linha l;
+            l.dados.codigo = t.field(QStringLiteral("COD_") + sl).asString().trimmed();
+            l.dados.descricao = t.field(QStringLiteral("DES_") + sl).asString().trimmed();
+            l.dados.origem = t.field(QStringLiteral("ORG_") + sl).asString().trimmed().toInt();
+            l.dados.nivel = contas.quantidadeNiveis ? contas.quantidadeNiveis(l.dados.codigo) : 0;
+            l.anterior = temSaldoAnterior &&
+                         t.field(QStringLiteral("SPA_") + sl).asString().trimmed().compare(QLatin1String("S"),
+                                                                                          Qt::CaseInsensitive) == 0;
+            porCodigo.insert(l.dados.codigo, int(linhas.size()));
+            linhas.append(l);
+        }
+    }
+    {
+        db::Table v;
+        abre(v, modelo.pasta, modelo.tabelaVinculos);
+        for (v.first(); !v.eof(); v.next()) {
+            const auto it = porCodigo.find(v.field(QStringLiteral("COD_") + sv).asString().trimmed());
+            if (it != porCodigo.end())
+                linhas[it.value()].vinculos.append(v.field(QStringLiteral("VIN_") + sv).asString().trimmed());
+        }
+    }
+
+    QHash<int, Money> prontas;
+    QSet<int> emCurso;
+    std::function<Money(int)> valor = [&](int i) -> Money {
+        if (const auto it = prontas.find(i); it != prontas.end())
+            return it.value();
+        if (emCurso.contains(i))
+            return Money();
+        emCurso.insert(i);
+        const Linha& l = linhas[i];
+        Money total;
+        for (const QString& vinculo : l.vinculos) {
+            if (l.dados.origem == 1) {
+                const auto f = figuras.find(vinculo);
+                if (f != figuras.end())
+                    total += l.anterior ? -f->anterior : f->creditos - f->debitos;
+            } else if (l.dados.origem == 2) {
+                const auto o = porCodigo.find(vinculo);
+                if (o != porCodigo.end() && o.value() != i)
+                    total += valor(o.value());
+            }
+        }
+        emCurso.remove(i);
+        prontas.insert(i, total);
+        return total;
+    };
+
+    QList<LinhaDemonstrativo> r;
+    for (int i = 0; i < linhas.size(); ++i) {
+        LinhaDemonstrativo d = linhas[i].dados;
+        d.temValor = d.origem == 1 || d.origem == 2;
+        if (d.temValor)
+            d.valor = valor(i);
+        r.append(d);
+    }
+    return r;
 }
 
 } // namespace livros

@@ -117,6 +117,31 @@ struct ResumoDiario {
 ResumoDiario percorreDiario(const Escopo& escopo,
                             const std::function<void(const LancamentoDiario&, bool contrapartida)>& lancamento);
 
+// A statement model (DRE, DELPA, ...): its line and link tables.
+struct ModeloDemonstrativo {
+    QString pasta;
+    QString tabelaLinhas = QStringLiteral("TbDREM");
+    QString tabelaVinculos = QStringLiteral("TbDRED");
+};
+
+// One line of a statement.
+struct LinhaDemonstrativo {
+    QString codigo, descricao;
+    int origem = 0;        // 0 none (a title), 1 chart accounts, 2 other lines
+    int nivel = 0;
+    bool temValor = false; // lines of origin 0 carry no figure
+    Money valor;           // credit positive: revenue above zero, expense below
+};
+
+// The statement of the period, in line-code order. A line of origin 1 sums
+// its accounts' movement of the period (credits minus debits; synthetic
+// accounts with everything below them; the closing entries left out), or,
+// with the flag "Saldo do Exercício Anterior", their balance before the
+// period; a line of origin 2 sums the lines it names (a line met again
+// while it is being summed counts as zero). Throws db::Error.
+QList<LinhaDemonstrativo> calculaDemonstrativo(const Escopo& escopo, const ServicosContas& contas,
+                                               const ModeloDemonstrativo& modelo);
+
 // The chart's names and reduced codes, by structural code (for printing).
 struct ContaDoPlano {
     QString nome;

@@ -476,6 +476,48 @@ QUORVALINDETO_EXPORTA void fBalanco(const ArgsBalanco* a) {
     executa(l);
 }
 
+// A statement (0 DRE, 1 DELPA, 2 DOAR, 3 DMPL, 4 DVCC, 5 DFC) from the company's model of that kind.
+QUORVALINDETO_EXPORTA void fDemonstrativo(const ArgsDemonstrativo* a) {
+    if (!a)
+        return;
+    static const char* const titulos[] = {
+        "Demonstração do Resultado do Exercício",  "Demonstração do Lucro ou Prejuizo Acumulado",
+        "Demonstração de Origem e Aplicação de Recursos", "Demonstração das Mutações do Patrimônio Líquido",
+        "Demonstração da Variação do Capital Circulante", "Demonstração de Fluxo de Caixa"};
+    static const char* const linhas[] = {"TbDREM", "TbDELPAM", "TbDOARM", "TbDMPLM", "TbDVCCM", "TbDFCM"};
+    static const char* const vinculos[] = {"TbDRED", "TbDELPAD", "TbDOARD", "TbDMPLD", "TbDVCCD", "TbDFCD"};
+    const int tipo = a->TipoDemonstrativo;
+    if (tipo < 0 || tipo > 5) {
+        Avisos{a->TrataErro, a->GravaErroSQL}.mostra(QStringLiteral("Erro ao gerar o demonstrativo."),
+                                                     QStringLiteral("Demonstrativo desconhecido: %1.").arg(tipo));
+        return;
+    }
+    Livro l;
+    l.nomeArquivo = "Demonstrativo";
+    l.titulo = QString::fromUtf8(titulos[tipo]);
+    l.avisos = {a->TrataErro, a->GravaErroSQL};
+    l.suspende = a->SuspendeAtalhos;
+    l.restaura = a->RestauraAtalhos;
+    l.contexto = [a] {
+        livros::Parametros p;
+        p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, nullptr);
+        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, a->DiretorioRaiz, a->DiretorioEmpresa);
+        return p;
+    };
+    // The model's tables as the program holds them (the second set goes with the secondary chart).
+    livros::ModeloDemonstrativo modelo;
+    modelo.pasta = a->E_TbLinhas ? pastaDe(a->E_TbLinhas) : texto(a->DiretorioEmpresa);
+    modelo.tabelaLinhas = a->E_TbLinhas ? tabelaDe(a->E_TbLinhas) : QString::fromLatin1(linhas[tipo]);
+    modelo.tabelaVinculos = a->E_TbVinculos ? tabelaDe(a->E_TbVinculos) : QString::fromLatin1(vinculos[tipo]);
+    if (modelo.pasta.isEmpty())
+        modelo.pasta = texto(a->DiretorioEmpresa);
+    const livros::ServicosContas contas = contasDe(a);
+    l.imprime = [contas, modelo](QPagedPaintDevice* d, const livros::Parametros& p) {
+        livros::imprimeDemonstrativo(d, p, contas, modelo);
+    };
+    executa(l);
+}
+
 QUORVALINDETO_EXPORTA void fRazao(const ArgsRazao* a) {
     if (!a)
         return;
@@ -895,13 +937,6 @@ QUORVALINDETO_EXPORTA void fTermos(const ArgsTermos* a) {
 }
 
 // Not built yet: each says so and returns.
-QUORVALINDETO_EXPORTA void fDemonstrativo(const ArgsDemonstrativo* a) {
-    static const char* const nomes[] = {"D.R.E.", "D.E.L.P.A.", "D.O.A.R.", "D.M.P.L.", "D.V.C.C.", "D.F.C."};
-    if (a)
-        naoDisponivel(a->TipoDemonstrativo >= 0 && a->TipoDemonstrativo <= 5 ? nomes[a->TipoDemonstrativo]
-                                                                              : "Demonstrativo",
-                      {a->TrataErro, a->GravaErroSQL});
-}
 QUORVALINDETO_EXPORTA void fNotasExp(const ArgsNotasExp* a) {
     if (a)
         naoDisponivel("Notas explicativas", {});

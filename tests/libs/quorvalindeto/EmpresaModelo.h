@@ -113,6 +113,25 @@ public:
             lanca(l);
     }
 
+    // A DRE model: revenue, a title over the expenses, the result by lines
+    // and the same result by the synthetic result account.
+    void criaDre() {
+        cria(empresa, "TbDREM");
+        cria(empresa, "TbDRED");
+        const char* linhas[][3] = {{"1.00", "RECEITA BRUTA", "1"},
+                                   {"2.00", "DESPESAS OPERACIONAIS", "0"},
+                                   {"2.01", "ALUGUEIS", "1"},
+                                   {"3.00", "RESULTADO DO EXERCICIO", "2"},
+                                   {"4.00", "RESULTADO PELO GRUPO", "1"}};
+        for (const auto& l : linhas)
+            insere(empresa, "TbDREM", {{"COD_DREM", l[0]}, {"DES_DREM", l[1]}, {"ORG_DREM", l[2]}});
+        const char* vinculos[][2] = {
+            {"1.00", "3.1.01.001"}, {"2.01", "3.2.01.001"}, {"3.00", "1.00"}, {"3.00", "2.01"}, {"4.00", "3.0.00.000"},
+            {"3.00", "3.00"} /* a line never counts itself */};
+        for (const auto& v : vinculos)
+            insere(empresa, "TbDRED", {{"COD_DRED", v[0]}, {"VIN_DRED", v[1]}});
+    }
+
     livros::Escopo escopo(QDate inicio = QDate(2024, 1, 1), QDate fim = QDate(2024, 12, 31)) const {
         livros::Escopo e;
         e.pastaEmpresa = empresa;

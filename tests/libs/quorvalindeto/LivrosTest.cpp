@@ -253,4 +253,33 @@ TEST_F(LivrosTest, DiarioListaCadaLancamentoUmaVezComContrapartidasSobOLancament
     EXPECT_EQ(ordem[0], std::make_pair(qint64(51), false));
 }
 
+TEST_F(LivrosTest, DreDoModeloDaOsValoresDasLinhas) {
+    m.criaDre();
+    livros::ModeloDemonstrativo modelo;
+    modelo.pasta = m.empresa;
+    const auto linhas = livros::calculaDemonstrativo(m.escopo(), servicosDoPrograma(), modelo);
+    ASSERT_EQ(linhas.size(), 5);
+    const struct {
+        const char* codigo;
+        bool temValor;
+        const char* valor;
+    } esperado[] = {{"1.00", true, "1.501,25"},
+                    {"2.00", false, "0,00"},
+                    {"2.01", true, "-800,10"},
+                    {"3.00", true, "701,15"},
+                    {"4.00", true, "701,15"}};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(esperado[i].codigo);
+        EXPECT_EQ(linhas[i].codigo, esperado[i].codigo);
+        EXPECT_EQ(linhas[i].temValor, esperado[i].temValor);
+        EXPECT_EQ(linhas[i].valor.format(), esperado[i].valor);
+    }
+    EXPECT_EQ(linhas[0].descricao, "RECEITA BRUTA");
+    EXPECT_EQ(linhas[2].nivel, 2);
+    // The next year has no movement: every line is zero.
+    for (const auto& l : livros::calculaDemonstrativo(m.escopo(QDate(2025, 1, 1), QDate(2025, 1, 2)),
+                                                      servicosDoPrograma(), modelo))
+        EXPECT_TRUE(l.valor.isZero()) << l.codigo.toStdString();
+}
+
 } // namespace

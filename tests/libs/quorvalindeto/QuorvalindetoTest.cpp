@@ -307,15 +307,13 @@ TEST_F(QuorvalindetoTest, PeriodoInvalidoEInformadoSemArquivo) {
 
 TEST_F(QuorvalindetoTest, ExportacoesAindaNaoConstruidasDizemQueNaoEstaoDisponiveis) {
     // Through the program's error routine, where the argument list hands one over.
-    const std::function<bool()> comRotina[] = {fLancamentos,
-                                               [] { return fDemonstrativo(ItemMenuDemonstrativo(1), 0); }};
+    const std::function<bool()> comRotina[] = {fLancamentos};
     int n = 0;
     for (const auto& chama : comRotina) {
         ASSERT_TRUE(chama());
         ASSERT_EQ(mensagens.count(), ++n);
         EXPECT_TRUE(mensagens.lastText().contains("ainda não disponível")) << mensagens.lastText().toStdString();
     }
-    EXPECT_TRUE(mensagens.lastText().startsWith("D.R.E.")) << mensagens.lastText().toStdString();
 
     // Otherwise in a message box of the library's own.
     const std::function<bool()> semRotina[] = {fNotasExp, fDeclaracao, fRessalva, fListagem_Enc};
@@ -488,6 +486,30 @@ TEST_F(QuorvalindetoTest, BalancoFechaAtivoComPassivo) {
     EXPECT_TRUE(t.contains("RESULTADO DO PERÍODO NÃO ENCERRADO 701,15 C")) << t.toStdString();
     EXPECT_TRUE(t.contains("TOTAL DO ATIVO 12.701,15 D")) << t.toStdString();
     EXPECT_TRUE(t.contains("TOTAL DO PASSIVO 12.701,15 C")) << t.toStdString();
+}
+
+// A DRE printed from the company's model, with its lines' values.
+TEST_F(QuorvalindetoTest, DemonstrativoImprimeAsLinhasDoModelo) {
+    m.criaDre();
+    cursor("E_TbDREM", m.empresa, "TbDREM");
+    cursor("E_TbDRED", m.empresa, "TbDRED");
+    ASSERT_TRUE(fDemonstrativo(ItemMenuDemonstrativo(1), 0));
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    const QStringList paginas = paginasDoPdf();
+    ASSERT_EQ(paginas.size(), 1);
+    confereCabecalhos(paginas, "Demonstração do Resultado do Exercício");
+    const QString t = paginas.first().simplified();
+    for (const char* linha : {"1.00 RECEITA BRUTA 1.501,25", "2.01 ALUGUEIS (800,10)",
+                              "3.00 RESULTADO DO EXERCICIO 701,15", "4.00 RESULTADO PELO GRUPO 701,15"})
+        EXPECT_TRUE(t.contains(linha)) << linha << "\n" << t.toStdString();
+    EXPECT_TRUE(t.contains("2.00 DESPESAS OPERACIONAIS 2.01")) << t.toStdString(); // a title has no value
+
+    // A kind whose model the company does not have is reported, nothing written.
+    ASSERT_TRUE(fDemonstrativo(ItemMenuDemonstrativo(6), 5));
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_TRUE(mensagens.lastText().startsWith("Erro ao gerar o relatório Demonstração de Fluxo de Caixa."))
+        << mensagens.lastText().toStdString();
+    EXPECT_TRUE(pdfs().isEmpty());
 }
 
 } // namespace
