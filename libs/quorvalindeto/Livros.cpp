@@ -25,14 +25,23 @@ QString condicoesDoEscopo(const Escopo& e) {
                                   : QStringLiteral(" AND (PLA_LCT IS NULL OR PLA_LCT <> 2)");
     if (!e.incluiEncerramentos)
         s += QStringLiteral(" AND (ENC_LCT IS NULL OR ENC_LCT = 0)");
+    if (!e.lote.isEmpty())
+        s += QStringLiteral(" AND LOT_LCT = :LOTE");
     return s;
+}
+
+void parametrosDoEscopo(const Escopo& e, db::Query& q) {
+    if (!e.lote.isEmpty())
+        q.setParam(QStringLiteral("LOTE"), e.lote);
 }
 
 bool pertence(const Escopo& e, db::Dataset& lct) {
     const qint64 plano = lct.field(QStringLiteral("PLA_LCT")).asInteger();
     if (e.planoSecundario ? plano != 2 : plano == 2)
         return false;
-    return e.incluiEncerramentos || lct.field(QStringLiteral("ENC_LCT")).asInteger() == 0;
+    if (!e.incluiEncerramentos && lct.field(QStringLiteral("ENC_LCT")).asInteger() != 0)
+        return false;
+    return e.lote.isEmpty() || lct.field(QStringLiteral("LOT_LCT")).asString().trimmed() == e.lote;
 }
 
 void exigePeriodo(const Escopo& e) {
@@ -141,6 +150,7 @@ Balancete calculaBalancete(const Escopo& escopo, const ServicosContas& contas, b
         q.addLine(QStringLiteral("GROUP BY %1").arg(c));
         q.setParam(QStringLiteral("INI"), escopo.inicio);
         q.setParam(QStringLiteral("FIM"), escopo.fim);
+        parametrosDoEscopo(escopo, q);
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             const QString conta = q.field(QStringLiteral("CONTA")).asString().trimmed();
@@ -220,6 +230,7 @@ Razao percorreRazao(const Escopo& escopo, const QString& conta,
                   condicoesDoEscopo(escopo));
         q.setParam(QStringLiteral("CONTA"), conta);
         q.setParam(QStringLiteral("INI"), escopo.inicio);
+        parametrosDoEscopo(escopo, q);
         q.open();
         r.anterior = q.field(QStringLiteral("DEBITOS")).asMoney() - q.field(QStringLiteral("CREDITOS")).asMoney();
     }

@@ -42,6 +42,7 @@ struct Escopo {
     bool planoSecundario = false; // the company works with the secondary chart (entries of chart 2)
     QDate inicio, fim;          // the period, both days included
     bool incluiEncerramentos = true; // the year-end closing entries count
+    QString lote;               // only the entries of this batch ("001/2024"); empty: every entry
 };
 
 // One account of the trial balance.

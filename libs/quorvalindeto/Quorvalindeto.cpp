@@ -518,6 +518,33 @@ QUORVALINDETO_EXPORTA void fDemonstrativo(const ArgsDemonstrativo* a) {
     executa(l);
 }
 
+// The entry window's listing: the entries of the period (of the working batch,
+// when one is selected) as the diary lists them.
+QUORVALINDETO_EXPORTA void fLancamentos(const ArgsLancamentos* a) {
+    if (!a)
+        return;
+    const QString lote = texto(a->LoteAtual).trimmed();
+    Livro l;
+    l.nomeArquivo = "Lancamentos";
+    l.titulo = lote.isEmpty() ? QStringLiteral("Listagem de Lançamentos")
+                              : QStringLiteral("Listagem de Lançamentos do Lote %1").arg(lote);
+    l.orientacao = QPageLayout::Landscape;
+    l.avisos = {a->TrataErro, a->GravaErroSQL};
+    l.suspende = a->SuspendeAtalhos;
+    l.restaura = a->RestauraAtalhos;
+    l.contexto = [a, lote] {
+        livros::Parametros p;
+        p.escopo = escopoDe(a->DiretorioEmpresa, nullptr, a->E_TbPla, a->E_TbHis);
+        if (a->E_TbLan && !pastaDe(a->E_TbLan).isEmpty())
+            p.escopo.pastaEmpresa = pastaDe(a->E_TbLan);
+        p.escopo.lote = lote;
+        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, nullptr, a->DiretorioEmpresa);
+        return p;
+    };
+    l.imprime = [](QPagedPaintDevice* d, const livros::Parametros& p) { livros::imprimeDiario(d, p); };
+    executa(l);
+}
+
 QUORVALINDETO_EXPORTA void fRazao(const ArgsRazao* a) {
     if (!a)
         return;
@@ -948,10 +975,6 @@ QUORVALINDETO_EXPORTA void fDeclaracao(const ArgsDeclaracao* a) {
 QUORVALINDETO_EXPORTA void fRessalva(const ArgsDeclaracao* a) {
     if (a)
         naoDisponivel("Ressalva", {});
-}
-QUORVALINDETO_EXPORTA void fLancamentos(const ArgsLancamentos* a) {
-    if (a)
-        naoDisponivel("Listagem de lançamentos", {a->TrataErro, a->GravaErroSQL});
 }
 QUORVALINDETO_EXPORTA void fListagem_Enc(const ArgsListagemEnc* a) {
     if (a)

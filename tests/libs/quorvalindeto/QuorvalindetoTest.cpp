@@ -49,6 +49,7 @@ protected:
         DiretorioRaiz = m.raiz;
         DiretorioEmpresa = m.empresa;
         DiretorioCentral = m.central;
+        LoteAtual = "";
         DefinePastaBibliotecas(testsupport::programDir());
         ASSERT_TRUE(QFile::exists(QDir(testsupport::programDir()).filePath("Quorvalindeto.so")));
         qputenv("CONTAB_PASTA_RELATORIOS", QFile::encodeName(pasta.file("relatorios")));
@@ -306,16 +307,7 @@ TEST_F(QuorvalindetoTest, PeriodoInvalidoEInformadoSemArquivo) {
 }
 
 TEST_F(QuorvalindetoTest, ExportacoesAindaNaoConstruidasDizemQueNaoEstaoDisponiveis) {
-    // Through the program's error routine, where the argument list hands one over.
-    const std::function<bool()> comRotina[] = {fLancamentos};
-    int n = 0;
-    for (const auto& chama : comRotina) {
-        ASSERT_TRUE(chama());
-        ASSERT_EQ(mensagens.count(), ++n);
-        EXPECT_TRUE(mensagens.lastText().contains("ainda não disponível")) << mensagens.lastText().toStdString();
-    }
-
-    // Otherwise in a message box of the library's own.
+    // In a message box of the library's own: these argument lists hand over no error routine.
     const std::function<bool()> semRotina[] = {fNotasExp, fDeclaracao, fRessalva, fListagem_Enc};
     for (const auto& chama : semRotina) {
         QString visto;
@@ -330,7 +322,7 @@ TEST_F(QuorvalindetoTest, ExportacoesAindaNaoConstruidasDizemQueNaoEstaoDisponiv
         ASSERT_TRUE(chama());
         EXPECT_TRUE(visto.contains("ainda não disponível")) << visto.toStdString();
     }
-    EXPECT_EQ(mensagens.count(), n);
+    EXPECT_EQ(mensagens.count(), 0);
     EXPECT_TRUE(pdfs().isEmpty());
 }
 
@@ -510,6 +502,38 @@ TEST_F(QuorvalindetoTest, DemonstrativoImprimeAsLinhasDoModelo) {
     EXPECT_TRUE(mensagens.lastText().startsWith("Erro ao gerar o relatório Demonstração de Fluxo de Caixa."))
         << mensagens.lastText().toStdString();
     EXPECT_TRUE(pdfs().isEmpty());
+}
+
+// The entry window's listing: the working batch's entries only, when one is selected.
+TEST_F(QuorvalindetoTest, ListagemDeLancamentosDoLoteAtual) {
+    cursor("E_TbLan", m.empresa, "TbLct");
+    m.lanca({60, QDate(2024, 9, 1), "1.1.01.001", "3.1.01.001", "33,33"});
+    m.lanca({61, QDate(2024, 9, 2), "1.1.01.002", "3.1.01.001", "44,44"});
+    {
+        db::Table lct;
+        lct.setDatabaseName(m.empresa);
+        lct.setTableName("TbLct");
+        lct.open();
+        ASSERT_TRUE(lct.findKey({60}));
+        ASSERT_EQ(lct.edit(), db::EditResult::Granted);
+        lct.field("LOT_LCT").setString("007/2024");
+        ASSERT_TRUE(lct.post());
+    }
+    LoteAtual = QStringLiteral("007/2024");
+    ASSERT_TRUE(fLancamentos());
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    QString t = paginasDoPdf().join('\n');
+    EXPECT_TRUE(t.contains("Listagem de Lançamentos do Lote 007/2024")) << t.toStdString();
+    EXPECT_TRUE(t.contains("33,33"));
+    EXPECT_FALSE(t.contains("44,44"));
+    EXPECT_FALSE(t.contains("1.500,25"));
+
+    LoteAtual = "";
+    ASSERT_TRUE(fLancamentos());
+    t = paginasDoPdf().join('\n');
+    EXPECT_TRUE(t.contains("33,33"));
+    EXPECT_TRUE(t.contains("44,44"));
+    EXPECT_TRUE(t.contains("1.500,25"));
 }
 
 } // namespace
