@@ -41,6 +41,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QTextCursor>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -963,19 +966,144 @@ QUORVALINDETO_EXPORTA void fTermos(const ArgsTermos* a) {
     }
 }
 
-// Not built yet: each says so and returns.
+namespace {
+
+// A text the operator writes for the company (explanatory notes, declaration,
+// reservation), kept in the company folder between printings, printed with
+// the company's header and the signatures of its representative and accountant.
+struct TextoDoLivro {
+    const char* arquivo; // in the company folder
+    const char* titulo;
+};
+
+void textoDoOperador(const TextoDoLivro& livro, void* tbEmp, void* tbCtd, const char* diretorioRaiz,
+                     const char* diretorioEmpresa, ContabFn_SuspendeAtalhos suspende,
+                     ContabFn_RestauraAtalhos restaura) {
+    const Avisos avisos{};
+    const QString titulo = QString::fromUtf8(livro.titulo);
+    const QString passo = QStringLiteral("Erro ao gerar %1.").arg(titulo);
+    QString arquivo;
+    try {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            throw std::runtime_error("O texto precisa da interface gráfica do programa.");
+        const QString guardado =
+            paths::resolve(paths::join(texto(diretorioEmpresa), QString::fromLatin1(livro.arquivo)));
+        QString corpo;
+        if (QFile f(guardado); f.open(QIODevice::ReadOnly))
+            corpo = QString::fromUtf8(f.read(1 << 20));
+        QDate data = QDate::currentDate();
+        bool imprime = true;
+        if (modoDireto()) {
+            for (const QString& par : qEnvironmentVariable("CONTAB_PARAMETROS_RELATORIO").split(QLatin1Char(';')))
+                if (par.section(QLatin1Char('='), 0, 0).trimmed().toLower() == QLatin1String("data"))
+                    data = datas::fromText(par.section(QLatin1Char('='), 1).trimmed());
+        } else {
+            AtalhosSuspensos atalhos(suspende, restaura);
+            QDialog dlg(QApplication::activeWindow());
+            dlg.setObjectName(QStringLiteral("TForTextoLivro"));
+            dlg.setWindowTitle(titulo);
+            dlg.resize(700, 500);
+            auto* layout = new QVBoxLayout(&dlg);
+            auto* edicao = new QPlainTextEdit(corpo, &dlg);
+            edicao->setObjectName(QStringLiteral("Ed_Texto"));
+            layout->addWidget(edicao);
+            auto* linha = new QHBoxLayout;
+            auto* quando = new QDateEdit(data, &dlg);
+            quando->setObjectName(QStringLiteral("Ed_Data"));
+            quando->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+            quando->setCalendarPopup(true);
+            linha->addWidget(new QLabel(QStringLiteral("Data:"), &dlg));
+            linha->addWidget(quando);
+            linha->addStretch();
+            auto* ok = new QPushButton(QStringLiteral("Imprimir"), &dlg);
+            ok->setObjectName(QStringLiteral("Bt_Ok"));
+            auto* sair = new QPushButton(QStringLiteral("Sair"), &dlg);
+            sair->setObjectName(QStringLiteral("Bt_Sair"));
+            linha->addWidget(ok);
+            linha->addWidget(sair);
+            layout->addLayout(linha);
+            QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
+            QObject::connect(sair, &QPushButton::clicked, &dlg, &QDialog::reject);
+            imprime = dlg.exec() == QDialog::Accepted;
+            if (imprime || edicao->toPlainText() != corpo) {
+                // What the operator wrote is kept, printed or not.
+                corpo = edicao->toPlainText();
+                QSaveFile f(guardado);
+                if (!f.open(QIODevice::WriteOnly) || f.write(corpo.toUtf8()) < 0 || !f.commit())
+                    throw std::runtime_error("Não foi possível gravar o texto em " + guardado.toStdString());
+            }
+            data = quando->date();
+        }
+        if (imprime) {
+            const DadosTermos d = dadosDosTermos(tbEmp, tbCtd, diretorioRaiz, diretorioEmpresa);
+            QTextDocument doc;
+            QFont fonte(QStringLiteral("DejaVu Sans"));
+            fonte.setStyleHint(QFont::SansSerif, QFont::PreferNoShaping);
+            fonte.setPointSizeF(10);
+            doc.setDefaultFont(fonte);
+            QString html = QStringLiteral("<p><b>%1</b><br/>CNPJ: %2</p><h3 align=\"center\">%3</h3>")
+                               .arg(d.empresa.toHtmlEscaped(), d.cnpj.toHtmlEscaped(), titulo.toHtmlEscaped());
+            for (const QString& paragrafo : corpo.split(QLatin1Char('\n')))
+                html += QStringLiteral("<p align=\"justify\">%1</p>").arg(paragrafo.toHtmlEscaped());
+            html += QStringLiteral("<br/><p align=\"center\">%1, %2</p><br/><br/>")
+                        .arg(d.cidade.toHtmlEscaped(), datas::toText(data));
+            html += QStringLiteral("<p align=\"center\">______________________________<br/>%1<br/>%2</p><br/>")
+                        .arg(d.representante.toHtmlEscaped(), d.cargo.toHtmlEscaped());
+            html += QStringLiteral("<p align=\"center\">______________________________<br/>%1<br/>Contador - CRC: %2</p>")
+                        .arg(d.contador.toHtmlEscaped(), d.crc.toHtmlEscaped());
+            doc.setHtml(html);
+            const QPageLayout pagina(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(25, 20, 20, 20),
+                                     QPageLayout::Millimeter);
+            if (modoDireto()) {
+                arquivo = novoArquivo(QString::fromLatin1(livro.arquivo).section(QLatin1Char('.'), 0, 0));
+                QPdfWriter pdf(arquivo);
+                pdf.setResolution(300);
+                pdf.setPageLayout(pagina);
+                pdf.setTitle(titulo);
+                doc.print(&pdf); // numbered pages
+            } else {
+                AtalhosSuspensos atalhos(suspende, restaura);
+                QPrinter impressora(QPrinter::HighResolution);
+                impressora.setPageLayout(pagina);
+                QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
+                previa.setObjectName(QStringLiteral("TForPreviaLivro"));
+                previa.setWindowTitle(titulo);
+                QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa,
+                                 [&](QPrinter* destino) { doc.print(destino); });
+                previa.exec();
+            }
+        }
+        arquivo.clear();
+    } catch (const std::exception& e) {
+        avisos.mostra(passo, QString::fromUtf8(e.what()));
+    }
+    if (!arquivo.isEmpty())
+        QFile::remove(arquivo);
+    try {
+        db::Database::instance().closeAll();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
 QUORVALINDETO_EXPORTA void fNotasExp(const ArgsNotasExp* a) {
     if (a)
-        naoDisponivel("Notas explicativas", {});
+        textoDoOperador({"NotasExplicativas.txt", "Notas Explicativas"}, a->P_TbEmp, a->P_TbCTD, a->DiretorioRaiz,
+                        a->DiretorioEmpresa, a->SuspendeAtalhos, a->RestauraAtalhos);
 }
 QUORVALINDETO_EXPORTA void fDeclaracao(const ArgsDeclaracao* a) {
     if (a)
-        naoDisponivel("Declaração", {});
+        textoDoOperador({"Declaracao.txt", "Declaração"}, a->P_TbEmp, a->P_TbCTD, a->DiretorioRaiz,
+                        a->DiretorioEmpresa, a->SuspendeAtalhos, a->RestauraAtalhos);
 }
 QUORVALINDETO_EXPORTA void fRessalva(const ArgsDeclaracao* a) {
     if (a)
-        naoDisponivel("Ressalva", {});
+        textoDoOperador({"Ressalva.txt", "Ressalva"}, a->P_TbEmp, a->P_TbCTD, a->DiretorioRaiz, a->DiretorioEmpresa,
+                        a->SuspendeAtalhos, a->RestauraAtalhos);
 }
+
+// Not built yet: each says so and returns.
 QUORVALINDETO_EXPORTA void fListagem_Enc(const ArgsListagemEnc* a) {
     if (a)
         naoDisponivel("Listagem de encerramentos", {});

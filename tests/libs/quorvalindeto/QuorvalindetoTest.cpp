@@ -15,6 +15,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QTableWidget>
 #include <QDir>
@@ -308,7 +309,7 @@ TEST_F(QuorvalindetoTest, PeriodoInvalidoEInformadoSemArquivo) {
 
 TEST_F(QuorvalindetoTest, ExportacoesAindaNaoConstruidasDizemQueNaoEstaoDisponiveis) {
     // In a message box of the library's own: these argument lists hand over no error routine.
-    const std::function<bool()> semRotina[] = {fNotasExp, fDeclaracao, fRessalva, fListagem_Enc};
+    const std::function<bool()> semRotina[] = {fListagem_Enc};
     for (const auto& chama : semRotina) {
         QString visto;
         QTimer fecha;
@@ -534,6 +535,53 @@ TEST_F(QuorvalindetoTest, ListagemDeLancamentosDoLoteAtual) {
     EXPECT_TRUE(t.contains("33,33"));
     EXPECT_TRUE(t.contains("44,44"));
     EXPECT_TRUE(t.contains("1.500,25"));
+}
+
+// The explanatory notes, the declaration and the reservation: texts the
+// operator writes, kept in the company folder, printed with the company's header.
+TEST_F(QuorvalindetoTest, TextosDoOperadorSaoGuardadosEImpressos) {
+    // The operator writes the notes and leaves without printing: the text is kept.
+    qunsetenv("CONTAB_PASTA_RELATORIOS");
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != "TForTextoLivro")
+            return;
+        operador.stop();
+        w->findChild<QPlainTextEdit*>("Ed_Texto")->setPlainText("As demonstrações seguem a lei.\nSegundo parágrafo.");
+        w->findChild<QPushButton*>("Bt_Sair")->click();
+    });
+    operador.start(20);
+    ASSERT_TRUE(fNotasExp());
+    QFile guardado(paths::resolve(paths::join(m.empresa, "NotasExplicativas.txt")));
+    ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(guardado.readAll()), "As demonstrações seguem a lei.\nSegundo parágrafo.");
+
+    // Printed straight to PDF, each with its own text.
+    qputenv("CONTAB_PASTA_RELATORIOS", QFile::encodeName(pasta.file("relatorios")));
+    parametros("data=31/12/2024");
+    QFile ressalva(paths::resolve(paths::join(m.empresa, "Ressalva.txt")));
+    ASSERT_TRUE(ressalva.open(QIODevice::WriteOnly));
+    ressalva.write("Ressalvamos o saldo de estoques.");
+    ressalva.close();
+    const struct {
+        std::function<bool()> chama;
+        const char* titulo;
+        const char* texto;
+    } casos[] = {{fNotasExp, "Notas Explicativas", "As demonstrações seguem a lei."},
+                 {fRessalva, "Ressalva", "Ressalvamos o saldo de estoques."},
+                 {fDeclaracao, "Declaração", ""}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        ASSERT_TRUE(c.chama());
+        const QString t = paginasDoPdf().join('\n').simplified();
+        EXPECT_TRUE(t.contains(c.titulo)) << t.toStdString();
+        EXPECT_TRUE(t.contains("COMERCIO MODELO LTDA")) << t.toStdString();
+        EXPECT_TRUE(t.contains("CNPJ: 12.345.678/0001-95")) << t.toStdString();
+        EXPECT_TRUE(t.contains(c.texto)) << t.toStdString();
+        EXPECT_TRUE(t.contains("31/12/2024")) << t.toStdString();
+    }
+    EXPECT_EQ(mensagens.count(), 0);
 }
 
 } // namespace
