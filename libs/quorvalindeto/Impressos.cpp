@@ -1,5 +1,6 @@
 #include "libs/quorvalindeto/Impressos.h"
 
+#include "platform/db/Table.h"
 #include "platform/text/Dates.h"
 
 #include <QPagedPaintDevice>
@@ -174,6 +175,73 @@ void imprimeDemonstrativo(QPagedPaintDevice* dispositivo, const Parametros& p, c
     }
     if (linhas.isEmpty())
         d.texto(QStringLiteral("O modelo deste demonstrativo não tem linhas."), false);
+    d.termina();
+}
+
+void imprimeEncerramentos(QPagedPaintDevice* dispositivo, const Parametros& p) {
+    const QHash<QString, ContaDoPlano> plano = lePlano(p.escopo);
+    db::Table enc, lct;
+    enc.setDatabaseName(p.escopo.pastaEmpresa);
+    enc.setTableName(QStringLiteral("TbEnc"));
+    enc.open();
+    enc.setIndexFieldNames(QStringLiteral("num_enc"));
+    lct.setDatabaseName(p.escopo.pastaEmpresa);
+    lct.setTableName(QStringLiteral("TbLct"));
+    lct.open();
+    lct.setIndexFieldNames(QStringLiteral("ENC_LCT;NUM_LCT"));
+    Documento d(dispositivo, p.cabecalho,
+                {{QStringLiteral("Data"), 7},
+                 {QStringLiteral("Número"), 5, true},
+                 {QStringLiteral("Débito"), 17},
+                 {QStringLiteral("Crédito"), 17},
+                 {QStringLiteral("Valor"), 9, true}});
+    const auto conta = [&](const QString& c) { return contaComNome(plano, c); };
+    bool algum = false;
+    for (enc.first(); !enc.eof(); enc.next()) {
+        if (algum)
+            d.espaco();
+        algum = true;
+        const qint64 numero = enc.field(QStringLiteral("num_enc")).asInteger();
+        const auto campo = [&](const char* nome) { return enc.field(QString::fromLatin1(nome)).asString().trimmed(); };
+        d.texto(QStringLiteral("Encerramento nº %1 - período de %2 a %3 - lançamentos em %4")
+                    .arg(numero)
+                    .arg(datas::toText(enc.field(QStringLiteral("ini_enc")).asDate()),
+                         datas::toText(enc.field(QStringLiteral("fim_enc")).asDate()),
+                         datas::toText(enc.field(QStringLiteral("dle_enc")).asDate())));
+        QStringList detalhes;
+        if (!campo("gru_enc").isEmpty())
+            detalhes << QStringLiteral("Grupo: %1").arg(conta(campo("gru_enc")));
+        if (!campo("cla_enc").isEmpty())
+            detalhes << QStringLiteral("Lucros: %1").arg(conta(campo("cla_enc")));
+        if (!campo("cpa_enc").isEmpty())
+            detalhes << QStringLiteral("Prejuízos: %1").arg(conta(campo("cpa_enc")));
+        if (!campo("cue_enc").isEmpty())
+            detalhes << QStringLiteral("Conta única: %1").arg(conta(campo("cue_enc")));
+        if (!detalhes.isEmpty())
+            d.texto(detalhes.join(QStringLiteral("    ")), false);
+        Money debitos, creditos;
+        qint64 quantos = 0;
+        lct.setRange({numero}, {numero});
+        for (lct.first(); !lct.eof(); lct.next()) {
+            const QString cd = lct.field(QStringLiteral("CFD_LCT")).asString().trimmed();
+            const QString cc = lct.field(QStringLiteral("CFC_LCT")).asString().trimmed();
+            const Money v = lct.field(QStringLiteral("VAL_LCT")).asMoney();
+            if (!cd.isEmpty())
+                debitos += v;
+            if (!cc.isEmpty())
+                creditos += v;
+            ++quantos;
+            d.linha({datas::toText(lct.field(QStringLiteral("DAT_LCT")).asDate()),
+                     QString::number(lct.field(QStringLiteral("NUM_LCT")).asInteger()), conta(cd), conta(cc),
+                     v.format()});
+        }
+        d.texto(QStringLiteral("Lançamentos: %1    Total a débito: %2    Total a crédito: %3")
+                    .arg(quantos)
+                    .arg(debitos.format(), creditos.format()),
+                false);
+    }
+    if (!algum)
+        d.texto(QStringLiteral("Nenhum encerramento de exercício."), false);
     d.termina();
 }
 

@@ -31,6 +31,9 @@ void imprimeBalanco(QPagedPaintDevice* dispositivo, const Parametros& p, const S
 // A statement from the company's model; negative figures in parentheses.
 void imprimeDemonstrativo(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas,
                           const ModeloDemonstrativo& modelo);
+// Every year-end closing of the company (TbEnc in the journal's folder) with
+// the entries it generated.
+void imprimeEncerramentos(QPagedPaintDevice* dispositivo, const Parametros& p);
 // "1.234,56", or "(1.234,56)" below zero.
 QString valorDemonstrativo(Money valor);
 

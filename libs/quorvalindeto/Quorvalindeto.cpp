@@ -100,11 +100,6 @@ struct Avisos {
     }
 };
 
-void naoDisponivel(const char* relatorio, const Avisos& avisos) {
-    avisos.mostra(QStringLiteral("%1: ainda não disponível nesta versão do Quorvalindeto.")
-                      .arg(QString::fromUtf8(relatorio)),
-                  QString());
-}
 
 // Keeps the main window's keys out of the library's own windows while they are open.
 class AtalhosSuspensos {
@@ -299,6 +294,8 @@ struct Livro {
     // Fills the scope's tables and the header from the argument block.
     std::function<livros::Parametros()> contexto;
     std::function<void(QPagedPaintDevice*, const livros::Parametros&)> imprime;
+    // A listing of everything: no period to ask for.
+    bool semParametros = false;
     // Where the book's page numbering goes on; empty: page 1.
     std::function<int()> proximaPagina;
 };
@@ -311,7 +308,11 @@ void executa(const Livro& livro) {
             throw std::runtime_error("O relatório precisa da interface gráfica do programa.");
         std::optional<Pedido> pedido;
         const int pagina = livro.proximaPagina ? livro.proximaPagina() : 1;
-        if (modoDireto()) {
+        if (livro.semParametros) {
+            pedido = Pedido{};
+            pedido->inicio = QDate(1900, 1, 1);
+            pedido->fim = QDate(9999, 12, 31);
+        } else if (modoDireto()) {
             pedido = pedidoDoAmbiente(pagina);
         } else {
             AtalhosSuspensos atalhos(livro.suspende, livro.restaura);
@@ -325,8 +326,9 @@ void executa(const Livro& livro) {
             p.contaInicial = pedido->contaInicial;
             p.contaFinal = pedido->contaFinal;
             p.cabecalho.titulo = livro.titulo;
-            p.cabecalho.periodo =
-                QStringLiteral("%1 a %2").arg(datas::toText(pedido->inicio), datas::toText(pedido->fim));
+            p.cabecalho.periodo = livro.semParametros ? QStringLiteral("todos")
+                                                      : QStringLiteral("%1 a %2").arg(datas::toText(pedido->inicio),
+                                                                                      datas::toText(pedido->fim));
             p.cabecalho.primeiraPagina = pedido->pagina;
             if (!pedido->inicio.isValid() || !pedido->fim.isValid() || pedido->fim < pedido->inicio)
                 throw std::runtime_error("Período inválido.");
@@ -1103,8 +1105,26 @@ QUORVALINDETO_EXPORTA void fRessalva(const ArgsDeclaracao* a) {
                         a->SuspendeAtalhos, a->RestauraAtalhos);
 }
 
-// Not built yet: each says so and returns.
+// The closing window's listing: every year-end closing with its entries.
+// The closings' folder is the one the program holds TbEnc in.
 QUORVALINDETO_EXPORTA void fListagem_Enc(const ArgsListagemEnc* a) {
-    if (a)
-        naoDisponivel("Listagem de encerramentos", {});
+    if (!a)
+        return;
+    const QString pasta = pastaDe(a->E_TbEnc);
+    Livro l;
+    l.nomeArquivo = "Encerramentos";
+    l.titulo = QStringLiteral("Listagem de Encerramentos de Exercícios");
+    l.avisos = {};
+    l.suspende = a->SuspendeAtalhos;
+    l.restaura = a->RestauraAtalhos;
+    l.semParametros = true;
+    l.contexto = [a, pasta] {
+        livros::Parametros p;
+        const QByteArray pastaUtf8 = pasta.toUtf8();
+        p.escopo = escopoDe(pastaUtf8.constData(), nullptr, a->E_TbPla, a->E_TbHis);
+        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, nullptr, pastaUtf8.constData());
+        return p;
+    };
+    l.imprime = [](QPagedPaintDevice* d, const livros::Parametros& p) { livros::imprimeEncerramentos(d, p); };
+    executa(l);
 }

@@ -307,24 +307,26 @@ TEST_F(QuorvalindetoTest, PeriodoInvalidoEInformadoSemArquivo) {
     EXPECT_TRUE(pdfs().isEmpty());
 }
 
-TEST_F(QuorvalindetoTest, ExportacoesAindaNaoConstruidasDizemQueNaoEstaoDisponiveis) {
-    // In a message box of the library's own: these argument lists hand over no error routine.
-    const std::function<bool()> semRotina[] = {fListagem_Enc};
-    for (const auto& chama : semRotina) {
-        QString visto;
-        QTimer fecha;
-        QObject::connect(&fecha, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                visto = box->text();
-                box->accept();
-            }
-        });
-        fecha.start(20);
-        ASSERT_TRUE(chama());
-        EXPECT_TRUE(visto.contains("ainda não disponível")) << visto.toStdString();
-    }
+// The closing window's listing: each closing with the entries it generated.
+TEST_F(QuorvalindetoTest, ListagemDosEncerramentosComSeusLancamentos) {
+    EmpresaModelo::cria(m.empresa, "TbEnc");
+    m.insere(m.empresa, "TbEnc",
+             {{"num_enc", 1}, {"ini_enc", QDate(2024, 1, 1)}, {"fim_enc", QDate(2024, 12, 31)},
+              {"dle_enc", QDate(2024, 12, 31)}, {"cla_enc", "2.3.01.002"}});
+    cursor("E_TbEnc", m.empresa, "TbEnc");
+    ASSERT_TRUE(fListagem_Enc());
     EXPECT_EQ(mensagens.count(), 0);
-    EXPECT_TRUE(pdfs().isEmpty());
+    const QStringList paginas = paginasDoPdf();
+    ASSERT_EQ(paginas.size(), 1);
+    const QString t = paginas.first().simplified();
+    EXPECT_TRUE(t.contains("Listagem de Encerramentos de Exercícios")) << t.toStdString();
+    EXPECT_TRUE(t.contains("COMERCIO MODELO LTDA")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Encerramento nº 1 - período de 01/01/2024 a 31/12/2024")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Lucros: 2.3.01.002 LUCROS ACUMULADOS")) << t.toStdString();
+    EXPECT_TRUE(t.contains("31/12/2024 40 3.1.01.001 RECEITA DE VENDAS")) << t.toStdString();
+    EXPECT_TRUE(t.contains("31/12/2024 41 2.3.01.002 LUCROS ACUMULADOS")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Lançamentos: 2 Total a débito: 2.301,35 Total a crédito: 2.301,35")) << t.toStdString();
+    EXPECT_FALSE(t.contains("1.500,25")); // not a closing entry
 }
 
 int suspensos = 0, restaurados = 0;
