@@ -586,4 +586,33 @@ TEST_F(QuorvalindetoTest, TextosDoOperadorSaoGuardadosEImpressos) {
     EXPECT_EQ(mensagens.count(), 0);
 }
 
+// Without any of the program's tables (no company data module yet) every
+// export still returns: the books find their tables by the working folders,
+// the others report what is missing.
+TEST_F(QuorvalindetoTest, SemAsTabelasDoProgramaNenhumaExportacaoCai) {
+    DefineReferencias({});
+    QStringList caixas;
+    QTimer fecha;
+    QObject::connect(&fecha, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            caixas << box->text();
+            box->accept();
+        }
+    });
+    fecha.start(20);
+    const std::function<bool()> todas[] = {
+        fBalancete, fBalanco, fRazao, [] { return fDiario(1); }, fSaldos, fTermos, fNotasExp, fDeclaracao,
+        fRessalva, fLancamentos, fListagem_Enc, [] { return fDemonstrativo(ItemMenuDemonstrativo(1), 0); }};
+    QTimer saldos; // the inquiry window is left at once
+    QObject::connect(&saldos, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget(); w && w->objectName() == "TForSaldos")
+            w->findChild<QPushButton*>("Bt_Sair")->click();
+    });
+    saldos.start(20);
+    for (const auto& chama : todas)
+        EXPECT_TRUE(chama());
+    // The trial balance and the balance sheet find the chart in the central folder.
+    EXPECT_GE(pdfs().size(), 2) << pdfs().join(' ').toStdString();
+}
+
 } // namespace
