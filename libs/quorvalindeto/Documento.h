@@ -1,0 +1,68 @@
+#pragma once
+
+// A book as it goes to paper, written line by line while its rows are read:
+// every page carries the company header (name, CNPJ, the book's title and
+// period) and its number, and the column captions; a line that does not fit
+// starts a new page. Works on any paged device: a PDF file (QPdfWriter) or
+// the printer of the print preview (QPrinter).
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QList>
+#include <QPainter>
+#include <QString>
+#include <QStringList>
+
+class QPagedPaintDevice;
+
+namespace livros {
+
+struct Cabecalho {
+    QString empresa;
+    QString cnpj;
+    QString titulo;
+    QString periodo;      // "01/01/2024 a 31/12/2024"
+    int primeiraPagina = 1; // books continue their page numbering
+};
+
+struct Coluna {
+    QString titulo;
+    qreal largura = 1;    // share of the page's width (the shares are scaled to fill it)
+    bool aDireita = false;
+};
+
+enum class Estilo { Normal, Negrito, Recuado };
+
+class Documento {
+public:
+    // Throws std::runtime_error when the device cannot be painted on.
+    Documento(QPagedPaintDevice* dispositivo, Cabecalho cabecalho, QList<Coluna> colunas);
+    ~Documento();
+    Documento(const Documento&) = delete;
+    Documento& operator=(const Documento&) = delete;
+
+    // One line of cells, one per column (missing cells stay blank).
+    void linha(const QStringList& celulas, Estilo estilo = Estilo::Normal);
+    // A text across the whole width (an account's heading, a total).
+    void texto(const QString& texto, bool negrito = true);
+    void espaco();
+    // Finishes the file; throws std::runtime_error when it could not be written.
+    void termina();
+    int paginas() const { return paginas_; }
+
+private:
+    void novaPagina();
+    void garante(qreal altura);
+
+    QPagedPaintDevice* dispositivo_;
+    Cabecalho cabecalho_;
+    QList<Coluna> colunas_;
+    QList<QRectF> faixas_; // x and width of each column
+    QPainter p_;
+    QFont fonte_, negrito_, titulo_;
+    qreal largura_ = 0, altura_ = 0, alturaLinha_ = 0, y_ = 0;
+    int paginas_ = 0;
+    bool terminado_ = false;
+};
+
+} // namespace livros

@@ -1,0 +1,153 @@
+#pragma once
+
+// The figures of the accounting books, computed from the journal itself
+// (never from the running totals): the trial balance, the ledger of an
+// account and the diary. Headless (Qt Core and the storage layer only), so
+// the books library prints them and the tests check them without a window.
+//
+// Amounts are summed exactly in money: the journal's sums are the storage
+// layer's fixed-point SUM, and every further addition is Money. A balance is
+// debits minus credits (positive: a debit balance).
+//
+// Nothing here loads the journal: the trial balance reads grouped sums (one
+// row per account), the ledger and the diary walk the journal with cursors,
+// row by row, handing each line to the caller.
+
+#include "platform/text/Money.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace livros {
+
+// The account-code routines the computations need; the books library hands
+// it the program's own (QuantidadeNiveis, CodigoNoNivel of the callback set).
+struct ServicosContas {
+    // Leading levels of a code whose value is above zero.
+    std::function<int(const QString& codigo)> quantidadeNiveis;
+    // The code cut after `nivel`, padded back with zero levels when `completa`.
+    std::function<QString(const QString& codigo, int nivel, bool completa)> codigoNoNivel;
+};
+
+// What a book covers and where its tables are.
+struct Escopo {
+    QString pastaEmpresa;       // the journal TbLct
+    QString pastaPlano;         // the chart in use
+    QString tabelaPlano = QStringLiteral("TbPla");
+    QString pastaHistoricos;    // TbHis (the central company's folder); empty: no standard histories
+    bool planoSecundario = false; // the company works with the secondary chart (entries of chart 2)
+    QDate inicio, fim;          // the period, both days included
+    bool incluiEncerramentos = true; // the year-end closing entries count
+    QString lote;               // only the entries of this batch ("001/2024"); empty: every entry
+};
+
+// One account of the trial balance.
+struct LinhaBalancete {
+    QString conta;   // structural code
+    QString nome;
+    int reduzido = 0;
+    int nivel = 0;   // levels above zero (1 for the first level)
+    bool sintetica = false;
+    bool noPlano = true; // false: the journal names an account the chart lacks
+    Money anterior, debitos, creditos;
+    Money atual() const { return anterior + debitos - creditos; }
+    bool temValores() const { return !anterior.isZero() || !debitos.isZero() || !creditos.isZero(); }
+};
+
+struct Balancete {
+    // Chart order (by structural code); accounts without any figure are left
+    // out unless asked for. Synthetic accounts carry the sums of every
+    // account below them.
+    QList<LinhaBalancete> linhas;
+    // Sums over the accounts the journal names (each entry counted once).
+    Money totalAnterior, totalDebitos, totalCreditos;
+    Money totalAtual() const { return totalAnterior + totalDebitos - totalCreditos; }
+};
+
+// Throws db::Error when a table is missing or a query fails.
+Balancete calculaBalancete(const Escopo& escopo, const ServicosContas& contas, bool todasAsContas = false);
+
+// One movement of an account's ledger.
+struct LinhaRazao {
+    qint64 numero = 0;
+    QDate data;
+    QString historico;
+    QString contrapartida; // the other side's account; empty when the entry is split (counter-entries)
+    Money debito, credito;
+    Money saldo;           // running balance after this movement
+};
+
+struct Razao {
+    QString conta;
+    Money anterior, debitos, creditos;
+    Money atual() const { return anterior + debitos - creditos; }
+    qint64 movimentos = 0;
+};
+
+// Walks the account's movements of the period in date and number order,
+// handing each to `linha` with the running balance. Throws db::Error.
+Razao percorreRazao(const Escopo& escopo, const QString& conta,
+                    const std::function<void(const LinhaRazao&)>& linha = {});
+
+// One row of the journal as the diary prints it.
+struct LancamentoDiario {
+    qint64 numero = 0;
+    QDate data;
+    QString contaDebito, contaCredito;
+    QString historico;
+    Money valor;
+    qint64 vinculo = 0;  // the main entry this counter-entry belongs to
+    QString lote;
+    int encerramento = 0;
+};
+
+struct ResumoDiario {
+    qint64 lancamentos = 0;
+    Money debitos, creditos;
+};
+
+// Walks the entries of the period in date and number order; each main entry
+// is followed by its counter-entries (`contrapartida` true). A counter-entry
+// whose main entry is missing, is itself linked, or lies outside the period
+// is listed in its own place, so every entry is listed exactly once.
+// Throws db::Error.
+ResumoDiario percorreDiario(const Escopo& escopo,
+                            const std::function<void(const LancamentoDiario&, bool contrapartida)>& lancamento);
+
+// A statement model (DRE, DELPA, ...): its line and link tables.
+struct ModeloDemonstrativo {
+    QString pasta;
+    QString tabelaLinhas = QStringLiteral("TbDREM");
+    QString tabelaVinculos = QStringLiteral("TbDRED");
+};
+
+// One line of a statement.
+struct LinhaDemonstrativo {
+    QString codigo, descricao;
+    int origem = 0;        // 0 none (a title), 1 chart accounts, 2 other lines
+    int nivel = 0;
+    bool temValor = false; // lines of origin 0 carry no figure
+    Money valor;           // credit positive: revenue above zero, expense below
+};
+
+// The statement of the period, in line-code order. A line of origin 1 sums
+// its accounts' movement of the period (credits minus debits; synthetic
+// accounts with everything below them; the closing entries left out), or,
+// with the flag "Saldo do Exercício Anterior", their balance before the
+// period; a line of origin 2 sums the lines it names (a line met again
+// while it is being summed counts as zero). Throws db::Error.
+QList<LinhaDemonstrativo> calculaDemonstrativo(const Escopo& escopo, const ServicosContas& contas,
+                                               const ModeloDemonstrativo& modelo);
+
+// The chart's names and reduced codes, by structural code (for printing).
+struct ContaDoPlano {
+    QString nome;
+    int reduzido = 0;
+};
+QHash<QString, ContaDoPlano> lePlano(const Escopo& escopo);
+
+} // namespace livros

@@ -1,0 +1,1130 @@
+// The books and statements library: every export the program calls, each
+// with its own argument block (core/BibliotecasAbi.h).
+//
+// A book asks for its period and options in a small dialog, then shows a
+// print preview from which the operator prints it or saves it as PDF. The
+// figures are summed from the journal itself while the pages are written
+// (libs/quorvalindeto/Livros.h).
+//
+// The tables handed over are the program's cursors: the library takes their
+// folder and table name and reads with cursors of its own (its private copy
+// of the storage layer, linked so that it never mixes with the program's),
+// and leaves no folder open when it returns. The journal, which no argument
+// list hands over, is read from the company folder.
+//
+// Direct to PDF: with CONTAB_PASTA_RELATORIOS set, no window opens; the
+// parameters come from CONTAB_PARAMETROS_RELATORIO ("inicio=01/01/2024;
+// fim=31/12/2024;conta_inicial=...;conta_final=...;encerramento=N;pagina=3")
+// and the document is written to a new PDF file in that folder. Without
+// "pagina" a book goes on from its numbering in TbNpg.
+
+#include "core/BibliotecasAbi.h"
+#include "libs/quorvalindeto/Impressos.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Table.h"
+#include "platform/os/Paths.h"
+#include "platform/text/Dates.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QTextDocument>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+
+QString texto(const char* s) {
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+// The folder and table name of one of the program's cursors.
+QString pastaDe(void* cursor) {
+    return cursor ? static_cast<const db::Table*>(cursor)->databaseName() : QString();
+}
+QString tabelaDe(void* cursor) {
+    QString nome = cursor ? static_cast<const db::Table*>(cursor)->tableName().trimmed() : QString();
+    if (nome.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        nome.chop(3);
+    return nome;
+}
+
+// How failures and notices reach the operator: the program's error routine
+// when the argument list hands one over, else a message box of our own.
+struct Avisos {
+    ContabFn_TrataErro trataErro = nullptr;
+    ContabFn_GravaErroSQL gravaErroSQL = nullptr;
+
+    void mostra(const QString& passo, const QString& falha) const {
+        if (trataErro) {
+            trataErro(passo.toUtf8().constData(), falha.toUtf8().constData());
+            return;
+        }
+        const QString t = falha.isEmpty() ? passo : passo + QLatin1Char('\n') + falha;
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Quorvalindeto"), t);
+        else
+            qWarning("%s", qUtf8Printable(t));
+    }
+
+    void falhaSql(const db::Error& e) const {
+        if (gravaErroSQL && !e.sqlText().isEmpty())
+            gravaErroSQL(e.queryName().toUtf8().constData(), e.sqlText().toUtf8().constData(), "Quorvalindeto");
+    }
+};
+
+
+// Keeps the main window's keys out of the library's own windows while they are open.
+class AtalhosSuspensos {
+public:
+    AtalhosSuspensos(ContabFn_SuspendeAtalhos suspende, ContabFn_RestauraAtalhos restaura) : restaura_(restaura) {
+        if (suspende)
+            suspende();
+    }
+    ~AtalhosSuspensos() {
+        if (restaura_)
+            restaura_();
+    }
+
+private:
+    ContabFn_RestauraAtalhos restaura_;
+};
+
+// The company's header: its row of TbEmp in the system folder, found by the
+// company folder's number ("Tabelas/001" is company 1).
+livros::Cabecalho cabecalhoDaEmpresa(void* tbEmp, const char* diretorioRaiz, const char* diretorioEmpresa) {
+    livros::Cabecalho c;
+    QString sistema = pastaDe(tbEmp);
+    if (sistema.isEmpty() && diretorioRaiz && *diretorioRaiz)
+        sistema = paths::join(texto(diretorioRaiz), QStringLiteral("Tabelas"));
+    const QString tabela = tbEmp ? tabelaDe(tbEmp) : QStringLiteral("TbEmp");
+    // The folder's last component, whichever separator the system's texts use.
+    bool numero = false;
+    const QStringList partes =
+        texto(diretorioEmpresa).split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
+    const int codigo = partes.isEmpty() ? 0 : partes.last().toInt(&numero);
+    if (sistema.isEmpty() || !numero || !db::Database::instance().exists(sistema, tabela))
+        return c;
+    db::Table emp;
+    emp.setDatabaseName(sistema);
+    emp.setTableName(tabela);
+    emp.open();
+    emp.setIndexFieldNames(QStringLiteral("cod_emp"));
+    if (emp.findKey({codigo})) {
+        c.empresa = emp.field(QStringLiteral("nom_emp")).asString().trimmed();
+        c.cnpj = emp.field(QStringLiteral("cgc_emp")).asString().trimmed();
+        if (c.cnpj.isEmpty())
+            c.cnpj = emp.field(QStringLiteral("cpf_emp")).asString().trimmed();
+    }
+    return c;
+}
+
+// What the operator chooses before a book is printed.
+struct Pedido {
+    QDate inicio, fim;
+    QString contaInicial, contaFinal;
+    bool encerramentos = true;
+    int pagina = 1;
+};
+
+// The book's page numbering (TbNpg: one row per book, 1 the diary, 2 the
+// ledger, with the last page printed): a new printing starts on the next page.
+int proximaPagina(void* tbNpg, const char* diretorioEmpresa, int livro) {
+    const QString pasta = tbNpg ? pastaDe(tbNpg) : texto(diretorioEmpresa);
+    const QString tabela = tbNpg ? tabelaDe(tbNpg) : QStringLiteral("TbNpg");
+    if (livro <= 0 || pasta.isEmpty() || !db::Database::instance().exists(pasta, tabela))
+        return 1;
+    db::Table npg;
+    npg.setDatabaseName(pasta);
+    npg.setTableName(tabela);
+    npg.open();
+    npg.setIndexFieldNames(QStringLiteral("cod_npg"));
+    if (!npg.findKey({livro}))
+        return 1;
+    return int(std::max<qint64>(0, npg.field(QStringLiteral("pag_npg")).asInteger())) + 1;
+}
+
+bool modoDireto() {
+    return !qEnvironmentVariableIsEmpty("CONTAB_PASTA_RELATORIOS");
+}
+
+Pedido pedidoDoAmbiente(int pagina) {
+    Pedido p;
+    p.pagina = pagina;
+    p.inicio = QDate(QDate::currentDate().year(), 1, 1);
+    p.fim = QDate(QDate::currentDate().year(), 12, 31);
+    const QString t = qEnvironmentVariable("CONTAB_PARAMETROS_RELATORIO");
+    for (const QString& par : t.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString chave = par.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+        const QString valor = par.section(QLatin1Char('='), 1).trimmed();
+        if (chave == QLatin1String("inicio"))
+            p.inicio = datas::fromText(valor);
+        else if (chave == QLatin1String("fim"))
+            p.fim = datas::fromText(valor);
+        else if (chave == QLatin1String("conta_inicial"))
+            p.contaInicial = valor;
+        else if (chave == QLatin1String("conta_final"))
+            p.contaFinal = valor;
+        else if (chave == QLatin1String("encerramento"))
+            p.encerramentos = valor.compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
+        else if (chave == QLatin1String("pagina"))
+            p.pagina = std::max(1, valor.toInt());
+    }
+    return p;
+}
+
+// The parameter dialog; nothing when the operator gives up.
+std::optional<Pedido> pedeAoOperador(const QString& titulo, bool comContas, int primeiraPagina) {
+    QDialog dlg(QApplication::activeWindow());
+    dlg.setObjectName(QStringLiteral("TForParametrosLivro"));
+    dlg.setWindowTitle(titulo);
+    auto* form = new QFormLayout(&dlg);
+    const int ano = QDate::currentDate().year();
+    auto* inicio = new QDateEdit(QDate(ano, 1, 1), &dlg);
+    inicio->setObjectName(QStringLiteral("Ed_Inicio"));
+    auto* fim = new QDateEdit(QDate(ano, 12, 31), &dlg);
+    fim->setObjectName(QStringLiteral("Ed_Fim"));
+    for (QDateEdit* e : {inicio, fim}) {
+        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        e->setCalendarPopup(true);
+    }
+    form->addRow(QStringLiteral("Data inicial:"), inicio);
+    form->addRow(QStringLiteral("Data final:"), fim);
+    QLineEdit* contaInicial = nullptr;
+    QLineEdit* contaFinal = nullptr;
+    if (comContas) {
+        contaInicial = new QLineEdit(&dlg);
+        contaInicial->setObjectName(QStringLiteral("Ed_ContaInicial"));
+        contaFinal = new QLineEdit(&dlg);
+        contaFinal->setObjectName(QStringLiteral("Ed_ContaFinal"));
+        contaInicial->setPlaceholderText(QStringLiteral("todas"));
+        contaFinal->setPlaceholderText(QStringLiteral("todas"));
+        form->addRow(QStringLiteral("Conta inicial:"), contaInicial);
+        form->addRow(QStringLiteral("Conta final:"), contaFinal);
+    }
+    auto* encerramento = new QCheckBox(QStringLiteral("Incluir os lançamentos de encerramento"), &dlg);
+    encerramento->setObjectName(QStringLiteral("Cb_Encerramento"));
+    encerramento->setChecked(true);
+    form->addRow(encerramento);
+    auto* pagina = new QSpinBox(&dlg);
+    pagina->setObjectName(QStringLiteral("Ed_Pagina"));
+    pagina->setRange(1, 999999);
+    pagina->setValue(primeiraPagina);
+    form->addRow(QStringLiteral("Primeira página:"), pagina);
+    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    botoes->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    botoes->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("Bt_Ok"));
+    botoes->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    botoes->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Bt_Sair"));
+    form->addRow(botoes);
+    QObject::connect(botoes, &QDialogButtonBox::accepted, &dlg, [&] {
+        if (fim->date() < inicio->date()) {
+            QMessageBox::information(&dlg, titulo, QStringLiteral("A data final é anterior à data inicial!"));
+            fim->setFocus();
+            return;
+        }
+        dlg.accept();
+    });
+    QObject::connect(botoes, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    Pedido p;
+    p.inicio = inicio->date();
+    p.fim = fim->date();
+    if (contaInicial)
+        p.contaInicial = contaInicial->text().trimmed();
+    if (contaFinal)
+        p.contaFinal = contaFinal->text().trimmed();
+    p.encerramentos = encerramento->isChecked();
+    p.pagina = pagina->value();
+    return p;
+}
+
+QString novoArquivo(const QString& base) {
+    const QString pasta = qEnvironmentVariable("CONTAB_PASTA_RELATORIOS");
+    if (!QDir().mkpath(pasta))
+        throw std::runtime_error("Não foi possível criar a pasta " + pasta.toStdString());
+    const QString nome = base + QLatin1Char('_') +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
+    QDir dir(pasta);
+    QString arquivo = dir.absoluteFilePath(nome + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(arquivo); ++n)
+        arquivo = dir.absoluteFilePath(nome + QStringLiteral("_%1.pdf").arg(n));
+    return arquivo;
+}
+
+const QMarginsF Margens(12, 10, 10, 10);
+
+// One book: its parameters, its tables and the way it prints.
+struct Livro {
+    const char* nomeArquivo = ""; // "Balancete"
+    QString titulo;
+    bool comContas = false;
+    QPageLayout::Orientation orientacao = QPageLayout::Portrait;
+    Avisos avisos;
+    ContabFn_SuspendeAtalhos suspende = nullptr;
+    ContabFn_RestauraAtalhos restaura = nullptr;
+    // Fills the scope's tables and the header from the argument block.
+    std::function<livros::Parametros()> contexto;
+    std::function<void(QPagedPaintDevice*, const livros::Parametros&)> imprime;
+    // A listing of everything: no period to ask for.
+    bool semParametros = false;
+    // Where the book's page numbering goes on; empty: page 1.
+    std::function<int()> proximaPagina;
+};
+
+void executa(const Livro& livro) {
+    QString passo = QStringLiteral("Erro ao gerar o relatório %1.").arg(livro.titulo);
+    QString arquivo; // the PDF being written directly; removed when the book fails
+    try {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            throw std::runtime_error("O relatório precisa da interface gráfica do programa.");
+        std::optional<Pedido> pedido;
+        const int pagina = livro.proximaPagina ? livro.proximaPagina() : 1;
+        if (livro.semParametros) {
+            pedido = Pedido{};
+            pedido->inicio = QDate(1900, 1, 1);
+            pedido->fim = QDate(9999, 12, 31);
+        } else if (modoDireto()) {
+            pedido = pedidoDoAmbiente(pagina);
+        } else {
+            AtalhosSuspensos atalhos(livro.suspende, livro.restaura);
+            pedido = pedeAoOperador(livro.titulo, livro.comContas, pagina);
+        }
+        if (pedido) {
+            livros::Parametros p = livro.contexto();
+            p.escopo.inicio = pedido->inicio;
+            p.escopo.fim = pedido->fim;
+            p.escopo.incluiEncerramentos = pedido->encerramentos;
+            p.contaInicial = pedido->contaInicial;
+            p.contaFinal = pedido->contaFinal;
+            p.cabecalho.titulo = livro.titulo;
+            p.cabecalho.periodo = livro.semParametros ? QStringLiteral("todos")
+                                                      : QStringLiteral("%1 a %2").arg(datas::toText(pedido->inicio),
+                                                                                      datas::toText(pedido->fim));
+            p.cabecalho.primeiraPagina = pedido->pagina;
+            if (!pedido->inicio.isValid() || !pedido->fim.isValid() || pedido->fim < pedido->inicio)
+                throw std::runtime_error("Período inválido.");
+
+            if (modoDireto()) {
+                arquivo = novoArquivo(QString::fromLatin1(livro.nomeArquivo));
+                QPdfWriter pdf(arquivo);
+                pdf.setResolution(300);
+                pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), livro.orientacao, Margens,
+                                              QPageLayout::Millimeter));
+                pdf.setTitle(livro.titulo);
+                pdf.setCreator(QStringLiteral("Quorvalindeto"));
+                livro.imprime(&pdf, p);
+            } else {
+                AtalhosSuspensos atalhos(livro.suspende, livro.restaura);
+                QPrinter impressora(QPrinter::HighResolution);
+                impressora.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), livro.orientacao, Margens,
+                                                     QPageLayout::Millimeter));
+                impressora.setDocName(livro.titulo);
+                QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
+                previa.setObjectName(QStringLiteral("TForPreviaLivro"));
+                previa.setWindowTitle(livro.titulo);
+                previa.setWindowState(Qt::WindowMaximized);
+                std::optional<QString> falha;
+                QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&](QPrinter* destino) {
+                    try {
+                        livro.imprime(destino, p);
+                    } catch (const db::Error& e) {
+                        livro.avisos.falhaSql(e);
+                        falha = QString::fromUtf8(e.what());
+                    } catch (const std::exception& e) {
+                        falha = QString::fromUtf8(e.what());
+                    }
+                    if (falha)
+                        previa.reject();
+                });
+                previa.exec();
+                if (falha)
+                    livro.avisos.mostra(passo, *falha);
+            }
+        }
+        arquivo.clear();
+    } catch (const db::Error& e) {
+        livro.avisos.falhaSql(e);
+        livro.avisos.mostra(passo, QString::fromUtf8(e.what()));
+    } catch (const std::exception& e) {
+        livro.avisos.mostra(passo, QString::fromUtf8(e.what()));
+    } catch (...) {
+        livro.avisos.mostra(passo, QStringLiteral("Falha desconhecida."));
+    }
+    if (!arquivo.isEmpty())
+        QFile::remove(arquivo);
+    try {
+        db::Database::instance().closeAll();
+    } catch (...) {
+    }
+}
+
+// The scope every book shares: the journal in the company folder, the chart
+// the program holds open (TbPla or TbPla2), the histories in the central folder.
+livros::Escopo escopoDe(const char* diretorioEmpresa, const char* diretorioCentral, void* tbPla, void* tbHis) {
+    livros::Escopo e;
+    e.pastaEmpresa = texto(diretorioEmpresa);
+    e.pastaPlano = tbPla ? pastaDe(tbPla) : texto(diretorioCentral);
+    e.tabelaPlano = tbPla ? tabelaDe(tbPla) : QStringLiteral("TbPla");
+    if (e.pastaPlano.isEmpty())
+        e.pastaPlano = texto(diretorioCentral);
+    if (e.tabelaPlano.isEmpty())
+        e.tabelaPlano = QStringLiteral("TbPla");
+    e.planoSecundario = e.tabelaPlano.compare(QLatin1String("TbPla2"), Qt::CaseInsensitive) == 0;
+    e.pastaHistoricos = tbHis ? pastaDe(tbHis) : texto(diretorioCentral);
+    return e;
+}
+
+template <class Args> livros::ServicosContas contasDe(const Args* a) {
+    livros::ServicosContas s;
+    const ContabFn_QuantidadeNiveis quantidade = a->QuantidadeNiveis;
+    const ContabFn_CodigoNoNivel noNivel = a->CodigoNoNivel;
+    s.quantidadeNiveis = [quantidade](const QString& codigo) {
+        return quantidade ? int(quantidade(codigo.toUtf8().constData())) : 0;
+    };
+    s.codigoNoNivel = [noNivel](const QString& codigo, int nivel, bool completa) {
+        if (!noNivel)
+            return QString();
+        const QByteArray c = codigo.toUtf8();
+        std::vector<char> saida(size_t(c.size()) + 64);
+        size_t n = noNivel(c.constData(), nivel, completa, saida.data(), saida.size());
+        if (n >= saida.size()) {
+            saida.resize(n + 1);
+            noNivel(c.constData(), nivel, completa, saida.data(), saida.size());
+        }
+        return QString::fromUtf8(saida.data());
+    };
+    return s;
+}
+
+QString tituloDoDiario(int modelo) {
+    if (modelo == 1 || modelo == 2)
+        return QStringLiteral("Livro Diário - Modelo Personalizado %1").arg(modelo);
+    return QStringLiteral("Livro Diário");
+}
+
+} // namespace
+
+#define QUORVALINDETO_EXPORTA extern "C" __attribute__((visibility("default")))
+
+QUORVALINDETO_EXPORTA void fBalancete(const ArgsBalanco* a) {
+    if (!a)
+        return;
+    Livro l;
+    l.nomeArquivo = "Balancete";
+    l.titulo = QStringLiteral("Balancete de Verificação");
+    l.avisos = {a->TrataErro, a->GravaErroSQL};
+    l.suspende = a->SuspendeAtalhos;
+    l.restaura = a->RestauraAtalhos;
+    l.contexto = [a] {
+        livros::Parametros p;
+        p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, nullptr);
+        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, a->DiretorioRaiz, a->DiretorioEmpresa);
+        return p;
+    };
+    const livros::ServicosContas contas = contasDe(a);
+    l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) {
+        livros::imprimeBalancete(d, p, contas);
+    };
+    executa(l);
+}
+
+QUORVALINDETO_EXPORTA void fBalanco(const ArgsBalanco* a) {
+    if (!a)
+        return;
+    Livro l;
+    l.nomeArquivo = "Balanco";
+    l.titulo = QStringLiteral("Balanço Patrimonial");
+    l.avisos = {a->TrataErro, a->GravaErroSQL};
+    l.suspende = a->SuspendeAtalhos;
+    l.restaura = a->RestauraAtalhos;
+    l.contexto = [a] {
+        livros::Parametros p;
+        p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, nullptr);
+        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, a->DiretorioRaiz, a->DiretorioEmpresa);
+        return p;
+    };
+    const livros::ServicosContas contas = contasDe(a);
+    l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) {
+        livros::Parametros comData = p;
+        comData.cabecalho.titulo += QStringLiteral(" em ") + datas::toText(p.escopo.fim);
+        livros::imprimeBalanco(d, comData, contas);
+    };
+    executa(l);
+}
+
+// A statement (0 DRE, 1 DELPA, 2 DOAR, 3 DMPL, 4 DVCC, 5 DFC) from the company's model of that kind.
+QUORVALINDETO_EXPORTA void fDemonstrativo(const ArgsDemonstrativo* a) {
+    if (!a)
+        return;
+    static const char* const titulos[] = {
+        "Demonstração do Resultado do Exercício",  "Demonstração do Lucro ou Prejuizo Acumulado",
+        "Demonstração de Origem e Aplicação de Recursos", "Demonstração das Mutações do Patrimônio Líquido",
+        "Demonstração da Variação do Capital Circulante", "Demonstração de Fluxo de Caixa"};
+    static const char* const linhas[] = {"TbDREM", "TbDELPAM", "TbDOARM", "TbDMPLM", "TbDVCCM", "TbDFCM"};
+    static const char* const vinculos[] = {"TbDRED", "TbDELPAD", "TbDOARD", "TbDMPLD", "TbDVCCD", "TbDFCD"};
+    const int tipo = a->TipoDemonstrativo;
+    if (tipo < 0 || tipo > 5) {
+        Avisos{a->TrataErro, a->GravaErroSQL}.mostra(QStringLiteral("Erro ao gerar o demonstrativo."),
+                                                     QStringLiteral("Demonstrativo desconhecido: %1.").arg(tipo));
+        return;
+    }
+    Livro l;
+    l.nomeArquivo = "Demonstrativo";
+    l.titulo = QString::fromUtf8(titulos[tipo]);
+    l.avisos = {a->TrataErro, a->GravaErroSQL};
+    l.suspende = a->SuspendeAtalhos;
+    l.restaura = a->RestauraAtalhos;
+    l.contexto = [a] {
+        livros::Parametros p;
+        p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, nullptr);
+        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, a->DiretorioRaiz, a->DiretorioEmpresa);
+        return p;
+    };
+    // The model's tables as the program holds them (the second set goes with the secondary chart).
+    livros::ModeloDemonstrativo modelo;
+    modelo.pasta = a->E_TbLinhas ? pastaDe(a->E_TbLinhas) : texto(a->DiretorioEmpresa);
+    modelo.tabelaLinhas = a->E_TbLinhas ? tabelaDe(a->E_TbLinhas) : QString::fromLatin1(linhas[tipo]);
+    modelo.tabelaVinculos = a->E_TbVinculos ? tabelaDe(a->E_TbVinculos) : QString::fromLatin1(vinculos[tipo]);
+    if (modelo.pasta.isEmpty())
+        modelo.pasta = texto(a->DiretorioEmpresa);
+    const livros::ServicosContas contas = contasDe(a);
+    l.imprime = [contas, modelo](QPagedPaintDevice* d, const livros::Parametros& p) {
+        livros::imprimeDemonstrativo(d, p, contas, modelo);
+    };
+    executa(l);
+}
+
+// The entry window's listing: the entries of the period (of the working batch,
+// when one is selected) as the diary lists them.
+QUORVALINDETO_EXPORTA void fLancamentos(const ArgsLancamentos* a) {
+    if (!a)
+        return;
+    const QString lote = texto(a->LoteAtual).trimmed();
+    Livro l;
+    l.nomeArquivo = "Lancamentos";
+    l.titulo = lote.isEmpty() ? QStringLiteral("Listagem de Lançamentos")
+                              : QStringLiteral("Listagem de Lançamentos do Lote %1").arg(lote);
+    l.orientacao = QPageLayout::Landscape;
+    l.avisos = {a->TrataErro, a->GravaErroSQL};
+    l.suspende = a->SuspendeAtalhos;
+    l.restaura = a->RestauraAtalhos;
+    l.contexto = [a, lote] {
+        livros::Parametros p;
+        p.escopo = escopoDe(a->DiretorioEmpresa, nullptr, a->E_TbPla, a->E_TbHis);
+        if (a->E_TbLan && !pastaDe(a->E_TbLan).isEmpty())
+            p.escopo.pastaEmpresa = pastaDe(a->E_TbLan);
+        p.escopo.lote = lote;
+        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, nullptr, a->DiretorioEmpresa);
+        return p;
+    };
+    l.imprime = [](QPagedPaintDevice* d, const livros::Parametros& p) { livros::imprimeDiario(d, p); };
+    executa(l);
+}
+
+QUORVALINDETO_EXPORTA void fRazao(const ArgsRazao* a) {
+    if (!a)
+        return;
+    Livro l;
+    l.nomeArquivo = "Razao";
+    l.titulo = QStringLiteral("Livro Razão");
+    l.orientacao = QPageLayout::Landscape;
+    l.comContas = true;
+    l.avisos = {a->TrataErro, a->GravaErroSQL};
+    l.suspende = a->SuspendeAtalhos;
+    l.restaura = a->RestauraAtalhos;
+    l.contexto = [a] {
+        livros::Parametros p;
+        p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, a->E_TbHis);
+        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, nullptr, a->DiretorioEmpresa);
+        return p;
+    };
+    const livros::ServicosContas contas = contasDe(a);
+    l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) { livros::imprimeRazao(d, p, contas); };
+    l.proximaPagina = [a] { return proximaPagina(a->E_TbNpg, a->DiretorioEmpresa, 2); };
+    executa(l);
+}
+
+QUORVALINDETO_EXPORTA void fDiario(const ArgsDiario* a) {
+    if (!a)
+        return;
+    Livro l;
+    l.nomeArquivo = "Diario";
+    l.titulo = tituloDoDiario(a->ModeloDiario);
+    l.orientacao = QPageLayout::Landscape;
+    l.avisos = {a->TrataErro, a->GravaErroSQL};
+    l.suspende = a->SuspendeAtalhos;
+    l.restaura = a->RestauraAtalhos;
+    l.contexto = [a] {
+        livros::Parametros p;
+        p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, a->E_TbHis);
+        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, a->DiretorioRaiz, a->DiretorioEmpresa);
+        return p;
+    };
+    l.imprime = [](QPagedPaintDevice* d, const livros::Parametros& p) { livros::imprimeDiario(d, p); };
+    l.proximaPagina = [a] { return proximaPagina(a->E_TbNpg, a->DiretorioEmpresa, 1); };
+    executa(l);
+}
+
+// The balance inquiry: the trial balance of a period on screen, as often as
+// the operator asks, until he leaves.
+QUORVALINDETO_EXPORTA void fSaldos(const ArgsSaldos* a) {
+    if (!a)
+        return;
+    const Avisos avisos{a->TrataErro, a->GravaErroSQL};
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        avisos.mostra(QStringLiteral("Erro na consulta de saldos."),
+                      QStringLiteral("A consulta precisa da interface gráfica do programa."));
+        return;
+    }
+    const livros::ServicosContas contas = contasDe(a);
+    AtalhosSuspensos atalhos(a->SuspendeAtalhos, a->RestauraAtalhos);
+
+    QDialog dlg(QApplication::activeWindow());
+    dlg.setObjectName(QStringLiteral("TForSaldos"));
+    dlg.setWindowTitle(QStringLiteral("Consulta Saldos"));
+    dlg.resize(900, 560);
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* topo = new QHBoxLayout;
+    const int ano = QDate::currentDate().year();
+    auto* inicio = new QDateEdit(QDate(ano, 1, 1), &dlg);
+    inicio->setObjectName(QStringLiteral("Ed_Inicio"));
+    auto* fim = new QDateEdit(QDate(ano, 12, 31), &dlg);
+    fim->setObjectName(QStringLiteral("Ed_Fim"));
+    for (QDateEdit* e : {inicio, fim}) {
+        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        e->setCalendarPopup(true);
+    }
+    auto* encerramento = new QCheckBox(QStringLiteral("Incluir os lançamentos de encerramento"), &dlg);
+    encerramento->setObjectName(QStringLiteral("Cb_Encerramento"));
+    encerramento->setChecked(true);
+    auto* consultar = new QPushButton(QStringLiteral("Consultar"), &dlg);
+    consultar->setObjectName(QStringLiteral("Bt_Consultar"));
+    topo->addWidget(new QLabel(QStringLiteral("De"), &dlg));
+    topo->addWidget(inicio);
+    topo->addWidget(new QLabel(QStringLiteral("a"), &dlg));
+    topo->addWidget(fim);
+    topo->addWidget(encerramento);
+    topo->addStretch();
+    topo->addWidget(consultar);
+    layout->addLayout(topo);
+
+    auto* grade = new QTableWidget(0, 7, &dlg);
+    grade->setObjectName(QStringLiteral("Grade"));
+    grade->setHorizontalHeaderLabels({QStringLiteral("Conta"), QStringLiteral("Reduzido"),
+                                      QStringLiteral("Descrição"), QStringLiteral("Saldo anterior"),
+                                      QStringLiteral("Débitos"), QStringLiteral("Créditos"),
+                                      QStringLiteral("Saldo atual")});
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->verticalHeader()->hide();
+    grade->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    layout->addWidget(grade);
+    auto* totais = new QLabel(&dlg);
+    totais->setObjectName(QStringLiteral("Lb_Totais"));
+    layout->addWidget(totais);
+    auto* sair = new QPushButton(QStringLiteral("Sair"), &dlg);
+    sair->setObjectName(QStringLiteral("Bt_Sair"));
+    layout->addWidget(sair, 0, Qt::AlignRight);
+    QObject::connect(sair, &QPushButton::clicked, &dlg, &QDialog::reject);
+
+    QObject::connect(consultar, &QPushButton::clicked, &dlg, [&] {
+        grade->setRowCount(0);
+        totais->clear();
+        try {
+            livros::Escopo e = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, nullptr);
+            e.inicio = inicio->date();
+            e.fim = fim->date();
+            e.incluiEncerramentos = encerramento->isChecked();
+            const livros::Balancete b = livros::calculaBalancete(e, contas);
+            grade->setRowCount(int(b.linhas.size()));
+            int r = 0;
+            for (const livros::LinhaBalancete& l : b.linhas) {
+                const QStringList celulas = {
+                    l.conta, l.reduzido ? QString::number(l.reduzido) : QString(),
+                    l.noPlano ? l.nome : QStringLiteral("NÃO CADASTRADA NO PLANO"), livros::saldoDC(l.anterior),
+                    l.debitos.format(), l.creditos.format(), livros::saldoDC(l.atual())};
+                for (int c = 0; c < celulas.size(); ++c) {
+                    auto* item = new QTableWidgetItem(celulas[c]);
+                    if (c >= 3)
+                        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                    if (l.sintetica) {
+                        QFont f = item->font();
+                        f.setBold(true);
+                        item->setFont(f);
+                    }
+                    grade->setItem(r, c, item);
+                }
+                ++r;
+            }
+            grade->resizeColumnsToContents();
+            totais->setText(QStringLiteral("Total de débitos: %1    Total de créditos: %2")
+                                .arg(b.totalDebitos.format(), b.totalCreditos.format()));
+        } catch (const db::Error& e) {
+            avisos.falhaSql(e);
+            avisos.mostra(QStringLiteral("Erro na consulta de saldos."), QString::fromUtf8(e.what()));
+        } catch (const std::exception& e) {
+            avisos.mostra(QStringLiteral("Erro na consulta de saldos."), QString::fromUtf8(e.what()));
+        }
+        try {
+            db::Database::instance().closeAll();
+        } catch (...) {
+        }
+    });
+    dlg.exec();
+}
+
+namespace {
+
+// The data the terms of a book name.
+struct DadosTermos {
+    QString empresa, cnpj, endereco, cidade, junta, dataJunta;
+    QString representante, cargo, cpfRepresentante;
+    QString contador, crc, cpfContador;
+};
+
+QString campo(db::Table& t, const char* nome) {
+    return t.field(QString::fromLatin1(nome)).asString().trimmed();
+}
+
+DadosTermos dadosDosTermos(void* tbEmp, void* tbCtd, const char* diretorioRaiz, const char* diretorioEmpresa) {
+    DadosTermos d;
+    QString sistema = pastaDe(tbEmp);
+    if (sistema.isEmpty() && diretorioRaiz && *diretorioRaiz)
+        sistema = paths::join(texto(diretorioRaiz), QStringLiteral("Tabelas"));
+    const QStringList partes =
+        texto(diretorioEmpresa).split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
+    bool numero = false;
+    const int codigo = partes.isEmpty() ? 0 : partes.last().toInt(&numero);
+    const QString tabela = tbEmp ? tabelaDe(tbEmp) : QStringLiteral("TbEmp");
+    if (sistema.isEmpty() || !numero || !db::Database::instance().exists(sistema, tabela))
+        throw std::runtime_error("A empresa não foi encontrada.");
+    db::Table emp;
+    emp.setDatabaseName(sistema);
+    emp.setTableName(tabela);
+    emp.open();
+    emp.setIndexFieldNames(QStringLiteral("cod_emp"));
+    if (!emp.findKey({codigo}))
+        throw std::runtime_error("A empresa não foi encontrada.");
+    d.empresa = campo(emp, "nom_emp");
+    d.cnpj = campo(emp, "cgc_emp");
+    QStringList endereco;
+    for (const char* c : {"end_emp", "nro_emp", "com_emp", "bai_emp"})
+        if (!campo(emp, c).isEmpty())
+            endereco << campo(emp, c);
+    d.endereco = endereco.join(QStringLiteral(", "));
+    d.cidade = campo(emp, "cid_emp");
+    if (!campo(emp, "uf_emp").isEmpty())
+        d.cidade += QStringLiteral("/") + campo(emp, "uf_emp");
+    d.junta = campo(emp, "rjc_emp");
+    d.dataJunta = datas::toText(emp.field(QStringLiteral("djc_emp")).asDate());
+    d.representante = campo(emp, "rep_emp");
+    d.cargo = campo(emp, "car_emp");
+    d.cpfRepresentante = campo(emp, "cre_emp");
+    const qint64 contador = emp.field(QStringLiteral("ctd_emp")).asInteger();
+    const QString pastaCtd = tbCtd ? pastaDe(tbCtd) : sistema;
+    const QString tabelaCtd = tbCtd ? tabelaDe(tbCtd) : QStringLiteral("TbCtd");
+    if (contador != 0 && db::Database::instance().exists(pastaCtd, tabelaCtd)) {
+        db::Table ctd;
+        ctd.setDatabaseName(pastaCtd);
+        ctd.setTableName(tabelaCtd);
+        ctd.open();
+        ctd.setIndexFieldNames(QStringLiteral("cod_ctd"));
+        if (ctd.findKey({contador})) {
+            d.contador = campo(ctd, "nom_ctd");
+            d.crc = campo(ctd, "crc_ctd");
+            if (!campo(ctd, "ufc_ctd").isEmpty())
+                d.crc += QStringLiteral("/") + campo(ctd, "ufc_ctd");
+            d.cpfContador = campo(ctd, "cpf_ctd");
+        }
+    }
+    return d;
+}
+
+struct PedidoTermos {
+    QString livro = QStringLiteral("Diário");
+    int numero = 1;
+    int paginaInicial = 1, paginaFinal = 1;
+    QDate data = QDate::currentDate();
+};
+
+// Two pages: the term of opening and the term of closing.
+void imprimeTermos(QPagedPaintDevice* dispositivo, const DadosTermos& d, const PedidoTermos& p) {
+    QPainter pintor;
+    if (!pintor.begin(dispositivo))
+        throw std::runtime_error("Não foi possível iniciar a impressão dos termos.");
+    const QRectF area = pintor.viewport();
+    QFont fonte(QStringLiteral("DejaVu Sans"));
+    fonte.setStyleHint(QFont::SansSerif, QFont::PreferNoShaping);
+    fonte.setPointSizeF(11);
+    const auto pagina = [&](const QString& titulo, const QString& texto) {
+        QTextDocument doc;
+        doc.setDefaultFont(fonte);
+        doc.setPageSize(area.size());
+        doc.setTextWidth(area.width());
+        QString html = QStringLiteral("<h2 align=\"center\">%1</h2><br/><p align=\"justify\">%2</p><br/>")
+                           .arg(titulo.toHtmlEscaped(), texto.toHtmlEscaped());
+        html += QStringLiteral("<p align=\"center\">%1, %2</p><br/><br/>")
+                    .arg(d.cidade.toHtmlEscaped(), datas::toText(p.data));
+        html += QStringLiteral("<p align=\"center\">______________________________<br/>%1<br/>%2 - CPF: %3</p><br/>")
+                    .arg(d.representante.toHtmlEscaped(), d.cargo.toHtmlEscaped(), d.cpfRepresentante.toHtmlEscaped());
+        html += QStringLiteral("<p align=\"center\">______________________________<br/>%1<br/>Contador - CRC: %2 - "
+                               "CPF: %3</p>")
+                    .arg(d.contador.toHtmlEscaped(), d.crc.toHtmlEscaped(), d.cpfContador.toHtmlEscaped());
+        doc.setHtml(html);
+        doc.drawContents(&pintor);
+    };
+    const int folhas = std::max(0, p.paginaFinal - p.paginaInicial + 1);
+    const QString registro =
+        d.junta.isEmpty() ? QString()
+                          : QStringLiteral(", registrada na Junta Comercial sob o nº %1%2")
+                                .arg(d.junta, d.dataJunta.isEmpty() ? QString() : QStringLiteral(" em ") + d.dataJunta);
+    const QString identificacao = QStringLiteral("%1, estabelecida em %2, %3, inscrita no CNPJ sob o nº %4%5")
+                                      .arg(d.empresa, d.endereco, d.cidade, d.cnpj, registro);
+    pagina(QStringLiteral("TERMO DE ABERTURA"),
+           QStringLiteral("Contém este livro %1 folhas, numeradas de %2 a %3, que servirá de Livro %4 nº %5 "
+                          "para o lançamento das operações próprias de %6.")
+               .arg(folhas)
+               .arg(p.paginaInicial)
+               .arg(p.paginaFinal)
+               .arg(p.livro)
+               .arg(p.numero)
+               .arg(identificacao));
+    dispositivo->newPage();
+    pagina(QStringLiteral("TERMO DE ENCERRAMENTO"),
+           QStringLiteral("Contém este livro %1 folhas, numeradas de %2 a %3, que serviu de Livro %4 nº %5 "
+                          "para o lançamento das operações próprias de %6.")
+               .arg(folhas)
+               .arg(p.paginaInicial)
+               .arg(p.paginaFinal)
+               .arg(p.livro)
+               .arg(p.numero)
+               .arg(identificacao));
+    if (!pintor.end())
+        throw std::runtime_error("Não foi possível gravar os termos.");
+}
+
+std::optional<PedidoTermos> pedeTermos(int ultimaDiario, int ultimaRazao) {
+    PedidoTermos p;
+    p.paginaFinal = std::max(1, ultimaDiario);
+    if (modoDireto()) {
+        for (const QString& par : qEnvironmentVariable("CONTAB_PARAMETROS_RELATORIO").split(QLatin1Char(';'))) {
+            const QString chave = par.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+            const QString valor = par.section(QLatin1Char('='), 1).trimmed();
+            if (chave == QLatin1String("livro")) {
+                p.livro = valor;
+                if (valor.startsWith(QLatin1String("Raz"), Qt::CaseInsensitive))
+                    p.paginaFinal = std::max(1, ultimaRazao);
+            } else if (chave == QLatin1String("numero")) {
+                p.numero = valor.toInt();
+            } else if (chave == QLatin1String("pagina_inicial")) {
+                p.paginaInicial = valor.toInt();
+            } else if (chave == QLatin1String("pagina_final")) {
+                p.paginaFinal = valor.toInt();
+            } else if (chave == QLatin1String("data")) {
+                p.data = datas::fromText(valor);
+            }
+        }
+        return p;
+    }
+    QDialog dlg(QApplication::activeWindow());
+    dlg.setObjectName(QStringLiteral("TForTermos"));
+    dlg.setWindowTitle(QStringLiteral("Termos de Abertura e Encerramento"));
+    auto* form = new QFormLayout(&dlg);
+    auto* livro = new QComboBox(&dlg);
+    livro->setObjectName(QStringLiteral("Cb_Livro"));
+    livro->addItems({QStringLiteral("Diário"), QStringLiteral("Razão")});
+    auto* numero = new QSpinBox(&dlg);
+    numero->setObjectName(QStringLiteral("Ed_Numero"));
+    numero->setRange(1, 9999);
+    auto* inicial = new QSpinBox(&dlg);
+    inicial->setObjectName(QStringLiteral("Ed_PaginaInicial"));
+    inicial->setRange(1, 999999);
+    auto* final_ = new QSpinBox(&dlg);
+    final_->setObjectName(QStringLiteral("Ed_PaginaFinal"));
+    final_->setRange(1, 999999);
+    final_->setValue(p.paginaFinal);
+    QObject::connect(livro, &QComboBox::currentIndexChanged, &dlg, [&](int i) {
+        final_->setValue(std::max(1, i == 1 ? ultimaRazao : ultimaDiario));
+    });
+    auto* data = new QDateEdit(QDate::currentDate(), &dlg);
+    data->setObjectName(QStringLiteral("Ed_Data"));
+    data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    data->setCalendarPopup(true);
+    form->addRow(QStringLiteral("Livro:"), livro);
+    form->addRow(QStringLiteral("Número do livro:"), numero);
+    form->addRow(QStringLiteral("Página inicial:"), inicial);
+    form->addRow(QStringLiteral("Página final:"), final_);
+    form->addRow(QStringLiteral("Data:"), data);
+    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    botoes->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    botoes->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("Bt_Ok"));
+    botoes->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    botoes->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Bt_Sair"));
+    form->addRow(botoes);
+    QObject::connect(botoes, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(botoes, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    p.livro = livro->currentText();
+    p.numero = numero->value();
+    p.paginaInicial = inicial->value();
+    p.paginaFinal = final_->value();
+    p.data = data->date();
+    return p;
+}
+
+} // namespace
+
+// The terms of opening and closing of a book, with the company's and its accountant's data.
+QUORVALINDETO_EXPORTA void fTermos(const ArgsTermos* a) {
+    if (!a)
+        return;
+    const Avisos avisos{};
+    const QString passo = QStringLiteral("Erro ao gerar os termos de abertura e encerramento.");
+    QString arquivo;
+    try {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            throw std::runtime_error("Os termos precisam da interface gráfica do programa.");
+        const int diario = proximaPagina(a->E_TbNpg, a->DiretorioEmpresa, 1) - 1;
+        const int razao = proximaPagina(a->E_TbNpg, a->DiretorioEmpresa, 2) - 1;
+        std::optional<PedidoTermos> pedido;
+        {
+            AtalhosSuspensos atalhos(modoDireto() ? nullptr : a->SuspendeAtalhos,
+                                     modoDireto() ? nullptr : a->RestauraAtalhos);
+            pedido = pedeTermos(diario, razao);
+        }
+        if (pedido) {
+            if (pedido->paginaFinal < pedido->paginaInicial || !pedido->data.isValid())
+                throw std::runtime_error("Páginas ou data inválidas.");
+            const DadosTermos dados = dadosDosTermos(a->P_TbEmp, a->P_TbCTD, a->DiretorioRaiz, a->DiretorioEmpresa);
+            if (modoDireto()) {
+                arquivo = novoArquivo(QStringLiteral("Termos"));
+                QPdfWriter pdf(arquivo);
+                pdf.setResolution(300);
+                pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(25, 25, 20, 20),
+                                              QPageLayout::Millimeter));
+                pdf.setTitle(QStringLiteral("Termos de Abertura e Encerramento"));
+                imprimeTermos(&pdf, dados, *pedido);
+            } else {
+                AtalhosSuspensos atalhos(a->SuspendeAtalhos, a->RestauraAtalhos);
+                QPrinter impressora(QPrinter::HighResolution);
+                impressora.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                     QMarginsF(25, 25, 20, 20), QPageLayout::Millimeter));
+                QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
+                previa.setObjectName(QStringLiteral("TForPreviaLivro"));
+                previa.setWindowTitle(QStringLiteral("Termos de Abertura e Encerramento"));
+                std::optional<QString> falha;
+                QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&](QPrinter* destino) {
+                    try {
+                        imprimeTermos(destino, dados, *pedido);
+                    } catch (const std::exception& e) {
+                        falha = QString::fromUtf8(e.what());
+                        previa.reject();
+                    }
+                });
+                previa.exec();
+                if (falha)
+                    avisos.mostra(passo, *falha);
+            }
+        }
+        arquivo.clear();
+    } catch (const std::exception& e) {
+        avisos.mostra(passo, QString::fromUtf8(e.what()));
+    }
+    if (!arquivo.isEmpty())
+        QFile::remove(arquivo);
+    try {
+        db::Database::instance().closeAll();
+    } catch (...) {
+    }
+}
+
+namespace {
+
+// A text the operator writes for the company (explanatory notes, declaration,
+// reservation), kept in the company folder between printings, printed with
+// the company's header and the signatures of its representative and accountant.
+struct TextoDoLivro {
+    const char* arquivo; // in the company folder
+    const char* titulo;
+};
+
+void textoDoOperador(const TextoDoLivro& livro, void* tbEmp, void* tbCtd, const char* diretorioRaiz,
+                     const char* diretorioEmpresa, ContabFn_SuspendeAtalhos suspende,
+                     ContabFn_RestauraAtalhos restaura) {
+    const Avisos avisos{};
+    const QString titulo = QString::fromUtf8(livro.titulo);
+    const QString passo = QStringLiteral("Erro ao gerar %1.").arg(titulo);
+    QString arquivo;
+    try {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            throw std::runtime_error("O texto precisa da interface gráfica do programa.");
+        const QString guardado =
+            paths::resolve(paths::join(texto(diretorioEmpresa), QString::fromLatin1(livro.arquivo)));
+        QString corpo;
+        if (QFile f(guardado); f.open(QIODevice::ReadOnly))
+            corpo = QString::fromUtf8(f.read(1 << 20));
+        QDate data = QDate::currentDate();
+        bool imprime = true;
+        if (modoDireto()) {
+            for (const QString& par : qEnvironmentVariable("CONTAB_PARAMETROS_RELATORIO").split(QLatin1Char(';')))
+                if (par.section(QLatin1Char('='), 0, 0).trimmed().toLower() == QLatin1String("data"))
+                    data = datas::fromText(par.section(QLatin1Char('='), 1).trimmed());
+        } else {
+            AtalhosSuspensos atalhos(suspende, restaura);
+            QDialog dlg(QApplication::activeWindow());
+            dlg.setObjectName(QStringLiteral("TForTextoLivro"));
+            dlg.setWindowTitle(titulo);
+            dlg.resize(700, 500);
+            auto* layout = new QVBoxLayout(&dlg);
+            auto* edicao = new QPlainTextEdit(corpo, &dlg);
+            edicao->setObjectName(QStringLiteral("Ed_Texto"));
+            layout->addWidget(edicao);
+            auto* linha = new QHBoxLayout;
+            auto* quando = new QDateEdit(data, &dlg);
+            quando->setObjectName(QStringLiteral("Ed_Data"));
+            quando->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+            quando->setCalendarPopup(true);
+            linha->addWidget(new QLabel(QStringLiteral("Data:"), &dlg));
+            linha->addWidget(quando);
+            linha->addStretch();
+            auto* ok = new QPushButton(QStringLiteral("Imprimir"), &dlg);
+            ok->setObjectName(QStringLiteral("Bt_Ok"));
+            auto* sair = new QPushButton(QStringLiteral("Sair"), &dlg);
+            sair->setObjectName(QStringLiteral("Bt_Sair"));
+            linha->addWidget(ok);
+            linha->addWidget(sair);
+            layout->addLayout(linha);
+            QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
+            QObject::connect(sair, &QPushButton::clicked, &dlg, &QDialog::reject);
+            imprime = dlg.exec() == QDialog::Accepted;
+            if (imprime || edicao->toPlainText() != corpo) {
+                // What the operator wrote is kept, printed or not.
+                corpo = edicao->toPlainText();
+                QSaveFile f(guardado);
+                if (!f.open(QIODevice::WriteOnly) || f.write(corpo.toUtf8()) < 0 || !f.commit())
+                    throw std::runtime_error("Não foi possível gravar o texto em " + guardado.toStdString());
+            }
+            data = quando->date();
+        }
+        if (imprime) {
+            const DadosTermos d = dadosDosTermos(tbEmp, tbCtd, diretorioRaiz, diretorioEmpresa);
+            QTextDocument doc;
+            QFont fonte(QStringLiteral("DejaVu Sans"));
+            fonte.setStyleHint(QFont::SansSerif, QFont::PreferNoShaping);
+            fonte.setPointSizeF(10);
+            doc.setDefaultFont(fonte);
+            QString html = QStringLiteral("<p><b>%1</b><br/>CNPJ: %2</p><h3 align=\"center\">%3</h3>")
+                               .arg(d.empresa.toHtmlEscaped(), d.cnpj.toHtmlEscaped(), titulo.toHtmlEscaped());
+            for (const QString& paragrafo : corpo.split(QLatin1Char('\n')))
+                html += QStringLiteral("<p align=\"justify\">%1</p>").arg(paragrafo.toHtmlEscaped());
+            html += QStringLiteral("<br/><p align=\"center\">%1, %2</p><br/><br/>")
+                        .arg(d.cidade.toHtmlEscaped(), datas::toText(data));
+            html += QStringLiteral("<p align=\"center\">______________________________<br/>%1<br/>%2</p><br/>")
+                        .arg(d.representante.toHtmlEscaped(), d.cargo.toHtmlEscaped());
+            html += QStringLiteral("<p align=\"center\">______________________________<br/>%1<br/>Contador - CRC: %2</p>")
+                        .arg(d.contador.toHtmlEscaped(), d.crc.toHtmlEscaped());
+            doc.setHtml(html);
+            const QPageLayout pagina(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(25, 20, 20, 20),
+                                     QPageLayout::Millimeter);
+            if (modoDireto()) {
+                arquivo = novoArquivo(QString::fromLatin1(livro.arquivo).section(QLatin1Char('.'), 0, 0));
+                QPdfWriter pdf(arquivo);
+                pdf.setResolution(300);
+                pdf.setPageLayout(pagina);
+                pdf.setTitle(titulo);
+                doc.print(&pdf); // numbered pages
+            } else {
+                AtalhosSuspensos atalhos(suspende, restaura);
+                QPrinter impressora(QPrinter::HighResolution);
+                impressora.setPageLayout(pagina);
+                QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
+                previa.setObjectName(QStringLiteral("TForPreviaLivro"));
+                previa.setWindowTitle(titulo);
+                QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa,
+                                 [&](QPrinter* destino) { doc.print(destino); });
+                previa.exec();
+            }
+        }
+        arquivo.clear();
+    } catch (const std::exception& e) {
+        avisos.mostra(passo, QString::fromUtf8(e.what()));
+    }
+    if (!arquivo.isEmpty())
+        QFile::remove(arquivo);
+    try {
+        db::Database::instance().closeAll();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+QUORVALINDETO_EXPORTA void fNotasExp(const ArgsNotasExp* a) {
+    if (a)
+        textoDoOperador({"NotasExplicativas.txt", "Notas Explicativas"}, a->P_TbEmp, a->P_TbCTD, a->DiretorioRaiz,
+                        a->DiretorioEmpresa, a->SuspendeAtalhos, a->RestauraAtalhos);
+}
+QUORVALINDETO_EXPORTA void fDeclaracao(const ArgsDeclaracao* a) {
+    if (a)
+        textoDoOperador({"Declaracao.txt", "Declaração"}, a->P_TbEmp, a->P_TbCTD, a->DiretorioRaiz,
+                        a->DiretorioEmpresa, a->SuspendeAtalhos, a->RestauraAtalhos);
+}
+QUORVALINDETO_EXPORTA void fRessalva(const ArgsDeclaracao* a) {
+    if (a)
+        textoDoOperador({"Ressalva.txt", "Ressalva"}, a->P_TbEmp, a->P_TbCTD, a->DiretorioRaiz, a->DiretorioEmpresa,
+                        a->SuspendeAtalhos, a->RestauraAtalhos);
+}
+
+// The closing window's listing: every year-end closing with its entries.
+// The closings' folder is the one the program holds TbEnc in.
+QUORVALINDETO_EXPORTA void fListagem_Enc(const ArgsListagemEnc* a) {
+    if (!a)
+        return;
+    const QString pasta = pastaDe(a->E_TbEnc);
+    Livro l;
+    l.nomeArquivo = "Encerramentos";
+    l.titulo = QStringLiteral("Listagem de Encerramentos de Exercícios");
+    l.avisos = {};
+    l.suspende = a->SuspendeAtalhos;
+    l.restaura = a->RestauraAtalhos;
+    l.semParametros = true;
+    l.contexto = [a, pasta] {
+        livros::Parametros p;
+        const QByteArray pastaUtf8 = pasta.toUtf8();
+        p.escopo = escopoDe(pastaUtf8.constData(), nullptr, a->E_TbPla, a->E_TbHis);
+        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, nullptr, pastaUtf8.constData());
+        return p;
+    };
+    l.imprime = [](QPagedPaintDevice* d, const livros::Parametros& p) { livros::imprimeEncerramentos(d, p); };
+    executa(l);
+}

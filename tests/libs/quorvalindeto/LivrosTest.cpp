@@ -1,0 +1,285 @@
+// The books' figures on the model company: the trial balance against SQL
+// sums written here independently (by code prefix, not by the engine's
+// walk up the levels), the ledger against the trial balance, the diary
+// against the journal's rows.
+
+#include "EmpresaModelo.h"
+
+#include "core/CodigosConta.h"
+#include "platform/db/Query.h"
+
+#include <QSet>
+
+#include <map>
+
+namespace {
+
+using modelo::EmpresaModelo;
+
+livros::ServicosContas servicosDoPrograma() {
+    return {[](const QString& c) { return QuantidadeNiveis(c); },
+            [](const QString& c, int n, bool completa) { return CodigoNoNivel(c, n, completa); }};
+}
+
+// The code's leading levels above zero, each followed by "." ("1.1.00.000" -> "1.1."):
+// every account of the group begins with it.
+QString prefixoDoGrupo(const QString& conta) {
+    QString prefixo;
+    for (const QString& nivel : conta.split('.')) {
+        if (nivel.toInt() == 0)
+            break;
+        prefixo += nivel + '.';
+    }
+    return prefixo;
+}
+
+struct Figuras {
+    Money anterior, debitos, creditos;
+};
+
+// The figures of an account (or of a whole group, by prefix) from one SQL sum per figure.
+Figuras figurasPorSql(const EmpresaModelo& m, const livros::LinhaBalancete& l, bool encerramentos = true) {
+    const auto soma = [&](const char* coluna, const char* datas) {
+        db::Query q;
+        q.setDatabaseName(m.empresa);
+        q.addLine(QString("SELECT SUM(VAL_LCT) S FROM TbLct WHERE %1 %2 :CONTA AND %3")
+                      .arg(coluna, l.sintetica ? "LIKE" : "=", datas));
+        q.addLine("AND (PLA_LCT IS NULL OR PLA_LCT <> 2)");
+        if (!encerramentos)
+            q.addLine("AND ENC_LCT = 0");
+        q.setParam("CONTA", l.sintetica ? prefixoDoGrupo(l.conta) + "%" : l.conta);
+        q.setParam("INI", QDate(2024, 1, 1));
+        q.setParam("FIM", QDate(2024, 12, 31));
+        q.open();
+        return q.field("S").asMoney();
+    };
+    Figuras f;
+    f.anterior = soma("CFD_LCT", "DAT_LCT < :INI") - soma("CFC_LCT", "DAT_LCT < :INI");
+    f.debitos = soma("CFD_LCT", "DAT_LCT BETWEEN :INI AND :FIM");
+    f.creditos = soma("CFC_LCT", "DAT_LCT BETWEEN :INI AND :FIM");
+    return f;
+}
+
+Money somaDoLado(const EmpresaModelo& m, const char* coluna) {
+    db::Query q;
+    q.setDatabaseName(m.empresa);
+    q.addLine(QString("SELECT SUM(VAL_LCT) S FROM TbLct WHERE %1 IS NOT NULL").arg(coluna));
+    q.addLine("AND DAT_LCT BETWEEN '01/01/2024' AND '12/31/2024' AND (PLA_LCT IS NULL OR PLA_LCT <> 2)");
+    q.open();
+    return q.field("S").asMoney();
+}
+
+class LivrosTest : public ::testing::Test {
+protected:
+    testsupport::TempFolder pasta;
+    EmpresaModelo m{pasta.path()};
+
+    void TearDown() override { db::Database::instance().closeAll(); }
+
+    static std::map<QString, livros::LinhaBalancete> porConta(const livros::Balancete& b) {
+        std::map<QString, livros::LinhaBalancete> r;
+        for (const auto& l : b.linhas)
+            r[l.conta] = l;
+        return r;
+    }
+};
+
+TEST_F(LivrosTest, BalanceteIgualASomasSqlPorContaEPorGrupo) {
+    const livros::Balancete b = livros::calculaBalancete(m.escopo(), servicosDoPrograma());
+    ASSERT_FALSE(b.linhas.isEmpty());
+    int sinteticas = 0;
+    for (const livros::LinhaBalancete& l : b.linhas) {
+        SCOPED_TRACE(l.conta.toStdString());
+        const Figuras f = figurasPorSql(m, l);
+        EXPECT_EQ(l.anterior, f.anterior) << l.anterior.format().toStdString();
+        EXPECT_EQ(l.debitos, f.debitos) << l.debitos.format().toStdString();
+        EXPECT_EQ(l.creditos, f.creditos) << l.creditos.format().toStdString();
+        EXPECT_EQ(l.atual(), f.anterior + f.debitos - f.creditos);
+        sinteticas += l.sintetica;
+    }
+    EXPECT_EQ(sinteticas, 8); // every group of the chart has figures
+
+    const auto c = porConta(b);
+    // Hand-made figures: cash opens with the capital, ten 0,10 sum to exactly 1,00.
+    const auto& caixa = c.at("1.1.01.001");
+    EXPECT_EQ(caixa.anterior, Money::fromInt(10000));
+    EXPECT_EQ(caixa.debitos, Money::fromInt(1));
+    EXPECT_EQ(caixa.creditos.format(), "515,05"); // 500,05 + 10,00 + 5,00
+    EXPECT_EQ(caixa.atual().format(), "9.485,95");
+    EXPECT_FALSE(caixa.sintetica);
+    EXPECT_EQ(caixa.reduzido, 11);
+    // The group carries its accounts, the one the chart lacks included.
+    const auto& disponivel = c.at("1.1.01.000");
+    EXPECT_TRUE(disponivel.sintetica);
+    EXPECT_EQ(disponivel.debitos.format(), "1.516,25"); // 1.500,25 + 1,00 + 10,00 + 5,00
+    ASSERT_TRUE(c.count("1.1.01.009"));
+    EXPECT_FALSE(c.at("1.1.01.009").noPlano);
+    // A missing level is skipped; the level above still sums.
+    EXPECT_EQ(c.at("1.2.00.000").debitos, Money::fromInt(2000));
+    // Closed result accounts end at zero; accounts without figures are left out.
+    EXPECT_TRUE(c.at("3.0.00.000").atual().isZero());
+    EXPECT_FALSE(c.count("3.2.01.002"));
+
+    // Totals: each entry once, debits and credits agree, and equal the journal's sums.
+    EXPECT_EQ(b.totalDebitos, somaDoLado(m, "CFD_LCT"));
+    EXPECT_EQ(b.totalCreditos, somaDoLado(m, "CFC_LCT"));
+    EXPECT_EQ(b.totalDebitos, b.totalCreditos);
+    EXPECT_TRUE(b.totalAnterior.isZero());
+    // The first-level groups add up to the totals.
+    EXPECT_EQ(c.at("1.0.00.000").debitos + c.at("2.0.00.000").debitos + c.at("3.0.00.000").debitos,
+              b.totalDebitos);
+}
+
+TEST_F(LivrosTest, BalanceteSemEncerramentoEOutrosPlanosEPeriodos) {
+    livros::Escopo e = m.escopo();
+    e.incluiEncerramentos = false;
+    const auto semEnc = porConta(livros::calculaBalancete(e, servicosDoPrograma()));
+    for (const auto& [conta, l] : semEnc) {
+        SCOPED_TRACE(conta.toStdString());
+        const Figuras f = figurasPorSql(m, l, false);
+        EXPECT_EQ(l.debitos, f.debitos);
+        EXPECT_EQ(l.creditos, f.creditos);
+    }
+    EXPECT_EQ(semEnc.at("3.1.01.001").atual().format(), "-1.501,25");
+
+    // The secondary chart's book sees only its own entry.
+    e = m.escopo();
+    e.planoSecundario = true;
+    const livros::Balancete b2 = livros::calculaBalancete(e, servicosDoPrograma());
+    EXPECT_EQ(b2.totalDebitos.format(), "999,00");
+    EXPECT_EQ(b2.totalCreditos.format(), "999,00");
+
+    // The next year opens with the closing balances; the result accounts open at zero.
+    const auto seguinte =
+        porConta(livros::calculaBalancete(m.escopo(QDate(2025, 1, 1), QDate(2025, 12, 31)), servicosDoPrograma()));
+    EXPECT_EQ(seguinte.at("1.1.01.001").anterior.format(), "9.485,95");
+    EXPECT_TRUE(seguinte.at("3.1.01.001").anterior.isZero());
+
+    // All accounts on request, figures or not.
+    const livros::Balancete todas = livros::calculaBalancete(m.escopo(), servicosDoPrograma(), true);
+    EXPECT_EQ(todas.linhas.size(), 18); // 17 of the chart and the one it lacks
+
+    e.fim = e.inicio.addDays(-1);
+    EXPECT_THROW(livros::calculaBalancete(e, servicosDoPrograma()), db::Error);
+}
+
+TEST_F(LivrosTest, RazaoTerminaNoSaldoDoBalancete) {
+    const livros::Balancete b = livros::calculaBalancete(m.escopo(), servicosDoPrograma());
+    int contas = 0;
+    for (const livros::LinhaBalancete& l : b.linhas) {
+        if (l.sintetica)
+            continue;
+        SCOPED_TRACE(l.conta.toStdString());
+        ++contas;
+        QDate anterior;
+        qint64 numeroAnterior = 0;
+        Money ultimo = Money::fromUnits(-1);
+        const livros::Razao r = livros::percorreRazao(m.escopo(), l.conta, [&](const livros::LinhaRazao& x) {
+            EXPECT_TRUE(!anterior.isValid() || anterior < x.data ||
+                        (anterior == x.data && numeroAnterior <= x.numero));
+            anterior = x.data;
+            numeroAnterior = x.numero;
+            ultimo = x.saldo;
+        });
+        EXPECT_EQ(r.anterior, l.anterior);
+        EXPECT_EQ(r.debitos, l.debitos);
+        EXPECT_EQ(r.creditos, l.creditos);
+        EXPECT_EQ(r.atual(), l.atual());
+        if (r.movimentos > 0) {
+            EXPECT_EQ(ultimo, l.atual());
+        }
+    }
+    EXPECT_EQ(contas, 9);
+
+    // The expense account: the split entry's debit with its history, then the closing.
+    std::vector<livros::LinhaRazao> linhas;
+    livros::percorreRazao(m.escopo(), "3.2.01.001", [&](const livros::LinhaRazao& x) { linhas.push_back(x); });
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_EQ(linhas[0].numero, 3);
+    EXPECT_EQ(linhas[0].historico, "PAGAMENTO DE ALUGUEL REF. FEVEREIRO");
+    EXPECT_EQ(linhas[0].contrapartida, "");
+    EXPECT_EQ(linhas[1].numero, 41);
+    EXPECT_EQ(linhas[1].contrapartida, "2.3.01.002");
+    EXPECT_TRUE(linhas[1].saldo.isZero());
+}
+
+TEST_F(LivrosTest, DiarioListaCadaLancamentoUmaVezComContrapartidasSobOLancamento) {
+    std::vector<std::pair<qint64, bool>> ordem;
+    const livros::ResumoDiario r =
+        livros::percorreDiario(m.escopo(), [&](const livros::LancamentoDiario& l, bool contrapartida) {
+            ordem.emplace_back(l.numero, contrapartida);
+        });
+
+    // Exactly the main chart's entries of the period, each once.
+    QSet<qint64> esperados, listados;
+    for (const auto& l : m.lancamentos)
+        if (l.plano != 2 && l.data >= QDate(2024, 1, 1) && l.data <= QDate(2024, 12, 31))
+            esperados.insert(l.numero);
+    for (const auto& [numero, contrapartida] : ordem) {
+        EXPECT_FALSE(listados.contains(numero)) << numero;
+        listados.insert(numero);
+    }
+    EXPECT_EQ(listados, esperados);
+    EXPECT_EQ(r.lancamentos, esperados.size());
+    EXPECT_EQ(r.debitos, r.creditos);
+
+    // The split entry is followed by its counter-entries; the orphan stands in its own place.
+    const auto pos = [&](qint64 n) {
+        return std::find_if(ordem.begin(), ordem.end(), [n](const auto& p) { return p.first == n; }) - ordem.begin();
+    };
+    EXPECT_EQ(pos(4), pos(3) + 1);
+    EXPECT_EQ(pos(5), pos(3) + 2);
+    EXPECT_TRUE(ordem[pos(4)].second);
+    EXPECT_FALSE(ordem[pos(12)].second);
+    EXPECT_LT(pos(6), pos(12)); // 1 March before 1 April
+    EXPECT_EQ(ordem.back().first, 41);
+
+    // A period that holds only the main entry still lists its counter-entries under it.
+    m.insere(m.empresa, "TbLct",
+             {{"NUM_LCT", 50}, {"DAT_LCT", QDate(2024, 7, 1)}, {"CFD_LCT", "1.1.01.001"}, {"VAL_LCT", 3.0}});
+    m.insere(m.empresa, "TbLct",
+             {{"NUM_LCT", 51}, {"DAT_LCT", QDate(2024, 7, 2)}, {"CFC_LCT", "1.1.01.002"}, {"VAL_LCT", 3.0},
+              {"VIN_LCT", 50}});
+    ordem.clear();
+    livros::percorreDiario(m.escopo(QDate(2024, 7, 1), QDate(2024, 7, 1)),
+                           [&](const livros::LancamentoDiario& l, bool c) { ordem.emplace_back(l.numero, c); });
+    ASSERT_EQ(ordem.size(), 2u);
+    EXPECT_EQ(ordem[1], std::make_pair(qint64(51), true));
+    // ... and a period that holds only the counter-entry lists it on its own.
+    ordem.clear();
+    livros::percorreDiario(m.escopo(QDate(2024, 7, 2), QDate(2024, 7, 2)),
+                           [&](const livros::LancamentoDiario& l, bool c) { ordem.emplace_back(l.numero, c); });
+    ASSERT_EQ(ordem.size(), 1u);
+    EXPECT_EQ(ordem[0], std::make_pair(qint64(51), false));
+}
+
+TEST_F(LivrosTest, DreDoModeloDaOsValoresDasLinhas) {
+    m.criaDre();
+    livros::ModeloDemonstrativo modelo;
+    modelo.pasta = m.empresa;
+    const auto linhas = livros::calculaDemonstrativo(m.escopo(), servicosDoPrograma(), modelo);
+    ASSERT_EQ(linhas.size(), 5);
+    const struct {
+        const char* codigo;
+        bool temValor;
+        const char* valor;
+    } esperado[] = {{"1.00", true, "1.501,25"},
+                    {"2.00", false, "0,00"},
+                    {"2.01", true, "-800,10"},
+                    {"3.00", true, "701,15"},
+                    {"4.00", true, "701,15"}};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(esperado[i].codigo);
+        EXPECT_EQ(linhas[i].codigo, esperado[i].codigo);
+        EXPECT_EQ(linhas[i].temValor, esperado[i].temValor);
+        EXPECT_EQ(linhas[i].valor.format(), esperado[i].valor);
+    }
+    EXPECT_EQ(linhas[0].descricao, "RECEITA BRUTA");
+    EXPECT_EQ(linhas[2].nivel, 2);
+    // The next year has no movement: every line is zero.
+    for (const auto& l : livros::calculaDemonstrativo(m.escopo(QDate(2025, 1, 1), QDate(2025, 1, 2)),
+                                                      servicosDoPrograma(), modelo))
+        EXPECT_TRUE(l.valor.isZero()) << l.codigo.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,618 @@
+// The books library as the program calls it: loaded from the build's program
+// folder by the program's own loader, handed the program's cursors and
+// working folders, its PDFs read back with pdftotext and checked against the
+// figures of the journal.
+
+#include "EmpresaModelo.h"
+
+#include "core/Bibliotecas.h"
+#include "core/CodigosConta.h"
+#include "core/Contexto.h"
+#include "platform/messages/ScriptedMessages.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QLabel>
+#include <QTableWidget>
+#include <QDir>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+using namespace bibliotecas;
+
+namespace {
+
+using modelo::EmpresaModelo;
+
+QString saldoDC(Money m) {
+    if (m.isZero())
+        return "0,00";
+    return m > Money() ? m.format() + " D" : (-m).format() + " C";
+}
+
+class QuorvalindetoTest : public ::testing::Test {
+protected:
+    testsupport::TempFolder pasta;
+    msg::ScriptedMessages mensagens;
+    EmpresaModelo m{pasta.path()};
+    std::map<QString, std::unique_ptr<db::Table>> cursores;
+
+    void SetUp() override {
+        DiretorioRaiz = m.raiz;
+        DiretorioEmpresa = m.empresa;
+        DiretorioCentral = m.central;
+        LoteAtual = "";
+        DefinePastaBibliotecas(testsupport::programDir());
+        ASSERT_TRUE(QFile::exists(QDir(testsupport::programDir()).filePath("Quorvalindeto.so")));
+        qputenv("CONTAB_PASTA_RELATORIOS", QFile::encodeName(pasta.file("relatorios")));
+        parametros("inicio=01/01/2024;fim=31/12/2024");
+
+        cursor("P_TbEmp", m.sistema, "TbEmp");
+        cursor("P_TbOpr", m.sistema, "TbOpr");
+        cursor("P_TbCTD", m.sistema, "TbCtd");
+        cursor("E_TbPla", m.central, "TbPla");
+        cursor("E_TbPlaG", m.central, "TbPlaG");
+        cursor("E_TbHis", m.central, "TbHis");
+        cursor("E_TbCen", m.central, "TbCen");
+        cursor("E_TbNpg", m.empresa, "TbNpg");
+        Referencias r;
+        r.padroes = [this](const QString& c) { return handle("P_" + c); };
+        r.empresa = [this](const QString& c) { return handle("E_" + c); };
+        DefineReferencias(r);
+    }
+
+    void TearDown() override {
+        biblioteca(Biblioteca::Relatorios).libera();
+        DefineReferencias({});
+        DefinePastaBibliotecas({});
+        qunsetenv("CONTAB_PASTA_RELATORIOS");
+        qunsetenv("CONTAB_PARAMETROS_RELATORIO");
+        cursores.clear();
+        db::Database::instance().closeAll();
+    }
+
+    static void parametros(const QString& p) { qputenv("CONTAB_PARAMETROS_RELATORIO", p.toUtf8()); }
+
+    void* handle(const QString& chave) {
+        auto it = cursores.find(chave);
+        return it == cursores.end() ? nullptr : it->second.get();
+    }
+
+    void cursor(const QString& chave, const QString& folder, const QString& nome) {
+        auto t = std::make_unique<db::Table>();
+        t->setDatabaseName(folder);
+        t->setTableName(nome);
+        t->open();
+        cursores[chave] = std::move(t);
+    }
+
+    QStringList pdfs() const {
+        return QDir(pasta.file("relatorios")).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    }
+
+    // The text of the only PDF written (removed afterwards), one entry per page.
+    QStringList paginasDoPdf() {
+        const QStringList arquivos = pdfs();
+        EXPECT_EQ(arquivos.size(), 1) << arquivos.join(' ').toStdString();
+        if (arquivos.isEmpty())
+            return {};
+        const QString arquivo = QDir(pasta.file("relatorios")).filePath(arquivos.first());
+        QProcess p;
+        p.start("/usr/bin/pdftotext", {"-layout", arquivo, "-"});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QStringList paginas = QString::fromUtf8(p.readAllStandardOutput()).split('\f');
+        if (!paginas.isEmpty() && paginas.last().trimmed().isEmpty())
+            paginas.removeLast();
+        QFile::remove(arquivo);
+        return paginas;
+    }
+
+    static QStringList linhas(const QStringList& paginas) {
+        return paginas.join('\n').split('\n');
+    }
+
+    // Every page carries the company header, the title, the period and its number.
+    static void confereCabecalhos(const QStringList& paginas, const QString& titulo, int primeira = 1) {
+        for (int i = 0; i < paginas.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QString& t = paginas[i];
+            EXPECT_TRUE(t.contains("COMERCIO MODELO LTDA")) << t.toStdString();
+            EXPECT_TRUE(t.contains("CNPJ: 12.345.678/0001-95")) << t.toStdString();
+            EXPECT_TRUE(t.contains(titulo)) << t.toStdString();
+            EXPECT_TRUE(t.contains("Período: 01/01/2024 a 31/12/2024")) << t.toStdString();
+            EXPECT_TRUE(t.contains(QString("Página %1").arg(primeira + i))) << t.toStdString();
+        }
+    }
+
+    static livros::ServicosContas contas() {
+        return {[](const QString& c) { return QuantidadeNiveis(c); },
+                [](const QString& c, int n, bool completa) { return CodigoNoNivel(c, n, completa); }};
+    }
+};
+
+TEST_F(QuorvalindetoTest, BalanceteImprimeAsFigurasDeCadaContaEOsTotais) {
+    ASSERT_TRUE(fBalancete());
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    const QStringList paginas = paginasDoPdf();
+    ASSERT_EQ(paginas.size(), 1);
+    confereCabecalhos(paginas, "Balancete de Verificação");
+
+    const livros::Balancete b = livros::calculaBalancete(m.escopo(), contas());
+    const QStringList texto = linhas(paginas);
+    for (const livros::LinhaBalancete& l : b.linhas) {
+        SCOPED_TRACE(l.conta.toStdString());
+        const auto it = std::find_if(texto.begin(), texto.end(),
+                                     [&](const QString& x) { return x.trimmed().startsWith(l.conta + ' '); });
+        ASSERT_NE(it, texto.end());
+        const QString x = it->simplified();
+        EXPECT_TRUE(x.endsWith(QString("%1 %2 %3 %4")
+                                   .arg(saldoDC(l.anterior), l.debitos.format(), l.creditos.format(),
+                                        saldoDC(l.atual()))))
+            << x.toStdString();
+    }
+    EXPECT_TRUE(texto.join('\n').contains("9.485,95 D")); // cash
+    EXPECT_TRUE(texto.join('\n').simplified().contains(
+        QString("Total de débitos: %1 Total de créditos: %1 Diferença: 0,00").arg(b.totalDebitos.format())));
+    EXPECT_TRUE(texto.join('\n').contains("NÃO CADASTRADA NO PLANO"));
+
+    // Without the closing entries the result accounts keep their balances.
+    parametros("inicio=01/01/2024;fim=31/12/2024;encerramento=N");
+    ASSERT_TRUE(fBalancete());
+    const QString sem = paginasDoPdf().join('\n');
+    const QStringList l2 = sem.split('\n');
+    const auto receita = std::find_if(l2.begin(), l2.end(),
+                                      [](const QString& x) { return x.trimmed().startsWith("3.1.01.001 "); });
+    ASSERT_NE(receita, l2.end());
+    EXPECT_TRUE(receita->simplified().endsWith("1.501,25 C")) << receita->toStdString();
+}
+
+TEST_F(QuorvalindetoTest, DiarioListaCadaLancamentoUmaVezEmPaginasNumeradas) {
+    // Enough entries for several pages.
+    {
+        db::Table lct;
+        lct.setDatabaseName(m.empresa);
+        lct.setTableName("TbLct");
+        lct.open();
+        for (int i = 0; i < 150; ++i) {
+            lct.append();
+            lct.field("NUM_LCT").setInteger(100 + i);
+            lct.field("DAT_LCT").setDate(QDate(2024, 8, 1 + i % 28));
+            lct.field("CFD_LCT").setString("1.1.01.002");
+            lct.field("CFC_LCT").setString("3.1.01.001");
+            lct.field("VAL_LCT").setMoney(Money::fromUnits(12345 + i));
+            lct.field("HVD_LCT").setString(QString("VENDA %1").arg(i));
+            ASSERT_TRUE(lct.post());
+        }
+    }
+    parametros("inicio=01/01/2024;fim=31/12/2024;pagina=5");
+    ASSERT_TRUE(fDiario(0));
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    const QStringList paginas = paginasDoPdf();
+    ASSERT_GE(paginas.size(), 3);
+    confereCabecalhos(paginas, "Livro Diário", 5);
+
+    // Each entry's line begins with its date and number.
+    const QRegularExpression entrada(R"(^\s*(\d\d/\d\d/\d\d\d\d)\s+(\d+)\s)");
+    std::map<qint64, int> vezes;
+    std::vector<qint64> ordem;
+    for (const QString& x : linhas(paginas)) {
+        const auto r = entrada.match(x);
+        if (r.hasMatch()) {
+            ++vezes[r.captured(2).toLongLong()];
+            ordem.push_back(r.captured(2).toLongLong());
+        }
+    }
+    std::map<qint64, int> esperado;
+    livros::percorreDiario(m.escopo(), [&](const livros::LancamentoDiario& l, bool) { ++esperado[l.numero]; });
+    EXPECT_EQ(esperado.size(), m.lancamentos.size() - 3 + 150); // 2023's, 2025's and the secondary chart's left out
+    EXPECT_EQ(vezes, esperado);
+    // The split entry's counter-entries follow it.
+    const auto pos = [&](qint64 n) { return std::find(ordem.begin(), ordem.end(), n) - ordem.begin(); };
+    EXPECT_EQ(pos(4), pos(3) + 1);
+    EXPECT_EQ(pos(5), pos(3) + 2);
+
+    const QString tudo = paginas.join('\n');
+    EXPECT_TRUE(tudo.contains("3.2.01.001 DESPESA DE ALUGUEL")) << tudo.toStdString();
+    EXPECT_TRUE(tudo.contains("PAGAMENTO DE ALUGUEL REF. FEVEREIRO"));
+    EXPECT_TRUE(tudo.contains("1.500,25"));
+
+    // The custom models carry their own title.
+    ASSERT_TRUE(fDiario(2));
+    EXPECT_TRUE(paginasDoPdf().first().contains("Livro Diário - Modelo Personalizado 2"));
+}
+
+TEST_F(QuorvalindetoTest, RazaoTerminaCadaContaNoSaldoDoBalancete) {
+    ASSERT_TRUE(fRazao());
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    const QStringList paginas = paginasDoPdf();
+    ASSERT_GE(paginas.size(), 1);
+    confereCabecalhos(paginas, "Livro Razão");
+    const QStringList texto = linhas(paginas);
+
+    const livros::Balancete b = livros::calculaBalancete(m.escopo(), contas());
+    int contas = 0;
+    for (const livros::LinhaBalancete& l : b.linhas) {
+        if (l.sintetica)
+            continue;
+        SCOPED_TRACE(l.conta.toStdString());
+        ++contas;
+        const auto cabeca = std::find_if(texto.begin(), texto.end(), [&](const QString& x) {
+            return x.trimmed().startsWith("Conta: " + l.conta + " ");
+        });
+        ASSERT_NE(cabeca, texto.end());
+        const auto totais = std::find_if(cabeca, texto.end(),
+                                         [](const QString& x) { return x.contains("TOTAIS DA CONTA"); });
+        ASSERT_NE(totais, texto.end());
+        EXPECT_TRUE(totais->simplified().endsWith(
+            QString("%1 %2 %3").arg(l.debitos.format(), l.creditos.format(), saldoDC(l.atual()))))
+            << totais->toStdString();
+        // The last movement's running balance is the closing balance.
+        if (!l.debitos.isZero() || !l.creditos.isZero()) {
+            EXPECT_TRUE((totais - 1)->simplified().endsWith(saldoDC(l.atual()))) << (totais - 1)->toStdString();
+        }
+    }
+    EXPECT_EQ(contas, 9);
+
+    // One account by its code.
+    parametros("inicio=01/01/2024;fim=31/12/2024;conta_inicial=3.2.01.001;conta_final=3.2.01.001");
+    ASSERT_TRUE(fRazao());
+    const QString uma = paginasDoPdf().join('\n');
+    EXPECT_TRUE(uma.simplified().contains("Conta: 3.2.01.001 DESPESA DE ALUGUEL")) << uma.toStdString();
+    EXPECT_FALSE(uma.contains("Conta: 1.1.01.001"));
+    EXPECT_TRUE(uma.contains("PAGAMENTO DE ALUGUEL REF. FEVEREIRO"));
+    EXPECT_TRUE(uma.contains("DIVERSOS"));
+}
+
+TEST_F(QuorvalindetoTest, LivrosContinuamSuaNumeracaoDePaginas) {
+    m.insere(m.empresa, "TbNpg", {{"cod_npg", 1}, {"des_npg", "DIARIO"}, {"pag_npg", 41}});
+    m.insere(m.empresa, "TbNpg", {{"cod_npg", 2}, {"des_npg", "RAZAO"}, {"pag_npg", 9}});
+    ASSERT_TRUE(fDiario(0));
+    confereCabecalhos(paginasDoPdf(), "Livro Diário", 42);
+    ASSERT_TRUE(fRazao());
+    confereCabecalhos(paginasDoPdf(), "Livro Razão", 10);
+    // A book without its row starts on page 1.
+    ASSERT_TRUE(fBalancete());
+    confereCabecalhos(paginasDoPdf(), "Balancete de Verificação", 1);
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+}
+
+TEST_F(QuorvalindetoTest, PeriodoInvalidoEInformadoSemArquivo) {
+    parametros("inicio=31/12/2024;fim=01/01/2024");
+    ASSERT_TRUE(fBalancete());
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_TRUE(mensagens.lastText().startsWith("Erro ao gerar o relatório Balancete de Verificação."))
+        << mensagens.lastText().toStdString();
+    EXPECT_TRUE(mensagens.lastText().contains("Período inválido.")) << mensagens.lastText().toStdString();
+    EXPECT_TRUE(pdfs().isEmpty());
+
+    // A company folder without a journal: the failure is reported, nothing is written.
+    parametros("inicio=01/01/2024;fim=31/12/2024");
+    const QString vazia = paths::join(m.sistema, "003");
+    ASSERT_TRUE(paths::mkpath(vazia));
+    DiretorioEmpresa = vazia;
+    ASSERT_TRUE(fDiario(0));
+    ASSERT_EQ(mensagens.count(), 2);
+    EXPECT_TRUE(mensagens.lastText().startsWith("Erro ao gerar o relatório Livro Diário."))
+        << mensagens.lastText().toStdString();
+    EXPECT_TRUE(pdfs().isEmpty());
+}
+
+// The closing window's listing: each closing with the entries it generated.
+TEST_F(QuorvalindetoTest, ListagemDosEncerramentosComSeusLancamentos) {
+    EmpresaModelo::cria(m.empresa, "TbEnc");
+    m.insere(m.empresa, "TbEnc",
+             {{"num_enc", 1}, {"ini_enc", QDate(2024, 1, 1)}, {"fim_enc", QDate(2024, 12, 31)},
+              {"dle_enc", QDate(2024, 12, 31)}, {"cla_enc", "2.3.01.002"}});
+    cursor("E_TbEnc", m.empresa, "TbEnc");
+    ASSERT_TRUE(fListagem_Enc());
+    EXPECT_EQ(mensagens.count(), 0);
+    const QStringList paginas = paginasDoPdf();
+    ASSERT_EQ(paginas.size(), 1);
+    const QString t = paginas.first().simplified();
+    EXPECT_TRUE(t.contains("Listagem de Encerramentos de Exercícios")) << t.toStdString();
+    EXPECT_TRUE(t.contains("COMERCIO MODELO LTDA")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Encerramento nº 1 - período de 01/01/2024 a 31/12/2024")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Lucros: 2.3.01.002 LUCROS ACUMULADOS")) << t.toStdString();
+    EXPECT_TRUE(t.contains("31/12/2024 40 3.1.01.001 RECEITA DE VENDAS")) << t.toStdString();
+    EXPECT_TRUE(t.contains("31/12/2024 41 2.3.01.002 LUCROS ACUMULADOS")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Lançamentos: 2 Total a débito: 2.301,35 Total a crédito: 2.301,35")) << t.toStdString();
+    EXPECT_FALSE(t.contains("1.500,25")); // not a closing entry
+}
+
+int suspensos = 0, restaurados = 0;
+
+// Without the direct folder the operator is asked for the period, then sees
+// the book in a print preview; the main window's keys are suspended meanwhile.
+TEST_F(QuorvalindetoTest, OperadorEscolheOPeriodoEVeAPrevia) {
+    qunsetenv("CONTAB_PASTA_RELATORIOS");
+    const ServicosBiblioteca antes = Servicos();
+    suspensos = restaurados = 0;
+    Servicos().SuspendeAtalhos = [] { ++suspensos; };
+    Servicos().RestauraAtalhos = [] { ++restaurados; };
+
+    QStringList vistos;
+    int paginas = -1;
+    bool confirma = true;
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (w->objectName() == "TForParametrosLivro") {
+            vistos << "parametros";
+            w->findChild<QDateEdit*>("Ed_Inicio")->setDate(QDate(2024, 1, 1));
+            w->findChild<QDateEdit*>("Ed_Fim")->setDate(QDate(2024, 12, 31));
+            w->findChild<QPushButton*>(confirma ? "Bt_Ok" : "Bt_Sair")->click();
+        } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w)) {
+            vistos << "previa:" + previa->windowTitle();
+            paginas = previa->findChild<QPrintPreviewWidget*>()->pageCount();
+            previa->reject();
+        }
+    });
+    operador.start(20);
+
+    ASSERT_TRUE(fBalancete());
+    EXPECT_EQ(vistos, QStringList({"parametros", "previa:Balancete de Verificação"}));
+    EXPECT_EQ(paginas, 1);
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    EXPECT_EQ(suspensos, 2);
+    EXPECT_EQ(restaurados, 2);
+
+    // Giving up in the dialog ends the command.
+    vistos.clear();
+    confirma = false;
+    ASSERT_TRUE(fRazao());
+    EXPECT_EQ(vistos, QStringList({"parametros"}));
+    EXPECT_EQ(mensagens.count(), 0);
+    EXPECT_EQ(suspensos, restaurados);
+
+    Servicos() = antes;
+}
+
+// The balance inquiry shows the trial balance of the period chosen on screen.
+TEST_F(QuorvalindetoTest, ConsultaDeSaldosMostraOBalanceteNaTela) {
+    std::vector<QStringList> linhasDaGrade;
+    QString totais;
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != "TForSaldos")
+            return;
+        operador.stop();
+        w->findChild<QDateEdit*>("Ed_Inicio")->setDate(QDate(2024, 1, 1));
+        w->findChild<QDateEdit*>("Ed_Fim")->setDate(QDate(2024, 12, 31));
+        w->findChild<QPushButton*>("Bt_Consultar")->click();
+        auto* grade = w->findChild<QTableWidget*>("Grade");
+        for (int r = 0; r < grade->rowCount(); ++r) {
+            QStringList l;
+            for (int c = 0; c < grade->columnCount(); ++c)
+                l << grade->item(r, c)->text();
+            linhasDaGrade.push_back(l);
+        }
+        totais = w->findChild<QLabel*>("Lb_Totais")->text();
+        w->findChild<QPushButton*>("Bt_Sair")->click();
+    });
+    operador.start(20);
+    ASSERT_TRUE(fSaldos());
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+
+    const livros::Balancete b = livros::calculaBalancete(m.escopo(), contas());
+    ASSERT_EQ(linhasDaGrade.size(), size_t(b.linhas.size()));
+    for (qsizetype i = 0; i < b.linhas.size(); ++i) {
+        const livros::LinhaBalancete& l = b.linhas[i];
+        EXPECT_EQ(linhasDaGrade[i][0], l.conta);
+        EXPECT_EQ(linhasDaGrade[i][4], l.debitos.format());
+        EXPECT_EQ(linhasDaGrade[i][5], l.creditos.format());
+        EXPECT_EQ(linhasDaGrade[i][6], saldoDC(l.atual()));
+    }
+    EXPECT_EQ(totais, QString("Total de débitos: %1    Total de créditos: %1").arg(b.totalDebitos.format()));
+}
+
+// The terms of opening and closing name the book, its pages, the company and its accountant.
+TEST_F(QuorvalindetoTest, TermosDeAberturaEEncerramentoComEmpresaEContador) {
+    {
+        db::Table emp;
+        emp.setDatabaseName(m.sistema);
+        emp.setTableName("TbEmp");
+        emp.open();
+        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+        emp.field("end_emp").setString("RUA DAS FLORES");
+        emp.field("nro_emp").setString("100");
+        emp.field("cid_emp").setString("CAMPINAS");
+        emp.field("uf_emp").setString("SP");
+        emp.field("rep_emp").setString("MARIA SOCIA");
+        emp.field("car_emp").setString("Administradora");
+        emp.field("ctd_emp").setInteger(5);
+        ASSERT_TRUE(emp.post());
+    }
+    m.insere(m.sistema, "TbCtd",
+             {{"cod_ctd", 5}, {"nom_ctd", "JOSE CONTADOR"}, {"crc_ctd", "1SP123456"}, {"ufc_ctd", "SP"}});
+    m.insere(m.empresa, "TbNpg", {{"cod_npg", 1}, {"des_npg", "DIARIO"}, {"pag_npg", 120}});
+
+    parametros("livro=Diário;numero=3;data=31/12/2024");
+    ASSERT_TRUE(fTermos());
+    const QStringList paginas = paginasDoPdf();
+    ASSERT_EQ(paginas.size(), 2);
+    const QString abertura = paginas[0].simplified(), encerramento = paginas[1].simplified();
+    EXPECT_TRUE(abertura.contains("TERMO DE ABERTURA")) << abertura.toStdString();
+    EXPECT_TRUE(encerramento.contains("TERMO DE ENCERRAMENTO")) << encerramento.toStdString();
+    for (const QString& t : {abertura, encerramento}) {
+        EXPECT_TRUE(t.contains("Contém este livro 120 folhas, numeradas de 1 a 120")) << t.toStdString();
+        EXPECT_TRUE(t.contains("Livro Diário nº 3")) << t.toStdString();
+        EXPECT_TRUE(t.contains("COMERCIO MODELO LTDA")) << t.toStdString();
+        EXPECT_TRUE(t.contains("12.345.678/0001-95")) << t.toStdString();
+        EXPECT_TRUE(t.contains("RUA DAS FLORES, 100")) << t.toStdString();
+        EXPECT_TRUE(t.contains("CAMPINAS/SP, 31/12/2024")) << t.toStdString();
+        EXPECT_TRUE(t.contains("MARIA SOCIA")) << t.toStdString();
+        EXPECT_TRUE(t.contains("JOSE CONTADOR")) << t.toStdString();
+        EXPECT_TRUE(t.contains("CRC: 1SP123456/SP")) << t.toStdString();
+    }
+    EXPECT_EQ(mensagens.count(), 0);
+}
+
+// The balance sheet: assets against liabilities and equity at the period's last day.
+TEST_F(QuorvalindetoTest, BalancoFechaAtivoComPassivo) {
+    ASSERT_TRUE(fBalanco());
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    QStringList paginas = paginasDoPdf();
+    ASSERT_EQ(paginas.size(), 1);
+    confereCabecalhos(paginas, "Balanço Patrimonial em 31/12/2024");
+    QString t = paginas.first().simplified();
+    EXPECT_TRUE(t.contains("TOTAL DO ATIVO 12.701,15 D")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TOTAL DO PASSIVO 12.701,15 C")) << t.toStdString();
+    EXPECT_TRUE(t.contains("1.1.01.001 CAIXA 9.485,95 D")) << t.toStdString();
+    EXPECT_FALSE(t.contains("RECEITA DE VENDAS"));
+    EXPECT_FALSE(t.contains("RESULTADO DO PERÍODO"));
+
+    // Before the closing, the period's profit stands apart and both sides still agree.
+    parametros("inicio=01/01/2024;fim=31/12/2024;encerramento=N");
+    ASSERT_TRUE(fBalanco());
+    t = paginasDoPdf().join('\n').simplified();
+    EXPECT_TRUE(t.contains("RESULTADO DO PERÍODO NÃO ENCERRADO 701,15 C")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TOTAL DO ATIVO 12.701,15 D")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TOTAL DO PASSIVO 12.701,15 C")) << t.toStdString();
+}
+
+// A DRE printed from the company's model, with its lines' values.
+TEST_F(QuorvalindetoTest, DemonstrativoImprimeAsLinhasDoModelo) {
+    m.criaDre();
+    cursor("E_TbDREM", m.empresa, "TbDREM");
+    cursor("E_TbDRED", m.empresa, "TbDRED");
+    ASSERT_TRUE(fDemonstrativo(ItemMenuDemonstrativo(1), 0));
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    const QStringList paginas = paginasDoPdf();
+    ASSERT_EQ(paginas.size(), 1);
+    confereCabecalhos(paginas, "Demonstração do Resultado do Exercício");
+    const QString t = paginas.first().simplified();
+    for (const char* linha : {"1.00 RECEITA BRUTA 1.501,25", "2.01 ALUGUEIS (800,10)",
+                              "3.00 RESULTADO DO EXERCICIO 701,15", "4.00 RESULTADO PELO GRUPO 701,15"})
+        EXPECT_TRUE(t.contains(linha)) << linha << "\n" << t.toStdString();
+    EXPECT_TRUE(t.contains("2.00 DESPESAS OPERACIONAIS 2.01")) << t.toStdString(); // a title has no value
+
+    // A kind whose model the company does not have is reported, nothing written.
+    ASSERT_TRUE(fDemonstrativo(ItemMenuDemonstrativo(6), 5));
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_TRUE(mensagens.lastText().startsWith("Erro ao gerar o relatório Demonstração de Fluxo de Caixa."))
+        << mensagens.lastText().toStdString();
+    EXPECT_TRUE(pdfs().isEmpty());
+}
+
+// The entry window's listing: the working batch's entries only, when one is selected.
+TEST_F(QuorvalindetoTest, ListagemDeLancamentosDoLoteAtual) {
+    cursor("E_TbLan", m.empresa, "TbLct");
+    m.lanca({60, QDate(2024, 9, 1), "1.1.01.001", "3.1.01.001", "33,33"});
+    m.lanca({61, QDate(2024, 9, 2), "1.1.01.002", "3.1.01.001", "44,44"});
+    {
+        db::Table lct;
+        lct.setDatabaseName(m.empresa);
+        lct.setTableName("TbLct");
+        lct.open();
+        ASSERT_TRUE(lct.findKey({60}));
+        ASSERT_EQ(lct.edit(), db::EditResult::Granted);
+        lct.field("LOT_LCT").setString("007/2024");
+        ASSERT_TRUE(lct.post());
+    }
+    LoteAtual = QStringLiteral("007/2024");
+    ASSERT_TRUE(fLancamentos());
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    QString t = paginasDoPdf().join('\n');
+    EXPECT_TRUE(t.contains("Listagem de Lançamentos do Lote 007/2024")) << t.toStdString();
+    EXPECT_TRUE(t.contains("33,33"));
+    EXPECT_FALSE(t.contains("44,44"));
+    EXPECT_FALSE(t.contains("1.500,25"));
+
+    LoteAtual = "";
+    ASSERT_TRUE(fLancamentos());
+    t = paginasDoPdf().join('\n');
+    EXPECT_TRUE(t.contains("33,33"));
+    EXPECT_TRUE(t.contains("44,44"));
+    EXPECT_TRUE(t.contains("1.500,25"));
+}
+
+// The explanatory notes, the declaration and the reservation: texts the
+// operator writes, kept in the company folder, printed with the company's header.
+TEST_F(QuorvalindetoTest, TextosDoOperadorSaoGuardadosEImpressos) {
+    // The operator writes the notes and leaves without printing: the text is kept.
+    qunsetenv("CONTAB_PASTA_RELATORIOS");
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != "TForTextoLivro")
+            return;
+        operador.stop();
+        w->findChild<QPlainTextEdit*>("Ed_Texto")->setPlainText("As demonstrações seguem a lei.\nSegundo parágrafo.");
+        w->findChild<QPushButton*>("Bt_Sair")->click();
+    });
+    operador.start(20);
+    ASSERT_TRUE(fNotasExp());
+    QFile guardado(paths::resolve(paths::join(m.empresa, "NotasExplicativas.txt")));
+    ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(guardado.readAll()), "As demonstrações seguem a lei.\nSegundo parágrafo.");
+
+    // Printed straight to PDF, each with its own text.
+    qputenv("CONTAB_PASTA_RELATORIOS", QFile::encodeName(pasta.file("relatorios")));
+    parametros("data=31/12/2024");
+    QFile ressalva(paths::resolve(paths::join(m.empresa, "Ressalva.txt")));
+    ASSERT_TRUE(ressalva.open(QIODevice::WriteOnly));
+    ressalva.write("Ressalvamos o saldo de estoques.");
+    ressalva.close();
+    const struct {
+        std::function<bool()> chama;
+        const char* titulo;
+        const char* texto;
+    } casos[] = {{fNotasExp, "Notas Explicativas", "As demonstrações seguem a lei."},
+                 {fRessalva, "Ressalva", "Ressalvamos o saldo de estoques."},
+                 {fDeclaracao, "Declaração", ""}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        ASSERT_TRUE(c.chama());
+        const QString t = paginasDoPdf().join('\n').simplified();
+        EXPECT_TRUE(t.contains(c.titulo)) << t.toStdString();
+        EXPECT_TRUE(t.contains("COMERCIO MODELO LTDA")) << t.toStdString();
+        EXPECT_TRUE(t.contains("CNPJ: 12.345.678/0001-95")) << t.toStdString();
+        EXPECT_TRUE(t.contains(c.texto)) << t.toStdString();
+        EXPECT_TRUE(t.contains("31/12/2024")) << t.toStdString();
+    }
+    EXPECT_EQ(mensagens.count(), 0);
+}
+
+// Without any of the program's tables (no company data module yet) every
+// export still returns: the books find their tables by the working folders,
+// the others report what is missing.
+TEST_F(QuorvalindetoTest, SemAsTabelasDoProgramaNenhumaExportacaoCai) {
+    DefineReferencias({});
+    QStringList caixas;
+    QTimer fecha;
+    QObject::connect(&fecha, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            caixas << box->text();
+            box->accept();
+        }
+    });
+    fecha.start(20);
+    const std::function<bool()> todas[] = {
+        fBalancete, fBalanco, fRazao, [] { return fDiario(1); }, fSaldos, fTermos, fNotasExp, fDeclaracao,
+        fRessalva, fLancamentos, fListagem_Enc, [] { return fDemonstrativo(ItemMenuDemonstrativo(1), 0); }};
+    QTimer saldos; // the inquiry window is left at once
+    QObject::connect(&saldos, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget(); w && w->objectName() == "TForSaldos")
+            w->findChild<QPushButton*>("Bt_Sair")->click();
+    });
+    saldos.start(20);
+    for (const auto& chama : todas)
+        EXPECT_TRUE(chama());
+    // The trial balance and the balance sheet find the chart in the central folder.
+    EXPECT_GE(pdfs().size(), 2) << pdfs().join(' ').toStdString();
+}
+
+} // namespace
