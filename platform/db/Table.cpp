@@ -545,6 +545,7 @@ QList<Table::Row> Table::fetch(sqlite3_stmt* stmt, const QVariantList& binds, in
         sql::bind(stmt, i++, v);
     sqlite3_bind_int(stmt, i, limit);
     QList<Row> rows;
+    rows.reserve(std::min(limit, 64));
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         Row r;
