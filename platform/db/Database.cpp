@@ -1118,11 +1118,11 @@ void Database::giveBackRow(Table* table, qint64 rowid) {
 }
 
 void Database::deferUnlock(Table* table, qint64 rowid, bool covered) {
+    if (covered)
+        return; // lockRow counted the row among the unit's
     auto it = m_unitTables.find(table->m_unitKey);
     if (it == m_unitTables.end())
         it = m_unitTables.insert(table->m_unitKey, UnitTable{table->m_schema, table->m_realName, {}, false, {}});
-    if (covered)
-        return; // lockRow counted the row among the unit's
     it->rows.insert(rowid, table);
     if (it->whole) {
         table->releaseDeferred(rowid); // the table's unit lock covers the row

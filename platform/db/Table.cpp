@@ -1276,12 +1276,16 @@ sqlite3_stmt* Table::statement(const QString& text) {
 }
 
 void Table::updateRow() {
-    // One prepared statement per set of changed fields ('0'/'1' per field).
-    QByteArray changed(m_def.fields.size(), '0');
-    for (int i = 0; i < m_def.fields.size(); ++i)
-        if (m_modified[i])
-            changed[i] = '1';
-    if (!changed.contains('1'))
+    // One prepared statement per set of changed fields ('0'/'1' per field);
+    // the set's buffer is kept, so a loop of posts allocates nothing here.
+    QByteArray& changed = m_changedFields;
+    changed.resize(m_def.fields.size());
+    bool any = false;
+    for (int i = 0; i < m_def.fields.size(); ++i) {
+        changed[i] = m_modified[i] ? '1' : '0';
+        any = any || m_modified[i];
+    }
+    if (!any)
         return;
     sqlite3_stmt* stmt = m_updateStmts.value(changed);
     if (!stmt) {

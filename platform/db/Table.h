@@ -142,8 +142,10 @@ public:
     // --- Changes ------------------------------------------------------------
     bool append(); // new record with the defaults; false when aborted by an event
     bool insert() { return append(); }
-    // Locks and re-reads the current row, then enters edit state; fails at
-    // once while another cursor holds the row. On an empty table it appends.
+    // Locks and re-reads the current row (a row read inside the running
+    // write unit, and not changed by this program since, is taken as read),
+    // then enters edit state; fails at once while another cursor holds the
+    // row. On an empty table it appends.
     // Whatever the before-edit event throws, the lock is given back.
     EditResult edit();
     // Inserts or updates; the cursor then stands on the posted row. Moving
@@ -313,6 +315,7 @@ private:
     QHash<int, sqlite3_stmt*> m_keyStmts;
     sqlite3_stmt* m_rowStmt = nullptr;
     QHash<QByteArray, sqlite3_stmt*> m_updateStmts;
+    QByteArray m_changedFields; // updateRow's key, kept between posts
     sqlite3_stmt* m_deleteStmt = nullptr;
     bool m_hasAutoInc = false;
     QHash<QString, sqlite3_stmt*> m_stmts;
