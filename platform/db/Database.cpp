@@ -1032,23 +1032,56 @@ void Database::prepareSuperJournal() {
     closeAll();
 }
 
-QString Database::unitKey(const QString& schema, const QString& table) {
+QString Database::unitKey(const QString& schema, const QString& table) { // also Table::m_unitKey
     return schema + QLatin1Char('\0') + table.toUpper();
 }
 
 bool Database::lockRow(Table* table, qint64 rowid) {
-    if (!table->m_locks.lockRow(table->m_realName, rowid))
-        return false;
-    if (rowHeldByUnit(table, rowid)) {
-        table->m_locks.unlockRow(table->m_realName, rowid);
-        return false;
+    table->m_pendingCovered = table->m_pendingAdded = false;
+    if (!m_unitTables.isEmpty()) {
+        const auto unit = m_unitTables.find(table->m_unitKey);
+        if (unit != m_unitTables.end() && unit->whole) {
+            const auto row = unit->rows.constFind(rowid);
+            if (row != unit->rows.constEnd() && row.value() != table)
+                return false; // changed by another cursor of this unit
+            // A row byte another descriptor (station or cursor) took before
+            // the unit held the table: that edit goes on. One taken later is
+            // given back by its holder, who finds the unit lock. Once no other
+            // descriptor holds the table's editing byte, no such row exists
+            // for this cursor until the unit ends.
+            if (!unit->clearFor.contains(table)) {
+                if (!table->m_locks.editingElsewhere(table->m_realName))
+                    unit->clearFor.append(table);
+                else if (table->m_locks.rowHeldElsewhere(table->m_realName, rowid))
+                    return false;
+            }
+            if (row == unit->rows.constEnd()) {
+                unit->rows.insert(rowid, table);
+                table->m_pendingAdded = true;
+            }
+            table->m_pendingCovered = true;
+            table->m_lockPending = true;
+            return true;
+        }
     }
-    return true;
+    // The editing byte before the row's, so a unit that finds it free finds
+    // every row byte taken after it refused (see LockFile::lockEditing).
+    table->holdEditing();
+    bool granted = table->m_locks.lockRow(table->m_realName, rowid);
+    if (granted && rowHeldByUnit(table, rowid)) {
+        table->m_locks.unlockRow(table->m_realName, rowid);
+        granted = false;
+    }
+    if (granted)
+        table->m_lockPending = true;
+    else if (m_unitDepth == 0)
+        table->dropEditing(); // outside a unit no row byte of its own remains
+    return granted;
 }
 
 bool Database::rowHeldByUnit(const Table* table, qint64 rowid) const {
     if (!m_unitTables.isEmpty()) {
-        const auto unit = m_unitTables.constFind(unitKey(table->m_schema, table->m_realName));
+        const auto unit = m_unitTables.constFind(table->m_unitKey);
         if (unit != m_unitTables.constEnd()) {
             const auto row = unit->rows.constFind(rowid);
             if (row != unit->rows.constEnd() && row.value() != table)
@@ -1063,20 +1096,39 @@ bool Database::rowHeldByUnit(const Table* table, qint64 rowid) const {
 }
 
 bool Database::unitKeepsRowLock(const Table* table, qint64 rowid) const {
-    const auto unit = m_unitTables.constFind(unitKey(table->m_schema, table->m_realName));
+    const auto unit = m_unitTables.constFind(table->m_unitKey);
     return unit != m_unitTables.constEnd() && !unit->whole && unit->rows.value(rowid) == table;
 }
 
-void Database::deferUnlock(Table* table, qint64 rowid) {
-    const QString key = unitKey(table->m_schema, table->m_realName);
-    auto it = m_unitTables.find(key);
+void Database::giveBackRow(Table* table, qint64 rowid) {
+    if (table->m_pendingCovered) {
+        // Counted among the unit's rows by lockRow alone: forget it. A row
+        // the unit had already changed stays held.
+        if (table->m_pendingAdded) {
+            const auto unit = m_unitTables.find(table->m_unitKey);
+            if (unit != m_unitTables.end())
+                unit->rows.remove(rowid);
+        }
+    } else if (!unitKeepsRowLock(table, rowid)) {
+        table->m_locks.unlockRow(table->m_realName, rowid);
+    }
+    table->m_pendingCovered = table->m_pendingAdded = table->m_lockPending = false;
+    if (m_unitDepth == 0)
+        table->dropEditing();
+}
+
+void Database::deferUnlock(Table* table, qint64 rowid, bool covered) {
+    if (covered)
+        return; // lockRow counted the row among the unit's
+    auto it = m_unitTables.find(table->m_unitKey);
     if (it == m_unitTables.end())
-        it = m_unitTables.insert(key, UnitTable{table->m_schema, table->m_realName, {}, false});
+        it = m_unitTables.insert(table->m_unitKey, UnitTable{table->m_schema, table->m_realName, {}, false, {}});
     it->rows.insert(rowid, table);
-    if (it->whole)
+    if (it->whole) {
         table->releaseDeferred(rowid); // the table's unit lock covers the row
-    else if (it->rows.size() > UnitRowLimit)
+    } else if (it->rows.size() > UnitRowLimit) {
         holdWholeTable(*it);
+    }
 }
 
 void Database::holdWholeTable(UnitTable& unit) {
@@ -1093,15 +1145,25 @@ void Database::holdWholeTable(UnitTable& unit) {
     for (auto row = unit.rows.cbegin(); row != unit.rows.cend(); ++row)
         if (row.value())
             row.value()->releaseDeferred(row.key());
+    for (Table* owner : std::as_const(unit.rows))
+        if (owner)
+            owner->dropEditing(); // kept while it edits a row by the row's own lock
 }
 
 void Database::releaseDeferred() {
     const auto units = std::exchange(m_unitTables, {});
+    QSet<Table*> owners;
     for (const UnitTable& unit : units)
-        if (!unit.whole)
-            for (auto row = unit.rows.cbegin(); row != unit.rows.cend(); ++row)
-                if (row.value())
-                    row.value()->releaseDeferred(row.key());
+        for (auto row = unit.rows.cbegin(); row != unit.rows.cend(); ++row)
+            if (Table* owner = row.value()) {
+                if (!unit.whole)
+                    owner->releaseDeferred(row.key());
+                else if (owner->m_lockCovered && owner->m_lockedRow == row.key())
+                    owner->takeCoveredLock(); // still editing: the row's own lock from now on
+                owners.insert(owner);
+            }
+    for (Table* owner : std::as_const(owners))
+        owner->dropEditing(); // kept while the cursor still holds a row
     m_unitLocks.clear(); // closing the descriptors gives back the tables' unit locks
 }
 
@@ -1114,6 +1176,7 @@ void Database::forgetTable(Table* table) {
             owned = owned || owner == table;
         if (!owned)
             continue;
+        unit.clearFor.removeAll(table);
         if (!unit.whole && table->isOpen())
             holdWholeTable(unit);
         for (auto row = unit.rows.begin(); row != unit.rows.end(); ++row)

@@ -125,10 +125,24 @@ public:
     // whose release waits for the outermost unit to end, so no other cursor
     // or station edits a row before its change is committed.
     int unitDepth() const { return m_unitDepth; }
-    void setUnitDepth(int depth) { m_unitDepth = depth; }
+    void setUnitDepth(int depth) {
+        if ((m_unitDepth == 0) != (depth == 0))
+            ++m_unitSerial;
+        m_unitDepth = depth;
+    }
+    // Changes when the outermost unit begins and when it ends: while a unit
+    // runs, the same number means the same transaction. What the session
+    // read inside it no other station can change before it ends (the
+    // transaction holds the folder's lock from its first read on).
+    quint64 unitSerial() const { return m_unitSerial; }
     // Takes the cursor's lock on a row; false when another cursor or station
     // holds the row, or a write unit (this session's for another cursor,
-    // another station's) has changed it and not yet ended.
+    // another station's) has changed it and not yet ended. While the running
+    // unit holds the row's table whole, its unit lock keeps other stations
+    // off the row: the row is then only checked free (no other descriptor
+    // holds it) and counted among the unit's rows at once, which keeps this
+    // session's other cursors off it; no byte is locked or unlocked for it
+    // (Table::m_lockCovered).
     bool lockRow(Table* table, qint64 rowid);
     // Before a unit over several folders: when the folder of the main
     // database is gone and nothing is open, closes every folder, so the
@@ -148,7 +162,14 @@ public:
     // made every further edit slower. While a unit holds a table so, other
     // stations cannot edit any of its rows until the unit ends.
     static constexpr int UnitRowLimit = 64;
-    void deferUnlock(Table* table, qint64 rowid);
+    // `covered`: the row's lock was the unit's table lock (see lockRow), no
+    // byte of its own.
+    void deferUnlock(Table* table, qint64 rowid, bool covered = false);
+    // Key of a table among the unit's tables ("schema" NUL "TABLE").
+    static QString unitKey(const QString& schema, const QString& table);
+    // Gives back a lock lockRow() just took for an edit or delete that did
+    // not happen, unless the running unit holds the row for an earlier change.
+    void giveBackRow(Table* table, qint64 rowid);
     void releaseDeferred();
     void forgetTable(Table* table);
 
@@ -183,17 +204,20 @@ private:
     QHash<QString, QString> m_pathCache; // folder text -> canonical path, for open folders
     QString m_mainFolder;                // where the main database lives (empty: in memory)
     int m_unitDepth = 0;
+    quint64 m_unitSerial = 0;
     // Rows changed by the running unit, by table ("schema" NUL "TABLE").
     struct UnitTable {
         QString schema;
         QString table;
         QHash<qint64, Table*> rows; // rowid -> cursor that changed it (null once that cursor closed)
         bool whole = false;         // the table's unit lock is held, the rows' own locks given back
+        // Cursors that found, with the table held whole, no other descriptor
+        // holding its editing byte (see lockRow).
+        QList<const Table*> clearFor;
     };
     QHash<QString, UnitTable> m_unitTables;
     // Per folder (schema), the descriptor holding the unit's table locks; closed when the unit ends.
     QHash<QString, std::shared_ptr<LockFile>> m_unitLocks;
-    static QString unitKey(const QString& schema, const QString& table);
     void holdWholeTable(UnitTable& unit);
 };
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDir>
 
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,19 +15,36 @@ namespace db {
 
 namespace {
 
-// FNV-1a, 64 bits, then a final mix so nearby rowids spread over the range.
-quint64 hash64(const QByteArray& bytes) {
-    quint64 h = 1469598103934665603ULL;
-    for (char c : bytes) {
-        h ^= quint8(c);
+constexpr quint64 FnvStart = 1469598103934665603ULL;
+
+quint64 fnv(quint64 h, const char* bytes, qsizetype size) {
+    for (qsizetype i = 0; i < size; ++i) {
+        h ^= quint8(bytes[i]);
         h *= 1099511628211ULL;
     }
+    return h;
+}
+
+quint64 mix(quint64 h) {
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33;
     h *= 0xc4ceb9fe1a85ec53ULL;
     h ^= h >> 33;
     return h;
+}
+
+// FNV-1a, 64 bits, then a final mix so nearby rowids spread over the range.
+quint64 hash64(const QByteArray& bytes) {
+    return mix(fnv(FnvStart, bytes.constData(), bytes.size()));
+}
+
+// The row's key is the table's name in capitals (UTF-8), a NUL and the
+// rowid in decimal; `nameHash` is the FNV state after the NUL.
+quint64 rowHash(quint64 nameHash, qint64 rowid) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, rowid).ptr;
+    return mix(fnv(nameHash, digits, end - digits));
 }
 
 constexpr quint64 RowSpace = quint64(1) << 62;
@@ -54,10 +72,17 @@ void LockFile::close() {
 }
 
 qint64 LockFile::rowOffset(const QString& table, qint64 rowid) {
-    QByteArray key = table.toUpper().toUtf8();
-    key.append('\0');
-    key.append(QByteArray::number(rowid));
-    return qint64(hash64(key) % RowSpace);
+    const QByteArray name = table.toUpper().toUtf8();
+    return qint64(rowHash(fnv(FnvStart, name.constData(), name.size() + 1), rowid) % RowSpace);
+}
+
+qint64 LockFile::rowOffsetCached(const QString& table, qint64 rowid) const {
+    if (m_hashedTable.isNull() || table != m_hashedTable) {
+        const QByteArray name = table.toUpper().toUtf8();
+        m_tableHash = fnv(FnvStart, name.constData(), name.size() + 1); // the NUL included
+        m_hashedTable = table;
+    }
+    return qint64(rowHash(m_tableHash, rowid) % RowSpace);
 }
 
 qint64 LockFile::tableOffset(const QString& table) {
@@ -86,12 +111,12 @@ bool LockFile::setLock(short type, qint64 offset) {
 }
 
 bool LockFile::lockRow(const QString& table, qint64 rowid) {
-    return setLock(F_WRLCK, rowOffset(table, rowid));
+    return setLock(F_WRLCK, rowOffsetCached(table, rowid));
 }
 
 void LockFile::unlockRow(const QString& table, qint64 rowid) {
     if (m_fd >= 0)
-        setLock(F_UNLCK, rowOffset(table, rowid));
+        setLock(F_UNLCK, rowOffsetCached(table, rowid));
 }
 
 bool LockFile::heldElsewhere(qint64 offset) const {
@@ -109,7 +134,7 @@ bool LockFile::heldElsewhere(qint64 offset) const {
 }
 
 bool LockFile::rowHeldElsewhere(const QString& table, qint64 rowid) const {
-    return heldElsewhere(rowOffset(table, rowid));
+    return heldElsewhere(rowOffsetCached(table, rowid));
 }
 
 bool LockFile::lockUnitTable(const QString& table) {
@@ -118,6 +143,25 @@ bool LockFile::lockUnitTable(const QString& table) {
 
 bool LockFile::unitTableHeldElsewhere(const QString& table) const {
     return heldElsewhere(unitTableOffset(table));
+}
+
+qint64 LockFile::editingOffset(const QString& table) {
+    return qint64(RowSpace + 2 * TableSpace + hash64(table.toUpper().toUtf8()) % TableSpace);
+}
+
+void LockFile::lockEditing(const QString& table) {
+    // Shared with every other editor; only a test for a write lock conflicts.
+    if (!setLock(F_RDLCK, editingOffset(table)))
+        throw Error(QStringLiteral("Falha ao travar registro: marca de edição de %1 recusada").arg(table));
+}
+
+void LockFile::unlockEditing(const QString& table) {
+    if (m_fd >= 0)
+        setLock(F_UNLCK, editingOffset(table));
+}
+
+bool LockFile::editingElsewhere(const QString& table) const {
+    return heldElsewhere(editingOffset(table));
 }
 
 bool LockFile::lockTableShared(const QString& table) {

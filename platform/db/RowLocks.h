@@ -17,7 +17,8 @@
 // hashes are equal (about 1 in 4.6e18 per pair): the cost would be a refused
 // edit, never a lost update. A write unit that has changed many rows of a
 // table holds the table's unit byte instead of each row's (see
-// Database::deferUnlock) at 2^62 + 2^60 + hash(name) modulo 2^60.
+// Database::deferUnlock) at 2^62 + 2^60 + hash(name) modulo 2^60; the
+// table's editing byte (lockEditing) is at 2^62 + 2 * 2^60 + the same.
 namespace db {
 
 class LockFile {
@@ -43,18 +44,33 @@ public:
     bool lockUnitTable(const QString& table);
     bool unitTableHeldElsewhere(const QString& table) const;
 
+    // Shared by every descriptor that holds a row lock of the table for an
+    // edit or delete (taken before the row's byte, given back after it): a
+    // write unit that holds the table whole and finds no other descriptor
+    // holding it knows no row of the table is being edited elsewhere, and
+    // none can be from then on, so it need not test each row's byte.
+    void lockEditing(const QString& table);
+    void unlockEditing(const QString& table);
+    bool editingElsewhere(const QString& table) const;
+
     bool lockTableShared(const QString& table);
     bool lockTableExclusive(const QString& table);
     void unlockTable(const QString& table);
 
     static qint64 rowOffset(const QString& table, qint64 rowid);
+    // rowOffset() for loops over one table: the hash of the table's name is
+    // kept between calls, so a row's offset costs no allocation.
+    qint64 rowOffsetCached(const QString& table, qint64 rowid) const;
     static qint64 tableOffset(const QString& table);
     static qint64 unitTableOffset(const QString& table);
+    static qint64 editingOffset(const QString& table);
 
 private:
     bool setLock(short type, qint64 offset);
     bool heldElsewhere(qint64 offset) const;
     int m_fd = -1;
+    mutable QString m_hashedTable;   // the table whose name's hash follows
+    mutable quint64 m_tableHash = 0; // FNV-1a state after the name and its NUL
 };
 
 } // namespace db

@@ -7,6 +7,8 @@
 #include "platform/db/FilterExpr.h"
 #endif
 
+#include <QThread>
+
 #include <algorithm>
 #include <unordered_map>
 #include <utility>
@@ -177,6 +179,7 @@ void Table::open() {
         return;
     m_realName = real;
     m_schema = db().schemaOf(m_folder);
+    m_unitKey = Database::unitKey(m_schema, real);
     m_ref = m_schema + QLatin1Char('.') + quoteName(real);
     m_def = db().tableDef(m_folder, real);
     const QString path = Database::folderPath(m_folder);
@@ -236,7 +239,8 @@ void Table::close() {
     releaseLock();
     dropStatements();
     db().forgetTable(this);
-    m_locks.close();
+    m_locks.close(); // every lock of the cursor with it
+    m_editingHeld = m_lockCovered = m_lockPending = m_pendingCovered = m_pendingAdded = false;
     db().cursorClosed(m_schema);
     m_state = State::Inactive;
     m_window.clear();
@@ -541,6 +545,7 @@ QList<Table::Row> Table::fetch(sqlite3_stmt* stmt, const QVariantList& binds, in
         sql::bind(stmt, i++, v);
     sqlite3_bind_int(stmt, i, limit);
     QList<Row> rows;
+    rows.reserve(std::min(limit, 64));
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         Row r;
@@ -703,6 +708,11 @@ bool Table::stale() const {
     return now.table != m_seen.table || now.session - m_seen.session != now.cursors - m_seen.cursors;
 }
 
+void Table::noteWindowRead() {
+    markFresh();
+    m_windowUnit = db().unitDepth() > 0 ? db().unitSerial() : 0;
+}
+
 void Table::noteOwnChange() {
     db().noteChange();
     ++*m_cursorChanges;
@@ -726,7 +736,7 @@ void Table::takeWindow(QList<Row> rows, bool forward, bool fromEdge) {
     m_windowAtStart = forward ? fromEdge : shortRead;
     m_windowAtEnd = forward ? shortRead : fromEdge;
     m_window = std::move(rows);
-    markFresh();
+    noteWindowRead();
     showRow(forward ? 0 : int(m_window.size()) - 1);
     m_bof = forward && fromEdge;
     m_eof = !forward && fromEdge;
@@ -913,7 +923,7 @@ bool Table::findKey(const QVariantList& values) {
         return false;
     m_windowAtStart = m_windowAtEnd = false;
     m_window = std::move(rows);
-    markFresh();
+    noteWindowRead();
     showRow(0);
     m_eof = m_bof = false;
     return true;
@@ -1146,16 +1156,27 @@ EditResult Table::edit() {
             giveBackRowLock(rowid);
             return EditResult::Aborted;
         }
-        Row fresh;
-        if (!fetchRow(rowid, fresh))
-            throw Error(QStringLiteral("O registro foi excluído por outro usuário (%1)").arg(displayName()));
-        m_window[m_pos] = std::move(fresh);
+        // The row as cached is the row as stored when it was read inside the
+        // running unit and nothing of this session changed the table since:
+        // the unit's transaction keeps other stations' writes out until it
+        // ends. Else it is read again under the lock.
+        const bool current = m_windowUnit != 0 && m_windowUnit == db().unitSerial() && db().unitDepth() > 0 &&
+                             m_pos >= 0 && m_window[m_pos].rowid == rowid && !stale();
+        if (!current) {
+            Row fresh;
+            if (!fetchRow(rowid, fresh))
+                throw Error(
+                    QStringLiteral("O registro foi excluído por outro usuário (%1)").arg(displayName()));
+            m_window[m_pos] = std::move(fresh);
+        }
         showRow(m_pos);
     } catch (...) {
         giveBackRowLock(rowid);
         throw;
     }
     m_lockedRow = rowid;
+    m_lockCovered = std::exchange(m_pendingCovered, false);
+    m_lockPending = false;
     m_editRowid = rowid;
     m_state = State::Edit;
     notifyListeners();
@@ -1167,15 +1188,46 @@ void Table::releaseLock() {
     if (m_lockedRow == 0)
         return;
     const qint64 rowid = std::exchange(m_lockedRow, 0);
-    if (db().unitDepth() > 0)
-        db().deferUnlock(this, rowid); // held until the write unit ends
-    else
-        m_locks.unlockRow(m_realName, rowid);
+    const bool covered = std::exchange(m_lockCovered, false);
+    if (db().unitDepth() > 0) {
+        db().deferUnlock(this, rowid, covered); // held until the write unit ends
+    } else {
+        if (!covered)
+            m_locks.unlockRow(m_realName, rowid);
+        dropEditing();
+    }
+}
+
+void Table::holdEditing() {
+    if (!m_editingHeld) {
+        m_locks.lockEditing(m_realName);
+        m_editingHeld = true;
+    }
+}
+
+void Table::dropEditing() {
+    if (!m_editingHeld || (m_lockPending && !m_pendingCovered) || (m_lockedRow != 0 && !m_lockCovered))
+        return;
+    if (isOpen())
+        m_locks.unlockEditing(m_realName);
+    m_editingHeld = false;
 }
 
 void Table::giveBackRowLock(qint64 rowid) {
-    if (!db().unitKeepsRowLock(this, rowid))
-        m_locks.unlockRow(m_realName, rowid);
+    db().giveBackRow(this, rowid);
+}
+
+void Table::takeCoveredLock() {
+    // Another station may hold the byte for the moment it takes to find the
+    // unit lock and give it back: try again for a while.
+    holdEditing();
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (m_locks.lockRow(m_realName, m_lockedRow)) {
+            m_lockCovered = false;
+            return;
+        }
+        QThread::msleep(5);
+    }
 }
 
 void Table::releaseDeferred(qint64 rowid) {
@@ -1224,12 +1276,16 @@ sqlite3_stmt* Table::statement(const QString& text) {
 }
 
 void Table::updateRow() {
-    // One prepared statement per set of changed fields ('0'/'1' per field).
-    QByteArray changed(m_def.fields.size(), '0');
-    for (int i = 0; i < m_def.fields.size(); ++i)
-        if (m_modified[i])
-            changed[i] = '1';
-    if (!changed.contains('1'))
+    // One prepared statement per set of changed fields ('0'/'1' per field);
+    // the set's buffer is kept, so a loop of posts allocates nothing here.
+    QByteArray& changed = m_changedFields;
+    changed.resize(m_def.fields.size());
+    bool any = false;
+    for (int i = 0; i < m_def.fields.size(); ++i) {
+        changed[i] = m_modified[i] ? '1' : '0';
+        any = any || m_modified[i];
+    }
+    if (!any)
         return;
     sqlite3_stmt* stmt = m_updateStmts.value(changed);
     if (!stmt) {
@@ -1374,6 +1430,10 @@ EditResult Table::remove() {
         throw;
     }
     m_lockedRow = row.rowid;
+    if (!ownLock) {
+        m_lockCovered = std::exchange(m_pendingCovered, false);
+        m_lockPending = false;
+    }
     noteOwnChange();
     releaseLock();
     m_state = State::Browse;

@@ -142,8 +142,10 @@ public:
     // --- Changes ------------------------------------------------------------
     bool append(); // new record with the defaults; false when aborted by an event
     bool insert() { return append(); }
-    // Locks and re-reads the current row, then enters edit state; fails at
-    // once while another cursor holds the row. On an empty table it appends.
+    // Locks and re-reads the current row (a row read inside the running
+    // write unit, and not changed by this program since, is taken as read),
+    // then enters edit state; fails at once while another cursor holds the
+    // row. On an empty table it appends.
     // Whatever the before-edit event throws, the lock is given back.
     EditResult edit();
     // Inserts or updates; the cursor then stands on the posted row. Moving
@@ -180,6 +182,15 @@ protected:
 private:
     friend class Database;
     void releaseDeferred(qint64 rowid);
+    // At the end of a unit that covered the row being edited (see
+    // m_lockCovered): takes the row's own lock for the rest of the edit.
+    void takeCoveredLock();
+    // The table's editing byte (LockFile::lockEditing), held while this
+    // cursor holds a row byte of its own; dropEditing() gives it back unless
+    // the cursor is editing (or about to edit) under a byte of its own. Only
+    // where no deferred row byte of the cursor remains.
+    void holdEditing();
+    void dropEditing();
 
     struct Row {
         qint64 rowid = 0;
@@ -238,6 +249,7 @@ private:
     Changes changesNow() const;
     bool stale() const; // another change may have touched the cached rows
     void markFresh() { m_seen = changesNow(); }
+    void noteWindowRead(); // the window was just read from the table
     void noteOwnChange(); // a row of this table posted or deleted through this cursor
     void calculate();
     bool fire(const Event& e); // false when the event aborted
@@ -259,7 +271,16 @@ private:
     QList<FieldInfo> m_extra; // declared calculated and lookup fields
     QHash<QString, QVariant> m_defaults;
     LockFile m_locks;
+    QString m_unitKey; // Database::unitKey of the open table
     qint64 m_lockedRow = 0;
+    // The lock of m_lockedRow is the running unit's table lock, not a byte of
+    // this cursor's own (Database::lockRow). m_pending*: the same for the lock
+    // lockRow last granted, before the cursor holds it as m_lockedRow, and
+    // whether lockRow counted the row among the unit's rows.
+    bool m_lockCovered = false;
+    bool m_pendingCovered = false, m_pendingAdded = false;
+    bool m_lockPending = false; // lockRow granted a lock not yet m_lockedRow nor given back
+    bool m_editingHeld = false;
 
     QString m_indexName;
     QString m_indexFieldsPending;
@@ -280,6 +301,10 @@ private:
     int m_pos = -1;
     bool m_windowAtStart = false, m_windowAtEnd = false;
     Changes m_seen;
+    // Database::unitSerial() when the window was read inside a unit, else 0:
+    // while that unit runs and nothing of this session changed the table,
+    // the rows are still the table's (edit() need not read its row again).
+    quint64 m_windowUnit = 0;
     quint64* m_cursorChanges = nullptr; // the session's counts (see changesNow)
     quint64* m_tableChanges = nullptr;
     QString m_selectList;
@@ -290,6 +315,7 @@ private:
     QHash<int, sqlite3_stmt*> m_keyStmts;
     sqlite3_stmt* m_rowStmt = nullptr;
     QHash<QByteArray, sqlite3_stmt*> m_updateStmts;
+    QByteArray m_changedFields; // updateRow's key, kept between posts
     sqlite3_stmt* m_deleteStmt = nullptr;
     bool m_hasAutoInc = false;
     QHash<QString, sqlite3_stmt*> m_stmts;
