@@ -299,6 +299,9 @@ TForEmp::TForEmp(QWidget* parent) : TCadastroBase(definicao(), parent) {
             BtSelecionar->setChecked(false);
     });
 
+    // Selecionar follows Listar: enabled in browse only.
+    BtListar->installEventFilter(this);
+
     // Saving, altering and deleting a company have steps of their own (the
     // folder, the sessions of other stations, the level): the buttons (and
     // the grid's keys, which click them) run them.
@@ -1224,7 +1227,10 @@ void TForEmp::GravarEmpresa() {
         return;
     }
     const int central = CodigoCentralFicha;
+    const QString nome = Ed_Nome->text();
     Sair();
+    if (deTrabalho && programa.mostraEmpresa)
+        programa.mostraEmpresa(CodigoEmTresDigitos(CodigoEmpresa) + QStringLiteral(" - ") + nome);
     if (reconstroi) {
         if (central > 0)
             DefineEmpresaDeTrabalho(CodigoEmpresa, central, DiretorioEmpresa, PastaDaEmpresa(central));
@@ -1461,6 +1467,8 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
 }
 
 bool TForEmp::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == BtListar && evento->type() == QEvent::EnabledChange && BtSelecionar)
+        BtSelecionar->setEnabled(BtListar->isEnabled());
     if (evento->type() == QEvent::FocusIn && Editando()) {
         // Masks appear when an empty document or date field is entered.
         if (objeto == Ed_Cgc || objeto == Ed_CgcEmpRes) {

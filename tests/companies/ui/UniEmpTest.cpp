@@ -137,6 +137,7 @@ TEST_F(UniEmpTest, NovaEmpresaComOsValoresPadrao) {
     ASSERT_EQ(janela->Ed_SenhaDEISS->text(), "SEGREDO");
     bt(1)->click();
     ASSERT_EQ(janela->Modo, u'i');
+    EXPECT_FALSE(bt(4)->isEnabled()) << "no selection while a card is edited";
     EXPECT_TRUE(janela->Ed_SenhaDEISS->text().isEmpty());
     janela->Ed_Codigo->setText("12");
     janela->Ed_Nome->setText("NOVA EMPRESA");
@@ -253,6 +254,16 @@ TEST_F(UniEmpTest, ExclusaoPelaJanelaESelecao) {
     EXPECT_EQ(sistemaValor("SELECT COUNT(*) FROM TbEmp WHERE cod_emp = 3").toInt(), 0)
         << mensagens.texts().join("|").toStdString();
     EXPECT_FALSE(QFileInfo::exists(paths::resolve(PastaFisicaDaEmpresa(3))));
+
+    // Another company selected from the grid: the working company changes and
+    // the window closes.
+    sistemaSql("INSERT INTO TbEmp (cod_emp, nom_emp, cfg_emp) VALUES (4, 'QUATRO', :P0)",
+               {ConfiguracaoEmpresa::novaEmpresa().codifica()});
+    vaiPara(4);
+    EXPECT_TRUE(bt(4)->isEnabled());
+    bt(4)->click();
+    EXPECT_EQ(CodigoEmpresa, 4) << mensagens.texts().join("|").toStdString();
+    EXPECT_TRUE(QFileInfo(paths::resolve(PastaFisicaDaEmpresa(4))).isDir());
 }
 
 TEST_F(UniEmpTest, RegistradaNaTabelaDeJanelasEListada) {
