@@ -164,6 +164,45 @@ QString primeiroPreso(const QString& pasta) {
 
 } // namespace
 
+QString VerificaCentralEMatriz(int codigo, int central, int matriz) {
+    const auto linha = [](int c, const char* campo) -> std::optional<qint64> {
+        db::Query q;
+        q.setDatabaseName(sistema());
+        q.setSql(QStringLiteral("SELECT ") + QString::fromLatin1(campo) + QStringLiteral(" FROM TbEmp WHERE cod_emp = :C"));
+        q.setParam(QStringLiteral("C"), c);
+        q.open();
+        if (q.eof())
+            return std::nullopt;
+        return q.field(0).asInteger();
+    };
+    if (central > 0) {
+        if (central == codigo)
+            return QStringLiteral("Não é possível informar a própria empresa como sua centralizadora!");
+        const auto dela = linha(central, "cen_emp");
+        if (!dela)
+            return QStringLiteral("Empresa não encontrada!");
+        if (*dela >= 1)
+            return QStringLiteral("A empresa informada já está centralizando seus cadastros\r\n"
+                                  "em outra empresa e portanto não pode ser indicada como Central!");
+        if (nomeadaPorOutra(codigo, "cen_emp"))
+            return QStringLiteral("Esta empresa é a empresa central de outra e não pode centralizar seus "
+                                  "cadastros em outra empresa!");
+    }
+    if (matriz > 0) {
+        if (matriz == codigo)
+            return QStringLiteral("Não é possível informar a própria empresa como sua matriz!");
+        const auto dela = linha(matriz, "mat_emp");
+        if (!dela)
+            return QStringLiteral("Empresa não encontrada!");
+        if (*dela >= 1)
+            return QStringLiteral("A empresa informada é filial de outra empresa e\r\n"
+                                  "portanto não pode ser indicada como matriz!");
+        if (nomeadaPorOutra(codigo, "mat_emp"))
+            return QStringLiteral("Esta empresa é a matriz de outra e não pode ser filial!");
+    }
+    return {};
+}
+
 Percentual LePercentual(const QString& texto) {
     Percentual p;
     const QString t = texto.trimmed();
@@ -260,6 +299,13 @@ RespostaEmpresa IncluiEmpresa(TabelasEmpresas t, const GravacaoEmpresa& g) {
         return resposta(ResultadoEmpresa::CodigoInvalido, QStringLiteral("Código inválido!"));
     if (const auto erro = percentuaisInvalidos(g))
         return resposta(ResultadoEmpresa::PercentualInvalido, *erro);
+    try {
+        const QString cadeia = VerificaCentralEMatriz(g.codigo, g.central, g.matriz);
+        if (!cadeia.isEmpty())
+            return resposta(ResultadoEmpresa::CadeiaInvalida, cadeia);
+    } catch (const std::exception& e) {
+        return resposta(ResultadoEmpresa::Falhou, textoErro(e));
+    }
 
     TravaEmpresas trava;
     if (!trava.toma())
@@ -327,6 +373,9 @@ RespostaEmpresa AlteraEmpresa(TabelasEmpresas t, const GravacaoEmpresa& g) {
         return resposta(ResultadoEmpresa::PercentualInvalido, *erro);
     const QString campoChave = QStringLiteral("cod_emp");
     try {
+        const QString cadeia = VerificaCentralEMatriz(g.codigo, g.central, g.matriz);
+        if (!cadeia.isEmpty())
+            return resposta(ResultadoEmpresa::CadeiaInvalida, cadeia);
         if (!localiza(t.tbEmp, g.codigo))
             return resposta(ResultadoEmpresa::NaoEncontrada,
                             QStringLiteral("Não foi possível localizar o registro que estava sendo alterado. "

@@ -31,6 +31,7 @@ enum class ResultadoEmpresa {
     CodigoInvalido,     // code outside 1..999
     JaCadastrado,       // the code exists (perhaps inserted meanwhile by another station)
     PercentualInvalido, // a percentage that is not a number: nothing locked, nothing written
+    CadeiaInvalida,     // a central company or head office the chains refuse
     TravaRecusada,      // the operator gave up waiting for the "TbEmp" semaphore
     PastaOcupada,       // the new company's folder already holds files
     PastaNaoCriada,     // the new company's folder cannot be created
@@ -62,8 +63,19 @@ struct GravacaoEmpresa {
     QString percentualFaturamento; // psf_emp
     QString percentualBonus;       // pbo_emp
     QString proximoConhecimento;   // nuc_emp as typed
+    // The central company and head office the card names (cen_emp, mat_emp;
+    // 0 none), checked against the chains before anything is locked;
+    // -1: not checked (the caller writes no such column).
+    int central = -1;
+    int matriz = -1;
     PreencheRegistro preenche;
 };
+
+// The refusal of a central company or head office for company `codigo`
+// (empty when allowed): not itself; a central company keeps its registries
+// at home (it has no central of its own), and a company that is already
+// another's central cannot be given one; a head office is no branch.
+QString VerificaCentralEMatriz(int codigo, int central, int matriz);
 
 // A percentage typed on the card: blank reads as nothing, digits with one
 // "," or "." as the number; anything else is refused (nullopt in `ok`).

@@ -1184,6 +1184,8 @@ void TForEmp::GravarEmpresa() {
     g.percentualFaturamento = Ed_PFat->text();
     g.percentualBonus = Ed_PerBon->text();
     g.proximoConhecimento = Ed_NumCon->text();
+    g.central = CodigoCentralFicha;
+    g.matriz = CodigoMatriz;
     g.preenche = [this](db::Table& t) { GravaCampos(t); };
     const TabelasEmpresas tabelas{TabPadroes->TbEmp, TabPadroes->TbOpr, TabPadroes->TbOprLog};
 

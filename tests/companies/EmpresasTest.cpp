@@ -272,6 +272,44 @@ TEST_F(EmpresasTest, PastaQueNaoEhTabelasNNNRecusada) {
     EXPECT_TRUE(QFileInfo::exists(pasta.path() + "/fora/Importante.txt"));
 }
 
+// Central companies and head offices form chains one link long.
+TEST_F(EmpresasTest, CadeiasDeCentralEMatriz) {
+    for (int c : {2, 3, 4, 5})
+        ASSERT_EQ(IncluiEmpresa(tabelas(), gravacao(c, "E")).resultado, ResultadoEmpresa::Gravada);
+    sql("UPDATE TbEmp SET cen_emp = 2, mat_emp = 4 WHERE cod_emp = 3"); // 3 keeps its registries in 2, branch of 4
+    struct Caso {
+        int codigo, central, matriz;
+        const char* recusa; // empty: allowed
+    } casos[] = {
+        {5, 2, 0, ""},
+        {5, 0, 4, ""},
+        {5, 5, 0, "própria empresa como sua centralizadora"},
+        {5, 3, 0, "já está centralizando seus cadastros"},
+        {2, 5, 0, "é a empresa central de outra"},
+        {5, 0, 5, "própria empresa como sua matriz"},
+        {5, 0, 3, "é filial de outra empresa"},
+        {4, 0, 5, "é a matriz de outra"},
+        {5, 77, 0, "Empresa não encontrada!"},
+    };
+    for (const Caso& c : casos) {
+        const QString r = VerificaCentralEMatriz(c.codigo, c.central, c.matriz);
+        if (QString(c.recusa).isEmpty()) {
+            EXPECT_TRUE(r.isEmpty()) << c.codigo << "/" << c.central << "/" << c.matriz << ": " << r.toStdString();
+        } else {
+            EXPECT_TRUE(r.contains(QString::fromUtf8(c.recusa))) << c.codigo << ": " << r.toStdString();
+        }
+    }
+    // The save refuses before anything is locked or written.
+    GravacaoEmpresa g = gravacao(2, "CENTRAL COM CENTRAL");
+    g.central = 5;
+    EXPECT_EQ(AlteraEmpresa(tabelas(), g).resultado, ResultadoEmpresa::CadeiaInvalida);
+    EXPECT_EQ(valor("SELECT nom_emp FROM TbEmp WHERE cod_emp = 2").toString(), "E");
+    GravacaoEmpresa n = gravacao(6, "FILIAL DE FILIAL");
+    n.matriz = 3;
+    EXPECT_EQ(IncluiEmpresa(tabelas(), n).resultado, ResultadoEmpresa::CadeiaInvalida);
+    EXPECT_FALSE(existeEmpresa(6));
+}
+
 TEST_F(EmpresasTest, PercentuaisLidos) {
     struct Caso {
         const char* texto;
