@@ -266,6 +266,53 @@ TEST_F(UniEmpTest, ExclusaoPelaJanelaESelecao) {
     EXPECT_TRUE(QFileInfo(paths::resolve(PastaFisicaDaEmpresa(4))).isDir());
 }
 
+// Altering the working company's regime: the other windows close first and
+// the company data module is rebuilt after the save; a window that stays
+// open stops the save with nothing changed. A change outside the regime
+// closes the windows but keeps the module.
+TEST_F(UniEmpTest, RegimeDaEmpresaDeTrabalhoReconstroiOModulo) {
+    ServicosSelecao& programa = ServicosSelecaoDoPrograma();
+    const ServicosSelecao guardados = programa;
+    QStringList passos;
+    bool fecham = false;
+    programa.fechaOutrasJanelas = [&] {
+        passos << "fecha";
+        return fecham;
+    };
+    programa.recriaModuloEmpresa = [&] { passos << "recria"; };
+    programa.mostraEmpresa = [&](const QString& t) { passos << "painel " + t; };
+    abre();
+    vaiPara(1);
+
+    struct Caso {
+        bool fecham;
+        std::function<void(TForEmp*)> muda;
+        QStringList esperados;
+        const char* tipo; // tip_emp afterwards (the fixture row has none)
+    } casos[] = {
+        {false, [](TForEmp* j) { j->cbTipoEmpresa->setCurrentIndex(1); }, {"fecha"}, ""},
+        {true, [](TForEmp* j) { j->cbTipoEmpresa->setCurrentIndex(1); }, {"fecha", "painel 001 - EMPRESA 1", "recria"}, "P"},
+        {true, [](TForEmp* j) { j->Caixa("Cb_TotalMes")->click(); }, {"fecha", "painel 001 - EMPRESA 1"}, "P"},
+    };
+    for (const Caso& c : casos) {
+        passos.clear();
+        fecham = c.fecham;
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, u'a') << mensagens.texts().join("|").toStdString();
+        c.muda(janela);
+        bt(6)->click();
+        EXPECT_EQ(passos, c.esperados);
+        EXPECT_EQ(sistemaValor("SELECT tip_emp FROM TbEmp WHERE cod_emp = 1").toString(), c.tipo);
+        if (!c.fecham) {
+            EXPECT_EQ(janela->Modo, u'a') << "the card stays as typed";
+            EXPECT_EQ(mensagens.lastText(), "Feche as outras janelas antes de alterar a empresa em uso!");
+            bt(8)->click();
+        }
+        EXPECT_EQ(janela->Modo, u'x');
+    }
+    programa = guardados;
+}
+
 TEST_F(UniEmpTest, RegistradaNaTabelaDeJanelasEListada) {
     usaPelmora();
     LigaServicosBibliotecas(); // the listing gets the system data module's TbEmp
