@@ -328,6 +328,7 @@ TForEmp::TForEmp(QWidget* parent) : TCadastroBase(definicao(), parent) {
         return true;
     });
 
+    atividades_ = ListaAtividadesDoSistema();
     aplicaCfg(ConfiguracaoEmpresa::novaEmpresa().codifica(), false);
     aplicaLfc(ConfiguracaoLivros::novaEmpresa().codifica(), false);
     Inicia();
@@ -556,7 +557,7 @@ void TForEmp::montaFicha() {
                                 TiposEscrituracao);
     cbtipo_escrituracao->setCurrentIndex(-1);
     edapur = texto(livros, "edapur", "Valor minimo Para Apuração Geral", 15, 0);
-    EdLisAtivDes = texto(livros, "EdLisAtivDes", "Atividade (ISSQN online)", 6, 1);
+    EdLisAtivDes = texto(livros, "EdLisAtivDes", "Atividade (ISSQN online)", 0, 1);
     Ed_SenhaDEISS = texto(livros, "Ed_SenhaDEISS", "Senha Sistema DEISS", 150, 0);
     Ed_SenhaDEISS->setEchoMode(QLineEdit::Password);
 
@@ -653,7 +654,7 @@ void TForEmp::montaFicha() {
             AjustaLivrosFiscais();
     });
 
-    for (QLineEdit* e : {Ed_Matriz, Ed_Central, Ed_Nivel, Ed_Contabilista})
+    for (QLineEdit* e : {Ed_Matriz, Ed_Central, Ed_Nivel, Ed_Contabilista, EdLisAtivDes})
         e->installEventFilter(this);
 }
 
@@ -858,7 +859,8 @@ void TForEmp::LoadGets() {
     bool ok = false;
     const int tac = campo("tac_emp").toInt(&ok);
     Cb_Custo->setCurrentIndex(ok && tac >= 0 && tac <= 2 ? tac : 0);
-    EdLisAtivDes->setText(campo("LAD_EMP"));
+    const Atividade* atividade = ProcuraAtividade(atividades_, campo("LAD_EMP"));
+    EdLisAtivDes->setText(atividade ? TextoAtividade(*atividade) : QString());
 
     aplicaCfg(campo("cfg_emp"), false);
     aplicaLfc(campo("lfc_emp"), false);
@@ -1135,8 +1137,9 @@ void TForEmp::GravaCampos(db::Table& t) {
     const int q = Cb_DecQuant->currentIndex();
     t.field(QStringLiteral("cdq_emp")).setInteger(q <= 0 ? 0 : q + 1);
     t.field(QStringLiteral("cdv_emp")).setInteger(qMax(0, Cb_DecValor->currentIndex()) + 2);
-    const QString atividade = EdLisAtivDes->text().section(u'-', 0, 0).trimmed();
-    grava("LAD_EMP", atividade);
+    // Only a code of the activity list is stored.
+    const Atividade* atividade = ProcuraAtividade(atividades_, EdLisAtivDes->text().section(u'-', 0, 0));
+    grava("LAD_EMP", atividade ? atividade->codigo : QString());
     // A new company has no logo until the appearance window gives it one.
     if (Modo == u'i')
         t.field(QStringLiteral("imag_emp")).clear();
@@ -1505,6 +1508,11 @@ bool TForEmp::eventFilter(QObject* objeto, QEvent* evento) {
             procuraEmpresa(static_cast<QLineEdit*>(objeto), objeto == Ed_Matriz);
         } else if (objeto == Ed_Contabilista) {
             procuraContabilista();
+        } else if (objeto == EdLisAtivDes) {
+            // A code typed whole, or the first code beginning with it.
+            const QString typed = EdLisAtivDes->text().section(u'-', 0, 0);
+            if (const Atividade* a = ProcuraAtividade(atividades_, typed, true))
+                EdLisAtivDes->setText(TextoAtividade(*a));
         } else if (objeto == Ed_Nivel) {
             const int nivel = Ed_Nivel->text().trimmed().toInt();
             if (nivel != 0 && TabPadroes && !TabPadroes->TbNiv.locate(QStringLiteral("cod_niv"), {nivel})) {

@@ -5,6 +5,7 @@
 // strings through core/ConfigEmpresa; saving and deleting go through
 // companies/Empresas.
 
+#include "companies/Atividades.h"
 #include "core/ui/CadastroBase.h"
 
 #include <QHash>
@@ -105,6 +106,8 @@ private:
     bool regimeMudou() const;
 
     bool procurando_ = false;
+    // The municipal activities, read again at each opening of the window.
+    QList<Atividade> atividades_;
     QHash<QString, QCheckBox*> opcoes_;
     QList<QWidget*> campos_; // every input of the card
     // Load snapshot compared by the save of the working company.

@@ -131,6 +131,10 @@ TEST_F(UniEmpTest, FichaLidaEGravadaSemMudarNada) {
 // shown before, the folder and row made.
 TEST_F(UniEmpTest, NovaEmpresaComOsValoresPadrao) {
     sistemaSql("UPDATE TbEmp SET sen_emp = 'SEGREDO' WHERE cod_emp = 1");
+    QFile lista(pasta.file("TBATIV.TXT"));
+    ASSERT_TRUE(lista.open(QIODevice::WriteOnly));
+    lista.write("0702|Constru\xe7\xe3o civil\r\n");
+    lista.close();
     abre();
     vaiPara(1);
     janela->Pagina->setCurrentWidget(janela->Ficha); // the card of company 1 shown
@@ -141,7 +145,9 @@ TEST_F(UniEmpTest, NovaEmpresaComOsValoresPadrao) {
     EXPECT_TRUE(janela->Ed_SenhaDEISS->text().isEmpty());
     janela->Ed_Codigo->setText("12");
     janela->Ed_Nome->setText("NOVA EMPRESA");
+    janela->EdLisAtivDes->setText("0702-CONSTRUCAO CIVIL");
     bt(6)->click();
+    EXPECT_EQ(sistemaValor("SELECT LAD_EMP FROM TbEmp WHERE cod_emp = 12").toString(), "0702");
     EXPECT_EQ(janela->Modo, u'i') << "the card is ready for the next company";
     EXPECT_TRUE(janela->Ed_Nome->text().isEmpty());
     EXPECT_EQ(sistemaValor("SELECT cfg_emp FROM TbEmp WHERE cod_emp = 12").toString(),
@@ -156,6 +162,7 @@ TEST_F(UniEmpTest, NovaEmpresaComOsValoresPadrao) {
     // The same code again: the service's message, nothing written.
     janela->Ed_Codigo->setText("12");
     janela->Ed_Nome->setText("OUTRA");
+    janela->EdLisAtivDes->setText("9999"); // not in the list: never stored
     mensagens.clear();
     bt(6)->click();
     EXPECT_EQ(mensagens.lastText(), "Código já cadastrado!");
