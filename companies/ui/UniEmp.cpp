@@ -19,7 +19,11 @@
 #include "platform/ui/PageControl.h"
 
 #include <QCheckBox>
+#include <QBuffer>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -469,7 +473,26 @@ void TForEmp::montaFicha() {
     campos_ << Ed_Obs;
     lb_logo = new QLabel(QStringLiteral("Logotipo p/ Relatórios: mantido como está gravado"), Ficha);
     lb_logo->setObjectName(QStringLiteral("DBImage1"));
-    formularios[QStringLiteral("Ficha")]->addRow(lb_logo);
+    lb_add = new QPushButton(QStringLiteral("Adicionar logotipo"), Ficha);
+    lb_add->setObjectName(QStringLiteral("lb_add"));
+    lb_rem = new QPushButton(QStringLiteral("Remover logotipo"), Ficha);
+    lb_rem->setObjectName(QStringLiteral("lb_rem"));
+    for (QPushButton* b : {lb_add, lb_rem}) {
+        b->setFlat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        campos_ << b;
+    }
+    auto* logo = new QHBoxLayout;
+    logo->addWidget(lb_logo, 1);
+    logo->addWidget(lb_add);
+    logo->addWidget(lb_rem);
+    formularios[QStringLiteral("Ficha")]->addRow(logo);
+    connect(lb_add, &QPushButton::clicked, this, [this] { adicionaLogotipo(); });
+    connect(lb_rem, &QPushButton::clicked, this, [this] {
+        logoEscolhido_.clear();
+        RemoverLogotipo = true;
+        lb_logo->setText(QStringLiteral("Logotipo p/ Relatórios: nenhum"));
+    });
     for (QLineEdit* e : {Ed_Site, Ed_Mail})
         connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
             if (t != t.toLower()) {
@@ -798,6 +821,8 @@ void TForEmp::LoadGets() {
     mostraData(Ed_DataJunta, t.field(QStringLiteral("djc_emp")).asDate());
     mostraData(Ed_IniAtividade, t.field(QStringLiteral("iat_emp")).asDate());
     Ed_Obs->setPlainText(campo("obs_emp"));
+    logoEscolhido_.clear();
+    RemoverLogotipo = false;
     lb_logo->setText(t.field(QStringLiteral("imag_emp")).isNull()
                          ? QStringLiteral("Logotipo p/ Relatórios: nenhum")
                          : QStringLiteral("Logotipo p/ Relatórios: gravado"));
@@ -904,6 +929,8 @@ void TForEmp::LimpaGets() {
     aplicaCfg(ConfiguracaoEmpresa::novaEmpresa().codifica(), true);
     aplicaLfc(ConfiguracaoLivros::novaEmpresa().codifica(), true);
     lb_logo->setText(QStringLiteral("Logotipo p/ Relatórios: nenhum"));
+    logoEscolhido_.clear();
+    RemoverLogotipo = false;
     retrato_ = Retrato{};
 }
 
@@ -1140,9 +1167,35 @@ void TForEmp::GravaCampos(db::Table& t) {
     // Only a code of the activity list is stored.
     const Atividade* atividade = ProcuraAtividade(atividades_, EdLisAtivDes->text().section(u'-', 0, 0));
     grava("LAD_EMP", atividade ? atividade->codigo : QString());
-    // A new company has no logo until the appearance window gives it one.
-    if (Modo == u'i')
+    // The logo: a picture chosen is stored; a new company otherwise has none,
+    // and an altered one loses its own only when "Remover logotipo" was pressed.
+    if (!logoEscolhido_.isEmpty())
+        t.field(QStringLiteral("imag_emp")).setValue(logoEscolhido_);
+    else if (Modo == u'i' || RemoverLogotipo)
         t.field(QStringLiteral("imag_emp")).clear();
+}
+
+void TForEmp::adicionaLogotipo() {
+    msg::FileRequest pedido;
+    pedido.title = QStringLiteral("Adicionar logotipo");
+    pedido.filter = QStringLiteral("Bitmaps (*.bmp)");
+    const QString arquivo = msg::service().chooseFile(pedido);
+    if (arquivo.isEmpty())
+        return;
+    // A picture file from anywhere: bounded, and stored only when it reads as one.
+    constexpr qint64 TamanhoMaximo = 8 * 1024 * 1024;
+    QFile f(arquivo);
+    QImage imagem;
+    if (f.size() > TamanhoMaximo || !f.open(QIODevice::ReadOnly) || !imagem.loadFromData(f.read(TamanhoMaximo))) {
+        msg::information(QStringLiteral("Arquivo de imagem inválido!"));
+        return;
+    }
+    QBuffer bmp(&logoEscolhido_);
+    logoEscolhido_.clear();
+    bmp.open(QIODevice::WriteOnly);
+    imagem.save(&bmp, "BMP");
+    RemoverLogotipo = false;
+    lb_logo->setText(QStringLiteral("Logotipo p/ Relatórios: ") + QFileInfo(arquivo).fileName());
 }
 
 bool TForEmp::regimeMudou() const {

@@ -59,6 +59,8 @@ public:
     QComboBox* Cb_Preco;
     QLineEdit* Ed_PerBon;
     QLabel* lb_logo;
+    QPushButton *lb_add, *lb_rem; // "Adicionar logotipo", "Remover logotipo"
+    bool RemoverLogotipo = false;
 
     QCheckBox* Caixa(const QString& nome) const { return opcoes_.value(nome); }
 
@@ -103,11 +105,13 @@ private:
     QString tipDaFicha() const;
     bool procuraEmpresa(QLineEdit* campo, bool matriz);
     void procuraContabilista();
+    void adicionaLogotipo();
     bool regimeMudou() const;
 
     bool procurando_ = false;
     // The municipal activities, read again at each opening of the window.
     QList<Atividade> atividades_;
+    QByteArray logoEscolhido_; // the picture chosen with "Adicionar logotipo", as BMP
     QHash<QString, QCheckBox*> opcoes_;
     QList<QWidget*> campos_; // every input of the card
     // Load snapshot compared by the save of the working company.

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -318,6 +319,45 @@ TEST_F(UniEmpTest, RegimeDaEmpresaDeTrabalhoReconstroiOModulo) {
         EXPECT_EQ(janela->Modo, u'x');
     }
     programa = guardados;
+}
+
+TEST_F(UniEmpTest, LogotipoAdicionadoMantidoERemovido) {
+    QImage imagem(4, 3, QImage::Format_RGB32);
+    imagem.fill(Qt::red);
+    ASSERT_TRUE(imagem.save(pasta.file("logo.bmp"), "BMP"));
+    QFile falso(pasta.file("falso.bmp"));
+    ASSERT_TRUE(falso.open(QIODevice::WriteOnly));
+    falso.write("not a picture");
+    falso.close();
+    abre();
+    vaiPara(1);
+    const auto altera = [&](const std::function<void()>& passo) {
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, u'a');
+        passo();
+        bt(6)->click();
+        ASSERT_EQ(janela->Modo, u'x') << mensagens.texts().join("|").toStdString();
+    };
+    const auto temLogo = [&] { return !sistemaValor("SELECT imag_emp FROM TbEmp WHERE cod_emp = 1").isNull(); };
+
+    altera([&] {
+        mensagens.expectFile(pasta.file("falso.bmp"));
+        janela->lb_add->click();
+        EXPECT_EQ(mensagens.lastText(), "Arquivo de imagem inválido!");
+    });
+    EXPECT_FALSE(temLogo());
+    altera([&] {
+        mensagens.expectFile(pasta.file("logo.bmp"));
+        janela->lb_add->click();
+    });
+    ASSERT_TRUE(temLogo());
+    QImage gravada;
+    EXPECT_TRUE(gravada.loadFromData(sistemaValor("SELECT imag_emp FROM TbEmp WHERE cod_emp = 1").toByteArray()));
+    EXPECT_EQ(gravada.size(), QSize(4, 3));
+    altera([] {});
+    EXPECT_TRUE(temLogo()) << "an alteration keeps the logo it does not touch";
+    altera([&] { janela->lb_rem->click(); });
+    EXPECT_FALSE(temLogo());
 }
 
 TEST_F(UniEmpTest, RegistradaNaTabelaDeJanelasEListada) {
