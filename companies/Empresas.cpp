@@ -19,6 +19,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -143,15 +146,29 @@ std::optional<QString> pastaExata(int codigo) {
     return info.canonicalFilePath();
 }
 
+// True when the file carries a flag that forbids deleting it (immutable,
+// append-only), which even a process allowed to write the folder cannot pass.
+bool protegido(const QString& arquivo) {
+    const QByteArray nativo = QFile::encodeName(arquivo);
+    const int fd = ::open(nativo.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    const bool lido = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return lido && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
+
 // The first entry of `pasta` that could not be deleted (a file in a folder
-// the process may not write, a sub-folder, recursively); empty when all can.
+// the process may not write, a protected file, inside sub-folders too);
+// empty when all can.
 QString primeiroPreso(const QString& pasta) {
     const QByteArray nativo = QFile::encodeName(pasta);
     const bool gravavel = ::access(nativo.constData(), W_OK | X_OK) == 0;
     const QFileInfoList itens =
         QDir(pasta).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& i : itens) {
-        if (!gravavel)
+        if (!gravavel || (!i.isSymLink() && protegido(i.absoluteFilePath())))
             return i.fileName();
         if (i.isDir() && !i.isSymLink()) {
             const QString dentro = primeiroPreso(i.absoluteFilePath());

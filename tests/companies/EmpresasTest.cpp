@@ -29,6 +29,9 @@ protected:
     void TearDown() override {
         for (const QString& p : restaurar)
             ::chmod(QFile::encodeName(p).constData(), 0755);
+        // Wherever a failing deletion left it.
+        if (!imutaveis.isEmpty())
+            QProcess::execute("chattr", {"-R", "-i", pasta.path()});
         SistemaDeTeste::TearDown();
     }
     TabelasEmpresas tabelas() { return {TabPadroes->TbEmp, TabPadroes->TbOpr, TabPadroes->TbOprLog}; }
@@ -71,6 +74,7 @@ protected:
     }
 
     QStringList restaurar;
+    QStringList imutaveis;
 };
 
 TEST_F(EmpresasTest, InclusaoCriaPastaELinha) {
@@ -130,10 +134,8 @@ TEST_F(EmpresasTest, InclusoesRecusadas) {
 }
 
 TEST_F(EmpresasTest, PastaQueNaoPodeSerCriada) {
-    ::chmod(QFile::encodeName(paths::resolve(sistema())).constData(), 0555);
-    restaurar << paths::resolve(sistema());
-    if (QDir(paths::resolve(sistema())).mkdir("probe"))
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    // A link to nowhere where the folder should be: it cannot be made.
+    ASSERT_TRUE(QFile::link(pasta.path() + "/nada/nada", pastaDe(8)));
     const RespostaEmpresa r = IncluiEmpresa(tabelas(), gravacao(8, "OITO"));
     EXPECT_EQ(r.resultado, ResultadoEmpresa::PastaNaoCriada);
     EXPECT_EQ(r.mensagem, "Não foi possível criar diretório " + DiretorioRaiz + "Tabelas\\008. Inclusão impossível!");
@@ -244,10 +246,17 @@ TEST_F(EmpresasTest, PastaQueNaoPodeSerApagadaMantemAEmpresa) {
     QFile arquivo(pastaDe(6) + "/Preso.txt");
     ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
     arquivo.close();
+    // A file that cannot be deleted: a folder without write rights for an
+    // ordinary user, an immutable file when running with all rights.
     ::chmod(QFile::encodeName(pastaDe(6)).constData(), 0555);
     restaurar << pastaDe(6);
-    if (QDir(pastaDe(6)).mkdir("probe"))
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    if (QDir(pastaDe(6)).mkdir("probe")) {
+        QDir(pastaDe(6)).rmdir("probe");
+        ::chmod(QFile::encodeName(pastaDe(6)).constData(), 0755);
+        if (QProcess::execute("chattr", {"+i", pastaDe(6) + "/Preso.txt"}) != 0)
+            GTEST_SKIP() << "no way to make a file undeletable here";
+        imutaveis << pastaDe(6) + "/Preso.txt";
+    }
 
     const RespostaEmpresa r = ExcluiEmpresa(tabelas(), 6);
     EXPECT_EQ(r.resultado, ResultadoEmpresa::ArquivoPreso);
