@@ -39,7 +39,8 @@
 
 namespace {
 
-const QString MascaraCnpj = QStringLiteral("!99.999.999/9999-99;1;_");
+// Takes the letters of an alphanumeric CNPJ too.
+const QString MascaraCnpj = QString::fromLatin1(MascaraCNPJ);
 const QString MascaraCpf = QStringLiteral("999999999-99");
 const QString MascaraCep = QStringLiteral("!99999-999;1;_");
 const QString MascaraData = QStringLiteral("!99/99/9999;1;_");

@@ -7,6 +7,7 @@
 #include "JanelaCadastro.h"
 #include "companies/ui/Cadastros.h"
 #include "core/Ligacoes.h"
+#include "core/Validadores.h"
 #include "core/SelecaoEmpresa.h"
 #include "core/ui/UniPri.h"
 #include "platform/os/Paths.h"
@@ -319,6 +320,32 @@ TEST_F(UniEmpTest, RegimeDaEmpresaDeTrabalhoReconstroiOModulo) {
         EXPECT_EQ(janela->Modo, u'x');
     }
     programa = guardados;
+}
+
+// The company's CNPJ and the bookkeeper's: the alphanumeric form is taken,
+// wrong check digits are refused at the save.
+TEST_F(UniEmpTest, CnpjAlfanumerico) {
+    abre();
+    vaiPara(1);
+    struct Caso {
+        const char* cnpj;
+        bool aceito;
+    } casos[] = {{"12.ABC.345/01DE-35", true}, {"11.222.333/0001-81", true}, {"12.ABC.345/01DE-36", false}};
+    for (const Caso& c : casos) {
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, u'a');
+        janela->Ed_CgcEmpRes->setEditMask(QString::fromLatin1(MascaraCNPJ));
+        janela->Ed_CgcEmpRes->setText(c.cnpj);
+        mensagens.clear();
+        bt(6)->click();
+        if (c.aceito) {
+            EXPECT_EQ(janela->Modo, u'x') << c.cnpj << mensagens.texts().join("|").toStdString();
+            EXPECT_EQ(sistemaValor("SELECT cer_emp FROM TbEmp WHERE cod_emp = 1").toString(), c.cnpj);
+        } else {
+            EXPECT_EQ(mensagens.lastText(), "C.N.P.J. inválido!") << c.cnpj;
+            bt(8)->click();
+        }
+    }
 }
 
 TEST_F(UniEmpTest, LogotipoAdicionadoMantidoERemovido) {
