@@ -673,7 +673,11 @@ void TForEmp::montaFicha() {
     exclui("Cb_GerarPedido", {"Cb_GerarDuplicata", "Cb_GerarDuplicata2"});
     exclui("Cb_GerarDuplicata", {"Cb_GerarPedido", "Cb_GerarDuplicata2"});
     exclui("Cb_GerarDuplicata2", {"Cb_GerarPedido", "Cb_GerarDuplicata"});
-    connect(Pagina, &QTabWidget::currentChanged, this, [this] {
+    connect(Pagina, &QTabWidget::currentChanged, this, [this, comercial] {
+        // "Comercial" always opens on its first sub-page.
+        if (Pagina->currentWidget() == comercial)
+            if (auto* abas = comercial->findChild<QTabWidget*>())
+                abas->setCurrentIndex(0);
         if (Editando())
             AjustaLivrosFiscais();
     });

@@ -94,6 +94,8 @@ protected:
     bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo) override;
     void AcrescentaTabelas(ListaTabelas& lista) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    // The card's pages, not the grid's many columns, set the window's size.
+    QSize sizeHint() const override { return {820, 560}; }
 
 private:
     static Definicao definicao();
