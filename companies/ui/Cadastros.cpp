@@ -3,11 +3,13 @@
 #include "companies/ui/UniBan.h"
 #include "companies/ui/UniCent.h"
 #include "companies/ui/UniCtd.h"
+#include "companies/ui/UniEmp.h"
 #include "companies/ui/UniHis.h"
 #include "companies/ui/UniReD.h"
 #include "core/ui/UniPri.h"
 
 void RegistraJanelasCadastros() {
+    RegistraJanela(QStringLiteral("TForEmp"), [] { return new TForEmp; });
     RegistraJanela(QStringLiteral("TForHis"), [] { return new TForHis; });
     RegistraJanela(QStringLiteral("TForCtd"), [] { return new TForCtd; });
     RegistraJanela(QStringLiteral("TForCent"), [] { return new TForCent; });

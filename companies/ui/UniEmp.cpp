@@ -1,0 +1,1586 @@
+#include "companies/ui/UniEmp.h"
+
+#include "companies/Empresas.h"
+#include "core/Acesso.h"
+#include "core/Bibliotecas.h"
+#include "core/ConfigEmpresa.h"
+#include "core/Contexto.h"
+#include "core/Periodo.h"
+#include "core/SelecaoEmpresa.h"
+#include "core/TabPadroes.h"
+#include "core/Validadores.h"
+#include "core/ui/UniPri.h"
+#include "libs/vispo/Vispo.h"
+#include "platform/db/Table.h"
+#include "platform/messages/Messages.h"
+#include "platform/ui/DB3DGrid.h"
+#include "platform/ui/KeyHook.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
+
+#include <QCheckBox>
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Takes the letters of an alphanumeric CNPJ too.
+const QString MascaraCnpj = QString::fromLatin1(MascaraCNPJ);
+const QString MascaraCpf = QStringLiteral("999999999-99");
+const QString MascaraCep = QStringLiteral("!99999-999;1;_");
+const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
+
+const QStringList Qualificacoes = {
+    QStringLiteral("203-Diretor"),
+    QStringLiteral("204-Conselheiro de Administração"),
+    QStringLiteral("205-Administrador"),
+    QStringLiteral("206-Administrador do Grupo"),
+    QStringLiteral("207-Administrador de Sociedade Filiada"),
+    QStringLiteral("220-Administrador Judicial - Pessoa Física"),
+    QStringLiteral("222-Administrador Judicial - Pessoa Jurídica - Profissional Responsável"),
+    QStringLiteral("223-Administrador Judicial/Gestor"),
+    QStringLiteral("226-Gestor Judicial"),
+    QStringLiteral("309-Procurador"),
+    QStringLiteral("312-Inventariante"),
+    QStringLiteral("313-Liquidante"),
+    QStringLiteral("315-Interventor"),
+    QStringLiteral("801-Empresário"),
+    QStringLiteral("900-Contabilista"),
+    QStringLiteral("999-Outros")};
+
+const char* const LetrasTipo = "GPM0R";
+
+// A date typed in a masked field: invalid when blank or wrong.
+QDate dataDoCampo(const ui::MaskEdit* e) {
+    if (e->isBlank())
+        return {};
+    return QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+void mostraData(ui::MaskEdit* e, const QDate& d) {
+    if (!d.isValid()) {
+        e->setEditMask(QString());
+        e->clear();
+        return;
+    }
+    e->setEditMask(MascaraData);
+    e->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void mostraMascarado(ui::MaskEdit* e, const QString& mascara, const QString& valor) {
+    e->setEditMask(valor.isEmpty() ? QString() : mascara);
+    e->setText(valor);
+}
+
+QString textoMascarado(const ui::MaskEdit* e) {
+    return e->isBlank() ? QString() : e->text().trimmed();
+}
+
+double numeroOuZero(const QString& texto) {
+    QString t = texto.trimmed();
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? v : 0;
+}
+
+QString doisDigitos(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("  ");
+    return t.rightJustified(2, u'0').left(2);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The option tables: one row per check box of a configuration string.
+
+const QList<TForEmp::Opcao>& TForEmp::OpcoesCfg() {
+    static const QList<Opcao> lista = {
+        {1, "Cb_CodCli", "Complemento", "Gerar o código automaticamente", false},
+        {2, "Cb_FormFat", "Config1", "Utilizar Formulário e Cadastro de Faturas (Faturamento=Faturas+Duplicatas)", false},
+        {3, "Cb_AliqCompra", "Config2", "Editar Complemento e Alíquotas dos Produtos/Serviços nas Compras", false},
+        {4, "Cb_EditValUniCompra", "Config2", "Editar valor unitário dos Produtos/Serviços nas Compras", false},
+        {8, "Cb_AgruparItens", "Config1", "Agrupar Produtos e/ou Serviços Repetidos no mesmo Pedido/Orçamento", false},
+        {9, "Cb_BaixaComp", "Config1", "Controlar Estoque dos Produtos Compostos (Kits)", false},
+        {11, "Cb_AcumulaDarf", "Darf", "Somar Darf´s das empresas filiais", false},
+        {13, "Cb_GerarPedido", "Financeiro",
+         "Gerar número de pedido seqüencial quando não informado nenhum documento nos lançamentos", false},
+        {14, "Cb_VerSaldo", "Config1", "Exibir Saldo Físico e Saldo Reservado no cadastro dos Produtos", false},
+        {15, "Cb_Estoque", "Config1", "Controlar Estoque dos Produtos (Entradas/Saídas)", false},
+        {16, "CB_GACR", "Padrao", "Gerar Automaticamente o Código Reduzido para o Plano de Contas", false},
+        {17, "CB_DVCR", "Padrao", "Utilizar Dígito Verificador no Código Reduzido das contas do Plano de Contas", false},
+        {18, "CB_CRCE", "Padrao", "Utilizar Código Reduzido para as Contas Sintéticas no Plano de Contas", false},
+        {19, "CB_HD", "Padrao", "Históricos Diferenciados para lançamentos a Débito / Crédito", false},
+        {20, "CB_HT", "Padrao", "Exibir Totais Acumulados na Janela de Lançamentos", false},
+        {27, "CB_PCG", "Padrao", "Utilizar  Plano de Contas Gerencial", false},
+        {30, "CB_GerarHistVariavel", "Financeiro",
+         "Preencher o histórico variável com o núm. da nota e o nome do  cliente ou fornecedor", false},
+        {31, "Cb_CalcPrecoCustoICMS", "Config2", "Descontar o valor do ICMS do produto para cálculo do preço de custo", false},
+        {32, "Cb_CalcPesos", "Config1", "Sugerir Volumes calculados no pedidos", false},
+        {33, "Cb_Equivalencia", "Config1", "Utilizar Fornecedor nas Equivalências", true},
+        {34, "Cb_ConfData", "Config1", "Confirmar data de emissão Nota Fiscal", false},
+        {35, "Cb_ConfNat", "Complemento", "Natureza de operação com 4 Dígitos", false},
+        {36, "Cb_CodFor", "Complemento", "Cadastrar/informar fornecedor", false},
+        {37, "Cb_EstoqueNegativo", "Config1", "Permitir saldo de estoque negativo e não controlar status das vendas ", false},
+        {38, "Cb_Web", "", "Exportar  dados para Web", false},
+        {39, "Cb_ImpGru", "Config1", "Imprimir descrição do  grupo/subgrupo no pedido de vendas / Danfe", false},
+        {40, "Cb_SerSub", "LivrosFiscais", "Sugerir série e subsérie nos lançamentos de entrada e saída.", false},
+        {41, "Cb_SalAnt", "Config1", "Verificar saldo anterior", false},
+        {42, "Cb_Sol2Vias", "", "Gerar duas vias para solicitação de pagamento e recebimento", false},
+        {43, "Cb_TransPag", "", "Utilizar lançamentos para transação bancária ", false},
+        {44, "Cb_Compra", "Config2", "Alterar pedidos de compra com nº NF informado manualmente", false},
+        {45, "Cb_Cfop", "Config1", "Utilizar mais de uma natureza de operação por nota fiscal", true},
+        {46, "CB_CC", "Padrao", "Utilizar Centro de Custos", false},
+        {47, "CB_LB", "Padrao", "Utilizar Linha Em Branco entre Níveis de Contas", false},
+        {48, "Cb_KiTo", "Config1", "Converter kilos e toneladas", true},
+        {49, "Cb_GradeServico", "Config1", "Vizualizar somente a grade de serviços nos pedidos de venda", true},
+        {50, "Cb_ConFre", "Conhecimento", "Emitir Conhecimento de Frete", false},
+        {51, "Cb_ContaUnica", "Padrao", "Utilizar conta única para encerramentos", false},
+        {52, "Cb_RetVenc", "Config1", "Calcular Retenções pela data de Vencimento", false},
+        {53, "Cb_SolicPagRec", "Financeiro",
+         "Imprimir solicitação de pagamento e controle de recebimento no momento do lançamento", false},
+        {54, "Cb_ConfNF", "Config1", "Confirmar número de nota fiscal", true},
+        {55, "Cb_Recalcula", "Padrao", "Recalcular lotes na gravação, alteração e exclusão de lançamentos", true},
+        {56, "Cb_EditValUniVenda", "Config2", "Editar valor unitário dos Produtos/Serviços nas Vendas/Orçamentos", false},
+        {57, "Cb_AliqVenda", "Config2", "Editar Complemento e Alíquotas dos Produtos/Serviços nas Vendas/Orçamentos", false},
+        {58, "Cb_CalcPrecoCustoIPI", "Config2", "Descontar o valor do IPI do produto para cálculo do preço de custo", false},
+        {59, "Cb_DesTot", "Config2", "Deduzir o desconto do total dos produtos", true},
+        {60, "Cb_SomIPI", "Config2", "Somar o valor do IPI do produto para cálculo do preço de custo", false},
+        {61, "Cb_FinNF", "Config2", "Lançar para o Financeiro somente quando tiver número de Nota Físcal", true},
+        {62, "Cb_DedCont", "Config1", "Utilizar deduções para a Quorvalindeto", false},
+        {63, "Cb_InuRel", "Padrao", "Inutilizar restante dos Relatórios Contábeis", true},
+        {64, "Cb_ImpValPed", "Config2", "Não imprimir valores nos Orçamentos e Pedidos ", false},
+        {65, "Cb_ImpPonto", "Config2", "Não imprimir valores no relatório de ponto de reposição", false},
+        {66, "Cb_SugCod", "Complemento", "Sugerir codigo de Produto", true},
+        {67, "CbAlt_Enc", "Padrao", "Alterar Lançamentos de Encerramento", false},
+        {68, "cbNFE", "Config1", "Empresa credenciada para gerar Nota Fiscal Eletronica (NFE)", false},
+        {69, "cb_SimplesGaucho", "Complemento", "Optante por Simples Gaucho", true},
+        {70, "CbMaiusculo", "Padrao", "Imprimir Nome da Empresa em Maiusculo", false},
+        {71, "Cb_GerarDuplicata", "Financeiro",
+         "Gerar número de duplicata seqüencial quando não informado nenhum documento nos lançamentos", true},
+        {72, "Cb_SomFrete", "Config2", "Somar o valor do Frete do produto para cálculo do preço de custo", false},
+        {74, "CbCalc_Ded", "Padrao", "Calcular dedução para quorvalindeto", true},
+        {75, "CbMarca", "Config1", "Imprimir marca do produto  no  Danfe", false},
+        {78, "Cb_Drevantil", "Padrao", "Empresa credenciada para Quorvalindeto Digital", true},
+        {79, "Cb_Recalcula_Parcelas", "Config1", "Recalcular parcelas no momento da impressão da NF", true},
+        {80, "Cb_Relatorio", "Config1", "Imprimir como 0 - Emitente / 1 - Destinatário", true},
+        {81, "Cb_CodProd", "Config1", "Trazer codigo do produto em pedidos de Compras/Vendas", true},
+        {82, "Cb_RepetirHisVar", "Padrao", "Não repetir Históricos nos lançamentos de contra-partida", true},
+        {84, "Cb_HabilitaServico", "Config1", "Habilitar serviços na NFE", false},
+        {85, "Cb_LinhasItem", "Config2", "Usar 2 linhas para descrição do produto (Pedidos)", true},
+        {86, "Cb_DataVencPag", "Padrao", "Exibir data de Vencimento / Pagamento", true},
+        {87, "Cb_DataPagVermelho", "Padrao",
+         "Exibir em vermelho registros com data de Vencimento, sem data de Pagamento", true},
+        {88, "Cb_PrestServ", "LivrosFiscais", "Prestador de Serviço", true},
+        {89, "Cb_TomServ", "LivrosFiscais", "Tomador de Serviço", true},
+        {90, "Cb_OutrasInfProd", "Config2", "Habiltar Outras Informações Produtos", false},
+        {91, "Cb_FCont", "Padrao", "Empresa credenciada para FCont", true},
+        {92, "Cb_GerarDuplicata2", "Financeiro",
+         "Gerar número de duplicata sequencial quando não informado número de Pedido/NF", true},
+        {93, "Cb_FCI", "", "Produtos importados sofrem industrialização no estabelecimento", true},
+        {94, "Cb_DataPedido", "Config2", "Alterar Data do Pedido se fora do dia corrente", false},
+        {95, "Cb_UnidProdAlt", "Config1", "Trazer Unidade do Produto durante alteração do Pedido", false},
+    };
+    return lista;
+}
+
+const QList<TForEmp::Opcao>& TForEmp::OpcoesLfc() {
+    static const QList<Opcao> lista = {
+        {6, "CB_RegInventario", "LivrosFiscais", "Lançar Registro de Inventário", false},
+        {7, "Cb_Gia4", "LivrosFiscais", "Gia Mensal Completa", false},
+        {8, "CB_CriticaLan", "LivrosFiscais", "Habilitar crítica nos lançamentos", true},
+        {10, "CB_DomingoeFeriado", "LivrosFiscais",
+         "Avisar quando as datas de lançamentos corresponderem a domingos e feriados", false},
+        {11, "Cb_TotalGrade", "LivrosFiscais", "Visualizar Totalizador na Grade de Lançamentos.", false},
+        {12, "Cb_TotalMes", "LivrosFiscais", "Visualizar Totalizador Mensal na Tela de Lançamentos.", false},
+        {14, "Cb_UtilGeral", "LivrosFiscais", "Utilizar Livros da Geral", false},
+        {15, "Cb_SugEntrada", "", "Sugerir data de entrada para quorvalindeto nos lançamentos de entrada", false},
+        {16, "Cb_ImpDarf", "", "Informar impostos para Darf nos lançamentos de saída.", true},
+        {17, "Cb_SimGau", "Complemento", "Simples Gaúcho", true},
+        {18, "Cb_UtilEpp", "LivrosFiscais", "Utilizar Livros da Epp", true},
+        {19, "Cb_SimNac", "Complemento", "Simples Nacional", true},
+    };
+    return lista;
+}
+
+const QStringList TForEmp::TiposEscrituracao = {
+    QStringLiteral("1- Receita Bruta"),
+    QStringLiteral("2- Agencia de Publicidade e Propaganda"),
+    QStringLiteral("3- Agencia de Viagem e Operadora de Turismo"),
+    QStringLiteral("4- Subst. Trib. Não Prestador de Serviços - Seg./Cia.Aérea Outros"),
+    QStringLiteral("7- Sociedade de Profissionais"),
+    QStringLiteral("8- Taxi e Transporte Escolar"),
+    QStringLiteral("9- Regime Especial de Emissão - Banco/Financeira/Corretora e Outros"),
+    QStringLiteral("11- Construção Civil / Incorporação Imobiliária"),
+    QStringLiteral("12- Entidade Imune / Isenta"),
+    QStringLiteral("14- Regime de Estimativa"),
+    QStringLiteral("15- Receita Bruta com Redução de Base de Calculo"),
+    QStringLiteral("16- Simples Nacional"),
+    QStringLiteral("17- Planos de Saude"),
+    QStringLiteral("18- Salões de Beleza,Barbearias e Congêneres")};
+
+// ---------------------------------------------------------------------------
+
+TCadastroBase::Definicao TForEmp::definicao() {
+    Definicao d;
+    d.nomeJanela = QStringLiteral("ForEmp");
+    d.registro = QStringLiteral("FOREMP");
+    d.titulo = QStringLiteral("Cadastro de Empresas");
+    d.prefixoBotoes = QStringLiteral("BtEmp");
+    d.tabela = TabPadroes ? &TabPadroes->TbEmp : nullptr;
+    d.arquivo = QStringLiteral("TbEmp");
+    d.pasta = DiretorioRaiz + QStringLiteral("Tabelas");
+    d.nomeDicionario = QStringLiteral("TBEMP");
+    d.campoChave = QStringLiteral("cod_emp");
+    d.nomeTrava = QStringLiteral("TbEmp");
+    d.modulo = QStringLiteral("CAD_EMP");
+    d.moduloListagem = QStringLiteral("CAD_EMP");
+    d.listagem = [] { return bibliotecas::fListagem("fListagem_Emp"); };
+    d.colunas = {{QStringLiteral("COD_EMP"), QStringLiteral("Código"), 50},
+                 {QStringLiteral("NOM_EMP"), QStringLiteral("Nome"), 260},
+                 {QStringLiteral("CID_EMP"), QStringLiteral("Cidade"), 120},
+                 {QStringLiteral("UF_EMP"), QStringLiteral("UF"), 30},
+                 {QStringLiteral("END_EMP"), QStringLiteral("Endereço"), 160},
+                 {QStringLiteral("NUM_EMP"), QStringLiteral("Número"), 50},
+                 {QStringLiteral("COM_EMP"), QStringLiteral("Complemento"), 90},
+                 {QStringLiteral("BAI_EMP"), QStringLiteral("Bairro"), 100},
+                 {QStringLiteral("CEP_EMP"), QStringLiteral("CEP"), 70},
+                 {QStringLiteral("FON_EMP"), QStringLiteral("Telefone"), 90},
+                 {QStringLiteral("FAX_EMP"), QStringLiteral("FAX"), 90},
+                 {QStringLiteral("CPF_EMP"), QStringLiteral("CPF"), 100},
+                 {QStringLiteral("CGC_EMP"), QStringLiteral("CNPJ"), 130},
+                 {QStringLiteral("INE_EMP"), QStringLiteral("Insc. Estadual"), 100},
+                 {QStringLiteral("INM_EMP"), QStringLiteral("Insc. Municipal"), 100},
+                 {QStringLiteral("REP_EMP"), QStringLiteral("Representante"), 160}};
+    d.setaAcimaVolta = true;
+    Mensagens& m = d.mensagens;
+    m.semAlterar = QStringLiteral("Não há empresas para alterar!");
+    m.semExcluir = QStringLiteral("Não existem empresas para excluir!");
+    m.confirmaExcluir = QStringLiteral("Deseja realmente excluir a empresa?");
+    m.semListar = QStringLiteral("Não há empresas para listar!");
+    m.jaCadastrado = QStringLiteral("Código já cadastrado!");
+    m.recarregaVazio = QStringLiteral("Não há empresas para alterar!");
+    m.alteradoSumiu = QStringLiteral(
+        "Não foi possível localizar o registro que estava sendo alterado. Processo cancelado!");
+    m.sumiuPrefixo = QStringLiteral("Empresa ");
+    m.sumiuSufixo = QStringLiteral(" não foi encontrada!");
+    return d;
+}
+
+TForEmp::TForEmp(QWidget* parent) : TCadastroBase(definicao(), parent) {
+    montaFicha();
+
+    // The company window numbers its buttons with Selecionar fourth.
+    BtListar->setObjectName(QStringLiteral("BtEmp5"));
+    BtOk->setObjectName(QStringLiteral("BtEmp6"));
+    BtLocalizar->setObjectName(QStringLiteral("BtEmp7"));
+    BtSair->setObjectName(QStringLiteral("BtEmp8"));
+    BtSelecionar = new QPushButton(QStringLiteral("Sele&cionar"), this);
+    BtSelecionar->setObjectName(QStringLiteral("BtEmp4"));
+    BtSelecionar->setFocusPolicy(Qt::NoFocus);
+    BtSelecionar->setCheckable(true);
+    if (auto* painel = qobject_cast<QBoxLayout*>(layout()->itemAt(1)->layout()))
+        painel->insertWidget(painel->indexOf(BtExcluir) + 1, BtSelecionar);
+    connect(BtSelecionar, &QPushButton::clicked, this, [this] {
+        BtSelecionar->setChecked(true);
+        if (!SelecionarEmpresa())
+            BtSelecionar->setChecked(false);
+    });
+
+    // Selecionar follows Listar: enabled in browse only.
+    BtListar->installEventFilter(this);
+
+    // Saving, altering and deleting a company have steps of their own (the
+    // folder, the sessions of other stations, the level): the buttons (and
+    // the grid's keys, which click them) run them.
+    const auto religa = [this](QPushButton* b, void (TForEmp::*passo)()) {
+        disconnect(b, &QPushButton::clicked, this, nullptr);
+        connect(b, &QPushButton::clicked, this, [this, b, passo] {
+            b->setChecked(!b->isChecked());
+            (this->*passo)();
+        });
+    };
+    religa(BtOk, &TForEmp::GravarEmpresa);
+    religa(BtAlterar, &TForEmp::AlterarEmpresa);
+    religa(BtExcluir, &TForEmp::ExcluirEmpresa);
+
+    // While the card is edited the grid page stays away, and leaving the
+    // card page asks for a valid company first.
+    Pagina->setVeto([this](int de, int para) {
+        if (!Editando())
+            return true;
+        if (para == Pagina->indexOf(Tabela))
+            return false;
+        if (de == Pagina->indexOf(Ficha) && de != para)
+            return ValidaEmpresa();
+        return true;
+    });
+
+    atividades_ = ListaAtividadesDoSistema();
+    aplicaCfg(ConfiguracaoEmpresa::novaEmpresa().codifica(), false);
+    aplicaLfc(ConfiguracaoLivros::novaEmpresa().codifica(), false);
+    Inicia();
+    if (TabelasAbertas) {
+        tabela().setIndexFieldNames(QStringLiteral("cod_emp"));
+        tabela().refresh();
+        if (CodigoEmpresa == 0 || !tabela().findKey({CodigoEmpresa}))
+            tabela().first();
+    }
+}
+
+void TForEmp::AcrescentaTabelas(ListaTabelas& lista) {
+    if (TabPadroes)
+        lista.append({&TabPadroes->TbCTD, QStringLiteral("TbCtd"), DiretorioRaiz + QStringLiteral("Tabelas")});
+}
+
+void TForEmp::montaFicha() {
+    const auto pagina = [this](const char* nome, const char* legenda) {
+        auto* w = new QWidget;
+        w->setObjectName(QString::fromLatin1(nome));
+        Pagina->addTab(w, QString::fromUtf8(legenda));
+        return w;
+    };
+    QWidget* complemento = pagina("Complemento", "Complemento");
+    QWidget* comercial = pagina("Comercial", "Comercial");
+    QWidget* financeiro = pagina("Financeiro", "Financeiro");
+    QWidget* contabil = pagina("Quorvalindeto", "Quorvalindeto");
+    QWidget* livros = pagina("LivrosFiscais", "Livros Fiscais");
+    QWidget* conhecimento = pagina("Conhecimento", "Conhecimento de Frete");
+    QWidget* darf = pagina("Darf", "Darf");
+    QWidget* lista = pagina("Lista", "Lista de Noivas");
+
+    // Sub-pages.
+    const auto subPaginas = [](QWidget* pai, const char* n1, const char* l1, const char* n2, const char* l2) {
+        auto* abas = new QTabWidget(pai);
+        auto* v = new QVBoxLayout(pai);
+        v->addWidget(abas);
+        auto* a = new QWidget;
+        a->setObjectName(QString::fromLatin1(n1));
+        auto* b = new QWidget;
+        b->setObjectName(QString::fromLatin1(n2));
+        abas->addTab(a, QString::fromUtf8(l1));
+        abas->addTab(b, QString::fromUtf8(l2));
+        return std::make_pair(a, b);
+    };
+    auto [config1, config2] = subPaginas(comercial, "Config1", "Configurações 1", "Config2", "Configurações 2");
+    auto [padrao, digital] = subPaginas(contabil, "Padrao", "Padrao", "Digital", "Quorvalindeto Digital/FCont");
+
+    // Every page: a form of fields over a scrolling column of check boxes.
+    QHash<QString, QFormLayout*> formularios;
+    QHash<QString, QVBoxLayout*> colunas;
+    const auto prepara = [&](QWidget* w) {
+        auto* v = new QVBoxLayout;
+        auto* form = new QFormLayout;
+        v->addLayout(form);
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        auto* dentro = new QWidget;
+        auto* col = new QVBoxLayout(dentro);
+        col->setSpacing(2);
+        area->setWidget(dentro);
+        v->addWidget(area, 1);
+        if (w->layout())
+            delete w->layout();
+        w->setLayout(v);
+        formularios.insert(w->objectName(), form);
+        colunas.insert(w->objectName(), col);
+    };
+    for (QWidget* w : {Ficha, complemento, financeiro, livros, conhecimento, darf, lista, config1, config2, padrao, digital})
+        prepara(w);
+
+    const auto texto = [&](QWidget* pag, const char* nome, const char* rotulo, int tamanho, int caixa) {
+        auto* e = new QLineEdit(pag);
+        e->setObjectName(QString::fromLatin1(nome));
+        if (tamanho > 0)
+            e->setMaxLength(tamanho);
+        if (caixa > 0)
+            ui::setUpperCase(e);
+        formularios[pag->objectName()]->addRow(QString::fromUtf8(rotulo), e);
+        campos_ << e;
+        return e;
+    };
+    const auto mascarado = [&](QWidget* pag, const char* nome, const char* rotulo, int tamanho) {
+        auto* e = new ui::MaskEdit(pag);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setMaxLength(tamanho);
+        formularios[pag->objectName()]->addRow(QString::fromUtf8(rotulo), e);
+        e->installEventFilter(this);
+        campos_ << e;
+        return e;
+    };
+    const auto combo = [&](QWidget* pag, const char* nome, const char* rotulo, const QStringList& itens) {
+        auto* c = new QComboBox(pag);
+        c->setObjectName(QString::fromLatin1(nome));
+        c->addItems(itens);
+        formularios[pag->objectName()]->addRow(QString::fromUtf8(rotulo), c);
+        campos_ << c;
+        return c;
+    };
+    const auto digitos = [](QLineEdit* e, const QString& extras = {}) {
+        ui::setKeyFilter(e, [extras](const QString&, QChar c) { return c.isDigit() || extras.contains(c) ? c : QChar(); });
+    };
+
+    // ---- Ficha
+    Ed_Codigo = texto(Ficha, "Ed_Codigo", "Código", 3, 0);
+    digitos(Ed_Codigo);
+    Ed_Nome = texto(Ficha, "Ed_Nome", "Nome", 80, 1);
+    Ed_End = texto(Ficha, "Ed_End", "Endereço", 35, 1);
+    Ed_Num = texto(Ficha, "Ed_Num", "Número", 7, 1);
+    Ed_Comp = texto(Ficha, "Ed_Comp", "Complemento", 15, 1);
+    Ed_Bairro = texto(Ficha, "Ed_Bairro", "Bairro", 20, 1);
+    Ed_Cep = mascarado(Ficha, "Ed_Cep", "CEP", 9);
+    Ed_Cidade = texto(Ficha, "Ed_Cidade", "Cidade", 30, 1);
+    Ed_Uf = texto(Ficha, "Ed_Uf", "UF", 2, 1);
+    Ed_Fone = texto(Ficha, "Ed_Fone", "Telefone", 12, 0);
+    Ed_Fax = texto(Ficha, "Ed_Fax", "Fax", 12, 0);
+    Ed_Cei = texto(Ficha, "Ed_Cei", "C.E.I.", 15, 0);
+    Ed_Cpf = mascarado(Ficha, "Ed_Cpf", "C.P.F.", 14);
+    Ed_Cgc = mascarado(Ficha, "Ed_Cgc", "C.N.P.J.", 18);
+    Ed_Cgc->setCharCase(ui::CharCase::Upper);
+    Ed_Insc = texto(Ficha, "Ed_Insc", "Inscrição Estadual", 18, 1);
+    Ed_InsM = texto(Ficha, "Ed_InsM", "Inscrição Municipal", 18, 1);
+    Ed_Cae = texto(Ficha, "Ed_Cae", "Número CAE", 9, 0);
+    Ed_Reg = texto(Ficha, "Ed_Reg", "Nº. Junta Coml.", 15, 0);
+    Ed_DataJunta = mascarado(Ficha, "Ed_DataJunta", "Data Junta Comercial", 10);
+    Ed_Site = texto(Ficha, "Ed_Site", "Internet", 40, 0);
+    Ed_Mail = texto(Ficha, "Ed_Mail", "Endereço eletrônico (e-mail)", 40, 0);
+    Ed_Contabilista = texto(Ficha, "Ed_Contabilista", "Contab. Responsável", 35, 1);
+    Ed_Rep = texto(Ficha, "Ed_Rep", "Representante", 30, 1);
+    Ed_CPFRep = mascarado(Ficha, "Ed_CPFRep", "CPF Representante", 14);
+    Ed_Cargo = texto(Ficha, "Ed_Cargo", "Cargo Rep.", 25, 1);
+    CbAssinRepres = combo(Ficha, "CbAssinRepres", "Tabela de Qualificação do Assinante", Qualificacoes);
+    Ed_Obs = new QPlainTextEdit(Ficha);
+    Ed_Obs->setObjectName(QStringLiteral("Ed_Obs"));
+    Ed_Obs->setMaximumHeight(60);
+    formularios[QStringLiteral("Ficha")]->addRow(QStringLiteral("Observações"), Ed_Obs);
+    campos_ << Ed_Obs;
+    lb_logo = new QLabel(QStringLiteral("Logotipo p/ Relatórios: mantido como está gravado"), Ficha);
+    lb_logo->setObjectName(QStringLiteral("DBImage1"));
+    lb_add = new QPushButton(QStringLiteral("Adicionar logotipo"), Ficha);
+    lb_add->setObjectName(QStringLiteral("lb_add"));
+    lb_rem = new QPushButton(QStringLiteral("Remover logotipo"), Ficha);
+    lb_rem->setObjectName(QStringLiteral("lb_rem"));
+    for (QPushButton* b : {lb_add, lb_rem}) {
+        b->setFlat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        campos_ << b;
+    }
+    auto* logo = new QHBoxLayout;
+    logo->addWidget(lb_logo, 1);
+    logo->addWidget(lb_add);
+    logo->addWidget(lb_rem);
+    formularios[QStringLiteral("Ficha")]->addRow(logo);
+    connect(lb_add, &QPushButton::clicked, this, [this] { adicionaLogotipo(); });
+    connect(lb_rem, &QPushButton::clicked, this, [this] {
+        logoEscolhido_.clear();
+        RemoverLogotipo = true;
+        lb_logo->setText(QStringLiteral("Logotipo p/ Relatórios: nenhum"));
+    });
+    for (QLineEdit* e : {Ed_Site, Ed_Mail})
+        connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+            if (t != t.toLower()) {
+                const int p = e->cursorPosition();
+                e->setText(t.toLower());
+                e->setCursorPosition(p);
+            }
+        });
+
+    // ---- Complemento
+    cbTipoEmpresa = combo(complemento, "cbTipoEmpresa", "Enquadramento junto ao Estado (relativo ao ICMS)",
+                          {QStringLiteral("Modalidade Geral"), QStringLiteral("Pequeno Porte"),
+                           QStringLiteral("Micro Empresa"), QStringLiteral("Não Contribuinte"),
+                           QStringLiteral("Micro Produtor Rural")});
+    Ed_AliqICMS = texto(complemento, "Ed_AliqICMS", "Alíquota ICMS", 6, 0);
+    digitos(Ed_AliqICMS, QStringLiteral(","));
+    const QStringList contribuinte = {QStringLiteral("Não contribuinte"), QStringLiteral("Contribuinte")};
+    Cb_IPI = combo(complemento, "Cb_IPI", "Enquadramento junto à União (relativo ao IPI)", contribuinte);
+    Cb_ISSQN = combo(complemento, "Cb_ISSQN", "Enquadramento junto ao Município (relativo ao ISSQN)", contribuinte);
+    Ed_AliqISSQN = texto(complemento, "Ed_AliqISSQN", "Alíquota ISSQN", 4, 0);
+    digitos(Ed_AliqISSQN, QStringLiteral(","));
+    Cb_TipoDarf = combo(complemento, "Cb_TipoDarf", "Enquadramento junto à União (demais Impostos Federais)",
+                        {QStringLiteral("Normal"), QStringLiteral("Simples - Micro empresa"), QStringLiteral("Simples - EPP")});
+    Cb_TipoLucro = combo(complemento, "Cb_TipoLucro", "Integração Quorvalindeto ou Livro Caixa",
+                         {QStringLiteral("Quorvalindeto (Lucro Presumido)"), QStringLiteral("Caixa (Lucro Real)"),
+                          QStringLiteral("Ambos"), QStringLiteral("Nenhum")});
+    Ed_Matriz = texto(complemento, "Ed_Matriz", "Empresa matriz (Filial de)", 80, 1);
+    Ed_Central = texto(complemento, "Ed_Central", "Empresa central para cadastros", 80, 1);
+    Ed_Nivel = texto(complemento, "Ed_Nivel", "Nível mínimo para acesso", 4, 0);
+    digitos(Ed_Nivel);
+    Ed_IniAtividade = mascarado(complemento, "Ed_IniAtividade", "Inicio das operações", 10);
+    CB_OrdemPesquisa = combo(complemento, "CB_OrdemPesquisa", "Ordem de Pesquisa nos lançamentos",
+                             {QStringLiteral("1º Código - 2º Código Interno"),
+                              QStringLiteral("1º Código Interno - 2º Código")});
+    Rg_CodRegTrib = combo(complemento, "Rg_CodRegTrib", "Código de Regime Tributário ",
+                          {QStringLiteral("1 - Simples Nacional"),
+                           QStringLiteral("2 - Simples Nacional (excesso de sublimite de receita bruta)"),
+                           QStringLiteral("3 - Regime Normal")});
+
+    // ---- Comercial
+    Cb_DecQuant = combo(config1, "Cb_DecQuant", "Casas decimais na quantidade dos produtos",
+                        {QStringLiteral("0 - Nenhuma"), QStringLiteral("2 - Duas"), QStringLiteral("3 - Três"),
+                         QStringLiteral("4 - Quatro")});
+    Cb_DecValor = combo(config1, "Cb_DecValor", "Casas decimais no valor unitário dos produtos",
+                        {QStringLiteral("2 - Duas"), QStringLiteral("3 - Três"), QStringLiteral("4 - Quatro"),
+                         QStringLiteral("5 - Cinco"), QStringLiteral("6 - Seis"), QStringLiteral("7 - Sete"),
+                         QStringLiteral("8 - Oito"), QStringLiteral("9 - Nove"), QStringLiteral("10 - Dez")});
+    Cb_Custo = combo(config1, "Cb_Custo", "Método para  atualização do preço de custo dos produtos",
+                     {QStringLiteral("Nenhuma"), QStringLiteral("Último Custo"), QStringLiteral("Custo Médio")});
+    RadioButton1 = new QRadioButton(QStringLiteral("Tipo 1/6"), config1);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton2 = new QRadioButton(QStringLiteral("Tipo 1/8"), config1);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton1->setChecked(true);
+    RadioButton1->hide();
+    RadioButton2->hide();
+
+    // ---- Financeiro
+    const auto situacao = [&](const char* nome, const char* rotulo) {
+        QLineEdit* e = texto(financeiro, nome, rotulo, 1, 1);
+        return e;
+    };
+    Ed_SLP = situacao("Ed_SLP", "Situação Padrão para Lançamentos de Provisão Contábil:");
+    Ed_SLB = situacao("Ed_SLB", "Situação Padrão para Lançamentos de Baixa:");
+    Ed_SLN = situacao("Ed_SLN", "Situação Padrão para Lançamentos Normais:");
+    Ed_NCP = texto(financeiro, "Ed_NCP", "Notificar Contas a Pagar com Antecedência de (dias):", 2, 0);
+    Ed_NCR = texto(financeiro, "Ed_NCR", "Notificar Contas a Receber com Antecedência de (dias):", 2, 0);
+    digitos(Ed_NCP);
+    digitos(Ed_NCR);
+    Ed_Rec = texto(financeiro, "Ed_Rec", "Número do próximo  Recibo a ser Impresso:", 9, 0);
+    digitos(Ed_Rec);
+
+    // ---- Quorvalindeto
+    RG_Plano = combo(padrao, "RG_Plano", "Plano de Contas", {QStringLiteral("Principal"), QStringLiteral("Secundário")});
+    Cb_RespPlaRef = combo(digital, "Cb_RespPlaRef", "Instituição responsável pela manutenção do plano de contas referencial",
+                          {QStringLiteral("10 - Secretaria da Receita Federal"),
+                           QStringLiteral("20 - Banco Central do Brasil (Cosif)")});
+    Ed_CgcEmpRes = mascarado(digital, "Ed_CgcEmpRes", "CNPJ empresa responsável pela escrita contábil", 18);
+    Ed_CgcEmpRes->setCharCase(ui::CharCase::Upper);
+
+    // ---- Livros Fiscais
+    Cb_PeriodoIPI = combo(livros, "Cb_PeriodoIPI", "Perí. Apr. IPI:",
+                          {QString(), QStringLiteral("Decendial"), QStringLiteral("Quinzenal"), QStringLiteral("Mensal")});
+    cbtipo_escrituracao = combo(livros, "cbtipo_escrituracao", "Tipo de Escrituração  (Tabela 2 - Gis OffLine)",
+                                TiposEscrituracao);
+    cbtipo_escrituracao->setCurrentIndex(-1);
+    edapur = texto(livros, "edapur", "Valor minimo Para Apuração Geral", 15, 0);
+    EdLisAtivDes = texto(livros, "EdLisAtivDes", "Atividade (ISSQN online)", 0, 1);
+    Ed_SenhaDEISS = texto(livros, "Ed_SenhaDEISS", "Senha Sistema DEISS", 150, 0);
+    Ed_SenhaDEISS->setEchoMode(QLineEdit::Password);
+
+    // ---- Conhecimento de Frete
+    Ed_Nat = texto(conhecimento, "Ed_Nat", "Natureza de Operação", 5, 0);
+    Ed_ValFre = texto(conhecimento, "Ed_ValFre", "Valor do Frete", 15, 0);
+    Ed_AliFre = texto(conhecimento, "Ed_AliFre", "Alíquota ICMS", 8, 0);
+    Ed_NumCon = texto(conhecimento, "Ed_NumCon", "Próximo Número", 9, 0);
+    digitos(Ed_ValFre, QStringLiteral(",."));
+    digitos(Ed_AliFre, QStringLiteral(",."));
+    digitos(Ed_NumCon);
+
+    // ---- Darf
+    Ed_PSimples = texto(darf, "Ed_PSimples", "Acrescentar % sobre o percentual do simples", 8, 0);
+    Ed_PFat = texto(darf, "Ed_PFat", "quando o faturamento de serviços ultrapassar (% do total)", 8, 0);
+    Rb_Mensal = new QRadioButton(QStringLiteral("Mensal"), darf);
+    Rb_Mensal->setObjectName(QStringLiteral("Rb_Mensal"));
+    Rb_Anual = new QRadioButton(QStringLiteral("Anual"), darf);
+    Rb_Anual->setObjectName(QStringLiteral("Rb_Anual"));
+    Rb_Mensal->setChecked(true);
+    auto* periodo = new QHBoxLayout;
+    periodo->addWidget(Rb_Mensal);
+    periodo->addWidget(Rb_Anual);
+    formularios[QStringLiteral("Darf")]->addRow(QStringLiteral("Considerar faturamento"), periodo);
+    campos_ << Rb_Mensal << Rb_Anual;
+
+    // ---- Lista de Noivas
+    Cb_Preco = combo(lista, "Cb_Preco", "Campo de Preço",
+                     {QString(), QStringLiteral("Coluna 1"), QStringLiteral("Coluna 2"), QStringLiteral("Coluna 3"),
+                      QStringLiteral("Coluna 4"), QStringLiteral("Coluna 5")});
+    Cb_Preco->setEditable(true);
+    Ed_PerBon = texto(lista, "Ed_PerBon", "Percentual de Bônus", 8, 0);
+    digitos(Ed_PerBon, QStringLiteral(",."));
+
+    // ---- Check boxes of both strings, on their pages (hidden ones kept off the card).
+    const auto poeOpcoes = [&](const QList<Opcao>& lista) {
+        for (const Opcao& o : lista) {
+            auto* cb = new QCheckBox(QString::fromUtf8(o.legenda));
+            cb->setObjectName(QString::fromLatin1(o.nome));
+            const QString pag = QString::fromLatin1(o.pagina);
+            if (colunas.contains(pag)) {
+                colunas[pag]->addWidget(cb);
+            } else {
+                cb->setParent(Ficha);
+                cb->hide();
+            }
+            opcoes_.insert(cb->objectName(), cb);
+            campos_ << cb;
+        }
+    };
+    poeOpcoes(OpcoesCfg());
+    poeOpcoes(OpcoesLfc());
+    for (QVBoxLayout* c : std::as_const(colunas))
+        c->addStretch();
+
+    // ---- Dependency rules while the card is edited.
+    connect(Cb_ISSQN, &QComboBox::currentIndexChanged, this, [this] { if (Editando()) AplicaRegrasDependencia(); });
+    connect(cbTipoEmpresa, &QComboBox::currentIndexChanged, this, [this] { if (Editando()) AplicaRegrasDependencia(); });
+    connect(Cb_IPI, &QComboBox::currentIndexChanged, this, [this] { if (Editando()) AjustaLivrosFiscais(); });
+    connect(Cb_Custo, &QComboBox::currentIndexChanged, this, [this] {
+        if (!Editando())
+            return;
+        ValidaMetodoCusto();
+        AplicaRegrasDependencia();
+    });
+    connect(Caixa(QStringLiteral("Cb_Estoque")), &QCheckBox::clicked, this, [this] {
+        if (!Editando())
+            return;
+        ValidaMetodoCusto();
+        AplicaRegrasDependencia();
+    });
+    connect(Caixa(QStringLiteral("Cb_SimNac")), &QCheckBox::toggled, this, [this] { AplicaRegrasDependencia(); });
+    connect(Caixa(QStringLiteral("Cb_SimGau")), &QCheckBox::clicked, this, [this] { if (Editando()) AplicaRegrasDependencia(); });
+    connect(Caixa(QStringLiteral("Cb_DataVencPag")), &QCheckBox::clicked, this, [this] { if (Editando()) AplicaRegrasDependencia(); });
+    const auto exclui = [this](const char* marcado, std::initializer_list<const char*> outros) {
+        QCheckBox* cb = Caixa(QString::fromLatin1(marcado));
+        QStringList nomes;
+        for (const char* o : outros)
+            nomes << QString::fromLatin1(o);
+        connect(cb, &QCheckBox::clicked, this, [this, cb, nomes] {
+            if (cb->isChecked())
+                for (const QString& n : nomes)
+                    Caixa(n)->setChecked(false);
+        });
+    };
+    exclui("Cb_SomIPI", {"Cb_CalcPrecoCustoIPI"});
+    exclui("Cb_SomFrete", {"Cb_CalcPrecoCustoIPI"});
+    exclui("Cb_CalcPrecoCustoIPI", {"Cb_SomIPI"});
+    exclui("Cb_GerarPedido", {"Cb_GerarDuplicata", "Cb_GerarDuplicata2"});
+    exclui("Cb_GerarDuplicata", {"Cb_GerarPedido", "Cb_GerarDuplicata2"});
+    exclui("Cb_GerarDuplicata2", {"Cb_GerarPedido", "Cb_GerarDuplicata"});
+    connect(Pagina, &QTabWidget::currentChanged, this, [this, comercial] {
+        // "Comercial" always opens on its first sub-page.
+        if (Pagina->currentWidget() == comercial)
+            if (auto* abas = comercial->findChild<QTabWidget*>())
+                abas->setCurrentIndex(0);
+        if (Editando())
+            AjustaLivrosFiscais();
+    });
+
+    for (QLineEdit* e : {Ed_Matriz, Ed_Central, Ed_Nivel, Ed_Contabilista, EdLisAtivDes})
+        e->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------------------
+// The configuration strings <-> the card, through the codec.
+
+void TForEmp::aplicaCfg(const QString& armazenada, bool somenteNovas) {
+    const ConfiguracaoEmpresa cfg(armazenada);
+    for (const Opcao& o : OpcoesCfg())
+        if (!somenteNovas || !o.mantida)
+            Caixa(QString::fromLatin1(o.nome))->setChecked(cfg.marcado(o.posicao));
+    Cb_ISSQN->setCurrentIndex(cfg.marcado(PosCfg::ISSQN) ? 1 : 0);
+    Cb_IPI->setCurrentIndex(cfg.marcado(PosCfg::IPI) ? 1 : 0);
+    const QChar darf = cfg.caractere(PosCfg::TipoDarf);
+    Cb_TipoDarf->setCurrentIndex(darf == u'0' ? 0 : darf == u'1' ? 1 : darf == u'2' ? 2 : -1);
+    Ed_SLP->setText(cfg.caractere(PosCfg::SLP).isSpace() ? QString() : QString(cfg.caractere(PosCfg::SLP)));
+    Ed_SLB->setText(cfg.caractere(PosCfg::SLB).isSpace() ? QString() : QString(cfg.caractere(PosCfg::SLB)));
+    Ed_SLN->setText(cfg.caractere(PosCfg::SLN).isSpace() ? QString() : QString(cfg.caractere(PosCfg::SLN)));
+    Ed_NCP->setText(cfg.trecho(int(PosCfg::NCP), 2).trimmed());
+    Ed_NCR->setText(cfg.trecho(int(PosCfg::NCR), 2).trimmed());
+    const int lucro = QStringLiteral("PRAN").indexOf(cfg.caractere(PosCfg::TipoLucro));
+    if (lucro >= 0)
+        Cb_TipoLucro->setCurrentIndex(lucro);
+    if (!somenteNovas) {
+        RG_Plano->setCurrentIndex(cfg.caractere(PosCfg::Plano) == u'1' ? 1 : 0);
+        const QChar regime = cfg.caractere(PosCfg::CodRegTrib);
+        Rg_CodRegTrib->setCurrentIndex(regime >= u'1' && regime <= u'3' ? regime.digitValue() - 1 : -1);
+    }
+    const QString ref = cfg.trecho(int(PosCfg::RespPlaRef), 2);
+    Cb_RespPlaRef->setCurrentIndex(ref.trimmed().isEmpty() ? -1 : ref == QStringLiteral("10") ? 0 : 1);
+}
+
+QString TForEmp::cfgDaFicha() const {
+    ConfiguracaoEmpresa cfg;
+    for (const Opcao& o : OpcoesCfg())
+        cfg.defineMarcado(o.posicao, opcoes_.value(QString::fromLatin1(o.nome))->isChecked());
+    // The cost-price options count only while the cost method allows them.
+    const struct {
+        int posicao;
+        const char* nome;
+    } custos[] = {{31, "Cb_CalcPrecoCustoICMS"}, {58, "Cb_CalcPrecoCustoIPI"}, {60, "Cb_SomIPI"}, {72, "Cb_SomFrete"}};
+    for (const auto& c : custos)
+        if (Editando() && !opcoes_.value(QString::fromLatin1(c.nome))->isEnabled())
+            cfg.defineMarcado(c.posicao, false);
+    cfg.defineMarcado(PosCfg::ISSQN, Cb_ISSQN->currentIndex() == 1);
+    cfg.defineMarcado(PosCfg::IPI, Cb_IPI->currentIndex() == 1);
+    cfg.defineCaractere(PosCfg::Fixo7, u'S');
+    cfg.defineCaractere(PosCfg::Fixo10, u'N');
+    const int darf = Cb_TipoDarf->currentIndex();
+    cfg.defineCaractere(PosCfg::TipoDarf, darf >= 0 && darf <= 2 ? QChar(u'0' + darf) : QChar(u'9'));
+    const auto umCaractere = [](const QLineEdit* e, QChar vazio) {
+        const QString t = e->text();
+        return t.isEmpty() ? vazio : t.at(0);
+    };
+    cfg.defineCaractere(PosCfg::SLP, umCaractere(Ed_SLP, u' '));
+    cfg.defineCaractere(PosCfg::SLB, umCaractere(Ed_SLB, u'B'));
+    cfg.defineCaractere(PosCfg::SLN, umCaractere(Ed_SLN, u' '));
+    cfg.defineTrecho(int(PosCfg::NCP), doisDigitos(Ed_NCP->text()));
+    cfg.defineTrecho(int(PosCfg::NCR), doisDigitos(Ed_NCR->text()));
+    const int lucro = Cb_TipoLucro->currentIndex();
+    // No choice (a stored letter the card does not know): the default regime.
+    cfg.defineCaractere(PosCfg::TipoLucro, lucro >= 0 ? QStringLiteral("PRAN").at(lucro) : QChar(u'P'));
+    cfg.defineCaractere(PosCfg::Plano, RG_Plano->currentIndex() == 1 ? u'1' : u'0');
+    const int ref = Cb_RespPlaRef->currentIndex();
+    cfg.defineTrecho(int(PosCfg::RespPlaRef),
+                     ref == 0 ? QStringLiteral("10") : ref == 1 ? QStringLiteral("20") : QStringLiteral("  "));
+    const int regime = Rg_CodRegTrib->currentIndex();
+    cfg.defineCaractere(PosCfg::CodRegTrib, regime >= 0 ? QChar(u'1' + regime) : QChar(u' '));
+    return cfg.codifica();
+}
+
+void TForEmp::aplicaLfc(const QString& armazenada, bool somenteNovas) {
+    const ConfiguracaoLivros lfc(armazenada);
+    for (const Opcao& o : OpcoesLfc())
+        if (!somenteNovas || !o.mantida)
+            Caixa(QString::fromLatin1(o.nome))->setChecked(lfc.marcado(o.posicao));
+    if (somenteNovas) {
+        Caixa(QStringLiteral("Cb_UtilGeral"))->setChecked(false);
+        CB_OrdemPesquisa->setCurrentIndex(0);
+        return;
+    }
+    const QChar ordem = lfc.caractere(int(PosLfc::OrdemPesquisa));
+    if (ordem == u'0' || ordem == u'1')
+        CB_OrdemPesquisa->setCurrentIndex(ordem.digitValue());
+    const QString tipo = lfc.tipoEscrituracao().trimmed();
+    int item = -1;
+    for (int i = 0; i < TiposEscrituracao.size(); ++i)
+        if (TiposEscrituracao[i].section(u'-', 0, 0).trimmed() == tipo)
+            item = i;
+    cbtipo_escrituracao->setCurrentIndex(tipo.isEmpty() || tipo == QStringLiteral("0") ? -1 : item);
+}
+
+QString TForEmp::lfcDaFicha() const {
+    ConfiguracaoLivros lfc(QStringLiteral("NNNNN"));
+    for (const Opcao& o : OpcoesLfc())
+        lfc.defineMarcado(o.posicao, opcoes_.value(QString::fromLatin1(o.nome))->isChecked());
+    lfc.defineMarcado(PosLfc::TotalMes, opcoes_.value(QStringLiteral("Cb_TotalMes"))->isChecked());
+    lfc.defineCaractere(int(PosLfc::UtilEpp),
+                        ConfiguracaoLivros::posicaoLivrosEpp(opcoes_.value(QStringLiteral("Cb_UtilEpp"))->isChecked(),
+                                                             opcoes_.value(QStringLiteral("Cb_UtilGeral"))->isChecked()));
+    lfc.defineCaractere(int(PosLfc::OrdemPesquisa), CB_OrdemPesquisa->currentIndex() == 1 ? u'1' : u'0');
+    lfc.defineTipoEscrituracao(cbtipo_escrituracao->currentText());
+    return lfc.codifica();
+}
+
+QString TForEmp::tipDaFicha() const {
+    const int item = qBound(0, cbTipoEmpresa->currentIndex(), 4);
+    if (opcoes_.value(QStringLiteral("Cb_SimNac"))->isChecked())
+        return item == 3 ? QStringLiteral("0") : QStringLiteral("G");
+    return QString(QChar::fromLatin1(LetrasTipo[item]));
+}
+
+// ---------------------------------------------------------------------------
+// Card steps
+
+void TForEmp::LoadGets() {
+    if (!TabelasAbertas)
+        return LimpaGets();
+    db::Table& t = tabela();
+    t.refresh();
+    if (t.isEmpty())
+        return LimpaGets();
+    const auto campo = [&](const char* nome) { return t.field(QString::fromLatin1(nome)).asString(); };
+    Ed_Codigo->setText(CodigoEmTresDigitos(int(t.field(QStringLiteral("cod_emp")).asInteger())));
+    const struct {
+        QLineEdit* e;
+        const char* c;
+    } textos[] = {{Ed_Nome, "nom_emp"},  {Ed_End, "end_emp"}, {Ed_Num, "nro_emp"},  {Ed_Comp, "com_emp"},
+                  {Ed_Bairro, "bai_emp"}, {Ed_Cidade, "cid_emp"}, {Ed_Uf, "uf_emp"}, {Ed_Fone, "fon_emp"},
+                  {Ed_Fax, "fax_emp"},   {Ed_Cei, "cei_emp"}, {Ed_Insc, "ine_emp"}, {Ed_InsM, "inm_emp"},
+                  {Ed_Cae, "cae_emp"},   {Ed_Reg, "rjc_emp"}, {Ed_Site, "sit_emp"}, {Ed_Mail, "ema_emp"},
+                  {Ed_Rep, "rep_emp"},   {Ed_Cargo, "car_emp"}, {Ed_Nat, "nac_emp"}, {Ed_SenhaDEISS, "sen_emp"}};
+    for (const auto& x : textos)
+        x.e->setText(campo(x.c));
+    Ed_Cep->setEditMask(QString());
+    Ed_Cep->setText(campo("cep_emp"));
+    mostraMascarado(Ed_Cpf, MascaraCpf, campo("cpf_emp"));
+    mostraMascarado(Ed_Cgc, MascaraCnpj, campo("cgc_emp"));
+    mostraMascarado(Ed_CPFRep, QString(), campo("cre_emp"));
+    mostraMascarado(Ed_CgcEmpRes, MascaraCnpj, campo("cer_emp"));
+    mostraData(Ed_DataJunta, t.field(QStringLiteral("djc_emp")).asDate());
+    mostraData(Ed_IniAtividade, t.field(QStringLiteral("iat_emp")).asDate());
+    Ed_Obs->setPlainText(campo("obs_emp"));
+    logoEscolhido_.clear();
+    RemoverLogotipo = false;
+    lb_logo->setText(t.field(QStringLiteral("imag_emp")).isNull()
+                         ? QStringLiteral("Logotipo p/ Relatórios: nenhum")
+                         : QStringLiteral("Logotipo p/ Relatórios: gravado"));
+    const auto numero = [&](const char* nome, const char* formato) {
+        const double v = t.field(QString::fromLatin1(nome)).asFloat();
+        return QString::fromLatin1(formato) == QLatin1String("#0.00") ? QString::number(v, 'f', 2).replace(u'.', u',')
+                                                                       : QString::number(v).replace(u'.', u',');
+    };
+    edapur->setText(numero("apu_emp", "#0.00"));
+    Ed_ValFre->setText(numero("vlf_emp", "#0.00"));
+    Ed_AliFre->setText(numero("alf_emp", "#0.00"));
+    Ed_PSimples->setText(t.field(QStringLiteral("psp_emp")).isNull() ? QString() : numero("psp_emp", "g"));
+    Ed_PFat->setText(t.field(QStringLiteral("psf_emp")).isNull() ? QString() : numero("psf_emp", "g"));
+    Ed_PerBon->setText(numero("pbo_emp", "g"));
+    Ed_NumCon->setText(QString::number(t.field(QStringLiteral("nuc_emp")).asInteger()));
+    Ed_Rec->setText(QString::number(t.field(QStringLiteral("ure_emp")).asInteger()));
+    Cb_Preco->setCurrentText(campo("pln_emp"));
+
+    // Accountant, head office, central company and level: codes behind names.
+    CodigoContabilista = int(t.field(QStringLiteral("ctd_emp")).asInteger());
+    Ed_Contabilista->clear();
+    if (CodigoContabilista > 0 && TabPadroes && TabPadroes->TbCTD.isOpen() &&
+        TabPadroes->TbCTD.locate(QStringLiteral("cod_ctd"), {CodigoContabilista}))
+        Ed_Contabilista->setText(TabPadroes->TbCTD.field(QStringLiteral("nom_ctd")).asString());
+    else
+        CodigoContabilista = 0;
+    CodigoMatriz = int(t.field(QStringLiteral("mat_emp")).asInteger());
+    CodigoCentralFicha = int(t.field(QStringLiteral("cen_emp")).asInteger());
+    NivelMinimo = int(t.field(QStringLiteral("niv_emp")).asInteger());
+    const auto nomeDaEmpresa = [&](int codigo) {
+        db::Table outra;
+        outra.setDatabaseName(t.databaseName());
+        outra.setTableName(QStringLiteral("TbEmp"));
+        outra.open();
+        return outra.locate(QStringLiteral("cod_emp"), {codigo}) ? outra.field(QStringLiteral("nom_emp")).asString()
+                                                                 : QString::number(codigo);
+    };
+    Ed_Matriz->setText(CodigoMatriz >= 1 ? nomeDaEmpresa(CodigoMatriz) : QString());
+    Ed_Central->setText(CodigoCentralFicha >= 1 ? nomeDaEmpresa(CodigoCentralFicha) : QString());
+    Ed_Nivel->setText(QString::number(NivelMinimo));
+
+    // Coded columns.
+    const QString tip = campo("tip_emp");
+    const int tipo = QStringLiteral("GPMxR").indexOf(tip.left(1));
+    cbTipoEmpresa->setCurrentIndex(tip.isEmpty() || tipo < 0 ? 3 : tipo);
+    const int q = int(t.field(QStringLiteral("tqa_emp")).asInteger());
+    CbAssinRepres->setCurrentIndex(q >= 1 && q <= Qualificacoes.size() ? q - 1 : -1);
+    const int cdq = int(t.field(QStringLiteral("cdq_emp")).asInteger());
+    const int iq = cdq == 0 ? 0 : cdq >= 2 && cdq <= 4 ? cdq - 1 : -1;
+    if (iq >= 0)
+        Cb_DecQuant->setCurrentIndex(iq);
+    const int cdv = t.field(QStringLiteral("cdv_emp")).isNull() ? 2 : int(t.field(QStringLiteral("cdv_emp")).asInteger());
+    if (cdv >= 2 && cdv <= 10)
+        Cb_DecValor->setCurrentIndex(cdv - 2);
+    const QString per = campo("per_emp");
+    Cb_PeriodoIPI->setCurrentIndex(qMax(0, QStringLiteral(" DQM").indexOf(per.left(1))));
+    (campo("puloli_emp") == QStringLiteral("1/8") ? RadioButton2 : RadioButton1)->setChecked(true);
+    (campo("pma_emp") == QStringLiteral("A") ? Rb_Anual : Rb_Mensal)->setChecked(true);
+    bool ok = false;
+    const int tac = campo("tac_emp").toInt(&ok);
+    Cb_Custo->setCurrentIndex(ok && tac >= 0 && tac <= 2 ? tac : 0);
+    const Atividade* atividade = ProcuraAtividade(atividades_, campo("LAD_EMP"));
+    EdLisAtivDes->setText(atividade ? TextoAtividade(*atividade) : QString());
+
+    aplicaCfg(campo("cfg_emp"), false);
+    aplicaLfc(campo("lfc_emp"), false);
+    // The rates after the regimes they depend on, so loading does not clear them.
+    Ed_AliqICMS->setText(numero("icm_emp", "g"));
+    Ed_AliqISSQN->setText(numero("iss_emp", "g"));
+    AplicaRegrasDependencia();
+
+    retrato_.tipo = cbTipoEmpresa->currentIndex();
+    retrato_.ipi = Cb_IPI->currentIndex();
+    retrato_.darf = Cb_TipoDarf->currentIndex();
+    retrato_.lucro = Cb_TipoLucro->currentIndex();
+    retrato_.issqn = Cb_ISSQN->currentIndex();
+    retrato_.central = CodigoCentralFicha;
+    retrato_.inventario = Caixa(QStringLiteral("CB_RegInventario"))->isChecked();
+    retrato_.critica = Caixa(QStringLiteral("CB_CriticaLan"))->isChecked();
+}
+
+void TForEmp::LimpaGets() {
+    for (QLineEdit* e : {Ed_Codigo, Ed_Nome, Ed_End, Ed_Num, Ed_Comp, Ed_Bairro, Ed_Cidade, Ed_Uf, Ed_Fone, Ed_Fax,
+                         Ed_Cei, Ed_Insc, Ed_InsM, Ed_Cae, Ed_Reg, Ed_Mail, Ed_Contabilista, Ed_Rep, Ed_Cargo,
+                         Ed_Matriz, Ed_Central, Ed_Nivel, Ed_NCP, Ed_NCR, Ed_Rec, Ed_Nat, Ed_ValFre, Ed_AliFre,
+                         Ed_NumCon, EdLisAtivDes, edapur})
+        e->clear();
+    for (ui::MaskEdit* e : {Ed_Cep, Ed_Cpf, Ed_Cgc, Ed_DataJunta, Ed_CPFRep, Ed_IniAtividade, Ed_CgcEmpRes}) {
+        e->setEditMask(QString());
+        e->clear();
+    }
+    // A new company never inherits the previous card's password.
+    Ed_SenhaDEISS->clear();
+    Ed_Obs->clear();
+    Ed_Site->setText(QStringLiteral("www."));
+    Ed_AliqISSQN->setText(QStringLiteral("0"));
+    Ed_AliqICMS->setText(QStringLiteral("0"));
+    Ed_PerBon->setText(QStringLiteral("0"));
+    CodigoMatriz = CodigoCentralFicha = NivelMinimo = CodigoContabilista = 0;
+    for (QComboBox* c : {Cb_PeriodoIPI, cbTipoEmpresa, Cb_IPI, Cb_TipoDarf, Cb_TipoLucro, Cb_ISSQN, CbAssinRepres,
+                         CB_OrdemPesquisa, Cb_DecQuant, Cb_DecValor, Cb_Custo, Cb_Preco})
+        c->setCurrentIndex(0);
+    Cb_RespPlaRef->setCurrentIndex(-1);
+    aplicaCfg(ConfiguracaoEmpresa::novaEmpresa().codifica(), true);
+    aplicaLfc(ConfiguracaoLivros::novaEmpresa().codifica(), true);
+    lb_logo->setText(QStringLiteral("Logotipo p/ Relatórios: nenhum"));
+    logoEscolhido_.clear();
+    RemoverLogotipo = false;
+    retrato_ = Retrato{};
+}
+
+void TForEmp::HabilitaCampos(bool ficha, bool codigo) {
+    for (QWidget* w : std::as_const(campos_))
+        w->setEnabled(ficha);
+    Ed_Codigo->setEnabled(codigo);
+    if (!ficha)
+        return;
+    // A central company once chosen stays; a head office cannot become a branch.
+    if (Modo == u'a') {
+        Ed_Central->setEnabled(retrato_.central == 0);
+        Ed_Matriz->setEnabled(!EmpresaEMatriz(int(tabela().field(QStringLiteral("cod_emp")).asInteger())));
+        Caixa(QStringLiteral("Cb_AcumulaDarf"))
+            ->setEnabled(EmpresaEMatriz(int(tabela().field(QStringLiteral("cod_emp")).asInteger())));
+    } else {
+        Caixa(QStringLiteral("Cb_AcumulaDarf"))->setEnabled(false);
+    }
+    AplicaRegrasDependencia();
+}
+
+bool TForEmp::EmpresaEMatriz(int codigo) {
+    if (codigo <= 0)
+        return false;
+    db::Table outra;
+    outra.setDatabaseName(tabela().databaseName());
+    outra.setTableName(QStringLiteral("TbEmp"));
+    outra.open();
+    return outra.locate(QStringLiteral("mat_emp"), {codigo});
+}
+
+void TForEmp::AplicaRegrasDependencia() {
+    const bool editando = Editando();
+    const auto cb = [this](const char* n) { return Caixa(QString::fromLatin1(n)); };
+    // ISSQN rate.
+    const bool issqn = Cb_ISSQN->currentIndex() == 1;
+    if (editando)
+        Ed_AliqISSQN->setEnabled(issqn);
+    if (!issqn && editando)
+        Ed_AliqISSQN->setText(QStringLiteral("0"));
+    // ICMS rate and the general books.
+    const int tipo = cbTipoEmpresa->currentIndex();
+    if (editando) {
+        Ed_AliqICMS->setEnabled(tipo != 3);
+        if (tipo == 3)
+            Ed_AliqICMS->setText(QStringLiteral("0"));
+    }
+    // Simples Nacional: the state panel and the ISSQN rate hidden.
+    const bool simNac = cb("Cb_SimNac")->isChecked();
+    Ed_AliqISSQN->setVisible(!simNac);
+    cb("cb_SimplesGaucho")->setVisible(simNac);
+    if (!simNac && editando)
+        cb("cb_SimplesGaucho")->setChecked(false);
+    if (!editando)
+        return;
+    // Stock.
+    const bool estoque = cb("Cb_Estoque")->isChecked();
+    for (const char* n : {"Cb_BaixaComp", "Cb_EstoqueNegativo"}) {
+        cb(n)->setEnabled(estoque);
+        if (!estoque)
+            cb(n)->setChecked(false);
+    }
+    // Cost method.
+    const bool custo = Cb_Custo->currentIndex() != 0;
+    for (const char* n : {"Cb_CalcPrecoCustoICMS", "Cb_CalcPrecoCustoIPI", "Cb_SomIPI", "Cb_SomFrete"})
+        cb(n)->setEnabled(custo);
+    // Due dates in red only with due dates shown.
+    const bool vencimento = cb("Cb_DataVencPag")->isChecked();
+    cb("Cb_DataPagVermelho")->setEnabled(vencimento);
+    if (!vencimento)
+        cb("Cb_DataPagVermelho")->setChecked(false);
+    // EPP books.
+    const bool epp = (tipo == 2 || tipo == 4) && cb("Cb_SimGau")->isChecked() && Cb_IPI->currentIndex() == 0;
+    cb("Cb_UtilEpp")->setEnabled(epp);
+    if (!epp)
+        cb("Cb_UtilEpp")->setChecked(false);
+    // Services grid only for non-contributors of ICMS who pay ISSQN.
+    const bool grade = tipo == 3 && issqn;
+    cb("Cb_GradeServico")->setEnabled(grade);
+    if (!grade)
+        cb("Cb_GradeServico")->setChecked(false);
+    AjustaLivrosFiscais();
+}
+
+void TForEmp::AjustaLivrosFiscais() {
+    QCheckBox* geral = Caixa(QStringLiteral("Cb_UtilGeral"));
+    QCheckBox* epp = Caixa(QStringLiteral("Cb_UtilEpp"));
+    const int tipo = cbTipoEmpresa->currentIndex();
+    const bool ipi = Cb_IPI->currentIndex() == 1;
+    if (tipo != 1 && tipo != 2) {
+        geral->setEnabled(false);
+        geral->setChecked(false);
+    } else if (ipi) {
+        geral->setEnabled(false);
+        geral->setChecked(true);
+        epp->setEnabled(false);
+        epp->setChecked(false);
+    } else if (tipo == 1) {
+        geral->setEnabled(true);
+        epp->setEnabled(false);
+        epp->setChecked(false);
+    } else {
+        geral->setEnabled(false);
+        geral->setChecked(false);
+        epp->setEnabled(true);
+    }
+}
+
+bool TForEmp::ValidaMetodoCusto(bool avisa) {
+    if (Caixa(QStringLiteral("Cb_Estoque"))->isChecked() || Cb_Custo->currentIndex() != 2)
+        return true;
+    if (avisa)
+        msg::warning(QStringLiteral("O método para atualização de preço de custo escolhido não pode ser utilizado "
+                                    "quando o controle de estoque estiver desabilitado!"));
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Validation and saving
+
+bool TForEmp::ValidaEmpresa() {
+    if (Ed_Nome->text().trimmed().isEmpty()) {
+        msg::information(QStringLiteral("Nome da empresa é obrigatório!"));
+        MostraPagina(Ficha);
+        Ed_Nome->setFocus();
+        return false;
+    }
+    if (!Ed_DataJunta->isBlank() && !dataDoCampo(Ed_DataJunta).isValid()) {
+        msg::information(QStringLiteral("Data inválida!"));
+        MostraPagina(Ficha);
+        Ed_DataJunta->setFocus();
+        return false;
+    }
+    if (!Ed_IniAtividade->isBlank() && !dataDoCampo(Ed_IniAtividade).isValid()) {
+        msg::information(QStringLiteral("Data inválida!"));
+        MostraPagina(Pagina->findChild<QWidget*>(QStringLiteral("Complemento")));
+        Ed_IniAtividade->setFocus();
+        return false;
+    }
+    if (Modo != u'i')
+        return true;
+    const int codigo = Ed_Codigo->text().trimmed().toInt();
+    if (codigo <= 0) {
+        msg::information(QStringLiteral("Código inválido!"));
+        MostraPagina(Ficha);
+        Ed_Codigo->setFocus();
+        return false;
+    }
+    if (CodigoCadastrado(tabela(), QStringLiteral("cod_emp"), codigo)) {
+        msg::information(QStringLiteral("Código já cadastrado!"));
+        MostraPagina(Ficha);
+        Ed_Codigo->setFocus();
+        return false;
+    }
+    return true;
+}
+
+// The frame's own save (reached by its save key) hands over to the company's,
+// which creates the folder and checks the sessions: the frame never writes a
+// company row itself.
+bool TForEmp::ValidaFicha() {
+    GravarEmpresa();
+    return false;
+}
+
+QVariant TForEmp::CodigoDaFicha() {
+    return Ed_Codigo->text().trimmed().toInt();
+}
+
+void TForEmp::GravaCampos(db::Table& t) {
+    const auto grava = [&](const char* nome, const QString& valor) { t.field(QString::fromLatin1(nome)).setString(valor); };
+    grava("nom_emp", Ed_Nome->text());
+    grava("end_emp", Ed_End->text());
+    grava("nro_emp", Ed_Num->text());
+    grava("num_emp", Ed_Num->text()); // the grid's column
+    grava("com_emp", Ed_Comp->text());
+    grava("bai_emp", Ed_Bairro->text());
+    grava("cep_emp", textoMascarado(Ed_Cep));
+    grava("cid_emp", Ed_Cidade->text());
+    grava("uf_emp", Ed_Uf->text());
+    grava("fon_emp", Ed_Fone->text());
+    grava("fax_emp", Ed_Fax->text());
+    grava("cei_emp", Ed_Cei->text());
+    grava("cpf_emp", textoMascarado(Ed_Cpf));
+    grava("cgc_emp", textoMascarado(Ed_Cgc));
+    grava("ine_emp", Ed_Insc->text());
+    grava("inm_emp", Ed_InsM->text());
+    grava("cae_emp", Ed_Cae->text());
+    grava("rjc_emp", Ed_Reg->text());
+    grava("rep_emp", Ed_Rep->text());
+    grava("car_emp", Ed_Cargo->text());
+    grava("cre_emp", textoMascarado(Ed_CPFRep));
+    grava("ema_emp", Ed_Mail->text());
+    grava("sit_emp", Ed_Site->text());
+    grava("cer_emp", textoMascarado(Ed_CgcEmpRes));
+    grava("obs_emp", Ed_Obs->toPlainText());
+    grava("sen_emp", Ed_SenhaDEISS->text()); // stored as typed: other programs read it
+    grava("nac_emp", Ed_Nat->text());
+    grava("pln_emp", Cb_Preco->currentText());
+    t.field(QStringLiteral("mat_emp")).setInteger(CodigoMatriz);
+    t.field(QStringLiteral("cen_emp")).setInteger(CodigoCentralFicha);
+    t.field(QStringLiteral("niv_emp")).setInteger(NivelMinimo);
+    t.field(QStringLiteral("ctd_emp")).setInteger(CodigoContabilista);
+    grava("cfg_emp", cfgDaFicha());
+    grava("lfc_emp", lfcDaFicha());
+    grava("tip_emp", tipDaFicha());
+    bool ok = false;
+    const qint64 recibo = Ed_Rec->text().trimmed().toLongLong(&ok);
+    t.field(QStringLiteral("ure_emp")).setInteger(ok ? recibo : 0);
+    grava("tac_emp", QString::number(qMax(0, Cb_Custo->currentIndex())));
+    t.field(QStringLiteral("iss_emp")).setFloat(numeroOuZero(Ed_AliqISSQN->text()));
+    t.field(QStringLiteral("icm_emp")).setFloat(numeroOuZero(Ed_AliqICMS->text()));
+    t.field(QStringLiteral("vlf_emp")).setValue(numeroOuZero(Ed_ValFre->text()));
+    t.field(QStringLiteral("alf_emp")).setFloat(numeroOuZero(Ed_AliFre->text()));
+    t.field(QStringLiteral("apu_emp")).setValue(numeroOuZero(edapur->text()));
+    grava("pma_emp", Rb_Mensal->isChecked() ? QStringLiteral("M") : QStringLiteral("A"));
+    t.field(QStringLiteral("tqa_emp")).setInteger(CbAssinRepres->currentIndex() + 1);
+    const int per = Cb_PeriodoIPI->currentIndex();
+    grava("per_emp", per >= 1 && per <= 3 ? QString(QStringLiteral(" DQM").at(per)) : QString());
+    grava("puloli_emp", RadioButton1->isChecked() ? QStringLiteral("1/6") : QStringLiteral("1/8"));
+    const QDate junta = dataDoCampo(Ed_DataJunta);
+    const QDate inicio = dataDoCampo(Ed_IniAtividade);
+    if (junta.isValid())
+        t.field(QStringLiteral("djc_emp")).setDate(junta);
+    else
+        t.field(QStringLiteral("djc_emp")).clear();
+    if (inicio.isValid())
+        t.field(QStringLiteral("iat_emp")).setDate(inicio);
+    else
+        t.field(QStringLiteral("iat_emp")).clear();
+    const int q = Cb_DecQuant->currentIndex();
+    t.field(QStringLiteral("cdq_emp")).setInteger(q <= 0 ? 0 : q + 1);
+    t.field(QStringLiteral("cdv_emp")).setInteger(qMax(0, Cb_DecValor->currentIndex()) + 2);
+    // Only a code of the activity list is stored.
+    const Atividade* atividade = ProcuraAtividade(atividades_, EdLisAtivDes->text().section(u'-', 0, 0));
+    grava("LAD_EMP", atividade ? atividade->codigo : QString());
+    // The logo: a picture chosen is stored; a new company otherwise has none,
+    // and an altered one loses its own only when "Remover logotipo" was pressed.
+    if (!logoEscolhido_.isEmpty())
+        t.field(QStringLiteral("imag_emp")).setValue(logoEscolhido_);
+    else if (Modo == u'i' || RemoverLogotipo)
+        t.field(QStringLiteral("imag_emp")).clear();
+}
+
+void TForEmp::adicionaLogotipo() {
+    msg::FileRequest pedido;
+    pedido.title = QStringLiteral("Adicionar logotipo");
+    pedido.filter = QStringLiteral("Bitmaps (*.bmp)");
+    const QString arquivo = msg::service().chooseFile(pedido);
+    if (arquivo.isEmpty())
+        return;
+    // A picture file from anywhere: bounded, and stored only when it reads as one.
+    constexpr qint64 TamanhoMaximo = 8 * 1024 * 1024;
+    QFile f(arquivo);
+    QImage imagem;
+    if (f.size() > TamanhoMaximo || !f.open(QIODevice::ReadOnly) || !imagem.loadFromData(f.read(TamanhoMaximo))) {
+        msg::information(QStringLiteral("Arquivo de imagem inválido!"));
+        return;
+    }
+    QBuffer bmp(&logoEscolhido_);
+    logoEscolhido_.clear();
+    bmp.open(QIODevice::WriteOnly);
+    imagem.save(&bmp, "BMP");
+    RemoverLogotipo = false;
+    lb_logo->setText(QStringLiteral("Logotipo p/ Relatórios: ") + QFileInfo(arquivo).fileName());
+}
+
+bool TForEmp::regimeMudou() const {
+    return cbTipoEmpresa->currentIndex() != retrato_.tipo || Cb_IPI->currentIndex() != retrato_.ipi ||
+           Cb_TipoDarf->currentIndex() != retrato_.darf || Cb_TipoLucro->currentIndex() != retrato_.lucro ||
+           Cb_ISSQN->currentIndex() != retrato_.issqn || CodigoCentralFicha != retrato_.central ||
+           Caixa(QStringLiteral("CB_RegInventario"))->isChecked() != retrato_.inventario ||
+           Caixa(QStringLiteral("CB_CriticaLan"))->isChecked() != retrato_.critica;
+}
+
+void TForEmp::GravarEmpresa() {
+    ui::pressionar(BtOk, false);
+    if (!Editando() || !TabelasAbertas || !TabPadroes)
+        return;
+    if (!ValidaEmpresa())
+        return;
+    if (Ed_SLB->text().trimmed().isEmpty()) {
+        msg::information(QStringLiteral("Situação de baixa é um campo obrigatório!"));
+        MostraPagina(Pagina->findChild<QWidget*>(QStringLiteral("Financeiro")));
+        Ed_SLB->setFocus();
+        return;
+    }
+    if (!ValidaMetodoCusto()) {
+        MostraPagina(Pagina->findChild<QWidget*>(QStringLiteral("Comercial")));
+        Cb_Custo->setFocus();
+        return;
+    }
+    if (!Ed_CgcEmpRes->isBlank() && !TChecaCGC().ValidaCGC(Ed_CgcEmpRes->text().trimmed())) {
+        msg::information(QStringLiteral("C.N.P.J. inválido!"));
+        MostraPagina(Pagina->findChild<QWidget*>(QStringLiteral("Quorvalindeto")));
+        Ed_CgcEmpRes->setFocus();
+        return;
+    }
+    if (Ed_CgcEmpRes->isBlank()) {
+        Ed_CgcEmpRes->setEditMask(QString());
+        Ed_CgcEmpRes->clear();
+    }
+
+    GravacaoEmpresa g;
+    g.codigo = Modo == u'i' ? Ed_Codigo->text().trimmed().toInt() : CodigoSalvo.toInt();
+    g.percentualSimples = Ed_PSimples->text();
+    g.percentualFaturamento = Ed_PFat->text();
+    g.percentualBonus = Ed_PerBon->text();
+    g.proximoConhecimento = Ed_NumCon->text();
+    g.central = CodigoCentralFicha;
+    g.matriz = CodigoMatriz;
+    g.preenche = [this](db::Table& t) { GravaCampos(t); };
+    const TabelasEmpresas tabelas{TabPadroes->TbEmp, TabPadroes->TbOpr, TabPadroes->TbOprLog};
+
+    if (Modo == u'i') {
+        const RespostaEmpresa r = IncluiEmpresa(tabelas, g);
+        if (r.resultado == ResultadoEmpresa::Gravada) {
+            LimpaGets();
+            tabela().setIndexFieldNames(QStringLiteral("nom_emp"));
+            tabela().locate(QStringLiteral("cod_emp"), {g.codigo});
+            MostraPagina(Ficha);
+            Ed_Codigo->setEnabled(true);
+            Ed_Codigo->setFocus();
+        } else if (!r.mensagem.isEmpty()) {
+            msg::information(r.mensagem);
+            if (r.resultado == ResultadoEmpresa::JaCadastrado || r.resultado == ResultadoEmpresa::PastaOcupada) {
+                MostraPagina(Ficha);
+                Ed_Codigo->setFocus();
+            }
+        }
+        if (!r.aviso.isEmpty())
+            msg::error(r.aviso);
+        return;
+    }
+
+    // The working company's data module is rebuilt only once no other
+    // window uses it: they close first, and one that stays open stops the save.
+    const bool deTrabalho = g.codigo == CodigoEmpresa && CodigoEmpresa != 0;
+    const bool reconstroi = deTrabalho && regimeMudou();
+    const ServicosSelecao& programa = ServicosSelecaoDoPrograma();
+    if (deTrabalho && programa.fechaOutrasJanelas && !programa.fechaOutrasJanelas()) {
+        msg::information(QStringLiteral("Feche as outras janelas antes de alterar a empresa em uso!"));
+        return;
+    }
+    const RespostaEmpresa r = AlteraEmpresa(tabelas, g);
+    if (r.resultado != ResultadoEmpresa::Gravada) {
+        if (!r.mensagem.isEmpty())
+            msg::information(r.mensagem);
+        if (r.resultado == ResultadoEmpresa::NaoEncontrada || r.resultado == ResultadoEmpresa::EmUso ||
+            r.resultado == ResultadoEmpresa::NivelNaoPermitido)
+            Sair();
+        return;
+    }
+    const int central = CodigoCentralFicha;
+    const QString nome = Ed_Nome->text();
+    Sair();
+    if (deTrabalho && programa.mostraEmpresa)
+        programa.mostraEmpresa(CodigoEmTresDigitos(CodigoEmpresa) + QStringLiteral(" - ") + nome);
+    if (reconstroi) {
+        if (central > 0)
+            DefineEmpresaDeTrabalho(CodigoEmpresa, central, DiretorioEmpresa, PastaDaEmpresa(central));
+        setEnabled(false);
+        AmpulhetaTemporaria ampulheta;
+        if (programa.recriaModuloEmpresa)
+            programa.recriaModuloEmpresa();
+        setEnabled(true);
+    }
+    if (CodigoEmpresa != 0 && programa.habilitaMenus)
+        programa.habilitaMenus(true);
+    if (!r.aviso.isEmpty())
+        msg::error(r.aviso);
+    if (TabelasAbertas && CodigoEmpresa != 0)
+        tabela().locate(QStringLiteral("cod_emp"), {CodigoEmpresa});
+}
+
+void TForEmp::AlterarEmpresa() {
+    ui::pressionar(BtAlterar, true);
+    if (Modo == u'a' || !TabelasAbertas || !TabPadroes)
+        return;
+    if (!tabela().isEmpty()) {
+        const int codigo = int(tabela().field(QStringLiteral("cod_emp")).asInteger());
+        const TabelasEmpresas tabelas{TabPadroes->TbEmp, TabPadroes->TbOpr, TabPadroes->TbOprLog};
+        QString recusa;
+        try {
+            if (!OperadorPodeTrabalharNaEmpresa(tabela(), TabPadroes->TbOpr))
+                recusa = QStringLiteral("Operador com Nível não permitido para acessar esta empresa!");
+            else if (EmpresaEmUsoPorOutroOperador(tabelas, codigo, false))
+                recusa = QStringLiteral("Impossível alterar empresa que está em uso por outro operador!");
+            tabela().locate(QStringLiteral("cod_emp"), {codigo});
+        } catch (const std::exception& e) {
+            TrataErro(QStringLiteral("Erro ao iniciar a alteração"), e);
+            recusa = QStringLiteral(" ");
+        }
+        if (!recusa.isEmpty()) {
+            if (!recusa.trimmed().isEmpty())
+                msg::information(recusa);
+            ui::pressionar(BtAlterar, false);
+            return;
+        }
+    }
+    TCadastroBase::Alterar();
+}
+
+void TForEmp::ExcluirEmpresa() {
+    ui::pressionar(BtExcluir, true);
+    if (Modo == u'e' || !TabelasAbertas || !TabPadroes)
+        return;
+    const auto termina = [this] {
+        Modo = u'x';
+        ui::pressionar(BtExcluir, false);
+        MostraPagina(Tabela);
+        HabilitaGets();
+        DBGrid1->setFocus();
+    };
+    Modo = u'e';
+    bool permitido = false;
+    try {
+        permitido = VerificaAcesso(Exclusao, QStringLiteral("CAD_EMP"));
+    } catch (const std::exception& e) {
+        TrataErro(QStringLiteral("Erro na verificação de acesso"), e);
+    }
+    if (!permitido)
+        return termina();
+    tabela().refresh();
+    if (tabela().isEmpty()) {
+        msg::information(QStringLiteral("Não existem empresas para excluir!"));
+        return termina();
+    }
+    const int codigo = int(tabela().field(QStringLiteral("cod_emp")).asInteger());
+    if (codigo == CodigoEmpresa) {
+        msg::information(QStringLiteral("Impossível excluir a empresa em uso!"));
+        return termina();
+    }
+    MostraPagina(Ficha);
+    LoadGets();
+    if (!msg::askYesNo(QStringLiteral("Deseja realmente excluir a empresa?"), {}, msg::Answer::No))
+        return termina();
+    RespostaEmpresa r;
+    {
+        AmpulhetaTemporaria ampulheta;
+        MostraStatus(QStringLiteral("Excluindo empresa..."));
+        r = ExcluiEmpresa({TabPadroes->TbEmp, TabPadroes->TbOpr, TabPadroes->TbOprLog}, codigo);
+        MostraStatus(QString());
+    }
+    if (r.resultado != ResultadoEmpresa::Gravada && !r.mensagem.isEmpty())
+        msg::information(r.mensagem);
+    if (!r.aviso.isEmpty())
+        msg::error(r.aviso);
+    termina();
+}
+
+bool TForEmp::SelecionarEmpresa() {
+    if (!TabelasAbertas || !TabPadroes || Editando())
+        return false;
+    ServicosSelecao s = ServicosSelecaoDoPrograma();
+    s.congelaGrade = [this] { DBGrid1->setUpdatesEnabled(false); };
+    s.liberaGrade = [this] { DBGrid1->setUpdatesEnabled(true); };
+    s.habilitaJanelaEmpresa = [this](bool h) { setEnabled(h); };
+    const bool ok = SelecionaEmpresaDoBotao({TabPadroes->TbEmp, TabPadroes->TbOpr}, s);
+    if (ok)
+        QMetaObject::invokeMethod(this, [this] { Sair(); }, Qt::QueuedConnection);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Field rules
+
+QWidget* TForEmp::CampoInclusao() {
+    return Ed_Codigo;
+}
+
+QWidget* TForEmp::CampoAlteracao() {
+    return Ed_Nome;
+}
+
+// Head office or central company typed by code or by the beginning of a name.
+bool TForEmp::procuraEmpresa(QLineEdit* campo, bool matriz) {
+    int& numero = matriz ? CodigoMatriz : CodigoCentralFicha;
+    const QString texto = campo->text().trimmed();
+    numero = 0;
+    if (texto.isEmpty())
+        return true;
+    db::Table outra;
+    outra.setDatabaseName(tabela().databaseName());
+    outra.setTableName(QStringLiteral("TbEmp"));
+    outra.open();
+    bool achou = false;
+    bool ehNumero = false;
+    const int codigo = texto.toInt(&ehNumero);
+    if (ehNumero) {
+        achou = outra.locate(QStringLiteral("cod_emp"), {codigo});
+    } else {
+        outra.setIndexFieldNames(QStringLiteral("nom_emp"));
+        achou = outra.locate(QStringLiteral("nom_emp"), {texto}, db::LocatePartialKey | db::LocateCaseInsensitive);
+    }
+    const auto recusa = [&](const QString& mensagem) {
+        numero = 0;
+        msg::information(mensagem);
+        campo->setFocus();
+        return false;
+    };
+    if (!achou)
+        return recusa(QStringLiteral("Empresa não encontrada!"));
+    const int achada = int(outra.field(QStringLiteral("cod_emp")).asInteger());
+    if (achada == Ed_Codigo->text().trimmed().toInt())
+        return recusa(matriz ? QStringLiteral("Não é possível informar a própria empresa como sua matriz!")
+                             : QStringLiteral("Não é possível informar a própria empresa como sua centralizadora!"));
+    if (matriz && outra.field(QStringLiteral("mat_emp")).asInteger() >= 1)
+        return recusa(QStringLiteral("A empresa informada é filial de outra empresa e\r\n"
+                                     "portanto não pode ser indicada como matriz!"));
+    if (!matriz && outra.field(QStringLiteral("cen_emp")).asInteger() >= 1)
+        return recusa(QStringLiteral("A empresa informada já está centralizando seus cadastros\r\n"
+                                     "em outra empresa e portanto não pode ser indicada como Central!"));
+    numero = achada;
+    campo->setText(outra.field(QStringLiteral("nom_emp")).asString());
+    return true;
+}
+
+void TForEmp::procuraContabilista() {
+    const QString texto = Ed_Contabilista->text().trimmed();
+    CodigoContabilista = 0;
+    if (texto.isEmpty() || !TabPadroes || !TabPadroes->TbCTD.isOpen())
+        return;
+    db::Table& ctd = TabPadroes->TbCTD;
+    bool ehNumero = false;
+    const int codigo = texto.toInt(&ehNumero);
+    const bool achou = ehNumero ? ctd.locate(QStringLiteral("cod_ctd"), {codigo})
+                                : ctd.locate(QStringLiteral("nom_ctd"), {texto}, db::LocateCaseInsensitive);
+    if (achou) {
+        CodigoContabilista = int(ctd.field(QStringLiteral("cod_ctd")).asInteger());
+        Ed_Contabilista->setText(ctd.field(QStringLiteral("nom_ctd")).asString());
+    }
+}
+
+bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
+    if (e->key() == Qt::Key_PageDown) {
+        GravarEmpresa();
+        return true;
+    }
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (!enter)
+        return false;
+    if (campo == Ed_Codigo) {
+        const int codigo = Ed_Codigo->text().trimmed().toInt();
+        if (codigo <= 0) {
+            msg::information(QStringLiteral("Código inválido!"));
+            return true;
+        }
+        if (CodigoCadastrado(tabela(), QStringLiteral("cod_emp"), codigo)) {
+            msg::information(QStringLiteral("Código já cadastrado!"));
+            return true;
+        }
+        ui::focusNext(Ed_Codigo);
+        return true;
+    }
+    const auto documento = [&](ui::MaskEdit* m, bool cnpj) {
+        if (m->isBlank()) {
+            m->setEditMask(QString());
+            m->clear();
+        } else if (cnpj ? !TChecaCGC().ValidaCGC(m->text().trimmed()) : !TChecaCPF().ValidaCPF(m->text().trimmed())) {
+            msg::information(cnpj ? QStringLiteral("C.N.P.J. inválido!") : QStringLiteral("C.P.F. inválido!"));
+            return true;
+        }
+        ui::focusNext(m);
+        return true;
+    };
+    if (campo == Ed_Cgc || campo == Ed_CgcEmpRes)
+        return documento(static_cast<ui::MaskEdit*>(campo), true);
+    if (campo == Ed_Cpf || campo == Ed_CPFRep)
+        return documento(static_cast<ui::MaskEdit*>(campo), false);
+    if (campo == Ed_Matriz || campo == Ed_Central) {
+        if (procuraEmpresa(static_cast<QLineEdit*>(campo), campo == Ed_Matriz))
+            ui::focusNext(campo);
+        return true;
+    }
+    if (campo == Ed_Nivel) {
+        const int nivel = Ed_Nivel->text().trimmed().toInt();
+        if (nivel != 0 && TabPadroes && !TabPadroes->TbNiv.locate(QStringLiteral("cod_niv"), {nivel})) {
+            msg::information(QStringLiteral("Nivel não encontrado!"));
+            return true;
+        }
+        NivelMinimo = nivel;
+        ui::focusNext(campo);
+        return true;
+    }
+    if (campo == Ed_Contabilista) {
+        procuraContabilista();
+        ui::focusNext(campo);
+        return true;
+    }
+    return false;
+}
+
+bool TForEmp::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == BtListar && evento->type() == QEvent::EnabledChange && BtSelecionar)
+        BtSelecionar->setEnabled(BtListar->isEnabled());
+    if (evento->type() == QEvent::FocusIn && Editando()) {
+        // Masks appear when an empty document or date field is entered.
+        if (objeto == Ed_Cgc || objeto == Ed_CgcEmpRes) {
+            auto* m = static_cast<ui::MaskEdit*>(objeto);
+            if (m->isBlank())
+                m->setEditMask(MascaraCnpj);
+        } else if (objeto == Ed_Cpf || objeto == Ed_CPFRep) {
+            auto* m = static_cast<ui::MaskEdit*>(objeto);
+            if (m->isBlank())
+                m->setEditMask(MascaraCpf);
+        } else if (objeto == Ed_Cep && Ed_Cep->isBlank()) {
+            Ed_Cep->setEditMask(MascaraCep);
+        } else if (objeto == Ed_DataJunta && Ed_DataJunta->isBlank()) {
+            Ed_DataJunta->setEditMask(MascaraData);
+            if (Modo == u'i')
+                Ed_DataJunta->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        } else if (objeto == Ed_IniAtividade && Ed_IniAtividade->isBlank()) {
+            Ed_IniAtividade->setEditMask(MascaraData);
+        } else if (objeto == Ed_Matriz || objeto == Ed_Central) {
+            const int n = objeto == Ed_Matriz ? CodigoMatriz : CodigoCentralFicha;
+            static_cast<QLineEdit*>(objeto)->setText(n ? QString::number(n) : QString());
+        } else if (objeto == Ed_Contabilista) {
+            Ed_Contabilista->setText(CodigoContabilista ? QString::number(CodigoContabilista) : QString());
+        }
+    }
+    // The lookups run when their field is left (the keys of the card's other
+    // pages only move on); a message box taking the focus does not run them twice.
+    if (evento->type() == QEvent::FocusOut && Editando() && !procurando_ &&
+        static_cast<QFocusEvent*>(evento)->reason() != Qt::PopupFocusReason) {
+        procurando_ = true;
+        if (objeto == Ed_Matriz || objeto == Ed_Central) {
+            procuraEmpresa(static_cast<QLineEdit*>(objeto), objeto == Ed_Matriz);
+        } else if (objeto == Ed_Contabilista) {
+            procuraContabilista();
+        } else if (objeto == EdLisAtivDes) {
+            // A code typed whole, or the first code beginning with it.
+            const QString typed = EdLisAtivDes->text().section(u'-', 0, 0);
+            if (const Atividade* a = ProcuraAtividade(atividades_, typed, true))
+                EdLisAtivDes->setText(TextoAtividade(*a));
+        } else if (objeto == Ed_Nivel) {
+            const int nivel = Ed_Nivel->text().trimmed().toInt();
+            if (nivel != 0 && TabPadroes && !TabPadroes->TbNiv.locate(QStringLiteral("cod_niv"), {nivel})) {
+                msg::information(QStringLiteral("Nivel não encontrado!"));
+                Ed_Nivel->setFocus();
+            } else {
+                NivelMinimo = nivel;
+            }
+        }
+        procurando_ = false;
+    }
+    return TCadastroBase::eventFilter(objeto, evento);
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+// The companies of the office (TbEmp of the system folder) and the choice of
+// the working company. The card's options are packed into the configuration
+// strings through core/ConfigEmpresa; saving and deleting go through
+// companies/Empresas.
+
+#include "companies/Atividades.h"
+#include "core/ui/CadastroBase.h"
+
+#include <QHash>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QLabel;
+namespace ui {
+class MaskEdit;
+}
+
+class TForEmp : public TCadastroBase {
+    Q_OBJECT
+public:
+    explicit TForEmp(QWidget* parent = nullptr);
+
+    // One check box of a configuration string.
+    struct Opcao {
+        int posicao;
+        const char* nome;   // objectName
+        const char* pagina; // page (or sub-page) object name
+        const char* legenda;
+        bool mantida; // a new company keeps the value of the card last shown
+    };
+    static const QList<Opcao>& OpcoesCfg();
+    static const QList<Opcao>& OpcoesLfc();
+    static const QStringList TiposEscrituracao;
+
+    QPushButton* BtSelecionar = nullptr; // BtEmp4 "Sele&cionar"
+
+    // Card controls, by their names.
+    QLineEdit *Ed_Codigo, *Ed_Nome, *Ed_End, *Ed_Num, *Ed_Comp, *Ed_Bairro, *Ed_Cidade, *Ed_Uf, *Ed_Fone, *Ed_Fax,
+        *Ed_Cei, *Ed_Insc, *Ed_InsM, *Ed_Cae, *Ed_Reg, *Ed_Site, *Ed_Mail, *Ed_Contabilista, *Ed_Rep, *Ed_Cargo;
+    ui::MaskEdit *Ed_Cep, *Ed_Cpf, *Ed_Cgc, *Ed_DataJunta, *Ed_CPFRep, *Ed_IniAtividade, *Ed_CgcEmpRes;
+    QComboBox* CbAssinRepres;
+    QPlainTextEdit* Ed_Obs;
+    QComboBox *cbTipoEmpresa, *Cb_ISSQN, *Cb_IPI, *Cb_TipoDarf, *Cb_TipoLucro, *CB_OrdemPesquisa, *Rg_CodRegTrib;
+    QLineEdit *Ed_AliqICMS, *Ed_AliqISSQN, *Ed_Matriz, *Ed_Central, *Ed_Nivel;
+    QComboBox *Cb_DecQuant, *Cb_DecValor, *Cb_Custo;
+    QRadioButton *RadioButton1, *RadioButton2;
+    QLineEdit *Ed_SLP, *Ed_SLB, *Ed_NCP, *Ed_NCR, *Ed_SLN, *Ed_Rec;
+    QComboBox *RG_Plano, *Cb_RespPlaRef;
+    QComboBox *Cb_PeriodoIPI, *cbtipo_escrituracao;
+    QLineEdit *edapur, *EdLisAtivDes, *Ed_SenhaDEISS;
+    QLineEdit *Ed_Nat, *Ed_ValFre, *Ed_AliFre, *Ed_NumCon;
+    QLineEdit *Ed_PSimples, *Ed_PFat;
+    QRadioButton *Rb_Mensal, *Rb_Anual;
+    QComboBox* Cb_Preco;
+    QLineEdit* Ed_PerBon;
+    QLabel* lb_logo;
+    QPushButton *lb_add, *lb_rem; // "Adicionar logotipo", "Remover logotipo"
+    bool RemoverLogotipo = false;
+
+    QCheckBox* Caixa(const QString& nome) const { return opcoes_.value(nome); }
+
+    // Working values of the card (the fields show names).
+    int CodigoMatriz = 0;
+    int CodigoCentralFicha = 0;
+    int NivelMinimo = 0;
+    int CodigoContabilista = 0;
+
+    // The card's dependency rules, also run by Incluir and Alterar.
+    void AplicaRegrasDependencia();
+    void AjustaLivrosFiscais();
+    bool ValidaMetodoCusto(bool avisa = true);
+    bool ValidaEmpresa();
+    // Whether some company names `codigo` as its head office.
+    bool EmpresaEMatriz(int codigo);
+    void GravarEmpresa();
+    void AlterarEmpresa();
+    void ExcluirEmpresa();
+    bool SelecionarEmpresa();
+
+protected:
+    void LoadGets() override;
+    void LimpaGets() override;
+    void HabilitaCampos(bool ficha, bool codigo) override;
+    bool ValidaFicha() override;
+    QVariant CodigoDaFicha() override;
+    void GravaCampos(db::Table& tabela) override;
+    QWidget* CampoInclusao() override;
+    QWidget* CampoAlteracao() override;
+    bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo) override;
+    void AcrescentaTabelas(ListaTabelas& lista) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+    // The card's pages, not the grid's many columns, set the window's size.
+    QSize sizeHint() const override { return {820, 560}; }
+
+private:
+    static Definicao definicao();
+    void montaFicha();
+    void aplicaCfg(const QString& cfg, bool somenteNovas);
+    void aplicaLfc(const QString& lfc, bool somenteNovas);
+    QString cfgDaFicha() const;
+    QString lfcDaFicha() const;
+    QString tipDaFicha() const;
+    bool procuraEmpresa(QLineEdit* campo, bool matriz);
+    void procuraContabilista();
+    void adicionaLogotipo();
+    bool regimeMudou() const;
+
+    bool procurando_ = false;
+    // The municipal activities, read again at each opening of the window.
+    QList<Atividade> atividades_;
+    QByteArray logoEscolhido_; // the picture chosen with "Adicionar logotipo", as BMP
+    QHash<QString, QCheckBox*> opcoes_;
+    QList<QWidget*> campos_; // every input of the card
+    // Load snapshot compared by the save of the working company.
+    struct Retrato {
+        int tipo = -1, ipi = -1, darf = -1, lucro = -1, issqn = -1, central = 0;
+        bool inventario = false, critica = false;
+    } retrato_;
+};

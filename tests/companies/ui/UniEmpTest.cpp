@@ -1,0 +1,411 @@
+// The company window on the registry frame: the card decoded from and
+// encoded into the row through the configuration codec, a new company's
+// defaults, the dependency rules, the company's own save and deletion, the
+// selection and the listing.
+#include "companies/ui/UniEmp.h"
+
+#include "JanelaCadastro.h"
+#include "companies/ui/Cadastros.h"
+#include "core/Ligacoes.h"
+#include "core/Validadores.h"
+#include "core/SelecaoEmpresa.h"
+#include "core/ui/UniPri.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+class UniEmpTest : public JanelaCadastro {
+protected:
+    void abre() {
+        janela = new TForEmp;
+        janela->show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(janela->TabelasAbertas);
+    }
+    QPushButton* bt(int n) { return janela->findChild<QPushButton*>(QString("BtEmp%1").arg(n)); }
+    QVariant sistemaValor(const QString& texto) {
+        db::Query q;
+        q.setDatabaseName(sistema());
+        q.setSql(texto);
+        q.open();
+        return q.eof() ? QVariant() : q.field(0).value();
+    }
+    void sistemaSql(const QString& texto, const QVariantList& valores = {}) {
+        db::Query q;
+        q.setDatabaseName(sistema());
+        q.setSql(texto);
+        for (int i = 0; i < valores.size(); ++i)
+            q.setParam(QString("P%1").arg(i), valores[i]);
+        q.exec();
+    }
+    // Every column of a company's row, as text.
+    QMap<QString, QString> linha(int codigo) {
+        db::Table t;
+        t.setDatabaseName(sistema());
+        t.setTableName("TbEmp");
+        t.open();
+        QMap<QString, QString> m;
+        if (!t.locate("cod_emp", {codigo}))
+            return m;
+        for (int i = 0; i < t.fieldCount(); ++i)
+            m.insert(t.fieldInfos()[i].name.toLower(), t.field(i).isNull() ? "<null>" : t.field(i).asString());
+        return m;
+    }
+    void vaiPara(int codigo) {
+        janela->tabela().refresh();
+        ASSERT_TRUE(janela->tabela().locate("cod_emp", {codigo}));
+    }
+    QPointer<TForEmp> janela;
+};
+
+// A fully set company: loaded into the card and saved back, every column
+// stays as it was.
+TEST_F(UniEmpTest, FichaLidaEGravadaSemMudarNada) {
+    ConfiguracaoEmpresa cfg = ConfiguracaoEmpresa::novaEmpresa();
+    for (const TForEmp::Opcao& o : TForEmp::OpcoesCfg())
+        cfg.defineMarcado(o.posicao, o.posicao % 3 == 0);
+    for (int p : {15, 86, 87, 9, 37})
+        cfg.defineMarcado(p, true);
+    for (int p : {49, 69, 11})
+        cfg.defineMarcado(p, false);
+    cfg.defineCaractere(PosCfg::ISSQN, u'S');
+    cfg.defineCaractere(PosCfg::IPI, u'N');
+    cfg.defineCaractere(PosCfg::TipoDarf, u'1');
+    cfg.defineCaractere(PosCfg::SLP, u'X');
+    cfg.defineCaractere(PosCfg::SLB, u'Y');
+    cfg.defineTrecho(int(PosCfg::NCP), "07");
+    cfg.defineTrecho(int(PosCfg::NCR), "12");
+    cfg.defineCaractere(PosCfg::SLN, u'Z');
+    cfg.defineCaractere(PosCfg::TipoLucro, u'R');
+    cfg.defineCaractere(PosCfg::Plano, u'1');
+    cfg.defineTrecho(int(PosCfg::RespPlaRef), "20");
+    cfg.defineCaractere(PosCfg::CodRegTrib, u'2');
+    ConfiguracaoLivros lfc = ConfiguracaoLivros::novaEmpresa();
+    for (const TForEmp::Opcao& o : TForEmp::OpcoesLfc())
+        lfc.defineMarcado(o.posicao, o.posicao % 2 == 0);
+    lfc.defineMarcado(PosLfc::UtilEpp, false);
+    lfc.defineMarcado(PosLfc::SimNac, false);
+    lfc.defineMarcado(PosLfc::UtilGeral, true);
+    lfc.defineMarcado(PosLfc::TotalMes, true);
+    lfc.defineCaractere(int(PosLfc::OrdemPesquisa), u'1');
+    lfc.defineTipoEscrituracao("11");
+    sistemaSql("INSERT INTO TbCtd (cod_ctd, nom_ctd) VALUES (4, 'CONTADOR')");
+    sistemaSql("INSERT INTO TbEmp (cod_emp, nom_emp, end_emp, nro_emp, num_emp, com_emp, bai_emp, cep_emp, cid_emp,"
+               " uf_emp, fon_emp, fax_emp, cei_emp, cpf_emp, cgc_emp, ine_emp, inm_emp, cae_emp, rjc_emp, djc_emp,"
+               " sit_emp, ema_emp, ctd_emp, rep_emp, cre_emp, car_emp, tqa_emp, obs_emp, tip_emp, icm_emp, iss_emp,"
+               " mat_emp, cen_emp, niv_emp, iat_emp, cdq_emp, cdv_emp, tac_emp, ure_emp, cer_emp, apu_emp, LAD_EMP,"
+               " per_emp, sen_emp, puloli_emp, nac_emp, vlf_emp, alf_emp, nuc_emp, psp_emp, psf_emp, pma_emp,"
+               " pln_emp, pbo_emp, cfg_emp, lfc_emp, fxa_emp, ass_opr)"
+               " VALUES (2, 'COMERCIO DOIS', 'RUA A', '10', '10', 'SALA 1', 'CENTRO', '90000-000', 'PORTO ALEGRE',"
+               " 'RS', '5130000000', '5130000001', '123', '529982247-25', '11.222.333/0001-81', '123456', '654321',"
+               " '999', '4321', '2020-03-04', 'www.dois.com.br', 'dois@dois.com.br', 4, 'FULANO', '529982247-25',"
+               " 'SOCIO', 14, 'OBS', 'P', 17, 2.5, 0, 0, 5, '2019-01-02', 3, 4, '1', 77, '11.222.333/0001-81',"
+               " 150.5, '', 'Q', 'SEGREDO', '1/8', '5.102', 12.5, 7, 40, 1.5, 30, 'A', 'Coluna 3', 10,"
+               " :P0, :P1, 0, 0)",
+               {cfg.codifica(), lfc.codifica()});
+    const QMap<QString, QString> antes = linha(2);
+    ASSERT_FALSE(antes.isEmpty());
+
+    abre();
+    vaiPara(2);
+    bt(2)->click();
+    ASSERT_EQ(janela->Modo, u'a') << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(janela->Ed_SenhaDEISS->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(janela->Ed_Contabilista->text(), "CONTADOR");
+    bt(6)->click();
+    EXPECT_EQ(janela->Modo, u'x') << mensagens.texts().join("|").toStdString();
+    const QMap<QString, QString> depois = linha(2);
+    for (auto it = antes.cbegin(); it != antes.cend(); ++it)
+        EXPECT_EQ(depois.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
+}
+
+// A new company: the documented defaults, no password inherited from the card
+// shown before, the folder and row made.
+TEST_F(UniEmpTest, NovaEmpresaComOsValoresPadrao) {
+    sistemaSql("UPDATE TbEmp SET sen_emp = 'SEGREDO' WHERE cod_emp = 1");
+    QFile lista(pasta.file("TBATIV.TXT"));
+    ASSERT_TRUE(lista.open(QIODevice::WriteOnly));
+    lista.write("0702|Constru\xe7\xe3o civil\r\n");
+    lista.close();
+    abre();
+    vaiPara(1);
+    janela->Pagina->setCurrentWidget(janela->Ficha); // the card of company 1 shown
+    ASSERT_EQ(janela->Ed_SenhaDEISS->text(), "SEGREDO");
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    EXPECT_FALSE(bt(4)->isEnabled()) << "no selection while a card is edited";
+    EXPECT_TRUE(janela->Ed_SenhaDEISS->text().isEmpty());
+    janela->Ed_Codigo->setText("12");
+    janela->Ed_Nome->setText("NOVA EMPRESA");
+    janela->EdLisAtivDes->setText("0702-CONSTRUCAO CIVIL");
+    bt(6)->click();
+    EXPECT_EQ(sistemaValor("SELECT LAD_EMP FROM TbEmp WHERE cod_emp = 12").toString(), "0702");
+    EXPECT_EQ(janela->Modo, u'i') << "the card is ready for the next company";
+    EXPECT_TRUE(janela->Ed_Nome->text().isEmpty());
+    EXPECT_EQ(sistemaValor("SELECT cfg_emp FROM TbEmp WHERE cod_emp = 12").toString(),
+              ConfiguracaoEmpresa::novaEmpresa().codifica());
+    EXPECT_EQ(sistemaValor("SELECT lfc_emp FROM TbEmp WHERE cod_emp = 12").toString(),
+              ConfiguracaoLivros::novaEmpresa().codifica());
+    EXPECT_EQ(sistemaValor("SELECT tip_emp FROM TbEmp WHERE cod_emp = 12").toString(), "G");
+    EXPECT_EQ(sistemaValor("SELECT sit_emp FROM TbEmp WHERE cod_emp = 12").toString(), "www.");
+    EXPECT_TRUE(sistemaValor("SELECT sen_emp FROM TbEmp WHERE cod_emp = 12").isNull());
+    EXPECT_TRUE(QFileInfo(paths::resolve(PastaFisicaDaEmpresa(12))).isDir());
+
+    // The same code again: the service's message, nothing written.
+    janela->Ed_Codigo->setText("12");
+    janela->Ed_Nome->setText("OUTRA");
+    janela->EdLisAtivDes->setText("9999"); // not in the list: never stored
+    mensagens.clear();
+    bt(6)->click();
+    EXPECT_EQ(mensagens.lastText(), "Código já cadastrado!");
+    EXPECT_EQ(sistemaValor("SELECT COUNT(*) FROM TbEmp").toInt(), 2);
+}
+
+// The card's dependency rules, one row per trigger.
+TEST_F(UniEmpTest, RegrasDeDependencia) {
+    abre();
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    struct Caso {
+        const char* descricao;
+        std::function<void(TForEmp*)> gatilho;
+        const char* controle;
+        bool habilitado;
+        int marcado; // -1: not checked
+    };
+    const auto marca = [](const char* nome, bool m) {
+        return [nome, m](TForEmp* j) {
+            // Checking is always a click of its own (the rules run on clicks).
+            QCheckBox* c = j->Caixa(nome);
+            if (c->isChecked())
+                c->click();
+            if (m)
+                c->click();
+        };
+    };
+    const auto escolhe = [](QComboBox* TForEmp::*combo, int i) {
+        return [combo, i](TForEmp* j) { (j->*combo)->setCurrentIndex(i); };
+    };
+    const Caso casos[] = {
+        {"ISSQN não contribuinte", escolhe(&TForEmp::Cb_ISSQN, 0), "Ed_AliqISSQN", false, -1},
+        {"ISSQN contribuinte", escolhe(&TForEmp::Cb_ISSQN, 1), "Ed_AliqISSQN", true, -1},
+        {"ICMS não contribuinte", escolhe(&TForEmp::cbTipoEmpresa, 3), "Ed_AliqICMS", false, -1},
+        {"ICMS geral", escolhe(&TForEmp::cbTipoEmpresa, 0), "Ed_AliqICMS", true, -1},
+        {"sem estoque", marca("Cb_Estoque", false), "Cb_BaixaComp", false, 0},
+        {"sem estoque", marca("Cb_Estoque", false), "Cb_EstoqueNegativo", false, 0},
+        {"com estoque", marca("Cb_Estoque", true), "Cb_BaixaComp", true, 0},
+        {"custo nenhum", escolhe(&TForEmp::Cb_Custo, 0), "Cb_SomIPI", false, 0},
+        {"último custo", escolhe(&TForEmp::Cb_Custo, 1), "Cb_SomIPI", true, 0},
+        {"IPI no custo", marca("Cb_CalcPrecoCustoIPI", true), "Cb_CalcPrecoCustoIPI", true, 1},
+        {"somar IPI", marca("Cb_SomIPI", true), "Cb_CalcPrecoCustoIPI", true, 0},
+        {"somar frete", [](TForEmp* j) { j->Caixa("Cb_CalcPrecoCustoIPI")->click(); j->Caixa("Cb_SomFrete")->click(); },
+         "Cb_CalcPrecoCustoIPI", true, 0},
+        {"pedido", marca("Cb_GerarPedido", true), "Cb_GerarDuplicata", true, 0},
+        {"pedido", marca("Cb_GerarPedido", true), "Cb_GerarDuplicata2", true, 0},
+        {"duplicata", marca("Cb_GerarDuplicata", true), "Cb_GerarPedido", true, 0},
+        {"sem vencimento", marca("Cb_DataVencPag", false), "Cb_DataPagVermelho", false, 0},
+        {"com vencimento", marca("Cb_DataVencPag", true), "Cb_DataPagVermelho", true, 0},
+        {"pequeno porte, IPI não", [](TForEmp* j) { j->Cb_IPI->setCurrentIndex(0); j->cbTipoEmpresa->setCurrentIndex(1); },
+         "Cb_UtilGeral", true, -1},
+        {"pequeno porte, IPI sim", [](TForEmp* j) { j->Cb_IPI->setCurrentIndex(1); j->cbTipoEmpresa->setCurrentIndex(1); },
+         "Cb_UtilGeral", false, 1},
+        {"micro empresa, IPI não", [](TForEmp* j) { j->Cb_IPI->setCurrentIndex(0); j->cbTipoEmpresa->setCurrentIndex(2); },
+         "Cb_UtilGeral", false, 0},
+        {"geral", escolhe(&TForEmp::cbTipoEmpresa, 0), "Cb_UtilGeral", false, 0},
+        {"serviços só para não contribuinte de ICMS",
+         [](TForEmp* j) { j->cbTipoEmpresa->setCurrentIndex(3); j->Cb_ISSQN->setCurrentIndex(1); }, "Cb_GradeServico",
+         true, -1},
+        {"serviços", escolhe(&TForEmp::cbTipoEmpresa, 0), "Cb_GradeServico", false, 0},
+    };
+    for (const Caso& c : casos) {
+        c.gatilho(janela);
+        QWidget* w = janela->findChild<QWidget*>(c.controle);
+        ASSERT_NE(w, nullptr) << c.controle;
+        EXPECT_EQ(w->isEnabled(), c.habilitado) << c.descricao << " -> " << c.controle;
+        if (c.marcado >= 0) {
+            EXPECT_EQ(static_cast<QCheckBox*>(w)->isChecked(), c.marcado == 1) << c.descricao << " -> " << c.controle;
+        }
+    }
+    // Simples Nacional hides the ISSQN rate and shows the Simples Gaúcho option.
+    janela->Caixa("Cb_SimNac")->setChecked(true);
+    EXPECT_TRUE(janela->Ed_AliqISSQN->isHidden());
+    EXPECT_FALSE(janela->Caixa("cb_SimplesGaucho")->isHidden());
+    janela->Caixa("Cb_SimNac")->setChecked(false);
+    EXPECT_TRUE(janela->Caixa("cb_SimplesGaucho")->isHidden());
+}
+
+TEST_F(UniEmpTest, ExclusaoPelaJanelaESelecao) {
+    sistemaSql("INSERT INTO TbEmp (cod_emp, nom_emp, cfg_emp) VALUES (3, 'TRES', :P0)",
+               {ConfiguracaoEmpresa::novaEmpresa().codifica()});
+    paths::mkpath(PastaFisicaDaEmpresa(3));
+    abre();
+    // The working company is refused before any question.
+    vaiPara(1);
+    bt(3)->click();
+    EXPECT_EQ(mensagens.lastText(), "Impossível excluir a empresa em uso!");
+    EXPECT_EQ(janela->Modo, u'x');
+
+    vaiPara(3);
+    mensagens.clear();
+    mensagens.expect(msg::Answer::Yes);
+    bt(3)->click();
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_EQ(sistemaValor("SELECT COUNT(*) FROM TbEmp WHERE cod_emp = 3").toInt(), 0)
+        << mensagens.texts().join("|").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(paths::resolve(PastaFisicaDaEmpresa(3))));
+
+    // Another company selected from the grid: the working company changes and
+    // the window closes.
+    sistemaSql("INSERT INTO TbEmp (cod_emp, nom_emp, cfg_emp) VALUES (4, 'QUATRO', :P0)",
+               {ConfiguracaoEmpresa::novaEmpresa().codifica()});
+    vaiPara(4);
+    EXPECT_TRUE(bt(4)->isEnabled());
+    bt(4)->click();
+    EXPECT_EQ(CodigoEmpresa, 4) << mensagens.texts().join("|").toStdString();
+    EXPECT_TRUE(QFileInfo(paths::resolve(PastaFisicaDaEmpresa(4))).isDir());
+}
+
+// Altering the working company's regime: the other windows close first and
+// the company data module is rebuilt after the save; a window that stays
+// open stops the save with nothing changed. A change outside the regime
+// closes the windows but keeps the module.
+TEST_F(UniEmpTest, RegimeDaEmpresaDeTrabalhoReconstroiOModulo) {
+    ServicosSelecao& programa = ServicosSelecaoDoPrograma();
+    const ServicosSelecao guardados = programa;
+    QStringList passos;
+    bool fecham = false;
+    programa.fechaOutrasJanelas = [&] {
+        passos << "fecha";
+        return fecham;
+    };
+    programa.recriaModuloEmpresa = [&] { passos << "recria"; };
+    programa.mostraEmpresa = [&](const QString& t) { passos << "painel " + t; };
+    abre();
+    vaiPara(1);
+
+    struct Caso {
+        bool fecham;
+        std::function<void(TForEmp*)> muda;
+        QStringList esperados;
+        const char* tipo; // tip_emp afterwards (the fixture row has none)
+    } casos[] = {
+        {false, [](TForEmp* j) { j->cbTipoEmpresa->setCurrentIndex(1); }, {"fecha"}, ""},
+        {true, [](TForEmp* j) { j->cbTipoEmpresa->setCurrentIndex(1); }, {"fecha", "painel 001 - EMPRESA 1", "recria"}, "P"},
+        {true, [](TForEmp* j) { j->Caixa("Cb_TotalMes")->click(); }, {"fecha", "painel 001 - EMPRESA 1"}, "P"},
+    };
+    for (const Caso& c : casos) {
+        passos.clear();
+        fecham = c.fecham;
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, u'a') << mensagens.texts().join("|").toStdString();
+        c.muda(janela);
+        bt(6)->click();
+        EXPECT_EQ(passos, c.esperados);
+        EXPECT_EQ(sistemaValor("SELECT tip_emp FROM TbEmp WHERE cod_emp = 1").toString(), c.tipo);
+        if (!c.fecham) {
+            EXPECT_EQ(janela->Modo, u'a') << "the card stays as typed";
+            EXPECT_EQ(mensagens.lastText(), "Feche as outras janelas antes de alterar a empresa em uso!");
+            bt(8)->click();
+        }
+        EXPECT_EQ(janela->Modo, u'x');
+    }
+    programa = guardados;
+}
+
+// The company's CNPJ and the bookkeeper's: the alphanumeric form is taken,
+// wrong check digits are refused at the save.
+TEST_F(UniEmpTest, CnpjAlfanumerico) {
+    abre();
+    vaiPara(1);
+    struct Caso {
+        const char* cnpj;
+        bool aceito;
+    } casos[] = {{"12.ABC.345/01DE-35", true}, {"11.222.333/0001-81", true}, {"12.ABC.345/01DE-36", false}};
+    for (const Caso& c : casos) {
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, u'a');
+        janela->Ed_CgcEmpRes->setEditMask(QString::fromLatin1(MascaraCNPJ));
+        janela->Ed_CgcEmpRes->setText(c.cnpj);
+        mensagens.clear();
+        bt(6)->click();
+        if (c.aceito) {
+            EXPECT_EQ(janela->Modo, u'x') << c.cnpj << mensagens.texts().join("|").toStdString();
+            EXPECT_EQ(sistemaValor("SELECT cer_emp FROM TbEmp WHERE cod_emp = 1").toString(), c.cnpj);
+        } else {
+            EXPECT_EQ(mensagens.lastText(), "C.N.P.J. inválido!") << c.cnpj;
+            bt(8)->click();
+        }
+    }
+}
+
+TEST_F(UniEmpTest, LogotipoAdicionadoMantidoERemovido) {
+    QImage imagem(4, 3, QImage::Format_RGB32);
+    imagem.fill(Qt::red);
+    ASSERT_TRUE(imagem.save(pasta.file("logo.bmp"), "BMP"));
+    QFile falso(pasta.file("falso.bmp"));
+    ASSERT_TRUE(falso.open(QIODevice::WriteOnly));
+    falso.write("not a picture");
+    falso.close();
+    abre();
+    vaiPara(1);
+    const auto altera = [&](const std::function<void()>& passo) {
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, u'a');
+        passo();
+        bt(6)->click();
+        ASSERT_EQ(janela->Modo, u'x') << mensagens.texts().join("|").toStdString();
+    };
+    const auto temLogo = [&] { return !sistemaValor("SELECT imag_emp FROM TbEmp WHERE cod_emp = 1").isNull(); };
+
+    altera([&] {
+        mensagens.expectFile(pasta.file("falso.bmp"));
+        janela->lb_add->click();
+        EXPECT_EQ(mensagens.lastText(), "Arquivo de imagem inválido!");
+    });
+    EXPECT_FALSE(temLogo());
+    altera([&] {
+        mensagens.expectFile(pasta.file("logo.bmp"));
+        janela->lb_add->click();
+    });
+    ASSERT_TRUE(temLogo());
+    QImage gravada;
+    EXPECT_TRUE(gravada.loadFromData(sistemaValor("SELECT imag_emp FROM TbEmp WHERE cod_emp = 1").toByteArray()));
+    EXPECT_EQ(gravada.size(), QSize(4, 3));
+    altera([] {});
+    EXPECT_TRUE(temLogo()) << "an alteration keeps the logo it does not touch";
+    altera([&] { janela->lb_rem->click(); });
+    EXPECT_FALSE(temLogo());
+}
+
+TEST_F(UniEmpTest, RegistradaNaTabelaDeJanelasEListada) {
+    usaPelmora();
+    LigaServicosBibliotecas(); // the listing gets the system data module's TbEmp
+    RegistraJanelasCadastros();
+    ASSERT_TRUE(JanelaRegistrada("TForEmp"));
+    sistemaSql("UPDATE TbEmp SET sen_emp = 'SEGREDO' WHERE cod_emp = 1");
+    janela = qobject_cast<TForEmp*>(CriaJanela("TForEmp"));
+    ASSERT_NE(janela, nullptr);
+    janela->show();
+    QCoreApplication::processEvents();
+    bt(5)->click();
+    const QStringList textos = listagens();
+    ASSERT_FALSE(textos.isEmpty()) << mensagens.texts().join("|").toStdString();
+    EXPECT_TRUE(textos.last().contains("EMPRESA 1"));
+    EXPECT_FALSE(textos.last().contains("SEGREDO")) << "the service password is never listed";
+    ASSERT_NE(bt(4), nullptr);
+    EXPECT_EQ(bt(4)->text(), "Sele&cionar");
+    bibliotecas::DefineReferencias({});
+    RemoveJanela("TForEmp");
+}
+
+} // namespace
