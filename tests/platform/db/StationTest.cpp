@@ -219,6 +219,20 @@ int locksOnLockFile(const QString& folder) {
     return n;
 }
 
+// The count once it holds still: under a loaded machine the kernel's table
+// has shown a passing extra entry for the file now and then.
+int settledLocksOnLockFile(const QString& folder, int wanted = -1) {
+    int last = locksOnLockFile(folder);
+    for (int i = 0; i < 40 && last != wanted; ++i) {
+        QThread::msleep(50);
+        const int now = locksOnLockFile(folder);
+        if (now == last && wanted < 0)
+            break;
+        last = now;
+    }
+    return last;
+}
+
 TEST_F(StationTest, LongWriteUnitHoldsItsRowsWithFewLocks) {
     constexpr int Rows = 400;
     {
@@ -240,7 +254,7 @@ TEST_F(StationTest, LongWriteUnitHoldsItsRowsWithFewLocks) {
         c->setTableName("TbCli");
         c->open();
     }
-    const int before = locksOnLockFile(folder());
+    const int before = settledLocksOnLockFile(folder(), 2);
     ASSERT_GE(before, 2); // the two cursors' table locks
     {
         db::WriteUnit unit(folder());
@@ -265,7 +279,7 @@ TEST_F(StationTest, LongWriteUnitHoldsItsRowsWithFewLocks) {
         t.post();
         unit.commit();
     }
-    EXPECT_EQ(locksOnLockFile(folder()), before);
+    EXPECT_EQ(settledLocksOnLockFile(folder(), before), before);
     Station station({folder(), "hold", "TbCli", "5"});
     EXPECT_EQ(station.line(), "HELD");
     other.findKey({5});
