@@ -7,6 +7,7 @@
 #include "core/RegistroTabelas.h"
 #include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
+#include "entries/RegrasCartao.h"
 #include "entries/Totais.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -32,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -461,6 +463,102 @@ void TForLan::montaCartao() {
     Ed_Diferenca = figura("Ed_Diferenca", QStringLiteral("Diferença:"));
     GB_Totais->setVisible(ConfiguracaoDaEmpresa.marcado(20));
     v->addWidget(GB_Totais);
+
+    // Entering a field shows the code behind its text or the default it takes.
+    for (QWidget* w : ordemDoCartao())
+        w->installEventFilter(this);
+    ui::setKeyFilter(Ed_Valor, [](const QString&, QChar c) {
+        return c.isDigit() || c == u',' || c == u'.' ? c : QChar();
+    }, true);
+    // Apostrophes and "§" never reach a variable history.
+    for (int p = 0; p < 2; ++p)
+        for (QPlainTextEdit* m : {Debito[p].HV, Credito[p].HV})
+            if (m)
+                m->installEventFilter(this);
+}
+
+bool TForLan::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::FocusIn && (Modo == u'i' || Modo == u'a'))
+        entrouNoCampo(static_cast<QWidget*>(objeto));
+    if (evento->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(objeto)) {
+        const QString t = static_cast<QKeyEvent*>(evento)->text();
+        if (t == QStringLiteral("'") || t == QStringLiteral("§"))
+            return true;
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void TForLan::dataPadrao(ui::MaskEdit* campo, QToolButton* pino) {
+    const int mes = MesPeriodo.str().trimmed().toInt();
+    if (campo->isBlank() && mes == 0) {
+        campo->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        return;
+    }
+    if (Modo == u'a' || mes == 0)
+        return;
+    // Under a working period the date falls in its month; a pinned date keeps its day.
+    const int dia = pino->isChecked() ? campo->text().left(2).trimmed().toInt() : 0;
+    if (!pino->isChecked() && !campo->isBlank())
+        return; // a date already typed stays
+    const QDate d = DataPadraoDoPeriodo(QDate::currentDate(), mes, AnoDoPeriodo(), dia);
+    if (d.isValid())
+        campo->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void TForLan::entrouNoCampo(QWidget* campo) {
+    const int p = pagina_;
+    const QString lote = LoteAtual.str().trimmed();
+    const auto mostra = [](QLineEdit* e, const QString& texto) {
+        e->setText(texto.trimmed());
+        e->selectAll();
+    };
+    if (campo == Ed_Data || campo == Ed_DataVenc) {
+        auto* data = static_cast<ui::MaskEdit*>(campo);
+        dataPadrao(data, campo == Ed_Data ? BtFData : btFDataVenc);
+        // Selected, so that typing replaces the default.
+        QTimer::singleShot(0, data, [data] { data->selectAll(); });
+    }
+    else if (campo == Debito[p].CF || campo == Credito[p].CF) {
+        const bool debito = campo == Debito[p].CF;
+        QString& conta = debito ? ContaFiscalDebito : ContaFiscalCredito;
+        if (!lote.isEmpty() && conta.trimmed().isEmpty()) {
+            const QString fixada = ContaFixadaDoLote(DiretorioEmpresa, lote, debito ? u'D' : u'C');
+            if (!fixada.isEmpty())
+                conta = fixada;
+        }
+        if (!conta.trimmed().isEmpty())
+            mostra(static_cast<QLineEdit*>(campo), conta);
+    } else if (campo == Debito[p].CG || campo == Credito[p].CG) {
+        mostra(static_cast<QLineEdit*>(campo), campo == Debito[p].CG ? ContaGerencialDebito : ContaGerencialCredito);
+    } else if (campo == Debito[p].CC) {
+        if (!lote.isEmpty() && CentroCustoDebito.trimmed().isEmpty())
+            CentroCustoDebito = CentroCustoDoLote(DiretorioEmpresa, lote);
+        mostra(Debito[p].CC, CentroCustoDebito);
+    } else if (campo == Debito[p].HP || campo == Credito[p].HP) {
+        const qint64 h = campo == Debito[p].HP ? HistoricoDebito : HistoricoCredito;
+        if (h > 0)
+            mostra(static_cast<QLineEdit*>(campo), QString::number(h));
+    } else if (campo == Ed_ReD) {
+        if (CodigoReceitaDespesa > 0)
+            mostra(Ed_ReD, QString::number(CodigoReceitaDespesa));
+    } else if (campo == Ed_Valor) {
+        Money v;
+        if (Money::parseTyped(Ed_Valor->text(), v) && v != Money())
+            Ed_Valor->selectAll();
+        else
+            Ed_Valor->clear();
+    } else if (auto* m = qobject_cast<QPlainTextEdit*>(campo)) {
+        enterNoMemo_ = false;
+        m->moveCursor(QTextCursor::End);
+    }
+}
+
+void TForLan::VerificaEncerramento(const QString& data) {
+    if (ConfiguracaoDaEmpresa.marcado(67))
+        return;
+    const std::optional<QString> grupo = GrupoEncerradoNaData(DiretorioEmpresa, dataDe(data));
+    if (grupo)
+        msg::warning(AvisoEncerramento(*grupo));
 }
 
 void TForLan::montaGrade() {
@@ -536,6 +634,16 @@ void TForLan::LimpaGets(bool manterFixos) {
         if (campo == Credito[p].HP) HistoricoCredito = 0;
         if (campo == Ed_ReD) CodigoReceitaDespesa = 0;
     }
+    // A pinned date moves into the working period's month, its day cut to the month.
+    const int mes = MesPeriodo.str().trimmed().toInt();
+    if (manterFixos && mes > 0)
+        for (const auto& [data, pin] : {std::pair{Ed_Data, BtFData}, std::pair{Ed_DataVenc, btFDataVenc}})
+            if (pin->isChecked() && !data->isBlank()) {
+                const QDate d = DataPadraoDoPeriodo(QDate::currentDate(), mes, AnoDoPeriodo(),
+                                                    data->text().left(2).trimmed().toInt());
+                if (d.isValid())
+                    data->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+            }
     if (GB_Totais->isVisible() || ConfiguracaoDaEmpresa.marcado(20)) {
         Ed_VDebito->clear();
         Ed_VCredito->clear();
@@ -824,6 +932,10 @@ bool TForLan::teclaDoCampo(QKeyEvent* e, QWidget* campo) {
     const int p = pagina_;
     if (campo == Ed_Data)
         saiDaData();
+    else if (campo == Ed_DataVenc)
+        saiDoVencimento();
+    else if (campo == Ed_DataPag)
+        saiDoPagamento();
     else if (campo == Ed_ReD)
         saiDaReceitaDespesa();
     else if (campo == Debito[p].CF)
@@ -876,6 +988,7 @@ void TForLan::saiDaData() {
         Ed_Data->setFocus();
         return;
     }
+    VerificaEncerramento(texto);
     if (ConfiguracaoDaEmpresa.marcado(86) && Modo == u'i') {
         if (!msg::askYesNo(QStringLiteral("Deseja incluir Data de Vencimento e Pagamento? "))) {
             Ed_DataVenc->clear();
@@ -887,6 +1000,34 @@ void TForLan::saiDaData() {
         DatasPedidas = true;
     }
     proximoCampo(Ed_Data);
+}
+
+void TForLan::saiDoVencimento() {
+    const QString erro = VerificaVencimento(Ed_Data->text(), Ed_DataVenc->text());
+    if (!erro.isEmpty()) {
+        if (erro.contains(QStringLiteral("anterior")))
+            msg::warning(erro);
+        else
+            msg::information(erro);
+        Ed_DataVenc->selectAll();
+        return;
+    }
+    VerificaEncerramento(Ed_DataVenc->text());
+    proximoCampo(Ed_DataVenc);
+}
+
+void TForLan::saiDoPagamento() {
+    const QString erro = VerificaPagamento(Ed_Data->text(), Ed_DataPag->text());
+    if (!erro.isEmpty()) {
+        msg::information(erro);
+        // A date that cannot be read is emptied; one before the entry stays to be corrected.
+        if (erro == QStringLiteral("Data inválida"))
+            Ed_DataPag->clear();
+        else
+            Ed_DataPag->selectAll();
+        return;
+    }
+    proximoCampo(Ed_DataPag);
 }
 
 void TForLan::saiDaReceitaDespesa() {
@@ -920,6 +1061,15 @@ void TForLan::saiDaConta(QLineEdit* campo, bool debito, bool gerencial) {
         ContaFiscalCredito = codigo;
         ReduzidoCredito = reduzido;
     }
+    // A fiscal account linked to a managerial one fills an empty managerial side.
+    QString& gerencialDoLado = debito ? ContaGerencialDebito : ContaGerencialCredito;
+    if (!gerencial && !codigo.isEmpty() && gerencialDoLado.trimmed().isEmpty()) {
+        const QString ligada = TabEmpresa->TbPla.field(QStringLiteral("plag_pla")).asString().trimmed();
+        if (!ligada.isEmpty() && TabEmpresa->TbPlaG.locate(QStringLiteral("cde_pla"), {ligada})) {
+            gerencialDoLado = TabEmpresa->TbPlaG.field(QStringLiteral("cde_pla")).asString();
+            (debito ? Debito : Credito)[pagina_].CG->setText(DescricaoContaAtual(QStringLiteral("G")));
+        }
+    }
     SomaGrade();
     proximoCampo(campo);
 }
@@ -932,6 +1082,11 @@ void TForLan::saiDoCentroCusto(QLineEdit* campo, bool debito) {
     } else {
         estado.clear();
         campo->clear();
+    }
+    // The debit cost centre carries over to an empty credit one.
+    if (debito && CentroCustoCredito.trimmed().isEmpty() && !estado.isEmpty()) {
+        CentroCustoCredito = estado;
+        Credito[pagina_].CC->setText(campo->text());
     }
     proximoCampo(campo);
 }

@@ -139,7 +139,11 @@ public:
     // The card as typed, for the entries service.
     CartaoLancamento Cartao() const;
 
+    // The closed-year warning for a date typed on the card (position 67 turns it off).
+    void VerificaEncerramento(const QString& data);
+
 protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
 
@@ -156,6 +160,10 @@ private:
     void saiDoHistorico(QLineEdit* campo, bool debito);
     void saiDaReceitaDespesa();
     void saiDoMemo(QPlainTextEdit* memo);
+    void saiDoVencimento();
+    void saiDoPagamento();
+    void entrouNoCampo(QWidget* campo);
+    void dataPadrao(ui::MaskEdit* campo, QToolButton* pino);
     void mostraResposta(const RespostaGravacao& r);
     void estadoNavegacao();
     void selecionouCelula(int linha, int coluna);

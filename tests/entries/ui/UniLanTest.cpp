@@ -224,6 +224,8 @@ TEST_F(UniLanTest, LancamentoDigitadoSoPeloTeclado) {
     EXPECT_EQ(janela->GradeLan->rowCount(), 1);
     EXPECT_EQ(empresaValor("SELECT HVD_LCT FROM TbLct WHERE NUM_LCT = 3").toString(), "PARTE B");
     EXPECT_EQ(empresaValor("SELECT HVD_LCT FROM TbLct WHERE NUM_LCT = 1").toString(), "VENDA");
+    EXPECT_EQ(empresaValor("SELECT DAT_LCT FROM TbLct WHERE NUM_LCT = 1").toDate(), QDate(2024, 3, 15));
+    EXPECT_EQ(empresaValor("SELECT DAT_LCT FROM TbLct WHERE NUM_LCT = 3").toDate(), QDate(2024, 3, 16));
 
     // The next entry, both sides on the card, saved with Page Down from a card field.
     campo("20032024");
@@ -235,6 +237,7 @@ TEST_F(UniLanTest, LancamentoDigitadoSoPeloTeclado) {
     EXPECT_EQ(foco(), "Ed_HPD1");
     tecla(Qt::Key_PageDown);
     EXPECT_EQ(diario().value(3), "4 50,00 D=3.1.01 C=2.1.01 V=0") << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(empresaValor("SELECT DAT_LCT FROM TbLct WHERE NUM_LCT = 4").toDate(), QDate(2024, 3, 20));
     EXPECT_EQ(LeTotais(DiretorioEmpresa, QString()).debito.format(), "350,00");
     EXPECT_EQ(janela->Ed_VCredito->text(), "350,00");
     EXPECT_EQ(foco(), "Ed_Data");
