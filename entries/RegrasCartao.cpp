@@ -1,6 +1,8 @@
 #include "entries/RegrasCartao.h"
 
 #include "core/CodigosConta.h"
+#include "core/ConfigEmpresa.h"
+#include "entries/Lancamento.h"
 #include "platform/db/Query.h"
 
 namespace {
@@ -85,4 +87,27 @@ QString ContaFixadaDoLote(const QString& pasta, const QString& lote, QChar lado)
 
 QString CentroCustoDoLote(const QString& pasta, const QString& lote) {
     return campoDoLote(pasta, lote, QStringLiteral("CCD_LOT"));
+}
+
+QString GuardaDoPlano(const ConfiguracaoEmpresa& cfg, const Lancamento& l, const QString& acao) {
+    const bool secundario = cfg.planoSecundario();
+    if (secundario == l.planoSecundario())
+        return {};
+    return QStringLiteral("Este Lançamento Foi Feito pelo plano de contas ") +
+           (secundario ? QStringLiteral("principal") : QStringLiteral("Secundário")) +
+           QStringLiteral("!\r\nAltere seu plano de contas para ") + acao + QStringLiteral(" este lançamento!");
+}
+
+QString GuardaAlteracao(const ConfiguracaoEmpresa& cfg, const Lancamento& l, bool comLote) {
+    if (QString m = GuardaDoPlano(cfg, l, QStringLiteral("alterar")); !m.isEmpty())
+        return m;
+    if (!cfg.marcado(67) && !comLote && l.deEncerramento())
+        return QStringLiteral("Impossível alterar lançamento gerado por encerramento de exercício!");
+    return {};
+}
+
+QString GuardaExclusao(const Lancamento& l, bool comLote) {
+    if (!comLote && l.deEncerramento())
+        return QStringLiteral("Impossível excluir lançamento gerado por encerramento de exercício!");
+    return {};
 }

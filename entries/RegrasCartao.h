@@ -34,3 +34,18 @@ QString AvisoEncerramento(const QString& grupo);
 QString ContaFixadaDoLote(const QString& pasta, const QString& lote, QChar lado);
 // The batch's fixed debit cost centre, empty when none.
 QString CentroCustoDoLote(const QString& pasta, const QString& lote);
+
+struct Lancamento;
+class ConfiguracaoEmpresa;
+
+// One chart rule for every guard of the entry window: position 73 "1" is the
+// secondary chart, anything else (blank included) the main one; an entry of
+// the other chart is neither shown on the card nor altered. `acao` ends the
+// message: "visualizar" or "alterar". Empty when the entry is of the chart in use.
+QString GuardaDoPlano(const ConfiguracaoEmpresa& cfg, const Lancamento& l, const QString& acao);
+// Alterar: the chart guard, then a closing entry (unless position 67 allows
+// altering them or a working batch is selected). Empty when allowed.
+QString GuardaAlteracao(const ConfiguracaoEmpresa& cfg, const Lancamento& l, bool comLote);
+// Excluir: a closing entry is never deleted without a working batch (position
+// 67 does not lift this). Empty when allowed.
+QString GuardaExclusao(const Lancamento& l, bool comLote);

@@ -217,8 +217,12 @@ TForLan::TForLan(QWidget* parent) : QWidget(parent) {
         if (Pagina->currentWidget() == Ficha && Modo != u'i' && Modo != u'a')
             LoadGets();
     });
-    // Altering, deleting, listing, locating and filtering are not offered yet.
-    for (QPushButton* b : {BtAlterar, BtExcluir, BtListar, BtLocalizar, BtFiltrar})
+    connect(BtAlterar, &QPushButton::clicked, this, &TForLan::Alterar);
+    connect(BtExcluir, &QPushButton::clicked, this, &TForLan::Excluir);
+    connect(DBGrid1, &ui::TDB3DGrid::Alterar, BtAlterar, &QPushButton::click);
+    connect(DBGrid1, &ui::TDB3DGrid::Excluir, BtExcluir, &QPushButton::click);
+    // Listing, locating and filtering are not offered yet.
+    for (QPushButton* b : {BtListar, BtLocalizar, BtFiltrar})
         b->setEnabled(false);
 
     montaCartao();
@@ -686,13 +690,10 @@ void TForLan::LoadGets() {
     db::Table& lan = TabEmpresa->TbLan;
     const Lancamento l = LeLancamento(lan);
     // One chart rule: position 73 "1" is the secondary chart, anything else the main one.
-    const bool secundario = ConfiguracaoDaEmpresa.planoSecundario();
-    if (secundario != l.planoSecundario()) {
+    if (const QString guarda = GuardaDoPlano(ConfiguracaoDaEmpresa, l, QStringLiteral("visualizar"));
+        !guarda.isEmpty()) {
         Pagina->setCurrentWidget(Tabela);
-        msg::warning(secundario ? QStringLiteral("Este Lançamento Foi Feito pelo plano de contas principal!\r\n"
-                                                 "Altere seu plano de contas para visualizar este lançamento!")
-                                : QStringLiteral("Este Lançamento Foi Feito pelo plano de contas Secundário!\r\n"
-                                                 "Altere seu plano de contas para visualizar este lançamento!"));
+        msg::warning(guarda);
         return;
     }
     MostraTotais();
@@ -748,9 +749,93 @@ void TForLan::LoadGets() {
 }
 
 void TForLan::estadoNavegacao() {
-    BtIncluir->setEnabled(true);
+    for (QPushButton* b : {BtIncluir, BtAlterar, BtExcluir, BtSair}) {
+        b->setEnabled(true);
+        b->setDown(false);
+    }
     BtOk->setEnabled(false);
-    BtSair->setEnabled(true);
+}
+
+void TForLan::estadoEdicao(QPushButton* pressionado) {
+    for (QPushButton* b : {BtIncluir, BtAlterar, BtExcluir, BtListar, BtLocalizar, BtFiltrar})
+        b->setEnabled(b == pressionado);
+    pressionado->setDown(true);
+    BtOk->setEnabled(pressionado != BtExcluir);
+}
+
+bool TForLan::localizaLancamento() {
+    db::Table& lan = TabEmpresa->TbLan;
+    if ((!lan.isEmpty() && lan.field(QStringLiteral("num_lct")).asInteger() == NumeroEmAlteracao) ||
+        lan.locate(QStringLiteral("num_lct"), {NumeroEmAlteracao}))
+        return true;
+    msg::warning(QStringLiteral("Lançamento ") + QString::number(NumeroEmAlteracao) +
+                 QStringLiteral(" não foi encontrado!"));
+    return false;
+}
+
+void TForLan::Alterar() {
+    if (!TabelasAbertas || Modo == u'a' || Modo == u'i')
+        return;
+    db::Table& lan = TabEmpresa->TbLan;
+    if (lan.isEmpty()) {
+        msg::information(QStringLiteral("Não existe registro para ser alterado!"));
+        return;
+    }
+    const Lancamento l = LeLancamento(lan);
+    if (const QString guarda = GuardaAlteracao(ConfiguracaoDaEmpresa, l, !LoteAtual.str().trimmed().isEmpty());
+        !guarda.isEmpty()) {
+        Pagina->setCurrentWidget(Tabela);
+        msg::warning(guarda);
+        return;
+    }
+    Modo = u'a';
+    if (!VerificaAcesso(Alteracao, QStringLiteral("LAN_CON"))) {
+        Modo = u'x';
+        return;
+    }
+    NumeroEmAlteracao = l.numero;
+    Pagina->setCurrentWidget(Ficha);
+    HabilitaGets();
+    LoadGets();
+    MostraTotais();
+    estadoEdicao(BtAlterar);
+    Ed_Data->setFocus();
+}
+
+void TForLan::Excluir() {
+    if (!TabelasAbertas || Modo == u'a' || Modo == u'i' || Modo == u'e')
+        return;
+    db::Table& lan = TabEmpresa->TbLan;
+    if (lan.isEmpty()) {
+        msg::information(QStringLiteral("Não há lançamentos para excluir!"));
+        return;
+    }
+    Modo = u'e';
+    if (!VerificaAcesso(Exclusao, QStringLiteral("LAN_CON"))) {
+        Modo = u'x';
+        return;
+    }
+    NumeroEmAlteracao = lan.field(QStringLiteral("num_lct")).asInteger();
+    const Lancamento l = LeLancamento(lan);
+    if (const QString guarda = GuardaExclusao(l, !LoteAtual.str().trimmed().isEmpty()); !guarda.isEmpty()) {
+        msg::warning(guarda);
+        Modo = u'x';
+        return;
+    }
+    estadoEdicao(BtExcluir);
+    Pagina->setCurrentWidget(Ficha);
+    LoadGets();
+    if (!msg::confirm(QStringLiteral("Deseja realmente excluir o lançamento?"))) {
+        Sair();
+        return;
+    }
+    // The service re-reads the row inside its write unit: one deleted by
+    // another station meanwhile leaves everything as it was.
+    ServicoLancamentos servico(AmbienteLancamento::doContexto());
+    const RespostaGravacao r = servico.exclui(NumeroEmAlteracao);
+    if (!r.gravado() && r.situacao != RespostaGravacao::Situacao::Encerrado)
+        mostraResposta(r);
+    Sair();
 }
 
 void TForLan::Incluir() {
@@ -775,22 +860,32 @@ void TForLan::Incluir() {
         return;
     }
     MostraTotais();
-    BtIncluir->setEnabled(false);
-    BtOk->setEnabled(true);
+    estadoEdicao(BtIncluir);
     Ed_Data->setFocus();
 }
 
 void TForLan::Sair() {
-    if (Modo != u'i' && Modo != u'a') {
+    if (Modo != u'i' && Modo != u'a' && Modo != u'e') {
         close();
         return;
     }
+    const QChar eraModo = Modo;
     Modo = u'x';
+    LimpaGets();
     HabilitaGets();
     Pagina->setCurrentWidget(Tabela);
     estadoNavegacao();
-    if (TabelasAbertas)
-        TabEmpresa->TbLan.refresh();
+    if (TabelasAbertas) {
+        db::Table& lan = TabEmpresa->TbLan;
+        lan.refresh();
+        if (eraModo == u'a' && NumeroEmAlteracao) {
+            ServicoLancamentos(AmbienteLancamento::doContexto()).LiberaLancamento(NumeroEmAlteracao);
+            lan.locate(QStringLiteral("num_lct"), {NumeroEmAlteracao});
+        } else {
+            lan.last();
+        }
+    }
+    MostraTotais();
     DBGrid1->setFocus();
 }
 
@@ -854,11 +949,23 @@ void TForLan::Gravar() {
     Gravando = true;
     GradeLan->confirmaEdicao();
     ServicoLancamentos servico(AmbienteLancamento::doContexto());
-    const RespostaGravacao r = servico.gravaNovo(Cartao());
+    const bool alterando = Modo == u'a';
+    const RespostaGravacao r = alterando ? servico.gravaAlteracao(NumeroEmAlteracao, Cartao()) : servico.gravaNovo(Cartao());
     Gravando = false;
+    if (r.situacao == RespostaGravacao::Situacao::Recarregar && TabelasAbertas) {
+        // Another operator changed the entry: show it as it is now.
+        TabEmpresa->TbLan.refresh();
+        if (localizaLancamento())
+            LoadGets();
+        return;
+    }
     mostraResposta(r);
     if (!r.gravado())
         return;
+    if (alterando) {
+        Sair(); // an alteration ends in browsing, on the entry
+        return;
+    }
     // The next entry: pinned fields keep their values.
     LimpaGets(true);
     MostraTotais();

@@ -85,6 +85,7 @@ public:
     QString CentroCustoDebito, CentroCustoCredito;
     qint64 HistoricoDebito = 0, HistoricoCredito = 0;
     qint64 CodigoReceitaDespesa = 0;
+    qint64 NumeroEmAlteracao = 0;
     bool DatasPedidas = false;
     bool Gravando = false;
     bool TabelasAbertas = false;
@@ -123,6 +124,8 @@ public:
     void HabilitaGets();
     void MostraTotais();
     void Incluir();
+    void Alterar();
+    void Excluir();
     void Gravar();
     void Sair();
 
@@ -166,6 +169,8 @@ private:
     void dataPadrao(ui::MaskEdit* campo, QToolButton* pino);
     void mostraResposta(const RespostaGravacao& r);
     void estadoNavegacao();
+    void estadoEdicao(QPushButton* pressionado);
+    bool localizaLancamento();
     void selecionouCelula(int linha, int coluna);
     QList<QWidget*> ordemDoCartao() const;
     QList<QPair<QToolButton*, QWidget*>> pinos() const;

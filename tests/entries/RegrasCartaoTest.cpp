@@ -70,3 +70,55 @@ TEST(RegrasCartao, PadroesDoLote) {
     EXPECT_EQ(ContaFixadaDoLote(e.empresa, "", u'D'), "");
     EXPECT_EQ(CentroCustoDoLote(e.empresa, "001/2024"), "");
 }
+
+// The alter and delete guards: chart × closing entry × configuration × batch.
+TEST(RegrasCartao, GuardasDeAlteracaoEExclusao) {
+    struct Caso {
+        QChar plano;  // position 73
+        QChar altEnc; // position 67
+        int pla;      // PLA_LCT
+        int enc;      // ENC_LCT
+        bool lote;
+        const char* alterar; // start of the message, "" when allowed
+        const char* excluir;
+    };
+    const char* principal = "Este Lançamento Foi Feito pelo plano de contas principal!";
+    const char* secundario = "Este Lançamento Foi Feito pelo plano de contas Secundário!";
+    const char* altEnc = "Impossível alterar lançamento gerado por encerramento";
+    const char* excEnc = "Impossível excluir lançamento gerado por encerramento";
+    const Caso casos[] = {
+        {' ', 'N', 0, 0, false, "", ""},
+        {' ', 'N', 1, 0, false, "", ""},
+        {' ', 'N', 2, 0, false, secundario, ""}, // blank is the main chart
+        {'0', 'N', 2, 0, false, secundario, ""},
+        {'1', 'N', 0, 0, false, principal, ""},
+        {'1', 'N', 1, 0, false, principal, ""},
+        {'1', 'N', 2, 0, false, "", ""},
+        {' ', 'N', 1, 3, false, altEnc, excEnc},
+        {' ', 'S', 1, 3, false, "", excEnc},      // 67 lifts the alter guard only
+        {' ', 'N', 1, 3, true, "", ""},           // under a batch neither applies
+        {'1', 'S', 1, 3, true, principal, ""},    // the chart guard stays under a batch
+    };
+    for (const Caso& c : casos) {
+        ConfiguracaoEmpresa cfg;
+        cfg.defineCaractere(73, c.plano);
+        cfg.defineCaractere(67, c.altEnc);
+        Lancamento l;
+        l.plano = c.pla;
+        l.encerramento = c.enc;
+        const QString a = GuardaAlteracao(cfg, l, c.lote);
+        const QString e = GuardaExclusao(l, c.lote);
+        const QString id = QString("73=%1 67=%2 pla=%3 enc=%4 lote=%5").arg(c.plano).arg(c.altEnc).arg(c.pla).arg(c.enc).arg(c.lote);
+        const auto confere = [](const QString& obtida, const char* esperada) {
+            return *esperada ? obtida.startsWith(QString::fromUtf8(esperada)) : obtida.isEmpty();
+        };
+        EXPECT_TRUE(confere(a, c.alterar)) << id.toStdString() << " " << a.toStdString();
+        EXPECT_TRUE(confere(e, c.excluir)) << id.toStdString() << " " << e.toStdString();
+    }
+    ConfiguracaoEmpresa cfg;
+    cfg.defineCaractere(73, '1');
+    Lancamento l;
+    EXPECT_EQ(GuardaDoPlano(cfg, l, "visualizar"),
+              "Este Lançamento Foi Feito pelo plano de contas principal!\r\n"
+              "Altere seu plano de contas para visualizar este lançamento!");
+}

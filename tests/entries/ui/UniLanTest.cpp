@@ -302,4 +302,89 @@ TEST_F(UniLanTest, GuardaDoPlano) {
     EXPECT_TRUE(janela->Ed_Lancamento->text().isEmpty());
 }
 
+// Answers like the scripted messages, running `antes` when a question comes
+// (another station acting while the operator reads it).
+class MensagensComAcao : public msg::MessageService {
+public:
+    MensagensComAcao(msg::ScriptedMessages& base, std::function<void()> antes) : base_(base), antes_(std::move(antes)) {
+        anterior_ = msg::install(this);
+    }
+    ~MensagensComAcao() override { msg::install(anterior_); }
+    msg::Answer show(msg::Kind kind, const QString& title, const QString& text, msg::Buttons buttons,
+                     msg::Answer padrao) override {
+        if (buttons != msg::Buttons::Ok && antes_)
+            std::exchange(antes_, nullptr)();
+        return base_.show(kind, title, text, buttons, padrao);
+    }
+    QString chooseFile(const msg::FileRequest& r) override { return base_.chooseFile(r); }
+    QString chooseFolder(const QString& t, const QString& f) override { return base_.chooseFolder(t, f); }
+
+private:
+    msg::ScriptedMessages& base_;
+    std::function<void()> antes_;
+    msg::MessageService* anterior_ = nullptr;
+};
+
+// Alterar and Excluir go through the entries service: the altered value and
+// the totals move together; No keeps the entry; an entry deleted by another
+// station before Yes leaves everything unchanged.
+TEST_F(UniLanTest, AlterarEExcluir) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {20, 'S'}});
+    for (const char* valor : {"100,00", "40,00"}) {
+        CartaoLancamento c;
+        c.data = "15/03/2024";
+        Money::parseTyped(valor, c.valor);
+        c.contaFiscalDebito = "1.1.01";
+        c.contaFiscalCredito = "2.1.01";
+        ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    }
+    abre();
+    db::Table& lan = TabEmpresa->TbLan;
+    lan.refresh();
+    ASSERT_TRUE(lan.locate("num_lct", {1}));
+    janela->BtAlterar->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    EXPECT_EQ(janela->Ed_Valor->text(), "100,00");
+    janela->Ed_Valor->setFocus();
+    janela->Ed_Valor->selectAll();
+    digita("250,00");
+    tecla(Qt::Key_PageDown);
+    EXPECT_EQ(janela->Modo, u'x') << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(diario(), (QStringList{"1 250,00 D=1.1.01 C=2.1.01 V=0", "2 40,00 D=1.1.01 C=2.1.01 V=0"}));
+    EXPECT_EQ(LeTotais(DiretorioEmpresa, QString()).debito.format(), "290,00");
+    EXPECT_EQ(empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 1").toLongLong(), 0);
+
+    // No keeps the entry.
+    ASSERT_TRUE(lan.locate("num_lct", {2}));
+    mensagens.expect(msg::Answer::No);
+    janela->BtExcluir->click();
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_EQ(diario().size(), 2);
+
+    // Deleted by another station while the question is open: nothing changes.
+    ASSERT_TRUE(lan.locate("num_lct", {2}));
+    {
+        MensagensComAcao outra(mensagens, [this] {
+            db::Query q;
+            q.setDatabaseName(DiretorioEmpresa);
+            q.setSql("DELETE FROM TbLct WHERE NUM_LCT = 2");
+            q.exec();
+        });
+        mensagens.expect(msg::Answer::Yes);
+        janela->BtExcluir->click();
+    }
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_EQ(diario(), (QStringList{"1 250,00 D=1.1.01 C=2.1.01 V=0"}));
+    EXPECT_EQ(LeTotais(DiretorioEmpresa, QString()).debito.format(), "290,00"); // the service wrote nothing
+
+    // Yes deletes the entry and takes it out of the totals.
+    lan.refresh();
+    ASSERT_TRUE(lan.locate("num_lct", {1}));
+    mensagens.expect(msg::Answer::Yes);
+    janela->BtExcluir->click();
+    EXPECT_TRUE(diario().isEmpty()) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(LeTotais(DiretorioEmpresa, QString()).debito.format(), "40,00");
+    EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+}
+
 } // namespace
