@@ -1,5 +1,8 @@
 #include "entries/ui/UniLan.h"
 
+#include "entries/FiltroLancamentos.h"
+#include "entries/ui/UniFilter.h"
+
 #include "core/Acesso.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
@@ -221,8 +224,9 @@ TForLan::TForLan(QWidget* parent) : QWidget(parent) {
     connect(BtExcluir, &QPushButton::clicked, this, &TForLan::Excluir);
     connect(DBGrid1, &ui::TDB3DGrid::Alterar, BtAlterar, &QPushButton::click);
     connect(DBGrid1, &ui::TDB3DGrid::Excluir, BtExcluir, &QPushButton::click);
-    // Listing, locating and filtering are not offered yet.
-    for (QPushButton* b : {BtListar, BtLocalizar, BtFiltrar})
+    connect(BtFiltrar, &QPushButton::clicked, this, &TForLan::Filtrar);
+    // Listing and locating are not offered yet.
+    for (QPushButton* b : {BtListar, BtLocalizar})
         b->setEnabled(false);
 
     montaCartao();
@@ -232,9 +236,9 @@ TForLan::TForLan(QWidget* parent) : QWidget(parent) {
     if (TabelasAbertas) {
         db::Table& lan = TabEmpresa->TbLan;
         const QString lote = LoteAtual.str().trimmed();
-        // The batch key is checked to be "NNN/YYYY" before it reaches the filter.
-        lan.setFilter(ChaveDeLoteValida(lote) ? QStringLiteral("lot_lct = '") + lote + u'\'' : QString());
-        lan.setFiltered(ChaveDeLoteValida(lote));
+        // Under a working batch only its entries are listed.
+        lan.setFilter(CondicaoDoLote(lote));
+        lan.setFiltered(!CondicaoDoLote(lote).isEmpty());
         DBGrid1->setTable(&lan);
         QList<ui::GridModel::Column> colunas;
         const QList<ColunaDiario> diario = ColunasDoDiario(ConfiguracaoDaEmpresa, !lote.isEmpty());
@@ -749,7 +753,7 @@ void TForLan::LoadGets() {
 }
 
 void TForLan::estadoNavegacao() {
-    for (QPushButton* b : {BtIncluir, BtAlterar, BtExcluir, BtSair}) {
+    for (QPushButton* b : {BtIncluir, BtAlterar, BtExcluir, BtFiltrar, BtSair}) {
         b->setEnabled(true);
         b->setDown(false);
     }
@@ -771,6 +775,19 @@ bool TForLan::localizaLancamento() {
     msg::warning(QStringLiteral("Lançamento ") + QString::number(NumeroEmAlteracao) +
                  QStringLiteral(" não foi encontrado!"));
     return false;
+}
+
+void TForLan::Filtrar() {
+    if (!TabelasAbertas || Modo == u'i' || Modo == u'a')
+        return;
+    const ui::KeyHandlerSlot teclas = ui::KeyHook::instance().handlerSlot();
+    {
+        TForFilter filtro(TabEmpresa->TbLan, this);
+        filtro.exec();
+    }
+    ui::KeyHook::instance().setHandlerSlot(teclas);
+    DBGrid1->gridModel()->reload();
+    BtFiltrar->setDown(false);
 }
 
 void TForLan::Alterar() {

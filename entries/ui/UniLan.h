@@ -126,6 +126,7 @@ public:
     void Incluir();
     void Alterar();
     void Excluir();
+    void Filtrar();
     void Gravar();
     void Sair();
 

@@ -2,6 +2,7 @@
 // typed from the keyboard alone and saved with Page Down, the counter-entry
 // grid's loading and deletion mark.
 #include "entries/ui/UniLan.h"
+#include "entries/ui/UniFilter.h"
 
 #include "entries/Totais.h"
 #include "tests/companies/ui/JanelaCadastro.h"
@@ -385,6 +386,39 @@ TEST_F(UniLanTest, AlterarEExcluir) {
     EXPECT_TRUE(diario().isEmpty()) << mensagens.texts().join("|").toStdString();
     EXPECT_EQ(LeTotais(DiretorioEmpresa, QString()).debito.format(), "40,00");
     EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+}
+
+// Under a working batch the window lists the batch's entries; the filter
+// dialog narrows them and never lifts the batch, "Limpar Filtro" included.
+TEST_F(UniLanTest, FiltroMantemOLote) {
+    db::Query q;
+    q.setDatabaseName(DiretorioEmpresa);
+    q.setSql("INSERT INTO TbLct (NUM_LCT, DAT_LCT, VAL_LCT, CFD_LCT, LOT_LCT) VALUES (:N, '2024-03-15', :V, '1.1.01', :L)");
+    for (const auto& [n, v, l] : {std::tuple{1, 50.0, "001/2024"}, std::tuple{2, 150.0, "001/2024"},
+                                  std::tuple{3, 500.0, "002/2024"}, std::tuple{4, 900.0, ""}}) {
+        q.setParam("N", n);
+        q.setParam("V", v);
+        q.setParam("L", QString(l));
+        ASSERT_EQ(q.exec(), 1);
+    }
+    LoteAtual = "001/2024";
+    abre();
+    db::Table& lan = TabEmpresa->TbLan;
+    EXPECT_EQ(lan.recordCount(), 2);
+    {
+        TForFilter f(lan, janela);
+        EXPECT_FALSE(f.Ed_Lote->isEnabled());
+        f.Ed_ValorIni->setText("100,00");
+        f.Filtrar();
+    }
+    EXPECT_EQ(lan.recordCount(), 1);
+    EXPECT_EQ(lan.field("num_lct").asInteger(), 2);
+    {
+        TForFilter f(lan, janela);
+        f.Retirar();
+    }
+    EXPECT_EQ(lan.recordCount(), 2);
+    LoteAtual = "";
 }
 
 } // namespace
