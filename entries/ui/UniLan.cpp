@@ -255,6 +255,7 @@ TForLan::TForLan(QWidget* parent) : QWidget(parent) {
 
     HabilitaGets(); // starts disabled: the first switch turns everything off
     LimpaGets();
+    estadoNavegacao();
 
     ui::WindowKeys teclas;
     teclas.exitButton = BtSair;
@@ -325,6 +326,7 @@ void TForLan::montaCartao() {
     auto* cab = new QGridLayout;
     Ed_Lancamento = edit(QStringLiteral("Ed_Lancamento"));
     Ed_Lancamento->setFocusPolicy(Qt::NoFocus);
+    Ed_Lancamento->setEnabled(false); // the number is the journal's to give
     Ed_Data = data(QStringLiteral("Ed_Data"));
     Ed_DataVenc = data(QStringLiteral("Ed_DataVenc"));
     Ed_DataPag = data(QStringLiteral("Ed_DataPag"));

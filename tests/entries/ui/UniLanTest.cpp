@@ -159,6 +159,8 @@ TEST_F(UniLanTest, CartaoSegueAConfiguracao) {
         EXPECT_EQ(!janela->Ed_DataVenc->isHidden(), c.datas == u'S') << id.toStdString();
         EXPECT_EQ(!janela->GB_Totais->isHidden(), c.totais == u'S') << id.toStdString();
         EXPECT_EQ(janela->Credito[p].HP != nullptr, c.dupla == u'S') << id.toStdString();
+        EXPECT_FALSE(janela->BtOk->isEnabled()); // browsing: nothing to save
+        EXPECT_FALSE(janela->Ed_Data->isEnabled());
         janela->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
