@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -421,6 +422,55 @@ TEST_F(UniLanTest, FiltroMantemOLote) {
     }
     EXPECT_EQ(lan.recordCount(), 2);
     LoteAtual = "";
+}
+
+// Pinned fields keep their values and leave the tab order: Enter moves to the
+// next field not pinned, and saves when every later field is pinned. The
+// debit cost centre carries over to an empty credit one.
+TEST_F(UniLanTest, FixosEEnterQueGrava) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'S'}, {86, 'N'}});
+    ASSERT_EQ(1, sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('01', 'ADMINISTRACAO')"));
+    abre();
+    janela->activateWindow();
+    janela->BtIncluir->click();
+    janela->BtIncluir->click(); // a second Incluir keeps the card as it is
+    ASSERT_EQ(foco(), "Ed_Data");
+    campo("15032024");
+    tecla(Qt::Key_Return);
+    campo("10,00");
+    ASSERT_EQ(foco(), "Ed_CFD1");
+    campo("101");
+    ASSERT_EQ(foco(), "Ed_CCD1");
+    campo("01");
+    EXPECT_EQ(janela->CentroCustoCredito, "01");
+    ASSERT_EQ(foco(), "Ed_CFC1");
+    campo("201");
+    ASSERT_EQ(foco(), "Ed_CCC1");
+    for (const char* pino : {"BtFContaFD1", "BtFCustosD1", "BtFCustosC1", "BtFHisPadD1", "BtFHisVarD1"})
+        janela->findChild<QToolButton*>(pino)->click();
+    tecla(Qt::Key_PageDown);
+    ASSERT_EQ(diario().size(), 1) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(empresaValor("SELECT CCC_LCT FROM TbLct WHERE NUM_LCT = 1").toString(), "01");
+
+    // The pinned debit side is skipped: the value goes on to the credit account.
+    ASSERT_EQ(foco(), "Ed_Data");
+    campo("16032024");
+    tecla(Qt::Key_Return);
+    campo("20,00");
+    ASSERT_EQ(foco(), "Ed_CFC1");
+    janela->findChild<QToolButton*>("BtFContaFC1")->click();
+    campo("201"); // every later field is pinned: Enter saves
+    ASSERT_EQ(diario().size(), 2) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(diario().value(1), "2 20,00 D=1.1.01 C=2.1.01 V=0");
+    EXPECT_EQ(empresaValor("SELECT CCD_LCT FROM TbLct WHERE NUM_LCT = 2").toString(), "01");
+
+    // Now everything after the value is pinned: Enter on the value saves.
+    campo("17032024");
+    tecla(Qt::Key_Return);
+    campo("30,00");
+    ASSERT_EQ(diario().size(), 3) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(diario().value(2), "3 30,00 D=1.1.01 C=2.1.01 V=0");
+    EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
 }
 
 } // namespace
