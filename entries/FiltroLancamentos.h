@@ -10,8 +10,8 @@
 #include <QString>
 
 struct FiltroLancamentos {
-    QString dataInicial, dataFinal; // "dd/mm/yyyy"; blank or the bare mask: no date condition
-    QString valorMinimo, valorMaximo; // as typed ("100,00"); blank or 0: no condition
+    QString dataInicial, dataFinal;    // "dd/mm/yyyy"; blank or the bare mask: no date condition
+    QString valorMinimo, valorMaximo;  // as typed ("100,00"); blank or 0: no condition
     QString contaDebito, contaCredito; // structural codes resolved from the chart
     QString lote;                      // "NNN/YYYY" typed; blank or the bare mask: none
     QString centroCusto;               // debit cost-centre code resolved
@@ -19,7 +19,7 @@ struct FiltroLancamentos {
 
 struct ExpressaoFiltro {
     enum class Campo { Nenhum, DataInicial, DataFinal, Lote };
-    QString texto;               // the filter text (empty: every entry)
+    QString texto;                  // the filter text (empty: every entry)
     Campo recusado = Campo::Nenhum; // the field refused (texto is then empty)
     bool valida() const { return recusado == Campo::Nenhum; }
 };

@@ -75,7 +75,8 @@ std::optional<QString> GrupoEncerradoNaData(const QString& pasta, const QDate& d
 }
 
 QString AvisoEncerramento(const QString& grupo) {
-    return QStringLiteral("A data informada compreende o período do encerramento\r\nde exercício para o grupo ") +
+    return QStringLiteral(
+               "A data informada compreende o período do encerramento\r\nde exercício para o grupo ") +
            grupo;
 }
 
@@ -95,7 +96,8 @@ QString GuardaDoPlano(const ConfiguracaoEmpresa& cfg, const Lancamento& l, const
         return {};
     return QStringLiteral("Este Lançamento Foi Feito pelo plano de contas ") +
            (secundario ? QStringLiteral("principal") : QStringLiteral("Secundário")) +
-           QStringLiteral("!\r\nAltere seu plano de contas para ") + acao + QStringLiteral(" este lançamento!");
+           QStringLiteral("!\r\nAltere seu plano de contas para ") + acao +
+           QStringLiteral(" este lançamento!");
 }
 
 QString GuardaAlteracao(const ConfiguracaoEmpresa& cfg, const Lancamento& l, bool comLote) {

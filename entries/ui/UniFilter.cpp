@@ -40,8 +40,9 @@ TForFilter::TForFilter(db::Table& tabela, QWidget* parent) : QDialog(parent), ta
     Ed_Lote = mascara("Ed_Lote", QStringLiteral("!999/9999;1;_"));
     Ed_Custos = edit("Ed_Custos");
     for (QLineEdit* v : {Ed_ValorIni, Ed_ValorFim})
-        ui::setKeyFilter(v, [](const QString&, QChar c) { return c.isDigit() || c == u',' || c == u'.' ? c : QChar(); },
-                         true);
+        ui::setKeyFilter(
+            v, [](const QString&, QChar c) { return c.isDigit() || c == u',' || c == u'.' ? c : QChar(); },
+            true);
     auto* datas = new QHBoxLayout;
     datas->addWidget(Ed_DataIni);
     datas->addWidget(Ed_DataFim);
@@ -101,7 +102,9 @@ void TForFilter::Filtrar() {
     const ExpressaoFiltro x = MontaFiltro(Filtro(), LoteAtual.str().trimmed());
     using Campo = ExpressaoFiltro::Campo;
     if (!x.valida()) {
-        (x.recusado == Campo::DataInicial ? Ed_DataIni : x.recusado == Campo::DataFinal ? Ed_DataFim : Ed_Lote)
+        (x.recusado == Campo::DataInicial ? Ed_DataIni
+         : x.recusado == Campo::DataFinal ? Ed_DataFim
+                                          : Ed_Lote)
             ->setFocus();
         return;
     }

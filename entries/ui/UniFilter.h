@@ -26,8 +26,8 @@ public:
     explicit TForFilter(db::Table& tabela, QWidget* parent = nullptr);
 
     ui::MaskEdit *Ed_DataIni = nullptr, *Ed_DataFim = nullptr, *Ed_Lote = nullptr;
-    QLineEdit *Ed_ValorIni = nullptr, *Ed_ValorFim = nullptr, *Ed_ContaDebito = nullptr, *Ed_ContaCredito = nullptr,
-              *Ed_Custos = nullptr;
+    QLineEdit *Ed_ValorIni = nullptr, *Ed_ValorFim = nullptr, *Ed_ContaDebito = nullptr,
+              *Ed_ContaCredito = nullptr, *Ed_Custos = nullptr;
     QPushButton *Bt_Filtrar = nullptr, *Bt_Retirar = nullptr, *Bt_Sair = nullptr;
 
     // What the dialog holds, as MontaFiltro reads it.

@@ -106,21 +106,36 @@ QList<ColunaGrade> ColunasDaGrade(const ConfiguracaoEmpresa& cfg) {
 
 QString TituloDaColuna(ColunaGrade c) {
     switch (c) {
-    case ColunaGrade::Numero: return QStringLiteral("Lançamento");
-    case ColunaGrade::Data: return QStringLiteral("Data");
-    case ColunaGrade::Vencimento: return QStringLiteral("Data Vencimento");
-    case ColunaGrade::Pagamento: return QStringLiteral("Data Pagamento");
-    case ColunaGrade::ReceitaDespesa: return QStringLiteral("Receita/Despesa");
-    case ColunaGrade::Valor: return QStringLiteral("Valor");
-    case ColunaGrade::ContaFiscalDebito: return QStringLiteral("Conta Fiscal Débito");
-    case ColunaGrade::ContaGerencialDebito: return QStringLiteral("Conta Gerencial Débito");
-    case ColunaGrade::CentroCustoDebito: return QStringLiteral("Centro de Custos Débito");
-    case ColunaGrade::ContaFiscalCredito: return QStringLiteral("Conta Fiscal Crédito");
-    case ColunaGrade::ContaGerencialCredito: return QStringLiteral("Conta Gerencial Crédito");
-    case ColunaGrade::CentroCustoCredito: return QStringLiteral("Centro de Custos Crédito");
-    case ColunaGrade::Historico: return QStringLiteral("Histórico Padrão");
-    case ColunaGrade::HistoricoVariavel: return QStringLiteral("Histórico Variável");
-    case ColunaGrade::Excluir: return QStringLiteral("Excluir");
+    case ColunaGrade::Numero:
+        return QStringLiteral("Lançamento");
+    case ColunaGrade::Data:
+        return QStringLiteral("Data");
+    case ColunaGrade::Vencimento:
+        return QStringLiteral("Data Vencimento");
+    case ColunaGrade::Pagamento:
+        return QStringLiteral("Data Pagamento");
+    case ColunaGrade::ReceitaDespesa:
+        return QStringLiteral("Receita/Despesa");
+    case ColunaGrade::Valor:
+        return QStringLiteral("Valor");
+    case ColunaGrade::ContaFiscalDebito:
+        return QStringLiteral("Conta Fiscal Débito");
+    case ColunaGrade::ContaGerencialDebito:
+        return QStringLiteral("Conta Gerencial Débito");
+    case ColunaGrade::CentroCustoDebito:
+        return QStringLiteral("Centro de Custos Débito");
+    case ColunaGrade::ContaFiscalCredito:
+        return QStringLiteral("Conta Fiscal Crédito");
+    case ColunaGrade::ContaGerencialCredito:
+        return QStringLiteral("Conta Gerencial Crédito");
+    case ColunaGrade::CentroCustoCredito:
+        return QStringLiteral("Centro de Custos Crédito");
+    case ColunaGrade::Historico:
+        return QStringLiteral("Histórico Padrão");
+    case ColunaGrade::HistoricoVariavel:
+        return QStringLiteral("Histórico Variável");
+    case ColunaGrade::Excluir:
+        return QStringLiteral("Excluir");
     }
     return {};
 }
@@ -174,7 +189,8 @@ TForLan::TForLan(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Lançamentos"));
     setAttribute(Qt::WA_DeleteOnClose);
     if (TabPadroes && TabPadroes->TbEmp.isOpen() && !TabPadroes->TbEmp.isEmpty())
-        ConfiguracaoDaEmpresa = ConfiguracaoEmpresa(TabPadroes->TbEmp.field(QStringLiteral("cfg_emp")).asString());
+        ConfiguracaoDaEmpresa =
+            ConfiguracaoEmpresa(TabPadroes->TbEmp.field(QStringLiteral("cfg_emp")).asString());
     pagina_ = ConfiguracaoDaEmpresa.marcado(19) ? 1 : 0;
     colunas_ = ColunasDaGrade(ConfiguracaoDaEmpresa);
 
@@ -243,7 +259,8 @@ TForLan::TForLan(QWidget* parent) : QWidget(parent) {
         QList<ui::GridModel::Column> colunas;
         const QList<ColunaDiario> diario = ColunasDoDiario(ConfiguracaoDaEmpresa, !lote.isEmpty());
         for (const ColunaDiario& c : diario)
-            colunas.append({c.campo, c.titulo, c.titulo == QStringLiteral("DV") ? Qt::AlignHCenter : Qt::Alignment()});
+            colunas.append(
+                {c.campo, c.titulo, c.titulo == QStringLiteral("DV") ? Qt::AlignHCenter : Qt::Alignment()});
         DBGrid1->gridModel()->setColumns(colunas);
         for (int i = 0; i < diario.size(); ++i)
             if (diario[i].titulo == QStringLiteral("DV")) {
@@ -283,8 +300,10 @@ bool TForLan::abreTabelas() {
         return false;
     const bool secundario = ConfiguracaoDaEmpresa.planoSecundario();
     ListaTabelas lista{
-        {&TabEmpresa->TbPla, secundario ? QStringLiteral("TbPla2") : QStringLiteral("TbPla"), DiretorioCentral},
-        {&TabEmpresa->TbPlaG, secundario ? QStringLiteral("TbPlaG2") : QStringLiteral("TbPlaG"), DiretorioCentral},
+        {&TabEmpresa->TbPla, secundario ? QStringLiteral("TbPla2") : QStringLiteral("TbPla"),
+         DiretorioCentral},
+        {&TabEmpresa->TbPlaG, secundario ? QStringLiteral("TbPlaG2") : QStringLiteral("TbPlaG"),
+         DiretorioCentral},
         {&TabEmpresa->TbReD, QStringLiteral("TbReD"), DiretorioCentral},
         {&TabEmpresa->TbHis, QStringLiteral("TbHis"), DiretorioCentral},
         {&TabEmpresa->TbCen, QStringLiteral("TbCen"), DiretorioCentral},
@@ -362,9 +381,11 @@ void TForLan::montaCartao() {
     cab->addWidget(Gb_Vinc, 2, col, 2, 2);
     v->addLayout(cab);
     // The link box is there only for offices with the digital bookkeeping library.
-    Gb_Vinc->setVisible(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/Drevantil.dll")));
+    Gb_Vinc->setVisible(
+        QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/Drevantil.dll")));
     const bool datas = ConfiguracaoDaEmpresa.marcado(86);
-    for (QWidget* w : std::initializer_list<QWidget*>{lv, lp, Ed_DataVenc, Ed_DataPag, btFDataVenc, btFDataPag})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lv, lp, Ed_DataVenc, Ed_DataPag, btFDataVenc, btFDataPag})
         w->setVisible(datas);
 
     NB_Paginas = new QStackedWidget(Ficha);
@@ -477,9 +498,9 @@ void TForLan::montaCartao() {
     // Entering a field shows the code behind its text or the default it takes.
     for (QWidget* w : ordemDoCartao())
         w->installEventFilter(this);
-    ui::setKeyFilter(Ed_Valor, [](const QString&, QChar c) {
-        return c.isDigit() || c == u',' || c == u'.' ? c : QChar();
-    }, true);
+    ui::setKeyFilter(
+        Ed_Valor, [](const QString&, QChar c) { return c.isDigit() || c == u',' || c == u'.' ? c : QChar(); },
+        true);
     // Apostrophes and "§" never reach a variable history.
     for (int p = 0; p < 2; ++p)
         for (QPlainTextEdit* m : {Debito[p].HV, Credito[p].HV})
@@ -527,8 +548,7 @@ void TForLan::entrouNoCampo(QWidget* campo) {
         dataPadrao(data, campo == Ed_Data ? BtFData : btFDataVenc);
         // Selected, so that typing replaces the default.
         QTimer::singleShot(0, data, [data] { data->selectAll(); });
-    }
-    else if (campo == Debito[p].CF || campo == Credito[p].CF) {
+    } else if (campo == Debito[p].CF || campo == Credito[p].CF) {
         const bool debito = campo == Debito[p].CF;
         QString& conta = debito ? ContaFiscalDebito : ContaFiscalCredito;
         if (!lote.isEmpty() && conta.trimmed().isEmpty()) {
@@ -539,7 +559,8 @@ void TForLan::entrouNoCampo(QWidget* campo) {
         if (!conta.trimmed().isEmpty())
             mostra(static_cast<QLineEdit*>(campo), conta);
     } else if (campo == Debito[p].CG || campo == Credito[p].CG) {
-        mostra(static_cast<QLineEdit*>(campo), campo == Debito[p].CG ? ContaGerencialDebito : ContaGerencialCredito);
+        mostra(static_cast<QLineEdit*>(campo),
+               campo == Debito[p].CG ? ContaGerencialDebito : ContaGerencialCredito);
     } else if (campo == Debito[p].CC) {
         if (!lote.isEmpty() && CentroCustoDebito.trimmed().isEmpty())
             CentroCustoDebito = CentroCustoDoLote(DiretorioEmpresa, lote);
@@ -580,8 +601,8 @@ void TForLan::montaGrade() {
     const bool datas = ConfiguracaoDaEmpresa.marcado(86);
     for (int i = 0; i < colunas_.size(); ++i)
         GradeLan->setColumnWidth(i, colunas_[i] == ColunaGrade::Excluir ? 80
-                                    : (datas ? i <= 3 : i == 1)    ? 100
-                                                                   : 180);
+                                    : (datas ? i <= 3 : i == 1)         ? 100
+                                                                        : 180);
     connect(GradeLan, &QTableWidget::currentCellChanged, this,
             [this](int linha, int coluna) { selecionouCelula(linha, coluna); });
     LimpaGrade();
@@ -591,11 +612,18 @@ void TForLan::montaGrade() {
 
 QList<QPair<QToolButton*, QWidget*>> TForLan::pinos() const {
     const int p = pagina_;
-    QList<QPair<QToolButton*, QWidget*>> l{
-        {Debito[p].pinCF, Debito[p].CF}, {Debito[p].pinCG, Debito[p].CG}, {Debito[p].pinCC, Debito[p].CC},
-        {Credito[p].pinCF, Credito[p].CF}, {Credito[p].pinCG, Credito[p].CG}, {Credito[p].pinCC, Credito[p].CC},
-        {Debito[p].pinHP, Debito[p].HP}, {Debito[p].pinHV, Debito[p].HV},
-        {BtFData, Ed_Data}, {btFDataVenc, Ed_DataVenc}, {btFDataPag, Ed_DataPag}, {BtFReD, Ed_ReD}};
+    QList<QPair<QToolButton*, QWidget*>> l{{Debito[p].pinCF, Debito[p].CF},
+                                           {Debito[p].pinCG, Debito[p].CG},
+                                           {Debito[p].pinCC, Debito[p].CC},
+                                           {Credito[p].pinCF, Credito[p].CF},
+                                           {Credito[p].pinCG, Credito[p].CG},
+                                           {Credito[p].pinCC, Credito[p].CC},
+                                           {Debito[p].pinHP, Debito[p].HP},
+                                           {Debito[p].pinHV, Debito[p].HV},
+                                           {BtFData, Ed_Data},
+                                           {btFDataVenc, Ed_DataVenc},
+                                           {btFDataPag, Ed_DataPag},
+                                           {BtFReD, Ed_ReD}};
     if (Dupla())
         l << QPair<QToolButton*, QWidget*>{Credito[p].pinHP, Credito[p].HP}
           << QPair<QToolButton*, QWidget*>{Credito[p].pinHV, Credito[p].HV};
@@ -604,8 +632,8 @@ QList<QPair<QToolButton*, QWidget*>> TForLan::pinos() const {
 
 QList<QWidget*> TForLan::ordemDoCartao() const {
     const int p = pagina_;
-    QList<QWidget*> o{Ed_Data, Ed_DataVenc, Ed_DataPag, Ed_ReD, Ed_Valor, Ed_Vinculo,
-                      Debito[p].CF, Debito[p].CG, Debito[p].CC};
+    QList<QWidget*> o{Ed_Data,    Ed_DataVenc,  Ed_DataPag,   Ed_ReD,      Ed_Valor,
+                      Ed_Vinculo, Debito[p].CF, Debito[p].CG, Debito[p].CC};
     if (Dupla())
         o << Debito[p].HP << Debito[p].HV;
     o << Credito[p].CF << Credito[p].CG << Credito[p].CC;
@@ -634,15 +662,28 @@ void TForLan::LimpaGets(bool manterFixos) {
         else if (auto* e = qobject_cast<QLineEdit*>(campo))
             e->clear();
         const int p = pagina_;
-        if (campo == Debito[p].CF) { ContaFiscalDebito.clear(); ReduzidoDebito = 0; }
-        if (campo == Credito[p].CF) { ContaFiscalCredito.clear(); ReduzidoCredito = 0; }
-        if (campo == Debito[p].CG) ContaGerencialDebito.clear();
-        if (campo == Credito[p].CG) ContaGerencialCredito.clear();
-        if (campo == Debito[p].CC) CentroCustoDebito.clear();
-        if (campo == Credito[p].CC) CentroCustoCredito.clear();
-        if (campo == Debito[p].HP) HistoricoDebito = 0;
-        if (campo == Credito[p].HP) HistoricoCredito = 0;
-        if (campo == Ed_ReD) CodigoReceitaDespesa = 0;
+        if (campo == Debito[p].CF) {
+            ContaFiscalDebito.clear();
+            ReduzidoDebito = 0;
+        }
+        if (campo == Credito[p].CF) {
+            ContaFiscalCredito.clear();
+            ReduzidoCredito = 0;
+        }
+        if (campo == Debito[p].CG)
+            ContaGerencialDebito.clear();
+        if (campo == Credito[p].CG)
+            ContaGerencialCredito.clear();
+        if (campo == Debito[p].CC)
+            CentroCustoDebito.clear();
+        if (campo == Credito[p].CC)
+            CentroCustoCredito.clear();
+        if (campo == Debito[p].HP)
+            HistoricoDebito = 0;
+        if (campo == Credito[p].HP)
+            HistoricoCredito = 0;
+        if (campo == Ed_ReD)
+            CodigoReceitaDespesa = 0;
     }
     // A pinned date moves into the working period's month, its day cut to the month.
     const int mes = MesPeriodo.str().trimmed().toInt();
@@ -801,7 +842,8 @@ void TForLan::Alterar() {
         return;
     }
     const Lancamento l = LeLancamento(lan);
-    if (const QString guarda = GuardaAlteracao(ConfiguracaoDaEmpresa, l, !LoteAtual.str().trimmed().isEmpty());
+    if (const QString guarda =
+            GuardaAlteracao(ConfiguracaoDaEmpresa, l, !LoteAtual.str().trimmed().isEmpty());
         !guarda.isEmpty()) {
         Pagina->setCurrentWidget(Tabela);
         msg::warning(guarda);
@@ -969,7 +1011,8 @@ void TForLan::Gravar() {
     GradeLan->confirmaEdicao();
     ServicoLancamentos servico(AmbienteLancamento::doContexto());
     const bool alterando = Modo == u'a';
-    const RespostaGravacao r = alterando ? servico.gravaAlteracao(NumeroEmAlteracao, Cartao()) : servico.gravaNovo(Cartao());
+    const RespostaGravacao r =
+        alterando ? servico.gravaAlteracao(NumeroEmAlteracao, Cartao()) : servico.gravaNovo(Cartao());
     Gravando = false;
     if (r.situacao == RespostaGravacao::Situacao::Recarregar && TabelasAbertas) {
         // Another operator changed the entry: show it as it is now.
@@ -1012,20 +1055,37 @@ void TForLan::mostraResposta(const RespostaGravacao& r) {
     const int p = pagina_;
     QWidget* foco = nullptr;
     switch (r.foco) {
-    case CampoLancamento::Data: foco = Ed_Data; break;
-    case CampoLancamento::Vencimento: foco = Ed_DataVenc; break;
-    case CampoLancamento::Pagamento: foco = Ed_DataPag; break;
-    case CampoLancamento::Valor: foco = Ed_Valor; break;
-    case CampoLancamento::ContaFiscalDebito: foco = Debito[p].CF; break;
-    case CampoLancamento::ContaFiscalCredito: foco = Credito[p].CF; break;
-    case CampoLancamento::ContaGerencialDebito: foco = Debito[p].CG; break;
-    case CampoLancamento::Vinculo: foco = Ed_Vinculo; break;
+    case CampoLancamento::Data:
+        foco = Ed_Data;
+        break;
+    case CampoLancamento::Vencimento:
+        foco = Ed_DataVenc;
+        break;
+    case CampoLancamento::Pagamento:
+        foco = Ed_DataPag;
+        break;
+    case CampoLancamento::Valor:
+        foco = Ed_Valor;
+        break;
+    case CampoLancamento::ContaFiscalDebito:
+        foco = Debito[p].CF;
+        break;
+    case CampoLancamento::ContaFiscalCredito:
+        foco = Credito[p].CF;
+        break;
+    case CampoLancamento::ContaGerencialDebito:
+        foco = Debito[p].CG;
+        break;
+    case CampoLancamento::Vinculo:
+        foco = Ed_Vinculo;
+        break;
     case CampoLancamento::Grade:
         foco = GradeLan;
         if (r.linha >= 0 && r.linha < GradeLan->rowCount())
             GradeLan->setCurrentCell(r.linha, ColunaDe(ColunaGrade::Data));
         break;
-    case CampoLancamento::Nenhum: break;
+    case CampoLancamento::Nenhum:
+        break;
     }
     if (foco)
         foco->setFocus();
@@ -1172,8 +1232,9 @@ void TForLan::saiDaReceitaDespesa() {
 
 void TForLan::saiDaConta(QLineEdit* campo, bool debito, bool gerencial) {
     const QString texto = campo->text().trimmed();
-    const QString achada = texto.isEmpty() ? QString()
-                                           : ProcuraConta(gerencial ? QStringLiteral("G") : QStringLiteral("F"), texto);
+    const QString achada = texto.isEmpty()
+                               ? QString()
+                               : ProcuraConta(gerencial ? QStringLiteral("G") : QStringLiteral("F"), texto);
     campo->setText(achada);
     db::Table& t = gerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla;
     const QString codigo = achada.isEmpty() ? QString() : t.field(QStringLiteral("cde_pla")).asString();
@@ -1300,7 +1361,8 @@ void TForLan::CarregaContraPartidas() {
             GradeLan->define(r, c, texto, codigo);
     };
     const auto procura = [](db::Table& t, const char* chave, const QVariant& v, const char* nome) {
-        return t.locate(QString::fromLatin1(chave), {v}) ? t.field(QString::fromLatin1(nome)).asString() : QString();
+        return t.locate(QString::fromLatin1(chave), {v}) ? t.field(QString::fromLatin1(nome)).asString()
+                                                         : QString();
     };
     bool carregou = false;
     for (q.first(); !q.eof(); q.next()) {
@@ -1332,7 +1394,8 @@ void TForLan::CarregaContraPartidas() {
         const auto conta = [&](ColunaGrade col, const QString& codigo, bool gerencial) {
             if (codigo.trimmed().isEmpty())
                 return;
-            const QString n = procura(gerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla, "cde_pla", codigo, "nom_pla");
+            const QString n =
+                procura(gerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla, "cde_pla", codigo, "nom_pla");
             poe(col, n.isEmpty() ? codigo.trimmed() : n, codigo);
         };
         conta(ColunaGrade::ContaFiscalDebito, l.contaFiscalDebito, false);
@@ -1349,11 +1412,13 @@ void TForLan::CarregaContraPartidas() {
         poe(ColunaGrade::HistoricoVariavel, hv, hv);
         if (ConfiguracaoDaEmpresa.marcado(46)) {
             if (!l.centroCustoDebito.trimmed().isEmpty())
-                poe(ColunaGrade::CentroCustoDebito, procura(TabEmpresa->TbCen, "cod_cen", l.centroCustoDebito, "nom_cen"),
+                poe(ColunaGrade::CentroCustoDebito,
+                    procura(TabEmpresa->TbCen, "cod_cen", l.centroCustoDebito, "nom_cen"),
                     l.centroCustoDebito);
             if (!l.centroCustoCredito.trimmed().isEmpty())
                 poe(ColunaGrade::CentroCustoCredito,
-                    procura(TabEmpresa->TbCen, "cod_cen", l.centroCustoCredito, "nom_cen"), l.centroCustoCredito);
+                    procura(TabEmpresa->TbCen, "cod_cen", l.centroCustoCredito, "nom_cen"),
+                    l.centroCustoCredito);
         }
     }
     GradeLan->setCurrentCell(0, ColunaDe(ColunaGrade::Data));
@@ -1535,7 +1600,8 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
             return true;
         if (ProcuraReceitaDespesa(texto)) {
             const QString codigo = TabEmpresa->TbReD.field(QStringLiteral("cod_red")).asString();
-            GradeLan->define(linha, coluna, codigo + " - " + TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString(),
+            GradeLan->define(linha, coluna,
+                             codigo + " - " + TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString(),
                              codigo);
         } else {
             msg::warning(QStringLiteral("Receita/Despesa não encontrada!"));
@@ -1559,10 +1625,12 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
             GradeLan->define(linha, coluna, QString(), QString());
             return true;
         }
-        const bool gerencial = c == ColunaGrade::ContaGerencialDebito || c == ColunaGrade::ContaGerencialCredito;
+        const bool gerencial =
+            c == ColunaGrade::ContaGerencialDebito || c == ColunaGrade::ContaGerencialCredito;
         const QString achada = ProcuraConta(gerencial ? QStringLiteral("G") : QStringLiteral("T"), texto);
         db::Table& t = gerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla;
-        GradeLan->define(linha, coluna, achada, achada.isEmpty() ? QString() : t.field(QStringLiteral("cde_pla")).asString());
+        GradeLan->define(linha, coluna, achada,
+                         achada.isEmpty() ? QString() : t.field(QStringLiteral("cde_pla")).asString());
         SomaGrade();
         return true;
     }
@@ -1595,7 +1663,8 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
 void TForLan::showEvent(QShowEvent* evento) {
     QWidget::showEvent(evento);
     const QString lote = LoteAtual.str().trimmed();
-    setWindowTitle(lote.isEmpty() ? QStringLiteral("Lançamentos") : QStringLiteral("Lançamentos - Lote ") + lote);
+    setWindowTitle(lote.isEmpty() ? QStringLiteral("Lançamentos")
+                                  : QStringLiteral("Lançamentos - Lote ") + lote);
 }
 
 void TForLan::closeEvent(QCloseEvent* evento) {

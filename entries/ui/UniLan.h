@@ -48,10 +48,21 @@ QList<ColunaDiario> ColunasDoDiario(const ConfiguracaoEmpresa& cfg, bool comLote
 
 // The columns of the counter-entry grid, in order, for a configuration.
 enum class ColunaGrade {
-    Numero, Data, Vencimento, Pagamento, ReceitaDespesa, Valor,
-    ContaFiscalDebito, ContaGerencialDebito, CentroCustoDebito,
-    ContaFiscalCredito, ContaGerencialCredito, CentroCustoCredito,
-    Historico, HistoricoVariavel, Excluir,
+    Numero,
+    Data,
+    Vencimento,
+    Pagamento,
+    ReceitaDespesa,
+    Valor,
+    ContaFiscalDebito,
+    ContaGerencialDebito,
+    CentroCustoDebito,
+    ContaFiscalCredito,
+    ContaGerencialCredito,
+    CentroCustoCredito,
+    Historico,
+    HistoricoVariavel,
+    Excluir,
 };
 QList<ColunaGrade> ColunasDaGrade(const ConfiguracaoEmpresa& cfg);
 QString TituloDaColuna(ColunaGrade c);

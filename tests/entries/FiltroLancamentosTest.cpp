@@ -1,7 +1,7 @@
 // The entry filter: the expression built from what was asked, the rows it
 // selects on a small journal, the working batch kept, quotes as plain text.
-#include "LancamentosFixture.h"
 #include "entries/FiltroLancamentos.h"
+#include "LancamentosFixture.h"
 
 using namespace entriestest;
 
@@ -45,8 +45,8 @@ TEST(FiltroLancamentos, ExpressaoNaOrdemDosCampos) {
     f.dataFinal = "31/03/2024";
     f.valorMinimo = "100,00";
     f.lote = "002/2024";
-    EXPECT_EQ(MontaFiltro(f, {}).texto,
-              "Dat_Lct >= '01/03/2024' and Dat_Lct <= '31/03/2024' and Val_Lct >= '100,00' and Lot_lct = '002/2024'");
+    EXPECT_EQ(MontaFiltro(f, {}).texto, "Dat_Lct >= '01/03/2024' and Dat_Lct <= '31/03/2024' and Val_Lct >= "
+                                        "'100,00' and Lot_lct = '002/2024'");
     f = {};
     f.dataInicial = "01/03/2024"; // only a start date: no date condition
     f.valorMaximo = "0,00";       // 0: no value condition

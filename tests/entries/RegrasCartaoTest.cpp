@@ -1,8 +1,8 @@
 // The rules the entry card applies while typing: default dates under the
 // working period, due and payment checks, the closed-year warning, the
 // working batch's defaults.
-#include "LancamentosFixture.h"
 #include "entries/RegrasCartao.h"
+#include "LancamentosFixture.h"
 
 using namespace entriestest;
 
@@ -13,13 +13,13 @@ TEST(RegrasCartao, DataPadraoDoPeriodo) {
         QDate esperada;
     };
     const Caso casos[] = {
-        {QDate(2024, 5, 17), 3, 2024, 0, QDate(2024, 3, 17)},  // today's day in the period month
-        {QDate(2024, 5, 31), 4, 2024, 0, QDate(2024, 4, 30)},  // cut to a 30-day month
-        {QDate(2024, 1, 30), 2, 2024, 0, QDate(2024, 2, 29)},  // leap February
+        {QDate(2024, 5, 17), 3, 2024, 0, QDate(2024, 3, 17)}, // today's day in the period month
+        {QDate(2024, 5, 31), 4, 2024, 0, QDate(2024, 4, 30)}, // cut to a 30-day month
+        {QDate(2024, 1, 30), 2, 2024, 0, QDate(2024, 2, 29)}, // leap February
         {QDate(2023, 1, 30), 2, 2023, 0, QDate(2023, 2, 28)},
-        {QDate(2024, 5, 2), 6, 2024, 31, QDate(2024, 6, 30)},  // a pinned 31 is clamped
+        {QDate(2024, 5, 2), 6, 2024, 31, QDate(2024, 6, 30)}, // a pinned 31 is clamped
         {QDate(2024, 5, 2), 7, 2024, 31, QDate(2024, 7, 31)},
-        {QDate(2024, 5, 2), 0, 2024, 0, QDate()},              // no period
+        {QDate(2024, 5, 2), 0, 2024, 0, QDate()}, // no period
     };
     for (const Caso& c : casos)
         EXPECT_EQ(DataPadraoDoPeriodo(c.hoje, c.mes, c.ano, c.fixado), c.esperada)
@@ -95,9 +95,9 @@ TEST(RegrasCartao, GuardasDeAlteracaoEExclusao) {
         {'1', 'N', 1, 0, false, principal, ""},
         {'1', 'N', 2, 0, false, "", ""},
         {' ', 'N', 1, 3, false, altEnc, excEnc},
-        {' ', 'S', 1, 3, false, "", excEnc},      // 67 lifts the alter guard only
-        {' ', 'N', 1, 3, true, "", ""},           // under a batch neither applies
-        {'1', 'S', 1, 3, true, principal, ""},    // the chart guard stays under a batch
+        {' ', 'S', 1, 3, false, "", excEnc},   // 67 lifts the alter guard only
+        {' ', 'N', 1, 3, true, "", ""},        // under a batch neither applies
+        {'1', 'S', 1, 3, true, principal, ""}, // the chart guard stays under a batch
     };
     for (const Caso& c : casos) {
         ConfiguracaoEmpresa cfg;
@@ -108,7 +108,12 @@ TEST(RegrasCartao, GuardasDeAlteracaoEExclusao) {
         l.encerramento = c.enc;
         const QString a = GuardaAlteracao(cfg, l, c.lote);
         const QString e = GuardaExclusao(l, c.lote);
-        const QString id = QString("73=%1 67=%2 pla=%3 enc=%4 lote=%5").arg(c.plano).arg(c.altEnc).arg(c.pla).arg(c.enc).arg(c.lote);
+        const QString id = QString("73=%1 67=%2 pla=%3 enc=%4 lote=%5")
+                               .arg(c.plano)
+                               .arg(c.altEnc)
+                               .arg(c.pla)
+                               .arg(c.enc)
+                               .arg(c.lote);
         const auto confere = [](const QString& obtida, const char* esperada) {
             return *esperada ? obtida.startsWith(QString::fromUtf8(esperada)) : obtida.isEmpty();
         };

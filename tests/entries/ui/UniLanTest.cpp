@@ -5,10 +5,10 @@
 #include "entries/ui/UniFilter.h"
 
 #include "entries/Totais.h"
-#include "tests/companies/ui/JanelaCadastro.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
+#include "tests/companies/ui/JanelaCadastro.h"
 
 #include "platform/ui/DB3DGrid.h"
 
@@ -110,18 +110,20 @@ TEST(ColunasDoDiario, SeguemAConfiguracao) {
     const QStringList meio{"Val_Lct", "CRD_Lct", "DDV_Lct", "CFD_Lct"};
     const Caso casos[] = {
         {"simples", 'N', 'N', 'N', false,
-         inicio + meio + QStringList{"CCD_Lct", "CRC_Lct", "DCV_Lct", "CFC_Lct", "CCC_Lct", "CHD_LCT", "Lot_Lct"}},
+         inicio + meio +
+             QStringList{"CCD_Lct", "CRC_Lct", "DCV_Lct", "CFC_Lct", "CCC_Lct", "CHD_LCT", "Lot_Lct"}},
         {"simples gerencial", 'N', 'S', 'N', false,
          inicio + meio +
-             QStringList{"CGD_Lct", "CCD_Lct", "CRC_Lct", "DCV_Lct", "CFC_Lct", "CGC_Lct", "CCC_Lct", "CHD_LCT",
-                         "Lot_Lct"}},
+             QStringList{"CGD_Lct", "CCD_Lct", "CRC_Lct", "DCV_Lct", "CFC_Lct", "CGC_Lct", "CCC_Lct",
+                         "CHD_LCT", "Lot_Lct"}},
         {"dupla", 'S', 'N', 'N', false,
          inicio + meio +
-             QStringList{"CHD_LCT", "CCD_Lct", "CRC_Lct", "DCV_Lct", "CFC_Lct", "CHC_LCT", "CCC_Lct", "Lot_Lct"}},
+             QStringList{"CHD_LCT", "CCD_Lct", "CRC_Lct", "DCV_Lct", "CFC_Lct", "CHC_LCT", "CCC_Lct",
+                         "Lot_Lct"}},
         {"dupla gerencial, datas, lote", 'S', 'S', 'S', true,
          inicio + QStringList{"dtv_lct", "dtp_lct"} + meio +
-             QStringList{"CGD_Lct", "CHD_LCT", "CCD_Lct", "CRC_Lct", "DCV_Lct", "CFC_Lct", "CGC_Lct", "CHC_LCT",
-                         "CCC_Lct"}},
+             QStringList{"CGD_Lct", "CHD_LCT", "CCD_Lct", "CRC_Lct", "DCV_Lct", "CFC_Lct", "CGC_Lct",
+                         "CHC_LCT", "CCC_Lct"}},
     };
     for (const Caso& c : casos) {
         ConfiguracaoEmpresa cfg;
@@ -194,16 +196,17 @@ TEST_F(UniLanTest, LancamentoDigitadoSoPeloTeclado) {
     tecla(Qt::Key_Return);
     tecla(Qt::Key_Return); // a second Enter leaves the memo for the grid
     ASSERT_EQ(foco(), "GradeLan");
-    const auto linha = [&](const QString& data, const QString& valor, const QString& credito, const QString& hv) {
-        campo(data);       // date
+    const auto linha = [&](const QString& data, const QString& valor, const QString& credito,
+                           const QString& hv) {
+        campo(data);           // date
         tecla(Qt::Key_Return); // income/expense
-        campo(valor);      // value
+        campo(valor);          // value
         tecla(Qt::Key_Return); // debit fiscal
         tecla(Qt::Key_Return); // debit managerial
-        campo(credito);    // credit fiscal
+        campo(credito);        // credit fiscal
         tecla(Qt::Key_Return); // credit managerial
         tecla(Qt::Key_Return); // standard history
-        campo(hv);         // variable history: on to a new row
+        campo(hv);             // variable history: on to a new row
     };
     linha("15/03/2024", "100,00", "201", "PARTE A");
     linha("16/03/2024", "200,00", "301", "PARTE B");
@@ -240,7 +243,8 @@ TEST_F(UniLanTest, LancamentoDigitadoSoPeloTeclado) {
     tecla(Qt::Key_Return);
     EXPECT_EQ(foco(), "Ed_HPD1");
     tecla(Qt::Key_PageDown);
-    EXPECT_EQ(diario().value(3), "4 50,00 D=3.1.01 C=2.1.01 V=0") << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(diario().value(3), "4 50,00 D=3.1.01 C=2.1.01 V=0")
+        << mensagens.texts().join("|").toStdString();
     EXPECT_EQ(empresaValor("SELECT DAT_LCT FROM TbLct WHERE NUM_LCT = 4").toDate(), QDate(2024, 3, 20));
     EXPECT_EQ(LeTotais(DiretorioEmpresa, QString()).debito.format(), "350,00");
     EXPECT_EQ(janela->Ed_VCredito->text(), "350,00");
@@ -293,16 +297,20 @@ TEST_F(UniLanTest, ContraPartidaMostraPrincipalEIrmas) {
 // With the secondary chart in use, an entry of the main chart is not shown on the card.
 TEST_F(UniLanTest, GuardaDoPlano) {
     configura({{73, '1'}});
-    ASSERT_EQ(1, sql("INSERT INTO TbPla2 (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES ('1.1.01', 101, 'CAIXA', 'A')"));
+    ASSERT_EQ(
+        1,
+        sql("INSERT INTO TbPla2 (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES ('1.1.01', 101, 'CAIXA', 'A')"));
     db::Query q;
     q.setDatabaseName(DiretorioEmpresa);
-    q.setSql("INSERT INTO TbLct (NUM_LCT, DAT_LCT, VAL_LCT, CFD_LCT, PLA_LCT) VALUES (1, '2024-03-15', 10, '1.1.01', 0)");
+    q.setSql("INSERT INTO TbLct (NUM_LCT, DAT_LCT, VAL_LCT, CFD_LCT, PLA_LCT) VALUES (1, '2024-03-15', 10, "
+             "'1.1.01', 0)");
     ASSERT_EQ(1, q.exec());
     abre();
     TabEmpresa->TbLan.refresh();
     TabEmpresa->TbLan.first();
     janela->LoadGets();
-    EXPECT_TRUE(mensagens.lastText().contains("plano de contas principal")) << mensagens.lastText().toStdString();
+    EXPECT_TRUE(mensagens.lastText().contains("plano de contas principal"))
+        << mensagens.lastText().toStdString();
     EXPECT_TRUE(janela->Ed_Lancamento->text().isEmpty());
 }
 
@@ -310,7 +318,8 @@ TEST_F(UniLanTest, GuardaDoPlano) {
 // (another station acting while the operator reads it).
 class MensagensComAcao : public msg::MessageService {
 public:
-    MensagensComAcao(msg::ScriptedMessages& base, std::function<void()> antes) : base_(base), antes_(std::move(antes)) {
+    MensagensComAcao(msg::ScriptedMessages& base, std::function<void()> antes)
+        : base_(base), antes_(std::move(antes)) {
         anterior_ = msg::install(this);
     }
     ~MensagensComAcao() override { msg::install(anterior_); }
@@ -396,7 +405,8 @@ TEST_F(UniLanTest, AlterarEExcluir) {
 TEST_F(UniLanTest, FiltroMantemOLote) {
     db::Query q;
     q.setDatabaseName(DiretorioEmpresa);
-    q.setSql("INSERT INTO TbLct (NUM_LCT, DAT_LCT, VAL_LCT, CFD_LCT, LOT_LCT) VALUES (:N, '2024-03-15', :V, '1.1.01', :L)");
+    q.setSql("INSERT INTO TbLct (NUM_LCT, DAT_LCT, VAL_LCT, CFD_LCT, LOT_LCT) VALUES (:N, '2024-03-15', :V, "
+             "'1.1.01', :L)");
     for (const auto& [n, v, l] : {std::tuple{1, 50.0, "001/2024"}, std::tuple{2, 150.0, "001/2024"},
                                   std::tuple{3, 500.0, "002/2024"}, std::tuple{4, 900.0, ""}}) {
         q.setParam("N", n);
