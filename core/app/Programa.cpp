@@ -4,6 +4,7 @@
 #include "admin/UniDireito.h"
 #include "admin/ui/UniBac.h"
 #include "companies/ui/Cadastros.h"
+#include "entries/ui/Lancamentos.h"
 #include "core/Bibliotecas.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
@@ -140,6 +141,7 @@ void LigaServicosDaInterface() {
     bibliotecas::Servicos().IconeDoOperador = &iconeDoOperador;
     InstalaLiberacaoAcesso();
     RegistraJanelasCadastros();
+    RegistraJanelasLancamentos();
     // The services' hourglass is the application's override cursor (one at most).
     InstalaGanchoCursor([](Cursor cursor) {
         static bool mostrada = false;

@@ -176,7 +176,11 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     auto* ke = static_cast<QKeyEvent*>(e);
     // A key the focused widget ignores travels up to its parents and passes
     // through here again: the handler sees it once, at its first receiver.
-    const bool propagated = ke == lastEvent_ && lastReceiver_ && isAncestorOf(obj, lastReceiver_);
+    // A key starts at the focused widget and travels up to its parents; a key
+    // that reaches the focused widget is new, even when it was built at the
+    // address of the previous one (keys live on the stack).
+    const bool propagated = ke == lastEvent_ && lastReceiver_ && obj != QApplication::focusWidget() &&
+                            isAncestorOf(obj, lastReceiver_);
     lastEvent_ = ke;
     lastReceiver_ = obj;
     if (propagated)

@@ -263,6 +263,26 @@ TEST_F(KeyHookTest, AKeyIgnoredByTheFieldReachesTheHandlerOnce) {
     EXPECT_EQ(seen, 1);
 }
 
+// A new key at the address of the last one (both built on the stack) that
+// reaches a widget around the previous receiver is not that key travelling
+// up: a grid whose cell editor took the last Enter still sees the next one.
+TEST_F(KeyHookTest, ANewKeyAtTheOldAddressIsNotTakenForAPropagation) {
+    Window win;
+    int seen = 0;
+    KeyHook::instance().setHandler([&](QKeyEvent* e, QWidget*) {
+        if (e->key() == Qt::Key_F9)
+            ++seen;
+        return true;
+    });
+    win.e1->setFocus();
+    QKeyEvent tecla(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
+    QCoreApplication::sendEvent(win.e1, &tecla);
+    win.w.setFocusPolicy(Qt::StrongFocus);
+    win.w.setFocus();
+    QCoreApplication::sendEvent(&win.w, &tecla); // the same object: the same address
+    EXPECT_EQ(seen, 2);
+}
+
 TEST_F(KeyHookTest, MdiChildrenInstallTheirHandlersOnActivation) {
     QMdiArea area;
     area.setObjectName("ForPri");

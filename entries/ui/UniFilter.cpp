@@ -1,0 +1,169 @@
+#include "entries/ui/UniFilter.h"
+
+#include "core/Contexto.h"
+#include "core/Procura.h"
+#include "core/TabEmpresa.h"
+#include "platform/db/Table.h"
+#include "platform/messages/Messages.h"
+#include "platform/ui/KeyHook.h"
+#include "platform/ui/MaskEdit.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TForFilter::TForFilter(db::Table& tabela, QWidget* parent) : QDialog(parent), tabela_(tabela) {
+    setObjectName(QStringLiteral("ForFilter"));
+    setWindowTitle(QStringLiteral("Filtro de lançamentos"));
+    auto* h = new QHBoxLayout(this);
+    auto* f = new QFormLayout;
+    const auto mascara = [this](const char* nome, const QString& m) {
+        auto* e = new ui::MaskEdit(this);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setEditMask(m);
+        return e;
+    };
+    const auto edit = [this](const char* nome) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(nome));
+        return e;
+    };
+    Ed_DataIni = mascara("Ed_DataIni", QStringLiteral("!99/99/9999;1;_"));
+    Ed_DataFim = mascara("Ed_DataFim", QStringLiteral("!99/99/9999;1;_"));
+    Ed_ValorIni = edit("Ed_ValorIni");
+    Ed_ValorFim = edit("Ed_ValorFim");
+    Ed_ContaDebito = edit("Ed_ContaDebito");
+    Ed_ContaCredito = edit("Ed_ContaCredito");
+    Ed_Lote = mascara("Ed_Lote", QStringLiteral("!999/9999;1;_"));
+    Ed_Custos = edit("Ed_Custos");
+    for (QLineEdit* v : {Ed_ValorIni, Ed_ValorFim})
+        ui::setKeyFilter(
+            v, [](const QString&, QChar c) { return c.isDigit() || c == u',' || c == u'.' ? c : QChar(); },
+            true);
+    auto* datas = new QHBoxLayout;
+    datas->addWidget(Ed_DataIni);
+    datas->addWidget(Ed_DataFim);
+    auto* valores = new QHBoxLayout;
+    valores->addWidget(Ed_ValorIni);
+    valores->addWidget(Ed_ValorFim);
+    f->addRow(QStringLiteral("Datas"), datas);
+    f->addRow(QStringLiteral("Valores"), valores);
+    f->addRow(QStringLiteral("Débito"), Ed_ContaDebito);
+    f->addRow(QStringLiteral("Crédito"), Ed_ContaCredito);
+    f->addRow(QStringLiteral("Lote"), Ed_Lote);
+    f->addRow(QStringLiteral("Centro de Custos"), Ed_Custos);
+    h->addLayout(f, 1);
+    auto* painel = new QVBoxLayout;
+    const auto botao = [&](const char* nome, const QString& legenda) {
+        auto* b = new QPushButton(legenda, this);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        painel->addWidget(b);
+        return b;
+    };
+    Bt_Filtrar = botao("Bt_Filtrar", QStringLiteral("&Filtrar"));
+    Bt_Retirar = botao("Bt_Retirar", QStringLiteral("&Limpar Filtro"));
+    Bt_Sair = botao("Bt_Sair", QStringLiteral("&Sair"));
+    painel->addStretch();
+    h->addLayout(painel);
+    connect(Bt_Filtrar, &QPushButton::clicked, this, &TForFilter::Filtrar);
+    connect(Bt_Retirar, &QPushButton::clicked, this, &TForFilter::Retirar);
+    connect(Bt_Sair, &QPushButton::clicked, this, &QDialog::reject);
+    // Under a working batch the batch is not the operator's to choose.
+    Ed_Lote->setEnabled(LoteAtual.str().trimmed().isEmpty());
+    resize(519, 218);
+
+    ui::WindowKeys teclas;
+    teclas.exitButton = Bt_Sair;
+    teclas.enterMovesOn = true;
+    teclas.upMovesBack = true;
+    teclas.fieldKeys = [this](QKeyEvent* e, QWidget* campo) { return tecla(e, campo); };
+    ui::KeyHook::instance().bindToWindow(this, teclas.handler());
+}
+
+FiltroLancamentos TForFilter::Filtro() const {
+    FiltroLancamentos f;
+    f.dataInicial = Ed_DataIni->text();
+    f.dataFinal = Ed_DataFim->text();
+    f.valorMinimo = Ed_ValorIni->text();
+    f.valorMaximo = Ed_ValorFim->text();
+    f.contaDebito = contaDebito_;
+    f.contaCredito = contaCredito_;
+    f.lote = Ed_Lote->isEnabled() ? Ed_Lote->text() : QString();
+    f.centroCusto = Ed_Custos->text().trimmed().isEmpty() ? QString() : centroCusto_;
+    return f;
+}
+
+void TForFilter::Filtrar() {
+    const ExpressaoFiltro x = MontaFiltro(Filtro(), LoteAtual.str().trimmed());
+    using Campo = ExpressaoFiltro::Campo;
+    if (!x.valida()) {
+        (x.recusado == Campo::DataInicial ? Ed_DataIni
+         : x.recusado == Campo::DataFinal ? Ed_DataFim
+                                          : Ed_Lote)
+            ->setFocus();
+        return;
+    }
+    try {
+        tabela_.setFilter(x.texto);
+        tabela_.setFiltered(true);
+    } catch (const std::exception& e) {
+        msg::error(QString::fromUtf8(e.what()));
+        return;
+    }
+    accept();
+}
+
+void TForFilter::Retirar() {
+    // Without a working batch every entry shows again; with one, its entries.
+    const QString lote = CondicaoDoLote(LoteAtual.str().trimmed());
+    tabela_.setFilter(lote);
+    tabela_.setFiltered(!lote.isEmpty());
+    accept();
+}
+
+void TForFilter::resolveConta(QLineEdit* campo, QString& codigo) {
+    const QString texto = campo->text().trimmed();
+    const QString achada = texto.isEmpty() ? QString() : ProcuraConta(QStringLiteral("T"), texto);
+    campo->setText(achada);
+    codigo = achada.isEmpty() ? QString() : TabEmpresa->TbPla.field(QStringLiteral("cde_pla")).asString();
+}
+
+bool TForFilter::tecla(QKeyEvent* e, QWidget* campo) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (e->key() == Qt::Key_PageDown && campo != Ed_DataIni && campo != Ed_DataFim) {
+        if (auto* l = qobject_cast<QLineEdit*>(campo))
+            l->clear();
+        return true;
+    }
+    if (!enter)
+        return false;
+    if (campo == Ed_DataIni || campo == Ed_DataFim) {
+        auto* d = static_cast<ui::MaskEdit*>(campo);
+        if (!d->isBlank() && !QDate::fromString(d->text(), QStringLiteral("dd/MM/yyyy")).isValid())
+            return true; // the focus stays
+        ui::focusNext(campo);
+        return true;
+    }
+    if (campo == Ed_ContaDebito || campo == Ed_ContaCredito) {
+        resolveConta(static_cast<QLineEdit*>(campo), campo == Ed_ContaDebito ? contaDebito_ : contaCredito_);
+        ui::focusNext(campo);
+        return true;
+    }
+    if (campo == Ed_Custos) {
+        if (!Ed_Custos->text().trimmed().isEmpty() && ProcuraCentroCusto(Ed_Custos->text())) {
+            centroCusto_ = TabEmpresa->TbCen.field(QStringLiteral("cod_cen")).asString();
+            Ed_Custos->setText(TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString());
+        } else {
+            centroCusto_.clear();
+            Ed_Custos->clear();
+        }
+        Bt_Filtrar->click();
+        return true;
+    }
+    return false;
+}

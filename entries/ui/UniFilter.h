@@ -1,0 +1,45 @@
+#pragma once
+
+// The entry filter dialog "Filtro de lançamentos": dates, values, debit and
+// credit accounts, batch and cost centre. It keeps the codes the lookups
+// resolve and hands them to MontaFiltro, which writes the table filter of the
+// entries grid (the working batch's condition always part of it).
+
+#include "entries/FiltroLancamentos.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QKeyEvent;
+namespace db {
+class Table;
+}
+namespace ui {
+class MaskEdit;
+}
+
+class TForFilter : public QDialog {
+    Q_OBJECT
+public:
+    // `tabela` is the entries grid's table the filter is set on.
+    explicit TForFilter(db::Table& tabela, QWidget* parent = nullptr);
+
+    ui::MaskEdit *Ed_DataIni = nullptr, *Ed_DataFim = nullptr, *Ed_Lote = nullptr;
+    QLineEdit *Ed_ValorIni = nullptr, *Ed_ValorFim = nullptr, *Ed_ContaDebito = nullptr,
+              *Ed_ContaCredito = nullptr, *Ed_Custos = nullptr;
+    QPushButton *Bt_Filtrar = nullptr, *Bt_Retirar = nullptr, *Bt_Sair = nullptr;
+
+    // What the dialog holds, as MontaFiltro reads it.
+    FiltroLancamentos Filtro() const;
+
+    void Filtrar();
+    void Retirar();
+
+private:
+    bool tecla(QKeyEvent* e, QWidget* campo);
+    void resolveConta(QLineEdit* campo, QString& codigo);
+
+    db::Table& tabela_;
+    QString contaDebito_, contaCredito_, centroCusto_;
+};

@@ -1,0 +1,1676 @@
+#include "entries/ui/UniLan.h"
+
+#include "entries/FiltroLancamentos.h"
+#include "entries/ui/UniFilter.h"
+
+#include "core/Acesso.h"
+#include "core/Contexto.h"
+#include "core/Periodo.h"
+#include "core/Procura.h"
+#include "core/RegistroTabelas.h"
+#include "core/TabEmpresa.h"
+#include "core/TabPadroes.h"
+#include "entries/RegrasCartao.h"
+#include "entries/Totais.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/messages/Messages.h"
+#include "platform/ui/DB3DGrid.h"
+#include "platform/ui/GridModel.h"
+#include "platform/ui/KeyHook.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
+const QString RegistroJanela = QStringLiteral("ForLan");
+
+QDate dataDe(const QString& texto) {
+    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+bool enter(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+// ---- Layout rules ---------------------------------------------------------------
+
+QList<ColunaDiario> ColunasDoDiario(const ConfiguracaoEmpresa& cfg, bool comLote) {
+    const auto C = [](const char* campo, const char* titulo) {
+        return ColunaDiario{QString::fromLatin1(campo), QString::fromUtf8(titulo)};
+    };
+    QList<ColunaDiario> c{C("Num_Lct", "Número"), C("Dat_Lct", "Data")};
+    if (cfg.marcado(86))
+        c << C("dtv_lct", "Data Venc.") << C("dtp_lct", "Data Pag.");
+    c << C("Val_Lct", "Valor") << C("CRD_Lct", "Conta Red. Déb.") << C("DDV_Lct", "DV")
+      << C("CFD_Lct", "Conta Fiscal Déb.");
+    const bool gerencial = cfg.marcado(27);
+    if (cfg.marcado(19)) {
+        if (gerencial)
+            c << C("CGD_Lct", "Conta Gerencial Déb.");
+        c << C("CHD_LCT", "Histórico Padrão Déb.") << C("CCD_Lct", "Centro de Custos Déb.")
+          << C("CRC_Lct", "Conta Red. Créd.") << C("DCV_Lct", "DV") << C("CFC_Lct", "Conta Fiscal Créd.");
+        if (gerencial)
+            c << C("CGC_Lct", "Conta Gerencial Créd.");
+        c << C("CHC_LCT", "Histórico Padrão Créd.") << C("CCC_Lct", "Centro de Custos Créd.");
+    } else {
+        if (gerencial)
+            c << C("CGD_Lct", "Conta Gerencial Déb.");
+        c << C("CCD_Lct", "Centro de Custod Déb.") << C("CRC_Lct", "Conta Red. Créd.") << C("DCV_Lct", "DV")
+          << C("CFC_Lct", "Conta Fiscal Créd.");
+        if (gerencial)
+            c << C("CGC_Lct", "Conta Gerencial Créd.");
+        c << C("CCC_Lct", "Centro de Custos Créd.") << C("CHD_LCT", "Histórico padrão");
+    }
+    if (!comLote)
+        c << C("Lot_Lct", "Lote");
+    return c;
+}
+
+QList<ColunaGrade> ColunasDaGrade(const ConfiguracaoEmpresa& cfg) {
+    using C = ColunaGrade;
+    QList<C> c{C::Numero, C::Data};
+    if (cfg.marcado(86))
+        c << C::Vencimento << C::Pagamento;
+    c << C::ReceitaDespesa << C::Valor << C::ContaFiscalDebito << C::ContaGerencialDebito;
+    if (cfg.marcado(46))
+        c << C::CentroCustoDebito;
+    c << C::ContaFiscalCredito << C::ContaGerencialCredito;
+    if (cfg.marcado(46))
+        c << C::CentroCustoCredito;
+    c << C::Historico << C::HistoricoVariavel << C::Excluir;
+    return c;
+}
+
+QString TituloDaColuna(ColunaGrade c) {
+    switch (c) {
+    case ColunaGrade::Numero:
+        return QStringLiteral("Lançamento");
+    case ColunaGrade::Data:
+        return QStringLiteral("Data");
+    case ColunaGrade::Vencimento:
+        return QStringLiteral("Data Vencimento");
+    case ColunaGrade::Pagamento:
+        return QStringLiteral("Data Pagamento");
+    case ColunaGrade::ReceitaDespesa:
+        return QStringLiteral("Receita/Despesa");
+    case ColunaGrade::Valor:
+        return QStringLiteral("Valor");
+    case ColunaGrade::ContaFiscalDebito:
+        return QStringLiteral("Conta Fiscal Débito");
+    case ColunaGrade::ContaGerencialDebito:
+        return QStringLiteral("Conta Gerencial Débito");
+    case ColunaGrade::CentroCustoDebito:
+        return QStringLiteral("Centro de Custos Débito");
+    case ColunaGrade::ContaFiscalCredito:
+        return QStringLiteral("Conta Fiscal Crédito");
+    case ColunaGrade::ContaGerencialCredito:
+        return QStringLiteral("Conta Gerencial Crédito");
+    case ColunaGrade::CentroCustoCredito:
+        return QStringLiteral("Centro de Custos Crédito");
+    case ColunaGrade::Historico:
+        return QStringLiteral("Histórico Padrão");
+    case ColunaGrade::HistoricoVariavel:
+        return QStringLiteral("Histórico Variável");
+    case ColunaGrade::Excluir:
+        return QStringLiteral("Excluir");
+    }
+    return {};
+}
+
+// ---- The counter-entry grid widget -------------------------------------------------
+
+GradeLancamentos::GradeLancamentos(QWidget* parent) : QTableWidget(parent) {
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                    QAbstractItemView::EditKeyPressed);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    verticalHeader()->hide();
+}
+
+void GradeLancamentos::confirmaEdicao() {
+    QWidget* editor = QApplication::focusWidget();
+    if (editor && editor != this && isAncestorOf(editor)) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        setFocus();
+    }
+}
+
+QString GradeLancamentos::texto(int linha, int coluna) const {
+    const QTableWidgetItem* i = item(linha, coluna);
+    return i ? i->text() : QString();
+}
+
+QString GradeLancamentos::codigo(int linha, int coluna) const {
+    const QTableWidgetItem* i = item(linha, coluna);
+    return i ? i->data(Qt::UserRole).toString() : QString();
+}
+
+void GradeLancamentos::define(int linha, int coluna, const QString& t, const QString& c) {
+    QTableWidgetItem* i = item(linha, coluna);
+    if (!i) {
+        i = new QTableWidgetItem;
+        setItem(linha, coluna, i);
+    }
+    i->setText(t);
+    i->setData(Qt::UserRole, c);
+}
+
+void GradeLancamentos::defineTexto(int linha, int coluna, const QString& t) {
+    define(linha, coluna, t, codigo(linha, coluna));
+}
+
+// ---- Creation ---------------------------------------------------------------------
+
+TForLan::TForLan(QWidget* parent) : QWidget(parent) {
+    setObjectName(RegistroJanela);
+    setWindowTitle(QStringLiteral("Lançamentos"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (TabPadroes && TabPadroes->TbEmp.isOpen() && !TabPadroes->TbEmp.isEmpty())
+        ConfiguracaoDaEmpresa =
+            ConfiguracaoEmpresa(TabPadroes->TbEmp.field(QStringLiteral("cfg_emp")).asString());
+    pagina_ = ConfiguracaoDaEmpresa.marcado(19) ? 1 : 0;
+    colunas_ = ColunasDaGrade(ConfiguracaoDaEmpresa);
+
+    auto* layout = new QHBoxLayout(this);
+    Pagina = new ui::PageControl(this);
+    Pagina->setObjectName(QStringLiteral("Pagina"));
+    Tabela = new QWidget;
+    Tabela->setObjectName(QStringLiteral("Tabela"));
+    Ficha = new QWidget;
+    Ficha->setObjectName(QStringLiteral("Ficha"));
+    Pagina->addTab(Tabela, QStringLiteral("Tabela"));
+    Pagina->addTab(Ficha, QStringLiteral("Ficha"));
+    Pagina->setVeto([this](int, int) { return Modo != u'i' && Modo != u'a'; });
+    layout->addWidget(Pagina, 1);
+    DBGrid1 = new ui::TDB3DGrid(Tabela);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    (new QVBoxLayout(Tabela))->addWidget(DBGrid1);
+
+    auto* painel = new QVBoxLayout;
+    const auto botao = [&](const char* nome, const QString& legenda) {
+        auto* b = new QPushButton(legenda, this);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setFocusPolicy(Qt::NoFocus);
+        painel->addWidget(b);
+        return b;
+    };
+    BtIncluir = botao("BtIncluir", QStringLiteral("&Incluir"));
+    BtAlterar = botao("BtAlterar", QStringLiteral("&Alterar"));
+    BtExcluir = botao("BtExcluir", QStringLiteral("&Excluir"));
+    BtListar = botao("BtListar", QStringLiteral("&Listar"));
+    BtOk = botao("BtOk", QStringLiteral("&Ok"));
+    BtLocalizar = botao("BtLocalizar", QStringLiteral("Locali&zar"));
+    BtFiltrar = botao("BtFiltrar", QStringLiteral("&Filtrar"));
+    BtSair = botao("BtSair", QStringLiteral("&Sair"));
+    painel->addStretch();
+    layout->addLayout(painel);
+    connect(BtIncluir, &QPushButton::clicked, this, &TForLan::Incluir);
+    connect(BtOk, &QPushButton::clicked, this, &TForLan::Gravar);
+    connect(BtSair, &QPushButton::clicked, this, &TForLan::Sair);
+    connect(DBGrid1, &ui::TDB3DGrid::Incluir, BtIncluir, &QPushButton::click);
+    connect(DBGrid1, &ui::TDB3DGrid::Sair, BtSair, &QPushButton::click);
+    connect(Pagina, &QTabWidget::currentChanged, this, [this] {
+        if (Pagina->currentWidget() == Ficha && Modo != u'i' && Modo != u'a')
+            LoadGets();
+    });
+    connect(BtAlterar, &QPushButton::clicked, this, &TForLan::Alterar);
+    connect(BtExcluir, &QPushButton::clicked, this, &TForLan::Excluir);
+    connect(DBGrid1, &ui::TDB3DGrid::Alterar, BtAlterar, &QPushButton::click);
+    connect(DBGrid1, &ui::TDB3DGrid::Excluir, BtExcluir, &QPushButton::click);
+    connect(BtFiltrar, &QPushButton::clicked, this, &TForLan::Filtrar);
+    // Listing and locating are not offered yet.
+    for (QPushButton* b : {BtListar, BtLocalizar})
+        b->setEnabled(false);
+
+    montaCartao();
+    montaGrade();
+
+    TabelasAbertas = abreTabelas();
+    if (TabelasAbertas) {
+        db::Table& lan = TabEmpresa->TbLan;
+        const QString lote = LoteAtual.str().trimmed();
+        // Under a working batch only its entries are listed.
+        lan.setFilter(CondicaoDoLote(lote));
+        lan.setFiltered(!CondicaoDoLote(lote).isEmpty());
+        DBGrid1->setTable(&lan);
+        QList<ui::GridModel::Column> colunas;
+        const QList<ColunaDiario> diario = ColunasDoDiario(ConfiguracaoDaEmpresa, !lote.isEmpty());
+        for (const ColunaDiario& c : diario)
+            colunas.append(
+                {c.campo, c.titulo, c.titulo == QStringLiteral("DV") ? Qt::AlignHCenter : Qt::Alignment()});
+        DBGrid1->gridModel()->setColumns(colunas);
+        for (int i = 0; i < diario.size(); ++i)
+            if (diario[i].titulo == QStringLiteral("DV")) {
+                DBGrid1->setColumnWidth(i, 21);
+                DBGrid1->setColumnHidden(i, !ConfiguracaoDaEmpresa.marcado(17));
+            }
+        lan.last();
+    }
+
+    HabilitaGets(); // starts disabled: the first switch turns everything off
+    LimpaGets();
+    estadoNavegacao();
+
+    ui::WindowKeys teclas;
+    teclas.exitButton = BtSair;
+    teclas.enterMovesOn = true;
+    teclas.upMovesBack = true;
+    teclas.fieldKeys = [this](QKeyEvent* e, QWidget* campo) { return teclaDoCampo(e, campo); };
+    teclas.save = [this] {
+        if (Modo == u'i' || Modo == u'a')
+            BtOk->click();
+    };
+    ui::KeyHook::instance().bindToWindow(this, teclas.handler());
+    Pagina->setCurrentWidget(Tabela);
+    resize(900, 560);
+}
+
+TForLan::~TForLan() {
+    if (TabelasAbertas) {
+        TabEmpresa->TbLan.setFiltered(false);
+        FechaTabelasForm(RegistroJanela);
+    }
+}
+
+bool TForLan::abreTabelas() {
+    if (!TabEmpresa)
+        return false;
+    const bool secundario = ConfiguracaoDaEmpresa.planoSecundario();
+    ListaTabelas lista{
+        {&TabEmpresa->TbPla, secundario ? QStringLiteral("TbPla2") : QStringLiteral("TbPla"),
+         DiretorioCentral},
+        {&TabEmpresa->TbPlaG, secundario ? QStringLiteral("TbPlaG2") : QStringLiteral("TbPlaG"),
+         DiretorioCentral},
+        {&TabEmpresa->TbReD, QStringLiteral("TbReD"), DiretorioCentral},
+        {&TabEmpresa->TbHis, QStringLiteral("TbHis"), DiretorioCentral},
+        {&TabEmpresa->TbCen, QStringLiteral("TbCen"), DiretorioCentral},
+        {&TabEmpresa->TbTot, QStringLiteral("TbTot"), DiretorioEmpresa},
+        {&TabEmpresa->TbCtl, QStringLiteral("TbCtl"), DiretorioEmpresa},
+        {&TabEmpresa->TbEnc, QStringLiteral("TbEnc"), DiretorioEmpresa},
+        {&TabEmpresa->TbLan, QStringLiteral("TbLct"), DiretorioEmpresa},
+    };
+    const bool abriu = AbreTabelasForm(RegistroJanela, lista);
+    LiberaListaTabelas(lista);
+    return abriu;
+}
+
+void TForLan::montaCartao() {
+    auto* v = new QVBoxLayout(Ficha);
+    const auto pino = [this](const QString& nome) {
+        auto* b = new QToolButton(Ficha);
+        b->setObjectName(nome);
+        b->setCheckable(true);
+        b->setText(QStringLiteral("F"));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setEnabled(false);
+        return b;
+    };
+    const auto edit = [this](const QString& nome, int max = 0) {
+        auto* e = new QLineEdit(Ficha);
+        e->setObjectName(nome);
+        if (max)
+            e->setMaxLength(max);
+        return e;
+    };
+    const auto data = [this](const QString& nome) {
+        auto* e = new ui::MaskEdit(Ficha);
+        e->setObjectName(nome);
+        e->setEditMask(MascaraData);
+        return e;
+    };
+
+    auto* cab = new QGridLayout;
+    Ed_Lancamento = edit(QStringLiteral("Ed_Lancamento"));
+    Ed_Lancamento->setFocusPolicy(Qt::NoFocus);
+    Ed_Lancamento->setEnabled(false); // the number is the journal's to give
+    Ed_Data = data(QStringLiteral("Ed_Data"));
+    Ed_DataVenc = data(QStringLiteral("Ed_DataVenc"));
+    Ed_DataPag = data(QStringLiteral("Ed_DataPag"));
+    BtFData = pino(QStringLiteral("BtFData"));
+    btFDataVenc = pino(QStringLiteral("btFDataVenc"));
+    btFDataPag = pino(QStringLiteral("btFDataPag"));
+    Ed_ReD = edit(QStringLiteral("Ed_ReD"));
+    ui::setUpperCase(Ed_ReD);
+    BtFReD = pino(QStringLiteral("BtFReD"));
+    Ed_Valor = edit(QStringLiteral("Ed_Valor"));
+    Ed_Valor->setAlignment(Qt::AlignRight);
+    int col = 0;
+    const auto poe = [&](const QString& rotulo, QWidget* w, QToolButton* p, int linha) {
+        auto* l = new QLabel(rotulo, Ficha);
+        cab->addWidget(l, linha, col);
+        cab->addWidget(w, linha + 1, col);
+        if (p)
+            cab->addWidget(p, linha + 1, col + 1);
+        col += 2;
+        return l;
+    };
+    poe(QStringLiteral("Lançamento"), Ed_Lancamento, nullptr, 0);
+    poe(QStringLiteral("Data"), Ed_Data, BtFData, 0);
+    QLabel* lv = poe(QStringLiteral("Data Venc."), Ed_DataVenc, btFDataVenc, 0);
+    QLabel* lp = poe(QStringLiteral("Data Pag."), Ed_DataPag, btFDataPag, 0);
+    col = 0;
+    poe(QStringLiteral("Receitas e Despesas"), Ed_ReD, BtFReD, 2);
+    poe(QStringLiteral("Valor"), Ed_Valor, nullptr, 2);
+    Gb_Vinc = new QGroupBox(QStringLiteral("Numero Lancamento Contra-Partida"), Ficha);
+    Gb_Vinc->setObjectName(QStringLiteral("Gb_Vinc"));
+    Ed_Vinculo = edit(QStringLiteral("Ed_Vinculo"));
+    (new QHBoxLayout(Gb_Vinc))->addWidget(Ed_Vinculo);
+    cab->addWidget(Gb_Vinc, 2, col, 2, 2);
+    v->addLayout(cab);
+    // The link box is there only for offices with the digital bookkeeping library.
+    Gb_Vinc->setVisible(
+        QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/Drevantil.dll")));
+    const bool datas = ConfiguracaoDaEmpresa.marcado(86);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lv, lp, Ed_DataVenc, Ed_DataPag, btFDataVenc, btFDataPag})
+        w->setVisible(datas);
+
+    NB_Paginas = new QStackedWidget(Ficha);
+    NB_Paginas->setObjectName(QStringLiteral("NB_Paginas"));
+    const bool gerencial = ConfiguracaoDaEmpresa.marcado(27);
+    const bool custos = ConfiguracaoDaEmpresa.marcado(46);
+    for (int p = 0; p < 2; ++p) {
+        auto* pag = new QWidget;
+        pag->setObjectName(p == 0 ? QStringLiteral("Simples") : QStringLiteral("Dupla"));
+        auto* h = new QHBoxLayout(pag);
+        for (int lado = 0; lado < 2; ++lado) {
+            const QString s = lado == 0 ? QStringLiteral("D") : QStringLiteral("C");
+            const QString n = QString::number(p + 1);
+            Lado& L = lado == 0 ? Debito[p] : Credito[p];
+            auto* box = new QGroupBox(lado == 0 ? QStringLiteral("Débito") : QStringLiteral("Crédito"), pag);
+            auto* f = new QFormLayout(box);
+            const auto linha = [&](const QString& rotulo, QWidget* w, QToolButton* pin, bool visivel) {
+                auto* hl = new QHBoxLayout;
+                hl->addWidget(w);
+                hl->addWidget(pin);
+                f->addRow(rotulo, hl);
+                w->setVisible(visivel);
+                pin->setVisible(visivel);
+                if (!visivel)
+                    f->labelForField(hl)->setVisible(false);
+            };
+            L.CF = edit("Ed_CF" + s + n, lado == 0 ? 40 : 0);
+            L.CG = edit("Ed_CG" + s + n, 40);
+            L.CC = edit("Ed_CC" + s + n);
+            ui::setUpperCase(L.CF);
+            ui::setUpperCase(L.CC);
+            L.pinCF = pino("BtFContaF" + s + n);
+            L.pinCG = pino("BtFContaG" + s + n);
+            L.pinCC = pino("BtFCustos" + s + n);
+            linha(QStringLiteral("Conta Fiscal"), L.CF, L.pinCF, true);
+            linha(QStringLiteral("Conta Gerencial"), L.CG, L.pinCG, gerencial);
+            linha(QStringLiteral("Centro de Custos"), L.CC, L.pinCC, custos);
+            h->addWidget(box);
+            // "Simples" has one history box after both sides; "Dupla" one per side.
+            if (p == 1 || lado == 1) {
+                QFormLayout* fh = f;
+                if (p == 0) {
+                    auto* hist = new QGroupBox(QStringLiteral("Histórico"), pag);
+                    fh = new QFormLayout(hist);
+                    h->addWidget(hist);
+                }
+                const QString hs = p == 0 ? QStringLiteral("D") : s;
+                Lado& H = p == 0 ? Debito[0] : L;
+                H.HP = edit("Ed_HP" + hs + n);
+                H.HV = new QPlainTextEdit(Ficha);
+                H.HV->setObjectName("Mem_HV" + hs + n);
+                H.HV->setTabChangesFocus(true);
+                H.HV->setMaximumHeight(60);
+                H.pinHP = pino("BtFHisPad" + hs + n);
+                H.pinHV = pino("BtFHisVar" + hs + n);
+                auto* hl = new QHBoxLayout;
+                hl->addWidget(H.HP);
+                hl->addWidget(H.pinHP);
+                fh->addRow(QStringLiteral("Histórico padrão"), hl);
+                auto* hl2 = new QHBoxLayout;
+                hl2->addWidget(H.HV);
+                hl2->addWidget(H.pinHV);
+                fh->addRow(QStringLiteral("Histórico variável"), hl2);
+            }
+        }
+        NB_Paginas->addWidget(pag);
+    }
+    NB_Paginas->setCurrentIndex(pagina_);
+    v->addWidget(NB_Paginas);
+
+    auto* gb = new QGroupBox(QStringLiteral("Contra-Partidas"), Ficha);
+    auto* gv = new QVBoxLayout(gb);
+    GradeLan = new GradeLancamentos(gb);
+    GradeLan->setObjectName(QStringLiteral("GradeLan"));
+    gv->addWidget(GradeLan);
+    auto* tot = new QHBoxLayout;
+    Lb_TotalDebitos = new QLabel(gb);
+    Lb_TotalDebitos->setObjectName(QStringLiteral("Lb_TotalDebitos"));
+    Lb_TotalCreditos = new QLabel(gb);
+    Lb_TotalCreditos->setObjectName(QStringLiteral("Lb_TotalCreditos"));
+    tot->addWidget(new QLabel(QStringLiteral("Total das Débitos"), gb));
+    tot->addWidget(Lb_TotalDebitos);
+    tot->addWidget(new QLabel(QStringLiteral("Total das Créditos"), gb));
+    tot->addWidget(Lb_TotalCreditos);
+    tot->addStretch();
+    gv->addLayout(tot);
+    v->addWidget(gb, 1);
+
+    GB_Totais = new QGroupBox(QStringLiteral("Totais"), Ficha);
+    GB_Totais->setObjectName(QStringLiteral("GB_Totais"));
+    auto* th = new QHBoxLayout(GB_Totais);
+    const auto figura = [&](const char* nome, const QString& rotulo) {
+        auto* e = edit(QString::fromLatin1(nome));
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setAlignment(Qt::AlignRight);
+        QFont f = e->font();
+        f.setBold(true);
+        e->setFont(f);
+        th->addWidget(new QLabel(rotulo, GB_Totais));
+        th->addWidget(e);
+        return e;
+    };
+    Ed_VDebito = figura("Ed_VDebito", QStringLiteral("Débito:"));
+    Ed_VCredito = figura("Ed_VCredito", QStringLiteral("Crédito:"));
+    Ed_Diferenca = figura("Ed_Diferenca", QStringLiteral("Diferença:"));
+    GB_Totais->setVisible(ConfiguracaoDaEmpresa.marcado(20));
+    v->addWidget(GB_Totais);
+
+    // Entering a field shows the code behind its text or the default it takes.
+    for (QWidget* w : ordemDoCartao())
+        w->installEventFilter(this);
+    ui::setKeyFilter(
+        Ed_Valor, [](const QString&, QChar c) { return c.isDigit() || c == u',' || c == u'.' ? c : QChar(); },
+        true);
+    // Apostrophes and "§" never reach a variable history.
+    for (int p = 0; p < 2; ++p)
+        for (QPlainTextEdit* m : {Debito[p].HV, Credito[p].HV})
+            if (m)
+                m->installEventFilter(this);
+}
+
+bool TForLan::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::FocusIn && (Modo == u'i' || Modo == u'a'))
+        entrouNoCampo(static_cast<QWidget*>(objeto));
+    if (evento->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(objeto)) {
+        const QString t = static_cast<QKeyEvent*>(evento)->text();
+        if (t == QStringLiteral("'") || t == QStringLiteral("§"))
+            return true;
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void TForLan::dataPadrao(ui::MaskEdit* campo, QToolButton* pino) {
+    const int mes = MesPeriodo.str().trimmed().toInt();
+    if (campo->isBlank() && mes == 0) {
+        campo->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        return;
+    }
+    if (Modo == u'a' || mes == 0)
+        return;
+    // Under a working period the date falls in its month; a pinned date keeps its day.
+    const int dia = pino->isChecked() ? campo->text().left(2).trimmed().toInt() : 0;
+    if (!pino->isChecked() && !campo->isBlank())
+        return; // a date already typed stays
+    const QDate d = DataPadraoDoPeriodo(QDate::currentDate(), mes, AnoDoPeriodo(), dia);
+    if (d.isValid())
+        campo->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void TForLan::entrouNoCampo(QWidget* campo) {
+    const int p = pagina_;
+    const QString lote = LoteAtual.str().trimmed();
+    const auto mostra = [](QLineEdit* e, const QString& texto) {
+        e->setText(texto.trimmed());
+        e->selectAll();
+    };
+    if (campo == Ed_Data || campo == Ed_DataVenc) {
+        auto* data = static_cast<ui::MaskEdit*>(campo);
+        dataPadrao(data, campo == Ed_Data ? BtFData : btFDataVenc);
+        // Selected, so that typing replaces the default.
+        QTimer::singleShot(0, data, [data] { data->selectAll(); });
+    } else if (campo == Debito[p].CF || campo == Credito[p].CF) {
+        const bool debito = campo == Debito[p].CF;
+        QString& conta = debito ? ContaFiscalDebito : ContaFiscalCredito;
+        if (!lote.isEmpty() && conta.trimmed().isEmpty()) {
+            const QString fixada = ContaFixadaDoLote(DiretorioEmpresa, lote, debito ? u'D' : u'C');
+            if (!fixada.isEmpty())
+                conta = fixada;
+        }
+        if (!conta.trimmed().isEmpty())
+            mostra(static_cast<QLineEdit*>(campo), conta);
+    } else if (campo == Debito[p].CG || campo == Credito[p].CG) {
+        mostra(static_cast<QLineEdit*>(campo),
+               campo == Debito[p].CG ? ContaGerencialDebito : ContaGerencialCredito);
+    } else if (campo == Debito[p].CC) {
+        if (!lote.isEmpty() && CentroCustoDebito.trimmed().isEmpty())
+            CentroCustoDebito = CentroCustoDoLote(DiretorioEmpresa, lote);
+        mostra(Debito[p].CC, CentroCustoDebito);
+    } else if (campo == Debito[p].HP || campo == Credito[p].HP) {
+        const qint64 h = campo == Debito[p].HP ? HistoricoDebito : HistoricoCredito;
+        if (h > 0)
+            mostra(static_cast<QLineEdit*>(campo), QString::number(h));
+    } else if (campo == Ed_ReD) {
+        if (CodigoReceitaDespesa > 0)
+            mostra(Ed_ReD, QString::number(CodigoReceitaDespesa));
+    } else if (campo == Ed_Valor) {
+        Money v;
+        if (Money::parseTyped(Ed_Valor->text(), v) && v != Money())
+            Ed_Valor->selectAll();
+        else
+            Ed_Valor->clear();
+    } else if (auto* m = qobject_cast<QPlainTextEdit*>(campo)) {
+        enterNoMemo_ = false;
+        m->moveCursor(QTextCursor::End);
+    }
+}
+
+void TForLan::VerificaEncerramento(const QString& data) {
+    if (ConfiguracaoDaEmpresa.marcado(67))
+        return;
+    const std::optional<QString> grupo = GrupoEncerradoNaData(DiretorioEmpresa, dataDe(data));
+    if (grupo)
+        msg::warning(AvisoEncerramento(*grupo));
+}
+
+void TForLan::montaGrade() {
+    GradeLan->setColumnCount(colunas_.size());
+    QStringList titulos;
+    for (ColunaGrade c : colunas_)
+        titulos << TituloDaColuna(c);
+    GradeLan->setHorizontalHeaderLabels(titulos);
+    const bool datas = ConfiguracaoDaEmpresa.marcado(86);
+    for (int i = 0; i < colunas_.size(); ++i)
+        GradeLan->setColumnWidth(i, colunas_[i] == ColunaGrade::Excluir ? 80
+                                    : (datas ? i <= 3 : i == 1)         ? 100
+                                                                        : 180);
+    connect(GradeLan, &QTableWidget::currentCellChanged, this,
+            [this](int linha, int coluna) { selecionouCelula(linha, coluna); });
+    LimpaGrade();
+}
+
+// ---- The card's steps ------------------------------------------------------------------
+
+QList<QPair<QToolButton*, QWidget*>> TForLan::pinos() const {
+    const int p = pagina_;
+    QList<QPair<QToolButton*, QWidget*>> l{{Debito[p].pinCF, Debito[p].CF},
+                                           {Debito[p].pinCG, Debito[p].CG},
+                                           {Debito[p].pinCC, Debito[p].CC},
+                                           {Credito[p].pinCF, Credito[p].CF},
+                                           {Credito[p].pinCG, Credito[p].CG},
+                                           {Credito[p].pinCC, Credito[p].CC},
+                                           {Debito[p].pinHP, Debito[p].HP},
+                                           {Debito[p].pinHV, Debito[p].HV},
+                                           {BtFData, Ed_Data},
+                                           {btFDataVenc, Ed_DataVenc},
+                                           {btFDataPag, Ed_DataPag},
+                                           {BtFReD, Ed_ReD}};
+    if (Dupla())
+        l << QPair<QToolButton*, QWidget*>{Credito[p].pinHP, Credito[p].HP}
+          << QPair<QToolButton*, QWidget*>{Credito[p].pinHV, Credito[p].HV};
+    return l;
+}
+
+QList<QWidget*> TForLan::ordemDoCartao() const {
+    const int p = pagina_;
+    QList<QWidget*> o{Ed_Data,    Ed_DataVenc,  Ed_DataPag,   Ed_ReD,      Ed_Valor,
+                      Ed_Vinculo, Debito[p].CF, Debito[p].CG, Debito[p].CC};
+    if (Dupla())
+        o << Debito[p].HP << Debito[p].HV;
+    o << Credito[p].CF << Credito[p].CG << Credito[p].CC;
+    if (Dupla())
+        o << Credito[p].HP << Credito[p].HV;
+    else
+        o << Debito[p].HP << Debito[p].HV;
+    return o;
+}
+
+void TForLan::LimpaGets(bool manterFixos) {
+    Ed_Lancamento->clear();
+    Ed_Valor->clear();
+    Ed_Vinculo->clear();
+    for (const auto& [pin, campo] : pinos()) {
+        const bool fixo = manterFixos && pin->isChecked();
+        campo->setFocusPolicy(fixo ? Qt::NoFocus : Qt::StrongFocus);
+        if (!manterFixos)
+            pin->setChecked(false);
+        if (fixo)
+            continue;
+        if (auto* m = qobject_cast<QPlainTextEdit*>(campo))
+            m->clear();
+        else if (auto* me = qobject_cast<ui::MaskEdit*>(campo))
+            me->clear();
+        else if (auto* e = qobject_cast<QLineEdit*>(campo))
+            e->clear();
+        const int p = pagina_;
+        if (campo == Debito[p].CF) {
+            ContaFiscalDebito.clear();
+            ReduzidoDebito = 0;
+        }
+        if (campo == Credito[p].CF) {
+            ContaFiscalCredito.clear();
+            ReduzidoCredito = 0;
+        }
+        if (campo == Debito[p].CG)
+            ContaGerencialDebito.clear();
+        if (campo == Credito[p].CG)
+            ContaGerencialCredito.clear();
+        if (campo == Debito[p].CC)
+            CentroCustoDebito.clear();
+        if (campo == Credito[p].CC)
+            CentroCustoCredito.clear();
+        if (campo == Debito[p].HP)
+            HistoricoDebito = 0;
+        if (campo == Credito[p].HP)
+            HistoricoCredito = 0;
+        if (campo == Ed_ReD)
+            CodigoReceitaDespesa = 0;
+    }
+    // A pinned date moves into the working period's month, its day cut to the month.
+    const int mes = MesPeriodo.str().trimmed().toInt();
+    if (manterFixos && mes > 0)
+        for (const auto& [data, pin] : {std::pair{Ed_Data, BtFData}, std::pair{Ed_DataVenc, btFDataVenc}})
+            if (pin->isChecked() && !data->isBlank()) {
+                const QDate d = DataPadraoDoPeriodo(QDate::currentDate(), mes, AnoDoPeriodo(),
+                                                    data->text().left(2).trimmed().toInt());
+                if (d.isValid())
+                    data->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+            }
+    if (GB_Totais->isVisible() || ConfiguracaoDaEmpresa.marcado(20)) {
+        Ed_VDebito->clear();
+        Ed_VCredito->clear();
+        Ed_Diferenca->clear();
+    }
+    Lb_TotalCreditos->setText(Money().format(QStringLiteral("0.00")));
+    Lb_TotalDebitos->setText(Money().format(QStringLiteral("0.00")));
+    LimpaGrade();
+}
+
+void TForLan::HabilitaGets() {
+    const bool ligar = Modo == u'i' || Modo == u'a';
+    const bool datas = ConfiguracaoDaEmpresa.marcado(86);
+    for (QWidget* w : ordemDoCartao())
+        w->setEnabled(ligar && ((w != Ed_DataVenc && w != Ed_DataPag) || datas));
+    for (const auto& [pin, campo] : pinos())
+        pin->setEnabled(ligar && Modo == u'i' && campo->isEnabled());
+    DatasPedidas = datas && Modo == u'i';
+    GradeLan->setEditTriggers(ligar ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                                          QAbstractItemView::EditKeyPressed
+                                    : QAbstractItemView::NoEditTriggers);
+}
+
+void TForLan::MostraTotais() {
+    const FigurasTotais f = FigurasDoPainel(DiretorioEmpresa, LoteAtual.str().trimmed());
+    if (!f.achou)
+        return;
+    Ed_VDebito->setText(f.debito.format(QStringLiteral("0.00")));
+    Ed_VCredito->setText(f.credito.format(QStringLiteral("0.00")));
+    Ed_Diferenca->setText(f.diferenca().format(QStringLiteral("0.00")));
+    QPalette p = Ed_Diferenca->palette();
+    p.setColor(QPalette::Text, f.diferencaEmVermelho() ? Qt::red : Qt::darkGreen);
+    Ed_Diferenca->setPalette(p);
+}
+
+void TForLan::LoadGets() {
+    LimpaGets();
+    if (!TabelasAbertas || TabEmpresa->TbLan.isEmpty())
+        return;
+    db::Table& lan = TabEmpresa->TbLan;
+    const Lancamento l = LeLancamento(lan);
+    // One chart rule: position 73 "1" is the secondary chart, anything else the main one.
+    if (const QString guarda = GuardaDoPlano(ConfiguracaoDaEmpresa, l, QStringLiteral("visualizar"));
+        !guarda.isEmpty()) {
+        Pagina->setCurrentWidget(Tabela);
+        msg::warning(guarda);
+        return;
+    }
+    MostraTotais();
+    Ed_Lancamento->setText(QString::number(l.numero));
+    Ed_Data->setText(l.data.toString(QStringLiteral("dd/MM/yyyy")));
+    if (l.vencimento.isValid())
+        Ed_DataVenc->setText(l.vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+    if (l.pagamento.isValid())
+        Ed_DataPag->setText(l.pagamento.toString(QStringLiteral("dd/MM/yyyy")));
+    CodigoReceitaDespesa = l.receitaDespesa;
+    Ed_ReD->setText(TabEmpresa->TbReD.locate(QStringLiteral("cod_red"), {l.receitaDespesa})
+                        ? TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString()
+                        : QString());
+    Ed_Valor->setText(l.valor.format(QStringLiteral("0.00")));
+    Ed_Vinculo->setText(l.vinculo ? QString::number(l.vinculo) : QString());
+    const int p = pagina_;
+    const auto conta = [](QLineEdit* e, QString& estado, const QString& codigo, bool gerencial) {
+        estado = codigo.left(30);
+        db::Table& t = gerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla;
+        // A code no longer in the chart stays held and shows raw.
+        if (!estado.trimmed().isEmpty() && t.locate(QStringLiteral("cde_pla"), {estado}))
+            e->setText(DescricaoContaAtual(gerencial ? QStringLiteral("G") : QStringLiteral("F")));
+        else
+            e->setText(estado.trimmed());
+    };
+    conta(Debito[p].CF, ContaFiscalDebito, l.contaFiscalDebito, false);
+    conta(Debito[p].CG, ContaGerencialDebito, l.contaGerencialDebito, true);
+    conta(Credito[p].CF, ContaFiscalCredito, l.contaFiscalCredito, false);
+    conta(Credito[p].CG, ContaGerencialCredito, l.contaGerencialCredito, true);
+    const auto centro = [](QLineEdit* e, QString& estado, const QString& codigo) {
+        estado = codigo.left(11);
+        e->setText(TabEmpresa->TbCen.locate(QStringLiteral("cod_cen"), {estado})
+                       ? TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString()
+                       : QString());
+    };
+    centro(Debito[p].CC, CentroCustoDebito, l.centroCustoDebito);
+    centro(Credito[p].CC, CentroCustoCredito, l.centroCustoCredito);
+    const auto historico = [](QLineEdit* e, qint64& estado, qint64 codigo) {
+        estado = codigo;
+        e->setText(TabEmpresa->TbHis.locate(QStringLiteral("cod_his"), {codigo})
+                       ? TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString()
+                       : QString());
+    };
+    historico(Debito[p].HP, HistoricoDebito, l.historicoDebito);
+    Debito[p].HV->setPlainText(l.historicoVariavelDebito);
+    if (Dupla()) {
+        historico(Credito[p].HP, HistoricoCredito, l.historicoCredito);
+        Credito[p].HV->setPlainText(l.historicoVariavelCredito);
+    }
+    ReduzidoDebito = l.reduzidoDebito;
+    ReduzidoCredito = l.reduzidoCredito;
+    CarregaContraPartidas();
+}
+
+void TForLan::estadoNavegacao() {
+    for (QPushButton* b : {BtIncluir, BtAlterar, BtExcluir, BtFiltrar, BtSair}) {
+        b->setEnabled(true);
+        b->setDown(false);
+    }
+    BtOk->setEnabled(false);
+}
+
+void TForLan::estadoEdicao(QPushButton* pressionado) {
+    for (QPushButton* b : {BtIncluir, BtAlterar, BtExcluir, BtListar, BtLocalizar, BtFiltrar})
+        b->setEnabled(b == pressionado);
+    pressionado->setDown(true);
+    BtOk->setEnabled(pressionado != BtExcluir);
+}
+
+bool TForLan::localizaLancamento() {
+    db::Table& lan = TabEmpresa->TbLan;
+    if ((!lan.isEmpty() && lan.field(QStringLiteral("num_lct")).asInteger() == NumeroEmAlteracao) ||
+        lan.locate(QStringLiteral("num_lct"), {NumeroEmAlteracao}))
+        return true;
+    msg::warning(QStringLiteral("Lançamento ") + QString::number(NumeroEmAlteracao) +
+                 QStringLiteral(" não foi encontrado!"));
+    return false;
+}
+
+void TForLan::Filtrar() {
+    if (!TabelasAbertas || Modo == u'i' || Modo == u'a')
+        return;
+    const ui::KeyHandlerSlot teclas = ui::KeyHook::instance().handlerSlot();
+    {
+        TForFilter filtro(TabEmpresa->TbLan, this);
+        filtro.exec();
+    }
+    ui::KeyHook::instance().setHandlerSlot(teclas);
+    DBGrid1->gridModel()->reload();
+    BtFiltrar->setDown(false);
+}
+
+void TForLan::Alterar() {
+    if (!TabelasAbertas || Modo == u'a' || Modo == u'i')
+        return;
+    db::Table& lan = TabEmpresa->TbLan;
+    if (lan.isEmpty()) {
+        msg::information(QStringLiteral("Não existe registro para ser alterado!"));
+        return;
+    }
+    const Lancamento l = LeLancamento(lan);
+    if (const QString guarda =
+            GuardaAlteracao(ConfiguracaoDaEmpresa, l, !LoteAtual.str().trimmed().isEmpty());
+        !guarda.isEmpty()) {
+        Pagina->setCurrentWidget(Tabela);
+        msg::warning(guarda);
+        return;
+    }
+    Modo = u'a';
+    if (!VerificaAcesso(Alteracao, QStringLiteral("LAN_CON"))) {
+        Modo = u'x';
+        return;
+    }
+    NumeroEmAlteracao = l.numero;
+    Pagina->setCurrentWidget(Ficha);
+    HabilitaGets();
+    LoadGets();
+    MostraTotais();
+    estadoEdicao(BtAlterar);
+    Ed_Data->setFocus();
+}
+
+void TForLan::Excluir() {
+    if (!TabelasAbertas || Modo == u'a' || Modo == u'i' || Modo == u'e')
+        return;
+    db::Table& lan = TabEmpresa->TbLan;
+    if (lan.isEmpty()) {
+        msg::information(QStringLiteral("Não há lançamentos para excluir!"));
+        return;
+    }
+    Modo = u'e';
+    if (!VerificaAcesso(Exclusao, QStringLiteral("LAN_CON"))) {
+        Modo = u'x';
+        return;
+    }
+    NumeroEmAlteracao = lan.field(QStringLiteral("num_lct")).asInteger();
+    const Lancamento l = LeLancamento(lan);
+    if (const QString guarda = GuardaExclusao(l, !LoteAtual.str().trimmed().isEmpty()); !guarda.isEmpty()) {
+        msg::warning(guarda);
+        Modo = u'x';
+        return;
+    }
+    estadoEdicao(BtExcluir);
+    Pagina->setCurrentWidget(Ficha);
+    LoadGets();
+    if (!msg::confirm(QStringLiteral("Deseja realmente excluir o lançamento?"))) {
+        Sair();
+        return;
+    }
+    // The service re-reads the row inside its write unit: one deleted by
+    // another station meanwhile leaves everything as it was.
+    ServicoLancamentos servico(AmbienteLancamento::doContexto());
+    const RespostaGravacao r = servico.exclui(NumeroEmAlteracao);
+    if (!r.gravado() && r.situacao != RespostaGravacao::Situacao::Encerrado)
+        mostraResposta(r);
+    Sair();
+}
+
+void TForLan::Incluir() {
+    if (Modo == u'i')
+        return;
+    Modo = u'i';
+    if (!VerificaAcesso(Inclusao, QStringLiteral("LAN_CON"))) {
+        Modo = u'x';
+        return;
+    }
+    Pagina->setCurrentWidget(Ficha);
+    HabilitaGets();
+    LimpaGets();
+    try {
+        CriaLinhaDeTotais(DiretorioEmpresa, LoteAtual.str().trimmed());
+    } catch (const std::exception&) {
+        // Back to browsing rather than a half-enabled card.
+        msg::warning(QStringLiteral("Não foi possível atualizar os totais!"));
+        Modo = u'x';
+        HabilitaGets();
+        Pagina->setCurrentWidget(Tabela);
+        return;
+    }
+    MostraTotais();
+    estadoEdicao(BtIncluir);
+    Ed_Data->setFocus();
+}
+
+void TForLan::Sair() {
+    if (Modo != u'i' && Modo != u'a' && Modo != u'e') {
+        close();
+        return;
+    }
+    const QChar eraModo = Modo;
+    Modo = u'x';
+    LimpaGets();
+    HabilitaGets();
+    Pagina->setCurrentWidget(Tabela);
+    estadoNavegacao();
+    if (TabelasAbertas) {
+        db::Table& lan = TabEmpresa->TbLan;
+        lan.refresh();
+        if (eraModo == u'a' && NumeroEmAlteracao) {
+            ServicoLancamentos(AmbienteLancamento::doContexto()).LiberaLancamento(NumeroEmAlteracao);
+            lan.locate(QStringLiteral("num_lct"), {NumeroEmAlteracao});
+        } else {
+            lan.last();
+        }
+    }
+    MostraTotais();
+    DBGrid1->setFocus();
+}
+
+CartaoLancamento TForLan::Cartao() const {
+    CartaoLancamento c;
+    const int p = pagina_;
+    c.data = Ed_Data->text();
+    c.datasPedidas = DatasPedidas;
+    if (DatasPedidas) {
+        c.vencimento = Ed_DataVenc->text();
+        c.pagamento = Ed_DataPag->text();
+    }
+    Money::parseTyped(Ed_Valor->text(), c.valor);
+    c.receitaDespesa = CodigoReceitaDespesa;
+    c.contaFiscalDebito = ContaFiscalDebito;
+    c.contaFiscalCredito = ContaFiscalCredito;
+    c.contaGerencialDebito = ContaGerencialDebito;
+    c.contaGerencialCredito = ContaGerencialCredito;
+    c.reduzidoDebito = ReduzidoDebito;
+    c.reduzidoCredito = ReduzidoCredito;
+    c.centroCustoDebito = CentroCustoDebito;
+    c.centroCustoCredito = CentroCustoCredito;
+    c.historicoDebito = HistoricoDebito;
+    c.historicoVariavelDebito = Debito[p].HV->toPlainText();
+    if (Dupla()) {
+        c.historicoCredito = HistoricoCredito;
+        c.historicoVariavelCredito = Credito[p].HV->toPlainText();
+    }
+    c.vinculo = Ed_Vinculo->text().trimmed().toLongLong();
+    const auto cod = [this](int linha, ColunaGrade col) {
+        const int i = ColunaDe(col);
+        return i < 0 ? QString() : GradeLan->codigo(linha, i);
+    };
+    for (int r = 0; r < GradeLan->rowCount(); ++r) {
+        LinhaContraPartida g;
+        g.numero = cod(r, ColunaGrade::Numero).toLongLong();
+        g.data = GradeLan->texto(r, ColunaDe(ColunaGrade::Data));
+        g.vencimento = cod(r, ColunaGrade::Vencimento);
+        g.pagamento = cod(r, ColunaGrade::Pagamento);
+        g.receitaDespesa = cod(r, ColunaGrade::ReceitaDespesa).toLongLong();
+        Money::parseTyped(GradeLan->texto(r, ColunaDe(ColunaGrade::Valor)), g.valor);
+        g.contaFiscalDebito = cod(r, ColunaGrade::ContaFiscalDebito);
+        g.contaGerencialDebito = cod(r, ColunaGrade::ContaGerencialDebito);
+        g.centroCustoDebito = cod(r, ColunaGrade::CentroCustoDebito);
+        g.contaFiscalCredito = cod(r, ColunaGrade::ContaFiscalCredito);
+        g.contaGerencialCredito = cod(r, ColunaGrade::ContaGerencialCredito);
+        g.centroCustoCredito = cod(r, ColunaGrade::CentroCustoCredito);
+        g.historico = cod(r, ColunaGrade::Historico).toLongLong();
+        g.historicoVariavel = GradeLan->texto(r, ColunaDe(ColunaGrade::HistoricoVariavel));
+        g.excluir = GradeLan->texto(r, ColunaDe(ColunaGrade::Excluir)) == QStringLiteral("*");
+        if (!DataPreenchida(g.data) && g.numero == 0)
+            continue;
+        c.contraPartidas << g;
+    }
+    return c;
+}
+
+void TForLan::Gravar() {
+    if (Gravando || (Modo != u'i' && Modo != u'a'))
+        return;
+    Gravando = true;
+    GradeLan->confirmaEdicao();
+    ServicoLancamentos servico(AmbienteLancamento::doContexto());
+    const bool alterando = Modo == u'a';
+    const RespostaGravacao r =
+        alterando ? servico.gravaAlteracao(NumeroEmAlteracao, Cartao()) : servico.gravaNovo(Cartao());
+    Gravando = false;
+    if (r.situacao == RespostaGravacao::Situacao::Recarregar && TabelasAbertas) {
+        // Another operator changed the entry: show it as it is now.
+        TabEmpresa->TbLan.refresh();
+        if (localizaLancamento())
+            LoadGets();
+        return;
+    }
+    mostraResposta(r);
+    if (!r.gravado())
+        return;
+    if (alterando) {
+        Sair(); // an alteration ends in browsing, on the entry
+        return;
+    }
+    // The next entry: pinned fields keep their values.
+    LimpaGets(true);
+    MostraTotais();
+    if (TabelasAbertas) {
+        TabEmpresa->TbLan.refresh();
+        TabEmpresa->TbLan.last();
+    }
+    for (QWidget* w : ordemDoCartao())
+        if (w->isEnabled() && w->focusPolicy() != Qt::NoFocus && w->isVisible()) {
+            w->setFocus();
+            break;
+        }
+}
+
+void TForLan::mostraResposta(const RespostaGravacao& r) {
+    using S = RespostaGravacao::Situacao;
+    if (r.situacao == S::Gravado)
+        return;
+    if (!r.mensagem.isEmpty() && r.situacao != S::Interrompido)
+        msg::service().show(r.tipo, QString(), r.mensagem, msg::Buttons::Ok, msg::Answer::Ok);
+    if (r.situacao == S::Encerrado) {
+        Sair();
+        return;
+    }
+    const int p = pagina_;
+    QWidget* foco = nullptr;
+    switch (r.foco) {
+    case CampoLancamento::Data:
+        foco = Ed_Data;
+        break;
+    case CampoLancamento::Vencimento:
+        foco = Ed_DataVenc;
+        break;
+    case CampoLancamento::Pagamento:
+        foco = Ed_DataPag;
+        break;
+    case CampoLancamento::Valor:
+        foco = Ed_Valor;
+        break;
+    case CampoLancamento::ContaFiscalDebito:
+        foco = Debito[p].CF;
+        break;
+    case CampoLancamento::ContaFiscalCredito:
+        foco = Credito[p].CF;
+        break;
+    case CampoLancamento::ContaGerencialDebito:
+        foco = Debito[p].CG;
+        break;
+    case CampoLancamento::Vinculo:
+        foco = Ed_Vinculo;
+        break;
+    case CampoLancamento::Grade:
+        foco = GradeLan;
+        if (r.linha >= 0 && r.linha < GradeLan->rowCount())
+            GradeLan->setCurrentCell(r.linha, ColunaDe(ColunaGrade::Data));
+        break;
+    case CampoLancamento::Nenhum:
+        break;
+    }
+    if (foco)
+        foco->setFocus();
+}
+
+// ---- Keys of the card ------------------------------------------------------------------
+
+void TForLan::proximoCampo(QWidget* campo) {
+    const QList<QWidget*> ordem = ordemDoCartao();
+    const int i = ordem.indexOf(campo);
+    for (int j = i + 1; j < ordem.size(); ++j) {
+        QWidget* w = ordem[j];
+        if (w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) {
+            w->setFocus();
+            return;
+        }
+    }
+    // Every later field pinned: Enter saves.
+    BtOk->click();
+}
+
+bool TForLan::teclaDoCampo(QKeyEvent* e, QWidget* campo) {
+    if (campo == GradeLan || GradeLan->isAncestorOf(campo))
+        return teclaDaGrade(e);
+    if (!Ficha->isAncestorOf(campo) || !enter(e)) {
+        if (qobject_cast<QPlainTextEdit*>(campo))
+            enterNoMemo_ = false;
+        return false;
+    }
+    const int p = pagina_;
+    if (campo == Ed_Data)
+        saiDaData();
+    else if (campo == Ed_DataVenc)
+        saiDoVencimento();
+    else if (campo == Ed_DataPag)
+        saiDoPagamento();
+    else if (campo == Ed_ReD)
+        saiDaReceitaDespesa();
+    else if (campo == Debito[p].CF)
+        saiDaConta(Debito[p].CF, true, false);
+    else if (campo == Credito[p].CF)
+        saiDaConta(Credito[p].CF, false, false);
+    else if (campo == Debito[p].CG)
+        saiDaConta(Debito[p].CG, true, true);
+    else if (campo == Credito[p].CG)
+        saiDaConta(Credito[p].CG, false, true);
+    else if (campo == Debito[p].CC)
+        saiDoCentroCusto(Debito[p].CC, true);
+    else if (campo == Credito[p].CC)
+        saiDoCentroCusto(Credito[p].CC, false);
+    else if (campo == Debito[p].HP)
+        saiDoHistorico(Debito[p].HP, true);
+    else if (campo == Credito[p].HP)
+        saiDoHistorico(Credito[p].HP, false);
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(campo))
+        saiDoMemo(m);
+    else
+        proximoCampo(campo);
+    return true;
+}
+
+void TForLan::saiDaData() {
+    const QString texto = Ed_Data->text();
+    if (!dataDe(texto).isValid()) {
+        msg::warning(QStringLiteral("Data inválida!"));
+        return;
+    }
+    const QString lote = LoteAtual.str().trimmed();
+    bool verificaPeriodo = true;
+    if (!lote.isEmpty() && TabEmpresa->TbCtl.locate(QStringLiteral("Num_Lot"), {lote})) {
+        const QDate ini = TabEmpresa->TbCtl.field(QStringLiteral("Ini_Lot")).asDate();
+        const QDate fim = TabEmpresa->TbCtl.field(QStringLiteral("Fim_Lot")).asDate();
+        if (ini.isValid() && fim.isValid()) {
+            verificaPeriodo = false;
+            const QDate d = dataDe(texto);
+            if (d < ini || d > fim) {
+                msg::warning(QStringLiteral("Data fora do período do lote!"));
+                Ed_Data->setFocus();
+                return;
+            }
+        }
+    } else if (!lote.isEmpty()) {
+        verificaPeriodo = false; // a batch not in the register: no date check
+    }
+    if (verificaPeriodo && !DataNoPeriodo(texto)) {
+        Ed_Data->setFocus();
+        return;
+    }
+    VerificaEncerramento(texto);
+    if (ConfiguracaoDaEmpresa.marcado(86) && Modo == u'i') {
+        if (!msg::askYesNo(QStringLiteral("Deseja incluir Data de Vencimento e Pagamento? "))) {
+            Ed_DataVenc->clear();
+            Ed_DataPag->clear();
+            DatasPedidas = false;
+            Ed_ReD->setFocus();
+            return;
+        }
+        DatasPedidas = true;
+    }
+    proximoCampo(Ed_Data);
+}
+
+void TForLan::saiDoVencimento() {
+    const QString erro = VerificaVencimento(Ed_Data->text(), Ed_DataVenc->text());
+    if (!erro.isEmpty()) {
+        if (erro.contains(QStringLiteral("anterior")))
+            msg::warning(erro);
+        else
+            msg::information(erro);
+        Ed_DataVenc->selectAll();
+        return;
+    }
+    VerificaEncerramento(Ed_DataVenc->text());
+    proximoCampo(Ed_DataVenc);
+}
+
+void TForLan::saiDoPagamento() {
+    const QString erro = VerificaPagamento(Ed_Data->text(), Ed_DataPag->text());
+    if (!erro.isEmpty()) {
+        msg::information(erro);
+        // A date that cannot be read is emptied; one before the entry stays to be corrected.
+        if (erro == QStringLiteral("Data inválida"))
+            Ed_DataPag->clear();
+        else
+            Ed_DataPag->selectAll();
+        return;
+    }
+    proximoCampo(Ed_DataPag);
+}
+
+void TForLan::saiDaReceitaDespesa() {
+    const QString texto = Ed_ReD->text().trimmed();
+    if (texto.isEmpty()) {
+        CodigoReceitaDespesa = 0;
+    } else if (ProcuraReceitaDespesa(texto)) {
+        CodigoReceitaDespesa = TabEmpresa->TbReD.field(QStringLiteral("cod_red")).asInteger();
+        Ed_ReD->setText(TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString());
+    } else {
+        CodigoReceitaDespesa = 0;
+        Ed_ReD->clear();
+    }
+    proximoCampo(Ed_ReD);
+}
+
+void TForLan::saiDaConta(QLineEdit* campo, bool debito, bool gerencial) {
+    const QString texto = campo->text().trimmed();
+    const QString achada = texto.isEmpty()
+                               ? QString()
+                               : ProcuraConta(gerencial ? QStringLiteral("G") : QStringLiteral("F"), texto);
+    campo->setText(achada);
+    db::Table& t = gerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla;
+    const QString codigo = achada.isEmpty() ? QString() : t.field(QStringLiteral("cde_pla")).asString();
+    const qint64 reduzido = achada.isEmpty() ? 0 : t.field(QStringLiteral("cdr_pla")).asInteger();
+    if (gerencial)
+        (debito ? ContaGerencialDebito : ContaGerencialCredito) = codigo;
+    else if (debito) {
+        ContaFiscalDebito = codigo;
+        ReduzidoDebito = reduzido;
+    } else {
+        ContaFiscalCredito = codigo;
+        ReduzidoCredito = reduzido;
+    }
+    // A fiscal account linked to a managerial one fills an empty managerial side.
+    QString& gerencialDoLado = debito ? ContaGerencialDebito : ContaGerencialCredito;
+    if (!gerencial && !codigo.isEmpty() && gerencialDoLado.trimmed().isEmpty()) {
+        const QString ligada = TabEmpresa->TbPla.field(QStringLiteral("plag_pla")).asString().trimmed();
+        if (!ligada.isEmpty() && TabEmpresa->TbPlaG.locate(QStringLiteral("cde_pla"), {ligada})) {
+            gerencialDoLado = TabEmpresa->TbPlaG.field(QStringLiteral("cde_pla")).asString();
+            (debito ? Debito : Credito)[pagina_].CG->setText(DescricaoContaAtual(QStringLiteral("G")));
+        }
+    }
+    SomaGrade();
+    proximoCampo(campo);
+}
+
+void TForLan::saiDoCentroCusto(QLineEdit* campo, bool debito) {
+    QString& estado = debito ? CentroCustoDebito : CentroCustoCredito;
+    if (!campo->text().trimmed().isEmpty() && ProcuraCentroCusto(campo->text())) {
+        estado = TabEmpresa->TbCen.field(QStringLiteral("cod_cen")).asString();
+        campo->setText(TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString());
+    } else {
+        estado.clear();
+        campo->clear();
+    }
+    // The debit cost centre carries over to an empty credit one.
+    if (debito && CentroCustoCredito.trimmed().isEmpty() && !estado.isEmpty()) {
+        CentroCustoCredito = estado;
+        Credito[pagina_].CC->setText(campo->text());
+    }
+    proximoCampo(campo);
+}
+
+void TForLan::saiDoHistorico(QLineEdit* campo, bool debito) {
+    qint64& estado = debito ? HistoricoDebito : HistoricoCredito;
+    if (!campo->text().trimmed().isEmpty() && ProcuraHistoricoPadrao(campo->text())) {
+        estado = TabEmpresa->TbHis.field(QStringLiteral("cod_his")).asInteger();
+        campo->setText(TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString());
+    } else {
+        estado = 0;
+        campo->clear();
+    }
+    proximoCampo(campo);
+}
+
+void TForLan::saiDoMemo(QPlainTextEdit* memo) {
+    const bool ultimo = memo == (Dupla() ? Credito[pagina_].HV : Debito[pagina_].HV);
+    if (!ultimo) {
+        proximoCampo(memo);
+        return;
+    }
+    // The first Enter breaks the line; a second one in a row leaves the memo.
+    if (!enterNoMemo_) {
+        enterNoMemo_ = true;
+        memo->insertPlainText(QStringLiteral("\n"));
+        return;
+    }
+    enterNoMemo_ = false;
+    QString t = memo->toPlainText();
+    if (t.endsWith(u'\n'))
+        t.chop(1);
+    memo->setPlainText(t);
+    if (!ContaFiscalDebito.trimmed().isEmpty() && !ContaFiscalCredito.trimmed().isEmpty()) {
+        BtOk->click();
+        return;
+    }
+    GradeLan->setFocus();
+    GradeLan->setCurrentCell(0, ColunaDe(ColunaGrade::Data));
+}
+
+// ---- The counter-entry grid ----------------------------------------------------------
+
+void TForLan::LimpaGrade() {
+    GradeLan->clearContents();
+    GradeLan->setRowCount(1);
+    for (int c = 0; c < colunas_.size(); ++c)
+        GradeLan->define(0, c, QString(), QString());
+    GradeLan->setCurrentCell(0, ColunaDe(ColunaGrade::Data));
+}
+
+void TForLan::NovaLinha() {
+    const int r = GradeLan->rowCount();
+    GradeLan->setRowCount(r + 1);
+    for (int c = 0; c < colunas_.size(); ++c)
+        GradeLan->define(r, c, QString(), QString());
+    GradeLan->setCurrentCell(r, ColunaDe(ColunaGrade::Data));
+}
+
+bool TForLan::LinhaVazia(int linha) const {
+    return !DataPreenchida(GradeLan->texto(linha, ColunaDe(ColunaGrade::Data)));
+}
+
+void TForLan::CarregaContraPartidas() {
+    LimpaGrade();
+    db::Table& lan = TabEmpresa->TbLan;
+    const qint64 numero = lan.field(QStringLiteral("num_lct")).asInteger();
+    const qint64 vinculo = lan.field(QStringLiteral("vin_lct")).asInteger();
+    db::Query q;
+    q.setDatabaseName(DiretorioEmpresa);
+    q.addLine(QStringLiteral("SELECT *"));
+    q.addLine(QStringLiteral("FROM TbLct LCT"));
+    // A main entry shows its counter-entries; a counter-entry its main entry and siblings.
+    if (vinculo < 1)
+        q.addLine(QStringLiteral("WHERE LCT.VIN_LCT = :VINCULO"));
+    else
+        q.addLine(QStringLiteral("WHERE ((LCT.VIN_LCT = :VINCULO) OR (LCT.NUM_LCT = :VINCULO))"));
+    q.addLine(QStringLiteral("ORDER BY LCT.NUM_LCT"));
+    q.setParam(QStringLiteral("VINCULO"), vinculo < 1 ? numero : vinculo);
+    q.open();
+    int r = 0;
+    const auto poe = [&](ColunaGrade col, const QString& texto, const QString& codigo) {
+        const int c = ColunaDe(col);
+        if (c >= 0)
+            GradeLan->define(r, c, texto, codigo);
+    };
+    const auto procura = [](db::Table& t, const char* chave, const QVariant& v, const char* nome) {
+        return t.locate(QString::fromLatin1(chave), {v}) ? t.field(QString::fromLatin1(nome)).asString()
+                                                         : QString();
+    };
+    bool carregou = false;
+    for (q.first(); !q.eof(); q.next()) {
+        const Lancamento l = LeLancamento(q);
+        if (l.numero == numero)
+            continue;
+        if (carregou)
+            NovaLinha();
+        r = GradeLan->rowCount() - 1;
+        carregou = true;
+        poe(ColunaGrade::Numero, QString::number(l.numero), QString::number(l.numero));
+        const QString d = l.data.toString(QStringLiteral("dd/MM/yyyy"));
+        poe(ColunaGrade::Data, d, d);
+        if (l.vencimento.isValid())
+            poe(ColunaGrade::Vencimento, l.vencimento.toString(QStringLiteral("dd/MM/yyyy")),
+                l.vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+        if (l.pagamento.isValid())
+            poe(ColunaGrade::Pagamento, l.pagamento.toString(QStringLiteral("dd/MM/yyyy")),
+                l.pagamento.toString(QStringLiteral("dd/MM/yyyy")));
+        if (l.receitaDespesa) {
+            const QString n = procura(TabEmpresa->TbReD, "cod_red", l.receitaDespesa, "nom_red");
+            if (!n.isEmpty())
+                poe(ColunaGrade::ReceitaDespesa, QString::number(l.receitaDespesa) + " - " + n,
+                    QString::number(l.receitaDespesa));
+        }
+        const QString v = l.valor.format(QStringLiteral("0.00"));
+        poe(ColunaGrade::Valor, v, v);
+        // An account no longer found keeps its code, shown raw.
+        const auto conta = [&](ColunaGrade col, const QString& codigo, bool gerencial) {
+            if (codigo.trimmed().isEmpty())
+                return;
+            const QString n =
+                procura(gerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla, "cde_pla", codigo, "nom_pla");
+            poe(col, n.isEmpty() ? codigo.trimmed() : n, codigo);
+        };
+        conta(ColunaGrade::ContaFiscalDebito, l.contaFiscalDebito, false);
+        conta(ColunaGrade::ContaGerencialDebito, l.contaGerencialDebito, true);
+        conta(ColunaGrade::ContaFiscalCredito, l.contaFiscalCredito, false);
+        conta(ColunaGrade::ContaGerencialCredito, l.contaGerencialCredito, true);
+        const bool credito = Dupla() && !l.historicoVariavelCredito.trimmed().isEmpty();
+        const qint64 h = credito ? l.historicoCredito : l.historicoDebito;
+        if (h) {
+            const QString n = procura(TabEmpresa->TbHis, "cod_his", h, "nom_his");
+            poe(ColunaGrade::Historico, n.isEmpty() ? QString::number(h) : n, QString::number(h));
+        }
+        const QString hv = credito ? l.historicoVariavelCredito : l.historicoVariavelDebito;
+        poe(ColunaGrade::HistoricoVariavel, hv, hv);
+        if (ConfiguracaoDaEmpresa.marcado(46)) {
+            if (!l.centroCustoDebito.trimmed().isEmpty())
+                poe(ColunaGrade::CentroCustoDebito,
+                    procura(TabEmpresa->TbCen, "cod_cen", l.centroCustoDebito, "nom_cen"),
+                    l.centroCustoDebito);
+            if (!l.centroCustoCredito.trimmed().isEmpty())
+                poe(ColunaGrade::CentroCustoCredito,
+                    procura(TabEmpresa->TbCen, "cod_cen", l.centroCustoCredito, "nom_cen"),
+                    l.centroCustoCredito);
+        }
+    }
+    GradeLan->setCurrentCell(0, ColunaDe(ColunaGrade::Data));
+    SomaGrade();
+}
+
+void TForLan::SomaGrade() {
+    Money deb, cre;
+    const bool ambos = !ContaFiscalDebito.trimmed().isEmpty() && !ContaFiscalCredito.trimmed().isEmpty();
+    if (!ambos) {
+        const int cv = ColunaDe(ColunaGrade::Valor);
+        const int cd = ColunaDe(ColunaGrade::ContaFiscalDebito);
+        const int cx = ColunaDe(ColunaGrade::Excluir);
+        for (int r = 0; r < GradeLan->rowCount(); ++r) {
+            // A row marked for deletion leaves the sums.
+            if (GradeLan->texto(r, cx) == QStringLiteral("*"))
+                continue;
+            Money v;
+            if (!Money::parseTyped(GradeLan->texto(r, cv), v))
+                v = Money();
+            (GradeLan->texto(r, cd).trimmed().isEmpty() ? cre : deb) += v;
+        }
+        Money v;
+        if (Money::parseTyped(Ed_Valor->text(), v))
+            (ContaFiscalDebito.trimmed().isEmpty() ? cre : deb) += v;
+    }
+    Lb_TotalDebitos->setText(deb.format(QStringLiteral("0.00")));
+    Lb_TotalCreditos->setText(cre.format(QStringLiteral("0.00")));
+}
+
+void TForLan::MarcaExclusao() {
+    if (Modo != u'i' && Modo != u'a')
+        return;
+    const int r = GradeLan->currentRow();
+    const int c = ColunaDe(ColunaGrade::Excluir);
+    if (r < 0)
+        return;
+    GradeLan->defineTexto(r, c, GradeLan->texto(r, c).isEmpty() ? QStringLiteral("*") : QString());
+    SomaGrade();
+}
+
+void TForLan::selecionouCelula(int linha, int coluna) {
+    if (linha < 0 || coluna < 0 || coluna >= colunas_.size())
+        return;
+    // Entering a resolved cell shows the held code, so the operator edits the code.
+    const ColunaGrade c = colunas_[coluna];
+    const QString codigo = GradeLan->codigo(linha, coluna).trimmed();
+    if (c == ColunaGrade::ReceitaDespesa ||
+        ((c == ColunaGrade::ContaFiscalDebito || c == ColunaGrade::ContaFiscalCredito ||
+          c == ColunaGrade::ContaGerencialDebito || c == ColunaGrade::ContaGerencialCredito ||
+          c == ColunaGrade::Historico) &&
+         !codigo.isEmpty())) {
+        QSignalBlocker b(GradeLan);
+        QString mostrado = codigo;
+        if (c != ColunaGrade::ReceitaDespesa && c != ColunaGrade::Historico) {
+            // Accounts are typed by their reduced code; show it when the chart has one.
+            db::Table& t = (c == ColunaGrade::ContaGerencialDebito || c == ColunaGrade::ContaGerencialCredito)
+                               ? TabEmpresa->TbPlaG
+                               : TabEmpresa->TbPla;
+            if (t.locate(QStringLiteral("cde_pla"), {codigo}))
+                mostrado = t.field(QStringLiteral("cde_pla")).asString().trimmed();
+        }
+        GradeLan->defineTexto(linha, coluna, mostrado);
+    }
+}
+
+bool TForLan::teclaDaGrade(QKeyEvent* e) {
+    const int coluna = GradeLan->currentColumn();
+    if (coluna < 0)
+        return false;
+    const ColunaGrade c = colunas_[coluna];
+    if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::ControlModifier) {
+        MarcaExclusao();
+        return true;
+    }
+    if (enter(e)) {
+        if (c == ColunaGrade::Numero || c == ColunaGrade::Excluir)
+            return true;
+        GradeLan->confirmaEdicao();
+        NavegaGrade();
+        return true;
+    }
+    if (c == ColunaGrade::Numero || c == ColunaGrade::Excluir)
+        return !e->text().isEmpty() && e->text()[0].isPrint();
+    if (c == ColunaGrade::Valor && !e->text().isEmpty() && e->text()[0].isPrint()) {
+        const QChar ch = e->text()[0];
+        return !(ch.isDigit() || ch == u',' || ch == u'.');
+    }
+    return false;
+}
+
+void TForLan::NavegaGrade() {
+    const int linha = GradeLan->currentRow();
+    const int coluna = GradeLan->currentColumn();
+    const ColunaGrade c = colunas_[coluna];
+    if (c == ColunaGrade::Data && LinhaVazia(linha)) {
+        // The empty row is dropped and the entry saved.
+        if (GradeLan->rowCount() > 1) {
+            GradeLan->removeRow(linha);
+            GradeLan->setCurrentCell(GradeLan->rowCount() - 1, coluna);
+        }
+        BtOk->click();
+        return;
+    }
+    if (!ValidaCelula(coluna, linha))
+        return;
+    const bool custos = ConfiguracaoDaEmpresa.marcado(46);
+    const bool repete = !ConfiguracaoDaEmpresa.marcado(82) && linha > 0;
+    if (c == ColunaGrade::Data && ConfiguracaoDaEmpresa.marcado(86) &&
+        !msg::askYesNo(QStringLiteral("Deseja incluir Data de Vencimento e Pagamento? "))) {
+        GradeLan->setCurrentCell(linha, coluna + 3);
+        return;
+    }
+    if (c == ColunaGrade::CentroCustoCredito && custos && repete) {
+        const int h = ColunaDe(ColunaGrade::Historico);
+        GradeLan->define(linha, h, GradeLan->texto(linha - 1, h), GradeLan->codigo(linha - 1, h));
+    }
+    if (c == ColunaGrade::Historico && repete) {
+        const int hv = ColunaDe(ColunaGrade::HistoricoVariavel);
+        GradeLan->define(linha, hv, GradeLan->texto(linha - 1, hv), GradeLan->texto(linha - 1, hv));
+    }
+    if (c != ColunaGrade::HistoricoVariavel) {
+        GradeLan->setCurrentCell(linha, coluna + 1);
+        return;
+    }
+    if (linha == GradeLan->rowCount() - 1)
+        NovaLinha();
+    else
+        GradeLan->setCurrentCell(linha + 1, ColunaDe(ColunaGrade::Data));
+}
+
+bool TForLan::ValidaCelula(int coluna, int linha) {
+    const ColunaGrade c = colunas_[coluna];
+    const QString texto = GradeLan->texto(linha, coluna).trimmed();
+    switch (c) {
+    case ColunaGrade::Data: {
+        if (!dataDe(texto).isValid()) {
+            msg::warning(QStringLiteral("Data inválida!"));
+            return false;
+        }
+        const QString lote = LoteAtual.str().trimmed();
+        if (!lote.isEmpty() && TabEmpresa->TbCtl.locate(QStringLiteral("Num_Lot"), {lote})) {
+            const QDate ini = TabEmpresa->TbCtl.field(QStringLiteral("Ini_Lot")).asDate();
+            const QDate fim = TabEmpresa->TbCtl.field(QStringLiteral("Fim_Lot")).asDate();
+            if (ini.isValid() && fim.isValid()) {
+                if (dataDe(texto) < ini || dataDe(texto) > fim) {
+                    msg::warning(QStringLiteral("Data fora do período do lote!"));
+                    return false;
+                }
+            } else if (!DataNoPeriodo(texto)) {
+                return false;
+            }
+        } else if (lote.isEmpty() && !DataNoPeriodo(texto)) {
+            return false;
+        }
+        GradeLan->define(linha, coluna, texto, texto);
+        return true;
+    }
+    case ColunaGrade::Vencimento:
+        if (!dataDe(texto).isValid()) {
+            msg::warning(QStringLiteral("Data de Vencimento inválida!"));
+            return false;
+        }
+        GradeLan->define(linha, coluna, texto, texto);
+        return true;
+    case ColunaGrade::Pagamento:
+        if (!DataPreenchida(texto)) {
+            GradeLan->define(linha, coluna, texto, QString());
+            return true;
+        }
+        if (!dataDe(texto).isValid()) {
+            msg::warning(QStringLiteral("Data de Pagamento inválida!"));
+            return false;
+        }
+        GradeLan->define(linha, coluna, texto, texto);
+        return true;
+    case ColunaGrade::ReceitaDespesa:
+        if (texto.isEmpty())
+            return true;
+        if (ProcuraReceitaDespesa(texto)) {
+            const QString codigo = TabEmpresa->TbReD.field(QStringLiteral("cod_red")).asString();
+            GradeLan->define(linha, coluna,
+                             codigo + " - " + TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString(),
+                             codigo);
+        } else {
+            msg::warning(QStringLiteral("Receita/Despesa não encontrada!"));
+        }
+        return true;
+    case ColunaGrade::Valor: {
+        Money v;
+        if (!Money::parseTyped(texto, v) || v == Money()) {
+            msg::warning(QStringLiteral("Valor inválido!"));
+            return false;
+        }
+        GradeLan->define(linha, coluna, texto, texto);
+        SomaGrade();
+        return true;
+    }
+    case ColunaGrade::ContaFiscalDebito:
+    case ColunaGrade::ContaFiscalCredito:
+    case ColunaGrade::ContaGerencialDebito:
+    case ColunaGrade::ContaGerencialCredito: {
+        if (texto.isEmpty()) {
+            GradeLan->define(linha, coluna, QString(), QString());
+            return true;
+        }
+        const bool gerencial =
+            c == ColunaGrade::ContaGerencialDebito || c == ColunaGrade::ContaGerencialCredito;
+        const QString achada = ProcuraConta(gerencial ? QStringLiteral("G") : QStringLiteral("T"), texto);
+        db::Table& t = gerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla;
+        GradeLan->define(linha, coluna, achada,
+                         achada.isEmpty() ? QString() : t.field(QStringLiteral("cde_pla")).asString());
+        SomaGrade();
+        return true;
+    }
+    case ColunaGrade::CentroCustoDebito:
+    case ColunaGrade::CentroCustoCredito:
+        if (!texto.isEmpty() && ProcuraCentroCusto(texto))
+            GradeLan->define(linha, coluna, TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString(),
+                             TabEmpresa->TbCen.field(QStringLiteral("cod_cen")).asString());
+        else
+            GradeLan->define(linha, coluna, QString(), QString());
+        return true;
+    case ColunaGrade::Historico:
+        if (texto.isEmpty()) {
+            GradeLan->define(linha, coluna, QString(), QString());
+            return true;
+        }
+        if (ProcuraHistoricoPadrao(texto))
+            GradeLan->define(linha, coluna, TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString(),
+                             TabEmpresa->TbHis.field(QStringLiteral("cod_his")).asString());
+        else
+            GradeLan->define(linha, coluna, QString(), QString());
+        return true;
+    default:
+        return true;
+    }
+}
+
+// ---- Lifecycle ------------------------------------------------------------------------
+
+void TForLan::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    const QString lote = LoteAtual.str().trimmed();
+    setWindowTitle(lote.isEmpty() ? QStringLiteral("Lançamentos")
+                                  : QStringLiteral("Lançamentos - Lote ") + lote);
+}
+
+void TForLan::closeEvent(QCloseEvent* evento) {
+    if (Gravando) {
+        evento->ignore();
+        return;
+    }
+    QWidget::closeEvent(evento);
+}

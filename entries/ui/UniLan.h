@@ -1,0 +1,193 @@
+#pragma once
+
+// The journal-entry window "Lançamentos": the company's entries on the
+// "Tabela" page, one entry on the "Ficha" page where the operator types new
+// entries with their counter-entries. The window gathers what was typed into a
+// CartaoLancamento and hands it to ServicoLancamentos; every rule of saving
+// (checks, numbering, totals) lives there. The layout of the card and of the
+// browse grid follows the company's configuration read when the window opens.
+//
+// The window keeps the registry frame's names, pages and buttons, but not its
+// cursor-based save: an entry is saved by the entries service in one write
+// unit with its counter-entries and totals, so it stands beside the frame
+// rather than on it.
+
+#include "core/ConfigEmpresa.h"
+#include "entries/GravacaoLancamento.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTableWidget>
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QKeyEvent;
+
+namespace ui {
+class MaskEdit;
+class PageControl;
+class TDB3DGrid;
+} // namespace ui
+
+// A column of the browse grid: field and title.
+struct ColunaDiario {
+    QString campo;
+    QString titulo;
+    bool operator==(const ColunaDiario&) const = default;
+};
+// The browse grid's columns for a company configuration, with or without a
+// working batch ("DV" columns included; their visibility follows position 17).
+QList<ColunaDiario> ColunasDoDiario(const ConfiguracaoEmpresa& cfg, bool comLote);
+
+// The columns of the counter-entry grid, in order, for a configuration.
+enum class ColunaGrade {
+    Numero,
+    Data,
+    Vencimento,
+    Pagamento,
+    ReceitaDespesa,
+    Valor,
+    ContaFiscalDebito,
+    ContaGerencialDebito,
+    CentroCustoDebito,
+    ContaFiscalCredito,
+    ContaGerencialCredito,
+    CentroCustoCredito,
+    Historico,
+    HistoricoVariavel,
+    Excluir,
+};
+QList<ColunaGrade> ColunasDaGrade(const ConfiguracaoEmpresa& cfg);
+QString TituloDaColuna(ColunaGrade c);
+
+// The counter-entry grid. Each cell shows a name and keeps the code behind it
+// in its Qt::UserRole, so the shown text and the held code always travel
+// together (the same row, the same column).
+class GradeLancamentos : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit GradeLancamentos(QWidget* parent = nullptr);
+    // Ends a cell edit in progress, keeping what was typed.
+    void confirmaEdicao();
+    QString texto(int linha, int coluna) const;
+    QString codigo(int linha, int coluna) const;
+    void define(int linha, int coluna, const QString& texto, const QString& codigo);
+    void defineTexto(int linha, int coluna, const QString& texto);
+};
+
+class TForLan : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForLan(QWidget* parent = nullptr);
+    ~TForLan() override;
+
+    // State of the window.
+    QChar Modo = u'x';
+    ConfiguracaoEmpresa ConfiguracaoDaEmpresa;
+    QString ContaFiscalDebito, ContaFiscalCredito, ContaGerencialDebito, ContaGerencialCredito;
+    qint64 ReduzidoDebito = 0, ReduzidoCredito = 0;
+    QString CentroCustoDebito, CentroCustoCredito;
+    qint64 HistoricoDebito = 0, HistoricoCredito = 0;
+    qint64 CodigoReceitaDespesa = 0;
+    qint64 NumeroEmAlteracao = 0;
+    bool DatasPedidas = false;
+    bool Gravando = false;
+    bool TabelasAbertas = false;
+
+    // Components, by name.
+    ui::PageControl* Pagina = nullptr;
+    QWidget* Tabela = nullptr;
+    QWidget* Ficha = nullptr;
+    ui::TDB3DGrid* DBGrid1 = nullptr;
+    QPushButton *BtIncluir = nullptr, *BtAlterar = nullptr, *BtExcluir = nullptr, *BtListar = nullptr,
+                *BtOk = nullptr, *BtLocalizar = nullptr, *BtFiltrar = nullptr, *BtSair = nullptr;
+    QLineEdit* Ed_Lancamento = nullptr;
+    ui::MaskEdit *Ed_Data = nullptr, *Ed_DataVenc = nullptr, *Ed_DataPag = nullptr;
+    QLineEdit *Ed_ReD = nullptr, *Ed_Valor = nullptr, *Ed_Vinculo = nullptr;
+    QGroupBox* Gb_Vinc = nullptr;
+    QStackedWidget* NB_Paginas = nullptr;
+    // Per page (index 0 "Simples", 1 "Dupla").
+    struct Lado {
+        QLineEdit *CF = nullptr, *CG = nullptr, *CC = nullptr, *HP = nullptr;
+        QPlainTextEdit* HV = nullptr;
+        QToolButton *pinCF = nullptr, *pinCG = nullptr, *pinCC = nullptr, *pinHP = nullptr, *pinHV = nullptr;
+    };
+    Lado Debito[2], Credito[2];
+    QToolButton *BtFData = nullptr, *btFDataVenc = nullptr, *btFDataPag = nullptr, *BtFReD = nullptr;
+    GradeLancamentos* GradeLan = nullptr;
+    QLabel *Lb_TotalCreditos = nullptr, *Lb_TotalDebitos = nullptr;
+    QGroupBox* GB_Totais = nullptr;
+    QLineEdit *Ed_VDebito = nullptr, *Ed_VCredito = nullptr, *Ed_Diferenca = nullptr;
+
+    bool Dupla() const { return pagina_ == 1; }
+    int ColunaDe(ColunaGrade c) const { return colunas_.indexOf(c); }
+
+    // The card's steps.
+    void LoadGets();
+    void LimpaGets(bool manterFixos = false);
+    void HabilitaGets();
+    void MostraTotais();
+    void Incluir();
+    void Alterar();
+    void Excluir();
+    void Filtrar();
+    void Gravar();
+    void Sair();
+
+    // The counter-entry grid's steps.
+    void LimpaGrade();
+    void NovaLinha();
+    void CarregaContraPartidas();
+    void NavegaGrade();
+    bool ValidaCelula(int coluna, int linha);
+    void SomaGrade();
+    bool LinhaVazia(int linha) const;
+    void MarcaExclusao();
+
+    // The card as typed, for the entries service.
+    CartaoLancamento Cartao() const;
+
+    // The closed-year warning for a date typed on the card (position 67 turns it off).
+    void VerificaEncerramento(const QString& data);
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+
+private:
+    void montaCartao();
+    void montaGrade();
+    bool abreTabelas();
+    bool teclaDoCampo(QKeyEvent* e, QWidget* campo);
+    bool teclaDaGrade(QKeyEvent* e);
+    void proximoCampo(QWidget* campo);
+    void saiDaData();
+    void saiDaConta(QLineEdit* campo, bool debito, bool gerencial);
+    void saiDoCentroCusto(QLineEdit* campo, bool debito);
+    void saiDoHistorico(QLineEdit* campo, bool debito);
+    void saiDaReceitaDespesa();
+    void saiDoMemo(QPlainTextEdit* memo);
+    void saiDoVencimento();
+    void saiDoPagamento();
+    void entrouNoCampo(QWidget* campo);
+    void dataPadrao(ui::MaskEdit* campo, QToolButton* pino);
+    void mostraResposta(const RespostaGravacao& r);
+    void estadoNavegacao();
+    void estadoEdicao(QPushButton* pressionado);
+    bool localizaLancamento();
+    void selecionouCelula(int linha, int coluna);
+    QList<QWidget*> ordemDoCartao() const;
+    QList<QPair<QToolButton*, QWidget*>> pinos() const;
+
+    int pagina_ = 0;
+    QList<ColunaGrade> colunas_;
+    bool enterNoMemo_ = false;
+};

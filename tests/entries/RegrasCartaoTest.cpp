@@ -1,0 +1,129 @@
+// The rules the entry card applies while typing: default dates under the
+// working period, due and payment checks, the closed-year warning, the
+// working batch's defaults.
+#include "entries/RegrasCartao.h"
+#include "LancamentosFixture.h"
+
+using namespace entriestest;
+
+TEST(RegrasCartao, DataPadraoDoPeriodo) {
+    struct Caso {
+        QDate hoje;
+        int mes, ano, fixado;
+        QDate esperada;
+    };
+    const Caso casos[] = {
+        {QDate(2024, 5, 17), 3, 2024, 0, QDate(2024, 3, 17)}, // today's day in the period month
+        {QDate(2024, 5, 31), 4, 2024, 0, QDate(2024, 4, 30)}, // cut to a 30-day month
+        {QDate(2024, 1, 30), 2, 2024, 0, QDate(2024, 2, 29)}, // leap February
+        {QDate(2023, 1, 30), 2, 2023, 0, QDate(2023, 2, 28)},
+        {QDate(2024, 5, 2), 6, 2024, 31, QDate(2024, 6, 30)}, // a pinned 31 is clamped
+        {QDate(2024, 5, 2), 7, 2024, 31, QDate(2024, 7, 31)},
+        {QDate(2024, 5, 2), 0, 2024, 0, QDate()}, // no period
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(DataPadraoDoPeriodo(c.hoje, c.mes, c.ano, c.fixado), c.esperada)
+            << c.mes << "/" << c.ano << " " << c.fixado;
+}
+
+TEST(RegrasCartao, VencimentoEPagamento) {
+    EXPECT_EQ(VerificaVencimento("15/03/2024", "15/03/2024"), "");
+    EXPECT_EQ(VerificaVencimento("15/03/2024", "14/03/2024"),
+              "Data de Vencimento não pode ser anterior a Data do Lançamento");
+    EXPECT_EQ(VerificaVencimento("15/03/2024", "  /  /    "), "Data de Vencimento inválida");
+    EXPECT_EQ(VerificaVencimento("15/03/2024", "31/02/2024"), "Data de Vencimento inválida");
+    EXPECT_EQ(VerificaPagamento("15/03/2024", "  /  /    "), "");
+    EXPECT_EQ(VerificaPagamento("15/03/2024", ""), "");
+    EXPECT_EQ(VerificaPagamento("15/03/2024", "16/03/2024"), "");
+    EXPECT_EQ(VerificaPagamento("15/03/2024", "10/03/2024"),
+              "Data do Pagamento não pode ser menor que a Data do Lançamento");
+    EXPECT_EQ(VerificaPagamento("15/03/2024", "99/99/2024"), "Data inválida");
+}
+
+TEST(RegrasCartao, EncerramentoDaData) {
+    EmpresaDeLancamentos e;
+    criaTabela(e.empresa, "TbEnc", "TbEnc");
+    db::Query q;
+    q.setDatabaseName(e.empresa);
+    q.setSql("INSERT INTO TbEnc (num_enc, gru_enc, ini_enc, fim_enc) VALUES (:N, :G, :I, :F)");
+    const auto enc = [&](int n, const char* g, QDate i, QDate f) {
+        q.setParam("N", n);
+        q.setParam("G", QString(g));
+        q.setParam("I", i);
+        q.setParam("F", f);
+        ASSERT_EQ(q.exec(), 1);
+    };
+    enc(2, "4", QDate(2023, 1, 1), QDate(2023, 12, 31));
+    enc(1, "3", QDate(2023, 1, 1), QDate(2023, 12, 31));
+    EXPECT_EQ(GrupoEncerradoNaData(e.empresa, QDate(2023, 12, 31)), QString("3")); // the first closing found
+    EXPECT_EQ(GrupoEncerradoNaData(e.empresa, QDate(2024, 1, 1)), std::nullopt);
+    EXPECT_EQ(AvisoEncerramento("3"),
+              "A data informada compreende o período do encerramento\r\nde exercício para o grupo 3");
+}
+
+TEST(RegrasCartao, PadroesDoLote) {
+    EmpresaDeLancamentos e;
+    e.lote("001/2024", {}, {}, {}, {}, "1.1.01", "2.1.00");
+    EXPECT_EQ(ContaFixadaDoLote(e.empresa, "001/2024", u'D'), "1.1.01");
+    EXPECT_EQ(ContaFixadaDoLote(e.empresa, "001/2024", u'C'), ""); // a group is no default
+    EXPECT_EQ(ContaFixadaDoLote(e.empresa, "002/2024", u'D'), "");
+    EXPECT_EQ(ContaFixadaDoLote(e.empresa, "", u'D'), "");
+    EXPECT_EQ(CentroCustoDoLote(e.empresa, "001/2024"), "");
+}
+
+// The alter and delete guards: chart × closing entry × configuration × batch.
+TEST(RegrasCartao, GuardasDeAlteracaoEExclusao) {
+    struct Caso {
+        QChar plano;  // position 73
+        QChar altEnc; // position 67
+        int pla;      // PLA_LCT
+        int enc;      // ENC_LCT
+        bool lote;
+        const char* alterar; // start of the message, "" when allowed
+        const char* excluir;
+    };
+    const char* principal = "Este Lançamento Foi Feito pelo plano de contas principal!";
+    const char* secundario = "Este Lançamento Foi Feito pelo plano de contas Secundário!";
+    const char* altEnc = "Impossível alterar lançamento gerado por encerramento";
+    const char* excEnc = "Impossível excluir lançamento gerado por encerramento";
+    const Caso casos[] = {
+        {' ', 'N', 0, 0, false, "", ""},
+        {' ', 'N', 1, 0, false, "", ""},
+        {' ', 'N', 2, 0, false, secundario, ""}, // blank is the main chart
+        {'0', 'N', 2, 0, false, secundario, ""},
+        {'1', 'N', 0, 0, false, principal, ""},
+        {'1', 'N', 1, 0, false, principal, ""},
+        {'1', 'N', 2, 0, false, "", ""},
+        {' ', 'N', 1, 3, false, altEnc, excEnc},
+        {' ', 'S', 1, 3, false, "", excEnc},   // 67 lifts the alter guard only
+        {' ', 'N', 1, 3, true, "", ""},        // under a batch neither applies
+        {'1', 'S', 1, 3, true, principal, ""}, // the chart guard stays under a batch
+    };
+    for (const Caso& c : casos) {
+        ConfiguracaoEmpresa cfg;
+        cfg.defineCaractere(73, c.plano);
+        cfg.defineCaractere(67, c.altEnc);
+        Lancamento l;
+        l.plano = c.pla;
+        l.encerramento = c.enc;
+        const QString a = GuardaAlteracao(cfg, l, c.lote);
+        const QString e = GuardaExclusao(l, c.lote);
+        const QString id = QString("73=%1 67=%2 pla=%3 enc=%4 lote=%5")
+                               .arg(c.plano)
+                               .arg(c.altEnc)
+                               .arg(c.pla)
+                               .arg(c.enc)
+                               .arg(c.lote);
+        const auto confere = [](const QString& obtida, const char* esperada) {
+            return *esperada ? obtida.startsWith(QString::fromUtf8(esperada)) : obtida.isEmpty();
+        };
+        EXPECT_TRUE(confere(a, c.alterar)) << id.toStdString() << " " << a.toStdString();
+        EXPECT_TRUE(confere(e, c.excluir)) << id.toStdString() << " " << e.toStdString();
+    }
+    ConfiguracaoEmpresa cfg;
+    cfg.defineCaractere(73, '1');
+    Lancamento l;
+    EXPECT_EQ(GuardaDoPlano(cfg, l, "visualizar"),
+              "Este Lançamento Foi Feito pelo plano de contas principal!\r\n"
+              "Altere seu plano de contas para visualizar este lançamento!");
+}

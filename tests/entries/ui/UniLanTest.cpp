@@ -1,0 +1,486 @@
+// The journal-entry window: its layout by company configuration, an entry
+// typed from the keyboard alone and saved with Page Down, the counter-entry
+// grid's loading and deletion mark.
+#include "entries/ui/UniLan.h"
+#include "entries/ui/UniFilter.h"
+
+#include "entries/Totais.h"
+#include "platform/ui/KeyHook.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
+#include "tests/companies/ui/JanelaCadastro.h"
+
+#include "platform/ui/DB3DGrid.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class UniLanTest : public JanelaCadastro {
+protected:
+    void SetUp() override {
+        JanelaCadastro::SetUp();
+        conta("1.1.01", 101, "CAIXA");
+        conta("2.1.01", 201, "FORNECEDORES");
+        conta("3.1.01", 301, "RECEITAS");
+    }
+    void conta(const QString& codigo, int reduzido, const QString& nome) {
+        ASSERT_EQ(1, sql("INSERT INTO TbPla (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES (:P0, :P1, :P2, 'A')",
+                         {codigo, reduzido, nome}));
+    }
+    void configura(std::initializer_list<std::pair<int, QChar>> posicoes) {
+        ConfiguracaoEmpresa cfg(TabPadroes->TbEmp.field("cfg_emp").asString());
+        for (const auto& [p, c] : posicoes)
+            cfg.defineCaractere(p, c);
+        db::Table& emp = TabPadroes->TbEmp;
+        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+        emp.field("cfg_emp").setString(cfg.codifica());
+        ASSERT_TRUE(emp.post());
+    }
+    void abre() {
+        janela = new TForLan;
+        janela->show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(janela->TabelasAbertas);
+    }
+    // Keys as an operator types them: each to the widget that has the focus.
+    void tecla(int key, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        QTest::keyClick(foco, Qt::Key(key), mod);
+    }
+    void digita(const QString& texto) {
+        for (const QChar c : texto) {
+            QWidget* foco = QApplication::focusWidget();
+            ASSERT_NE(foco, nullptr) << texto.toStdString();
+            QTest::keyClicks(foco, QString(c));
+        }
+    }
+    void campo(const QString& texto) {
+        digita(texto);
+        tecla(Qt::Key_Return);
+    }
+    QString foco() const {
+        QWidget* w = QApplication::focusWidget();
+        while (w && w->objectName().isEmpty())
+            w = w->parentWidget();
+        return w ? w->objectName() : QString();
+    }
+    QVariant empresaValor(const QString& texto) {
+        db::Query q;
+        q.setDatabaseName(DiretorioEmpresa);
+        q.setSql(texto);
+        q.open();
+        return q.eof() ? QVariant() : q.field(0).value();
+    }
+    QStringList diario() {
+        db::Query q;
+        q.setDatabaseName(DiretorioEmpresa);
+        q.setSql("SELECT NUM_LCT, VAL_LCT, CFD_LCT, CFC_LCT, VIN_LCT FROM TbLct ORDER BY NUM_LCT");
+        q.open();
+        QStringList r;
+        for (q.first(); !q.eof(); q.next())
+            r << QString("%1 %2 D=%3 C=%4 V=%5")
+                     .arg(q.field(0).asInteger())
+                     .arg(q.field(1).asMoney().format())
+                     .arg(q.field(2).asString().trimmed(), q.field(3).asString().trimmed())
+                     .arg(q.field(4).asInteger());
+        return r;
+    }
+
+    QPointer<TForLan> janela;
+};
+
+// The browse grid's columns for the settings that change them.
+TEST(ColunasDoDiario, SeguemAConfiguracao) {
+    struct Caso {
+        const char* nome;
+        QChar dupla, gerencial, datas;
+        bool lote;
+        QStringList campos;
+    };
+    const QStringList inicio{"Num_Lct", "Dat_Lct"};
+    const QStringList meio{"Val_Lct", "CRD_Lct", "DDV_Lct", "CFD_Lct"};
+    const Caso casos[] = {
+        {"simples", 'N', 'N', 'N', false,
+         inicio + meio +
+             QStringList{"CCD_Lct", "CRC_Lct", "DCV_Lct", "CFC_Lct", "CCC_Lct", "CHD_LCT", "Lot_Lct"}},
+        {"simples gerencial", 'N', 'S', 'N', false,
+         inicio + meio +
+             QStringList{"CGD_Lct", "CCD_Lct", "CRC_Lct", "DCV_Lct", "CFC_Lct", "CGC_Lct", "CCC_Lct",
+                         "CHD_LCT", "Lot_Lct"}},
+        {"dupla", 'S', 'N', 'N', false,
+         inicio + meio +
+             QStringList{"CHD_LCT", "CCD_Lct", "CRC_Lct", "DCV_Lct", "CFC_Lct", "CHC_LCT", "CCC_Lct",
+                         "Lot_Lct"}},
+        {"dupla gerencial, datas, lote", 'S', 'S', 'S', true,
+         inicio + QStringList{"dtv_lct", "dtp_lct"} + meio +
+             QStringList{"CGD_Lct", "CHD_LCT", "CCD_Lct", "CRC_Lct", "DCV_Lct", "CFC_Lct", "CGC_Lct",
+                         "CHC_LCT", "CCC_Lct"}},
+    };
+    for (const Caso& c : casos) {
+        ConfiguracaoEmpresa cfg;
+        cfg.defineCaractere(19, c.dupla);
+        cfg.defineCaractere(27, c.gerencial);
+        cfg.defineCaractere(86, c.datas);
+        QStringList campos;
+        for (const ColunaDiario& col : ColunasDoDiario(cfg, c.lote))
+            campos << col.campo;
+        EXPECT_EQ(campos, c.campos) << c.nome;
+    }
+}
+
+// The card's page and the fields shown follow the same settings; the
+// counter-entry grid gains the date and cost-centre columns.
+TEST_F(UniLanTest, CartaoSegueAConfiguracao) {
+    struct Caso {
+        QChar dupla, gerencial, custos, datas, totais;
+        const char* pagina;
+        int colunasGrade;
+    };
+    const Caso casos[] = {
+        {'N', 'N', 'N', 'N', 'N', "Simples", 11},
+        {'S', 'S', 'S', 'S', 'S', "Dupla", 15},
+        {'S', 'N', 'S', 'N', 'S', "Dupla", 13},
+    };
+    for (const Caso& c : casos) {
+        configura({{19, c.dupla}, {27, c.gerencial}, {46, c.custos}, {86, c.datas}, {20, c.totais}});
+        abre();
+        const QString id = QString("%1%2%3%4").arg(c.dupla).arg(c.gerencial).arg(c.custos).arg(c.datas);
+        EXPECT_EQ(janela->NB_Paginas->currentWidget()->objectName(), c.pagina) << id.toStdString();
+        EXPECT_EQ(janela->GradeLan->columnCount(), c.colunasGrade) << id.toStdString();
+        const int p = c.dupla == u'S' ? 1 : 0;
+        EXPECT_EQ(!janela->Debito[p].CG->isHidden(), c.gerencial == u'S') << id.toStdString();
+        EXPECT_EQ(!janela->Debito[p].CC->isHidden(), c.custos == u'S') << id.toStdString();
+        EXPECT_EQ(!janela->Ed_DataVenc->isHidden(), c.datas == u'S') << id.toStdString();
+        EXPECT_EQ(!janela->GB_Totais->isHidden(), c.totais == u'S') << id.toStdString();
+        EXPECT_EQ(janela->Credito[p].HP != nullptr, c.dupla == u'S') << id.toStdString();
+        EXPECT_FALSE(janela->BtOk->isEnabled()); // browsing: nothing to save
+        EXPECT_FALSE(janela->Ed_Data->isEnabled());
+        janela->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// An operator types an entry with two counter-entries without the mouse and
+// saves it with Page Down: three rows, numbered and linked, and the totals.
+TEST_F(UniLanTest, LancamentoDigitadoSoPeloTeclado) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {20, 'S'}});
+    abre();
+    janela->activateWindow();
+    janela->DBGrid1->setFocus();
+    tecla(Qt::Key_Insert); // the grid's Incluir
+    ASSERT_EQ(janela->Modo, u'i');
+    ASSERT_EQ(foco(), "Ed_Data");
+    campo("15032024");
+    EXPECT_EQ(foco(), "Ed_ReD");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(foco(), "Ed_Valor");
+    campo("300,00");
+    EXPECT_EQ(foco(), "Ed_CFD1");
+    campo("101");
+    EXPECT_EQ(janela->ContaFiscalDebito.trimmed(), "1.1.01");
+    EXPECT_EQ(foco(), "Ed_CFC1");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(foco(), "Ed_HPD1");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(foco(), "Mem_HVD1");
+    digita("VENDA");
+    tecla(Qt::Key_Return);
+    tecla(Qt::Key_Return); // a second Enter leaves the memo for the grid
+    ASSERT_EQ(foco(), "GradeLan");
+    const auto linha = [&](const QString& data, const QString& valor, const QString& credito,
+                           const QString& hv) {
+        campo(data);           // date
+        tecla(Qt::Key_Return); // income/expense
+        campo(valor);          // value
+        tecla(Qt::Key_Return); // debit fiscal
+        tecla(Qt::Key_Return); // debit managerial
+        campo(credito);        // credit fiscal
+        tecla(Qt::Key_Return); // credit managerial
+        tecla(Qt::Key_Return); // standard history
+        campo(hv);             // variable history: on to a new row
+    };
+    linha("15/03/2024", "100,00", "201", "PARTE A");
+    linha("16/03/2024", "200,00", "301", "PARTE B");
+    EXPECT_EQ(janela->GradeLan->rowCount(), 3);
+    EXPECT_EQ(janela->Lb_TotalDebitos->text(), "300,00");
+    EXPECT_EQ(janela->Lb_TotalCreditos->text(), "300,00");
+    // Page Down inside the grid is the grid's own movement; Enter on the date
+    // of the empty last row drops that row and saves.
+    tecla(Qt::Key_Return);
+    EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+    EXPECT_EQ(diario(), (QStringList{"1 300,00 D=1.1.01 C= V=0", "2 100,00 D= C=2.1.01 V=1",
+                                     "3 200,00 D= C=3.1.01 V=1"}))
+        << mensagens.texts().join("|").toStdString();
+    const TotaisDaLinha t = LeTotais(DiretorioEmpresa, QString());
+    EXPECT_EQ(t.debito.format(), "300,00");
+    EXPECT_EQ(t.credito.format(), "300,00");
+    EXPECT_EQ(janela->Ed_VDebito->text(), "300,00");
+    EXPECT_EQ(janela->Ed_Diferenca->text(), "0,00");
+    // Ready for the next entry.
+    EXPECT_EQ(janela->Modo, u'i');
+    EXPECT_EQ(foco(), "Ed_Data");
+    EXPECT_EQ(janela->GradeLan->rowCount(), 1);
+    EXPECT_EQ(empresaValor("SELECT HVD_LCT FROM TbLct WHERE NUM_LCT = 3").toString(), "PARTE B");
+    EXPECT_EQ(empresaValor("SELECT HVD_LCT FROM TbLct WHERE NUM_LCT = 1").toString(), "VENDA");
+    EXPECT_EQ(empresaValor("SELECT DAT_LCT FROM TbLct WHERE NUM_LCT = 1").toDate(), QDate(2024, 3, 15));
+    EXPECT_EQ(empresaValor("SELECT DAT_LCT FROM TbLct WHERE NUM_LCT = 3").toDate(), QDate(2024, 3, 16));
+
+    // The next entry, both sides on the card, saved with Page Down from a card field.
+    campo("20032024");
+    tecla(Qt::Key_Return);
+    campo("50,00");
+    campo("301");
+    digita("201");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(foco(), "Ed_HPD1");
+    tecla(Qt::Key_PageDown);
+    EXPECT_EQ(diario().value(3), "4 50,00 D=3.1.01 C=2.1.01 V=0")
+        << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(empresaValor("SELECT DAT_LCT FROM TbLct WHERE NUM_LCT = 4").toDate(), QDate(2024, 3, 20));
+    EXPECT_EQ(LeTotais(DiretorioEmpresa, QString()).debito.format(), "350,00");
+    EXPECT_EQ(janela->Ed_VCredito->text(), "350,00");
+    EXPECT_EQ(foco(), "Ed_Data");
+}
+
+// A counter-entry shows its main entry and its siblings, not itself; Ctrl+Del
+// marks and unmarks a row, and a marked row leaves the sums.
+TEST_F(UniLanTest, ContraPartidaMostraPrincipalEIrmas) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
+    CartaoLancamento c;
+    c.data = "15/03/2024";
+    Money::parseTyped("300,00", c.valor);
+    c.contaFiscalDebito = "1.1.01";
+    for (const auto& [valor, conta] : {std::pair{"100,00", "2.1.01"}, std::pair{"200,00", "3.1.01"}}) {
+        LinhaContraPartida g;
+        g.data = "15/03/2024";
+        Money::parseTyped(valor, g.valor);
+        g.contaFiscalCredito = conta;
+        c.contraPartidas << g;
+    }
+    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    abre();
+    db::Table& lan = TabEmpresa->TbLan;
+    lan.refresh();
+    ASSERT_TRUE(lan.locate("num_lct", {2}));
+    janela->LoadGets();
+    ASSERT_EQ(janela->GradeLan->rowCount(), 2);
+    EXPECT_EQ(janela->GradeLan->texto(0, 0), "1");
+    EXPECT_EQ(janela->GradeLan->texto(1, 0), "3");
+    EXPECT_EQ(janela->GradeLan->codigo(1, janela->ColunaDe(ColunaGrade::ContaFiscalCredito)), "3.1.01");
+    EXPECT_EQ(janela->GradeLan->texto(1, janela->ColunaDe(ColunaGrade::ContaFiscalCredito)), "RECEITAS");
+
+    // The main entry shows both counter-entries; Ctrl+Del marks while inserting or altering.
+    ASSERT_TRUE(lan.locate("num_lct", {1}));
+    janela->LoadGets();
+    ASSERT_EQ(janela->GradeLan->rowCount(), 2);
+    EXPECT_EQ(janela->Lb_TotalCreditos->text(), "300,00");
+    janela->Modo = u'a';
+    janela->GradeLan->setCurrentCell(1, 1);
+    janela->MarcaExclusao();
+    EXPECT_EQ(janela->GradeLan->texto(1, janela->ColunaDe(ColunaGrade::Excluir)), "*");
+    EXPECT_EQ(janela->Lb_TotalCreditos->text(), "100,00");
+    janela->MarcaExclusao();
+    EXPECT_EQ(janela->GradeLan->texto(1, janela->ColunaDe(ColunaGrade::Excluir)), "");
+    EXPECT_EQ(janela->Lb_TotalCreditos->text(), "300,00");
+    janela->Modo = u'x';
+}
+
+// With the secondary chart in use, an entry of the main chart is not shown on the card.
+TEST_F(UniLanTest, GuardaDoPlano) {
+    configura({{73, '1'}});
+    ASSERT_EQ(
+        1,
+        sql("INSERT INTO TbPla2 (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES ('1.1.01', 101, 'CAIXA', 'A')"));
+    db::Query q;
+    q.setDatabaseName(DiretorioEmpresa);
+    q.setSql("INSERT INTO TbLct (NUM_LCT, DAT_LCT, VAL_LCT, CFD_LCT, PLA_LCT) VALUES (1, '2024-03-15', 10, "
+             "'1.1.01', 0)");
+    ASSERT_EQ(1, q.exec());
+    abre();
+    TabEmpresa->TbLan.refresh();
+    TabEmpresa->TbLan.first();
+    janela->LoadGets();
+    EXPECT_TRUE(mensagens.lastText().contains("plano de contas principal"))
+        << mensagens.lastText().toStdString();
+    EXPECT_TRUE(janela->Ed_Lancamento->text().isEmpty());
+}
+
+// Answers like the scripted messages, running `antes` when a question comes
+// (another station acting while the operator reads it).
+class MensagensComAcao : public msg::MessageService {
+public:
+    MensagensComAcao(msg::ScriptedMessages& base, std::function<void()> antes)
+        : base_(base), antes_(std::move(antes)) {
+        anterior_ = msg::install(this);
+    }
+    ~MensagensComAcao() override { msg::install(anterior_); }
+    msg::Answer show(msg::Kind kind, const QString& title, const QString& text, msg::Buttons buttons,
+                     msg::Answer padrao) override {
+        if (buttons != msg::Buttons::Ok && antes_)
+            std::exchange(antes_, nullptr)();
+        return base_.show(kind, title, text, buttons, padrao);
+    }
+    QString chooseFile(const msg::FileRequest& r) override { return base_.chooseFile(r); }
+    QString chooseFolder(const QString& t, const QString& f) override { return base_.chooseFolder(t, f); }
+
+private:
+    msg::ScriptedMessages& base_;
+    std::function<void()> antes_;
+    msg::MessageService* anterior_ = nullptr;
+};
+
+// Alterar and Excluir go through the entries service: the altered value and
+// the totals move together; No keeps the entry; an entry deleted by another
+// station before Yes leaves everything unchanged.
+TEST_F(UniLanTest, AlterarEExcluir) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {20, 'S'}});
+    for (const char* valor : {"100,00", "40,00"}) {
+        CartaoLancamento c;
+        c.data = "15/03/2024";
+        Money::parseTyped(valor, c.valor);
+        c.contaFiscalDebito = "1.1.01";
+        c.contaFiscalCredito = "2.1.01";
+        ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    }
+    abre();
+    db::Table& lan = TabEmpresa->TbLan;
+    lan.refresh();
+    ASSERT_TRUE(lan.locate("num_lct", {1}));
+    janela->BtAlterar->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    EXPECT_EQ(janela->Ed_Valor->text(), "100,00");
+    janela->Ed_Valor->setFocus();
+    janela->Ed_Valor->selectAll();
+    digita("250,00");
+    tecla(Qt::Key_PageDown);
+    EXPECT_EQ(janela->Modo, u'x') << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(diario(), (QStringList{"1 250,00 D=1.1.01 C=2.1.01 V=0", "2 40,00 D=1.1.01 C=2.1.01 V=0"}));
+    EXPECT_EQ(LeTotais(DiretorioEmpresa, QString()).debito.format(), "290,00");
+    EXPECT_EQ(empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 1").toLongLong(), 0);
+
+    // No keeps the entry.
+    ASSERT_TRUE(lan.locate("num_lct", {2}));
+    mensagens.expect(msg::Answer::No);
+    janela->BtExcluir->click();
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_EQ(diario().size(), 2);
+
+    // Deleted by another station while the question is open: nothing changes.
+    ASSERT_TRUE(lan.locate("num_lct", {2}));
+    {
+        MensagensComAcao outra(mensagens, [this] {
+            db::Query q;
+            q.setDatabaseName(DiretorioEmpresa);
+            q.setSql("DELETE FROM TbLct WHERE NUM_LCT = 2");
+            q.exec();
+        });
+        mensagens.expect(msg::Answer::Yes);
+        janela->BtExcluir->click();
+    }
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_EQ(diario(), (QStringList{"1 250,00 D=1.1.01 C=2.1.01 V=0"}));
+    EXPECT_EQ(LeTotais(DiretorioEmpresa, QString()).debito.format(), "290,00"); // the service wrote nothing
+
+    // Yes deletes the entry and takes it out of the totals.
+    lan.refresh();
+    ASSERT_TRUE(lan.locate("num_lct", {1}));
+    mensagens.expect(msg::Answer::Yes);
+    janela->BtExcluir->click();
+    EXPECT_TRUE(diario().isEmpty()) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(LeTotais(DiretorioEmpresa, QString()).debito.format(), "40,00");
+    EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+}
+
+// Under a working batch the window lists the batch's entries; the filter
+// dialog narrows them and never lifts the batch, "Limpar Filtro" included.
+TEST_F(UniLanTest, FiltroMantemOLote) {
+    db::Query q;
+    q.setDatabaseName(DiretorioEmpresa);
+    q.setSql("INSERT INTO TbLct (NUM_LCT, DAT_LCT, VAL_LCT, CFD_LCT, LOT_LCT) VALUES (:N, '2024-03-15', :V, "
+             "'1.1.01', :L)");
+    for (const auto& [n, v, l] : {std::tuple{1, 50.0, "001/2024"}, std::tuple{2, 150.0, "001/2024"},
+                                  std::tuple{3, 500.0, "002/2024"}, std::tuple{4, 900.0, ""}}) {
+        q.setParam("N", n);
+        q.setParam("V", v);
+        q.setParam("L", QString(l));
+        ASSERT_EQ(q.exec(), 1);
+    }
+    LoteAtual = "001/2024";
+    abre();
+    db::Table& lan = TabEmpresa->TbLan;
+    EXPECT_EQ(lan.recordCount(), 2);
+    {
+        TForFilter f(lan, janela);
+        EXPECT_FALSE(f.Ed_Lote->isEnabled());
+        f.Ed_ValorIni->setText("100,00");
+        f.Filtrar();
+    }
+    EXPECT_EQ(lan.recordCount(), 1);
+    EXPECT_EQ(lan.field("num_lct").asInteger(), 2);
+    {
+        TForFilter f(lan, janela);
+        f.Retirar();
+    }
+    EXPECT_EQ(lan.recordCount(), 2);
+    LoteAtual = "";
+}
+
+// Pinned fields keep their values and leave the tab order: Enter moves to the
+// next field not pinned, and saves when every later field is pinned. The
+// debit cost centre carries over to an empty credit one.
+TEST_F(UniLanTest, FixosEEnterQueGrava) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'S'}, {86, 'N'}});
+    ASSERT_EQ(1, sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('01', 'ADMINISTRACAO')"));
+    abre();
+    janela->activateWindow();
+    janela->BtIncluir->click();
+    janela->BtIncluir->click(); // a second Incluir keeps the card as it is
+    ASSERT_EQ(foco(), "Ed_Data");
+    campo("15032024");
+    tecla(Qt::Key_Return);
+    campo("10,00");
+    ASSERT_EQ(foco(), "Ed_CFD1");
+    campo("101");
+    ASSERT_EQ(foco(), "Ed_CCD1");
+    campo("01");
+    EXPECT_EQ(janela->CentroCustoCredito, "01");
+    ASSERT_EQ(foco(), "Ed_CFC1");
+    campo("201");
+    ASSERT_EQ(foco(), "Ed_CCC1");
+    for (const char* pino : {"BtFContaFD1", "BtFCustosD1", "BtFCustosC1", "BtFHisPadD1", "BtFHisVarD1"})
+        janela->findChild<QToolButton*>(pino)->click();
+    tecla(Qt::Key_PageDown);
+    ASSERT_EQ(diario().size(), 1) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(empresaValor("SELECT CCC_LCT FROM TbLct WHERE NUM_LCT = 1").toString(), "01");
+
+    // The pinned debit side is skipped: the value goes on to the credit account.
+    ASSERT_EQ(foco(), "Ed_Data");
+    campo("16032024");
+    tecla(Qt::Key_Return);
+    campo("20,00");
+    ASSERT_EQ(foco(), "Ed_CFC1");
+    janela->findChild<QToolButton*>("BtFContaFC1")->click();
+    campo("201"); // every later field is pinned: Enter saves
+    ASSERT_EQ(diario().size(), 2) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(diario().value(1), "2 20,00 D=1.1.01 C=2.1.01 V=0");
+    EXPECT_EQ(empresaValor("SELECT CCD_LCT FROM TbLct WHERE NUM_LCT = 2").toString(), "01");
+
+    // Now everything after the value is pinned: Enter on the value saves.
+    campo("17032024");
+    tecla(Qt::Key_Return);
+    campo("30,00");
+    ASSERT_EQ(diario().size(), 3) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(diario().value(2), "3 30,00 D=1.1.01 C=2.1.01 V=0");
+    EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+}
+
+} // namespace
