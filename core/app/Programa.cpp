@@ -18,6 +18,7 @@
 #include "core/ui/UniApr.h"
 #include "core/ui/UniLiberar.h"
 #include "core/ui/UniPri.h"
+#include "entries/ui/UniRecalculo.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -153,6 +154,7 @@ void LigaServicosDaInterface() {
             QApplication::restoreOverrideCursor();
     });
     RegistraJanelasAdministracao();
+    RegistraJanelasLancamentos();
 }
 
 int ExecutaPrograma(QApplication& app) {
