@@ -487,63 +487,87 @@ void noteTouched(void* context, int operation, const char* schema, const char* t
 // at a NUL inside a text, so fitting in SQL cut such a text at the NUL and
 // missed one too wide behind it.
 void Query::fitWrittenRows(const QHash<QPair<QString, QString>, QList<qint64>>& touched) {
-    sqlite3* h = db().handle();
+    Database& d = db();
+    sqlite3* h = d.handle();
+    // The text columns of a table and the two statements that fit them, kept
+    // while the table's schema keeps its version.
+    struct TextColumns {
+        int version = -1;
+        QList<FieldInfo> texts;
+        QString read, write;
+    };
+    thread_local QHash<QString, TextColumns> known;
     for (auto it = touched.cbegin(); it != touched.cend(); ++it) {
-        const QString folder = db().folderOfSchema(it.key().first);
+        const QString folder = d.folderOfSchema(it.key().first);
         if (folder.isEmpty() || it.key().second.startsWith(QLatin1String("_contab")))
             continue;
-        TableDef def;
-        try {
-            def = db().tableDef(folder, it.key().second);
-        } catch (const Error&) {
-            continue;
-        }
-        QList<FieldInfo> texts;
-        QStringList columns, sets;
-        for (const FieldDef& f : std::as_const(def.fields)) {
-            if (f.type != FieldType::Text && f.type != FieldType::Memo)
+        const std::optional<int> version = schemaVersion(d, it.key().first);
+        const QString key = QString::number(quintptr(h), 16) + QChar(0x1F) + folder + QChar(0x1F) +
+                            it.key().first + QChar(0x1F) + it.key().second;
+        auto k = known.find(key);
+        if (!version || k == known.end() || k->version != *version) {
+            TableDef def;
+            try {
+                def = d.tableDef(folder, it.key().second);
+            } catch (const Error&) {
                 continue;
-            FieldInfo info;
-            info.name = f.name;
-            info.type = f.type;
-            info.size = f.size;
-            texts.append(info);
-            columns.append(quoteName(f.name));
-            sets.append(QStringLiteral("%1 = ?%2").arg(quoteName(f.name)).arg(texts.size() + 1));
+            }
+            TextColumns c;
+            c.version = version.value_or(-1);
+            QStringList columns, sets;
+            for (const FieldDef& f : std::as_const(def.fields)) {
+                if (f.type != FieldType::Text && f.type != FieldType::Memo)
+                    continue;
+                FieldInfo info;
+                info.name = f.name;
+                info.type = f.type;
+                info.size = f.size;
+                c.texts.append(info);
+                columns.append(quoteName(f.name));
+                sets.append(QStringLiteral("%1 = ?%2").arg(quoteName(f.name)).arg(c.texts.size() + 1));
+            }
+            const QString table = it.key().first + QLatin1Char('.') + quoteName(def.name);
+            if (!c.texts.isEmpty()) {
+                c.read = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(columns.join(u','), table);
+                c.write = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?1").arg(table, sets.join(QLatin1Char(',')));
+            }
+            if (known.size() > 256)
+                known.clear();
+            k = known.insert(key, c);
         }
-        if (texts.isEmpty())
+        const TextColumns& c = *k;
+        if (c.texts.isEmpty())
             continue;
-        const QString table = it.key().first + QLatin1Char('.') + quoteName(def.name);
         try {
-            sql::Statement read(
-                h, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(columns.join(u','), table));
-            sql::Statement write(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?1")
-                                        .arg(table, sets.join(QLatin1Char(','))));
+            sqlite3_stmt* read = d.cached(c.read);
+            sqlite3_stmt* write = d.cached(c.write);
             for (qint64 rowid : it.value()) {
-                read.bind(1, rowid);
-                if (!read.step()) {
+                sql::bind(read, 1, rowid);
+                if (!sql::step(h, read)) {
                     sqlite3_reset(read);
                     continue; // written and removed again by the same statement
                 }
                 QVariantList fitted;
                 bool changed = false;
-                for (int i = 0; i < texts.size(); ++i) {
-                    const QVariant value = read.value(i);
+                for (int i = 0; i < c.texts.size(); ++i) {
+                    const QVariant value = sql::column(read, i);
                     // A blob written into a text column is kept as it is.
                     const QVariant fit =
-                        value.typeId() == QMetaType::QString ? toStorage(texts[i], value) : value;
+                        value.typeId() == QMetaType::QString ? toStorage(c.texts[i], value) : value;
                     changed = changed || fit != value || fit.isNull() != value.isNull();
                     fitted.append(fit);
                 }
                 sqlite3_reset(read);
                 if (!changed)
                     continue;
-                write.bind(1, rowid);
+                sql::bind(write, 1, rowid);
                 for (int i = 0; i < fitted.size(); ++i)
-                    write.bind(i + 2, fitted[i]);
-                write.step();
+                    sql::bind(write, i + 2, fitted[i]);
+                sql::step(h, write);
                 sqlite3_reset(write);
             }
+            sqlite3_reset(read);
+            sqlite3_reset(write);
         } catch (const Error& e) {
             raise(e.message());
         }
