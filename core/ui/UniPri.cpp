@@ -542,6 +542,7 @@ void TForPri::criaMenu() {
     novoItem(ser, "ImportaodaFolhadePagamentoSoluo1",
              QStringLiteral("Importação da Folha de Pagamento Darodiz"));
     novoItem(ser, "ExportaoQuorvalindetoDataCempro1", QStringLiteral("Exportação Quorvalindeto Data Cempro"));
+    novoItem(ser, "RecalculoSer", QStringLiteral("Recálculo de &Totais"));
 
     novoItem(arq, "SobArq", QStringLiteral("So&bre"));
     novoItem(arq, "Sair1", QStringLiteral("Sai&r"))->setShortcut(Qt::Key_F12);
@@ -632,6 +633,8 @@ void TForPri::criaMenu() {
     ligaFilha("TitCon", "TForTit", nullptr);
     ligaFilha("Travamento1", "TForTrava", nullptr, A::MantemPrimeira);
     ligaFilha("OpeArq", "TForOpr", nullptr);
+    classes_.insert(QStringLiteral("RecalculoSer"), QStringLiteral("TForRecalculo"));
+    liga("RecalculoSer", [this] { RecalculaTotais(); });
 
     liga("Arranjar1", [this] { arranjaIcones(); });
     liga("Cascata1", [this] { Mdi->cascadeSubWindows(); });
@@ -1206,14 +1209,21 @@ void TForPri::primeiraAtivacao() {
 
     tocaSomDoTema("abertura");
 
-    if (PrimeiroArgumento() == QLatin1StringView("LIBERAR")) {
-        if (QWidget* recalculo = CriaJanela(QStringLiteral("TForRecalculo"))) {
-            recalculo->setParent(this, Qt::Window);
-            recalculo->show();
-            QMetaObject::invokeMethod(recalculo, "RecalculaTotais", Qt::DirectConnection);
-            recalculo->close();
-            delete recalculo;
-        }
+    if (PrimeiroArgumento() == QLatin1StringView("LIBERAR"))
+        RecalculaTotais();
+}
+
+void TForPri::RecalculaTotais() {
+    // The menu item and the maintenance start rebuild the same totals, so
+    // both ask for the right to the entries.
+    if (!VerificaAcesso(Pesquisa, QStringLiteral("LAN_CON")))
+        return;
+    if (QWidget* recalculo = CriaJanela(QStringLiteral("TForRecalculo"))) {
+        recalculo->setParent(this, recalculo->windowFlags() | Qt::Window);
+        recalculo->show();
+        QMetaObject::invokeMethod(recalculo, "RecalculaTotais", Qt::DirectConnection);
+        recalculo->close();
+        delete recalculo;
     }
 }
 

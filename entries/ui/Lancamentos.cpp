@@ -2,7 +2,9 @@
 
 #include "core/ui/UniPri.h"
 #include "entries/ui/UniLan.h"
+#include "entries/ui/UniRecalculo.h"
 
 void RegistraJanelasLancamentos() {
     RegistraJanela(QStringLiteral("TForLan"), [] { return new TForLan; });
+    RegistraJanela(QStringLiteral("TForRecalculo"), [] { return new TForRecalculo; });
 }

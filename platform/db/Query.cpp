@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 
 #ifdef CONTAB_HAVE_SQLDIALECT
 #include "platform/db/SqlDialect.h"
@@ -91,77 +94,267 @@ QVariant Query::param(const QString& name) const {
     return m_params.value(name.trimmed().toUpper());
 }
 
-sqlite3_stmt* Query::prepare(QStringList& parameterNames) {
+// ---------------------------------------------------------------------------
+// Translation and statement cache
+//
+// Translating a text and preparing it cost more than running the small
+// statements a save is made of, so both are kept per text. A translation
+// depends on the text, on where its tables resolve (the attached schema of
+// each folder) and on the columns of those tables (their order and types:
+// date literals, INSERT without a column list); the columns change only with
+// the schema of their folder, whose version SQLite keeps. So an entry is good
+// while every table it resolved resolves the same and every schema it read
+// from has the version it had. The statement itself SQLite re-prepares when
+// its schema changes.
+
+namespace {
+
+struct TableUse {
+    QString folder, table, reference;
+};
+
+struct CachedQuery {
+    sqlite3* handle = nullptr;
+    QString sqlite;
+    QStringList parameterNames;
+    QList<TableUse> tables;
+    QList<QPair<QString, int>> schemaVersions;
+    QList<FieldInfo> fields; // the result's columns, as open() types them before reading rows
+    bool fieldsKnown = false;
+    sqlite3_stmt* stmt = nullptr;
+    bool busy = false; // the statement is being run
+    quint64 lastUse = 0;
+    ~CachedQuery() {
+        if (stmt)
+            sqlite3_finalize(stmt);
+    }
+};
+
+struct QueryCache {
+    static constexpr int Limit = 256;
+    std::unordered_map<QString, std::unique_ptr<CachedQuery>> entries;
+    quint64 clock = 0;
+
+    void evictOne() {
+        auto victim = entries.end();
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            if (!it->second->busy && (victim == entries.end() || it->second->lastUse < victim->second->lastUse))
+                victim = it;
+        if (victim != entries.end())
+            entries.erase(victim);
+    }
+};
+
+// One cache per thread (the connection is the thread's too); its statements
+// are finalized before the session's connection is closed at exit.
+QueryCache& queryCache() {
+    thread_local QueryCache cache;
+    return cache;
+}
+
+std::optional<int> schemaVersion(Database& d, const QString& schema) {
+    try {
+        sqlite3_stmt* s = d.cached(QStringLiteral("PRAGMA %1.schema_version").arg(schema));
+        std::optional<int> v;
+        if (sqlite3_step(s) == SQLITE_ROW)
+            v = sqlite3_column_int(s, 0);
+        sqlite3_reset(s);
+        return v;
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+bool stillGood(Database& d, const CachedQuery& e) {
+    try {
+        // Resolving first: it may attach a folder, and so reopen the connection.
+        for (const TableUse& u : e.tables)
+            if (d.reference(u.folder, u.table) != u.reference)
+                return false;
+    } catch (const Error&) {
+        return false; // translated anew, the failure is reported as it was
+    }
+    if (e.handle != d.handle())
+        return false;
+    for (const auto& [schema, version] : e.schemaVersions)
+        if (schemaVersion(d, schema) != version)
+            return false;
+    return true;
+}
+
+} // namespace
+
+class Query::Statement {
+public:
+    Statement(sqlite3_stmt* stmt, CachedQuery* entry) : m_stmt(stmt), m_entry(entry) {}
+    Statement(Statement&& o) noexcept : m_stmt(std::exchange(o.m_stmt, nullptr)), m_entry(o.m_entry) {}
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { done(); }
+    operator sqlite3_stmt*() const { return m_stmt; }
+    CachedQuery* entry() const { return m_entry; }
+    // Gives the statement back: reset for the next run of its text, or
+    // finalized when it is not the cached one.
+    void done() {
+        if (!m_stmt)
+            return;
+        if (m_entry && m_entry->stmt == m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+            m_entry->busy = false;
+        } else {
+            sqlite3_finalize(m_stmt);
+        }
+        m_stmt = nullptr;
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    CachedQuery* m_entry = nullptr;
+};
+
+Query::Statement Query::prepare() {
     const QString written = sqlText();
     if (written.trimmed().isEmpty())
         raise(QStringLiteral("texto SQL vazio"));
+    Database& d = db();
+    QueryCache& cache = queryCache();
+    CachedQuery* entry = nullptr;
+    QStringList parameterNames;
     QString sqlite;
-    try {
 #ifdef CONTAB_HAVE_SQLDIALECT
-        const TableResolver resolver = [this](const QString& folder, const QString& table) {
-            return db().reference(folder.trimmed().isEmpty() ? m_folder : folder, table);
-        };
-        // The columns in the file's order ("INSERT INTO t VALUES (...)" with
-        // fewer values than t has columns fills the leading ones, as the
-        // desktop engine did), typed by the table's definition (date literals
-        // read as dates against date columns only).
-        const ColumnLister columns = [this](const QString& reference) {
-            // A reference reads schema."Table"; schema names carry no dots.
-            const int dot = reference.indexOf(QLatin1Char('.'));
-            const QString schema = reference.left(dot).remove(QLatin1Char('"'));
-            const QString table = reference.mid(dot + 1).remove(QLatin1Char('"'));
-            QList<FieldDef> found;
-            TableDef def;
-            try {
-                const QString folder = db().folderOfSchema(schema);
-                if (!folder.isEmpty())
-                    def = db().tableDef(folder, table);
-            } catch (const Error&) {
-                // untyped: every column reads as text
-            }
-            sqlite3_stmt* info = nullptr;
-            const QByteArray sql = "SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid";
-            if (sqlite3_prepare_v2(db().handle(), sql.constData(), int(sql.size()), &info, nullptr) !=
-                SQLITE_OK)
+    QString key = QString::number(quintptr(&d), 16);
+    key += QChar(0x1F);
+    key += m_folder;
+    key += QChar(0x1F);
+    key += written;
+    bool keep = true; // a stale entry still running (never, on one thread) is left alone
+    if (auto it = cache.entries.find(key); it != cache.entries.end()) {
+        if (stillGood(d, *it->second))
+            entry = it->second.get();
+        else if (it->second->busy)
+            keep = false;
+        else
+            cache.entries.erase(it);
+    }
+    if (!entry) {
+        auto fresh = std::make_unique<CachedQuery>();
+        try {
+            QList<TableUse>& uses = fresh->tables;
+            const TableResolver resolver = [this, &d, &uses](const QString& folder, const QString& table) {
+                const QString f = folder.trimmed().isEmpty() ? m_folder : folder;
+                const QString reference = d.reference(f, table);
+                const bool known = std::any_of(uses.cbegin(), uses.cend(), [&](const TableUse& u) {
+                    return u.folder == f && u.table == table;
+                });
+                if (!known)
+                    uses.append({f, table, reference});
+                return reference;
+            };
+            // The columns in the file's order ("INSERT INTO t VALUES (...)" with
+            // fewer values than t has columns fills the leading ones, as the
+            // desktop engine did), typed by the table's definition (date literals
+            // read as dates against date columns only).
+            const ColumnLister columns = [&d](const QString& reference) {
+                // A reference reads schema."Table"; schema names carry no dots.
+                const int dot = reference.indexOf(QLatin1Char('.'));
+                const QString schema = reference.left(dot).remove(QLatin1Char('"'));
+                const QString table = reference.mid(dot + 1).remove(QLatin1Char('"'));
+                QList<FieldDef> found;
+                TableDef def;
+                try {
+                    const QString folder = d.folderOfSchema(schema);
+                    if (!folder.isEmpty())
+                        def = d.tableDef(folder, table);
+                } catch (const Error&) {
+                    // untyped: every column reads as text
+                }
+                sqlite3_stmt* info = nullptr;
+                const QByteArray sql = "SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid";
+                if (sqlite3_prepare_v2(d.handle(), sql.constData(), int(sql.size()), &info, nullptr) != SQLITE_OK)
+                    return found;
+                const QByteArray t = table.toUtf8(), s = schema.toUtf8();
+                sqlite3_bind_text(info, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(info, 2, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+                while (sqlite3_step(info) == SQLITE_ROW) {
+                    FieldDef column;
+                    column.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0)));
+                    for (const FieldDef& declared : std::as_const(def.fields))
+                        if (declared.name.compare(column.name, Qt::CaseInsensitive) == 0)
+                            column = declared;
+                    found.append(column);
+                }
+                sqlite3_finalize(info);
                 return found;
-            const QByteArray t = table.toUtf8(), s = schema.toUtf8();
-            sqlite3_bind_text(info, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(info, 2, s.constData(), int(s.size()), SQLITE_TRANSIENT);
-            while (sqlite3_step(info) == SQLITE_ROW) {
-                FieldDef column;
-                column.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0)));
-                for (const FieldDef& declared : std::as_const(def.fields))
-                    if (declared.name.compare(column.name, Qt::CaseInsensitive) == 0)
-                        column = declared;
-                found.append(column);
+            };
+            const TranslatedSql t = translateSql(written, resolver, columns);
+            fresh->sqlite = t.sql;
+            fresh->parameterNames = t.parameterNames;
+        } catch (const Error& e) {
+            raise(e.message());
+        }
+        // The schemas the tables live in, at the versions the columns were read.
+        bool versioned = true;
+        for (const TableUse& u : std::as_const(fresh->tables)) {
+            const QString schema = u.reference.left(u.reference.indexOf(QLatin1Char('.'))).remove(u'"');
+            const bool known = std::any_of(fresh->schemaVersions.cbegin(), fresh->schemaVersions.cend(),
+                                           [&](const auto& v) { return v.first == schema; });
+            if (known)
+                continue;
+            const std::optional<int> v = schemaVersion(d, schema);
+            if (!v) {
+                versioned = false;
+                break;
             }
-            sqlite3_finalize(info);
-            return found;
-        };
-        const TranslatedSql t = translateSql(written, resolver, columns);
-        sqlite = t.sql;
-        parameterNames = t.parameterNames;
+            fresh->schemaVersions.append({schema, *v});
+        }
+        fresh->handle = d.handle();
+        parameterNames = fresh->parameterNames;
+        sqlite = fresh->sqlite;
+        if (versioned && keep) {
+            if (int(cache.entries.size()) >= QueryCache::Limit)
+                cache.evictOne();
+            entry = cache.entries.emplace(key, std::move(fresh)).first->second.get();
+        }
+        // Otherwise run once from a translation of its own, kept nowhere.
+    } else {
+        parameterNames = entry->parameterNames;
+        sqlite = entry->sqlite;
+    }
+    if (entry)
+        entry->lastUse = ++cache.clock;
 #else
-        // Without the dialect translator the text must already be SQLite's;
-        // its bare table names are resolved in the query's folder.
-        db().schemaOf(m_folder);
-        sqlite = written;
-        parameterNames.clear();
-#endif
+    // Without the dialect translator the text must already be SQLite's;
+    // its bare table names are resolved in the query's folder.
+    try {
+        d.schemaOf(m_folder);
     } catch (const Error& e) {
         raise(e.message());
     }
+    sqlite = written;
+#endif
     sqlite3_stmt* stmt = nullptr;
-    const QByteArray utf8 = sqlite.toUtf8();
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db().handle(), utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK)
-        raise(QString::fromUtf8(sqlite3_errmsg(db().handle())));
-    if (!stmt)
-        raise(QStringLiteral("texto SQL vazio"));
-    if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
-        sqlite3_finalize(stmt);
-        raise(QStringLiteral("mais de um comando no mesmo texto"));
+    if (entry && entry->stmt && !entry->busy) {
+        stmt = entry->stmt;
+    } else {
+        const QByteArray utf8 = sqlite.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v3(d.handle(), utf8.constData(), int(utf8.size()),
+                               entry && !entry->stmt ? SQLITE_PREPARE_PERSISTENT : 0, &stmt,
+                               &tail) != SQLITE_OK)
+            raise(QString::fromUtf8(sqlite3_errmsg(d.handle())));
+        if (!stmt)
+            raise(QStringLiteral("texto SQL vazio"));
+        if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
+            sqlite3_finalize(stmt);
+            raise(QStringLiteral("mais de um comando no mesmo texto"));
+        }
+        if (entry && !entry->stmt)
+            entry->stmt = stmt;
     }
+    if (entry && entry->stmt == stmt)
+        entry->busy = true;
+    Statement use(stmt, entry);
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= count; ++i) {
         QString name;
@@ -172,23 +365,24 @@ sqlite3_stmt* Query::prepare(QStringList& parameterNames) {
             name = raw ? QString::fromUtf8(raw + 1).toUpper() : QString();
         }
         const auto it = m_params.constFind(name.toUpper());
-        if (it == m_params.constEnd()) {
-            sqlite3_finalize(stmt);
+        if (it == m_params.constEnd())
             raise(QStringLiteral("parâmetro %1 sem valor").arg(name));
-        }
         sql::bind(stmt, i, parameterValue(*it));
     }
-    return stmt;
+    return use;
 }
 
 void Query::open() {
     close();
-    QStringList names;
-    sqlite3_stmt* stmt = prepare(names);
+    Statement stmt = prepare();
     const int n = sqlite3_column_count(stmt);
     m_fields.clear();
+    CachedQuery* entry = stmt.entry();
+    const bool known = entry && entry->fieldsKnown && entry->fields.size() == n;
+    if (known)
+        m_fields = entry->fields;
     QHash<QString, TableDef> defs;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && !known; ++i) {
         FieldInfo f;
         f.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
         const char* schema = sqlite3_column_database_name(stmt, i);
@@ -225,6 +419,10 @@ void Query::open() {
         }
         m_fields.append(f);
     }
+    if (entry && !known) {
+        entry->fields = m_fields;
+        entry->fieldsKnown = true;
+    }
     try {
         while (sql::step(db().handle(), stmt)) {
             QVector<QVariant> row(n);
@@ -233,11 +431,11 @@ void Query::open() {
             m_rows.append(row);
         }
     } catch (const Error& e) {
-        sqlite3_finalize(stmt);
+        stmt.done();
         m_rows.clear();
         raise(e.message());
     }
-    sqlite3_finalize(stmt);
+    stmt.done();
     // Expressions take the type of their values.
     for (int i = 0; i < n; ++i) {
         if (m_fields[i].type != FieldType::Memo)
@@ -289,63 +487,87 @@ void noteTouched(void* context, int operation, const char* schema, const char* t
 // at a NUL inside a text, so fitting in SQL cut such a text at the NUL and
 // missed one too wide behind it.
 void Query::fitWrittenRows(const QHash<QPair<QString, QString>, QList<qint64>>& touched) {
-    sqlite3* h = db().handle();
+    Database& d = db();
+    sqlite3* h = d.handle();
+    // The text columns of a table and the two statements that fit them, kept
+    // while the table's schema keeps its version.
+    struct TextColumns {
+        int version = -1;
+        QList<FieldInfo> texts;
+        QString read, write;
+    };
+    thread_local QHash<QString, TextColumns> known;
     for (auto it = touched.cbegin(); it != touched.cend(); ++it) {
-        const QString folder = db().folderOfSchema(it.key().first);
+        const QString folder = d.folderOfSchema(it.key().first);
         if (folder.isEmpty() || it.key().second.startsWith(QLatin1String("_contab")))
             continue;
-        TableDef def;
-        try {
-            def = db().tableDef(folder, it.key().second);
-        } catch (const Error&) {
-            continue;
-        }
-        QList<FieldInfo> texts;
-        QStringList columns, sets;
-        for (const FieldDef& f : std::as_const(def.fields)) {
-            if (f.type != FieldType::Text && f.type != FieldType::Memo)
+        const std::optional<int> version = schemaVersion(d, it.key().first);
+        const QString key = QString::number(quintptr(h), 16) + QChar(0x1F) + folder + QChar(0x1F) +
+                            it.key().first + QChar(0x1F) + it.key().second;
+        auto k = known.find(key);
+        if (!version || k == known.end() || k->version != *version) {
+            TableDef def;
+            try {
+                def = d.tableDef(folder, it.key().second);
+            } catch (const Error&) {
                 continue;
-            FieldInfo info;
-            info.name = f.name;
-            info.type = f.type;
-            info.size = f.size;
-            texts.append(info);
-            columns.append(quoteName(f.name));
-            sets.append(QStringLiteral("%1 = ?%2").arg(quoteName(f.name)).arg(texts.size() + 1));
+            }
+            TextColumns c;
+            c.version = version.value_or(-1);
+            QStringList columns, sets;
+            for (const FieldDef& f : std::as_const(def.fields)) {
+                if (f.type != FieldType::Text && f.type != FieldType::Memo)
+                    continue;
+                FieldInfo info;
+                info.name = f.name;
+                info.type = f.type;
+                info.size = f.size;
+                c.texts.append(info);
+                columns.append(quoteName(f.name));
+                sets.append(QStringLiteral("%1 = ?%2").arg(quoteName(f.name)).arg(c.texts.size() + 1));
+            }
+            const QString table = it.key().first + QLatin1Char('.') + quoteName(def.name);
+            if (!c.texts.isEmpty()) {
+                c.read = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(columns.join(u','), table);
+                c.write = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?1").arg(table, sets.join(QLatin1Char(',')));
+            }
+            if (known.size() > 256)
+                known.clear();
+            k = known.insert(key, c);
         }
-        if (texts.isEmpty())
+        const TextColumns& c = *k;
+        if (c.texts.isEmpty())
             continue;
-        const QString table = it.key().first + QLatin1Char('.') + quoteName(def.name);
         try {
-            sql::Statement read(
-                h, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(columns.join(u','), table));
-            sql::Statement write(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?1")
-                                        .arg(table, sets.join(QLatin1Char(','))));
+            sqlite3_stmt* read = d.cached(c.read);
+            sqlite3_stmt* write = d.cached(c.write);
             for (qint64 rowid : it.value()) {
-                read.bind(1, rowid);
-                if (!read.step()) {
+                sql::bind(read, 1, rowid);
+                if (!sql::step(h, read)) {
                     sqlite3_reset(read);
                     continue; // written and removed again by the same statement
                 }
                 QVariantList fitted;
                 bool changed = false;
-                for (int i = 0; i < texts.size(); ++i) {
-                    const QVariant value = read.value(i);
+                for (int i = 0; i < c.texts.size(); ++i) {
+                    const QVariant value = sql::column(read, i);
                     // A blob written into a text column is kept as it is.
                     const QVariant fit =
-                        value.typeId() == QMetaType::QString ? toStorage(texts[i], value) : value;
+                        value.typeId() == QMetaType::QString ? toStorage(c.texts[i], value) : value;
                     changed = changed || fit != value || fit.isNull() != value.isNull();
                     fitted.append(fit);
                 }
                 sqlite3_reset(read);
                 if (!changed)
                     continue;
-                write.bind(1, rowid);
+                sql::bind(write, 1, rowid);
                 for (int i = 0; i < fitted.size(); ++i)
-                    write.bind(i + 2, fitted[i]);
-                write.step();
+                    sql::bind(write, i + 2, fitted[i]);
+                sql::step(h, write);
                 sqlite3_reset(write);
             }
+            sqlite3_reset(read);
+            sqlite3_reset(write);
         } catch (const Error& e) {
             raise(e.message());
         }
@@ -354,24 +576,22 @@ void Query::fitWrittenRows(const QHash<QPair<QString, QString>, QList<qint64>>& 
 
 int Query::exec() {
     close();
-    QStringList names;
-    sqlite3_stmt* stmt = prepare(names);
+    Statement stmt = prepare();
     sqlite3* h = db().handle();
     if (sqlite3_stmt_readonly(stmt)) {
         const int rc = sqlite3_step(stmt);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
-            sqlite3_finalize(stmt);
+            stmt.done();
             raise(msg);
         }
-        sqlite3_finalize(stmt);
         return 0;
     }
     std::unique_ptr<sql::Savepoint> unit;
     try {
         unit = std::make_unique<sql::Savepoint>(h);
     } catch (const Error& e) {
-        sqlite3_finalize(stmt);
+        stmt.done();
         raise(e.message());
     }
     TouchedRows touched;
@@ -381,11 +601,11 @@ int Query::exec() {
     const qint64 changed = sqlite3_changes64(h);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
-        sqlite3_finalize(stmt);
+        stmt.done();
         unit.reset(); // rolls the statement back
         raise(msg);
     }
-    sqlite3_finalize(stmt);
+    stmt.done();
     fitWrittenRows(touched); // on failure the savepoint rolls everything back
     try {
         unit->release();

@@ -24,6 +24,12 @@
 // A failure raises db::Error carrying the query's name and its text as
 // written, for the SQL error log. Results are read when the query opens and
 // then browsed in memory, so keep result sets to what a window shows.
+//
+// A text run again (by this query or any other of the session, on the same
+// folder) is not translated again, and its prepared statement is reused
+// (reset and bound anew), while the tables it names resolve to the same
+// attached folders and the schema of those folders is unchanged; a restructure
+// or a folder attached under another name makes it translate and prepare anew.
 namespace db {
 
 class Database;
@@ -71,7 +77,10 @@ public:
     bool locate(const QString& fields, const QVariantList& values, int options = LocateDefault);
 
 private:
-    sqlite3_stmt* prepare(QStringList& parameterNames);
+    // A prepared statement in use: the cached one of this text (reset and
+    // given back when done) or one of its own (finalized).
+    class Statement;
+    Statement prepare();
     void show(int pos);
     Database& db() const;
     [[noreturn]] void raise(const QString& message) const;

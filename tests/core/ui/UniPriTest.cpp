@@ -334,6 +334,7 @@ TEST_F(UniPriTest, ItensQueAguardamSuasJanelas) {
         "NivArq (TForNiv)",
         "OpeArq (TForOpr)",
         "PerArq (TForPer)",
+        "RecalculoSer (TForRecalculo)",
         "TitCon (TForTit)",
         "Travamento1 (TForTrava)",
         "bForBac (TForBac)",
@@ -769,6 +770,7 @@ TEST_F(UniPriTest, PrimeiraAtivacaoComFraseERecalculoDoLiberar) {
         return d;
     });
     RegistraJanela("TForRecalculo", [] { return new RecalculoFalso; });
+    testsupport::gravaModulo("LAN_CON"); // the recalculation checks the right to the entries
     DefinePrimeiroArgumento("LIBERAR");
     PrimeiraAtivacao = true;
     RecalculoFalso::recalculos = 0;
