@@ -3,6 +3,7 @@
 // runs it from its menu item and at a LIBERAR start, each after the access
 // check.
 
+#include "entries/ui/Lancamentos.h"
 #include "entries/ui/UniRecalculo.h"
 
 #include "LancamentosFixture.h"
