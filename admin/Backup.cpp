@@ -22,29 +22,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QSysInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
 
 namespace {
 
-QString tresDigitos(int n) {
-    return QStringLiteral("%1").arg(n, 3, 10, QChar(u'0'));
-}
-QString pastaSistema() {
-    return DiretorioRaiz + QStringLiteral("Tabelas");
-}
+QString tresDigitos(int n) { return QStringLiteral("%1").arg(n, 3, 10, QChar(u'0')); }
+QString pastaSistema() { return DiretorioRaiz + QStringLiteral("Tabelas"); }
 
 // The session rows this program holds: its operator's, and the one another
 // cursor of the system data module keeps in edit (the operator switch).
 QSet<int> operadoresDestePrograma() {
     QSet<int> codigos{CodigoOperador};
     if (TabPadroes) {
-        for (db::Table* t : {&TabPadroes->TbOprLog, &TabPadroes->TbOprLog1})
-            if (t->state() == db::State::Edit)
-                codigos << int(t->field(QStringLiteral("cod_opr")).asInteger());
+        const SessoesRetidas retidas = LeSessoesRetidas(TabPadroes->TbOprLog, TabPadroes->TbOprLog1);
+        for (int codigo : {retidas.login, retidas.troca})
+            if (codigo != 0)
+                codigos << codigo;
     }
     return codigos;
 }
@@ -65,8 +62,8 @@ bool criaMarcador(const QString& caminho) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const QString texto = NomeOperador + u'\n' +
-                          QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
-                          u'\n' + QSysInfo::machineHostName() + u'\n';
+                          QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + u'\n' +
+                          QSysInfo::machineHostName() + u'\n';
     return f.write(texto.toUtf8()) >= 0 && f.flush();
 }
 
@@ -114,8 +111,8 @@ void soltaPasta(const QString& pasta) {
 QStringList ListaConteudo(db::Table& tbEmp) {
     QStringList linhas{LinhaPadroes};
     for (tbEmp.first(); !tbEmp.eof(); tbEmp.next())
-        linhas << tresDigitos(int(tbEmp.field(QStringLiteral("cod_emp")).asInteger())) +
-                      QStringLiteral(" - ") + tbEmp.field(QStringLiteral("nom_emp")).asString();
+        linhas << tresDigitos(int(tbEmp.field(QStringLiteral("cod_emp")).asInteger())) + QStringLiteral(" - ") +
+                      tbEmp.field(QStringLiteral("nom_emp")).asString();
     return linhas;
 }
 
@@ -192,33 +189,29 @@ bool TravaConteudo::Trava(int codigo) {
                      (codigo == 0 ? QStringLiteral(" está usando o sistema atualmente.")
                                   : QStringLiteral(" está usando a empresa ") + tresDigitos(codigo) +
                                         QStringLiteral(" atualmente.")) +
-                     QStringLiteral("\r\n") +
-                     QStringLiteral("Não poderá ser feito o backup/restauração enquanto ") +
+                     QStringLiteral("\r\n") + QStringLiteral("Não poderá ser feito o backup/restauração enquanto ") +
                      QStringLiteral("\r\n") + QStringLiteral("houverem outros operadores no sistema."));
         return false;
     }
 
     const QString marcador = MarcadorBackup(codigo);
     if (QFileInfo::exists(marcador)) {
-        const QString texto =
-            codigo == 0 ? QStringLiteral("Já está sendo processado backup/restauração dos arquivos padrões!")
-                        : QStringLiteral("Já está sendo processado backup/restauração desta empresa!");
+        const QString texto = codigo == 0 ? QStringLiteral("Já está sendo processado backup/restauração dos arquivos padrões!")
+                                          : QStringLiteral("Já está sendo processado backup/restauração desta empresa!");
         // A marker left by an interrupted run: a level-0 operator may clear it.
         if (NivelOperador != 0) {
             msg::information(texto);
             return false;
         }
         const QString autor = autorDoMarcador(marcador);
-        if (!msg::askYesNo(
-                texto + QStringLiteral("\r\nArquivo de controle deixado por ") +
-                    (autor.isEmpty() ? QStringLiteral("(desconhecido)") : autor) +
-                    QStringLiteral(".\r\nSe nenhum backup ou restauração estiver em andamento, ") +
-                    QStringLiteral("o arquivo pode ser excluído.\r\nExcluir o arquivo de controle?"),
-                {}, msg::Answer::No))
+        if (!msg::askYesNo(texto + QStringLiteral("\r\nArquivo de controle deixado por ") +
+                               (autor.isEmpty() ? QStringLiteral("(desconhecido)") : autor) +
+                               QStringLiteral(".\r\nSe nenhum backup ou restauração estiver em andamento, ") +
+                               QStringLiteral("o arquivo pode ser excluído.\r\nExcluir o arquivo de controle?"),
+                           {}, msg::Answer::No))
             return false;
         if (!QFile::remove(marcador)) {
-            msg::error(QStringLiteral("Não foi possível excluir arquivo de controle de backup.\r\nAbandone o "
-                                      "sistema e apaque o arquivo: \r\n") +
+            msg::error(QStringLiteral("Não foi possível excluir arquivo de controle de backup.\r\nAbandone o sistema e apaque o arquivo: \r\n") +
                        QDir::toNativeSeparators(marcador));
             return false;
         }
@@ -257,26 +250,22 @@ void TravaConteudo::Destrava() {
         const QString marcador = MarcadorBackup(codigo);
         // A marker that cannot go is reported; the data modules come back all the same.
         if (QFileInfo::exists(marcador) && !QFile::remove(marcador))
-            msg::error((codigo == 0
-                            ? QStringLiteral("Não foi possível excluir arquivo de controle de travamento.")
-                            : QStringLiteral("Não foi possível excluir arquivo de controle de backup.")) +
+            msg::error((codigo == 0 ? QStringLiteral("Não foi possível excluir arquivo de controle de travamento.")
+                                    : QStringLiteral("Não foi possível excluir arquivo de controle de backup.")) +
                        QStringLiteral("\r\nAbandone o sistema e apaque o arquivo: \r\n") +
                        QDir::toNativeSeparators(marcador));
         if (codigo == 0) {
             if (servicos_.criaPadroes && !servicos_.criaPadroes()) {
-                TrataErro(
-                    QStringLiteral("Não foi possível abrir as tabelas padrões.\r\nO sistema será terminado!"),
-                    QString());
+                TrataErro(QStringLiteral("Não foi possível abrir as tabelas padrões.\r\nO sistema será terminado!"),
+                          QString());
                 terminar = true;
                 continue;
             }
             if (servicos_.retomaSessoes)
                 servicos_.retomaSessoes();
         } else if (codigo == CodigoEmpresa && servicos_.criaEmpresa && !servicos_.criaEmpresa()) {
-            TrataErro(
-                QStringLiteral(
-                    "Não foi possível abrir as tabelas da empresa em uso.\r\nO sistema será terminado!"),
-                QString());
+            TrataErro(QStringLiteral("Não foi possível abrir as tabelas da empresa em uso.\r\nO sistema será terminado!"),
+                      QString());
             terminar = true;
         }
     }
@@ -361,8 +350,7 @@ void InvalidaVersoesEstrutura(const QList<int>& codigos) {
 
 bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
     if (servicos.janelasAbertas && servicos.janelasAbertas()) {
-        msg::information(QStringLiteral(
-            "O processo de backup não pode ser feito enquanto existirem outras janelas abertas!"));
+        msg::information(QStringLiteral("O processo de backup não pode ser feito enquanto existirem outras janelas abertas!"));
         return false;
     }
     if (pedido.arquivo.trimmed().isEmpty()) {
@@ -395,8 +383,7 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
     QStringList entradas;
     QMap<int, QString> linhas;
     QList<int> empresas;
-    const bool personalizado =
-        seteZip && pedido.personalizado && QFileInfo(pedido.listaPersonalizada).isFile();
+    const bool personalizado = seteZip && pedido.personalizado && QFileInfo(pedido.listaPersonalizada).isFile();
     const QStringList tabelasPers =
         personalizado ? backup7z::TabelasPersonalizadas(pedido.listaPersonalizada) : QStringList();
     for (int p : posicoes) {
@@ -421,8 +408,7 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
             soltaPasta(empresa);
             if (personalizado) {
                 QString erro;
-                const QString preparo =
-                    backup7z::PreparaPersonalizado(DiretorioRaiz, codigo, tabelasPers, &erro);
+                const QString preparo = backup7z::PreparaPersonalizado(DiretorioRaiz, codigo, tabelasPers, &erro);
                 if (preparo.isEmpty()) {
                     msg::information(erro);
                     backup7z::RemovePersonalizado(DiretorioRaiz);
@@ -448,19 +434,18 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
     bool ok = false;
     QString erro;
     if (seteZip) {
-        ok =
-            backup7z::Escreve(arquivo, entradas, linhas, NomeOperador, VersaoDicionario, &erro,
-                              [&pedido](const QString& entrada, int percentual) {
-                                  if (pedido.progresso)
-                                      pedido.progresso(QStringLiteral("Compactando: ") + entrada, percentual);
-                              });
+        ok = backup7z::Escreve(arquivo, entradas, linhas, NomeOperador, VersaoDicionario, &erro,
+                               [&pedido](const QString& entrada, int percentual) {
+                                   if (pedido.progresso)
+                                       pedido.progresso(QStringLiteral("Compactando: ") + entrada, percentual);
+                               });
         if (personalizado)
             backup7z::RemovePersonalizado(DiretorioRaiz);
     } else {
         backupantigo::TBackupFile escrita;
         escrita.BackupTitle = pedido.titulo.isEmpty()
-                                  ? QStringLiteral("Backup ") + QDateTime::currentDateTime().toString(
-                                                                    QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                                  ? QStringLiteral("Backup ") +
+                                        QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
                                   : pedido.titulo;
         escrita.OnProgress = [&pedido](const QString& nome, int percentual, bool& continuar,
                                        backupantigo::Acao acao) {
@@ -493,8 +478,7 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
 
 bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servicos) {
     if (servicos.janelasAbertas && servicos.janelasAbertas()) {
-        msg::information(QStringLiteral("O processo restauração de backup não pode ser feito enquanto "
-                                        "existirem outras janelas abertas!"));
+        msg::information(QStringLiteral("O processo restauração de backup não pode ser feito enquanto existirem outras janelas abertas!"));
         return false;
     }
     if (pedido.arquivo.trimmed().isEmpty()) {
@@ -534,9 +518,7 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
     }
     const bool dicionario = pedido.versaoArquivo >= VersaoDicionario;
     if (codigos.contains(0) && !dicionario &&
-        !msg::askYesNo(
-            QStringLiteral("Versão do Dicionário de Dados (TbStr) no backup é menor que \r\no esperado pelo "
-                           "sistema. Esta tabela não será restaurada!\r\nConfirma a restauração?")))
+        !msg::askYesNo(QStringLiteral("Versão do Dicionário de Dados (TbStr) no backup é menor que \r\no esperado pelo sistema. Esta tabela não será restaurada!\r\nConfirma a restauração?")))
         return false;
     if (codigos.isEmpty()) {
         msg::information(QStringLiteral("Nenhum arquivo para restauração disponível para o momento!"));
@@ -573,8 +555,8 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
             });
         }
         if (ok && codigos.contains(0) && !dicionario)
-            ok = area.mantemTabelas(QStringLiteral("Tabelas"),
-                                    {QStringLiteral("TbStr"), QStringLiteral("TbStrD")}, &erro);
+            ok = area.mantemTabelas(QStringLiteral("Tabelas"), {QStringLiteral("TbStr"), QStringLiteral("TbStrD")},
+                                    &erro);
         ok = ok && area.verifica(&erro) &&
              area.aplica(&erro, nullptr, [&pedido](const QString& relativo, int percentual) {
                  if (pedido.progresso)
@@ -639,9 +621,7 @@ bool LeInformacaoArquivo(const QString& nome, InformacaoArquivo& info) {
 // ---- Archive folder ------------------------------------------------------------
 
 QString CaminhoBackupPadrao(const QDate& hoje) {
-    QString pasta = IniFile(ArquivoIniPrograma())
-                        .readString(QStringLiteral("Backup"), QStringLiteral("Caminho"))
-                        .trimmed();
+    QString pasta = IniFile(ArquivoIniPrograma()).readString(QStringLiteral("Backup"), QStringLiteral("Caminho")).trimmed();
     if (pasta.isEmpty())
         pasta = PastaPrograma();
     if (!pasta.endsWith(u'/') && !pasta.endsWith(u'\\'))
@@ -652,8 +632,7 @@ QString CaminhoBackupPadrao(const QDate& hoje) {
 
 bool GravaCaminhoBackup(const QString& arquivo) {
     const QString pasta = QFileInfo(paths::resolve(arquivo)).absolutePath() + u'/';
-    return IniFile(ArquivoIniPrograma())
-        .writeString(QStringLiteral("Backup"), QStringLiteral("Caminho"), pasta);
+    return IniFile(ArquivoIniPrograma()).writeString(QStringLiteral("Backup"), QStringLiteral("Caminho"), pasta);
 }
 
 // ---- The program's services ------------------------------------------------------

@@ -43,13 +43,11 @@ bool sessaoDaTroca(db::Table& log, int codigo) {
 
 ResultadoTroca TrocaDisponivel(const TabelasTroca& t, QString* mensagem) {
     if (!t.tbOpr.isOpen() || !t.tbEmp.isOpen()) {
-        diz(mensagem,
-            QStringLiteral("Tabelas do sistema não estão abertas. Troca de operador não disponível!"));
+        diz(mensagem, QStringLiteral("Tabelas do sistema não estão abertas. Troca de operador não disponível!"));
         return ResultadoTroca::TabelasFechadas;
     }
     if (!ArquivoDeControlePresente().isEmpty()) {
-        diz(mensagem,
-            QStringLiteral("Atenção. Está sendo processado backup dos arquivos padrões. Acesso negado!"));
+        diz(mensagem, QStringLiteral("Atenção. Está sendo processado backup dos arquivos padrões. Acesso negado!"));
         return ResultadoTroca::ArquivosFechados;
     }
     return ResultadoTroca::Trocado;
@@ -130,8 +128,7 @@ SessoesRetidas LeSessoesRetidas(db::Table& tbOprLogLogin, db::Table& tbOprLogTro
 }
 
 void RetomaSessoes(const SessoesRetidas& sessoes, db::Table& tbOprLogLogin, db::Table& tbOprLogTroca) {
-    const std::pair<int, db::Table*> linhas[] = {{sessoes.login, &tbOprLogLogin},
-                                                 {sessoes.troca, &tbOprLogTroca}};
+    const std::pair<int, db::Table*> linhas[] = {{sessoes.login, &tbOprLogLogin}, {sessoes.troca, &tbOprLogTroca}};
     for (const auto& [codigo, log] : linhas) {
         if (codigo <= 0)
             continue;

@@ -3,11 +3,11 @@
 
 #include "tests/core/SistemaDeTeste.h"
 
-#include "StationProcess.h"
 #include "core/Sessao.h"
 #include "platform/archive/Compactador.h"
 #include "platform/db/Table.h"
 #include "platform/os/Paths.h"
+#include "StationProcess.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -143,14 +143,8 @@ TEST_F(BackupServico, ContentListAndCodes) {
     const struct {
         const char* linha;
         int codigo;
-    } casos[] = {{"000 - ARQUIVOS PADRÕES", 0},
-                 {"005 - X", 5},
-                 {"999", 999},
-                 {"05 - X", -1},
-                 {"-01 - X", -1},
-                 {"1e2 - X", -1},
-                 {"", -1},
-                 {"../", -1}};
+    } casos[] = {{"000 - ARQUIVOS PADRÕES", 0}, {"005 - X", 5}, {"999", 999}, {"05 - X", -1},
+                 {"-01 - X", -1}, {"1e2 - X", -1}, {"", -1}, {"../", -1}};
     for (const auto& c : casos)
         EXPECT_EQ(CodigoDaLinha(c.linha), c.codigo) << c.linha;
 }
@@ -197,10 +191,8 @@ TEST_F(BackupServico, SevenZipRoundTripIntoAnEmptyDataFolder) {
 }
 
 TEST_F(BackupServico, CustomListStagesOnlyTheChosenTables) {
-    pasta.write("Programa/BkpPers.ini",
-                "[TABELAS]\r\nTABELA_1=TBHIS\r\nTABELA_2=TbCen\r\nTABELA_4=TbLct\r\n");
-    EXPECT_EQ(backup7z::TabelasPersonalizadas(pasta.file("Programa/BkpPers.ini")),
-              QStringList({"TBHIS", "TbCen"}));
+    pasta.write("Programa/BkpPers.ini", "[TABELAS]\r\nTABELA_1=TBHIS\r\nTABELA_2=TbCen\r\nTABELA_4=TbLct\r\n");
+    EXPECT_EQ(backup7z::TabelasPersonalizadas(pasta.file("Programa/BkpPers.ini")), QStringList({"TBHIS", "TbCen"}));
     db::Database::instance().createTable(empresa(1), DicionarioDoPrograma().find("TbLct")->def);
     PedidoBackup p = pedido(pasta.file("Copia.mbk"), {1});
     p.personalizado = true;
@@ -311,8 +303,7 @@ TEST_F(BackupServico, ProbeRefusesItemsAnotherStationWorksIn) {
     testsupport::StationProcess estacao("sessao_station", {"sessao", DiretorioRaiz, "2"});
     ASSERT_EQ(estacao.readLine(), "tomada");
 
-    const QString aviso =
-        "\r\nNão poderá ser feito o backup/restauração enquanto \r\nhouverem outros operadores no sistema.";
+    const QString aviso = "\r\nNão poderá ser feito o backup/restauração enquanto \r\nhouverem outros operadores no sistema.";
     const struct {
         int codigo;
         bool travado;
@@ -408,9 +399,9 @@ TEST_F(BackupServico, OlderDictionaryInTheArchiveKeepsTheLiveDictionaryTables) {
     r.versaoArquivo = VersaoDicionario - 1;
     mensagens.expect(msg::Answer::Yes);
     ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
-    EXPECT_TRUE(mensagens.texts().contains("Versão do Dicionário de Dados (TbStr) no backup é menor que "
-                                           "\r\no esperado pelo sistema. Esta tabela não "
-                                           "será restaurada!\r\nConfirma a restauração?"));
+    EXPECT_TRUE(mensagens.texts().contains(
+        "Versão do Dicionário de Dados (TbStr) no backup é menor que \r\no esperado pelo sistema. Esta tabela não "
+        "será restaurada!\r\nConfirma a restauração?"));
     db::Table strd;
     strd.setDatabaseName(sistema());
     strd.setTableName("TbStrD");
@@ -433,9 +424,8 @@ TEST_F(BackupServico, AMarkerThatCannotGoIsReportedAndTheModulesComeBack) {
     pasta.write("Tabelas/Trava.bkp/preso", "x");
     trava.Destrava();
     EXPECT_EQ(criacoes, 1);
-    EXPECT_TRUE(
-        mensagens.lastText().startsWith("Não foi possível excluir arquivo de controle de "
-                                        "travamento.\r\nAbandone o sistema e apaque o arquivo: \r\n"));
+    EXPECT_TRUE(mensagens.lastText().startsWith(
+        "Não foi possível excluir arquivo de controle de travamento.\r\nAbandone o sistema e apaque o arquivo: \r\n"));
 }
 
 } // namespace
