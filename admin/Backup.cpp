@@ -3,6 +3,7 @@
 #include "admin/Backup7z.h"
 #include "admin/BackupAntigo.h"
 #include "admin/Restauracao.h"
+#include "admin/TrocaOperador.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
 #include "core/Periodo.h"
@@ -25,6 +26,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -36,9 +38,10 @@ QString pastaSistema() { return DiretorioRaiz + QStringLiteral("Tabelas"); }
 QSet<int> operadoresDestePrograma() {
     QSet<int> codigos{CodigoOperador};
     if (TabPadroes) {
-        for (db::Table* t : {&TabPadroes->TbOprLog, &TabPadroes->TbOprLog1})
-            if (t->state() == db::State::Edit)
-                codigos << int(t->field(QStringLiteral("cod_opr")).asInteger());
+        const SessoesRetidas retidas = LeSessoesRetidas(TabPadroes->TbOprLog, TabPadroes->TbOprLog1);
+        for (int codigo : {retidas.login, retidas.troca})
+            if (codigo != 0)
+                codigos << codigo;
     }
     return codigos;
 }
@@ -636,22 +639,28 @@ bool GravaCaminhoBackup(const QString& arquivo) {
 
 ServicosBackup ServicosBackupDoPrograma() {
     ServicosBackup s;
-    s.liberaPadroes = [] { DestroiTabPadroes(); };
+    // The session rows the freed module held, taken again once it is back.
+    auto retidas = std::make_shared<SessoesRetidas>();
+    s.liberaPadroes = [retidas] {
+        if (TabPadroes)
+            *retidas = LeSessoesRetidas(TabPadroes->TbOprLog, TabPadroes->TbOprLog1);
+        // Without a row held by the login's cursor, the working operator's
+        // is the one to take (unless the switch's cursor held it).
+        if (retidas->login == 0 && CodigoOperador != retidas->troca)
+            retidas->login = CodigoOperador;
+        DestroiTabPadroes();
+    };
     s.criaPadroes = [] { return CriaTabPadroes(); };
     s.liberaEmpresa = [] { LiberaTabEmpresa(); };
     s.criaEmpresa = [] {
         PosicionaEmpresa();
         return CriaTabEmpresa();
     };
-    s.retomaSessoes = [] {
-        // The recreated module opened its tables afresh: the operator's
-        // session row is taken again, so other stations see him at work.
-        if (TabPadroes && CodigoOperador > 0) {
-            try {
-                TomaSessao(TabPadroes->TbOprLog, CodigoOperador);
-            } catch (const std::exception&) {
-            }
-        }
+    s.retomaSessoes = [retidas] {
+        // The recreated module opened its tables afresh: the rows are taken
+        // again, so other stations see the operators at work.
+        if (TabPadroes)
+            RetomaSessoes(*retidas, TabPadroes->TbOprLog, TabPadroes->TbOprLog1);
     };
     s.janelasAbertas = [] {
         const QList<TInfo>* registro = RegistroTabelas();

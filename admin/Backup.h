@@ -16,7 +16,8 @@ class Table;
 // operator may be at work in it (the session-row probe), a marker
 // "Trava.bkp" closes it to the other stations, and the data module that
 // holds its tables is freed. The unlock deletes the markers and creates the
-// data modules again, taking the operator's session row again.
+// data modules again, taking the session rows again (the login's
+// and a switched-in operator's).
 // The archive name's extension chooses the format: ".mbk" exactly is the
 // 7-Zip archive, anything else the old archive.
 

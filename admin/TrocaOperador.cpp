@@ -6,6 +6,8 @@
 #include "core/Sessao.h"
 #include "platform/db/Table.h"
 
+#include <utility>
+
 namespace {
 
 void diz(QString* mensagem, const QString& texto) {
@@ -19,11 +21,17 @@ void liberaTroca(db::Table& log) {
         log.cancel();
 }
 
+// The operator whose session row the cursor holds; 0 when it holds none.
+int operadorRetido(db::Table& log) {
+    if (!log.isOpen() || log.state() != db::State::Edit ||
+        log.field(QStringLiteral("sis_opr")).asString() != QLatin1StringView(CodigoAplicacao))
+        return 0;
+    return int(log.field(QStringLiteral("cod_opr")).asInteger());
+}
+
 // True when the login's cursor holds the operator's session row.
 bool sessaoDoLogin(db::Table& log, int codigo) {
-    return log.isOpen() && log.state() == db::State::Edit &&
-           log.field(QStringLiteral("cod_opr")).asInteger() == codigo &&
-           log.field(QStringLiteral("sis_opr")).asString() == QLatin1StringView(CodigoAplicacao);
+    return codigo != 0 && operadorRetido(log) == codigo;
 }
 
 // True when the switch's cursor already holds the operator's session row.
@@ -113,6 +121,22 @@ ResultadoTroca TrocaOperador(const TabelasTroca& t, const QString& nome, const Q
     if (!mesmaEmpresa)
         LoteAtual.clear();
     return ResultadoTroca::Trocado;
+}
+
+SessoesRetidas LeSessoesRetidas(db::Table& tbOprLogLogin, db::Table& tbOprLogTroca) {
+    return {operadorRetido(tbOprLogLogin), operadorRetido(tbOprLogTroca)};
+}
+
+void RetomaSessoes(const SessoesRetidas& sessoes, db::Table& tbOprLogLogin, db::Table& tbOprLogTroca) {
+    const std::pair<int, db::Table*> linhas[] = {{sessoes.login, &tbOprLogLogin}, {sessoes.troca, &tbOprLogTroca}};
+    for (const auto& [codigo, log] : linhas) {
+        if (codigo <= 0)
+            continue;
+        try {
+            TomaSessao(*log, codigo);
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 QString TextoPeriodoDaTroca(const QString& lanOpr) {

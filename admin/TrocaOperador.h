@@ -48,6 +48,18 @@ ResultadoTroca TrocaDisponivel(const TabelasTroca& t, QString* mensagem = nullpt
 ResultadoTroca TrocaOperador(const TabelasTroca& t, const QString& nome, const QString& senhaDigitada,
                              QString* mensagem = nullptr);
 
+// The operators whose session rows this program holds: the login's row on
+// its cursor, the switched-in operator's on the switch's (0: none held).
+// Read before the system data module is freed; RetomaSessoes takes both rows
+// again on the recreated module's cursors, so that other stations go on
+// seeing both operators at work. A row it cannot take is passed over.
+struct SessoesRetidas {
+    int login = 0;
+    int troca = 0;
+};
+SessoesRetidas LeSessoesRetidas(db::Table& tbOprLogLogin, db::Table& tbOprLogTroca);
+void RetomaSessoes(const SessoesRetidas& sessoes, db::Table& tbOprLogLogin, db::Table& tbOprLogTroca);
+
 // Status panel 3 after a switch: the working period as "MM/YY", or the year
 // alone when the operator's period is a whole year (`lan_opr` "S") or has no
 // month.

@@ -331,6 +331,25 @@ TEST_F(BackupServico, ProbeRefusesItemsAnotherStationWorksIn) {
     EXPECT_TRUE(trava.Trava(0));
 }
 
+TEST_F(BackupServico, BackupTakesTheLoginAndTheSwitchedOperatorsSessionsAgain) {
+    // MARIA switched in on the switch's own cursor: the working operator is
+    // hers, while the login's row stays ZUVARU's.
+    cadastraOperador(2, "MARIA", 1);
+    ASSERT_EQ(TomaSessao(TabPadroes->TbOprLog1, 2), ResultadoSessao::Tomada);
+    DefineOperador(2, "MARIA", {}, 0);
+
+    ASSERT_TRUE(GeraBackup(pedido(pasta.file("Copia.mbk"), {0}), ServicosBackupDoPrograma()))
+        << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(mensagens.lastText(), "Backup concluído com sucesso!");
+
+    // Another station is refused both operators' sessions.
+    for (const char* operador : {"1", "2"}) {
+        SCOPED_TRACE(operador);
+        testsupport::StationProcess estacao("sessao_station", {"sessao", DiretorioRaiz, operador});
+        EXPECT_EQ(estacao.readLine(), "ja logado");
+    }
+}
+
 TEST_F(BackupServico, StaleMarkerIsClearedOnlyByLevelZeroAfterAConfirmation) {
     pasta.write("Tabelas/001/Trava.bkp", "JOSE\n01/02/2026 10:00:00\nestacao\n");
     DefineOperador(1, "ZUVARU", {}, 1);
