@@ -6,6 +6,7 @@
 #include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
+#include "core/Procura.h"
 #include "core/SelecaoEmpresa.h"
 #include "core/TabPadroes.h"
 #include "core/Validadores.h"
@@ -1568,20 +1569,33 @@ bool TForEmp::procuraEmpresa(QLineEdit* campo, bool matriz) {
     return true;
 }
 
-void TForEmp::procuraContabilista() {
+// The accountant typed by code or by the whole name; anything else opens the
+// record picker (only on Enter: leaving the field takes what is found whole).
+bool TForEmp::procuraContabilista(bool seletor) {
     const QString texto = Ed_Contabilista->text().trimmed();
     CodigoContabilista = 0;
-    if (texto.isEmpty() || !TabPadroes || !TabPadroes->TbCTD.isOpen())
-        return;
+    if (texto.isEmpty() || !TabPadroes || !TabPadroes->TbCTD.isOpen() || TabPadroes->TbCTD.isEmpty())
+        return false;
     db::Table& ctd = TabPadroes->TbCTD;
     bool ehNumero = false;
     const int codigo = texto.toInt(&ehNumero);
-    const bool achou = ehNumero ? ctd.locate(QStringLiteral("cod_ctd"), {codigo})
-                                : ctd.locate(QStringLiteral("nom_ctd"), {texto}, db::LocateCaseInsensitive);
+    bool achou = ehNumero ? ctd.locate(QStringLiteral("cod_ctd"), {codigo})
+                          : ctd.locate(QStringLiteral("nom_ctd"), {texto}, db::LocateCaseInsensitive);
+    if (!achou && seletor) {
+        ctd.setIndexFieldNames(QStringLiteral("cod_ctd"));
+        ctd.first();
+        QStringList chaves;
+        SelecionaRegistros(QStringLiteral("Pesquisa de Contadores"), ctd,
+                           {QStringLiteral("cod_ctd"), QStringLiteral("nom_ctd")},
+                           {QStringLiteral("Código"), QStringLiteral("Nome")}, false, chaves,
+                           QStringLiteral("cod_ctd"));
+        achou = !chaves.isEmpty() && ctd.locate(QStringLiteral("cod_ctd"), {chaves.first().toInt()});
+    }
     if (achou) {
         CodigoContabilista = int(ctd.field(QStringLiteral("cod_ctd")).asInteger());
         Ed_Contabilista->setText(ctd.field(QStringLiteral("nom_ctd")).asString());
     }
+    return achou;
 }
 
 QWidget* TForEmp::paginaDe(QWidget* campo) const {
@@ -1684,7 +1698,7 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         return true;
     }
     if (campo == Ed_Contabilista) {
-        procuraContabilista();
+        procuraContabilista(true);
         avanca(campo);
         return true;
     }

@@ -111,7 +111,7 @@ private:
     QString lfcDaFicha() const;
     QString tipDaFicha() const;
     bool procuraEmpresa(QLineEdit* campo, bool matriz);
-    void procuraContabilista();
+    bool procuraContabilista(bool seletor = false);
     void adicionaLogotipo();
     bool regimeMudou() const;
 

@@ -7,7 +7,9 @@
 #include "JanelaCadastro.h"
 #include "companies/ui/Cadastros.h"
 #include "core/Ligacoes.h"
+#include "core/Procura.h"
 #include "core/SelecaoEmpresa.h"
+#include "core/TabPadroes.h"
 #include "core/Validadores.h"
 #include "core/ui/UniPri.h"
 #include "platform/os/Paths.h"
@@ -535,4 +537,58 @@ TEST_F(UniEmpTest, TeclasEmTodasAsPaginas) {
                     paginas->currentWidget()->isAncestorOf(QApplication::focusWidget()))
             << c.de;
     }
+}
+
+// The accountant is found by code or whole name; anything else opens the
+// record picker, whose choice (or its cancelling) decides.
+TEST_F(UniEmpTest, ContabilistaPeloSeletor) {
+    abre();
+    db::Table& ctd = TabPadroes->TbCTD;
+    ASSERT_TRUE(ctd.isOpen());
+    for (const auto& [codigo, nome] : {std::pair{1, "ANA SILVA"}, std::pair{2, "BRUNO COSTA"}}) {
+        ASSERT_TRUE(ctd.append());
+        ctd.field("cod_ctd").setInteger(codigo);
+        ctd.field("nom_ctd").setString(nome);
+        ASSERT_TRUE(ctd.post());
+    }
+    QStringList titulos;
+    QString resposta;
+    InstalaSeletorRegistros([&](const QString& titulo, db::Dataset&, const QStringList& campos,
+                                const QStringList& colunas, bool varios, QStringList& chaves,
+                                const QString& chave) {
+        titulos << titulo;
+        EXPECT_EQ(campos, QStringList({"cod_ctd", "nom_ctd"}));
+        EXPECT_EQ(colunas, QStringList({"Código", "Nome"}));
+        EXPECT_FALSE(varios);
+        EXPECT_EQ(chave, "cod_ctd");
+        if (!resposta.isEmpty())
+            chaves << resposta;
+    });
+    QApplication::setActiveWindow(janela);
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    struct Caso {
+        const char* digitado;
+        const char* escolha; // the picker's answer ("" cancels)
+        bool seletor;        // whether the picker opened
+        int codigo;
+        const char* mostrado;
+    };
+    const Caso casos[] = {
+        {"1", "", false, 1, "ANA SILVA"},     {"bruno costa", "", false, 2, "BRUNO COSTA"},
+        {"BRU", "2", true, 2, "BRUNO COSTA"}, {"9", "1", true, 1, "ANA SILVA"},
+        {"XYZ", "", true, 0, "XYZ"},
+    };
+    for (const Caso& c : casos) {
+        titulos.clear();
+        resposta = c.escolha;
+        janela->Ed_Contabilista->setFocus();
+        janela->Ed_Contabilista->setText(c.digitado);
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(janela->Ed_Contabilista, &tecla);
+        EXPECT_EQ(titulos, c.seletor ? QStringList{"Pesquisa de Contadores"} : QStringList{}) << c.digitado;
+        EXPECT_EQ(janela->CodigoContabilista, c.codigo) << c.digitado;
+        EXPECT_EQ(janela->Ed_Contabilista->text(), c.mostrado) << c.digitado;
+    }
+    InstalaSeletorRegistros({});
 }
