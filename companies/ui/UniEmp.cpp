@@ -1713,10 +1713,30 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         return true;
     }
     if (campo == EdLisAtivDes) {
-        const QString digitado = EdLisAtivDes->text().section(u'-', 0, 0).trimmed();
-        if (!digitado.isEmpty())
-            if (const Atividade* a = ProcuraAtividade(atividades_, digitado, true))
-                EdLisAtivDes->setText(TextoAtividade(*a));
+        // A code typed whole, else the picker opened at the first code
+        // beginning with the text; nothing chosen leaves the field as it is.
+        const QString digitado = EdLisAtivDes->text().trimmed();
+        if (!digitado.isEmpty()) {
+            const Atividade* a = ProcuraAtividade(atividades_, digitado);
+            // The activity already shown, as "code-DESCRIPTION", stays.
+            if (!a)
+                if (const Atividade* mostrada = ProcuraAtividade(atividades_, digitado.section(u'-', 0, 0));
+                    mostrada && TextoAtividade(*mostrada) == digitado)
+                    a = mostrada;
+            if (!a) {
+                TabelaAtividades lista(atividades_);
+                lista.localiza(QStringLiteral("CODIGO"), digitado);
+                QStringList chaves;
+                SelecionaRegistros(QStringLiteral("Pesquisa de Lista de Atividades"), lista,
+                                   {QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO")},
+                                   {QStringLiteral("Código"), QStringLiteral("Descrição")}, false, chaves,
+                                   QStringLiteral("CODIGO"));
+                a = chaves.isEmpty() ? nullptr : ProcuraAtividade(atividades_, chaves.first());
+                if (!a)
+                    return true;
+            }
+            EdLisAtivDes->setText(TextoAtividade(*a));
+        }
         avanca(campo);
         return true;
     }

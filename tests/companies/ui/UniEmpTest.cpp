@@ -592,3 +592,62 @@ TEST_F(UniEmpTest, ContabilistaPeloSeletor) {
     }
     InstalaSeletorRegistros({});
 }
+
+// The activity: a code typed whole is taken at once; anything else opens the
+// picker at the first code beginning with it, and its choice decides.
+TEST_F(UniEmpTest, AtividadePeloSeletor) {
+    {
+        QFile f(pasta.file("TBATIV.TXT"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("0202|COMERCIO\r\n0101|INDUSTRIA\r\n0205|SERVICOS\r\n");
+    }
+    abre();
+    QStringList titulos;
+    QString resposta, posicao;
+    InstalaSeletorRegistros([&](const QString& titulo, db::Dataset& dados, const QStringList& campos,
+                                const QStringList& colunas, bool varios, QStringList& chaves,
+                                const QString& chave) {
+        titulos << titulo;
+        posicao = dados.isEmpty() ? QString() : dados.field("CODIGO").asString();
+        EXPECT_EQ(campos, QStringList({"CODIGO", "DESCRICAO"}));
+        EXPECT_EQ(colunas, QStringList({"Código", "Descrição"}));
+        EXPECT_FALSE(varios);
+        EXPECT_EQ(chave, "CODIGO");
+        if (!resposta.isEmpty())
+            chaves << resposta;
+    });
+    QApplication::setActiveWindow(janela);
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    struct Caso {
+        const char* digitado;
+        const char* escolha; // the picker's answer ("" cancels)
+        const char* aberto;  // the row the picker opened at (nullptr: not opened)
+        const char* mostrado;
+    };
+    const Caso casos[] = {
+        {"0101", "", nullptr, "0101-INDUSTRIA"},
+        {"0101-INDUSTRIA", "", nullptr, "0101-INDUSTRIA"},
+        {"02", "0205", "0202", "0205-SERVICOS"},
+        {"9", "", "0101", "9"},
+        {"", "", nullptr, ""},
+    };
+    QWidget* livros = janela->findChild<QWidget*>("LivrosFiscais");
+    for (const Caso& c : casos) {
+        titulos.clear();
+        posicao.clear();
+        resposta = c.escolha;
+        janela->findChild<ui::PageControl*>()->setCurrentWidget(livros);
+        janela->EdLisAtivDes->setFocus();
+        janela->EdLisAtivDes->setText(c.digitado);
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(janela->EdLisAtivDes, &tecla);
+        EXPECT_EQ(titulos, c.aberto ? QStringList{"Pesquisa de Lista de Atividades"} : QStringList{})
+            << c.digitado;
+        if (c.aberto) {
+            EXPECT_EQ(posicao, c.aberto) << c.digitado;
+        }
+        EXPECT_EQ(janela->EdLisAtivDes->text(), c.mostrado) << c.digitado;
+    }
+    InstalaSeletorRegistros({});
+}
