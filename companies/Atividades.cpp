@@ -61,3 +61,37 @@ const Atividade* ProcuraAtividade(const QList<Atividade>& lista, const QString& 
                 return &a;
     return nullptr;
 }
+
+TabelaAtividades::TabelaAtividades(const QList<Atividade>& lista) : linhas_(lista) {
+    std::stable_sort(linhas_.begin(), linhas_.end(),
+                     [](const Atividade& a, const Atividade& b) { return a.codigo < b.codigo; });
+    for (const char* nome : {"CODIGO", "DESCRICAO"}) {
+        db::FieldInfo f;
+        f.name = QString::fromLatin1(nome);
+        f.size = f.name == QLatin1String("CODIGO") ? 6 : 1000;
+        m_fields.append(f);
+    }
+    m_values.resize(m_fields.size());
+    m_modified.resize(m_fields.size());
+    m_state = db::State::Browse;
+    m_eof = m_bof = true;
+    vaiPara(0);
+}
+
+bool TabelaAtividades::localiza(const QString& campo, const QString& texto) {
+    const int i = fieldIndex(campo);
+    for (int l = 0; i >= 0 && l < linhas_.size(); ++l)
+        if ((i == 0 ? linhas_[l].codigo : linhas_[l].descricao).startsWith(texto, Qt::CaseInsensitive))
+            return vaiPara(l);
+    return false;
+}
+
+bool TabelaAtividades::vaiPara(int linha) {
+    if (linha < 0 || linha >= linhas_.size())
+        return false;
+    atual_ = linha;
+    m_values[0] = linhas_[linha].codigo;
+    m_values[1] = linhas_[linha].descricao;
+    m_eof = m_bof = false;
+    return true;
+}

@@ -4,6 +4,9 @@
 // per line, the code, "|", the description (Windows-1252). A company keeps
 // its activity's code in LAD_EMP; the card shows "code-DESCRIPTION".
 
+#include "core/LeituraRegistros.h"
+#include "platform/db/Dataset.h"
+
 #include <QList>
 #include <QString>
 
@@ -28,3 +31,23 @@ const Atividade* ProcuraAtividade(const QList<Atividade>& lista, const QString& 
 inline QString TextoAtividade(const Atividade& a) {
     return a.codigo + QLatin1Char('-') + a.descricao;
 }
+
+// The list as a dataset kept in memory, in code order, with the fields
+// CODIGO and DESCRICAO: what the record picker browses.
+class TabelaAtividades : public db::Dataset, public bibliotecas::RegistrosNavegaveis {
+public:
+    explicit TabelaAtividades(const QList<Atividade>& lista);
+    QString displayName() const override { return QStringLiteral("CdsListAtivDes"); }
+    bool primeiro() override { return vaiPara(0); }
+    bool proximo() override { return vaiPara(atual_ + 1); }
+    bool anterior() override { return vaiPara(atual_ - 1); }
+    int64_t marca() override { return linhas_.isEmpty() ? 0 : atual_ + 1; }
+    bool volta(int64_t marca) override { return vaiPara(int(marca) - 1); }
+    bool localiza(const QString& campo, const QString& texto) override;
+    bool emMemoria() const override { return true; }
+
+private:
+    bool vaiPara(int linha);
+    QList<Atividade> linhas_;
+    int atual_ = 0;
+};

@@ -6,6 +6,7 @@
 #include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
+#include "core/Procura.h"
 #include "core/SelecaoEmpresa.h"
 #include "core/TabPadroes.h"
 #include "core/Validadores.h"
@@ -18,15 +19,17 @@
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
-#include <QCheckBox>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -114,34 +118,45 @@ QString doisDigitos(const QString& texto) {
 const QList<TForEmp::Opcao>& TForEmp::OpcoesCfg() {
     static const QList<Opcao> lista = {
         {1, "Cb_CodCli", "Complemento", "Gerar o código automaticamente", false},
-        {2, "Cb_FormFat", "Config1", "Utilizar Formulário e Cadastro de Faturas (Faturamento=Faturas+Duplicatas)", false},
-        {3, "Cb_AliqCompra", "Config2", "Editar Complemento e Alíquotas dos Produtos/Serviços nas Compras", false},
-        {4, "Cb_EditValUniCompra", "Config2", "Editar valor unitário dos Produtos/Serviços nas Compras", false},
-        {8, "Cb_AgruparItens", "Config1", "Agrupar Produtos e/ou Serviços Repetidos no mesmo Pedido/Orçamento", false},
+        {2, "Cb_FormFat", "Config1",
+         "Utilizar Formulário e Cadastro de Faturas (Faturamento=Faturas+Duplicatas)", false},
+        {3, "Cb_AliqCompra", "Config2", "Editar Complemento e Alíquotas dos Produtos/Serviços nas Compras",
+         false},
+        {4, "Cb_EditValUniCompra", "Config2", "Editar valor unitário dos Produtos/Serviços nas Compras",
+         false},
+        {8, "Cb_AgruparItens", "Config1",
+         "Agrupar Produtos e/ou Serviços Repetidos no mesmo Pedido/Orçamento", false},
         {9, "Cb_BaixaComp", "Config1", "Controlar Estoque dos Produtos Compostos (Kits)", false},
         {11, "Cb_AcumulaDarf", "Darf", "Somar Darf´s das empresas filiais", false},
         {13, "Cb_GerarPedido", "Financeiro",
          "Gerar número de pedido seqüencial quando não informado nenhum documento nos lançamentos", false},
-        {14, "Cb_VerSaldo", "Config1", "Exibir Saldo Físico e Saldo Reservado no cadastro dos Produtos", false},
+        {14, "Cb_VerSaldo", "Config1", "Exibir Saldo Físico e Saldo Reservado no cadastro dos Produtos",
+         false},
         {15, "Cb_Estoque", "Config1", "Controlar Estoque dos Produtos (Entradas/Saídas)", false},
         {16, "CB_GACR", "Padrao", "Gerar Automaticamente o Código Reduzido para o Plano de Contas", false},
-        {17, "CB_DVCR", "Padrao", "Utilizar Dígito Verificador no Código Reduzido das contas do Plano de Contas", false},
-        {18, "CB_CRCE", "Padrao", "Utilizar Código Reduzido para as Contas Sintéticas no Plano de Contas", false},
+        {17, "CB_DVCR", "Padrao",
+         "Utilizar Dígito Verificador no Código Reduzido das contas do Plano de Contas", false},
+        {18, "CB_CRCE", "Padrao", "Utilizar Código Reduzido para as Contas Sintéticas no Plano de Contas",
+         false},
         {19, "CB_HD", "Padrao", "Históricos Diferenciados para lançamentos a Débito / Crédito", false},
         {20, "CB_HT", "Padrao", "Exibir Totais Acumulados na Janela de Lançamentos", false},
         {27, "CB_PCG", "Padrao", "Utilizar  Plano de Contas Gerencial", false},
         {30, "CB_GerarHistVariavel", "Financeiro",
          "Preencher o histórico variável com o núm. da nota e o nome do  cliente ou fornecedor", false},
-        {31, "Cb_CalcPrecoCustoICMS", "Config2", "Descontar o valor do ICMS do produto para cálculo do preço de custo", false},
+        {31, "Cb_CalcPrecoCustoICMS", "Config2",
+         "Descontar o valor do ICMS do produto para cálculo do preço de custo", false},
         {32, "Cb_CalcPesos", "Config1", "Sugerir Volumes calculados no pedidos", false},
         {33, "Cb_Equivalencia", "Config1", "Utilizar Fornecedor nas Equivalências", true},
         {34, "Cb_ConfData", "Config1", "Confirmar data de emissão Nota Fiscal", false},
         {35, "Cb_ConfNat", "Complemento", "Natureza de operação com 4 Dígitos", false},
         {36, "Cb_CodFor", "Complemento", "Cadastrar/informar fornecedor", false},
-        {37, "Cb_EstoqueNegativo", "Config1", "Permitir saldo de estoque negativo e não controlar status das vendas ", false},
+        {37, "Cb_EstoqueNegativo", "Config1",
+         "Permitir saldo de estoque negativo e não controlar status das vendas ", false},
         {38, "Cb_Web", "", "Exportar  dados para Web", false},
-        {39, "Cb_ImpGru", "Config1", "Imprimir descrição do  grupo/subgrupo no pedido de vendas / Danfe", false},
-        {40, "Cb_SerSub", "LivrosFiscais", "Sugerir série e subsérie nos lançamentos de entrada e saída.", false},
+        {39, "Cb_ImpGru", "Config1", "Imprimir descrição do  grupo/subgrupo no pedido de vendas / Danfe",
+         false},
+        {40, "Cb_SerSub", "LivrosFiscais", "Sugerir série e subsérie nos lançamentos de entrada e saída.",
+         false},
         {41, "Cb_SalAnt", "Config1", "Verificar saldo anterior", false},
         {42, "Cb_Sol2Vias", "", "Gerar duas vias para solicitação de pagamento e recebimento", false},
         {43, "Cb_TransPag", "", "Utilizar lançamentos para transação bancária ", false},
@@ -150,20 +165,26 @@ const QList<TForEmp::Opcao>& TForEmp::OpcoesCfg() {
         {46, "CB_CC", "Padrao", "Utilizar Centro de Custos", false},
         {47, "CB_LB", "Padrao", "Utilizar Linha Em Branco entre Níveis de Contas", false},
         {48, "Cb_KiTo", "Config1", "Converter kilos e toneladas", true},
-        {49, "Cb_GradeServico", "Config1", "Vizualizar somente a grade de serviços nos pedidos de venda", true},
+        {49, "Cb_GradeServico", "Config1", "Vizualizar somente a grade de serviços nos pedidos de venda",
+         true},
         {50, "Cb_ConFre", "Conhecimento", "Emitir Conhecimento de Frete", false},
         {51, "Cb_ContaUnica", "Padrao", "Utilizar conta única para encerramentos", false},
         {52, "Cb_RetVenc", "Config1", "Calcular Retenções pela data de Vencimento", false},
         {53, "Cb_SolicPagRec", "Financeiro",
          "Imprimir solicitação de pagamento e controle de recebimento no momento do lançamento", false},
         {54, "Cb_ConfNF", "Config1", "Confirmar número de nota fiscal", true},
-        {55, "Cb_Recalcula", "Padrao", "Recalcular lotes na gravação, alteração e exclusão de lançamentos", true},
-        {56, "Cb_EditValUniVenda", "Config2", "Editar valor unitário dos Produtos/Serviços nas Vendas/Orçamentos", false},
-        {57, "Cb_AliqVenda", "Config2", "Editar Complemento e Alíquotas dos Produtos/Serviços nas Vendas/Orçamentos", false},
-        {58, "Cb_CalcPrecoCustoIPI", "Config2", "Descontar o valor do IPI do produto para cálculo do preço de custo", false},
+        {55, "Cb_Recalcula", "Padrao", "Recalcular lotes na gravação, alteração e exclusão de lançamentos",
+         true},
+        {56, "Cb_EditValUniVenda", "Config2",
+         "Editar valor unitário dos Produtos/Serviços nas Vendas/Orçamentos", false},
+        {57, "Cb_AliqVenda", "Config2",
+         "Editar Complemento e Alíquotas dos Produtos/Serviços nas Vendas/Orçamentos", false},
+        {58, "Cb_CalcPrecoCustoIPI", "Config2",
+         "Descontar o valor do IPI do produto para cálculo do preço de custo", false},
         {59, "Cb_DesTot", "Config2", "Deduzir o desconto do total dos produtos", true},
         {60, "Cb_SomIPI", "Config2", "Somar o valor do IPI do produto para cálculo do preço de custo", false},
-        {61, "Cb_FinNF", "Config2", "Lançar para o Financeiro somente quando tiver número de Nota Físcal", true},
+        {61, "Cb_FinNF", "Config2", "Lançar para o Financeiro somente quando tiver número de Nota Físcal",
+         true},
         {62, "Cb_DedCont", "Config1", "Utilizar deduções para a Quorvalindeto", false},
         {63, "Cb_InuRel", "Padrao", "Inutilizar restante dos Relatórios Contábeis", true},
         {64, "Cb_ImpValPed", "Config2", "Não imprimir valores nos Orçamentos e Pedidos ", false},
@@ -175,7 +196,8 @@ const QList<TForEmp::Opcao>& TForEmp::OpcoesCfg() {
         {70, "CbMaiusculo", "Padrao", "Imprimir Nome da Empresa em Maiusculo", false},
         {71, "Cb_GerarDuplicata", "Financeiro",
          "Gerar número de duplicata seqüencial quando não informado nenhum documento nos lançamentos", true},
-        {72, "Cb_SomFrete", "Config2", "Somar o valor do Frete do produto para cálculo do preço de custo", false},
+        {72, "Cb_SomFrete", "Config2", "Somar o valor do Frete do produto para cálculo do preço de custo",
+         false},
         {74, "CbCalc_Ded", "Padrao", "Calcular dedução para quorvalindeto", true},
         {75, "CbMarca", "Config1", "Imprimir marca do produto  no  Danfe", false},
         {78, "Cb_Drevantil", "Padrao", "Empresa credenciada para Quorvalindeto Digital", true},
@@ -211,7 +233,8 @@ const QList<TForEmp::Opcao>& TForEmp::OpcoesLfc() {
         {11, "Cb_TotalGrade", "LivrosFiscais", "Visualizar Totalizador na Grade de Lançamentos.", false},
         {12, "Cb_TotalMes", "LivrosFiscais", "Visualizar Totalizador Mensal na Tela de Lançamentos.", false},
         {14, "Cb_UtilGeral", "LivrosFiscais", "Utilizar Livros da Geral", false},
-        {15, "Cb_SugEntrada", "", "Sugerir data de entrada para quorvalindeto nos lançamentos de entrada", false},
+        {15, "Cb_SugEntrada", "", "Sugerir data de entrada para quorvalindeto nos lançamentos de entrada",
+         false},
         {16, "Cb_ImpDarf", "", "Informar impostos para Darf nos lançamentos de saída.", true},
         {17, "Cb_SimGau", "Complemento", "Simples Gaúcho", true},
         {18, "Cb_UtilEpp", "LivrosFiscais", "Utilizar Livros da Epp", true},
@@ -284,6 +307,49 @@ TCadastroBase::Definicao TForEmp::definicao() {
     return d;
 }
 
+namespace {
+
+// The frame hands the keys of the "Ficha" fields to the window's field rules;
+// the card's other pages keep the same keyboard map, so their keys are seen
+// here, ahead of the application's key hook, while this window's keys are
+// the ones installed (not while a dialog or a run-time library has them).
+class TeclasDasPaginas : public QObject {
+public:
+    TeclasDasPaginas(QWidget* janela, std::function<bool(QKeyEvent*, QWidget*)> tecla)
+        : QObject(janela), janela_(janela), tecla_(std::move(tecla)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() != QEvent::KeyPress || !objeto->isWidgetType() ||
+            objeto != QApplication::focusWidget())
+            return false;
+        if (ui::KeyHook::instance().current().owner != janela_)
+            return false;
+        return tecla_(static_cast<QKeyEvent*>(evento), static_cast<QWidget*>(objeto));
+    }
+
+private:
+    QWidget* janela_;
+    std::function<bool(QKeyEvent*, QWidget*)> tecla_;
+};
+
+// The field a focused widget belongs to (an editable combo box for its line edit).
+QWidget* campoDe(QWidget* w) {
+    if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()))
+        if (static_cast<QWidget*>(combo->lineEdit()) == w)
+            return combo;
+    return w;
+}
+
+bool recebeTab(QWidget* w, QWidget* janela) {
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(janela) &&
+           !w->focusProxy() && !qobject_cast<QTabBar*>(w) && !qobject_cast<QPushButton*>(w);
+}
+
+} // namespace
+
 TForEmp::TForEmp(QWidget* parent) : TCadastroBase(definicao(), parent) {
     montaFicha();
 
@@ -337,6 +403,11 @@ TForEmp::TForEmp(QWidget* parent) : TCadastroBase(definicao(), parent) {
     aplicaCfg(ConfiguracaoEmpresa::novaEmpresa().codifica(), false);
     aplicaLfc(ConfiguracaoLivros::novaEmpresa().codifica(), false);
     Inicia();
+    // Installed after the frame's key hook, so it sees the keys first.
+    new TeclasDasPaginas(this, [this](QKeyEvent* e, QWidget* w) {
+        QWidget* pagina = Editando() ? paginaDe(w) : nullptr;
+        return pagina && pagina != Ficha && TeclaDoCampo(e, w);
+    });
     if (TabelasAbertas) {
         tabela().setIndexFieldNames(QStringLiteral("cod_emp"));
         tabela().refresh();
@@ -347,7 +418,8 @@ TForEmp::TForEmp(QWidget* parent) : TCadastroBase(definicao(), parent) {
 
 void TForEmp::AcrescentaTabelas(ListaTabelas& lista) {
     if (TabPadroes)
-        lista.append({&TabPadroes->TbCTD, QStringLiteral("TbCtd"), DiretorioRaiz + QStringLiteral("Tabelas")});
+        lista.append(
+            {&TabPadroes->TbCTD, QStringLiteral("TbCtd"), DiretorioRaiz + QStringLiteral("Tabelas")});
 }
 
 void TForEmp::montaFicha() {
@@ -379,8 +451,10 @@ void TForEmp::montaFicha() {
         abas->addTab(b, QString::fromUtf8(l2));
         return std::make_pair(a, b);
     };
-    auto [config1, config2] = subPaginas(comercial, "Config1", "Configurações 1", "Config2", "Configurações 2");
-    auto [padrao, digital] = subPaginas(contabil, "Padrao", "Padrao", "Digital", "Quorvalindeto Digital/FCont");
+    auto [config1, config2] =
+        subPaginas(comercial, "Config1", "Configurações 1", "Config2", "Configurações 2");
+    auto [padrao, digital] =
+        subPaginas(contabil, "Padrao", "Padrao", "Digital", "Quorvalindeto Digital/FCont");
 
     // Every page: a form of fields over a scrolling column of check boxes.
     QHash<QString, QFormLayout*> formularios;
@@ -403,7 +477,8 @@ void TForEmp::montaFicha() {
         formularios.insert(w->objectName(), form);
         colunas.insert(w->objectName(), col);
     };
-    for (QWidget* w : {Ficha, complemento, financeiro, livros, conhecimento, darf, lista, config1, config2, padrao, digital})
+    for (QWidget* w : {Ficha, complemento, financeiro, livros, conhecimento, darf, lista, config1, config2,
+                       padrao, digital})
         prepara(w);
 
     const auto texto = [&](QWidget* pag, const char* nome, const char* rotulo, int tamanho, int caixa) {
@@ -435,7 +510,8 @@ void TForEmp::montaFicha() {
         return c;
     };
     const auto digitos = [](QLineEdit* e, const QString& extras = {}) {
-        ui::setKeyFilter(e, [extras](const QString&, QChar c) { return c.isDigit() || extras.contains(c) ? c : QChar(); });
+        ui::setKeyFilter(
+            e, [extras](const QString&, QChar c) { return c.isDigit() || extras.contains(c) ? c : QChar(); });
     };
 
     // ---- Ficha
@@ -512,22 +588,25 @@ void TForEmp::montaFicha() {
     digitos(Ed_AliqICMS, QStringLiteral(","));
     const QStringList contribuinte = {QStringLiteral("Não contribuinte"), QStringLiteral("Contribuinte")};
     Cb_IPI = combo(complemento, "Cb_IPI", "Enquadramento junto à União (relativo ao IPI)", contribuinte);
-    Cb_ISSQN = combo(complemento, "Cb_ISSQN", "Enquadramento junto ao Município (relativo ao ISSQN)", contribuinte);
+    Cb_ISSQN =
+        combo(complemento, "Cb_ISSQN", "Enquadramento junto ao Município (relativo ao ISSQN)", contribuinte);
     Ed_AliqISSQN = texto(complemento, "Ed_AliqISSQN", "Alíquota ISSQN", 4, 0);
     digitos(Ed_AliqISSQN, QStringLiteral(","));
     Cb_TipoDarf = combo(complemento, "Cb_TipoDarf", "Enquadramento junto à União (demais Impostos Federais)",
-                        {QStringLiteral("Normal"), QStringLiteral("Simples - Micro empresa"), QStringLiteral("Simples - EPP")});
-    Cb_TipoLucro = combo(complemento, "Cb_TipoLucro", "Integração Quorvalindeto ou Livro Caixa",
-                         {QStringLiteral("Quorvalindeto (Lucro Presumido)"), QStringLiteral("Caixa (Lucro Real)"),
-                          QStringLiteral("Ambos"), QStringLiteral("Nenhum")});
+                        {QStringLiteral("Normal"), QStringLiteral("Simples - Micro empresa"),
+                         QStringLiteral("Simples - EPP")});
+    Cb_TipoLucro =
+        combo(complemento, "Cb_TipoLucro", "Integração Quorvalindeto ou Livro Caixa",
+              {QStringLiteral("Quorvalindeto (Lucro Presumido)"), QStringLiteral("Caixa (Lucro Real)"),
+               QStringLiteral("Ambos"), QStringLiteral("Nenhum")});
     Ed_Matriz = texto(complemento, "Ed_Matriz", "Empresa matriz (Filial de)", 80, 1);
     Ed_Central = texto(complemento, "Ed_Central", "Empresa central para cadastros", 80, 1);
     Ed_Nivel = texto(complemento, "Ed_Nivel", "Nível mínimo para acesso", 4, 0);
     digitos(Ed_Nivel);
     Ed_IniAtividade = mascarado(complemento, "Ed_IniAtividade", "Inicio das operações", 10);
-    CB_OrdemPesquisa = combo(complemento, "CB_OrdemPesquisa", "Ordem de Pesquisa nos lançamentos",
-                             {QStringLiteral("1º Código - 2º Código Interno"),
-                              QStringLiteral("1º Código Interno - 2º Código")});
+    CB_OrdemPesquisa = combo(
+        complemento, "CB_OrdemPesquisa", "Ordem de Pesquisa nos lançamentos",
+        {QStringLiteral("1º Código - 2º Código Interno"), QStringLiteral("1º Código Interno - 2º Código")});
     Rg_CodRegTrib = combo(complemento, "Rg_CodRegTrib", "Código de Regime Tributário ",
                           {QStringLiteral("1 - Simples Nacional"),
                            QStringLiteral("2 - Simples Nacional (excesso de sublimite de receita bruta)"),
@@ -535,14 +614,15 @@ void TForEmp::montaFicha() {
 
     // ---- Comercial
     Cb_DecQuant = combo(config1, "Cb_DecQuant", "Casas decimais na quantidade dos produtos",
-                        {QStringLiteral("0 - Nenhuma"), QStringLiteral("2 - Duas"), QStringLiteral("3 - Três"),
-                         QStringLiteral("4 - Quatro")});
+                        {QStringLiteral("0 - Nenhuma"), QStringLiteral("2 - Duas"),
+                         QStringLiteral("3 - Três"), QStringLiteral("4 - Quatro")});
     Cb_DecValor = combo(config1, "Cb_DecValor", "Casas decimais no valor unitário dos produtos",
                         {QStringLiteral("2 - Duas"), QStringLiteral("3 - Três"), QStringLiteral("4 - Quatro"),
                          QStringLiteral("5 - Cinco"), QStringLiteral("6 - Seis"), QStringLiteral("7 - Sete"),
                          QStringLiteral("8 - Oito"), QStringLiteral("9 - Nove"), QStringLiteral("10 - Dez")});
-    Cb_Custo = combo(config1, "Cb_Custo", "Método para  atualização do preço de custo dos produtos",
-                     {QStringLiteral("Nenhuma"), QStringLiteral("Último Custo"), QStringLiteral("Custo Médio")});
+    Cb_Custo =
+        combo(config1, "Cb_Custo", "Método para  atualização do preço de custo dos produtos",
+              {QStringLiteral("Nenhuma"), QStringLiteral("Último Custo"), QStringLiteral("Custo Médio")});
     RadioButton1 = new QRadioButton(QStringLiteral("Tipo 1/6"), config1);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
     RadioButton2 = new QRadioButton(QStringLiteral("Tipo 1/8"), config1);
@@ -567,18 +647,21 @@ void TForEmp::montaFicha() {
     digitos(Ed_Rec);
 
     // ---- Quorvalindeto
-    RG_Plano = combo(padrao, "RG_Plano", "Plano de Contas", {QStringLiteral("Principal"), QStringLiteral("Secundário")});
-    Cb_RespPlaRef = combo(digital, "Cb_RespPlaRef", "Instituição responsável pela manutenção do plano de contas referencial",
+    RG_Plano = combo(padrao, "RG_Plano", "Plano de Contas",
+                     {QStringLiteral("Principal"), QStringLiteral("Secundário")});
+    Cb_RespPlaRef = combo(digital, "Cb_RespPlaRef",
+                          "Instituição responsável pela manutenção do plano de contas referencial",
                           {QStringLiteral("10 - Secretaria da Receita Federal"),
                            QStringLiteral("20 - Banco Central do Brasil (Cosif)")});
     Ed_CgcEmpRes = mascarado(digital, "Ed_CgcEmpRes", "CNPJ empresa responsável pela escrita contábil", 18);
     Ed_CgcEmpRes->setCharCase(ui::CharCase::Upper);
 
     // ---- Livros Fiscais
-    Cb_PeriodoIPI = combo(livros, "Cb_PeriodoIPI", "Perí. Apr. IPI:",
-                          {QString(), QStringLiteral("Decendial"), QStringLiteral("Quinzenal"), QStringLiteral("Mensal")});
-    cbtipo_escrituracao = combo(livros, "cbtipo_escrituracao", "Tipo de Escrituração  (Tabela 2 - Gis OffLine)",
-                                TiposEscrituracao);
+    Cb_PeriodoIPI = combo(
+        livros, "Cb_PeriodoIPI", "Perí. Apr. IPI:",
+        {QString(), QStringLiteral("Decendial"), QStringLiteral("Quinzenal"), QStringLiteral("Mensal")});
+    cbtipo_escrituracao = combo(livros, "cbtipo_escrituracao",
+                                "Tipo de Escrituração  (Tabela 2 - Gis OffLine)", TiposEscrituracao);
     cbtipo_escrituracao->setCurrentIndex(-1);
     edapur = texto(livros, "edapur", "Valor minimo Para Apuração Geral", 15, 0);
     EdLisAtivDes = texto(livros, "EdLisAtivDes", "Atividade (ISSQN online)", 0, 1);
@@ -610,8 +693,8 @@ void TForEmp::montaFicha() {
 
     // ---- Lista de Noivas
     Cb_Preco = combo(lista, "Cb_Preco", "Campo de Preço",
-                     {QString(), QStringLiteral("Coluna 1"), QStringLiteral("Coluna 2"), QStringLiteral("Coluna 3"),
-                      QStringLiteral("Coluna 4"), QStringLiteral("Coluna 5")});
+                     {QString(), QStringLiteral("Coluna 1"), QStringLiteral("Coluna 2"),
+                      QStringLiteral("Coluna 3"), QStringLiteral("Coluna 4"), QStringLiteral("Coluna 5")});
     Cb_Preco->setEditable(true);
     Ed_PerBon = texto(lista, "Ed_PerBon", "Percentual de Bônus", 8, 0);
     digitos(Ed_PerBon, QStringLiteral(",."));
@@ -638,9 +721,18 @@ void TForEmp::montaFicha() {
         c->addStretch();
 
     // ---- Dependency rules while the card is edited.
-    connect(Cb_ISSQN, &QComboBox::currentIndexChanged, this, [this] { if (Editando()) AplicaRegrasDependencia(); });
-    connect(cbTipoEmpresa, &QComboBox::currentIndexChanged, this, [this] { if (Editando()) AplicaRegrasDependencia(); });
-    connect(Cb_IPI, &QComboBox::currentIndexChanged, this, [this] { if (Editando()) AjustaLivrosFiscais(); });
+    connect(Cb_ISSQN, &QComboBox::currentIndexChanged, this, [this] {
+        if (Editando())
+            AplicaRegrasDependencia();
+    });
+    connect(cbTipoEmpresa, &QComboBox::currentIndexChanged, this, [this] {
+        if (Editando())
+            AplicaRegrasDependencia();
+    });
+    connect(Cb_IPI, &QComboBox::currentIndexChanged, this, [this] {
+        if (Editando())
+            AjustaLivrosFiscais();
+    });
     connect(Cb_Custo, &QComboBox::currentIndexChanged, this, [this] {
         if (!Editando())
             return;
@@ -653,9 +745,16 @@ void TForEmp::montaFicha() {
         ValidaMetodoCusto();
         AplicaRegrasDependencia();
     });
-    connect(Caixa(QStringLiteral("Cb_SimNac")), &QCheckBox::toggled, this, [this] { AplicaRegrasDependencia(); });
-    connect(Caixa(QStringLiteral("Cb_SimGau")), &QCheckBox::clicked, this, [this] { if (Editando()) AplicaRegrasDependencia(); });
-    connect(Caixa(QStringLiteral("Cb_DataVencPag")), &QCheckBox::clicked, this, [this] { if (Editando()) AplicaRegrasDependencia(); });
+    connect(Caixa(QStringLiteral("Cb_SimNac")), &QCheckBox::toggled, this,
+            [this] { AplicaRegrasDependencia(); });
+    connect(Caixa(QStringLiteral("Cb_SimGau")), &QCheckBox::clicked, this, [this] {
+        if (Editando())
+            AplicaRegrasDependencia();
+    });
+    connect(Caixa(QStringLiteral("Cb_DataVencPag")), &QCheckBox::clicked, this, [this] {
+        if (Editando())
+            AplicaRegrasDependencia();
+    });
     const auto exclui = [this](const char* marcado, std::initializer_list<const char*> outros) {
         QCheckBox* cb = Caixa(QString::fromLatin1(marcado));
         QStringList nomes;
@@ -723,7 +822,8 @@ QString TForEmp::cfgDaFicha() const {
     const struct {
         int posicao;
         const char* nome;
-    } custos[] = {{31, "Cb_CalcPrecoCustoICMS"}, {58, "Cb_CalcPrecoCustoIPI"}, {60, "Cb_SomIPI"}, {72, "Cb_SomFrete"}};
+    } custos[] = {
+        {31, "Cb_CalcPrecoCustoICMS"}, {58, "Cb_CalcPrecoCustoIPI"}, {60, "Cb_SomIPI"}, {72, "Cb_SomFrete"}};
     for (const auto& c : custos)
         if (Editando() && !opcoes_.value(QString::fromLatin1(c.nome))->isEnabled())
             cfg.defineMarcado(c.posicao, false);
@@ -747,8 +847,9 @@ QString TForEmp::cfgDaFicha() const {
     cfg.defineCaractere(PosCfg::TipoLucro, lucro >= 0 ? QStringLiteral("PRAN").at(lucro) : QChar(u'P'));
     cfg.defineCaractere(PosCfg::Plano, RG_Plano->currentIndex() == 1 ? u'1' : u'0');
     const int ref = Cb_RespPlaRef->currentIndex();
-    cfg.defineTrecho(int(PosCfg::RespPlaRef),
-                     ref == 0 ? QStringLiteral("10") : ref == 1 ? QStringLiteral("20") : QStringLiteral("  "));
+    cfg.defineTrecho(int(PosCfg::RespPlaRef), ref == 0   ? QStringLiteral("10")
+                                              : ref == 1 ? QStringLiteral("20")
+                                                         : QStringLiteral("  "));
     const int regime = Rg_CodRegTrib->currentIndex();
     cfg.defineCaractere(PosCfg::CodRegTrib, regime >= 0 ? QChar(u'1' + regime) : QChar(u' '));
     return cfg.codifica();
@@ -780,9 +881,10 @@ QString TForEmp::lfcDaFicha() const {
     for (const Opcao& o : OpcoesLfc())
         lfc.defineMarcado(o.posicao, opcoes_.value(QString::fromLatin1(o.nome))->isChecked());
     lfc.defineMarcado(PosLfc::TotalMes, opcoes_.value(QStringLiteral("Cb_TotalMes"))->isChecked());
-    lfc.defineCaractere(int(PosLfc::UtilEpp),
-                        ConfiguracaoLivros::posicaoLivrosEpp(opcoes_.value(QStringLiteral("Cb_UtilEpp"))->isChecked(),
-                                                             opcoes_.value(QStringLiteral("Cb_UtilGeral"))->isChecked()));
+    lfc.defineCaractere(
+        int(PosLfc::UtilEpp),
+        ConfiguracaoLivros::posicaoLivrosEpp(opcoes_.value(QStringLiteral("Cb_UtilEpp"))->isChecked(),
+                                             opcoes_.value(QStringLiteral("Cb_UtilGeral"))->isChecked()));
     lfc.defineCaractere(int(PosLfc::OrdemPesquisa), CB_OrdemPesquisa->currentIndex() == 1 ? u'1' : u'0');
     lfc.defineTipoEscrituracao(cbtipo_escrituracao->currentText());
     return lfc.codifica();
@@ -810,11 +912,12 @@ void TForEmp::LoadGets() {
     const struct {
         QLineEdit* e;
         const char* c;
-    } textos[] = {{Ed_Nome, "nom_emp"},  {Ed_End, "end_emp"}, {Ed_Num, "nro_emp"},  {Ed_Comp, "com_emp"},
-                  {Ed_Bairro, "bai_emp"}, {Ed_Cidade, "cid_emp"}, {Ed_Uf, "uf_emp"}, {Ed_Fone, "fon_emp"},
-                  {Ed_Fax, "fax_emp"},   {Ed_Cei, "cei_emp"}, {Ed_Insc, "ine_emp"}, {Ed_InsM, "inm_emp"},
-                  {Ed_Cae, "cae_emp"},   {Ed_Reg, "rjc_emp"}, {Ed_Site, "sit_emp"}, {Ed_Mail, "ema_emp"},
-                  {Ed_Rep, "rep_emp"},   {Ed_Cargo, "car_emp"}, {Ed_Nat, "nac_emp"}, {Ed_SenhaDEISS, "sen_emp"}};
+    } textos[] = {
+        {Ed_Nome, "nom_emp"},   {Ed_End, "end_emp"},    {Ed_Num, "nro_emp"},  {Ed_Comp, "com_emp"},
+        {Ed_Bairro, "bai_emp"}, {Ed_Cidade, "cid_emp"}, {Ed_Uf, "uf_emp"},    {Ed_Fone, "fon_emp"},
+        {Ed_Fax, "fax_emp"},    {Ed_Cei, "cei_emp"},    {Ed_Insc, "ine_emp"}, {Ed_InsM, "inm_emp"},
+        {Ed_Cae, "cae_emp"},    {Ed_Reg, "rjc_emp"},    {Ed_Site, "sit_emp"}, {Ed_Mail, "ema_emp"},
+        {Ed_Rep, "rep_emp"},    {Ed_Cargo, "car_emp"},  {Ed_Nat, "nac_emp"},  {Ed_SenhaDEISS, "sen_emp"}};
     for (const auto& x : textos)
         x.e->setText(campo(x.c));
     Ed_Cep->setEditMask(QString());
@@ -833,8 +936,9 @@ void TForEmp::LoadGets() {
                          : QStringLiteral("Logotipo p/ Relatórios: gravado"));
     const auto numero = [&](const char* nome, const char* formato) {
         const double v = t.field(QString::fromLatin1(nome)).asFloat();
-        return QString::fromLatin1(formato) == QLatin1String("#0.00") ? QString::number(v, 'f', 2).replace(u'.', u',')
-                                                                       : QString::number(v).replace(u'.', u',');
+        return QString::fromLatin1(formato) == QLatin1String("#0.00")
+                   ? QString::number(v, 'f', 2).replace(u'.', u',')
+                   : QString::number(v).replace(u'.', u',');
     };
     edapur->setText(numero("apu_emp", "#0.00"));
     Ed_ValFre->setText(numero("vlf_emp", "#0.00"));
@@ -862,8 +966,9 @@ void TForEmp::LoadGets() {
         outra.setDatabaseName(t.databaseName());
         outra.setTableName(QStringLiteral("TbEmp"));
         outra.open();
-        return outra.locate(QStringLiteral("cod_emp"), {codigo}) ? outra.field(QStringLiteral("nom_emp")).asString()
-                                                                 : QString::number(codigo);
+        return outra.locate(QStringLiteral("cod_emp"), {codigo})
+                   ? outra.field(QStringLiteral("nom_emp")).asString()
+                   : QString::number(codigo);
     };
     Ed_Matriz->setText(CodigoMatriz >= 1 ? nomeDaEmpresa(CodigoMatriz) : QString());
     Ed_Central->setText(CodigoCentralFicha >= 1 ? nomeDaEmpresa(CodigoCentralFicha) : QString());
@@ -879,7 +984,8 @@ void TForEmp::LoadGets() {
     const int iq = cdq == 0 ? 0 : cdq >= 2 && cdq <= 4 ? cdq - 1 : -1;
     if (iq >= 0)
         Cb_DecQuant->setCurrentIndex(iq);
-    const int cdv = t.field(QStringLiteral("cdv_emp")).isNull() ? 2 : int(t.field(QStringLiteral("cdv_emp")).asInteger());
+    const int cdv =
+        t.field(QStringLiteral("cdv_emp")).isNull() ? 2 : int(t.field(QStringLiteral("cdv_emp")).asInteger());
     if (cdv >= 2 && cdv <= 10)
         Cb_DecValor->setCurrentIndex(cdv - 2);
     const QString per = campo("per_emp");
@@ -910,10 +1016,11 @@ void TForEmp::LoadGets() {
 }
 
 void TForEmp::LimpaGets() {
-    for (QLineEdit* e : {Ed_Codigo, Ed_Nome, Ed_End, Ed_Num, Ed_Comp, Ed_Bairro, Ed_Cidade, Ed_Uf, Ed_Fone, Ed_Fax,
-                         Ed_Cei, Ed_Insc, Ed_InsM, Ed_Cae, Ed_Reg, Ed_Mail, Ed_Contabilista, Ed_Rep, Ed_Cargo,
-                         Ed_Matriz, Ed_Central, Ed_Nivel, Ed_NCP, Ed_NCR, Ed_Rec, Ed_Nat, Ed_ValFre, Ed_AliFre,
-                         Ed_NumCon, EdLisAtivDes, edapur})
+    for (QLineEdit* e :
+         {Ed_Codigo,       Ed_Nome, Ed_End,    Ed_Num,    Ed_Comp,    Ed_Bairro,    Ed_Cidade, Ed_Uf,
+          Ed_Fone,         Ed_Fax,  Ed_Cei,    Ed_Insc,   Ed_InsM,    Ed_Cae,       Ed_Reg,    Ed_Mail,
+          Ed_Contabilista, Ed_Rep,  Ed_Cargo,  Ed_Matriz, Ed_Central, Ed_Nivel,     Ed_NCP,    Ed_NCR,
+          Ed_Rec,          Ed_Nat,  Ed_ValFre, Ed_AliFre, Ed_NumCon,  EdLisAtivDes, edapur})
         e->clear();
     for (ui::MaskEdit* e : {Ed_Cep, Ed_Cpf, Ed_Cgc, Ed_DataJunta, Ed_CPFRep, Ed_IniAtividade, Ed_CgcEmpRes}) {
         e->setEditMask(QString());
@@ -927,8 +1034,8 @@ void TForEmp::LimpaGets() {
     Ed_AliqICMS->setText(QStringLiteral("0"));
     Ed_PerBon->setText(QStringLiteral("0"));
     CodigoMatriz = CodigoCentralFicha = NivelMinimo = CodigoContabilista = 0;
-    for (QComboBox* c : {Cb_PeriodoIPI, cbTipoEmpresa, Cb_IPI, Cb_TipoDarf, Cb_TipoLucro, Cb_ISSQN, CbAssinRepres,
-                         CB_OrdemPesquisa, Cb_DecQuant, Cb_DecValor, Cb_Custo, Cb_Preco})
+    for (QComboBox* c : {Cb_PeriodoIPI, cbTipoEmpresa, Cb_IPI, Cb_TipoDarf, Cb_TipoLucro, Cb_ISSQN,
+                         CbAssinRepres, CB_OrdemPesquisa, Cb_DecQuant, Cb_DecValor, Cb_Custo, Cb_Preco})
         c->setCurrentIndex(0);
     Cb_RespPlaRef->setCurrentIndex(-1);
     aplicaCfg(ConfiguracaoEmpresa::novaEmpresa().codifica(), true);
@@ -1048,8 +1155,9 @@ bool TForEmp::ValidaMetodoCusto(bool avisa) {
     if (Caixa(QStringLiteral("Cb_Estoque"))->isChecked() || Cb_Custo->currentIndex() != 2)
         return true;
     if (avisa)
-        msg::warning(QStringLiteral("O método para atualização de preço de custo escolhido não pode ser utilizado "
-                                    "quando o controle de estoque estiver desabilitado!"));
+        msg::warning(
+            QStringLiteral("O método para atualização de preço de custo escolhido não pode ser utilizado "
+                           "quando o controle de estoque estiver desabilitado!"));
     return false;
 }
 
@@ -1106,7 +1214,9 @@ QVariant TForEmp::CodigoDaFicha() {
 }
 
 void TForEmp::GravaCampos(db::Table& t) {
-    const auto grava = [&](const char* nome, const QString& valor) { t.field(QString::fromLatin1(nome)).setString(valor); };
+    const auto grava = [&](const char* nome, const QString& valor) {
+        t.field(QString::fromLatin1(nome)).setString(valor);
+    };
     grava("nom_emp", Ed_Nome->text());
     grava("end_emp", Ed_End->text());
     grava("nro_emp", Ed_Num->text());
@@ -1191,7 +1301,8 @@ void TForEmp::adicionaLogotipo() {
     constexpr qint64 TamanhoMaximo = 8 * 1024 * 1024;
     QFile f(arquivo);
     QImage imagem;
-    if (f.size() > TamanhoMaximo || !f.open(QIODevice::ReadOnly) || !imagem.loadFromData(f.read(TamanhoMaximo))) {
+    if (f.size() > TamanhoMaximo || !f.open(QIODevice::ReadOnly) ||
+        !imagem.loadFromData(f.read(TamanhoMaximo))) {
         msg::information(QStringLiteral("Arquivo de imagem inválido!"));
         return;
     }
@@ -1261,7 +1372,8 @@ void TForEmp::GravarEmpresa() {
             Ed_Codigo->setFocus();
         } else if (!r.mensagem.isEmpty()) {
             msg::information(r.mensagem);
-            if (r.resultado == ResultadoEmpresa::JaCadastrado || r.resultado == ResultadoEmpresa::PastaOcupada) {
+            if (r.resultado == ResultadoEmpresa::JaCadastrado ||
+                r.resultado == ResultadoEmpresa::PastaOcupada) {
                 MostraPagina(Ficha);
                 Ed_Codigo->setFocus();
             }
@@ -1396,7 +1508,8 @@ bool TForEmp::SelecionarEmpresa() {
     s.habilitaJanelaEmpresa = [this](bool h) { setEnabled(h); };
     const bool ok = SelecionaEmpresaDoBotao({TabPadroes->TbEmp, TabPadroes->TbOpr}, s);
     if (ok)
-        QMetaObject::invokeMethod(this, [this] { Sair(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Sair(); }, Qt::QueuedConnection);
     return ok;
 }
 
@@ -1429,7 +1542,8 @@ bool TForEmp::procuraEmpresa(QLineEdit* campo, bool matriz) {
         achou = outra.locate(QStringLiteral("cod_emp"), {codigo});
     } else {
         outra.setIndexFieldNames(QStringLiteral("nom_emp"));
-        achou = outra.locate(QStringLiteral("nom_emp"), {texto}, db::LocatePartialKey | db::LocateCaseInsensitive);
+        achou = outra.locate(QStringLiteral("nom_emp"), {texto},
+                             db::LocatePartialKey | db::LocateCaseInsensitive);
     }
     const auto recusa = [&](const QString& mensagem) {
         numero = 0;
@@ -1441,8 +1555,9 @@ bool TForEmp::procuraEmpresa(QLineEdit* campo, bool matriz) {
         return recusa(QStringLiteral("Empresa não encontrada!"));
     const int achada = int(outra.field(QStringLiteral("cod_emp")).asInteger());
     if (achada == Ed_Codigo->text().trimmed().toInt())
-        return recusa(matriz ? QStringLiteral("Não é possível informar a própria empresa como sua matriz!")
-                             : QStringLiteral("Não é possível informar a própria empresa como sua centralizadora!"));
+        return recusa(
+            matriz ? QStringLiteral("Não é possível informar a própria empresa como sua matriz!")
+                   : QStringLiteral("Não é possível informar a própria empresa como sua centralizadora!"));
     if (matriz && outra.field(QStringLiteral("mat_emp")).asInteger() >= 1)
         return recusa(QStringLiteral("A empresa informada é filial de outra empresa e\r\n"
                                      "portanto não pode ser indicada como matriz!"));
@@ -1454,20 +1569,79 @@ bool TForEmp::procuraEmpresa(QLineEdit* campo, bool matriz) {
     return true;
 }
 
-void TForEmp::procuraContabilista() {
+// The accountant typed by code or by the whole name; anything else opens the
+// record picker (only on Enter: leaving the field takes what is found whole).
+bool TForEmp::procuraContabilista(bool seletor) {
     const QString texto = Ed_Contabilista->text().trimmed();
     CodigoContabilista = 0;
-    if (texto.isEmpty() || !TabPadroes || !TabPadroes->TbCTD.isOpen())
-        return;
+    if (texto.isEmpty() || !TabPadroes || !TabPadroes->TbCTD.isOpen() || TabPadroes->TbCTD.isEmpty())
+        return false;
     db::Table& ctd = TabPadroes->TbCTD;
     bool ehNumero = false;
     const int codigo = texto.toInt(&ehNumero);
-    const bool achou = ehNumero ? ctd.locate(QStringLiteral("cod_ctd"), {codigo})
-                                : ctd.locate(QStringLiteral("nom_ctd"), {texto}, db::LocateCaseInsensitive);
+    bool achou = ehNumero ? ctd.locate(QStringLiteral("cod_ctd"), {codigo})
+                          : ctd.locate(QStringLiteral("nom_ctd"), {texto}, db::LocateCaseInsensitive);
+    if (!achou && seletor) {
+        ctd.setIndexFieldNames(QStringLiteral("cod_ctd"));
+        ctd.first();
+        QStringList chaves;
+        SelecionaRegistros(QStringLiteral("Pesquisa de Contadores"), ctd,
+                           {QStringLiteral("cod_ctd"), QStringLiteral("nom_ctd")},
+                           {QStringLiteral("Código"), QStringLiteral("Nome")}, false, chaves,
+                           QStringLiteral("cod_ctd"));
+        achou = !chaves.isEmpty() && ctd.locate(QStringLiteral("cod_ctd"), {chaves.first().toInt()});
+    }
     if (achou) {
         CodigoContabilista = int(ctd.field(QStringLiteral("cod_ctd")).asInteger());
         Ed_Contabilista->setText(ctd.field(QStringLiteral("nom_ctd")).asString());
     }
+    return achou;
+}
+
+QWidget* TForEmp::paginaDe(QWidget* campo) const {
+    for (int i = 0; i < Pagina->count(); ++i) {
+        QWidget* p = Pagina->widget(i);
+        if (p != Tabela && p->isAncestorOf(campo))
+            return p;
+    }
+    return nullptr;
+}
+
+QWidget* TForEmp::ultimoCampo(QWidget* pagina) const {
+    QWidget* ultimo = nullptr;
+    for (QWidget* w = pagina->nextInFocusChain(); w && w != pagina; w = w->nextInFocusChain())
+        if (pagina->isAncestorOf(w) && recebeTab(w, const_cast<TForEmp*>(this)))
+            ultimo = w;
+    return ultimo;
+}
+
+void TForEmp::ProximaPagina(QWidget* pagina) {
+    const int n = Pagina->count();
+    int i = Pagina->indexOf(pagina);
+    do
+        i = (i + 1) % n;
+    while (!Pagina->isTabVisible(i) && Pagina->widget(i) != pagina);
+    QWidget* proxima = Pagina->widget(i);
+    if (proxima == Tabela) {
+        GravarEmpresa();
+        return;
+    }
+    MostraPagina(proxima);
+    for (QWidget* w = proxima->nextInFocusChain(); w && w != proxima; w = w->nextInFocusChain())
+        if (proxima->isAncestorOf(w) && recebeTab(w, this)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+
+void TForEmp::avanca(QWidget* campo) {
+    campo = campoDe(campo);
+    QWidget* pagina = paginaDe(campo);
+    QWidget* ultimo = pagina ? ultimoCampo(pagina) : nullptr;
+    if (ultimo && (ultimo == campo || campo->isAncestorOf(ultimo)))
+        ProximaPagina(pagina);
+    else
+        ui::focusNext(campo);
 }
 
 bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
@@ -1488,18 +1662,20 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
             msg::information(QStringLiteral("Código já cadastrado!"));
             return true;
         }
-        ui::focusNext(Ed_Codigo);
+        avanca(Ed_Codigo);
         return true;
     }
     const auto documento = [&](ui::MaskEdit* m, bool cnpj) {
         if (m->isBlank()) {
             m->setEditMask(QString());
             m->clear();
-        } else if (cnpj ? !TChecaCGC().ValidaCGC(m->text().trimmed()) : !TChecaCPF().ValidaCPF(m->text().trimmed())) {
-            msg::information(cnpj ? QStringLiteral("C.N.P.J. inválido!") : QStringLiteral("C.P.F. inválido!"));
+        } else if (cnpj ? !TChecaCGC().ValidaCGC(m->text().trimmed())
+                        : !TChecaCPF().ValidaCPF(m->text().trimmed())) {
+            msg::information(cnpj ? QStringLiteral("C.N.P.J. inválido!")
+                                  : QStringLiteral("C.P.F. inválido!"));
             return true;
         }
-        ui::focusNext(m);
+        avanca(m);
         return true;
     };
     if (campo == Ed_Cgc || campo == Ed_CgcEmpRes)
@@ -1508,7 +1684,7 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         return documento(static_cast<ui::MaskEdit*>(campo), false);
     if (campo == Ed_Matriz || campo == Ed_Central) {
         if (procuraEmpresa(static_cast<QLineEdit*>(campo), campo == Ed_Matriz))
-            ui::focusNext(campo);
+            avanca(campo);
         return true;
     }
     if (campo == Ed_Nivel) {
@@ -1518,15 +1694,77 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
             return true;
         }
         NivelMinimo = nivel;
-        ui::focusNext(campo);
+        avanca(campo);
         return true;
     }
     if (campo == Ed_Contabilista) {
-        procuraContabilista();
-        ui::focusNext(campo);
+        procuraContabilista(true);
+        avanca(campo);
         return true;
     }
-    return false;
+    if (campo == Ed_Obs) {
+        // The memo takes one line break while the window is open; every
+        // later Enter moves on to the next page.
+        if (!obsQuebrou_) {
+            obsQuebrou_ = true;
+            return false;
+        }
+        ProximaPagina(Ficha);
+        return true;
+    }
+    if (campo == EdLisAtivDes) {
+        // A code typed whole, else the picker opened at the first code
+        // beginning with the text; nothing chosen leaves the field as it is.
+        const QString digitado = EdLisAtivDes->text().trimmed();
+        if (!digitado.isEmpty()) {
+            const Atividade* a = ProcuraAtividade(atividades_, digitado);
+            // The activity already shown, as "code-DESCRIPTION", stays.
+            if (!a)
+                if (const Atividade* mostrada = ProcuraAtividade(atividades_, digitado.section(u'-', 0, 0));
+                    mostrada && TextoAtividade(*mostrada) == digitado)
+                    a = mostrada;
+            if (!a) {
+                TabelaAtividades lista(atividades_);
+                lista.localiza(QStringLiteral("CODIGO"), digitado);
+                QStringList chaves;
+                SelecionaRegistros(QStringLiteral("Pesquisa de Lista de Atividades"), lista,
+                                   {QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO")},
+                                   {QStringLiteral("Código"), QStringLiteral("Descrição")}, false, chaves,
+                                   QStringLiteral("CODIGO"));
+                a = chaves.isEmpty() ? nullptr : ProcuraAtividade(atividades_, chaves.first());
+                if (!a)
+                    return true;
+            }
+            EdLisAtivDes->setText(TextoAtividade(*a));
+        }
+        avanca(campo);
+        return true;
+    }
+    if (campo == Ed_Cep && Ed_Cep->isBlank()) {
+        Ed_Cep->setEditMask(QString());
+        Ed_Cep->clear();
+    }
+    if (campo == Ed_DataJunta && !Ed_DataJunta->isBlank() && !dataDoCampo(Ed_DataJunta).isValid())
+        return true;
+    if (campo == Ed_IniAtividade) {
+        if (Ed_IniAtividade->isBlank()) {
+            Ed_IniAtividade->setEditMask(QString());
+            Ed_IniAtividade->clear();
+        }
+        BtOk->click();
+        return true;
+    }
+    if (campo == Caixa(QStringLiteral("Cb_AcumulaDarf")) && !Ed_IniAtividade->isEnabled()) {
+        BtOk->click();
+        return true;
+    }
+    QWidget* dono = campoDe(campo);
+    if (auto* combo = qobject_cast<QComboBox*>(dono); combo && combo->view()->isVisible())
+        return false;
+    // Check boxes move on like the edits; the last field of a page moves
+    // on to the next page.
+    avanca(campo);
+    return true;
 }
 
 bool TForEmp::eventFilter(QObject* objeto, QEvent* evento) {

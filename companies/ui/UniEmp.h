@@ -40,12 +40,14 @@ public:
     QPushButton* BtSelecionar = nullptr; // BtEmp4 "Sele&cionar"
 
     // Card controls, by their names.
-    QLineEdit *Ed_Codigo, *Ed_Nome, *Ed_End, *Ed_Num, *Ed_Comp, *Ed_Bairro, *Ed_Cidade, *Ed_Uf, *Ed_Fone, *Ed_Fax,
-        *Ed_Cei, *Ed_Insc, *Ed_InsM, *Ed_Cae, *Ed_Reg, *Ed_Site, *Ed_Mail, *Ed_Contabilista, *Ed_Rep, *Ed_Cargo;
+    QLineEdit *Ed_Codigo, *Ed_Nome, *Ed_End, *Ed_Num, *Ed_Comp, *Ed_Bairro, *Ed_Cidade, *Ed_Uf, *Ed_Fone,
+        *Ed_Fax, *Ed_Cei, *Ed_Insc, *Ed_InsM, *Ed_Cae, *Ed_Reg, *Ed_Site, *Ed_Mail, *Ed_Contabilista, *Ed_Rep,
+        *Ed_Cargo;
     ui::MaskEdit *Ed_Cep, *Ed_Cpf, *Ed_Cgc, *Ed_DataJunta, *Ed_CPFRep, *Ed_IniAtividade, *Ed_CgcEmpRes;
     QComboBox* CbAssinRepres;
     QPlainTextEdit* Ed_Obs;
-    QComboBox *cbTipoEmpresa, *Cb_ISSQN, *Cb_IPI, *Cb_TipoDarf, *Cb_TipoLucro, *CB_OrdemPesquisa, *Rg_CodRegTrib;
+    QComboBox *cbTipoEmpresa, *Cb_ISSQN, *Cb_IPI, *Cb_TipoDarf, *Cb_TipoLucro, *CB_OrdemPesquisa,
+        *Rg_CodRegTrib;
     QLineEdit *Ed_AliqICMS, *Ed_AliqISSQN, *Ed_Matriz, *Ed_Central, *Ed_Nivel;
     QComboBox *Cb_DecQuant, *Cb_DecValor, *Cb_Custo;
     QRadioButton *RadioButton1, *RadioButton2;
@@ -81,6 +83,9 @@ public:
     void AlterarEmpresa();
     void ExcluirEmpresa();
     bool SelecionarEmpresa();
+    // The next card page with a visible tab after `pagina`, wrapping round:
+    // shown with its first field focused, or, when it is the grid, the save.
+    void ProximaPagina(QWidget* pagina);
 
 protected:
     void LoadGets() override;
@@ -106,11 +111,18 @@ private:
     QString lfcDaFicha() const;
     QString tipDaFicha() const;
     bool procuraEmpresa(QLineEdit* campo, bool matriz);
-    void procuraContabilista();
+    bool procuraContabilista(bool seletor = false);
     void adicionaLogotipo();
     bool regimeMudou() const;
 
+    // Enter moving on from a field: the next field, or the next page after
+    // the last field of a page.
+    void avanca(QWidget* campo);
+    QWidget* paginaDe(QWidget* campo) const;
+    QWidget* ultimoCampo(QWidget* pagina) const;
+
     bool procurando_ = false;
+    bool obsQuebrou_ = false; // the memo's one line break was typed
     // The municipal activities, read again at each opening of the window.
     QList<Atividade> atividades_;
     QByteArray logoEscolhido_; // the picture chosen with "Adicionar logotipo", as BMP

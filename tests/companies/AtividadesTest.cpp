@@ -1,4 +1,5 @@
 #include "companies/Atividades.h"
+#include "core/Procura.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -30,7 +31,10 @@ TEST(AtividadesTest, ListaLidaDoArquivo) {
         const char* procura;
         bool prefixo;
         const char* achado; // nullptr: none
-    } casos[] = {{"0702", false, "0702"}, {"07", false, nullptr}, {"07", true, "0702"}, {"", true, nullptr},
+    } casos[] = {{"0702", false, "0702"},
+                 {"07", false, nullptr},
+                 {"07", true, "0702"},
+                 {"", true, nullptr},
                  {"9", true, nullptr}};
     for (const Caso& c : casos) {
         const Atividade* a = ProcuraAtividade(lista, c.procura, c.prefixo);
@@ -46,3 +50,25 @@ TEST(AtividadesTest, ListaLidaDoArquivo) {
 }
 
 } // namespace
+
+// The list as the picker browses it: code order, a search by the beginning
+// of a field, the export of a list kept in memory; an empty list has no row.
+TEST(TabelaAtividades, OrdemBuscaEListaVazia) {
+    TabelaAtividades lista({{"0205", "SERVICOS"}, {"0101", "INDUSTRIA"}, {"0202", "COMERCIO"}});
+    EXPECT_STREQ(ExportacaoDoSeletor(lista), "Sorvante_ClientDataSet");
+    QStringList codigos;
+    for (bool ok = lista.primeiro(); ok; ok = lista.proximo())
+        codigos << lista.field("CODIGO").asString();
+    EXPECT_EQ(codigos, QStringList({"0101", "0202", "0205"}));
+    EXPECT_TRUE(lista.localiza("CODIGO", "02"));
+    EXPECT_EQ(lista.field("DESCRICAO").asString(), "COMERCIO");
+    EXPECT_TRUE(lista.localiza("DESCRICAO", "serv"));
+    EXPECT_EQ(lista.field("CODIGO").asString(), "0205");
+    EXPECT_FALSE(lista.localiza("CODIGO", "9"));
+    EXPECT_EQ(lista.field("CODIGO").asString(), "0205");
+
+    TabelaAtividades vazia({});
+    EXPECT_TRUE(vazia.isEmpty());
+    EXPECT_FALSE(vazia.primeiro());
+    EXPECT_EQ(vazia.marca(), 0);
+}

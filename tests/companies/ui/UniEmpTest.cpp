@@ -7,8 +7,10 @@
 #include "JanelaCadastro.h"
 #include "companies/ui/Cadastros.h"
 #include "core/Ligacoes.h"
-#include "core/Validadores.h"
+#include "core/Procura.h"
 #include "core/SelecaoEmpresa.h"
+#include "core/TabPadroes.h"
+#include "core/Validadores.h"
 #include "core/ui/UniPri.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/MaskEdit.h"
@@ -21,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -58,7 +61,8 @@ protected:
         if (!t.locate("cod_emp", {codigo}))
             return m;
         for (int i = 0; i < t.fieldCount(); ++i)
-            m.insert(t.fieldInfos()[i].name.toLower(), t.field(i).isNull() ? "<null>" : t.field(i).asString());
+            m.insert(t.fieldInfos()[i].name.toLower(),
+                     t.field(i).isNull() ? "<null>" : t.field(i).asString());
         return m;
     }
     void vaiPara(int codigo) {
@@ -100,19 +104,20 @@ TEST_F(UniEmpTest, FichaLidaEGravadaSemMudarNada) {
     lfc.defineCaractere(int(PosLfc::OrdemPesquisa), u'1');
     lfc.defineTipoEscrituracao("11");
     sistemaSql("INSERT INTO TbCtd (cod_ctd, nom_ctd) VALUES (4, 'CONTADOR')");
-    sistemaSql("INSERT INTO TbEmp (cod_emp, nom_emp, end_emp, nro_emp, num_emp, com_emp, bai_emp, cep_emp, cid_emp,"
-               " uf_emp, fon_emp, fax_emp, cei_emp, cpf_emp, cgc_emp, ine_emp, inm_emp, cae_emp, rjc_emp, djc_emp,"
-               " sit_emp, ema_emp, ctd_emp, rep_emp, cre_emp, car_emp, tqa_emp, obs_emp, tip_emp, icm_emp, iss_emp,"
-               " mat_emp, cen_emp, niv_emp, iat_emp, cdq_emp, cdv_emp, tac_emp, ure_emp, cer_emp, apu_emp, LAD_EMP,"
-               " per_emp, sen_emp, puloli_emp, nac_emp, vlf_emp, alf_emp, nuc_emp, psp_emp, psf_emp, pma_emp,"
-               " pln_emp, pbo_emp, cfg_emp, lfc_emp, fxa_emp, ass_opr)"
-               " VALUES (2, 'COMERCIO DOIS', 'RUA A', '10', '10', 'SALA 1', 'CENTRO', '90000-000', 'PORTO ALEGRE',"
-               " 'RS', '5130000000', '5130000001', '123', '529982247-25', '11.222.333/0001-81', '123456', '654321',"
-               " '999', '4321', '2020-03-04', 'www.dois.com.br', 'dois@dois.com.br', 4, 'FULANO', '529982247-25',"
-               " 'SOCIO', 14, 'OBS', 'P', 17, 2.5, 0, 0, 5, '2019-01-02', 3, 4, '1', 77, '11.222.333/0001-81',"
-               " 150.5, '', 'Q', 'SEGREDO', '1/8', '5.102', 12.5, 7, 40, 1.5, 30, 'A', 'Coluna 3', 10,"
-               " :P0, :P1, 0, 0)",
-               {cfg.codifica(), lfc.codifica()});
+    sistemaSql(
+        "INSERT INTO TbEmp (cod_emp, nom_emp, end_emp, nro_emp, num_emp, com_emp, bai_emp, cep_emp, cid_emp,"
+        " uf_emp, fon_emp, fax_emp, cei_emp, cpf_emp, cgc_emp, ine_emp, inm_emp, cae_emp, rjc_emp, djc_emp,"
+        " sit_emp, ema_emp, ctd_emp, rep_emp, cre_emp, car_emp, tqa_emp, obs_emp, tip_emp, icm_emp, iss_emp,"
+        " mat_emp, cen_emp, niv_emp, iat_emp, cdq_emp, cdv_emp, tac_emp, ure_emp, cer_emp, apu_emp, LAD_EMP,"
+        " per_emp, sen_emp, puloli_emp, nac_emp, vlf_emp, alf_emp, nuc_emp, psp_emp, psf_emp, pma_emp,"
+        " pln_emp, pbo_emp, cfg_emp, lfc_emp, fxa_emp, ass_opr)"
+        " VALUES (2, 'COMERCIO DOIS', 'RUA A', '10', '10', 'SALA 1', 'CENTRO', '90000-000', 'PORTO ALEGRE',"
+        " 'RS', '5130000000', '5130000001', '123', '529982247-25', '11.222.333/0001-81', '123456', '654321',"
+        " '999', '4321', '2020-03-04', 'www.dois.com.br', 'dois@dois.com.br', 4, 'FULANO', '529982247-25',"
+        " 'SOCIO', 14, 'OBS', 'P', 17, 2.5, 0, 0, 5, '2019-01-02', 3, 4, '1', 77, '11.222.333/0001-81',"
+        " 150.5, '', 'Q', 'SEGREDO', '1/8', '5.102', 12.5, 7, 40, 1.5, 30, 'A', 'Coluna 3', 10,"
+        " :P0, :P1, 0, 0)",
+        {cfg.codifica(), lfc.codifica()});
     const QMap<QString, QString> antes = linha(2);
     ASSERT_FALSE(antes.isEmpty());
 
@@ -208,23 +213,42 @@ TEST_F(UniEmpTest, RegrasDeDependencia) {
         {"último custo", escolhe(&TForEmp::Cb_Custo, 1), "Cb_SomIPI", true, 0},
         {"IPI no custo", marca("Cb_CalcPrecoCustoIPI", true), "Cb_CalcPrecoCustoIPI", true, 1},
         {"somar IPI", marca("Cb_SomIPI", true), "Cb_CalcPrecoCustoIPI", true, 0},
-        {"somar frete", [](TForEmp* j) { j->Caixa("Cb_CalcPrecoCustoIPI")->click(); j->Caixa("Cb_SomFrete")->click(); },
+        {"somar frete",
+         [](TForEmp* j) {
+             j->Caixa("Cb_CalcPrecoCustoIPI")->click();
+             j->Caixa("Cb_SomFrete")->click();
+         },
          "Cb_CalcPrecoCustoIPI", true, 0},
         {"pedido", marca("Cb_GerarPedido", true), "Cb_GerarDuplicata", true, 0},
         {"pedido", marca("Cb_GerarPedido", true), "Cb_GerarDuplicata2", true, 0},
         {"duplicata", marca("Cb_GerarDuplicata", true), "Cb_GerarPedido", true, 0},
         {"sem vencimento", marca("Cb_DataVencPag", false), "Cb_DataPagVermelho", false, 0},
         {"com vencimento", marca("Cb_DataVencPag", true), "Cb_DataPagVermelho", true, 0},
-        {"pequeno porte, IPI não", [](TForEmp* j) { j->Cb_IPI->setCurrentIndex(0); j->cbTipoEmpresa->setCurrentIndex(1); },
+        {"pequeno porte, IPI não",
+         [](TForEmp* j) {
+             j->Cb_IPI->setCurrentIndex(0);
+             j->cbTipoEmpresa->setCurrentIndex(1);
+         },
          "Cb_UtilGeral", true, -1},
-        {"pequeno porte, IPI sim", [](TForEmp* j) { j->Cb_IPI->setCurrentIndex(1); j->cbTipoEmpresa->setCurrentIndex(1); },
+        {"pequeno porte, IPI sim",
+         [](TForEmp* j) {
+             j->Cb_IPI->setCurrentIndex(1);
+             j->cbTipoEmpresa->setCurrentIndex(1);
+         },
          "Cb_UtilGeral", false, 1},
-        {"micro empresa, IPI não", [](TForEmp* j) { j->Cb_IPI->setCurrentIndex(0); j->cbTipoEmpresa->setCurrentIndex(2); },
+        {"micro empresa, IPI não",
+         [](TForEmp* j) {
+             j->Cb_IPI->setCurrentIndex(0);
+             j->cbTipoEmpresa->setCurrentIndex(2);
+         },
          "Cb_UtilGeral", false, 0},
         {"geral", escolhe(&TForEmp::cbTipoEmpresa, 0), "Cb_UtilGeral", false, 0},
         {"serviços só para não contribuinte de ICMS",
-         [](TForEmp* j) { j->cbTipoEmpresa->setCurrentIndex(3); j->Cb_ISSQN->setCurrentIndex(1); }, "Cb_GradeServico",
-         true, -1},
+         [](TForEmp* j) {
+             j->cbTipoEmpresa->setCurrentIndex(3);
+             j->Cb_ISSQN->setCurrentIndex(1);
+         },
+         "Cb_GradeServico", true, -1},
         {"serviços", escolhe(&TForEmp::cbTipoEmpresa, 0), "Cb_GradeServico", false, 0},
     };
     for (const Caso& c : casos) {
@@ -233,7 +257,8 @@ TEST_F(UniEmpTest, RegrasDeDependencia) {
         ASSERT_NE(w, nullptr) << c.controle;
         EXPECT_EQ(w->isEnabled(), c.habilitado) << c.descricao << " -> " << c.controle;
         if (c.marcado >= 0) {
-            EXPECT_EQ(static_cast<QCheckBox*>(w)->isChecked(), c.marcado == 1) << c.descricao << " -> " << c.controle;
+            EXPECT_EQ(static_cast<QCheckBox*>(w)->isChecked(), c.marcado == 1)
+                << c.descricao << " -> " << c.controle;
         }
     }
     // Simples Nacional hides the ISSQN rate and shows the Simples Gaúcho option.
@@ -300,8 +325,14 @@ TEST_F(UniEmpTest, RegimeDaEmpresaDeTrabalhoReconstroiOModulo) {
         const char* tipo; // tip_emp afterwards (the fixture row has none)
     } casos[] = {
         {false, [](TForEmp* j) { j->cbTipoEmpresa->setCurrentIndex(1); }, {"fecha"}, ""},
-        {true, [](TForEmp* j) { j->cbTipoEmpresa->setCurrentIndex(1); }, {"fecha", "painel 001 - EMPRESA 1", "recria"}, "P"},
-        {true, [](TForEmp* j) { j->Caixa("Cb_TotalMes")->click(); }, {"fecha", "painel 001 - EMPRESA 1"}, "P"},
+        {true,
+         [](TForEmp* j) { j->cbTipoEmpresa->setCurrentIndex(1); },
+         {"fecha", "painel 001 - EMPRESA 1", "recria"},
+         "P"},
+        {true,
+         [](TForEmp* j) { j->Caixa("Cb_TotalMes")->click(); },
+         {"fecha", "painel 001 - EMPRESA 1"},
+         "P"},
     };
     for (const Caso& c : casos) {
         passos.clear();
@@ -365,7 +396,9 @@ TEST_F(UniEmpTest, LogotipoAdicionadoMantidoERemovido) {
         bt(6)->click();
         ASSERT_EQ(janela->Modo, u'x') << mensagens.texts().join("|").toStdString();
     };
-    const auto temLogo = [&] { return !sistemaValor("SELECT imag_emp FROM TbEmp WHERE cod_emp = 1").isNull(); };
+    const auto temLogo = [&] {
+        return !sistemaValor("SELECT imag_emp FROM TbEmp WHERE cod_emp = 1").isNull();
+    };
 
     altera([&] {
         mensagens.expectFile(pasta.file("falso.bmp"));
@@ -379,7 +412,8 @@ TEST_F(UniEmpTest, LogotipoAdicionadoMantidoERemovido) {
     });
     ASSERT_TRUE(temLogo());
     QImage gravada;
-    EXPECT_TRUE(gravada.loadFromData(sistemaValor("SELECT imag_emp FROM TbEmp WHERE cod_emp = 1").toByteArray()));
+    EXPECT_TRUE(
+        gravada.loadFromData(sistemaValor("SELECT imag_emp FROM TbEmp WHERE cod_emp = 1").toByteArray()));
     EXPECT_EQ(gravada.size(), QSize(4, 3));
     altera([] {});
     EXPECT_TRUE(temLogo()) << "an alteration keeps the logo it does not touch";
@@ -409,3 +443,211 @@ TEST_F(UniEmpTest, RegistradaNaTabelaDeJanelasEListada) {
 }
 
 } // namespace
+
+// The card's keyboard map holds on every page: Enter runs a field's own rule
+// wherever the field lies, check boxes move on, the last field of a page
+// opens the next page, and the memo takes a single line break.
+TEST_F(UniEmpTest, TeclasEmTodasAsPaginas) {
+    abre();
+    QApplication::setActiveWindow(janela);
+    janela->activateWindow();
+    QCoreApplication::processEvents();
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    auto* paginas = janela->findChild<ui::PageControl*>();
+    ASSERT_NE(paginas, nullptr);
+    const auto pagina = [&] { return paginas->currentWidget()->objectName(); };
+    const auto entra = [&](QWidget* campo) {
+        QWidget* p = campo;
+        while (p && paginas->indexOf(p) < 0)
+            p = p->parentWidget();
+        paginas->setCurrentWidget(p);
+        if (auto* abas = p->findChild<QTabWidget*>())
+            for (int i = 0; i < abas->count(); ++i)
+                if (abas->widget(i)->isAncestorOf(campo))
+                    abas->setCurrentIndex(i);
+        campo->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), campo) << campo->objectName().toStdString();
+    };
+    const auto enter = [] {
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(QApplication::focusWidget(), &tecla);
+    };
+
+    // The memo: one line break, then the page after the card page.
+    entra(janela->Ed_Obs);
+    QTest::keyClicks(janela->Ed_Obs, "linha");
+    enter();
+    EXPECT_EQ(janela->Ed_Obs->toPlainText(), "linha\n");
+    EXPECT_EQ(pagina(), "Ficha");
+    enter();
+    EXPECT_EQ(pagina(), "Complemento");
+    EXPECT_EQ(janela->Ed_Obs->toPlainText(), "linha\n");
+    // Still one break while the window is open.
+    entra(janela->Ed_Obs);
+    enter();
+    EXPECT_EQ(pagina(), "Complemento");
+    EXPECT_EQ(janela->Ed_Obs->toPlainText(), "linha\n");
+
+    // A rule of its own on another page: an invalid CNPJ keeps the focus.
+    entra(janela->Ed_CgcEmpRes);
+    QTest::keyClicks(janela->Ed_CgcEmpRes, "12345678000100");
+    mensagens.clear();
+    enter();
+    EXPECT_EQ(mensagens.lastText(), "C.N.P.J. inválido!")
+        << janela->Ed_CgcEmpRes->text().toStdString() << " -> "
+        << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), janela->Ed_CgcEmpRes);
+
+    // Check boxes on any page move on to the next field.
+    QCheckBox* estoque = janela->Caixa("Cb_Estoque");
+    entra(estoque);
+    enter();
+    EXPECT_NE(QApplication::focusWidget(), estoque);
+
+    // The last field of each page opens the next page with a visible tab.
+    struct Caso {
+        const char* de;
+        const char* para;
+    };
+    const Caso casos[] = {
+        {"Complemento", "Comercial"},      {"Comercial", "Financeiro"}, {"Financeiro", "Quorvalindeto"},
+        {"LivrosFiscais", "Conhecimento"}, {"Conhecimento", "Darf"},
+    };
+    for (const Caso& c : casos) {
+        QWidget* p = janela->findChild<QWidget*>(c.de);
+        ASSERT_NE(p, nullptr) << c.de;
+        paginas->setCurrentWidget(p);
+        QCoreApplication::processEvents();
+        QWidget* ultimo = nullptr;
+        for (QWidget* w = p->nextInFocusChain(); w != p; w = w->nextInFocusChain())
+            if (p->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(janela) && !w->focusProxy() &&
+                (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QTabBar*>(w) &&
+                !qobject_cast<QPushButton*>(w))
+                ultimo = w;
+        ASSERT_NE(ultimo, nullptr) << c.de;
+        ultimo->setFocus();
+        QCoreApplication::processEvents();
+        mensagens.clear();
+        enter();
+        EXPECT_EQ(pagina(), c.para) << c.de << " " << ultimo->objectName().toStdString() << " "
+                                    << mensagens.texts().join("|").toStdString();
+        EXPECT_TRUE(p != paginas->currentWidget() &&
+                    paginas->currentWidget()->isAncestorOf(QApplication::focusWidget()))
+            << c.de;
+    }
+}
+
+// The accountant is found by code or whole name; anything else opens the
+// record picker, whose choice (or its cancelling) decides.
+TEST_F(UniEmpTest, ContabilistaPeloSeletor) {
+    abre();
+    db::Table& ctd = TabPadroes->TbCTD;
+    ASSERT_TRUE(ctd.isOpen());
+    for (const auto& [codigo, nome] : {std::pair{1, "ANA SILVA"}, std::pair{2, "BRUNO COSTA"}}) {
+        ASSERT_TRUE(ctd.append());
+        ctd.field("cod_ctd").setInteger(codigo);
+        ctd.field("nom_ctd").setString(nome);
+        ASSERT_TRUE(ctd.post());
+    }
+    QStringList titulos;
+    QString resposta;
+    InstalaSeletorRegistros([&](const QString& titulo, db::Dataset&, const QStringList& campos,
+                                const QStringList& colunas, bool varios, QStringList& chaves,
+                                const QString& chave) {
+        titulos << titulo;
+        EXPECT_EQ(campos, QStringList({"cod_ctd", "nom_ctd"}));
+        EXPECT_EQ(colunas, QStringList({"Código", "Nome"}));
+        EXPECT_FALSE(varios);
+        EXPECT_EQ(chave, "cod_ctd");
+        if (!resposta.isEmpty())
+            chaves << resposta;
+    });
+    QApplication::setActiveWindow(janela);
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    struct Caso {
+        const char* digitado;
+        const char* escolha; // the picker's answer ("" cancels)
+        bool seletor;        // whether the picker opened
+        int codigo;
+        const char* mostrado;
+    };
+    const Caso casos[] = {
+        {"1", "", false, 1, "ANA SILVA"},     {"bruno costa", "", false, 2, "BRUNO COSTA"},
+        {"BRU", "2", true, 2, "BRUNO COSTA"}, {"9", "1", true, 1, "ANA SILVA"},
+        {"XYZ", "", true, 0, "XYZ"},
+    };
+    for (const Caso& c : casos) {
+        titulos.clear();
+        resposta = c.escolha;
+        janela->Ed_Contabilista->setFocus();
+        janela->Ed_Contabilista->setText(c.digitado);
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(janela->Ed_Contabilista, &tecla);
+        EXPECT_EQ(titulos, c.seletor ? QStringList{"Pesquisa de Contadores"} : QStringList{}) << c.digitado;
+        EXPECT_EQ(janela->CodigoContabilista, c.codigo) << c.digitado;
+        EXPECT_EQ(janela->Ed_Contabilista->text(), c.mostrado) << c.digitado;
+    }
+    InstalaSeletorRegistros({});
+}
+
+// The activity: a code typed whole is taken at once; anything else opens the
+// picker at the first code beginning with it, and its choice decides.
+TEST_F(UniEmpTest, AtividadePeloSeletor) {
+    {
+        QFile f(pasta.file("TBATIV.TXT"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("0202|COMERCIO\r\n0101|INDUSTRIA\r\n0205|SERVICOS\r\n");
+    }
+    abre();
+    QStringList titulos;
+    QString resposta, posicao;
+    InstalaSeletorRegistros([&](const QString& titulo, db::Dataset& dados, const QStringList& campos,
+                                const QStringList& colunas, bool varios, QStringList& chaves,
+                                const QString& chave) {
+        titulos << titulo;
+        posicao = dados.isEmpty() ? QString() : dados.field("CODIGO").asString();
+        EXPECT_EQ(campos, QStringList({"CODIGO", "DESCRICAO"}));
+        EXPECT_EQ(colunas, QStringList({"Código", "Descrição"}));
+        EXPECT_FALSE(varios);
+        EXPECT_EQ(chave, "CODIGO");
+        if (!resposta.isEmpty())
+            chaves << resposta;
+    });
+    QApplication::setActiveWindow(janela);
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    struct Caso {
+        const char* digitado;
+        const char* escolha; // the picker's answer ("" cancels)
+        const char* aberto;  // the row the picker opened at (nullptr: not opened)
+        const char* mostrado;
+    };
+    const Caso casos[] = {
+        {"0101", "", nullptr, "0101-INDUSTRIA"},
+        {"0101-INDUSTRIA", "", nullptr, "0101-INDUSTRIA"},
+        {"02", "0205", "0202", "0205-SERVICOS"},
+        {"9", "", "0101", "9"},
+        {"", "", nullptr, ""},
+    };
+    QWidget* livros = janela->findChild<QWidget*>("LivrosFiscais");
+    for (const Caso& c : casos) {
+        titulos.clear();
+        posicao.clear();
+        resposta = c.escolha;
+        janela->findChild<ui::PageControl*>()->setCurrentWidget(livros);
+        janela->EdLisAtivDes->setFocus();
+        janela->EdLisAtivDes->setText(c.digitado);
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(janela->EdLisAtivDes, &tecla);
+        EXPECT_EQ(titulos, c.aberto ? QStringList{"Pesquisa de Lista de Atividades"} : QStringList{})
+            << c.digitado;
+        if (c.aberto) {
+            EXPECT_EQ(posicao, c.aberto) << c.digitado;
+        }
+        EXPECT_EQ(janela->EdLisAtivDes->text(), c.mostrado) << c.digitado;
+    }
+    InstalaSeletorRegistros({});
+}
