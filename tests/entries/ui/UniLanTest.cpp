@@ -484,3 +484,13 @@ TEST_F(UniLanTest, FixosEEnterQueGrava) {
 }
 
 } // namespace
+
+// Without the books library the operator is told and the button comes back up.
+TEST_F(UniLanTest, ListarSemBiblioteca) {
+    bibliotecas::DefinePastaBibliotecas(pasta.file("vazia"));
+    abre();
+    janela->BtListar->click();
+    EXPECT_FALSE(janela->BtListar->isDown());
+    EXPECT_FALSE(mensagens.texts().isEmpty());
+    EXPECT_EQ(janela->Modo, u'x');
+}
