@@ -11,10 +11,12 @@
 #include "tests/companies/ui/JanelaCadastro.h"
 
 #include "platform/ui/DB3DGrid.h"
+#include "platform/ui/GridModel.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -493,4 +495,66 @@ TEST_F(UniLanTest, ListarSemBiblioteca) {
     EXPECT_FALSE(janela->BtListar->isDown());
     EXPECT_FALSE(mensagens.texts().isEmpty());
     EXPECT_EQ(janela->Modo, u'x');
+}
+
+// Due and not paid is red; paid, or no due date, is not.
+TEST(LancamentoEmAberto, VencidoSemPagamento) {
+    struct Caso {
+        const char *vencimento, *pagamento;
+        bool vermelho;
+    } casos[] = {{"10/03/2024", "", true},
+                 {"10/03/2024", "  /  /    ", true},
+                 {"10/03/2024", "11/03/2024", false},
+                 {"", "", false},
+                 {"  /  /    ", "", false}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(LancamentoEmAberto(c.vencimento, c.pagamento), c.vermelho) << c.vencimento << "|" << c.pagamento;
+}
+
+// A title of a column without an index leaves the order; the sort menu's
+// items order by their index; a close is refused while an entry is being
+// written and, while altering, leaves the entry free.
+TEST_F(UniLanTest, OrdenacaoEFechamento) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {20, 'S'}});
+    CartaoLancamento c;
+    c.data = "15/03/2024";
+    Money::parseTyped("10,00", c.valor);
+    c.contaFiscalDebito = "1.1.01";
+    c.contaFiscalCredito = "2.1.01";
+    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    abre();
+    db::Table& lan = TabEmpresa->TbLan;
+    const QString antes = lan.indexFieldNames();
+    ui::GridModel* modelo = janela->DBGrid1->gridModel();
+    const auto coluna = [modelo](const QString& campo) {
+        for (int i = 0; i < modelo->columnCount(); ++i)
+            if (modelo->fieldName(i).compare(campo, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    janela->OrdenaPorColuna(coluna("val_lct"));
+    EXPECT_EQ(lan.indexFieldNames(), antes);
+    janela->OrdenaPorColuna(coluna("lot_lct"));
+    EXPECT_EQ(lan.indexFieldNames().toUpper(), "LOT_LCT");
+    QStringList itens;
+    for (QAction* a : janela->Idx_Menu->actions())
+        if (a->objectName().startsWith("mLan_"))
+            itens << a->text();
+    ASSERT_FALSE(itens.isEmpty());
+    for (QAction* a : janela->Idx_Menu->actions())
+        if (a->objectName().startsWith("mLan_")) {
+            a->trigger();
+            EXPECT_FALSE(lan.indexFieldNames().isEmpty()) << a->text().toStdString();
+        }
+
+    lan.refresh();
+    ASSERT_TRUE(lan.locate("num_lct", {1}));
+    janela->BtAlterar->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    janela->Gravando = true;
+    EXPECT_FALSE(janela->close());
+    janela->Gravando = false;
+    EXPECT_TRUE(janela->close());
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_EQ(empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 1").toLongLong(), 0);
 }
