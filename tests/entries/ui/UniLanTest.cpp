@@ -558,3 +558,31 @@ TEST_F(UniLanTest, OrdenacaoEFechamento) {
     EXPECT_EQ(janela->Modo, u'x');
     EXPECT_EQ(empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 1").toLongLong(), 0);
 }
+
+// With positions 86 and 87 on, the row of an entry due and not paid is drawn
+// in red; once paid it is drawn as any other.
+TEST_F(UniLanTest, VencidoEmVermelho) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'S'}, {87, 'S'}, {20, 'S'}});
+    CartaoLancamento c;
+    c.data = "15/03/2024";
+    c.datasPedidas = true;
+    c.vencimento = "20/03/2024";
+    Money::parseTyped("10,00", c.valor);
+    c.contaFiscalDebito = "1.1.01";
+    c.contaFiscalCredito = "2.1.01";
+    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado())
+        << mensagens.texts().join("|").toStdString();
+    c.pagamento = "21/03/2024";
+    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    abre();
+    ui::GridModel* modelo = janela->DBGrid1->gridModel();
+    ASSERT_TRUE(janela->DBGrid1->cellStyler());
+    QStringList cores;
+    for (int linha = 0; linha < modelo->rowCount(); ++linha) {
+        QStyleOptionViewItem o;
+        o.palette.setColor(QPalette::Text, Qt::black);
+        janela->DBGrid1->cellStyler()(modelo->index(linha, 0), o);
+        cores << modelo->index(linha, 0).data().toString() + ":" + o.palette.color(QPalette::Text).name();
+    }
+    EXPECT_EQ(cores, (QStringList{"1:#ff0000", "2:#000000"}));
+}
