@@ -586,3 +586,21 @@ TEST_F(UniLanTest, VencidoEmVermelho) {
     }
     EXPECT_EQ(cores, (QStringList{"1:#ff0000", "2:#000000"}));
 }
+
+// Listar finds the books library's fLancamentos and calls it; the library
+// stays loaded until the window closes. (What the library prints from the
+// tables it is handed is the library's own test.)
+TEST_F(UniLanTest, ListarChamaOsLivros) {
+    bibliotecas::DefinePastaBibliotecas(testsupport::programDir());
+    qputenv("CONTAB_PASTA_RELATORIOS", QFile::encodeName(pasta.file("relatorios")));
+    qputenv("CONTAB_PARAMETROS_RELATORIO", "inicio=01/01/2024;fim=31/12/2024");
+    abre();
+    janela->BtListar->click();
+    qunsetenv("CONTAB_PASTA_RELATORIOS");
+    qunsetenv("CONTAB_PARAMETROS_RELATORIO");
+    EXPECT_FALSE(janela->BtListar->isDown());
+    EXPECT_FALSE(mensagens.texts().join("|").contains("Erro na carga")) << mensagens.texts().join("|").toStdString();
+    EXPECT_TRUE(bibliotecas::biblioteca(bibliotecas::Biblioteca::Relatorios).carregada());
+    janela->close();
+    EXPECT_FALSE(bibliotecas::biblioteca(bibliotecas::Biblioteca::Relatorios).carregada());
+}
