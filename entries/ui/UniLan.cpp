@@ -4,6 +4,9 @@
 #include "entries/ui/UniFilter.h"
 
 #include "core/Acesso.h"
+#include "core/Bibliotecas.h"
+#include "core/Descricoes.h"
+#include "core/ui/UniLocaliza.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
 #include "core/Procura.h"
@@ -33,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -241,9 +245,19 @@ TForLan::TForLan(QWidget* parent) : QWidget(parent) {
     connect(DBGrid1, &ui::TDB3DGrid::Alterar, BtAlterar, &QPushButton::click);
     connect(DBGrid1, &ui::TDB3DGrid::Excluir, BtExcluir, &QPushButton::click);
     connect(BtFiltrar, &QPushButton::clicked, this, &TForLan::Filtrar);
-    // Listing and locating are not offered yet.
-    for (QPushButton* b : {BtListar, BtLocalizar})
-        b->setEnabled(false);
+    connect(BtListar, &QPushButton::clicked, this, &TForLan::Listar);
+    connect(BtLocalizar, &QPushButton::clicked, this, &TForLan::Localizar);
+    connect(DBGrid1, &ui::TDB3DGrid::Localizar, BtLocalizar, &QPushButton::click);
+    connect(DBGrid1, &ui::TDB3DGrid::TitleClick, this, &TForLan::OrdenaPorColuna);
+
+    Idx_Menu = new QMenu(this);
+    Idx_Menu->setObjectName(QStringLiteral("Idx_Menu"));
+    QAction* ordenar = Idx_Menu->addAction(QStringLiteral("Ordenar por:"));
+    connect(ordenar, &QAction::triggered, this, [this] { OrdenaPorItem(QStringLiteral("Ordenar por:")); });
+    Idx_Menu->addSeparator();
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { Idx_Menu->popup(DBGrid1->viewport()->mapToGlobal(p)); });
 
     montaCartao();
     montaGrade();
@@ -267,6 +281,20 @@ TForLan::TForLan(QWidget* parent) : QWidget(parent) {
                 DBGrid1->setColumnWidth(i, 21);
                 DBGrid1->setColumnHidden(i, !ConfiguracaoDaEmpresa.marcado(17));
             }
+        // Entries due and not paid in red, when the company asks for it.
+        int colVenc = -1, colPag = -1;
+        for (int i = 0; i < diario.size(); ++i) {
+            if (diario[i].campo.compare(QStringLiteral("dtv_lct"), Qt::CaseInsensitive) == 0)
+                colVenc = i;
+            if (diario[i].campo.compare(QStringLiteral("dtp_lct"), Qt::CaseInsensitive) == 0)
+                colPag = i;
+        }
+        if (ConfiguracaoDaEmpresa.marcado(86) && ConfiguracaoDaEmpresa.marcado(87) && colVenc >= 0 && colPag >= 0)
+            DBGrid1->setCellStyler([colVenc, colPag](const QModelIndex& i, QStyleOptionViewItem& o) {
+                if (LancamentoEmAberto(i.siblingAtColumn(colVenc).data().toString(),
+                                       i.siblingAtColumn(colPag).data().toString()))
+                    o.palette.setColor(QPalette::Text, Qt::red);
+            });
         lan.last();
     }
 
@@ -796,7 +824,7 @@ void TForLan::LoadGets() {
 }
 
 void TForLan::estadoNavegacao() {
-    for (QPushButton* b : {BtIncluir, BtAlterar, BtExcluir, BtFiltrar, BtSair}) {
+    for (QPushButton* b : {BtIncluir, BtAlterar, BtExcluir, BtListar, BtLocalizar, BtFiltrar, BtSair}) {
         b->setEnabled(true);
         b->setDown(false);
     }
@@ -818,6 +846,80 @@ bool TForLan::localizaLancamento() {
     msg::warning(QStringLiteral("Lançamento ") + QString::number(NumeroEmAlteracao) +
                  QStringLiteral(" não foi encontrado!"));
     return false;
+}
+
+bool LancamentoEmAberto(const QString& vencimento, const QString& pagamento) {
+    const auto data = [](const QString& t) {
+        QString d = t;
+        d.remove(QLatin1Char('/')).remove(QLatin1Char('-'));
+        return !d.trimmed().isEmpty();
+    };
+    return data(vencimento) && !data(pagamento);
+}
+
+// The books library stays loaded until the window closes.
+void TForLan::Listar() {
+    if (!TabelasAbertas || Modo == u'i' || Modo == u'a')
+        return;
+    BtListar->setDown(true);
+    bibliotecas::fLancamentos();
+    BtListar->setDown(false);
+}
+
+void TForLan::Localizar() {
+    if (!TabelasAbertas || Modo == u'i' || Modo == u'a')
+        return;
+    BtLocalizar->setDown(true);
+    const int coluna = qMax(0, DBGrid1->currentIndex().column());
+    const QString campo = DBGrid1->gridModel()->fieldName(coluna);
+    if (!campo.isEmpty()) {
+        OrdenaPorColuna(coluna);
+        const QString titulo = DBGrid1->gridModel()->headerData(coluna, Qt::Horizontal).toString();
+        LocalizaPorCampo(campo, &TabEmpresa->TbLan, titulo, this);
+    }
+    BtLocalizar->setDown(false);
+}
+
+namespace {
+// The dictionary's name of the entries table: the batch table's under a working batch.
+QString TabelaDoDicionario() {
+    return LoteAtual.str().trimmed().isEmpty() ? QStringLiteral("TBLCT") : QStringLiteral("TBLCL");
+}
+} // namespace
+
+void TForLan::MontaMenuIndices() {
+    if (menuMontado_ || !TabelasAbertas)
+        return;
+    menuMontado_ = true;
+    const QList<db::IndexDef> indices = TabEmpresa->TbLan.indexDefs();
+    for (int n = 0; n < indices.size(); ++n) {
+        const QString campos = indices[n].fields.join(QLatin1Char(';')).toUpper();
+        const QString legenda = DescricaoIndice(TabelaDoDicionario(), campos);
+        QAction* item = Idx_Menu->addAction(legenda.isEmpty() ? campos : legenda);
+        item->setObjectName(QStringLiteral("mLan_%1").arg(n));
+        connect(item, &QAction::triggered, this, [this, item] { OrdenaPorItem(item->text()); });
+    }
+}
+
+void TForLan::OrdenaPorItem(const QString& legenda) {
+    if (!TabelasAbertas)
+        return;
+    db::Table& lan = TabEmpresa->TbLan;
+    QString campos = CamposDoIndice(TabelaDoDicionario(), QStringLiteral("Índice por ") + legenda);
+    // An item without a dictionary caption carries the field list itself.
+    if (campos.isEmpty() && legenda != QStringLiteral("Ordenar por:"))
+        for (const db::IndexDef& i : lan.indexDefs())
+            if (i.fields.join(QLatin1Char(';')).compare(legenda, Qt::CaseInsensitive) == 0)
+                campos = legenda;
+    lan.setIndexFieldNames(campos);
+}
+
+void TForLan::OrdenaPorColuna(int coluna) {
+    if (!TabelasAbertas)
+        return;
+    const QString campo = DBGrid1->gridModel()->fieldName(coluna);
+    if (!campo.isEmpty() && ColunaIndexada(campo, TabEmpresa->TbLan))
+        TabEmpresa->TbLan.setIndexFieldNames(campo);
 }
 
 void TForLan::Filtrar() {
@@ -1662,15 +1764,31 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
 
 void TForLan::showEvent(QShowEvent* evento) {
     QWidget::showEvent(evento);
+    PodeFechar = true;
+    MontaMenuIndices();
     const QString lote = LoteAtual.str().trimmed();
     setWindowTitle(lote.isEmpty() ? QStringLiteral("Lançamentos")
                                   : QStringLiteral("Lançamentos - Lote ") + lote);
 }
 
+void TForLan::changeEvent(QEvent* evento) {
+    QWidget::changeEvent(evento);
+    if (evento->type() == QEvent::ActivationChange && isActiveWindow())
+        PodeFechar = true;
+}
+
+// A close is refused while an entry is being written and answered once per
+// activation. Closing while inserting drops the card; while altering, the
+// entry's signature is given back as Sair does.
 void TForLan::closeEvent(QCloseEvent* evento) {
-    if (Gravando) {
+    if (Gravando || !PodeFechar) {
         evento->ignore();
         return;
     }
+    PodeFechar = false;
+    if (Modo == u'a' && NumeroEmAlteracao && TabelasAbertas)
+        ServicoLancamentos(AmbienteLancamento::doContexto()).LiberaLancamento(NumeroEmAlteracao);
+    Modo = u'x';
+    bibliotecas::LiberaBibliotecaRelatorios();
     QWidget::closeEvent(evento);
 }

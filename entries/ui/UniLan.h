@@ -23,6 +23,7 @@
 
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -45,6 +46,10 @@ struct ColunaDiario {
 // The browse grid's columns for a company configuration, with or without a
 // working batch ("DV" columns included; their visibility follows position 17).
 QList<ColunaDiario> ColunasDoDiario(const ConfiguracaoEmpresa& cfg, bool comLote);
+
+// An entry is shown in red in the browse grid (when the company asks for it)
+// while it has a due date and no payment date; the texts are the grid's.
+bool LancamentoEmAberto(const QString& vencimento, const QString& pagamento);
 
 // The columns of the counter-entry grid, in order, for a configuration.
 enum class ColunaGrade {
@@ -100,6 +105,8 @@ public:
     bool DatasPedidas = false;
     bool Gravando = false;
     bool TabelasAbertas = false;
+    // Set on every activation, consumed by a close: one close per activation.
+    bool PodeFechar = true;
 
     // Components, by name.
     ui::PageControl* Pagina = nullptr;
@@ -124,6 +131,7 @@ public:
     GradeLancamentos* GradeLan = nullptr;
     QLabel *Lb_TotalCreditos = nullptr, *Lb_TotalDebitos = nullptr;
     QGroupBox* GB_Totais = nullptr;
+    QMenu* Idx_Menu = nullptr; // "Ordenar por:", a separator, one item per index
     QLineEdit *Ed_VDebito = nullptr, *Ed_VCredito = nullptr, *Ed_Diferenca = nullptr;
 
     bool Dupla() const { return pagina_ == 1; }
@@ -138,8 +146,15 @@ public:
     void Alterar();
     void Excluir();
     void Filtrar();
+    void Listar();
+    void Localizar();
     void Gravar();
     void Sair();
+
+    // Sorting: an item of Idx_Menu (by its caption), a title of the browse grid.
+    void OrdenaPorItem(const QString& legenda);
+    void OrdenaPorColuna(int coluna);
+    void MontaMenuIndices();
 
     // The counter-entry grid's steps.
     void LimpaGrade();
@@ -161,6 +176,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
+    void changeEvent(QEvent* evento) override;
 
 private:
     void montaCartao();
@@ -190,4 +206,5 @@ private:
     int pagina_ = 0;
     QList<ColunaGrade> colunas_;
     bool enterNoMemo_ = false;
+    bool menuMontado_ = false;
 };

@@ -11,10 +11,12 @@
 #include "tests/companies/ui/JanelaCadastro.h"
 
 #include "platform/ui/DB3DGrid.h"
+#include "platform/ui/GridModel.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -484,3 +486,121 @@ TEST_F(UniLanTest, FixosEEnterQueGrava) {
 }
 
 } // namespace
+
+// Without the books library the operator is told and the button comes back up.
+TEST_F(UniLanTest, ListarSemBiblioteca) {
+    bibliotecas::DefinePastaBibliotecas(pasta.file("vazia"));
+    abre();
+    janela->BtListar->click();
+    EXPECT_FALSE(janela->BtListar->isDown());
+    EXPECT_FALSE(mensagens.texts().isEmpty());
+    EXPECT_EQ(janela->Modo, u'x');
+}
+
+// Due and not paid is red; paid, or no due date, is not.
+TEST(LancamentoEmAberto, VencidoSemPagamento) {
+    struct Caso {
+        const char *vencimento, *pagamento;
+        bool vermelho;
+    } casos[] = {{"10/03/2024", "", true},
+                 {"10/03/2024", "  /  /    ", true},
+                 {"10/03/2024", "11/03/2024", false},
+                 {"", "", false},
+                 {"  /  /    ", "", false}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(LancamentoEmAberto(c.vencimento, c.pagamento), c.vermelho) << c.vencimento << "|" << c.pagamento;
+}
+
+// A title of a column without an index leaves the order; the sort menu's
+// items order by their index; a close is refused while an entry is being
+// written and, while altering, leaves the entry free.
+TEST_F(UniLanTest, OrdenacaoEFechamento) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {20, 'S'}});
+    CartaoLancamento c;
+    c.data = "15/03/2024";
+    Money::parseTyped("10,00", c.valor);
+    c.contaFiscalDebito = "1.1.01";
+    c.contaFiscalCredito = "2.1.01";
+    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    abre();
+    db::Table& lan = TabEmpresa->TbLan;
+    const QString antes = lan.indexFieldNames();
+    ui::GridModel* modelo = janela->DBGrid1->gridModel();
+    const auto coluna = [modelo](const QString& campo) {
+        for (int i = 0; i < modelo->columnCount(); ++i)
+            if (modelo->fieldName(i).compare(campo, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    janela->OrdenaPorColuna(coluna("val_lct"));
+    EXPECT_EQ(lan.indexFieldNames(), antes);
+    janela->OrdenaPorColuna(coluna("lot_lct"));
+    EXPECT_EQ(lan.indexFieldNames().toUpper(), "LOT_LCT");
+    QStringList itens;
+    for (QAction* a : janela->Idx_Menu->actions())
+        if (a->objectName().startsWith("mLan_"))
+            itens << a->text();
+    ASSERT_FALSE(itens.isEmpty());
+    for (QAction* a : janela->Idx_Menu->actions())
+        if (a->objectName().startsWith("mLan_")) {
+            a->trigger();
+            EXPECT_FALSE(lan.indexFieldNames().isEmpty()) << a->text().toStdString();
+        }
+
+    lan.refresh();
+    ASSERT_TRUE(lan.locate("num_lct", {1}));
+    janela->BtAlterar->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    janela->Gravando = true;
+    EXPECT_FALSE(janela->close());
+    janela->Gravando = false;
+    EXPECT_TRUE(janela->close());
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_EQ(empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 1").toLongLong(), 0);
+}
+
+// With positions 86 and 87 on, the row of an entry due and not paid is drawn
+// in red; once paid it is drawn as any other.
+TEST_F(UniLanTest, VencidoEmVermelho) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'S'}, {87, 'S'}, {20, 'S'}});
+    CartaoLancamento c;
+    c.data = "15/03/2024";
+    c.datasPedidas = true;
+    c.vencimento = "20/03/2024";
+    Money::parseTyped("10,00", c.valor);
+    c.contaFiscalDebito = "1.1.01";
+    c.contaFiscalCredito = "2.1.01";
+    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado())
+        << mensagens.texts().join("|").toStdString();
+    c.pagamento = "21/03/2024";
+    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    abre();
+    ui::GridModel* modelo = janela->DBGrid1->gridModel();
+    ASSERT_TRUE(janela->DBGrid1->cellStyler());
+    QStringList cores;
+    for (int linha = 0; linha < modelo->rowCount(); ++linha) {
+        QStyleOptionViewItem o;
+        o.palette.setColor(QPalette::Text, Qt::black);
+        janela->DBGrid1->cellStyler()(modelo->index(linha, 0), o);
+        cores << modelo->index(linha, 0).data().toString() + ":" + o.palette.color(QPalette::Text).name();
+    }
+    EXPECT_EQ(cores, (QStringList{"1:#ff0000", "2:#000000"}));
+}
+
+// Listar finds the books library's fLancamentos and calls it; the library
+// stays loaded until the window closes. (What the library prints from the
+// tables it is handed is the library's own test.)
+TEST_F(UniLanTest, ListarChamaOsLivros) {
+    bibliotecas::DefinePastaBibliotecas(testsupport::programDir());
+    qputenv("CONTAB_PASTA_RELATORIOS", QFile::encodeName(pasta.file("relatorios")));
+    qputenv("CONTAB_PARAMETROS_RELATORIO", "inicio=01/01/2024;fim=31/12/2024");
+    abre();
+    janela->BtListar->click();
+    qunsetenv("CONTAB_PASTA_RELATORIOS");
+    qunsetenv("CONTAB_PARAMETROS_RELATORIO");
+    EXPECT_FALSE(janela->BtListar->isDown());
+    EXPECT_FALSE(mensagens.texts().join("|").contains("Erro na carga")) << mensagens.texts().join("|").toStdString();
+    EXPECT_TRUE(bibliotecas::biblioteca(bibliotecas::Biblioteca::Relatorios).carregada());
+    janela->close();
+    EXPECT_FALSE(bibliotecas::biblioteca(bibliotecas::Biblioteca::Relatorios).carregada());
+}
