@@ -125,29 +125,44 @@ InclusaoCadastro IncluiRegistro(db::Table& tabela, const QString& campoChave, co
     return r;
 }
 
-bool TomaAssinatura(db::Table& tabela, const QString& campoChave, const QVariant& codigo) {
+int AssinaLinha(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave,
+                qint64 operador) {
     db::Query q;
-    q.setDatabaseName(tabela.databaseName());
-    q.setSql(QStringLiteral("UPDATE ") + tabelaSql(tabela) + QStringLiteral(" SET ") +
-             campoSql(tabela, CampoAssinatura) + QStringLiteral(" = :OPR WHERE ") + campoSql(tabela, campoChave) +
+    q.setName(QStringLiteral("QAssinatura"));
+    q.setDatabaseName(pasta);
+    q.setSql(QStringLiteral("UPDATE ") + nomeSeguro(tabela) + QStringLiteral(" SET ") + CampoAssinatura +
+             QStringLiteral(" = :OPR WHERE ") + nomeSeguro(campoChave) +
              QStringLiteral(" = :K AND (ass_opr IS NULL OR ass_opr = 0 OR ass_opr = :OPR)"));
-    q.setParam(QStringLiteral("K"), chaveGuardada(tabela, campoChave, codigo));
-    q.setParam(QStringLiteral("OPR"), qint64(CodigoOperador));
-    const int linhas = q.exec();
+    q.setParam(QStringLiteral("K"), chave);
+    q.setParam(QStringLiteral("OPR"), operador);
+    return q.exec();
+}
+
+int LiberaLinha(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave,
+                qint64 operador) {
+    db::Query q;
+    q.setName(QStringLiteral("QAssinatura"));
+    q.setDatabaseName(pasta);
+    q.setSql(QStringLiteral("UPDATE ") + nomeSeguro(tabela) + QStringLiteral(" SET ") + CampoAssinatura +
+             QStringLiteral(" = 0 WHERE ") + nomeSeguro(campoChave) + QStringLiteral(" = :K AND ass_opr = :OPR"));
+    q.setParam(QStringLiteral("K"), chave);
+    q.setParam(QStringLiteral("OPR"), operador);
+    return q.exec();
+}
+
+bool TomaAssinatura(db::Table& tabela, const QString& campoChave, const QVariant& codigo) {
+    campoSql(tabela, CampoAssinatura);
+    const int linhas = AssinaLinha(tabela.databaseName(), tabelaSql(tabela), campoSql(tabela, campoChave),
+                                   chaveGuardada(tabela, campoChave, codigo), qint64(CodigoOperador));
     if (tabela.state() == db::State::Browse)
         tabela.refresh();
     return linhas > 0;
 }
 
 bool DevolveAssinatura(db::Table& tabela, const QString& campoChave, const QVariant& codigo) {
-    db::Query q;
-    q.setDatabaseName(tabela.databaseName());
-    q.setSql(QStringLiteral("UPDATE ") + tabelaSql(tabela) + QStringLiteral(" SET ") +
-             campoSql(tabela, CampoAssinatura) + QStringLiteral(" = 0 WHERE ") + campoSql(tabela, campoChave) +
-             QStringLiteral(" = :K AND ass_opr = :OPR"));
-    q.setParam(QStringLiteral("K"), chaveGuardada(tabela, campoChave, codigo));
-    q.setParam(QStringLiteral("OPR"), qint64(CodigoOperador));
-    const int linhas = q.exec();
+    campoSql(tabela, CampoAssinatura);
+    const int linhas = LiberaLinha(tabela.databaseName(), tabelaSql(tabela), campoSql(tabela, campoChave),
+                                   chaveGuardada(tabela, campoChave, codigo), qint64(CodigoOperador));
     if (tabela.state() == db::State::Browse)
         tabela.refresh();
     return linhas > 0;

@@ -49,6 +49,15 @@ InclusaoCadastro IncluiRegistro(db::Table& tabela, const QString& campoChave, co
 // from the cursor's window).
 bool CodigoCadastrado(db::Table& tabela, const QString& campoChave, const QVariant& codigo);
 
+// The one conditional update behind every record signature, for the row of
+// table `tabela` in folder `pasta` whose `campoChave` is `chave` (as stored):
+// AssinaLinha signs it for `operador` where it is free or already his,
+// LiberaLinha clears it where it is his. Each answers the rows changed.
+int AssinaLinha(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave,
+                qint64 operador);
+int LiberaLinha(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave,
+                qint64 operador);
+
 // Takes the signature of the row whose key is `codigo` for CodigoOperador in
 // one conditional update (`ass_opr` := the operator where it is free or
 // already the operator's). True when the row is now signed by the operator;

@@ -1,6 +1,7 @@
 #include "entries/GravacaoLancamento.h"
 
 #include "core/Assinaturas.h"
+#include "core/Cadastro.h"
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
@@ -466,28 +467,16 @@ void ServicoLancamentos::apaga(qint64 numero) {
 
 bool ServicoLancamentos::AssinaLancamento(qint64 numero) {
     db::WriteUnit unidade(m_ambiente.pastaEmpresa);
-    db::Query q;
-    q.setName(QStringLiteral("QAssina"));
-    q.setDatabaseName(m_ambiente.pastaEmpresa);
-    q.addLine(QStringLiteral("UPDATE ") + m_ambiente.tabela + QStringLiteral(" SET ASS_OPR = :OPR"));
-    q.addLine(QStringLiteral("WHERE NUM_LCT = :NUM AND (ASS_OPR IS NULL OR ASS_OPR = 0 OR ASS_OPR = :OPR)"));
-    q.setParam(QStringLiteral("OPR"), m_ambiente.operador);
-    q.setParam(QStringLiteral("NUM"), numero);
-    const int feitas = q.exec();
+    const int feitas = AssinaLinha(m_ambiente.pastaEmpresa, m_ambiente.tabela, QStringLiteral("NUM_LCT"), numero,
+                                   m_ambiente.operador);
     unidade.commit();
     return feitas == 1;
 }
 
 bool ServicoLancamentos::LiberaLancamento(qint64 numero) {
     db::WriteUnit unidade(m_ambiente.pastaEmpresa);
-    db::Query q;
-    q.setName(QStringLiteral("QLibera"));
-    q.setDatabaseName(m_ambiente.pastaEmpresa);
-    q.addLine(QStringLiteral("UPDATE ") + m_ambiente.tabela + QStringLiteral(" SET ASS_OPR = 0"));
-    q.addLine(QStringLiteral("WHERE NUM_LCT = :NUM AND ASS_OPR = :OPR"));
-    q.setParam(QStringLiteral("OPR"), m_ambiente.operador);
-    q.setParam(QStringLiteral("NUM"), numero);
-    const int feitas = q.exec();
+    const int feitas = LiberaLinha(m_ambiente.pastaEmpresa, m_ambiente.tabela, QStringLiteral("NUM_LCT"), numero,
+                                   m_ambiente.operador);
     unidade.commit();
     return feitas == 1;
 }
