@@ -206,7 +206,7 @@ TEST_F(FilterExprTest, RefusesFiltersNestedTooDeeply) {
     EXPECT_EQ(chain.bindings.size(), 200000);
 }
 
-// Random filters (a fixed seed): conditions built from the syntax's pieces,
+// Random filters (a fixed starting value): conditions built from the syntax's pieces,
 // now and then with a stray piece in them. Each compiles or is refused with
 // db::Error, and what compiles prepares and binds every value it lists.
 TEST_F(FilterExprTest, RandomFiltersCompileOrFailCleanly) {

@@ -364,7 +364,7 @@ TEST_F(SqlDialectOnDb, HashInsideAWordNeverBecomesAParameter) {
     }
 }
 
-// Random texts made of the dialect's pieces (a fixed seed, so the run is the
+// Random texts made of the dialect's pieces (a fixed starting value, so the run is the
 // same every time): each is translated or refused with db::Error, and what
 // SQLite accepts binds exactly the parameters the translation lists.
 TEST_F(SqlDialectOnDb, RandomTextsTranslateOrFailCleanly) {
