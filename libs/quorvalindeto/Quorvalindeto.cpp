@@ -431,6 +431,14 @@ QString tituloDoDiario(int modelo) {
     return QStringLiteral("Livro Diário");
 }
 
+// What every book takes from its argument block: the program's error
+// routines and its key-hook suspension.
+template <class Argumentos> void ligaAoPrograma(Livro& l, const Argumentos* a) {
+    l.avisos = {a->TrataErro, a->GravaErroSQL};
+    l.suspende = a->SuspendeAtalhos;
+    l.restaura = a->RestauraAtalhos;
+}
+
 } // namespace
 
 #define QUORVALINDETO_EXPORTA extern "C" __attribute__((visibility("default")))
@@ -441,9 +449,7 @@ QUORVALINDETO_EXPORTA void fBalancete(const ArgsBalanco* a) {
     Livro l;
     l.nomeArquivo = "Balancete";
     l.titulo = QStringLiteral("Balancete de Verificação");
-    l.avisos = {a->TrataErro, a->GravaErroSQL};
-    l.suspende = a->SuspendeAtalhos;
-    l.restaura = a->RestauraAtalhos;
+    ligaAoPrograma(l, a);
     l.contexto = [a] {
         livros::Parametros p;
         p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, nullptr);
@@ -463,9 +469,7 @@ QUORVALINDETO_EXPORTA void fBalanco(const ArgsBalanco* a) {
     Livro l;
     l.nomeArquivo = "Balanco";
     l.titulo = QStringLiteral("Balanço Patrimonial");
-    l.avisos = {a->TrataErro, a->GravaErroSQL};
-    l.suspende = a->SuspendeAtalhos;
-    l.restaura = a->RestauraAtalhos;
+    ligaAoPrograma(l, a);
     l.contexto = [a] {
         livros::Parametros p;
         p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, nullptr);
@@ -500,9 +504,7 @@ QUORVALINDETO_EXPORTA void fDemonstrativo(const ArgsDemonstrativo* a) {
     Livro l;
     l.nomeArquivo = "Demonstrativo";
     l.titulo = QString::fromUtf8(titulos[tipo]);
-    l.avisos = {a->TrataErro, a->GravaErroSQL};
-    l.suspende = a->SuspendeAtalhos;
-    l.restaura = a->RestauraAtalhos;
+    ligaAoPrograma(l, a);
     l.contexto = [a] {
         livros::Parametros p;
         p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, nullptr);
@@ -534,9 +536,7 @@ QUORVALINDETO_EXPORTA void fLancamentos(const ArgsLancamentos* a) {
     l.titulo = lote.isEmpty() ? QStringLiteral("Listagem de Lançamentos")
                               : QStringLiteral("Listagem de Lançamentos do Lote %1").arg(lote);
     l.orientacao = QPageLayout::Landscape;
-    l.avisos = {a->TrataErro, a->GravaErroSQL};
-    l.suspende = a->SuspendeAtalhos;
-    l.restaura = a->RestauraAtalhos;
+    ligaAoPrograma(l, a);
     l.contexto = [a, lote] {
         livros::Parametros p;
         p.escopo = escopoDe(a->DiretorioEmpresa, nullptr, a->E_TbPla, a->E_TbHis);
@@ -558,9 +558,7 @@ QUORVALINDETO_EXPORTA void fRazao(const ArgsRazao* a) {
     l.titulo = QStringLiteral("Livro Razão");
     l.orientacao = QPageLayout::Landscape;
     l.comContas = true;
-    l.avisos = {a->TrataErro, a->GravaErroSQL};
-    l.suspende = a->SuspendeAtalhos;
-    l.restaura = a->RestauraAtalhos;
+    ligaAoPrograma(l, a);
     l.contexto = [a] {
         livros::Parametros p;
         p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, a->E_TbHis);
@@ -580,9 +578,7 @@ QUORVALINDETO_EXPORTA void fDiario(const ArgsDiario* a) {
     l.nomeArquivo = "Diario";
     l.titulo = tituloDoDiario(a->ModeloDiario);
     l.orientacao = QPageLayout::Landscape;
-    l.avisos = {a->TrataErro, a->GravaErroSQL};
-    l.suspende = a->SuspendeAtalhos;
-    l.restaura = a->RestauraAtalhos;
+    ligaAoPrograma(l, a);
     l.contexto = [a] {
         livros::Parametros p;
         p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, a->E_TbHis);
