@@ -1,0 +1,49 @@
+#pragma once
+
+// The accounting page ("Quorvalindeto") of the client and supplier cards:
+// eight group boxes, each an account field and a standard-history field, the
+// client's page also a chart button per kind. The page keeps the held codes
+// (ContasParte) behind the display texts; the card's save writes the held
+// codes, never the texts.
+
+#include "parties/ContasParte.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+
+class TAbaContabil : public QWidget {
+    Q_OBJECT
+public:
+    enum class Dono { Cliente, Fornecedor };
+
+    explicit TAbaContabil(Dono dono, QWidget* parent = nullptr);
+    ~TAbaContabil() override;
+
+    // LoadGets: takes the held codes and builds the display texts from the
+    // working chart and the histories.
+    void Carrega(const ContasParte& contas);
+    // LimpaGets: every field empty, every held code cleared.
+    void Limpa();
+    // HabilitaGets: the fields and (client) chart buttons.
+    void Habilita(bool habilitado);
+    const ContasParte& Contas() const;
+
+    // A code handed back by the chart window for kind `tipo` (1..6): only the
+    // field's text changes; Enter in the field resolves it.
+    void MostraContaPedida(int tipo, const QString& codigoEstrutural);
+
+    QLineEdit* CampoConta(int indice) const;      // 0..7, Ed_ContaNormal ..
+    QLineEdit* CampoHistorico(int indice) const;  // 0..7, Ed_HistoricoNormal ..
+    QPushButton* BotaoPlano(int indice) const;    // 0..7, client only (nullptr otherwise)
+
+signals:
+    void PedeConta(int tag);  // a chart button (Tag 1..8) was pressed
+    void PedeGravar();        // Page Down in any field of the page
+    void SaiDaPagina();       // Enter in the last history field: the card moves on
+
+private:
+    struct Impl;
+    Impl* d;
+};
