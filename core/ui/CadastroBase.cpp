@@ -562,7 +562,7 @@ void TCadastroBase::Excluir() {
             return termina();
         if (VerificaAssinatura(t, AssinaturaExclusaoAposAlterar) != AssinaturaLivre)
             return termina();
-        if (t.remove() != db::EditResult::Granted)
+        if (!ExcluiRegistro(t))
             return termina();
         t.flush();
         assinou = false;
@@ -573,6 +573,10 @@ void TCadastroBase::Excluir() {
         return termina();
     }
     termina();
+}
+
+bool TCadastroBase::ExcluiRegistro(db::Table& tabela) {
+    return tabela.remove() == db::EditResult::Granted;
 }
 
 // ---- Leave, list, locate ------------------------------------------------------

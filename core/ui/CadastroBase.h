@@ -162,6 +162,10 @@ protected:
     virtual void GravaCampos(db::Table& tabela) = 0;
     // Deletion guard: false (after a message) keeps the record.
     virtual bool PodeExcluir() { return true; }
+    // Deletes the current record once its last signature check passed; a
+    // window whose deletion changes other rows too does it all in one write
+    // unit here. True when the record is gone.
+    virtual bool ExcluiRegistro(db::Table& tabela);
     // The fields that take the focus when inserting and when altering.
     virtual QWidget* CampoInclusao() = 0;
     virtual QWidget* CampoAlteracao() = 0;

@@ -1,13 +1,20 @@
 #include "parties/ui/AbaContabil.h"
 
+#include "core/CodigosConta.h"
+#include "core/Contexto.h"
+#include "core/Procura.h"
+#include "core/TabEmpresa.h"
+#include "libs/vispo/Vispo.h"
+#include "platform/db/Table.h"
+#include "platform/ui/KeyHook.h"
+
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-// First cut: the page's controls and held codes. Resolving typed accounts and
-// histories and the display texts come with the supplier window's work.
 
 namespace {
 const char* const kGrupos[KindsContaParte] = {"Normal", "Provisão Financeira", "Baixado", "Multa",
@@ -16,6 +23,47 @@ const char* const kSufixos[KindsContaParte] = {"Normal", "Prov", "Baixa", "Multa
                                                "Juros", "Desconto", "ProvRet", "BaixaRet"};
 const char* const kBotoes[KindsContaParte] = {"Nor", "Pro", "Bai", "Mul", "Jur", "Des", "ProvRet", "BaiRet"};
 const char* const kAtalhos[KindsContaParte] = {"&N", "&P", "&B", "&M", "&J", "&D", "&V", "&X"};
+constexpr int UltimoHistorico = KindsContaParte - 1;
+
+db::Table* tabelaAberta(db::Table TTabEmpresa::*membro) {
+    if (!TabEmpresa)
+        return nullptr;
+    db::Table& t = TabEmpresa->*membro;
+    return t.isOpen() ? &t : nullptr;
+}
+
+// What an account field shows for a held structural code: the reduced code
+// as the company writes it, two blanks and the name; the bare code when the
+// chart has no such account (or is not open).
+QString TextoDaConta(const QString& codigo) {
+    if (codigo.isEmpty())
+        return {};
+    try {
+        if (db::Table* pla = tabelaAberta(&TTabEmpresa::TbPla)) {
+            const QVariant reduzido = pla->lookup(QStringLiteral("cde_pla"), {codigo}, QStringLiteral("cdr_pla"));
+            if (reduzido.isValid() && !reduzido.isNull())
+                return FormataReduzido(reduzido.toInt()) + QStringLiteral("  ") +
+                       pla->lookup(QStringLiteral("cde_pla"), {codigo}, QStringLiteral("nom_pla")).toString();
+        }
+    } catch (const std::exception&) {
+    }
+    return codigo;
+}
+
+// A history field shows the history's name, or nothing when none has the code.
+QString TextoDoHistorico(int codigo) {
+    if (codigo <= 0)
+        return {};
+    try {
+        if (db::Table* his = tabelaAberta(&TTabEmpresa::TbHis)) {
+            const QVariant nome = his->lookup(QStringLiteral("cod_his"), {codigo}, QStringLiteral("nom_his"));
+            if (nome.isValid() && !nome.isNull())
+                return nome.toString();
+        }
+    } catch (const std::exception&) {
+    }
+    return {};
+}
 } // namespace
 
 struct TAbaContabil::Impl {
@@ -24,6 +72,19 @@ struct TAbaContabil::Impl {
     QLineEdit* conta[KindsContaParte] = {};
     QLineEdit* historico[KindsContaParte] = {};
     QPushButton* botao[KindsContaParte] = {};
+
+    int indiceConta(const QObject* o) const {
+        for (int i = 0; i < KindsContaParte; ++i)
+            if (conta[i] == o)
+                return i;
+        return -1;
+    }
+    int indiceHistorico(const QObject* o) const {
+        for (int i = 0; i < KindsContaParte; ++i)
+            if (historico[i] == o)
+                return i;
+        return -1;
+    }
 };
 
 TAbaContabil::TAbaContabil(Dono dono, QWidget* parent) : QWidget(parent), d(new Impl)
@@ -45,6 +106,7 @@ TAbaContabil::TAbaContabil(Dono dono, QWidget* parent) : QWidget(parent), d(new 
             d->botao[i] = new QPushButton(QString::fromLatin1(kAtalhos[i]), caixa);
             d->botao[i]->setObjectName(QStringLiteral("BtPla_") + QString::fromLatin1(kBotoes[i]));
             d->botao[i]->setToolTip(QStringLiteral("Plano de Contas"));
+            d->botao[i]->setFocusPolicy(Qt::NoFocus);
             const int tag = i + 1;
             connect(d->botao[i], &QPushButton::clicked, this, [this, tag] { emit PedeConta(tag); });
             l->addWidget(d->botao[i], 1, 1);
@@ -52,15 +114,37 @@ TAbaContabil::TAbaContabil(Dono dono, QWidget* parent) : QWidget(parent), d(new 
         l->addWidget(d->historico[i], 1, 2);
         grade->addWidget(caixa, i / 2, i % 2);
     }
-    d->dono = dono;
+    // Tab order: the groups top to bottom, account then history.
+    for (int i = 0; i < KindsContaParte; ++i) {
+        setTabOrder(d->conta[i], d->historico[i]);
+        if (i + 1 < KindsContaParte)
+            setTabOrder(d->historico[i], d->conta[i + 1]);
+    }
+    // The page's keys are its own in both windows: its filter sits in front
+    // of the application's key hook (installed first), so the window's Enter,
+    // Up and Page Down never reach these fields before the page has ruled.
+    ui::KeyHook::instance();
+    qApp->installEventFilter(this);
+}
+
+TAbaContabil::~TAbaContabil() { delete d; }
+
+void TAbaContabil::AcrescentaTabelas(ListaTabelas& lista)
+{
+    if (!TabEmpresa)
+        return;
+    lista.append({&TabEmpresa->TbPla, TabelaDoPlano(QStringLiteral("F"), ConfiguracaoNoTbEmp().codifica()),
+                  DiretorioCentral});
+    lista.append({&TabEmpresa->TbHis, QStringLiteral("TbHis"), DiretorioCentral});
 }
 
 void TAbaContabil::Carrega(const ContasParte& contas)
 {
     d->contas = contas;
     for (int i = 0; i < KindsContaParte; ++i) {
-        d->conta[i]->setText(contas.conta[i]);
-        d->historico[i]->setText(contas.historico[i] > 0 ? QString::number(contas.historico[i]) : QString());
+        d->contas.conta[i] = d->contas.conta[i].left(30);
+        d->conta[i]->setText(TextoDaConta(d->contas.conta[i]));
+        d->historico[i]->setText(TextoDoHistorico(d->contas.historico[i]));
     }
 }
 
@@ -88,4 +172,69 @@ QLineEdit* TAbaContabil::CampoConta(int indice) const { return d->conta[indice];
 QLineEdit* TAbaContabil::CampoHistorico(int indice) const { return d->historico[indice]; }
 QPushButton* TAbaContabil::BotaoPlano(int indice) const { return d->botao[indice]; }
 
-TAbaContabil::~TAbaContabil() { delete d; }
+bool TAbaContabil::eventFilter(QObject* objeto, QEvent* evento)
+{
+    const int conta = d->indiceConta(objeto);
+    const int historico = d->indiceHistorico(objeto);
+    if (conta < 0 && historico < 0)
+        return QWidget::eventFilter(objeto, evento);
+    auto* campo = static_cast<QLineEdit*>(objeto);
+
+    // Entering a field shows the held code, all selected, for retyping.
+    if (evento->type() == QEvent::FocusIn) {
+        if (conta >= 0 && !d->contas.conta[conta].isEmpty())
+            campo->setText(d->contas.conta[conta]);
+        else if (historico >= 0 && d->contas.historico[historico] > 0)
+            campo->setText(QString::number(d->contas.historico[historico]));
+        campo->selectAll();
+        return false;
+    }
+    if (evento->type() != QEvent::KeyPress || !campo->isEnabled())
+        return false;
+    auto* tecla = static_cast<QKeyEvent*>(evento);
+    if ((tecla->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+
+    switch (tecla->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        try {
+            if (conta >= 0) {
+                // A typed structural code, reduced code or name; else the picker.
+                const QString texto = campo->text().trimmed();
+                const QString achada = texto.isEmpty() ? QString() : ProcuraConta(QStringLiteral("T"), texto);
+                campo->setText(achada);
+                d->contas.conta[conta] =
+                    achada.isEmpty() ? QString() : TabEmpresa->TbPla.field(QStringLiteral("cde_pla")).asString().left(30);
+            } else {
+                QString texto = campo->text().trimmed();
+                int codigo = 0;
+                // The last history resolves even an empty text (its picker then opens).
+                if (!texto.isEmpty() || historico == UltimoHistorico)
+                    ProcuraHistorico(texto, codigo);
+                campo->setText(texto);
+                d->contas.historico[historico] = codigo;
+            }
+        } catch (const std::exception& e) {
+            TrataErro(QStringLiteral("Erro na pesquisa da conta ou do histórico"), e);
+        }
+        if (historico == UltimoHistorico)
+            emit SaiDaPagina();
+        else
+            ui::focusNext(campo);
+        return true;
+    case Qt::Key_Up: {
+        // Up does nothing in the provision and write-off accounts (and the
+        // client's normal account): those fields keep the focus.
+        const bool fica = conta == 1 || conta == 2 || (conta == 0 && d->dono == Dono::Cliente);
+        if (!fica)
+            ui::focusPrevious(campo);
+        return true;
+    }
+    case Qt::Key_PageDown:
+        emit PedeGravar();
+        return true;
+    default:
+        return false;
+    }
+}

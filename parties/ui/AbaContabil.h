@@ -6,6 +6,7 @@
 // (ContasParte) behind the display texts; the card's save writes the held
 // codes, never the texts.
 
+#include "core/RegistroTabelas.h"
 #include "parties/ContasParte.h"
 
 #include <QWidget>
@@ -37,6 +38,14 @@ public:
     QLineEdit* CampoConta(int indice) const;      // 0..7, Ed_ContaNormal ..
     QLineEdit* CampoHistorico(int indice) const;  // 0..7, Ed_HistoricoNormal ..
     QPushButton* BotaoPlano(int indice) const;    // 0..7, client only (nullptr otherwise)
+
+    // The tables the page reads, for the window's list: the working chart
+    // (TbPla or TbPla2 by the company's setting) and the standard histories,
+    // both in the central folder.
+    static void AcrescentaTabelas(ListaTabelas& lista);
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 signals:
     void PedeConta(int tag);  // a chart button (Tag 1..8) was pressed
