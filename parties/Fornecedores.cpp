@@ -162,6 +162,35 @@ std::optional<ClienteDoFornecedor> ClienteVinculado(qint64 fornecedor) {
     return ClienteDoFornecedor{q.field(0).asInteger(), q.field(1).asString()};
 }
 
+bool AcrescentaSituacao(const QString& letra, const QString& tipo) {
+    if (letra.trimmed().isEmpty())
+        return false;
+    const auto existe = [&] {
+        return primeiro(QStringLiteral("SELECT Cod_Situa FROM TbSitua WHERE Nom_Situa = :L AND Tip_Situa = :T"),
+                        {{QStringLiteral("L"), letra}, {QStringLiteral("T"), tipo}})
+            .isValid();
+    };
+    if (existe())
+        return false;
+    Trava trava{{QStringLiteral("TbSitua")}};
+    if (!TravaTabelas(trava.nomes))
+        return false;
+    trava.tomada = true;
+    db::WriteUnit unidade(DiretorioCentral);
+    if (existe()) // another station added it meanwhile
+        return false;
+    db::Query q;
+    q.setName(QStringLiteral("QSitua"));
+    q.setDatabaseName(DiretorioCentral);
+    q.setSql(QStringLiteral("INSERT INTO TbSitua (Cod_Situa, Nom_Situa, Tip_Situa) VALUES (:C, :L, :T)"));
+    q.setParam(QStringLiteral("C"), unidade.nextNumber(QStringLiteral("TbSitua"), QStringLiteral("Cod_Situa")));
+    q.setParam(QStringLiteral("L"), letra);
+    q.setParam(QStringLiteral("T"), tipo);
+    q.exec();
+    unidade.commit();
+    return true;
+}
+
 // ---- ValidacaoFornecedor ------------------------------------------------------
 
 void ValidacaoFornecedor::Inicia(qint64 codigoAtual, const QString& cnpjCarregado, const QString& cpfCarregado) {

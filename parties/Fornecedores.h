@@ -69,6 +69,12 @@ struct ClienteDoFornecedor {
 };
 std::optional<ClienteDoFornecedor> ClienteVinculado(qint64 fornecedor);
 
+// A situation letter typed on a card of kind `tipo` ("F" suppliers) is added
+// to TbSitua (next Cod_Situa, the letter, the kind) when that pair is not
+// there, under the "TbSitua" semaphore. False when nothing was added (there
+// already, or the semaphore refused).
+bool AcrescentaSituacao(const QString& letra, const QString& tipo);
+
 // ---- The card's checks ----------------------------------------------------------
 // The field a refused check points at.
 enum class CampoFornecedor { Nenhum, CodigoInterno, Nome, CNPJ, CPF };

@@ -1,0 +1,278 @@
+// The supplier window: opened from its menu item, inserting, altering and
+// deleting on the registry frame, the questions of the card, the products
+// page and the listing.
+#include "parties/ui/UniFor.h"
+
+#include "core/CodigosConta.h"
+#include "core/Procura.h"
+#include "core/ui/UniPri.h"
+#include "parties/ui/AbaContabil.h"
+#include "parties/ui/JanelasFornecedores.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
+#include "tests/companies/ui/JanelaCadastro.h"
+#include "tests/support/AcessoSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class UniForTest : public JanelaCadastro {
+protected:
+    void SetUp() override {
+        JanelaCadastro::SetUp();
+        sql("INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA) VALUES ('2.1.05', 25, 'FORNECEDORES')");
+        InstalaSeletorRegistros([this](const QString& titulo, db::Dataset&, const QStringList&, const QStringList&,
+                                       bool, QStringList& chaves, const QString&) {
+            escolhas << titulo;
+            if (!escolha.isEmpty())
+                chaves << escolha;
+        });
+    }
+    void TearDown() override {
+        InstalaSeletorRegistros({});
+        JanelaCadastro::TearDown();
+    }
+    void abre() {
+        janela = new TForFor;
+        janela->show();
+        janela->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+        ASSERT_TRUE(janela->TabelasAbertas);
+    }
+    QPushButton* bt(int n) { return janela->findChild<QPushButton*>(QString("BtFor%1").arg(n)); }
+    void enter(QWidget* campo) {
+        campo->setFocus();
+        QTest::keyClick(campo, Qt::Key_Return);
+    }
+    void fornecedor(qint64 codigo, const QString& nome, const QString& cgc = {}, qint64 exportador = 0) {
+        sql("INSERT INTO TbFor (cod_for, nom_for, cgc_for, exp_for) VALUES (:P0, :P1, :P2, :P3)",
+            {codigo, nome, cgc, exportador});
+    }
+    QPointer<TForFor> janela;
+    QString escolha;
+    QStringList escolhas;
+};
+
+// The menu item opens the window (after the access check); two suppliers
+// saved in a row get codes 1 and 2, each card empty afterwards; an
+// alteration keeps what the card does not show and gives the signature back.
+TEST_F(UniForTest, DoMenuIncluiEAltera) {
+    RegistraJanelasFornecedores();
+    auto pri = std::make_unique<TForPri>();
+    pri->AtualizaMenus();
+    QAction* item = pri->Item("CadFor");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(pri->Mdi->subWindowList().isEmpty());
+    janela = qobject_cast<TForFor*>(pri->Mdi->subWindowList().first()->widget());
+    ASSERT_NE(janela, nullptr);
+    EXPECT_EQ(janela->windowTitle(), "Cadastro de Fornecedores");
+    ASSERT_TRUE(janela->TabelasAbertas);
+
+    bt(1)->click();
+    EXPECT_EQ(janela->Modo, u'i');
+    EXPECT_EQ(janela->Cb_Paises->currentText(), "BRASIL");
+    EXPECT_FALSE(janela->Cb_Retencao->isChecked());
+    janela->Ed_Nome->setText("ACME COMERCIO LTDA");
+    enter(janela->Ed_Nome);
+    EXPECT_EQ(janela->Ed_Fan->text(), "ACME"); // the first word proposed
+    janela->Ed_CodExp->setText("");
+    janela->Pagina->setCurrentWidget(janela->Quorvalindeto);
+    QLineEdit* conta = janela->Quorvalindeto->CampoConta(0);
+    conta->setFocus();
+    conta->setText("2.1.05");
+    QTest::keyClick(conta, Qt::Key_Return);
+    QTest::keyClick(janela->Quorvalindeto->CampoConta(1), Qt::Key_PageDown); // saves
+    EXPECT_EQ(valor("SELECT nom_for FROM TbFor WHERE cod_for = 1").toString(), "ACME COMERCIO LTDA");
+    EXPECT_EQ(valor("SELECT ccn_for FROM TbFor WHERE cod_for = 1").toString(), "2.1.05");
+    EXPECT_EQ(valor("SELECT fan_for || pai_for || ret_for || col_for FROM TbFor WHERE cod_for = 1").toString(),
+              "ACMEBRASILN0");
+    EXPECT_EQ(janela->Modo, u'i');
+    EXPECT_EQ(janela->Ed_Nome->text(), "");
+    EXPECT_EQ(janela->Quorvalindeto->Contas(), ContasParte{});
+
+    janela->Ed_Nome->setText("SEGUNDO");
+    janela->Ed_Fan->setText("DOIS");
+    bt(5)->click();
+    EXPECT_EQ(valor("SELECT fan_for FROM TbFor WHERE cod_for = 2").toString(), "DOIS");
+    bt(7)->click();
+    EXPECT_EQ(janela->Modo, u'x');
+
+    sql("UPDATE TbFor SET des_for = 8 WHERE cod_for = 1");
+    janela->tabela().refresh();
+    ASSERT_TRUE(janela->tabela().locate("cod_for", {1}));
+    bt(2)->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    EXPECT_EQ(valor("SELECT ass_opr FROM TbFor WHERE cod_for = 1").toInt(), 1);
+    EXPECT_EQ(janela->Quorvalindeto->CampoConta(0)->text(), FormataReduzido(25) + "  FORNECEDORES");
+    janela->Ed_Nome->setText("ACME ALTERADA");
+    bt(5)->click();
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_EQ(valor("SELECT nom_for || '/' || ccn_for || '/' || des_for || '/' || ass_opr FROM TbFor WHERE cod_for = 1")
+                  .toString(),
+              "ACME ALTERADA/2.1.05/8/0");
+    EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+    janela->close();
+    RemoveJanela("TForFor");
+}
+
+// A CNPJ of another supplier is asked once in the field; the Yes is not
+// asked again at saving. Wrong check digits are refused before anything is written.
+TEST_F(UniForTest, CnpjDuplicadoPerguntadoUmaVez) {
+    fornecedor(1, "PRIMEIRO", "11.222.333/0001-81");
+    abre();
+    bt(1)->click();
+    janela->Ed_Nome->setText("OUTRO");
+    janela->Ed_cgc->setFocus();
+    janela->Ed_cgc->setText("11.222.333/0001-80");
+    QTest::keyClick(janela->Ed_cgc, Qt::Key_Return);
+    EXPECT_EQ(mensagens.lastText(), "C.N.P.J. inválido!");
+    EXPECT_TRUE(janela->Ed_cgc->hasFocus());
+    mensagens.clear();
+    mensagens.expect(msg::Answer::Yes);
+    janela->Ed_cgc->setText("11.222.333/0001-81");
+    QTest::keyClick(janela->Ed_cgc, Qt::Key_Return);
+    EXPECT_EQ(mensagens.texts(), QStringList{"C.N.P.J já cadastrado deseja continuar?"});
+    EXPECT_TRUE(janela->Ed_Cpf->hasFocus());
+    bt(5)->click();
+    EXPECT_EQ(mensagens.texts().size(), 1) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(valor("SELECT cgc_for FROM TbFor WHERE cod_for = 2").toString(), "11.222.333/0001-81");
+    EXPECT_TRUE(valor("SELECT cpf_for FROM TbFor WHERE cod_for = 2").isNull());
+}
+
+// Deleting a supplier linked to clients asks twice; No to the second keeps
+// everything; Yes deletes it and unlinks every client naming it.
+TEST_F(UniForTest, ExclusaoComClientesVinculados) {
+    fornecedor(1, "LIGADO");
+    sql("INSERT INTO TbCli (cod_cli, nom_cli, for_cli) VALUES (7, 'CLIENTE SETE', 1)");
+    sql("INSERT INTO TbCli (cod_cli, nom_cli, for_cli) VALUES (8, 'CLIENTE OITO', 1)");
+    abre();
+    ASSERT_TRUE(janela->tabela().locate("cod_for", {1}));
+    mensagens.expect(msg::Answer::Yes);
+    mensagens.expect(msg::Answer::No);
+    bt(3)->click();
+    ASSERT_EQ(mensagens.texts().size(), 2);
+    EXPECT_EQ(mensagens.texts()[0], "Deseja realmente excluir o fornecedor?");
+    EXPECT_EQ(mensagens.texts()[1], "Este fornecedor está vinculado ao cliente: \n7 - CLIENTE SETE\n"
+                                    "Deseja realmente excluir o fornecedor e perder o vínculo do cliente?");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbFor").toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCli WHERE for_cli = 1").toInt(), 2);
+    EXPECT_EQ(valor("SELECT ass_opr FROM TbFor").toInt(), 0);
+
+    mensagens.clear();
+    mensagens.expect(msg::Answer::Yes);
+    mensagens.expect(msg::Answer::Yes);
+    bt(3)->click();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbFor").toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCli WHERE for_cli = 0").toInt(), 2);
+    EXPECT_EQ(janela->Modo, u'x');
+}
+
+// The exporter field shows the named supplier, the bare number of a missing
+// one, "0" for none; typed by name it holds the code.
+TEST_F(UniForTest, ExportadorEFabricante) {
+    fornecedor(1, "EXPORTA SA");
+    fornecedor(2, "COM EXPORTADOR", {}, 1);
+    fornecedor(3, "SEM EXPORTADOR", {}, 0);
+    fornecedor(4, "EXPORTADOR SUMIDO", {}, 99);
+    abre();
+    const std::pair<int, const char*> casos[] = {{2, "EXPORTA SA"}, {3, "0"}, {4, "99"}};
+    for (const auto& [codigo, texto] : casos) {
+        ASSERT_TRUE(janela->tabela().locate("cod_for", {codigo}));
+        janela->Pagina->setCurrentWidget(janela->Tabela);
+        janela->Pagina->setCurrentWidget(janela->Ficha); // browsing: the card shows the current row
+        EXPECT_EQ(janela->Ed_CodExp->text(), texto) << codigo;
+    }
+    ASSERT_TRUE(janela->tabela().locate("cod_for", {3}));
+    bt(2)->click();
+    janela->Ed_CodFab->setFocus();
+    janela->Ed_CodFab->setText("exporta");
+    QTest::keyClick(janela->Ed_CodFab, Qt::Key_Return);
+    EXPECT_EQ(janela->CodigoFabricante, 1);
+    EXPECT_EQ(janela->Ed_CodFab->text(), "EXPORTA SA");
+    janela->Ed_CodExp->setFocus();
+    janela->Ed_CodExp->setText("nada disso");
+    QTest::keyClick(janela->Ed_CodExp, Qt::Key_Return);
+    EXPECT_EQ(mensagens.lastText(), "Fornecedor inválido!");
+    EXPECT_EQ(escolhas, QStringList{"Seleciona Fornecedor"});
+    EXPECT_EQ(janela->CodigoExportador, 0);
+    bt(5)->click();
+    EXPECT_EQ(valor("SELECT fab_for FROM TbFor WHERE cod_for = 3").toInt(), 1);
+    EXPECT_EQ(janela->tabela().field("cod_for").asInteger(), 3);
+}
+
+// Products typed on their page resolve by code or name, Ctrl+Delete marks a
+// row, Enter on the empty last row leaves for the budget page; nothing of it
+// is stored and the next card starts empty. The items table keeps its filter.
+TEST_F(UniForTest, ProdutosNaoSaoGravados) {
+    sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('P1', '10', 'PARAFUSO', '1')");
+    sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('S1', '11', 'SERVICO', '3')");
+    abre();
+    TabEmpresa->TbIte.setFilter("tip_ite = '3'");
+    TabEmpresa->TbIte.setFiltered(true);
+    bt(1)->click();
+    janela->Ed_Nome->setText("COM PRODUTOS");
+    janela->Pagina->setCurrentWidget(janela->Produtos);
+    QTableWidget* g = janela->Grade_Produtos;
+    g->setFocus();
+    g->setItem(0, 0, new QTableWidgetItem("10"));
+    QTest::keyClick(g, Qt::Key_Return);
+    EXPECT_EQ(g->item(0, 0)->text(), "PARAFUSO");
+    EXPECT_EQ(janela->GradeCodigosFornecedor.value(0), "P1");
+    EXPECT_EQ(g->rowCount(), 2);
+    g->setItem(1, 0, new QTableWidgetItem("11")); // a service is not a product
+    QTest::keyClick(g, Qt::Key_Return);
+    EXPECT_EQ(mensagens.lastText(), "Produto não encontrado!");
+    EXPECT_EQ(escolhas, QStringList{"Pesquisa de Produtos"});
+    EXPECT_EQ(TabEmpresa->TbIte.filter(), "tip_ite = '3'");
+    EXPECT_TRUE(TabEmpresa->TbIte.filtered());
+    QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(g->item(1, 1)->text(), "*");
+    g->setItem(1, 0, new QTableWidgetItem(""));
+    QTest::keyClick(g, Qt::Key_Return);
+    EXPECT_TRUE(janela->Ed_ContaOrc->hasFocus());
+    mensagens.expect(msg::Answer::Yes);
+    QTest::keyClick(janela->Ed_ContaOrc, Qt::Key_Return);
+    EXPECT_EQ(mensagens.lastText(), "Concluir a gravação?");
+    EXPECT_EQ(valor("SELECT nom_for FROM TbFor WHERE cod_for = 1").toString(), "COM PRODUTOS");
+    EXPECT_EQ(g->rowCount(), 1);
+    EXPECT_EQ(g->item(0, 0), nullptr);
+}
+
+// Listing: an empty registry says so; the listing needs the right of deletion
+// on LIS_FOR; the library writes the suppliers.
+TEST_F(UniForTest, Listagem) {
+    usaPelmora();
+    abre();
+    bt(4)->click();
+    EXPECT_EQ(mensagens.lastText(), "Não há fornecedores para listar!");
+    fornecedor(5, "FORNECEDOR LISTADO");
+    janela->tabela().refresh();
+    bt(4)->click();
+    const QStringList textos = listagens();
+    ASSERT_FALSE(textos.isEmpty()) << mensagens.texts().join("|").toStdString();
+    EXPECT_TRUE(textos.last().contains("FORNECEDOR LISTADO")) << textos.last().toStdString();
+
+    // Level 3: search granted, deletion not.
+    testsupport::gravaNivel(1, 3, "LIS_FOR", "NNNS");
+    NivelOperador = 3;
+    QDir(pasta.file("listagens")).removeRecursively();
+    DefineLiberacaoAcesso([](int, const QString&) { return false; });
+    bt(4)->click();
+    EXPECT_TRUE(listagens().isEmpty());
+    DefineLiberacaoAcesso({});
+}
+
+} // namespace
