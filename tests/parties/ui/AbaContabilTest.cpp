@@ -3,7 +3,7 @@
 #include "parties/ui/AbaContabil.h"
 
 #include "core/CodigosConta.h"
-#include "core/Procura.h"
+#include "SeletorFalso.h"
 #include "tests/companies/ui/JanelaCadastro.h"
 
 #include <QLineEdit>
@@ -27,16 +27,10 @@ protected:
         ListaTabelas lista;
         TAbaContabil::AcrescentaTabelas(lista);
         ASSERT_TRUE(AbreTabelasForm("TESTEABA", lista));
-        InstalaSeletorRegistros([this](const QString& titulo, db::Dataset&, const QStringList&, const QStringList&,
-                                       bool, QStringList& chaves, const QString&) {
-            escolhas << titulo;
-            if (!escolha.isEmpty())
-                chaves << escolha;
-        });
+        seletor.instala();
     }
     void TearDown() override {
         aba.reset();
-        InstalaSeletorRegistros({});
         FechaTabelasForm("TESTEABA");
         JanelaCadastro::TearDown();
     }
@@ -56,8 +50,7 @@ protected:
     QString mostra(int reduzido, const char* nome) { return FormataReduzido(reduzido) + "  " + nome; }
 
     std::unique_ptr<TAbaContabil> aba;
-    QString escolha;
-    QStringList escolhas;
+    SeletorFalso seletor;
 };
 
 // A structural code, the reduced code as the company writes it and the full
@@ -74,11 +67,11 @@ TEST_F(AbaContabilTest, CodigoEstruturalReduzidoENomeDaoAMesmaConta) {
         EXPECT_EQ(campo->text(), mostra(12, "BANCO DO BRASIL")) << texto.toStdString();
         EXPECT_TRUE(aba->CampoHistorico(3)->hasFocus());
     }
-    EXPECT_TRUE(escolhas.isEmpty());
+    EXPECT_TRUE(seletor.titulos.isEmpty());
 
-    escolha = "1.1.03";
+    seletor.escolha = "1.1.03";
     digita(campo, "BANCO");
-    EXPECT_EQ(escolhas, QStringList{"Seleção de Conta"});
+    EXPECT_EQ(seletor.titulos, QStringList{"Seleção de Conta"});
     EXPECT_EQ(aba->Contas().conta[3], "1.1.03");
     EXPECT_EQ(campo->text(), mostra(13, "BANCO OUTRO"));
 
@@ -88,7 +81,7 @@ TEST_F(AbaContabilTest, CodigoEstruturalReduzidoENomeDaoAMesmaConta) {
     EXPECT_EQ(campo->text(), "1.1.03");
     EXPECT_EQ(campo->selectedText(), "1.1.03");
 
-    escolha.clear();
+    seletor.escolha.clear();
     mensagens.clear();
     digita(campo, "1.1.00");
     EXPECT_EQ(mensagens.texts().value(0), "Não é possível lançar em contas sintéticas!");
@@ -140,11 +133,11 @@ TEST_F(AbaContabilTest, TeclasDaPagina) {
         abre(dono);
         QSignalSpy sai(aba.get(), &TAbaContabil::SaiDaPagina);
         QSignalSpy grava(aba.get(), &TAbaContabil::PedeGravar);
-        escolhas.clear();
+        seletor.titulos.clear();
         aba->CampoHistorico(7)->setFocus();
         QTest::keyClick(aba->CampoHistorico(7), Qt::Key_Return);
         EXPECT_EQ(sai.count(), 1);
-        EXPECT_EQ(escolhas, QStringList{"Seleciona Históricos"});
+        EXPECT_EQ(seletor.titulos, QStringList{"Seleciona Históricos"});
         EXPECT_EQ(aba->Contas().historico[7], 0);
         QTest::keyClick(aba->CampoConta(5), Qt::Key_PageDown);
         EXPECT_EQ(grava.count(), 1);

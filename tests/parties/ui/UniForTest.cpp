@@ -4,7 +4,7 @@
 #include "parties/ui/UniFor.h"
 
 #include "core/CodigosConta.h"
-#include "core/Procura.h"
+#include "SeletorFalso.h"
 #include "core/ui/UniPri.h"
 #include "parties/ui/AbaContabil.h"
 #include "parties/ui/JanelasFornecedores.h"
@@ -32,15 +32,9 @@ protected:
     void SetUp() override {
         JanelaCadastro::SetUp();
         sql("INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA) VALUES ('2.1.05', 25, 'FORNECEDORES')");
-        InstalaSeletorRegistros([this](const QString& titulo, db::Dataset&, const QStringList&, const QStringList&,
-                                       bool, QStringList& chaves, const QString&) {
-            escolhas << titulo;
-            if (!escolha.isEmpty())
-                chaves << escolha;
-        });
+        seletor.instala();
     }
     void TearDown() override {
-        InstalaSeletorRegistros({});
         JanelaCadastro::TearDown();
     }
     void abre() {
@@ -60,8 +54,7 @@ protected:
             {codigo, nome, cgc, exportador});
     }
     QPointer<TForFor> janela;
-    QString escolha;
-    QStringList escolhas;
+    SeletorFalso seletor;
 };
 
 // The menu item opens the window (after the access check); two suppliers
@@ -206,7 +199,7 @@ TEST_F(UniForTest, ExportadorEFabricante) {
     janela->Ed_CodExp->setText("nada disso");
     QTest::keyClick(janela->Ed_CodExp, Qt::Key_Return);
     EXPECT_EQ(mensagens.lastText(), "Fornecedor inválido!");
-    EXPECT_EQ(escolhas, QStringList{"Seleciona Fornecedor"});
+    EXPECT_EQ(seletor.titulos, QStringList{"Seleciona Fornecedor"});
     EXPECT_EQ(janela->CodigoExportador, 0);
     bt(5)->click();
     EXPECT_EQ(valor("SELECT fab_for FROM TbFor WHERE cod_for = 3").toInt(), 1);
@@ -235,7 +228,7 @@ TEST_F(UniForTest, ProdutosNaoSaoGravados) {
     g->setItem(1, 0, new QTableWidgetItem("11")); // a service is not a product
     QTest::keyClick(g, Qt::Key_Return);
     EXPECT_EQ(mensagens.lastText(), "Produto não encontrado!");
-    EXPECT_EQ(escolhas, QStringList{"Pesquisa de Produtos"});
+    EXPECT_EQ(seletor.titulos, QStringList{"Pesquisa de Produtos"});
     EXPECT_EQ(TabEmpresa->TbIte.filter(), "tip_ite = '3'");
     EXPECT_TRUE(TabEmpresa->TbIte.filtered());
     QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
