@@ -178,11 +178,36 @@ void TForFor::montaFicha() {
         atual->addRow(QString::fromUtf8(rotulo), e);
         return e;
     };
-    Ed_Codigo = texto("Ed_Codigo", "Código", 0);
+    // The header (code, internal code, name) stands above the pages and is
+    // seen on every page but the list.
+    Cabecalho = new QWidget(this);
+    Cabecalho->setObjectName(QStringLiteral("Cabecalho"));
+    auto* cabecalho = new QHBoxLayout(Cabecalho);
+    cabecalho->setContentsMargins(0, 0, 0, 0);
+    const auto doCabecalho = [&](const char* nome, const char* rotulo, int tamanho, int esticar) {
+        auto* e = new QLineEdit(Cabecalho);
+        e->setObjectName(QString::fromLatin1(nome));
+        if (tamanho > 0)
+            e->setMaxLength(tamanho);
+        cabecalho->addWidget(new QLabel(QString::fromUtf8(rotulo), Cabecalho));
+        cabecalho->addWidget(e, esticar);
+        return e;
+    };
+    Ed_Codigo = doCabecalho("Ed_Codigo", "Código", 0, 0);
     Ed_Codigo->setReadOnly(true);
     Ed_Codigo->setFocusPolicy(Qt::NoFocus);
-    Ed_CodInterno = texto("Ed_CodInterno", "Código Interno", 60);
-    Ed_Nome = texto("Ed_Nome", "Nome", 60);
+    Ed_Codigo->setMaximumWidth(80);
+    Ed_CodInterno = doCabecalho("Ed_CodInterno", "Código Interno", 60, 1);
+    Ed_Nome = doCabecalho("Ed_Nome", "Nome", 60, 3);
+    if (auto* janela = qobject_cast<QBoxLayout*>(layout())) {
+        const int onde = janela->indexOf(Pagina);
+        janela->removeWidget(Pagina);
+        auto* coluna = new QVBoxLayout;
+        coluna->addWidget(Cabecalho);
+        coluna->addWidget(Pagina, 1);
+        janela->insertLayout(onde, coluna, 1);
+    }
+    connect(Pagina, &QTabWidget::currentChanged, this, &TForFor::mostraCabecalho);
     Ed_Fan = texto("Ed_Fan", "Nome fantasia", 20);
     Ed_cgc = mascarado("Ed_cgc", "C.N.P.J", QString::fromLatin1(MascaraCNPJ));
     Ed_Cpf = mascarado("Ed_Cpf", "C.P.F.", MascaraCPF);
@@ -310,13 +335,8 @@ void TForFor::LoadGets() {
     db::Table& t = tabela();
     const Fornecedor f = LeFornecedor(t);
     Ed_Codigo->setText(t.field(QStringLiteral("cod_for")).asString());
-    const std::pair<QLineEdit*, const QString*> textos[] = {
-        {Ed_CodInterno, &f.cdi}, {Ed_Nome, &f.nom},  {Ed_Fan, &f.fan},  {Ed_Insc, &f.ins}, {Ed_OutDoc, &f.ies},
-        {Ed_End, &f.end},        {Ed_num, &f.num},   {Ed_com, &f.com},  {Ed_Bairro, &f.bai}, {Ed_Cid, &f.cid},
-        {Ed_Uf, &f.uf},          {Ed_Fone, &f.tel},  {Ed_Fax, &f.fax},  {Ed_Cont, &f.con}, {Ed_Ema, &f.ema},
-        {Ed_Sac, &f.sac},        {Ed_sit, &f.sit}};
-    for (const auto& [campo, valor] : textos)
-        campo->setText(*valor);
+    for (const auto& [campo, membro] : camposDeTexto())
+        campo->setText(f.*membro);
     mostraMascarado(Ed_cgc, f.cgc);
     mostraMascarado(Ed_Cpf, f.cpf);
     mostraMascarado(Ed_Cep, f.cep);
@@ -348,7 +368,7 @@ void TForFor::LoadGets() {
 }
 
 void TForFor::LimpaGets() {
-    for (QLineEdit* e : Ficha->findChildren<QLineEdit*>())
+    for (QLineEdit* e : Ficha->findChildren<QLineEdit*>() + Cabecalho->findChildren<QLineEdit*>())
         if (!qobject_cast<ui::MaskEdit*>(e))
             e->clear();
     for (ui::MaskEdit* e : {Ed_cgc, Ed_Cpf, Ed_Cep, Ed_Aniv, Ed_DataCad, Ed_DataComp})
@@ -378,41 +398,45 @@ void TForFor::limpaProdutos() {
     GradeCodigosFornecedor = {QString()};
 }
 
+// Name and internal code are typed on the card page only.
+void TForFor::mostraCabecalho() {
+    const QWidget* pagina = Pagina->currentWidget();
+    Cabecalho->setVisible(pagina != Tabela);
+    Ed_CodInterno->setEnabled(Editando() && pagina == Ficha);
+    Ed_Nome->setEnabled(Editando() && pagina == Ficha);
+}
+
 void TForFor::HabilitaCampos(bool ficha, bool) {
     for (QWidget* w : Ficha->findChildren<QWidget*>())
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w))
             if (!qobject_cast<QComboBox*>(w->parentWidget())) // a combo's own edit follows its combo
                 w->setEnabled(ficha);
     Ed_Codigo->setEnabled(false);
+    mostraCabecalho();
     Ed_Dia->setEnabled(ficha && MarcadorDia);
     Quorvalindeto->Habilita(ficha);
     Ed_ContaOrc->setEnabled(ficha);
     Grade_Produtos->setEditTriggers(ficha ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
 }
 
+// The plain text fields of the card and the column each one holds.
+QList<std::pair<QLineEdit*, QString Fornecedor::*>> TForFor::camposDeTexto() const {
+    return {{Ed_CodInterno, &Fornecedor::cdi}, {Ed_Nome, &Fornecedor::nom},   {Ed_Fan, &Fornecedor::fan},
+            {Ed_Insc, &Fornecedor::ins},       {Ed_OutDoc, &Fornecedor::ies}, {Ed_End, &Fornecedor::end},
+            {Ed_num, &Fornecedor::num},        {Ed_com, &Fornecedor::com},    {Ed_Bairro, &Fornecedor::bai},
+            {Ed_Cid, &Fornecedor::cid},        {Ed_Uf, &Fornecedor::uf},      {Ed_Fone, &Fornecedor::tel},
+            {Ed_Fax, &Fornecedor::fax},        {Ed_Cont, &Fornecedor::con},   {Ed_Ema, &Fornecedor::ema},
+            {Ed_Sac, &Fornecedor::sac},        {Ed_sit, &Fornecedor::sit}};
+}
+
 Fornecedor TForFor::FichaAtual() const {
     Fornecedor f;
-    f.cdi = Ed_CodInterno->text();
-    f.nom = Ed_Nome->text();
-    f.fan = Ed_Fan->text();
+    for (const auto& [campo, membro] : camposDeTexto())
+        f.*membro = campo->text();
     f.cgc = SemMascaraVazia(Ed_cgc->text(), MascaraVaziaCNPJ);
-    f.ins = Ed_Insc->text();
     f.cpf = SemMascaraVazia(Ed_Cpf->text(), MascaraVaziaCPF);
-    f.ies = Ed_OutDoc->text();
-    f.end = Ed_End->text();
-    f.num = Ed_num->text();
-    f.com = Ed_com->text();
-    f.bai = Ed_Bairro->text();
-    f.cid = Ed_Cid->text();
-    f.uf = Ed_Uf->text();
     f.cep = SemMascaraVazia(Ed_Cep->text(), MascaraVaziaCEP);
     f.pai = Cb_Paises->currentText();
-    f.tel = Ed_Fone->text();
-    f.fax = Ed_Fax->text();
-    f.con = Ed_Cont->text();
-    f.ema = Ed_Ema->text();
-    f.sac = Ed_Sac->text();
-    f.sit = Ed_sit->text();
     f.col = ColunasPreco.value(Ed_Preco->currentIndex(), QStringLiteral("0"));
     f.ani = datas::fromText(Ed_Aniv->text());
     f.cad = datas::fromText(Ed_DataCad->text());
@@ -757,6 +781,8 @@ bool TForFor::eventFilter(QObject* objeto, QEvent* evento) {
         auto* e = static_cast<QKeyEvent*>(evento);
         if (objeto == Ed_ContaOrc)
             return teclaOrcamento(e);
+        if (objeto == Ed_CodInterno || objeto == Ed_Nome) // the header's fields follow the card's rules
+            return TeclaDoCampo(e, w);
         if (objeto == Grade_Produtos || Grade_Produtos->isAncestorOf(w))
             return teclaProdutos(e);
         return false;

@@ -9,7 +9,10 @@
 #include "core/ui/CadastroBase.h"
 #include "parties/Fornecedores.h"
 
+#include <QList>
 #include <QStringList>
+
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -26,7 +29,8 @@ class TForFor : public TCadastroBase {
 public:
     explicit TForFor(QWidget* parent = nullptr);
 
-    // The card, by the names of the registry.
+    // The header over the pages, then the card, by the names of the registry.
+    QWidget* Cabecalho = nullptr;
     QLineEdit* Ed_Codigo = nullptr; // read only
     QLineEdit *Ed_CodInterno = nullptr, *Ed_Nome = nullptr, *Ed_Fan = nullptr;
     ui::MaskEdit *Ed_cgc = nullptr, *Ed_Cpf = nullptr;
@@ -87,6 +91,8 @@ private:
     bool resolveSupridor(QLineEdit* campo, qint64& codigo);
     void resolveProduto(int linha);
     void saiDaAbaContabil();
+    void mostraCabecalho();
+    QList<std::pair<QLineEdit*, QString Fornecedor::*>> camposDeTexto() const;
     void limpaProdutos();
     bool datasValidas();
     bool teclaProdutos(QKeyEvent* e);

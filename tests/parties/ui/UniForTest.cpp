@@ -83,6 +83,8 @@ TEST_F(UniForTest, DoMenuIncluiEAltera) {
     EXPECT_EQ(janela->Ed_Fan->text(), "ACME"); // the first word proposed
     janela->Ed_CodExp->setText("");
     janela->Pagina->setCurrentWidget(janela->Quorvalindeto);
+    EXPECT_TRUE(janela->Cabecalho->isVisibleTo(janela)); // the header goes with the page, name typed on the card only
+    EXPECT_FALSE(janela->Ed_Nome->isEnabled());
     QLineEdit* conta = janela->Quorvalindeto->CampoConta(0);
     conta->setFocus();
     conta->setText("2.1.05");
@@ -102,6 +104,7 @@ TEST_F(UniForTest, DoMenuIncluiEAltera) {
     EXPECT_EQ(valor("SELECT fan_for FROM TbFor WHERE cod_for = 2").toString(), "DOIS");
     bt(7)->click();
     EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_FALSE(janela->Cabecalho->isVisibleTo(janela));
 
     sql("UPDATE TbFor SET des_for = 8 WHERE cod_for = 1");
     janela->tabela().refresh();
@@ -126,7 +129,15 @@ TEST_F(UniForTest, DoMenuIncluiEAltera) {
 TEST_F(UniForTest, CnpjDuplicadoPerguntadoUmaVez) {
     fornecedor(1, "PRIMEIRO", "11.222.333/0001-81");
     abre();
+    sql("UPDATE TbFor SET cdi_for = 'X1'");
     bt(1)->click();
+    janela->Ed_CodInterno->setText("X1");
+    enter(janela->Ed_CodInterno);
+    EXPECT_EQ(mensagens.lastText(), "Código Interno de Fornecedor já existe!");
+    EXPECT_TRUE(janela->Ed_CodInterno->hasFocus());
+    janela->Ed_CodInterno->setText("X2");
+    QTest::keyClick(janela->Ed_CodInterno, Qt::Key_Return);
+    EXPECT_TRUE(janela->Ed_Nome->hasFocus());
     janela->Ed_Nome->setText("OUTRO");
     janela->Ed_cgc->setFocus();
     janela->Ed_cgc->setText("11.222.333/0001-80");
