@@ -34,6 +34,8 @@
 namespace {
 
 const char* const PropriedadeMascara = "mascaraFornecedor";
+// What a supplier field shows for its held code: leaving it unchanged resolves nothing.
+const char* const PropriedadeExibido = "exibidoFornecedor";
 const QString MascaraCPF = QStringLiteral("999999999-99;1;_");
 const QString MascaraCEP = QStringLiteral("99999-999;1;_");
 const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
@@ -327,6 +329,7 @@ void TForFor::preencheSupridor(QLineEdit* campo, qint64 codigo) {
     } catch (const std::exception&) {
     }
     campo->setText(texto);
+    campo->setProperty(PropriedadeExibido, texto);
 }
 
 void TForFor::LoadGets() {
@@ -382,6 +385,8 @@ void TForFor::LimpaGets() {
     Ed_Uf->setText(uf);
     Cb_Paises->setCurrentText(QStringLiteral("BRASIL"));
     CodigoExportador = CodigoFabricante = CodigoContaOrcamentaria = 0;
+    Ed_CodExp->setProperty(PropriedadeExibido, QString());
+    Ed_CodFab->setProperty(PropriedadeExibido, QString());
     Ed_Preco->setCurrentIndex(0);
     Cb_ProdRural->setChecked(false);
     Cb_Retencao->setChecked(false);
@@ -552,8 +557,28 @@ bool TForFor::resolveSupridor(QLineEdit* campo, qint64& codigo) {
         codigo = t.field(QStringLiteral("cod_for")).asInteger();
         campo->setText(t.field(QStringLiteral("nom_for")).asString());
     }
+    campo->setProperty(PropriedadeExibido, campo->text());
     if (estava.isValid())
         LocalizaCodigo(estava);
+    return achou;
+}
+
+// The exporter or manufacturer typed (on Enter or on leaving the field):
+// false after "Fornecedor inválido!", the held code then 0.
+bool TForFor::confereSupridor(QLineEdit* campo) {
+    if (resolvendo_)
+        return true;
+    resolvendo_ = true;
+    qint64& codigo = campo == Ed_CodExp ? CodigoExportador : CodigoFabricante;
+    bool achou = false;
+    try {
+        achou = resolveSupridor(campo, codigo);
+    } catch (const std::exception& ex) {
+        TrataErro(QStringLiteral("Erro na pesquisa do fornecedor"), ex);
+    }
+    if (!achou)
+        msg::information(QStringLiteral("Fornecedor inválido!"));
+    resolvendo_ = false;
     return achou;
 }
 
@@ -621,12 +646,8 @@ bool TForFor::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
             return true;
         }
         if (campo == Ed_CodExp || campo == Ed_CodFab) {
-            qint64& codigo = campo == Ed_CodExp ? CodigoExportador : CodigoFabricante;
-            if (!resolveSupridor(static_cast<QLineEdit*>(campo), codigo)) {
-                msg::information(QStringLiteral("Fornecedor inválido!"));
-                return true;
-            }
-            ui::focusNext(campo);
+            if (confereSupridor(static_cast<QLineEdit*>(campo)))
+                ui::focusNext(campo);
             return true;
         }
         if (campo == Cb_ProdRural || campo == Cb_Retencao || campo == Ed_Preco) {
@@ -794,6 +815,18 @@ bool TForFor::eventFilter(QObject* objeto, QEvent* evento) {
             m->setEditMask(m->property(PropriedadeMascara).toString());
         else if (tipo == QEvent::FocusOut)
             tiraMascaraVazia(m);
+        return false;
+    }
+    if (tipo == QEvent::FocusOut && (objeto == Ed_CodExp || objeto == Ed_CodFab)) {
+        // Left by the operator (not to a message or a picker) with a changed text.
+        auto* campo = static_cast<QLineEdit*>(objeto);
+        const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
+        const bool saiu = razao == Qt::TabFocusReason || razao == Qt::BacktabFocusReason ||
+                          razao == Qt::MouseFocusReason || razao == Qt::ShortcutFocusReason ||
+                          razao == Qt::OtherFocusReason;
+        if (saiu && Editando() && !resolvendo_ && campo->text() != campo->property(PropriedadeExibido).toString() &&
+            !confereSupridor(campo))
+            QMetaObject::invokeMethod(campo, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
         return false;
     }
     if (tipo != QEvent::FocusIn)

@@ -85,11 +85,13 @@ protected:
 
 private:
     static Definicao definicao();
+    bool resolvendo_ = false; // a supplier lookup (its picker or message) is open
     void montaFicha();
     void montaPaginas();
     void preencheSupridor(QLineEdit* campo, qint64 codigo);
     bool resolveSupridor(QLineEdit* campo, qint64& codigo);
     void resolveProduto(int linha);
+    bool confereSupridor(QLineEdit* campo);
     void saiDaAbaContabil();
     void mostraCabecalho();
     QList<std::pair<QLineEdit*, QString Fornecedor::*>> camposDeTexto() const;

@@ -222,6 +222,16 @@ TEST_F(FornecedoresTest, ExclusaoDesvinculaTodosOsClientes) {
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TbFor WHERE cod_for = 1").toInt(), 0);
 }
 
+// A situation letter is added once per kind, even when another kind has it.
+TEST_F(FornecedoresTest, SituacaoNovaAcrescentadaUmaVezPorTipo) {
+    sql("INSERT INTO TbSitua (Cod_Situa, Nom_Situa, Tip_Situa) VALUES (4, 'A', 'C')");
+    EXPECT_TRUE(AcrescentaSituacao("A", "F"));
+    EXPECT_FALSE(AcrescentaSituacao("A", "F"));
+    EXPECT_FALSE(AcrescentaSituacao(" ", "F"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbSitua WHERE Nom_Situa = 'A'").toInt(), 2);
+    EXPECT_EQ(valor("SELECT Cod_Situa FROM TbSitua WHERE Tip_Situa = 'F'").toInt(), 5);
+}
+
 // Two stations inserting suppliers at once never share a code, and the codes
 // run without a gap.
 TEST_F(FornecedoresTest, DuasEstacoesNumeramSemRepetir) {

@@ -4,6 +4,7 @@
 #include "parties/ui/UniFor.h"
 
 #include "core/CodigosConta.h"
+#include "core/Inicio.h"
 #include "SeletorFalso.h"
 #include "core/ui/UniPri.h"
 #include "parties/ui/AbaContabil.h"
@@ -212,8 +213,15 @@ TEST_F(UniForTest, ExportadorEFabricante) {
     EXPECT_EQ(mensagens.lastText(), "Fornecedor inválido!");
     EXPECT_EQ(seletor.titulos, QStringList{"Seleciona Fornecedor"});
     EXPECT_EQ(janela->CodigoExportador, 0);
+    // Left by a click with a supplier's code: resolved as well.
+    janela->Ed_CodExp->setFocus();
+    janela->Ed_CodExp->setText("4");
+    janela->Ed_Preco->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(janela->CodigoExportador, 4);
+    EXPECT_EQ(janela->Ed_CodExp->text(), "EXPORTADOR SUMIDO");
     bt(5)->click();
     EXPECT_EQ(valor("SELECT fab_for FROM TbFor WHERE cod_for = 3").toInt(), 1);
+    EXPECT_EQ(valor("SELECT exp_for FROM TbFor WHERE cod_for = 3").toInt(), 4);
     EXPECT_EQ(janela->tabela().field("cod_for").asInteger(), 3);
 }
 
@@ -253,6 +261,35 @@ TEST_F(UniForTest, ProdutosNaoSaoGravados) {
     EXPECT_EQ(valor("SELECT nom_for FROM TbFor WHERE cod_for = 1").toString(), "COM PRODUTOS");
     EXPECT_EQ(g->rowCount(), 1);
     EXPECT_EQ(g->item(0, 0), nullptr);
+}
+
+// With the payment-day marker in the program folder the field shows; an
+// empty day is stored "0" on insertion and empty on alteration, and a stored
+// "0" shows empty.
+TEST_F(UniForTest, DiaDePagamentoComMarcador) {
+    QFile marcador(PastaPrograma() + "Ostrel.dll");
+    ASSERT_TRUE(marcador.open(QIODevice::WriteOnly));
+    marcador.close();
+    abre();
+    EXPECT_TRUE(janela->MarcadorDia);
+    EXPECT_FALSE(janela->Ed_Dia->isHidden());
+    bt(1)->click();
+    EXPECT_TRUE(janela->Ed_Dia->isEnabled());
+    janela->Ed_Nome->setText("COM DIA");
+    bt(5)->click();
+    EXPECT_EQ(valor("SELECT dpg_for FROM TbFor WHERE cod_for = 1").toString(), "0");
+    bt(7)->click();
+    janela->tabela().refresh();
+    ASSERT_TRUE(janela->tabela().locate("cod_for", {1}));
+    bt(2)->click();
+    EXPECT_EQ(janela->Ed_Dia->text(), "");
+    bt(5)->click();
+    EXPECT_TRUE(valor("SELECT dpg_for FROM TbFor WHERE cod_for = 1").isNull());
+    ASSERT_TRUE(janela->tabela().locate("cod_for", {1}));
+    bt(2)->click();
+    janela->Ed_Dia->setText("15");
+    bt(5)->click();
+    EXPECT_EQ(valor("SELECT dpg_for FROM TbFor WHERE cod_for = 1").toString(), "15");
 }
 
 // Listing: an empty registry says so; the listing needs the right of deletion
