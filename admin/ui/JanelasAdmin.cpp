@@ -3,6 +3,7 @@
 #include "admin/Frases.h"
 #include "admin/ui/UniCalc.h"
 #include "admin/ui/UniFrase.h"
+#include "admin/ui/UniImp.h"
 #include "admin/ui/UniNiv.h"
 #include "admin/ui/UniOpr.h"
 #include "admin/ui/UniPer.h"
@@ -27,6 +28,7 @@ void RegistraJanelasAdministracao() {
     RegistraJanela(QStringLiteral("TForTit"), [] { return new TForTit; });
     RegistraJanela(QStringLiteral("TForOpr"), [] { return new TForOpr; });
     RegistraJanela(QStringLiteral("TForNiv"), [] { return new TForNiv; });
+    RegistraJanela(QStringLiteral("TForImp"), [] { return new TForImp; });
     if (!DiretorioRaiz.isEmpty())
         InstalaFrases(DiretorioRaiz + QStringLiteral("Tabelas"));
 }
