@@ -6,6 +6,7 @@
 #include "admin/ui/UniImp.h"
 #include "admin/ui/UniNiv.h"
 #include "admin/ui/UniOpr.h"
+#include "admin/ui/UniPerso.h"
 #include "admin/ui/UniPer.h"
 #include "admin/ui/UniSen.h"
 #include "admin/ui/UniTit.h"
@@ -29,6 +30,7 @@ void RegistraJanelasAdministracao() {
     RegistraJanela(QStringLiteral("TForOpr"), [] { return new TForOpr; });
     RegistraJanela(QStringLiteral("TForNiv"), [] { return new TForNiv; });
     RegistraJanela(QStringLiteral("TForImp"), [] { return new TForImp; });
+    RegistraJanela(QStringLiteral("TForPerso"), [] { return new TForPerso; });
     if (!DiretorioRaiz.isEmpty())
         InstalaFrases(DiretorioRaiz + QStringLiteral("Tabelas"));
 }
