@@ -11,13 +11,17 @@
 #include "admin/ui/UniSen.h"
 #include "admin/ui/UniTit.h"
 #include "admin/ui/UniTrava.h"
+#include "core/Assinaturas.h"
 #include "core/Contexto.h"
 #include "core/RegistroTabelas.h"
+#include "core/TabPadroes.h"
+#include "platform/db/Table.h"
 #include "core/ui/Aparencia.h"
 #include "core/ui/UniPri.h"
 #include "platform/ui/PageControl.h"
 
 #include <QIcon>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 void RegistraJanelasAdministracao() {
@@ -67,4 +71,22 @@ void SubstituiBotao(QPushButton* botao, QObject* janela, std::function<void()> p
         ui::pressionar(botao, !botao->isChecked());
         passo();
     });
+}
+
+void DevolveAssinaturaDoOperador() {
+    if (!TabPadroes)
+        return;
+    try {
+        db::Table& opr = TabPadroes->TbOpr;
+        if (PosicionaOperador() && VerificaAssinatura(opr, AssinaturaPropria) == AssinaturaLivre)
+            LiberaAssinaturaAtual(opr);
+    } catch (...) {
+    }
+}
+
+void FechaJanela(QWidget* janela) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(janela->parentWidget()))
+        sub->close();
+    else
+        janela->close();
 }

@@ -27,3 +27,9 @@ class QObject;
 // step (the click's own toggle of the button is undone first, as the frame
 // does): a window whose rules differ keeps the frame's layout and keys.
 void SubstituiBotao(QPushButton* botao, QObject* janela, std::function<void()> passo);
+
+// The operator's own record signature given back when a window that may
+// have taken it (appearance, printer) goes; another operator's stays.
+void DevolveAssinaturaDoOperador();
+// Closes the window, or the sub-window that holds it in the main window.
+void FechaJanela(QWidget* janela);

@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -101,10 +100,7 @@ TForImp::TForImp(QWidget* parent) : QWidget(parent) {
         b->setAutoDefault(false);
     connect(BtImp1, &QPushButton::clicked, this, [this] { BtImp1Click(); });
     connect(BtImp2, &QPushButton::clicked, this, [this] {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
+        FechaJanela(this);
     });
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
@@ -144,14 +140,7 @@ TForImp::TForImp(QWidget* parent) : QWidget(parent) {
 }
 
 TForImp::~TForImp() {
-    if (!TabPadroes)
-        return;
-    try {
-        db::Table& opr = TabPadroes->TbOpr;
-        if (PosicionaOperador() && VerificaAssinatura(opr, AssinaturaPropria) == AssinaturaLivre)
-            LiberaAssinaturaAtual(opr);
-    } catch (...) {
-    }
+    DevolveAssinaturaDoOperador();
 }
 
 void TForImp::mostra(const ConfiguracaoImpressao& c) {

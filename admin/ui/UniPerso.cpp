@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -248,17 +247,11 @@ TForPerso::TForPerso(QWidget* parent) : QWidget(parent) {
     });
     connect(Button2, &QPushButton::clicked, this, [this] {
         aplica();
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
+        FechaJanela(this);
     });
     connect(Button4, &QPushButton::clicked, this, [this] { aplica(); });
     connect(Button3, &QPushButton::clicked, this, [this] {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
+        FechaJanela(this);
     });
 
     // Tab and Enter save and close from any control; Esc leaves.
@@ -278,14 +271,7 @@ TForPerso::TForPerso(QWidget* parent) : QWidget(parent) {
 }
 
 TForPerso::~TForPerso() {
-    if (!TabPadroes)
-        return;
-    try {
-        db::Table& opr = TabPadroes->TbOpr;
-        if (PosicionaOperador() && VerificaAssinatura(opr, AssinaturaPropria) == AssinaturaLivre)
-            LiberaAssinaturaAtual(opr);
-    } catch (...) {
-    }
+    DevolveAssinaturaDoOperador();
 }
 
 QString TForPerso::pastaBitmaps() const {

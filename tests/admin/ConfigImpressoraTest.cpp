@@ -3,7 +3,6 @@
 // typed ones checked against them, a hand-edited setting that is not a number.
 
 #include "admin/ConfigImpressora.h"
-#include "admin/ui/JanelasAdmin.h"
 #include "admin/ui/UniImp.h"
 
 #include "core/Acesso.h"
@@ -11,7 +10,7 @@
 #include "core/ui/UniPri.h"
 #include "platform/ini/IniFile.h"
 
-#include "tests/companies/ui/JanelaCadastro.h"
+#include "JanelaAdministracao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,41 +70,21 @@ TEST(ConfigImpressoraTest, ArquivoDaEstacao) {
     EXPECT_EQ(IniFile(arquivo).readString("CONFIGURACOES", "IMPRESSORA"), "12");
 }
 
-class UniImpTest : public JanelaCadastro {
+class UniImpTest : public JanelaAdministracao {
 protected:
-    std::unique_ptr<TForPri> pri;
-
     void SetUp() override {
-        JanelaCadastro::SetUp();
-        RegistraJanelasAdministracao();
+        JanelaAdministracao::SetUp();
         FontesPortas f;
         f.existe = [](const QString& d) { return d == "/dev/usb/lp0" || d == "/dev/ttyS1"; };
         f.filas = [] { return QStringList{"Laser"}; };
         TForImp::DefineFontesPortas(f);
-        auto opr = AbreTabelaSistema("TbOpr");
-        opr->locate("cod_opr", {1});
-        DefineOperador(1, "ZUVARU", opr->field("sen_opr").asString(), 0);
-        pri = std::make_unique<TForPri>();
-        pri->AtualizaMenus();
-        mensagens.clear();
     }
     void TearDown() override {
-        pri.reset();
         TForImp::DefineFontesPortas({});
-        for (const char* c : {"TForCalc", "TForFrase", "TForPer", "TForTrava", "TForSen", "TForTit", "TForOpr",
-                              "TForNiv", "TForImp"})
-            RemoveJanela(c);
-        JanelaCadastro::TearDown();
+        JanelaAdministracao::TearDown();
     }
-    TForImp* abre() {
-        pri->Item("ImpCon")->trigger();
-        QCoreApplication::processEvents();
-        return qobject_cast<TForImp*>(pri->Filha("TForImp"));
-    }
-    QString opr(const char* campo) {
-        auto t = AbreTabelaSistema("TbOpr");
-        return t->lookup("cod_opr", {1}, campo).toString();
-    }
+    TForImp* abre() { return JanelaAdministracao::abre<TForImp>("ImpCon", "TForImp"); }
+    QString opr(const char* campo) { return JanelaAdministracao::opr(1, campo).toString(); }
     QString ini(const char* chave) { return IniFile(TForImp::ArquivoEstacao()).readString("CONFIGURACOES", chave); }
 };
 

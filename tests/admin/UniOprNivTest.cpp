@@ -5,7 +5,6 @@
 // from being deleted. And the windows' own refusals.
 
 #include "admin/UniDireito.h"
-#include "admin/ui/JanelasAdmin.h"
 #include "admin/ui/UniNiv.h"
 #include "admin/ui/UniOpr.h"
 
@@ -16,7 +15,7 @@
 #include "platform/ui/PageControl.h"
 
 #include "StationProcess.h"
-#include "tests/companies/ui/JanelaCadastro.h"
+#include "JanelaAdministracao.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,38 +28,9 @@
 
 namespace {
 
-class UniOprNivTest : public JanelaCadastro {
+class UniOprNivTest : public JanelaAdministracao {
 protected:
-    std::unique_ptr<TForPri> pri;
-
-    void SetUp() override {
-        JanelaCadastro::SetUp();
-        RegistraJanelasAdministracao();
-        auto opr = AbreTabelaSistema("TbOpr");
-        opr->locate("cod_opr", {1});
-        DefineOperador(1, "ZUVARU", opr->field("sen_opr").asString(), 0);
-        pri = std::make_unique<TForPri>();
-        pri->AtualizaMenus();
-        mensagens.clear();
-    }
-    void TearDown() override {
-        DefineLiberacaoAcesso({});
-        pri.reset();
-        for (const char* c : {"TForCalc", "TForFrase", "TForPer", "TForTrava", "TForSen", "TForTit", "TForOpr",
-                              "TForNiv"})
-            RemoveJanela(c);
-        JanelaCadastro::TearDown();
-    }
-    template <class T> T* abre(const char* item, const char* classe) {
-        pri->Item(item)->trigger();
-        QCoreApplication::processEvents();
-        return qobject_cast<T*>(pri->Filha(classe));
-    }
     QPushButton* botao(QWidget* w, const char* nome) { return w->findChild<QPushButton*>(nome); }
-    QVariant opr(int codigo, const char* campo) {
-        auto t = AbreTabelaSistema("TbOpr");
-        return t->lookup("cod_opr", {codigo}, campo);
-    }
     int linhaDoModulo(TForNiv* w, const char* modulo) {
         for (int r = 0; r < w->Grade->rowCount(); ++r)
             if (w->Grade->item(r, 5)->text() == modulo)

@@ -4,7 +4,6 @@
 // and the company's logo, which needs the right to alter companies and
 // never keeps the operator's settings from being saved.
 
-#include "admin/ui/JanelasAdmin.h"
 #include "admin/ui/Personalizacao.h"
 #include "admin/ui/UniPerso.h"
 
@@ -12,7 +11,7 @@
 #include "core/ui/UniPri.h"
 #include "libs/vispo/Vispo.h"
 
-#include "tests/companies/ui/JanelaCadastro.h"
+#include "JanelaAdministracao.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -28,40 +27,17 @@
 
 namespace {
 
-class UniPersoTest : public JanelaCadastro {
+class UniPersoTest : public JanelaAdministracao {
 protected:
-    std::unique_ptr<TForPri> pri;
     QString bitmaps;
 
     void SetUp() override {
-        JanelaCadastro::SetUp();
-        RegistraJanelasAdministracao();
+        JanelaAdministracao::SetUp();
         bitmaps = pasta.file("Programa/Bitmaps");
         QDir().mkpath(bitmaps);
-        auto opr = AbreTabelaSistema("TbOpr");
-        opr->locate("cod_opr", {1});
-        DefineOperador(1, "ZUVARU", opr->field("sen_opr").asString(), 0);
-        pri = std::make_unique<TForPri>();
-        pri->AtualizaMenus();
-        mensagens.clear();
     }
-    void TearDown() override {
-        DefineLiberacaoAcesso({});
-        pri.reset();
-        for (const char* c : {"TForCalc", "TForFrase", "TForPer", "TForTrava", "TForSen", "TForTit", "TForOpr",
-                              "TForNiv", "TForImp", "TForPerso"})
-            RemoveJanela(c);
-        JanelaCadastro::TearDown();
-    }
-    TForPerso* abre() {
-        pri->Item("LogCon")->trigger();
-        QCoreApplication::processEvents();
-        return qobject_cast<TForPerso*>(pri->Filha("TForPerso"));
-    }
-    QString opr(const char* campo) {
-        auto t = AbreTabelaSistema("TbOpr");
-        return t->lookup("cod_opr", {1}, campo).toString();
-    }
+    TForPerso* abre() { return JanelaAdministracao::abre<TForPerso>("LogCon", "TForPerso"); }
+    QString opr(const char* campo) { return JanelaAdministracao::opr(1, campo).toString(); }
     QString imagem(const char* nome, const QColor& cor) {
         QImage i(8, 8, QImage::Format_RGB32);
         i.fill(cor);
