@@ -79,6 +79,13 @@ TEST_F(UniOprNivTest, PrimeiroOperadorCriaNivelEOperadorQueERecusadoELiberadoUma
     for (const char* b : {"BtOpr1", "BtOpr2", "BtOpr3", "BtOpr4", "BtOpr5", "BtOpr6", "BtOpr7", "BtOpr8"})
         EXPECT_NE(botao(w, b), nullptr) << b;
     EXPECT_EQ(botao(w, "BtOpr5")->text(), "&Trocar");
+    // "&Trocar" opens the operator switch and stays down until it closes.
+    botao(w, "BtOpr5")->click();
+    QWidget* troca = pri->Filha("TForSen");
+    ASSERT_NE(troca, nullptr);
+    EXPECT_TRUE(botao(w, "BtOpr5")->isChecked());
+    botao(troca, "BtSen2")->click();
+    EXPECT_FALSE(botao(w, "BtOpr5")->isChecked());
     criaOperador(w, "BIA", "B2", "4");
     EXPECT_EQ(mensagens.lastText(), "Nível não cadastrado!");
     w->Ed_Nivel->setText("3");
@@ -90,7 +97,25 @@ TEST_F(UniOprNivTest, PrimeiroOperadorCriaNivelEOperadorQueERecusadoELiberadoUma
     botao(w, "BtOpr8")->click();
     EXPECT_EQ(w->Modo, u'x');
 
-    // BIA at work: refused where the level says; the override grants once.
+    // BIA logs in on a second copy of the program: refused where the level says.
+    {
+        testsupport::StationProcess outra("operador_station",
+                                          {DiretorioRaiz, "BIA", "B2", "4:CAD_CLI", "1:CAD_CLI", "1:CAD_HIS"});
+        ASSERT_EQ(outra.readLine(), "logado");
+        EXPECT_EQ(outra.readLine(), "permitido");
+        EXPECT_EQ(outra.readLine(), "negado");
+        EXPECT_EQ(outra.readLine(), "permitido");
+        // Meanwhile her registry row here cannot be deleted.
+        ASSERT_TRUE(w->tabela().locate("cod_opr", {2}));
+        mensagens.clear();
+        botao(w, "BtOpr3")->click();
+        EXPECT_EQ(mensagens.lastText(), "Operador em uso. Exclusão impossível!");
+        outra.writeLine("fim");
+        EXPECT_EQ(outra.readLine(), "fim");
+        outra.process.waitForFinished();
+    }
+
+    // BIA at work here: refused where the level says; the override grants once.
     DefineOperador(2, "BIA", opr(2, "sen_opr").toString(), 3);
     int pedidos = 0;
     bool concede = true;
