@@ -196,8 +196,12 @@ void TForDireito::BtSen1Click() {
     if (!achou) {
         msg::information(QStringLiteral("Senha Inválida!"));
         Ed_senha->clear();
-        Ed_senha->setFocus();
         ui::pressionar(BtSen1, false);
+        if (++tentativas_ >= TentativasPermitidas) {
+            BtSen2Click();
+            return;
+        }
+        Ed_senha->setFocus();
         return;
     }
 

@@ -30,6 +30,11 @@ public:
     // Read by the access check after the window closes.
     bool Liberado = false;
 
+    // Wrong passwords allowed, as at the login: the third closes the window
+    // without granting.
+    static constexpr int TentativasPermitidas = 3;
+    int Tentativas() const { return tentativas_; }
+
     QComboBox* Ed_Nome = nullptr;
     QLineEdit* Ed_senha = nullptr;
     QPushButton* BtSen1 = nullptr; // "&Ok"
@@ -51,6 +56,7 @@ private:
     db::Table& tbNiv();
 
     bool preenchida_ = false;
+    int tentativas_ = 0;
     std::unique_ptr<db::Table> tbOprPropria_;
     std::unique_ptr<db::Table> tbNivPropria_;
 };

@@ -3,15 +3,26 @@
 #include "admin/Frases.h"
 #include "admin/ui/UniCalc.h"
 #include "admin/ui/UniFrase.h"
+#include "admin/ui/UniImp.h"
+#include "admin/ui/UniNiv.h"
+#include "admin/ui/UniOpr.h"
+#include "admin/ui/UniPerso.h"
 #include "admin/ui/UniPer.h"
 #include "admin/ui/UniSen.h"
 #include "admin/ui/UniTit.h"
 #include "admin/ui/UniTrava.h"
+#include "core/Assinaturas.h"
 #include "core/Contexto.h"
+#include "core/RegistroTabelas.h"
+#include "core/TabPadroes.h"
+#include "platform/db/Table.h"
 #include "core/ui/Aparencia.h"
 #include "core/ui/UniPri.h"
+#include "platform/ui/PageControl.h"
 
 #include <QIcon>
+#include <QMdiSubWindow>
+#include <QPushButton>
 
 void RegistraJanelasAdministracao() {
     RegistraJanela(QStringLiteral("TForCalc"), [] { return new TForCalc; });
@@ -20,6 +31,10 @@ void RegistraJanelasAdministracao() {
     RegistraJanela(QStringLiteral("TForTrava"), [] { return new TForTrava; });
     RegistraJanela(QStringLiteral("TForSen"), [] { return new TForSen; });
     RegistraJanela(QStringLiteral("TForTit"), [] { return new TForTit; });
+    RegistraJanela(QStringLiteral("TForOpr"), [] { return new TForOpr; });
+    RegistraJanela(QStringLiteral("TForNiv"), [] { return new TForNiv; });
+    RegistraJanela(QStringLiteral("TForImp"), [] { return new TForImp; });
+    RegistraJanela(QStringLiteral("TForPerso"), [] { return new TForPerso; });
     if (!DiretorioRaiz.isEmpty())
         InstalaFrases(DiretorioRaiz + QStringLiteral("Tabelas"));
 }
@@ -35,4 +50,43 @@ void AplicaIconeDoOperador(QWidget* janela) {
     } catch (const std::exception&) {
         // No icon: the window keeps the program's.
     }
+}
+
+void RetemTabelaDoSistema(db::Table* tabela, const QString& arquivo) {
+    const QString modulo = QStringLiteral("TABPADROES");
+    const QList<TInfo>* registro = RegistroTabelas();
+    if (!registro)
+        return;
+    for (const TInfo& e : *registro)
+        if (e.Tabela == tabela && e.NomeForm == modulo)
+            return;
+    ListaTabelas lista{{tabela, arquivo, DiretorioRaiz + QStringLiteral("Tabelas")}};
+    if (AbreTabelasForm(modulo, lista))
+        LiberaListaTabelas(lista);
+}
+
+void SubstituiBotao(QPushButton* botao, QObject* janela, std::function<void()> passo) {
+    botao->disconnect(janela);
+    QObject::connect(botao, &QPushButton::clicked, janela, [botao, passo = std::move(passo)] {
+        ui::pressionar(botao, !botao->isChecked());
+        passo();
+    });
+}
+
+void DevolveAssinaturaDoOperador() {
+    if (!TabPadroes)
+        return;
+    try {
+        db::Table& opr = TabPadroes->TbOpr;
+        if (PosicionaOperador() && VerificaAssinatura(opr, AssinaturaPropria) == AssinaturaLivre)
+            LiberaAssinaturaAtual(opr);
+    } catch (...) {
+    }
+}
+
+void FechaJanela(QWidget* janela) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(janela->parentWidget()))
+        sub->close();
+    else
+        janela->close();
 }

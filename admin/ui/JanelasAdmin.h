@@ -10,3 +10,26 @@ class QWidget;
 // The window's icon from the operator's theme, when the operator's
 // appearance names one for the window's name; nothing otherwise.
 void AplicaIconeDoOperador(QWidget* janela);
+
+namespace db {
+class Table;
+}
+class QString;
+// The system data module's tables stay open for the whole run: a registry
+// window on one of them (operators, levels) also registers it under the
+// module's own name, so closing the window never closes the table.
+void RetemTabelaDoSistema(db::Table* tabela, const QString& arquivo);
+
+class QPushButton;
+class QObject;
+#include <functional>
+// Makes a registry frame's button run `passo` instead of the frame's own
+// step (the click's own toggle of the button is undone first, as the frame
+// does): a window whose rules differ keeps the frame's layout and keys.
+void SubstituiBotao(QPushButton* botao, QObject* janela, std::function<void()> passo);
+
+// The operator's own record signature given back when a window that may
+// have taken it (appearance, printer) goes; another operator's stays.
+void DevolveAssinaturaDoOperador();
+// Closes the window, or the sub-window that holds it in the main window.
+void FechaJanela(QWidget* janela);

@@ -310,18 +310,8 @@ bool FundoMdi::eventFilter(QObject* objeto, QEvent* evento) {
     return true;
 }
 
-void AplicaAparencia(QMdiArea* area) {
-    AplicaAparencia(area, AmbienteDoOperador());
-}
-
-void AplicaAparencia(QMdiArea* area, const AmbienteAparencia& ambiente) {
-    if (!ambiente.operador) {
-        operadorNaoEncontrado(ambiente);
-        return;
-    }
-    const AparenciaOperador& op = *ambiente.operador;
-    FundoMdi* fundoMdi = FundoMdi::de(area);
-    Fundo f = fundoMdi->fundo();
+Fundo FundoDoOperador(const AparenciaOperador& op, const Fundo& anterior, QString* erro) {
+    Fundo f = anterior;
     f.tipo = TipoFundo::Nenhum;
     if (op.tpf == QStringLiteral("Cor sólida")) {
         f.tipo = TipoFundo::Pincel;
@@ -341,13 +331,32 @@ void AplicaAparencia(QMdiArea* area, const AmbienteAparencia& ambiente) {
                 f.posicao = *posicao;
             QImage imagem(arquivo);
             if (imagem.isNull()) {
-                msg::error(QStringLiteral("Imagem inválida ou formato não suportado:\r\n") + op.ima);
+                if (erro)
+                    *erro = QStringLiteral("Imagem inválida ou formato não suportado:\r\n") + op.ima;
             } else {
                 f.tipo = TipoFundo::Imagem;
                 f.imagem = imagem;
             }
         }
     }
+    return f;
+}
+
+void AplicaAparencia(QMdiArea* area) {
+    AplicaAparencia(area, AmbienteDoOperador());
+}
+
+void AplicaAparencia(QMdiArea* area, const AmbienteAparencia& ambiente) {
+    if (!ambiente.operador) {
+        operadorNaoEncontrado(ambiente);
+        return;
+    }
+    const AparenciaOperador& op = *ambiente.operador;
+    FundoMdi* fundoMdi = FundoMdi::de(area);
+    QString erro;
+    const Fundo f = FundoDoOperador(op, fundoMdi->fundo(), &erro);
+    if (!erro.isEmpty())
+        msg::error(erro);
     fundoMdi->define(f);
 
     QString icone = iconeDoTema(QStringLiteral("ForPri"), op, ambiente.pastaPrograma);

@@ -126,6 +126,11 @@ private:
 
 // --- The routines ----------------------------------------------------------
 
+// The fill the operator's settings give, starting from `anterior` (a style
+// text not in its list keeps the earlier style). A picture that cannot be
+// read gives no fill; `erro` then gets the text to show.
+Fundo FundoDoOperador(const AparenciaOperador& op, const Fundo& anterior = {}, QString* erro = nullptr);
+
 // Paints the MDI background from the operator's row and, with theme icons
 // on, sets the application's icon from the theme's "ForPri".
 void AplicaAparencia(QMdiArea* area);

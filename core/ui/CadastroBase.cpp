@@ -28,7 +28,10 @@ namespace {
 const QString PrefixoIndice = QStringLiteral("Índice por ");
 
 // The access check; a database failure counts as a refusal after showing it.
+// A registry without a module (operators, levels) applies rules of its own.
 bool acesso(int operacao, const QString& modulo) {
+    if (modulo.isEmpty())
+        return true;
     try {
         return VerificaAcesso(operacao, modulo);
     } catch (const std::exception& e) {

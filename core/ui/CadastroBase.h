@@ -82,7 +82,7 @@ public:
         QString nomeDicionario; // table name for the index captions: "TBHIS"
         QString campoChave;     // "cod_his"
         QString nomeTrava;      // semaphore name taken around an insertion ("TbHis"); empty: none
-        QString modulo;         // access module of the changes: "CAD_HIS"
+        QString modulo;         // access module of the changes: "CAD_HIS"; empty: no check
         QString moduloListagem; // access module of the listing: "LIS_HIS"
         std::function<bool()> listagem; // calls the listings library
         QList<Coluna> colunas;

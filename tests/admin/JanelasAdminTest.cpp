@@ -23,7 +23,7 @@ TEST(JanelasAdminTest, RegistraAsJanelasEInstalaAsFrases) {
     QDir(pasta.path()).mkpath("Tabelas");
     DiretorioRaiz = pasta.path() + "/";
     RegistraJanelasAdministracao();
-    const char* classes[] = {"TForCalc", "TForFrase", "TForPer", "TForTrava", "TForSen", "TForTit"};
+    const char* classes[] = {"TForCalc", "TForFrase", "TForPer", "TForTrava", "TForSen", "TForTit", "TForOpr", "TForNiv", "TForImp", "TForPerso"};
     for (const char* c : classes)
         EXPECT_TRUE(JanelaRegistrada(c)) << c;
     EXPECT_TRUE(QFileInfo::exists(pasta.file("Tabelas/Frases.txt")));

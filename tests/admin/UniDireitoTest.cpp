@@ -138,6 +138,48 @@ TEST_F(UniDireitoTest, SenhaErradaOuOProprioOperadorNaoLiberam) {
     EXPECT_TRUE(w->Liberado);
 }
 
+// Who grants what: the granting operator's level against the module's row
+// and the operation's position.
+TEST_F(UniDireitoTest, TabelaDeLiberacao) {
+    const struct {
+        const char* nome;
+        const char* senha;
+        int operacao;
+        const char* modulo;
+        bool liberado;
+    } casos[] = {
+        {"SUPERVISOR", "CHEFE", Exclusao, "CAD_PLA", true},    // level 0
+        {"SUPERVISOR", "CHEFE", Inclusao, "SEM_LINHAS", true}, // level 0, no row at all
+        {"MARIA", "M", Inclusao, "CAD_PLA", true},             // level 5 "SSNS"
+        {"MARIA", "M", Alteracao, "CAD_PLA", true},
+        {"MARIA", "M", Exclusao, "CAD_PLA", false},
+        {"MARIA", "M", Pesquisa, "CAD_PLA", true},
+        {"MARIA", "M", Pesquisa, "SEM_LINHAS", false},         // no row of the module
+        {"JOAO", "JOAO1", Pesquisa, "CAD_PLA", true},          // level 3 "NNNS"
+        {"JOAO", "JOAO1", Inclusao, "CAD_PLA", false},
+        {"JOAO", "OUTRA", Exclusao, "CAD_PLA", false},         // the other JOAO, level 5
+    };
+    for (const auto& c : casos) {
+        auto w = abre(c.operacao, c.modulo);
+        tenta(*w, c.nome, c.senha);
+        EXPECT_EQ(w->Liberado, c.liberado) << c.nome << " " << c.operacao << " " << c.modulo;
+    }
+}
+
+// As at the login: the third wrong password closes the window, not granted.
+TEST_F(UniDireitoTest, TerceiraSenhaErradaFechaSemLiberar) {
+    auto w = abre(Inclusao, "CAD_PLA");
+    tenta(*w, "SUPERVISOR", "ERRADA");
+    tenta(*w, "SUPERVISOR", "ERRADA");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Tentativas(), 2);
+    tenta(*w, "SUPERVISOR", "ERRADA");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->Liberado);
+    EXPECT_EQ(w->result(), QDialog::Rejected);
+    EXPECT_EQ(mensagens.count(), 3);
+}
+
 TEST_F(UniDireitoTest, NomeDaEstacaoPreSeleciona) {
     TForDireito::DefineUsuarioEstacao("maria");
     auto w = abre(Inclusao, "CAD_PLA");

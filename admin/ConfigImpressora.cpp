@@ -1,0 +1,182 @@
+#include "admin/ConfigImpressora.h"
+
+#include "core/Impressora.h"
+#include "platform/db/Table.h"
+#include "platform/ini/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+const QString Secao = QStringLiteral("CONFIGURACOES");
+
+QString sn(bool v) {
+    return v ? QStringLiteral("S") : QStringLiteral("N");
+}
+
+int posicaoDoModelo(const QString& nome) {
+    for (int i = 0; i < int(ModelosImpressora.size()); ++i)
+        if (nome == QString::fromUtf8(ModelosImpressora[i].nome))
+            return i;
+    return -1;
+}
+
+QString nomeDoModelo(int posicao) {
+    if (posicao < 0 || posicao >= int(ModelosImpressora.size()))
+        return {};
+    return QString::fromUtf8(ModelosImpressora[posicao].nome);
+}
+
+// The machine's print queues, as CUPS lists them; none without CUPS.
+QStringList filasCups() {
+    const QString lpstat = QStringLiteral("/usr/bin/lpstat");
+    if (!QFileInfo::exists(lpstat))
+        return {};
+    QProcess p;
+    p.start(lpstat, {QStringLiteral("-e")});
+    if (!p.waitForFinished(3000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    QStringList filas;
+    for (const QString& linha : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!linha.trimmed().isEmpty())
+            filas << linha.trimmed();
+    return filas;
+}
+
+QString semDoisPontos(QString t) {
+    t = t.trimmed();
+    if (t.endsWith(QLatin1Char(':')))
+        t.chop(1);
+    return t;
+}
+
+} // namespace
+
+const QStringList& ChavesImpressoras() {
+    static const QStringList chaves = {
+        QStringLiteral("ESTACAO"),        QStringLiteral("IMPRESSORA"),   QStringLiteral("PORTA"),
+        QStringLiteral("ENDERECO"),       QStringLiteral("ESTADO"),       QStringLiteral("SPOOL"),
+        QStringLiteral("BOLETIM"),        QStringLiteral("DARF_NORMAL"),  QStringLiteral("DARF_SIMPLES"),
+        QStringLiteral("IMPRESSORA_CON"), QStringLiteral("PORTA_CON"),    QStringLiteral("CARACTER")};
+    return chaves;
+}
+
+bool CriaArquivoImpressoras(const QString& arquivo) {
+    if (QFileInfo::exists(arquivo))
+        return true;
+    QFile f(arquivo);
+    const bool criado = f.open(QIODevice::WriteOnly);
+    f.close();
+    IniFile ini(arquivo);
+    for (const QString& chave : ChavesImpressoras())
+        ini.writeString(Secao, chave, QString());
+    return criado;
+}
+
+ConfiguracaoImpressao LeEstacao(const QString& arquivo) {
+    const IniFile ini(arquivo);
+    ConfiguracaoImpressao c;
+    const auto marcado = [&](const char* chave) {
+        return ini.readString(Secao, QLatin1String(chave)) == QLatin1String("S");
+    };
+    c.estacao = marcado("ESTACAO");
+    bool numero = false;
+    const int modelo = ini.readString(Secao, QStringLiteral("IMPRESSORA")).trimmed().toInt(&numero);
+    c.modelo = numero && modelo >= 0 && modelo < int(ModelosImpressora.size()) ? modelo : -1;
+    c.porta = ini.readString(Secao, QStringLiteral("PORTA"));
+    c.endereco = ini.readString(Secao, QStringLiteral("ENDERECO"));
+    c.spool = marcado("SPOOL");
+    c.estado = marcado("ESTADO");
+    c.boletim = marcado("BOLETIM");
+    c.caracter = marcado("CARACTER");
+    const int con = ini.readString(Secao, QStringLiteral("IMPRESSORA_CON")).trimmed().toInt(&numero);
+    c.modeloCon = !numero ? 0 : (con >= 0 && con < int(ModelosImpressora.size()) ? con : -1);
+    c.portaCon = ini.readString(Secao, QStringLiteral("PORTA_CON"));
+    return c;
+}
+
+bool GravaEstacao(const QString& arquivo, const ConfiguracaoImpressao& c) {
+    IniFile ini(arquivo);
+    bool ok = ini.writeString(Secao, QStringLiteral("IMPRESSORA"), QString::number(c.modelo));
+    ok = ini.writeString(Secao, QStringLiteral("PORTA"), c.porta) && ok;
+    ok = ini.writeString(Secao, QStringLiteral("ENDERECO"), c.endereco) && ok;
+    ok = ini.writeString(Secao, QStringLiteral("ESTACAO"), QStringLiteral("S")) && ok;
+    ok = ini.writeString(Secao, QStringLiteral("SPOOL"), sn(c.spool)) && ok;
+    ok = ini.writeString(Secao, QStringLiteral("ESTADO"), sn(c.estado)) && ok;
+    ok = ini.writeString(Secao, QStringLiteral("CARACTER"), sn(c.caracter)) && ok;
+    ok = ini.writeString(Secao, QStringLiteral("IMPRESSORA_CON"), QString::number(c.modeloCon)) && ok;
+    ok = ini.writeString(Secao, QStringLiteral("PORTA_CON"), c.portaCon) && ok;
+    return ok;
+}
+
+ConfiguracaoImpressao LeOperador(db::Table& t, const QString& arquivo, const QStringList& portas,
+                                 const QStringList& cheques) {
+    ConfiguracaoImpressao c;
+    c.estacao = false;
+    c.caracter = LeEstacao(arquivo).caracter;
+    const auto texto = [&](const char* campo) { return t.field(QLatin1String(campo)).asString(); };
+    c.porta = texto("lpt_opr");
+    if (c.porta.isEmpty() && !portas.isEmpty())
+        c.porta = portas.first();
+    c.endereco = texto("adr_opr");
+    c.portaCheque = texto("pic_opr");
+    if (c.portaCheque.isEmpty() && !cheques.isEmpty())
+        c.portaCheque = cheques.first();
+    c.modelo = posicaoDoModelo(texto("imp_opr"));
+    c.spool = texto("spi_opr") == QLatin1String("S");
+    c.estado = texto("vei_opr") == QLatin1String("S");
+    c.modeloCon = posicaoDoModelo(texto("ico_opr"));
+    c.portaCon = texto("pco_opr");
+    c.boletim = texto("bol_opr") == QLatin1String("S");
+    return c;
+}
+
+void PreencheOperador(db::Table& t, const ConfiguracaoImpressao& c) {
+    t.field(QStringLiteral("imp_opr")).setString(nomeDoModelo(c.modelo));
+    t.field(QStringLiteral("lpt_opr")).setString(c.porta);
+    t.field(QStringLiteral("adr_opr")).setString(c.endereco);
+    t.field(QStringLiteral("pic_opr")).setString(c.portaCheque);
+    t.field(QStringLiteral("spi_opr")).setString(sn(c.spool));
+    t.field(QStringLiteral("vei_opr")).setString(sn(c.estado));
+    t.field(QStringLiteral("bol_opr")).setString(sn(c.boletim));
+    t.field(QStringLiteral("ico_opr")).setString(nomeDoModelo(c.modeloCon));
+    t.field(QStringLiteral("pco_opr")).setString(c.portaCon);
+}
+
+bool GravaEstacaoDoOperador(const QString& arquivo, bool caracter) {
+    IniFile ini(arquivo);
+    const bool a = ini.writeString(Secao, QStringLiteral("ESTACAO"), QStringLiteral("N"));
+    const bool b = ini.writeString(Secao, QStringLiteral("CARACTER"), sn(caracter));
+    return a && b;
+}
+
+PortasMaquina PortasDaMaquina(const FontesPortas& fontes) {
+    const auto existe = [&](const QString& d) { return fontes.existe ? fontes.existe(d) : QFileInfo::exists(d); };
+    PortasMaquina p;
+    // The names the printout turns back into the same devices.
+    for (int n = 0; n < 8; ++n)
+        if (existe(QStringLiteral("/dev/usb/lp%1").arg(n)) || existe(QStringLiteral("/dev/lp%1").arg(n)))
+            p.portas << QStringLiteral("LPT%1").arg(n + 1);
+    p.enderecos = fontes.filas ? fontes.filas() : filasCups();
+    p.portas << p.enderecos;
+    p.cheques = p.portas;
+    for (int n = 0; n < 4; ++n)
+        if (existe(QStringLiteral("/dev/ttyS%1").arg(n)))
+            p.cheques << QStringLiteral("COM%1").arg(n + 1);
+    return p;
+}
+
+std::optional<QString> PortaDaLista(const QString& texto, const QStringList& lista) {
+    const QString t = semDoisPontos(texto);
+    if (t.isEmpty())
+        return QString();
+    for (const QString& item : lista)
+        if (semDoisPontos(item).compare(t, Qt::CaseInsensitive) == 0)
+            return item;
+    return std::nullopt;
+}

@@ -1,0 +1,152 @@
+// The text-mode printer settings: the station file made at the first
+// opening, station and operator saves, the machine's ports offered and the
+// typed ones checked against them, a hand-edited setting that is not a number.
+
+#include "admin/ConfigImpressora.h"
+#include "admin/ui/UniImp.h"
+
+#include "core/Acesso.h"
+#include "core/Impressora.h"
+#include "core/ui/UniPri.h"
+#include "platform/ini/IniFile.h"
+
+#include "JanelaAdministracao.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <memory>
+
+namespace {
+
+TEST(ConfigImpressoraTest, PortasDaMaquina) {
+    FontesPortas f;
+    const QStringList presentes = {"/dev/usb/lp0", "/dev/lp1", "/dev/ttyS0"};
+    f.existe = [&](const QString& d) { return presentes.contains(d); };
+    f.filas = [] { return QStringList{"Laser_Sala2"}; };
+    const PortasMaquina p = PortasDaMaquina(f);
+    EXPECT_EQ(p.portas, (QStringList{"LPT1", "LPT2", "Laser_Sala2"}));
+    EXPECT_EQ(p.enderecos, (QStringList{"Laser_Sala2"}));
+    EXPECT_EQ(p.cheques, (QStringList{"LPT1", "LPT2", "Laser_Sala2", "COM1"}));
+    // The printout finds the same devices again.
+    EXPECT_EQ(DestinoDaPorta("LPT1", f.existe).dispositivo, "/dev/usb/lp0");
+    EXPECT_EQ(DestinoDaPorta("LPT2", f.existe).dispositivo, "/dev/lp1");
+
+    const struct {
+        const char* digitado;
+        std::optional<QString> aceito;
+    } casos[] = {{"", QString()},         {"lpt1", QString("LPT1")},         {"LPT2:", QString("LPT2")},
+                 {"LPT3", std::nullopt}, {"laser_sala2", QString("Laser_Sala2")}, {"/dev/lp1", std::nullopt}};
+    for (const auto& c : casos)
+        EXPECT_EQ(PortaDaLista(c.digitado, p.portas), c.aceito) << c.digitado;
+}
+
+TEST(ConfigImpressoraTest, ArquivoDaEstacao) {
+    testsupport::TempFolder pasta;
+    const QString arquivo = pasta.file("Impressoras.ini");
+    ASSERT_TRUE(CriaArquivoImpressoras(arquivo));
+    IniFile ini(arquivo);
+    EXPECT_EQ(ini.keys("CONFIGURACOES"), ChavesImpressoras());
+    for (const QString& k : ChavesImpressoras())
+        EXPECT_TRUE(ini.readString("CONFIGURACOES", k).isEmpty()) << k.toStdString();
+    EXPECT_EQ(LeEstacao(arquivo).modelo, -1);
+    EXPECT_EQ(LeEstacao(arquivo).modeloCon, 0);
+
+    // Settings typed by hand that are not numbers read as none.
+    ini.writeString("CONFIGURACOES", "ESTACAO", "S");
+    ini.writeString("CONFIGURACOES", "IMPRESSORA", "Epson");
+    ini.writeString("CONFIGURACOES", "IMPRESSORA_CON", "x");
+    EXPECT_EQ(LeEstacao(arquivo).modelo, -1);
+    EXPECT_EQ(LeEstacao(arquivo).modeloCon, 0);
+    ini.writeString("CONFIGURACOES", "IMPRESSORA", "99");
+    EXPECT_EQ(LeEstacao(arquivo).modelo, -1);
+    ini.writeString("CONFIGURACOES", "IMPRESSORA", "12");
+    EXPECT_EQ(LeEstacao(arquivo).modelo, 12);
+    // An existing file is left as it is.
+    ASSERT_TRUE(CriaArquivoImpressoras(arquivo));
+    EXPECT_EQ(IniFile(arquivo).readString("CONFIGURACOES", "IMPRESSORA"), "12");
+}
+
+class UniImpTest : public JanelaAdministracao {
+protected:
+    void SetUp() override {
+        JanelaAdministracao::SetUp();
+        FontesPortas f;
+        f.existe = [](const QString& d) { return d == "/dev/usb/lp0" || d == "/dev/ttyS1"; };
+        f.filas = [] { return QStringList{"Laser"}; };
+        TForImp::DefineFontesPortas(f);
+    }
+    void TearDown() override {
+        TForImp::DefineFontesPortas({});
+        JanelaAdministracao::TearDown();
+    }
+    TForImp* abre() { return JanelaAdministracao::abre<TForImp>("ImpCon", "TForImp"); }
+    QString opr(const char* campo) { return JanelaAdministracao::opr(1, campo).toString(); }
+    QString ini(const char* chave) { return IniFile(TForImp::ArquivoEstacao()).readString("CONFIGURACOES", chave); }
+};
+
+// First opening: the file with its twelve empty keys, the operator's
+// settings shown; an operator save writes the row, ESTACAO "N" and the
+// special characters.
+TEST_F(UniImpTest, PrimeiraAberturaESalvaNoOperador) {
+    ASSERT_FALSE(QFile::exists(TForImp::ArquivoEstacao()));
+    TForImp* w = abre();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Configuração de Impressão em Modo Texto");
+    ASSERT_TRUE(QFile::exists(TForImp::ArquivoEstacao()));
+    EXPECT_EQ(IniFile(TForImp::ArquivoEstacao()).keys("CONFIGURACOES"), ChavesImpressoras());
+    EXPECT_FALSE(w->Cb_ConImp->isChecked());
+    EXPECT_EQ(w->Cb_Porta->currentText(), "LPT1"); // the default operator's port
+    EXPECT_EQ(w->Cb_PortasCheque->currentText(), "LPT1");
+
+    w->Cb_Imp->setCurrentText("Epson 24 pinos");
+    w->Cb_Porta->setEditText("laser");
+    w->Cb_PortasCheque->setEditText("COM2");
+    w->Cb_Spool->setChecked(true);
+    w->cb_caracter->setChecked(true);
+    w->BtImp1->click();
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(opr("imp_opr"), "Epson 24 pinos");
+    EXPECT_EQ(opr("lpt_opr"), "Laser");
+    EXPECT_EQ(opr("pic_opr"), "COM2");
+    EXPECT_EQ(opr("spi_opr"), "S");
+    EXPECT_EQ(opr("vei_opr"), "N");
+    EXPECT_EQ(ini("ESTACAO"), "N");
+    EXPECT_EQ(ini("CARACTER"), "S");
+    EXPECT_TRUE(ini("IMPRESSORA").isEmpty());
+    EXPECT_EQ(pri->Filha("TForImp"), nullptr); // closed
+}
+
+// A station save keeps the model's position in the file and leaves the
+// operator's row alone; a typed port the machine lacks is refused.
+TEST_F(UniImpTest, SalvaNaEstacaoEPortaInexistenteRecusada) {
+    TForImp* w = abre();
+    ASSERT_NE(w, nullptr);
+    w->Cb_ConImp->setChecked(true);
+    w->Cb_Imp->setCurrentIndex(12);
+    w->Cb_Porta->setEditText("LPT3");
+    w->BtImp1->click();
+    EXPECT_EQ(mensagens.lastText(), "Porta não disponível neste computador: LPT3");
+    EXPECT_NE(pri->Filha("TForImp"), nullptr);
+    w->Cb_Porta->setEditText("lpt1:");
+    w->BtImp1->click();
+    EXPECT_EQ(ini("ESTACAO"), "S");
+    EXPECT_EQ(ini("IMPRESSORA"), "12");
+    EXPECT_EQ(ini("PORTA"), "LPT1");
+    EXPECT_EQ(opr("imp_opr"), "");
+    EXPECT_EQ(opr("lpt_opr"), "LPT1");
+
+    // The next opening shows the station's settings, even with a model
+    // position edited by hand into something that is not a number.
+    IniFile(TForImp::ArquivoEstacao()).writeString("CONFIGURACOES", "IMPRESSORA", "Epson");
+    w = abre();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Cb_ConImp->isChecked());
+    EXPECT_EQ(w->Cb_Imp->currentIndex(), -1);
+    EXPECT_EQ(w->Cb_Porta->currentText(), "LPT1");
+}
+
+} // namespace
