@@ -155,6 +155,8 @@ TCadastroBase::Definicao TForLot::definicao() {
 TForLot::TForLot(QWidget* parent) : TCadastroBase(definicao(), parent) {
     montaCartao();
     montaBotoes();
+    Progresso = new TForTransfere(this);
+    Progresso->hide();
     Inicia();
     if (TabelasAbertas) {
         // Status centred, drawn red when closed and lime when open.
@@ -820,7 +822,7 @@ bool TForLot::TransfereLancamentos(const QString& chave) {
     f.grupoCredito = GrupoCredito;
     f.centroDebito = CentroDebito;
     f.centroCredito = CentroCredito;
-    TForTransfere progresso(this);
+    TForTransfere& progresso = *Progresso;
     progresso.show();
     progresso.avanca(0, 1);
     AmpulhetaTemporaria ampulheta;

@@ -54,6 +54,8 @@ public:
     QPushButton* BtFechar = nullptr;     // BtLot9
     QPushButton* BtEncerrar = nullptr;   // BtLot10
     QPushButton* BtRecuperar = nullptr;  // BtLot11
+    // The pull's progress display, shown while it runs.
+    TForTransfere* Progresso = nullptr;
 
     // State of the card.
     QString NumeroLote;

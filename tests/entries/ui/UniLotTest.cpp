@@ -6,6 +6,7 @@
 #include "entries/ui/Lancamentos.h"
 #include "entries/ui/UniLot.h"
 
+#include "core/CodigosConta.h"
 #include "core/Contexto.h"
 #include "core/ui/UniPri.h"
 #include "entries/GravacaoLancamento.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <memory>
@@ -141,6 +143,7 @@ TEST_F(UniLotTest, CriaSelecionaLancaFechaEncerraEReabre) {
     EXPECT_EQ(LoteAtual.str(), "001/2024");
     EXPECT_EQ(loteDoOperador(), "001/2024");
     EXPECT_EQ(pri->TextoPainel(3), "L 0012024");
+    EXPECT_TRUE(TabEmpresa->TbCtl.isOpen()); // the register stays open on its grid
     EXPECT_EQ(empresaValor("SELECT COUNT(*) FROM TbLcl0012024").toInt(), 2);
     EXPECT_EQ(empresaValor("SELECT COUNT(*) FROM TbLct").toInt(), 0);
     EXPECT_TRUE(db::Database::instance().exists(DiretorioEmpresa, "TbLcl0012024_x"));
@@ -253,6 +256,98 @@ TEST_F(UniLotTest, TransferenciaPedeAsDuasDatas) {
     EXPECT_EQ(mensagens.texts().last(), "Informe as datas inicial e final para recuperar lançamentos!");
     EXPECT_EQ(empresaValor("SELECT COUNT(*) FROM TbCtl").toInt(), 0);
     EXPECT_FALSE(janela->Transferindo());
+}
+
+} // namespace
+
+namespace {
+
+// While the pull runs its progress display is shown modal, and the pull
+// cannot be started again from inside it.
+TEST_F(UniLotTest, TransferenciaModalSemReentrada) {
+    lancamento("10,00");
+    lancamento("20,00");
+    TForLot* janela = abrePeloMenu();
+    ASSERT_NE(janela, nullptr);
+    ASSERT_NE(janela->Progresso, nullptr);
+    EXPECT_FALSE(janela->Progresso->isVisible());
+    QList<int> valores;
+    bool modal = false, reentrou = true;
+    QObject::connect(janela->Progresso->Barra, &QProgressBar::valueChanged, janela, [&](int v) {
+        valores << v;
+        modal = modal || (janela->Progresso->isVisible() && QApplication::activeModalWidget() == janela->Progresso);
+        if (v > 0)
+            reentrou = janela->TransfereLancamentos("001/2024");
+    });
+    bt(janela, 1)->click();
+    janela->Ed_Ano->setText("2024");
+    janela->Ed_Inicio->setText("01/03/2024");
+    janela->Ed_Fim->setText("31/03/2024");
+    janela->Cb_Recuperar->setChecked(true);
+    bt(janela, 5)->click();
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(reentrou);
+    EXPECT_EQ(valores.last(), 2);
+    EXPECT_EQ(janela->Progresso->Barra->maximum(), 2);
+    EXPECT_FALSE(janela->Progresso->isVisible());
+    EXPECT_FALSE(janela->Transferindo());
+    EXPECT_EQ(empresaValor("SELECT COUNT(*) FROM TbLcl0012024").toInt(), 2);
+    totaisConferem("after the pull");
+}
+
+// Altering: a batch with its own table keeps its period; the limits change.
+TEST_F(UniLotTest, AlterarMantemOPeriodoDeLoteComTabela) {
+    sql("INSERT INTO TbCtl (NUM_LOT, STA_LOT, INI_LOT, FIM_LOT) VALUES ('001/2024', 'A', '2024-03-01', '2024-03-31')");
+    sql("INSERT INTO TbCtl (NUM_LOT, STA_LOT) VALUES ('002/2024', 'A')");
+    TForLot* janela = abrePeloMenu();
+    ASSERT_NE(janela, nullptr);
+    ASSERT_TRUE(TabEmpresa->TbCtl.locate("NUM_LOT", {"001/2024"}));
+    bt(janela, 8)->click(); // selected: its table exists now
+    ASSERT_EQ(LoteAtual.str(), "001/2024");
+    bt(janela, 2)->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    EXPECT_EQ(janela->Ed_Inicio->text(), "01/03/2024");
+    EXPECT_FALSE(janela->Ed_Inicio->isEnabled());
+    EXPECT_FALSE(janela->Ed_Fim->isEnabled());
+    EXPECT_FALSE(janela->Cb_Recuperar->isEnabled());
+    EXPECT_FALSE(bt(janela, 8)->isEnabled());
+    janela->Ed_Deb->setText("1.500,00");
+    bt(janela, 5)->click();
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_EQ(empresaValor("SELECT DEB_LOT FROM TbCtl WHERE NUM_LOT = '001/2024'").toDouble(), 1500.0);
+    EXPECT_EQ(empresaValor("SELECT INI_LOT FROM TbCtl WHERE NUM_LOT = '001/2024'").toString(), "2024-03-01");
+    EXPECT_EQ(empresaValor("SELECT ASS_OPR FROM TbCtl WHERE NUM_LOT = '001/2024'").toInt(), 0);
+
+    ASSERT_TRUE(TabEmpresa->TbCtl.locate("NUM_LOT", {"002/2024"}));
+    bt(janela, 2)->click();
+    EXPECT_TRUE(janela->Ed_Inicio->isEnabled());
+    bt(janela, 7)->click();
+    EXPECT_EQ(janela->Modo, u'x');
+}
+
+// A fixed account or group typed by structural code, by reduced code or by
+// name; a group is accepted.
+TEST_F(UniLotTest, LocalizaGrupo) {
+    ASSERT_EQ(1, sql("INSERT INTO TbPla (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES ('1.1.00', 100, 'ATIVO "
+                     "CIRCULANTE', 'S')"));
+    TForLot* janela = abrePeloMenu();
+    ASSERT_NE(janela, nullptr);
+    for (const char* texto : {"1.1.00", "ATIVO CIRCULANTE"})
+        EXPECT_TRUE(janela->LocalizaGrupo(QString::fromUtf8(texto)).endsWith("ATIVO CIRCULANTE")) << texto;
+    const QString reduzido = janela->LocalizaGrupo(FormataReduzido(301));
+    EXPECT_TRUE(reduzido.endsWith("RECEITAS")) << reduzido.toStdString();
+}
+
+// Listar hands the register to the listings library, which writes a PDF of it.
+TEST_F(UniLotTest, ListagemEmPdf) {
+    usaPelmora();
+    sql("INSERT INTO TbCtl (NUM_LOT, STA_LOT) VALUES ('007/2024', 'A')");
+    TForLot* janela = abrePeloMenu();
+    ASSERT_NE(janela, nullptr);
+    bt(janela, 4)->click();
+    const QStringList textos = listagens();
+    ASSERT_EQ(textos.size(), 1) << mensagens.texts().join("|").toStdString();
+    EXPECT_TRUE(textos[0].contains("007/2024"));
 }
 
 } // namespace
