@@ -59,18 +59,28 @@ QList<Lancamento> linhasDaTabela(const QString& pasta, const QString& tabela) {
     return linhas(q);
 }
 
-void insereLinha(const QString& pasta, const QString& tabela, const Lancamento& l) {
-    const QStringList& colunas = ColunasDoLancamento();
-    QStringList parametros;
-    for (const QString& c : colunas)
-        parametros << u':' + c;
-    db::Query q = consulta(pasta, QStringLiteral("QInsereLote"));
-    q.addLine(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + colunas.join(u',') +
-              QStringLiteral(")"));
-    q.addLine(QStringLiteral("VALUES (") + parametros.join(u',') + QStringLiteral(")"));
-    DefineParametros(q, l);
-    q.exec();
-}
+// Inserts rows into one journal-layout table, its statement written once.
+class Insercao {
+public:
+    Insercao(const QString& pasta, const QString& tabela) {
+        const QStringList& colunas = ColunasDoLancamento();
+        QStringList parametros;
+        for (const QString& c : colunas)
+            parametros << u':' + c;
+        m_q.setName(QStringLiteral("QInsereLote"));
+        m_q.setDatabaseName(pasta);
+        m_q.addLine(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + colunas.join(u',') +
+                    QStringLiteral(")"));
+        m_q.addLine(QStringLiteral("VALUES (") + parametros.join(u',') + QStringLiteral(")"));
+    }
+    void insere(const Lancamento& l) {
+        DefineParametros(m_q, l);
+        m_q.exec();
+    }
+
+private:
+    db::Query m_q;
+};
 
 int executa(const QString& pasta, const QString& nome, const QString& sql, const QVariantMap& parametros = {}) {
     db::Query q = consulta(pasta, nome);
@@ -337,6 +347,7 @@ ResultadoEncerramento ServicoLotes::encerra(const QString& chave) {
                         ordem << l;
                 }
                 int linha = 0;
+                Insercao diario(pasta, QStringLiteral("TbLct"));
                 const auto move = [&](Lancamento l, qint64 numero, qint64 vinculo) {
                     if (antesDeMoverLinha)
                         antesDeMoverLinha(linha++);
@@ -346,18 +357,20 @@ ResultadoEncerramento ServicoLotes::encerra(const QString& chave) {
                     l.lote = chave;
                     l.assinatura = 0;
                     l.encerramento = 0;
-                    insereLinha(pasta, QStringLiteral("TbLct"), l);
+                    diario.insere(l);
                     totais.entra(QStringLiteral("TbLct"), l);
                     r.debito += l.debito();
                     r.credito += l.credito();
                     r.numeros << numero;
                 };
+                // The unit holds the folder's write lock: after the numbering
+                // service's first number, each entry takes the next ones in turn.
+                qint64 proximo = ProximoNumeroLancamento(unidade);
                 for (const Lancamento& l : ordem) {
-                    qint64 numero = ProximoNumeroLancamento(unidade);
-                    const qint64 principal = numero;
-                    move(l, numero, 0);
+                    const qint64 principal = proximo++;
+                    move(l, principal, 0);
                     for (const Lancamento& cp : contraPartidas.value(l.numero))
-                        move(cp, ++numero, principal);
+                        move(cp, proximo++, principal);
                 }
                 // Emptied inside the unit: a closing that commits never leaves rows to
                 // move twice, whatever happens to the table afterwards.
@@ -560,6 +573,7 @@ ResultadoTransferencia ServicoLotes::transfere(const QString& chave, const Filtr
         }
         MovimentoTotais totais;
         int linha = 0;
+        Insercao doLote(pasta, tabela);
         const auto copia = [&](Lancamento l, qint64 numero, qint64 vinculo) {
             if (antesDeMoverLinha)
                 antesDeMoverLinha(linha++);
@@ -574,14 +588,15 @@ ResultadoTransferencia ServicoLotes::transfere(const QString& chave, const Filtr
                 l.digitoDebito = DigitoVerificador(int(l.reduzidoDebito));
             if (l.reduzidoCredito > 0)
                 l.digitoCredito = DigitoVerificador(int(l.reduzidoCredito));
-            insereLinha(pasta, tabela, l);
+            doLote.insere(l);
             totais.entra(tabela, l);
             r.debito += l.debito();
             r.credito += l.credito();
         };
         int feitos = 0;
+        qint64 proximo = ProximoNumeroLancamento(unidade, tabela);
         for (const Lancamento& p : principais) {
-            qint64 numero = ProximoNumeroLancamento(unidade, tabela);
+            qint64 numero = proximo;
             const qint64 novo = numero;
             db::Query cps = consulta(pasta, QStringLiteral("QContraPartidas"));
             cps.addLine(QStringLiteral("SELECT *"));
@@ -594,6 +609,7 @@ ResultadoTransferencia ServicoLotes::transfere(const QString& chave, const Filtr
             for (const Lancamento& cp : contra)
                 if (cp.numero != p.numero)
                     copia(cp, ++numero, novo);
+            proximo = numero + 1;
             if (progresso)
                 progresso(++feitos, int(principais.size()));
         }
