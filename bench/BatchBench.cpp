@@ -8,7 +8,6 @@
 #include "entries/Lotes.h"
 #include "platform/db/Database.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -18,7 +17,11 @@ namespace {
 
 constexpr int Entries = 5000; // each with one counter-entry
 
-QTemporaryDir* g_dir = nullptr;
+// The benchmarks' folders, removed at the end.
+QTemporaryDir& pastas() {
+    static QTemporaryDir dir;
+    return dir;
+}
 
 sqlite3* rawOpen(const QString& f) {
     sqlite3* h = nullptr;
@@ -41,7 +44,7 @@ void exec(sqlite3* h, const char* sql) {
 // A new company folder with batch 001/2024 open and its own table filled.
 QString company() {
     static int serial = 0;
-    const QString f = g_dir->path() + QStringLiteral("/lote") + QString::number(++serial);
+    const QString f = pastas().path() + QStringLiteral("/lote") + QString::number(++serial);
     QDir().mkpath(f);
     for (const char* t : {"TbLct", "TbTot", "TbCtl"})
         db::Database::instance().createTable(f, DicionarioDoPrograma().find(QLatin1String(t))->def);
@@ -156,13 +159,4 @@ void BM_BatchCloseRaw(benchmark::State& state) {
 BENCHMARK(BM_BatchCloseEngine)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BatchCloseRaw)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    db::Database::instance().closeAll();
-    return 0;
-}
+BENCHMARK_MAIN();
