@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "RawSqlite.h"
+
 namespace {
 
 constexpr int Entries = 5000; // each with one counter-entry
@@ -21,24 +23,6 @@ constexpr int Entries = 5000; // each with one counter-entry
 QTemporaryDir& pastas() {
     static QTemporaryDir dir;
     return dir;
-}
-
-sqlite3* rawOpen(const QString& f) {
-    sqlite3* h = nullptr;
-    sqlite3_open((f + "/Dados.db").toUtf8().constData(), &h);
-    sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(h, 10000);
-    db::registerFunctions(h);
-    return h;
-}
-
-void exec(sqlite3* h, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(h, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, err);
-        sqlite3_free(err);
-        std::abort();
-    }
 }
 
 // A new company folder with batch 001/2024 open and its own table filled.
