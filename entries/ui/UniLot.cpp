@@ -40,15 +40,6 @@ namespace {
 
 const QString kMascaraData = QStringLiteral("!99/99/9999;1;_");
 
-bool acesso(int operacao, const QString& modulo) {
-    try {
-        return VerificaAcesso(operacao, modulo);
-    } catch (const std::exception& e) {
-        TrataErro(QStringLiteral("Erro na verificação de acesso"), e);
-        return false;
-    }
-}
-
 void mostra(const RespostaLote& r) {
     if (r.mensagem.isEmpty())
         return;
@@ -652,7 +643,7 @@ void TForLot::Encerrar() {
         MostraPagina(Tabela);
     });
     NumeroLote = chaveDaGrade();
-    if (!acesso(Pesquisa, QStringLiteral("ENC_LOT")))
+    if (!AcessoDaJanela(Pesquisa, QStringLiteral("ENC_LOT")))
         return;
     db::Table& t = tabela();
     try {
@@ -706,7 +697,7 @@ void TForLot::Recuperar() {
         Modo = u'x';
         MostraStatus(QString());
     });
-    if (!acesso(Inclusao, QStringLiteral("CAD_LOT")))
+    if (!AcessoDaJanela(Inclusao, QStringLiteral("CAD_LOT")))
         return;
     NumeroLote = chaveDaGrade();
     ServicoLotes servico;
@@ -771,7 +762,7 @@ void TForLot::ExcluirLote() {
         Modo = u'x';
         MostraPagina(Tabela);
     });
-    if (!acesso(Exclusao, QStringLiteral("CAD_LOT")))
+    if (!AcessoDaJanela(Exclusao, QStringLiteral("CAD_LOT")))
         return;
     try {
         NumeroLote = chaveDaGrade();

@@ -7,6 +7,7 @@
 #include "entries/ui/UniLot.h"
 
 #include "core/CodigosConta.h"
+#include "core/Acesso.h"
 #include "core/Contexto.h"
 #include "core/ui/UniPri.h"
 #include "entries/GravacaoLancamento.h"
@@ -348,6 +349,37 @@ TEST_F(UniLotTest, ListagemEmPdf) {
     const QStringList textos = listagens();
     ASSERT_EQ(textos.size(), 1) << mensagens.texts().join("|").toStdString();
     EXPECT_TRUE(textos[0].contains("007/2024"));
+}
+
+} // namespace
+
+namespace {
+
+// Encerrar asks for the closing's right, Recuperar for the register's
+// insertion; refused, nothing changes.
+TEST_F(UniLotTest, AcessoRecusadoNaoMudaNada) {
+    sql("INSERT INTO TbCtl (NUM_LOT, STA_LOT) VALUES ('001/2024', 'A')");
+    sql("INSERT INTO TbCtl (NUM_LOT, STA_LOT) VALUES ('002/2024', 'E')");
+    TForLot* janela = abrePeloMenu();
+    ASSERT_NE(janela, nullptr);
+    QList<QPair<int, QString>> pedidos;
+    DefineLiberacaoAcesso([&](int op, const QString& modulo) {
+        pedidos.append({op, modulo});
+        return false;
+    });
+    NivelOperador = 3;
+    ASSERT_TRUE(TabEmpresa->TbCtl.locate("NUM_LOT", {"001/2024"}));
+    bt(janela, 10)->click();
+    ASSERT_TRUE(TabEmpresa->TbCtl.locate("NUM_LOT", {"002/2024"}));
+    bt(janela, 11)->click();
+    NivelOperador = 0;
+    DefineLiberacaoAcesso({});
+    EXPECT_EQ(pedidos, (QList<QPair<int, QString>>{{Pesquisa, "ENC_LOT"}, {Inclusao, "CAD_LOT"}}));
+    EXPECT_EQ(empresaValor("SELECT STA_LOT FROM TbCtl WHERE NUM_LOT = '001/2024'").toString(), "A");
+    EXPECT_EQ(empresaValor("SELECT STA_LOT FROM TbCtl WHERE NUM_LOT = '002/2024'").toString(), "E");
+    EXPECT_FALSE(ui::pressionado(bt(janela, 10)));
+    EXPECT_FALSE(ui::pressionado(bt(janela, 11)));
+    EXPECT_EQ(janela->Modo, u'x');
 }
 
 } // namespace
