@@ -148,6 +148,8 @@ TForLot::TForLot(QWidget* parent) : TCadastroBase(definicao(), parent) {
     montaBotoes();
     Progresso = new TForTransfere(this);
     Progresso->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{Ed_GDe, Ed_GCr, Ed_CCD, Ed_CCC, DBGrid1})
+        w->installEventFilter(this);
     Inicia();
     if (TabelasAbertas) {
         // Status centred, drawn red when closed and lime when open.
@@ -459,6 +461,25 @@ void TForLot::AposIncluir(const QVariant& codigo) {
     tabela().refresh();
     LocalizaCodigo(chave);
     Selecionar();
+}
+
+bool TForLot::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::FocusIn) {
+        if (objeto == DBGrid1 && TabelasAbertas && !Editando()) {
+            try {
+                tabela().refresh();
+            } catch (const std::exception&) {
+            }
+        }
+        const std::pair<QLineEdit*, const QString*> caixas[] = {
+            {Ed_GDe, &GrupoDebito}, {Ed_GCr, &GrupoCredito}, {Ed_CCD, &CentroDebito}, {Ed_CCC, &CentroCredito}};
+        for (const auto& [caixa, codigo] : caixas)
+            if (objeto == caixa && !codigo->isEmpty()) {
+                caixa->setText(*codigo);
+                caixa->selectAll();
+            }
+    }
+    return TCadastroBase::eventFilter(objeto, evento);
 }
 
 bool TForLot::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {

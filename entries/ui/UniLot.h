@@ -88,6 +88,9 @@ protected:
     bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo) override;
     void AcrescentaTabelas(ListaTabelas& lista) override;
     void AposIncluir(const QVariant& codigo) override;
+    // Entering an account or centre box shows the stored code, all selected;
+    // entering the grid refreshes the register.
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     static Definicao definicao();

@@ -26,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
@@ -380,6 +381,33 @@ TEST_F(UniLotTest, AcessoRecusadoNaoMudaNada) {
     EXPECT_FALSE(ui::pressionado(bt(janela, 10)));
     EXPECT_FALSE(ui::pressionado(bt(janela, 11)));
     EXPECT_EQ(janela->Modo, u'x');
+}
+
+} // namespace
+
+namespace {
+
+// The fixed debit account: shown by name, by its code on entering the box,
+// changed by typing another code and Enter, saved by its structural code.
+TEST_F(UniLotTest, GrupoADebitoNaFicha) {
+    sql("INSERT INTO TbCtl (NUM_LOT, STA_LOT, GRD_LOT) VALUES ('001/2024', 'A', '1.1.01')");
+    TForLot* janela = abrePeloMenu();
+    ASSERT_NE(janela, nullptr);
+    pri->show();
+    QApplication::setActiveWindow(pri.get());
+    bt(janela, 2)->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    EXPECT_TRUE(janela->Ed_GDe->text().endsWith("CAIXA")) << janela->Ed_GDe->text().toStdString();
+    janela->Ed_GDe->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->Ed_GDe->text(), "1.1.01");
+    janela->Ed_GDe->setText("3.1.01");
+    QTest::keyClick(janela->Ed_GDe, Qt::Key_Return);
+    EXPECT_EQ(janela->GrupoDebito, "3.1.01");
+    EXPECT_TRUE(janela->Ed_GDe->text().endsWith("RECEITAS")) << janela->Ed_GDe->text().toStdString();
+    bt(janela, 5)->click();
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_EQ(empresaValor("SELECT GRD_LOT FROM TbCtl").toString(), "3.1.01");
 }
 
 } // namespace
