@@ -16,6 +16,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "RawSqlite.h"
+
 namespace {
 
 constexpr int Entries = 1000000;
@@ -35,24 +37,6 @@ void createTables(const QString& f) {
     for (const char* t : {"TbLct", "TbTot", "TbCtl", "TbPla"}) {
         db::TableDef def = DicionarioDoPrograma().find(QLatin1String(t))->def;
         db::Database::instance().createTable(f, def);
-    }
-}
-
-sqlite3* rawOpen(const QString& f) {
-    sqlite3* h = nullptr;
-    sqlite3_open((f + "/Dados.db").toUtf8().constData(), &h);
-    sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(h, 10000);
-    db::registerFunctions(h);
-    return h;
-}
-
-void exec(sqlite3* h, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(h, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, err);
-        sqlite3_free(err);
-        std::abort();
     }
 }
 

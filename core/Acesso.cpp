@@ -2,6 +2,7 @@
 
 #include "core/Contexto.h"
 #include "core/TabPadroes.h"
+#include "libs/vispo/Vispo.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 
@@ -101,4 +102,13 @@ bool VerificaAcesso(int operacao, const QString& modulo) {
     // Refused by the level: another operator may grant it once.
     const LiberacaoAcesso& liberacao = liberacaoInstalada();
     return liberacao ? liberacao(operacao, modulo) : false;
+}
+
+bool AcessoDaJanela(int operacao, const QString& modulo) {
+    try {
+        return VerificaAcesso(operacao, modulo);
+    } catch (const std::exception& e) {
+        TrataErro(QStringLiteral("Erro na verificação de acesso"), e);
+        return false;
+    }
 }

@@ -42,6 +42,9 @@ void DefineLiberacaoAcesso(LiberacaoAcesso liberacao);
 // the "cod_mod" order, positioned on the module; TbNiv as it was (its filter
 // hides no level from the check). Database failures propagate as db::Error.
 bool VerificaAcesso(int operacao, const QString& modulo);
+// VerificaAcesso for a window's button: a database failure is shown
+// (TrataErro, "Erro na verificação de acesso") and counts as a refusal.
+bool AcessoDaJanela(int operacao, const QString& modulo);
 
 // True when `ace_niv` grants the operation: "S" at its position (a shorter
 // text does not).

@@ -2,9 +2,11 @@
 
 #include "core/ui/UniPri.h"
 #include "entries/ui/UniLan.h"
+#include "entries/ui/UniLot.h"
 #include "entries/ui/UniRecalculo.h"
 
 void RegistraJanelasLancamentos() {
     RegistraJanela(QStringLiteral("TForLan"), [] { return new TForLan; });
     RegistraJanela(QStringLiteral("TForRecalculo"), [] { return new TForRecalculo; });
+    RegistraJanela(QStringLiteral("TForLot"), [] { return new TForLot; });
 }

@@ -1,0 +1,630 @@
+#include "entries/Lotes.h"
+
+#include "core/CodigosConta.h"
+#include "core/Contexto.h"
+#include "core/Estrutura.h"
+#include "core/Periodo.h"
+#include "core/Semaforo.h"
+#include "core/TabEmpresa.h"
+#include "entries/Numeracao.h"
+#include "entries/Totais.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/db/WriteUnit.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+const QString kSistema = QStringLiteral("QV");
+
+// Semaphore locks held for the length of one operation, given back on every
+// way out.
+class Travas {
+public:
+    explicit Travas(QStringList nomes) : m_nomes(std::move(nomes)), m_tomadas(TravaTabelas(m_nomes)) {}
+    ~Travas() {
+        if (m_tomadas)
+            DestravaTabelas(m_nomes);
+    }
+    bool tomadas() const { return m_tomadas; }
+
+private:
+    QStringList m_nomes;
+    bool m_tomadas;
+};
+
+db::Query consulta(const QString& pasta, const QString& nome) {
+    db::Query q;
+    q.setName(nome);
+    q.setDatabaseName(pasta);
+    return q;
+}
+
+QList<Lancamento> linhas(db::Query& q) {
+    QList<Lancamento> r;
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        r << LeLancamento(q);
+    return r;
+}
+
+// Every row of a journal-layout table in number order.
+QList<Lancamento> linhasDaTabela(const QString& pasta, const QString& tabela) {
+    db::Query q = consulta(pasta, QStringLiteral("QLote"));
+    q.addLine(QStringLiteral("SELECT * FROM ") + tabela + QStringLiteral(" ORDER BY NUM_LCT"));
+    return linhas(q);
+}
+
+// Inserts rows into one journal-layout table, its statement written once.
+class Insercao {
+public:
+    Insercao(const QString& pasta, const QString& tabela) {
+        const QStringList& colunas = ColunasDoLancamento();
+        QStringList parametros;
+        for (const QString& c : colunas)
+            parametros << u':' + c;
+        m_q.setName(QStringLiteral("QInsereLote"));
+        m_q.setDatabaseName(pasta);
+        m_q.addLine(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + colunas.join(u',') +
+                    QStringLiteral(")"));
+        m_q.addLine(QStringLiteral("VALUES (") + parametros.join(u',') + QStringLiteral(")"));
+    }
+    void insere(const Lancamento& l) {
+        DefineParametros(m_q, l);
+        m_q.exec();
+    }
+
+private:
+    db::Query m_q;
+};
+
+int executa(const QString& pasta, const QString& nome, const QString& sql, const QVariantMap& parametros = {}) {
+    db::Query q = consulta(pasta, nome);
+    q.addLine(sql);
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+        q.setParam(it.key(), it.value());
+    return q.exec();
+}
+
+QString texto(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Keys and names
+
+std::optional<QString> ChaveDoLote(qint64 sequencia, qint64 ano) {
+    if (sequencia < 1 || sequencia > 999 || ano < 1 || ano > 9999)
+        return std::nullopt;
+    return QStringLiteral("%1/%2").arg(sequencia, 3, 10, QLatin1Char('0')).arg(ano, 4, 10, QLatin1Char('0'));
+}
+
+std::optional<QString> NormalizaChaveLote(const QString& texto) {
+    static const QRegularExpression forma(QStringLiteral("^([0-9]{1,3})/([0-9]{4})$"));
+    const QRegularExpressionMatch m = forma.match(texto.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return ChaveDoLote(m.captured(1).toLongLong(), m.captured(2).toLongLong());
+}
+
+QString TabelaDoLote(const QString& chave) {
+    const std::optional<QString> c = NormalizaChaveLote(chave);
+    if (!c || *c != chave)
+        return {};
+    return NomeTabelaLote(*c);
+}
+
+QString CompanheiraDoLote(const QString& chave) {
+    const QString t = TabelaDoLote(chave);
+    return t.isEmpty() ? QString() : t + QStringLiteral("_x");
+}
+
+QString PainelDoLote(const QString& chave) {
+    const QString t = TabelaDoLote(chave);
+    return t.isEmpty() ? QString() : QStringLiteral("L ") + t.mid(5);
+}
+
+bool ContaAdmitidaPeloLote(const QString& fixada, const QString& conta) {
+    const QString f = fixada.trimmed();
+    if (f.isEmpty())
+        return true;
+    const QString c = conta.trimmed();
+    return ContaSintetica(f) ? ContaDoGrupo(f, c) : f == c;
+}
+
+PropostaNumeroLote ProximoNumeroLote(const QString& pasta, int ano, const QString& janela) {
+    db::Query q = consulta(pasta, QStringLiteral("QProximo"));
+    q.addLine(QStringLiteral("Select Max(Cast(Substring(num_lot from 1 for 3) as Integer)) as numero"));
+    q.addLine(QStringLiteral("From \"TbCtl.db\""));
+    q.addLine(QStringLiteral("Where Cast(Substring(num_lot from 5 for 4) as Integer) = :Ano"));
+    q.setParam(QStringLiteral("Ano"), ano > 0 ? ano : QDate::currentDate().year());
+    PropostaNumeroLote p;
+    try {
+        q.open();
+        q.first();
+        const qint64 proximo = q.field(QStringLiteral("numero")).asInteger() + 1;
+        if (proximo > 999) {
+            p.mensagem = QStringLiteral("Número inválido!");
+            return p;
+        }
+        p.numero = QStringLiteral("%1").arg(proximo, 3, 10, QLatin1Char('0'));
+    } catch (const db::Error& e) {
+        GravaErroSQL(q.name(), janela, q.sqlText());
+        p.mensagem = QStringLiteral("Erro na consulta a tabela de lotes!\r\n") + texto(e);
+    }
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+// The service
+
+AmbienteLotes AmbienteLotes::doContexto() {
+    AmbienteLotes a;
+    a.pastaEmpresa = DiretorioEmpresa;
+    a.raiz = DiretorioRaiz;
+    a.pastaSistema = DiretorioRaiz + QStringLiteral("Tabelas");
+    a.empresa = CodigoEmpresa;
+    a.operador = CodigoOperador;
+    a.loteAtual = LoteAtual.str().trimmed();
+    return a;
+}
+
+ServicoLotes::ServicoLotes(AmbienteLotes ambiente) : m_ambiente(std::move(ambiente)) {}
+
+std::optional<RegistroLote> ServicoLotes::le(const QString& chave) const {
+    db::Query q = consulta(m_ambiente.pastaEmpresa, QStringLiteral("QLote"));
+    q.addLine(QStringLiteral("SELECT * FROM TbCtl WHERE NUM_LOT = :LOTE"));
+    q.setParam(QStringLiteral("LOTE"), chave);
+    q.open();
+    if (q.recordCount() == 0)
+        return std::nullopt;
+    q.first();
+    RegistroLote r;
+    r.chave = q.field(QStringLiteral("NUM_LOT")).asString();
+    r.inicio = q.field(QStringLiteral("INI_LOT")).asDate();
+    r.fim = q.field(QStringLiteral("FIM_LOT")).asDate();
+    r.grupoDebito = q.field(QStringLiteral("GRD_LOT")).asString().trimmed();
+    r.grupoCredito = q.field(QStringLiteral("GRC_LOT")).asString().trimmed();
+    r.centroDebito = q.field(QStringLiteral("CCD_LOT")).asString().trimmed();
+    r.centroCredito = q.field(QStringLiteral("CCC_LOT")).asString().trimmed();
+    r.status = q.field(QStringLiteral("STA_LOT")).asString().trimmed();
+    r.assinatura = q.field(QStringLiteral("ASS_OPR")).asInteger();
+    return r;
+}
+
+bool ServicoLotes::criaTabelas(const QString& chave) {
+    const auto verifica = [this](const QString& arquivo, const QString& nome) {
+        if (verificaEstrutura)
+            return verificaEstrutura(arquivo, nome, m_ambiente.pastaEmpresa);
+        return VerificaEstrutura(arquivo, nome, m_ambiente.pastaEmpresa, m_ambiente.raiz);
+    };
+    return verifica(TabelaDoLote(chave), QStringLiteral("TbLcl")) &&
+           verifica(CompanheiraDoLote(chave), QStringLiteral("TbLcl_x"));
+}
+
+bool ServicoLotes::gravaLoteDoOperador(const QString& chave) {
+    try {
+        db::WriteUnit unidade(m_ambiente.pastaSistema);
+        const int n = executa(m_ambiente.pastaSistema, QStringLiteral("QOperador"),
+                              QStringLiteral("UPDATE TbOpr SET lot_opr = :LOTE WHERE cod_opr = :OPR"),
+                              {{QStringLiteral("LOTE"), chave}, {QStringLiteral("OPR"), m_ambiente.operador}});
+        if (n != 1)
+            return false;
+        unidade.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+RespostaLote ServicoLotes::seleciona(const QString& chave) {
+    if (TabelaDoLote(chave).isEmpty())
+        return RespostaLote::recusa(QStringLiteral("Lote inválido: ") + chave, msg::Kind::Warning);
+    const std::optional<RegistroLote> lote = le(chave);
+    if (!lote)
+        return RespostaLote::recusa(QStringLiteral("Não há lotes para selecionar!"));
+    if (chave == m_ambiente.loteAtual)
+        return RespostaLote::recusa(QStringLiteral("Lote já está selecionado!"));
+    if (lote->status == QLatin1String("E"))
+        return RespostaLote::recusa(QStringLiteral("Impossível selecionar lote encerrado!"), msg::Kind::Warning);
+    if (lote->assinatura > 0) {
+        db::Query q = consulta(m_ambiente.pastaSistema, QStringLiteral("QOperador"));
+        q.addLine(QStringLiteral("SELECT nom_opr FROM TbOpr WHERE cod_opr = :OPR"));
+        q.setParam(QStringLiteral("OPR"), lote->assinatura);
+        q.open();
+        if (q.recordCount() > 0) {
+            q.first();
+            return RespostaLote::recusa(QStringLiteral("Lote está sendo alterado pelo usuário ") +
+                                        q.field(QStringLiteral("nom_opr")).asString() + QStringLiteral("\n") +
+                                        QStringLiteral("Seleção indisponível temporariamente!"));
+        }
+        return RespostaLote::recusa(
+            QStringLiteral("Lote está sendo alterado por outro usuário.\nSeleção indisponível temporariamente!"));
+    }
+    Travas trava({QStringLiteral("TbCtl")});
+    if (!trava.tomadas())
+        return RespostaLote::recusa({});
+    // The batch's own table is made whenever it is missing (a batch reopened,
+    // or files removed by hand), and brought up to date by its first user.
+    db::Query usuarios = consulta(m_ambiente.pastaSistema, QStringLiteral("QOperador"));
+    usuarios.addLine(QStringLiteral("SELECT COUNT(*) N FROM TbOpr WHERE lot_opr = :LOTE"));
+    usuarios.setParam(QStringLiteral("LOTE"), chave);
+    usuarios.open();
+    usuarios.first();
+    auto& base = db::Database::instance();
+    const bool falta = !base.exists(m_ambiente.pastaEmpresa, TabelaDoLote(chave)) ||
+                       !base.exists(m_ambiente.pastaEmpresa, CompanheiraDoLote(chave));
+    if ((falta || usuarios.field(QStringLiteral("N")).asInteger() == 0) && !criaTabelas(chave))
+        return RespostaLote::recusa({});
+    if (!gravaLoteDoOperador(chave))
+        return RespostaLote::recusa({});
+    m_ambiente.loteAtual = chave;
+    return RespostaLote::feito();
+}
+
+RespostaLote ServicoLotes::verificaFechar(const QString& chave) const {
+    if (m_ambiente.loteAtual.isEmpty())
+        return RespostaLote::recusa(QStringLiteral("Não existe nenhum lote selecionado para ser fechado!"));
+    if (chave != m_ambiente.loteAtual)
+        return RespostaLote::recusa(QStringLiteral("O lote selecionado não é o mesmo que está em uso pelo operador!"));
+    return RespostaLote::feito();
+}
+
+RespostaLote ServicoLotes::fecha() {
+    if (!gravaLoteDoOperador(QString()))
+        return RespostaLote::recusa(QStringLiteral("Não foi possível fechar o lote!"), msg::Kind::Error);
+    m_ambiente.loteAtual.clear();
+    return RespostaLote::feito();
+}
+
+QString ServicoLotes::operadorUsandoLote(const QString& chave) const {
+    db::Query q = consulta(m_ambiente.pastaSistema, QStringLiteral("QOperador"));
+    q.addLine(QStringLiteral("SELECT OPR.nom_opr FROM TbOpr OPR, TbOprLog LGN"));
+    q.addLine(QStringLiteral("WHERE OPR.lot_opr = :LOTE AND OPR.emp_opr = :EMP AND OPR.cod_opr <> :EU"));
+    q.addLine(QStringLiteral("AND LGN.cod_opr = OPR.cod_opr AND LGN.sis_opr = :SIS ORDER BY OPR.cod_opr"));
+    q.setParam(QStringLiteral("LOTE"), chave);
+    q.setParam(QStringLiteral("EMP"), m_ambiente.empresa);
+    q.setParam(QStringLiteral("EU"), m_ambiente.operador);
+    q.setParam(QStringLiteral("SIS"), kSistema);
+    q.open();
+    if (q.recordCount() == 0)
+        return {};
+    q.first();
+    return q.field(QStringLiteral("nom_opr")).asString().trimmed();
+}
+
+// ---------------------------------------------------------------------------
+// Closing and reopening
+
+ResultadoEncerramento ServicoLotes::encerra(const QString& chave) {
+    ResultadoEncerramento r;
+    const QString tabela = TabelaDoLote(chave);
+    if (tabela.isEmpty()) {
+        r.resposta = RespostaLote::recusa(QStringLiteral("Lote inválido: ") + chave, msg::Kind::Warning);
+        return r;
+    }
+    const QString& pasta = m_ambiente.pastaEmpresa;
+    {
+        Travas trava({QStringLiteral("TbLcl"), QStringLiteral("TbLct"), QStringLiteral("TbTot")});
+        if (!trava.tomadas()) {
+            r.resposta = RespostaLote::recusa({});
+            return r;
+        }
+        try {
+            db::WriteUnit unidade(pasta);
+            const std::optional<RegistroLote> lote = le(chave);
+            if (!lote) {
+                r.resposta = RespostaLote::recusa(QStringLiteral("Registro não encontrado!"));
+                return r;
+            }
+            if (lote->status != QLatin1String("A")) {
+                r.resposta = RespostaLote::recusa(
+                    QStringLiteral("O encerramento só é possível para lotes que estejam abertos!"), msg::Kind::Warning);
+                return r;
+            }
+            MovimentoTotais totais;
+            totais.soma(QString(), Money(), Money()); // the company row exists after a closing
+            if (db::Database::instance().exists(pasta, tabela)) {
+                const QList<Lancamento> doLote = linhasDaTabela(pasta, tabela);
+                QSet<qint64> principais;
+                for (const Lancamento& l : doLote)
+                    if (l.vinculo == 0)
+                        principais.insert(l.numero);
+                // Main entries in number order, each followed by its counter-entries;
+                // a counter-entry whose main entry is not here stands alone.
+                QHash<qint64, QList<Lancamento>> contraPartidas;
+                QList<Lancamento> ordem;
+                for (const Lancamento& l : doLote) {
+                    if (l.vinculo != 0 && principais.contains(l.vinculo))
+                        contraPartidas[l.vinculo] << l;
+                    else
+                        ordem << l;
+                }
+                int linha = 0;
+                Insercao diario(pasta, QStringLiteral("TbLct"));
+                const auto move = [&](Lancamento l, qint64 numero, qint64 vinculo) {
+                    if (antesDeMoverLinha)
+                        antesDeMoverLinha(linha++);
+                    totais.sai(tabela, l);
+                    l.numero = numero;
+                    l.vinculo = vinculo;
+                    l.lote = chave;
+                    l.assinatura = 0;
+                    l.encerramento = 0;
+                    diario.insere(l);
+                    totais.entra(QStringLiteral("TbLct"), l);
+                    r.debito += l.debito();
+                    r.credito += l.credito();
+                    r.numeros << numero;
+                };
+                // The unit holds the folder's write lock: after the numbering
+                // service's first number, each entry takes the next ones in turn.
+                qint64 proximo = ProximoNumeroLancamento(unidade);
+                for (const Lancamento& l : ordem) {
+                    const qint64 principal = proximo++;
+                    move(l, principal, 0);
+                    for (const Lancamento& cp : contraPartidas.value(l.numero))
+                        move(cp, proximo++, principal);
+                }
+                // Emptied inside the unit: a closing that commits never leaves rows to
+                // move twice, whatever happens to the table afterwards.
+                executa(pasta, QStringLiteral("QLote"), QStringLiteral("DELETE FROM ") + tabela);
+            }
+            totais.aplica(pasta);
+            executa(pasta, QStringLiteral("QLote"),
+                    QStringLiteral("UPDATE TbCtl SET STA_LOT = \"E\" WHERE NUM_LOT = :LOTE"),
+                    {{QStringLiteral("LOTE"), chave}});
+            unidade.commit();
+        } catch (const std::exception& e) {
+            r.numeros.clear();
+            r.debito = r.credito = Money();
+            r.resposta = RespostaLote::recusa(
+                QStringLiteral("Não foi possível transferir os lançamentos do lote para a tabela principal.\r\n"
+                               "O lote continua aberto.\r\n") +
+                    texto(e),
+                msg::Kind::Error);
+            return r;
+        }
+    }
+    r.linhasMovidas = int(r.numeros.size());
+    QStringList avisos;
+    if (chave == m_ambiente.loteAtual) {
+        if (gravaLoteDoOperador(QString()))
+            m_ambiente.loteAtual.clear();
+        else
+            avisos << QStringLiteral(
+                "Não foi possível atualizar o cadastro do operador.\r\nOs dados já foram transferidos para a tabela principal.");
+    }
+    for (const QString& t : {tabela, CompanheiraDoLote(chave)}) {
+        try {
+            if (db::Database::instance().exists(pasta, t))
+                db::Database::instance().remove(pasta, t);
+        } catch (const std::exception&) {
+            avisos << QStringLiteral("Não foi possível apagar arquivo ") + t;
+            break;
+        }
+    }
+    r.resposta = avisos.isEmpty() ? RespostaLote::feito(QStringLiteral("Encerramento do lote foi concluído!"))
+                                  : RespostaLote{true, avisos.join(QStringLiteral("\r\n")), msg::Kind::Error};
+    return r;
+}
+
+RespostaLote ServicoLotes::verificaRecuperar(const QString& chave) const {
+    const std::optional<RegistroLote> lote = TabelaDoLote(chave).isEmpty() ? std::nullopt : le(chave);
+    if (!lote || lote->status != QLatin1String("E"))
+        return RespostaLote::recusa(QStringLiteral("Só é possível recuperar lote que já foi encerrado!"));
+    return RespostaLote::feito();
+}
+
+RespostaLote ServicoLotes::recupera(const QString& chave) {
+    if (const RespostaLote v = verificaRecuperar(chave); !v.ok)
+        return v;
+    const QString& pasta = m_ambiente.pastaEmpresa;
+    // Leftovers of the batch's own table (a closing whose removal failed)
+    // hold no rows to keep: the closing moved them.
+    for (const QString& t : {TabelaDoLote(chave), CompanheiraDoLote(chave)}) {
+        try {
+            if (db::Database::instance().exists(pasta, t))
+                db::Database::instance().remove(pasta, t);
+        } catch (const std::exception&) {
+            return RespostaLote::recusa(QStringLiteral("Não foi possível apagar registros temporários da tabela de "
+                                                       "lotes.\r\nProcesso cancelado!"));
+        }
+    }
+    try {
+        db::WriteUnit unidade(pasta);
+        executa(pasta, QStringLiteral("QLote"),
+                QStringLiteral("UPDATE TbCtl SET STA_LOT = \"A\", ASS_OPR = 0 WHERE NUM_LOT = :LOTE"),
+                {{QStringLiteral("LOTE"), chave}});
+        unidade.commit();
+    } catch (const std::exception&) {
+        return RespostaLote::recusa({});
+    }
+    return RespostaLote::feito();
+}
+
+// ---------------------------------------------------------------------------
+// Deleting
+
+RespostaLote ServicoLotes::verificaExcluir(const QString& chave) const {
+    if (TabelaDoLote(chave).isEmpty())
+        return RespostaLote::recusa(QStringLiteral("Lote inválido: ") + chave, msg::Kind::Warning);
+    const std::optional<RegistroLote> lote = le(chave);
+    if (!lote)
+        return RespostaLote::recusa(QStringLiteral("Registro não encontrado!"), msg::Kind::Error);
+    if (chave == m_ambiente.loteAtual)
+        return RespostaLote::recusa(QStringLiteral("Não é possível excluir um lote que está em uso!"));
+    if (const QString nome = operadorUsandoLote(chave); !nome.isEmpty())
+        return RespostaLote::recusa(QStringLiteral("Lote em uso pelo operador ") + nome + QStringLiteral("!"));
+    if (lote->status == QLatin1String("E"))
+        return RespostaLote::recusa(
+            QStringLiteral("Não é possível excluir um lote onde já foi efetuado lançamentos! \r\nOperação cancelada."),
+            msg::Kind::Warning);
+    return RespostaLote::feito();
+}
+
+RespostaLote ServicoLotes::exclui(const QString& chave) {
+    if (const RespostaLote v = verificaExcluir(chave); !v.ok)
+        return v;
+    const QString& pasta = m_ambiente.pastaEmpresa;
+    const QString tabela = TabelaDoLote(chave);
+    Travas trava({QStringLiteral("TbCtl"), QStringLiteral("TbLct"), QStringLiteral("TbTot")});
+    if (!trava.tomadas())
+        return RespostaLote::recusa({});
+    const QVariantMap lote{{QStringLiteral("LOTE"), chave}};
+    try {
+        db::WriteUnit unidade(pasta, {m_ambiente.pastaSistema});
+        MovimentoTotais totais;
+        db::Query doDiario = consulta(pasta, QStringLiteral("QLote"));
+        doDiario.addLine(QStringLiteral("SELECT * FROM TbLct WHERE LOT_LCT = :LOTE ORDER BY NUM_LCT"));
+        doDiario.setParam(QStringLiteral("LOTE"), chave);
+        for (const Lancamento& l : linhas(doDiario))
+            totais.sai(QStringLiteral("TbLct"), l);
+        executa(pasta, QStringLiteral("QLote"), QStringLiteral("DELETE FROM TbLct WHERE LOT_LCT = :LOTE"), lote);
+        totais.aplica(pasta);
+        executa(pasta, QStringLiteral("QLote"), QStringLiteral("DELETE FROM TbTot WHERE COD_TOT = :LOTE"), lote);
+        executa(pasta, QStringLiteral("QLote"), QStringLiteral("DELETE FROM TbCtl WHERE NUM_LOT = :LOTE"), lote);
+        executa(m_ambiente.pastaSistema, QStringLiteral("QOperador"),
+                QStringLiteral("UPDATE TbOpr SET lot_opr = NULL WHERE lot_opr = :LOTE AND emp_opr = :EMP"),
+                {{QStringLiteral("LOTE"), chave}, {QStringLiteral("EMP"), m_ambiente.empresa}});
+        // The tables by their exact names, inside the unit: a table that
+        // cannot be dropped (open at another station) keeps everything.
+        for (const QString& t : {tabela, CompanheiraDoLote(chave)}) {
+            if (antesDeMoverLinha)
+                antesDeMoverLinha(0);
+            if (db::Database::instance().exists(pasta, t))
+                db::Database::instance().remove(pasta, t);
+        }
+        unidade.commit();
+    } catch (const std::exception& e) {
+        return RespostaLote::recusa(QStringLiteral("Não foi possível excluir o lote ") + chave +
+                                        QStringLiteral(".\r\n") + texto(e),
+                                    msg::Kind::Error);
+    }
+    return RespostaLote::feito();
+}
+
+// ---------------------------------------------------------------------------
+// Pulling journal entries into a new batch
+
+ResultadoTransferencia ServicoLotes::transfere(const QString& chave, const FiltroTransferencia& f) {
+    ResultadoTransferencia r;
+    const QString tabela = TabelaDoLote(chave);
+    if (tabela.isEmpty()) {
+        r.mensagem = QStringLiteral("Lote inválido: ") + chave;
+        r.tipo = msg::Kind::Warning;
+        return r;
+    }
+    // Without a period the selection would take entries of other batches.
+    if (!f.inicio.isValid() || !f.fim.isValid()) {
+        r.mensagem = QStringLiteral("Informe as datas inicial e final para recuperar lançamentos!");
+        return r;
+    }
+    const QString& pasta = m_ambiente.pastaEmpresa;
+    if (!criaTabelas(chave))
+        return r;
+    if (!db::Database::instance().exists(pasta, tabela)) {
+        r.mensagem = QStringLiteral("Não foi possível criar tabela de lançamentos em lote!");
+        r.tipo = msg::Kind::Error;
+        return r;
+    }
+    Travas trava({QStringLiteral("TbLct"), QStringLiteral("TbLcl"), QStringLiteral("TbTot")});
+    if (!trava.tomadas())
+        return r;
+    try {
+        db::WriteUnit unidade(pasta);
+        db::Query q = consulta(pasta, QStringLiteral("QTransfere"));
+        q.addLine(QStringLiteral("SELECT * FROM TBLCT"));
+        q.addLine(QStringLiteral("WHERE (( enc_lct = 0 ) or ( enc_lct is null ))"));
+        q.addLine(QStringLiteral("AND (DAT_LCT >= :INI AND DAT_LCT <= :FIM AND (lot_lct IS NULL))"));
+        q.setParam(QStringLiteral("INI"), f.inicio);
+        q.setParam(QStringLiteral("FIM"), f.fim);
+        if (!f.centroDebito.trimmed().isEmpty()) {
+            q.addLine(QStringLiteral("AND ccd_lct = :CCD"));
+            q.setParam(QStringLiteral("CCD"), f.centroDebito.trimmed());
+        }
+        if (!f.centroCredito.trimmed().isEmpty()) {
+            q.addLine(QStringLiteral("AND ccc_lct = :CCC"));
+            q.setParam(QStringLiteral("CCC"), f.centroCredito.trimmed());
+        }
+        q.addLine(QStringLiteral("ORDER BY NUM_LCT"));
+        QList<Lancamento> principais;
+        for (const Lancamento& l : linhas(q)) {
+            // Counter-entries come with their main entry; the fixed accounts
+            // admit as the entry window does (an account itself, a group its
+            // accounts).
+            if (l.vinculo != 0)
+                continue;
+            if (!f.grupoDebito.trimmed().isEmpty() && !ContaAdmitidaPeloLote(f.grupoDebito, l.contaFiscalDebito))
+                continue;
+            if (!f.grupoCredito.trimmed().isEmpty() && !ContaAdmitidaPeloLote(f.grupoCredito, l.contaFiscalCredito))
+                continue;
+            principais << l;
+        }
+        if (principais.isEmpty()) {
+            r.ok = true;
+            return r;
+        }
+        MovimentoTotais totais;
+        int linha = 0;
+        Insercao doLote(pasta, tabela);
+        const auto copia = [&](Lancamento l, qint64 numero, qint64 vinculo) {
+            if (antesDeMoverLinha)
+                antesDeMoverLinha(linha++);
+            totais.sai(QStringLiteral("TbLct"), l);
+            r.movidos << l.numero;
+            l.numero = numero;
+            l.vinculo = vinculo;
+            l.lote = chave;
+            l.assinatura = 0;
+            l.encerramento = 0;
+            if (l.reduzidoDebito > 0)
+                l.digitoDebito = DigitoVerificador(int(l.reduzidoDebito));
+            if (l.reduzidoCredito > 0)
+                l.digitoCredito = DigitoVerificador(int(l.reduzidoCredito));
+            doLote.insere(l);
+            totais.entra(tabela, l);
+            r.debito += l.debito();
+            r.credito += l.credito();
+        };
+        int feitos = 0;
+        qint64 proximo = ProximoNumeroLancamento(unidade, tabela);
+        for (const Lancamento& p : principais) {
+            qint64 numero = proximo;
+            const qint64 novo = numero;
+            db::Query cps = consulta(pasta, QStringLiteral("QContraPartidas"));
+            cps.addLine(QStringLiteral("SELECT *"));
+            cps.addLine(QStringLiteral("FROM TBLCT LCT"));
+            cps.addLine(QStringLiteral("WHERE LCT.VIN_LCT = :VINCULO"));
+            cps.addLine(QStringLiteral("ORDER BY LCT.NUM_LCT"));
+            cps.setParam(QStringLiteral("VINCULO"), p.numero);
+            const QList<Lancamento> contra = linhas(cps);
+            copia(p, numero, 0);
+            for (const Lancamento& cp : contra)
+                if (cp.numero != p.numero)
+                    copia(cp, ++numero, novo);
+            proximo = numero + 1;
+            if (progresso)
+                progresso(++feitos, int(principais.size()));
+        }
+        for (const qint64 n : std::as_const(r.movidos))
+            executa(pasta, QStringLiteral("QExclui"), QStringLiteral("DELETE FROM TbLct WHERE NUM_LCT = :N"),
+                    {{QStringLiteral("N"), n}});
+        totais.aplica(pasta);
+        unidade.commit();
+    } catch (const std::exception& e) {
+        r.movidos.clear();
+        r.debito = r.credito = Money();
+        r.mensagem = QStringLiteral("Erro na transferência dos lançamentos\r\n") + texto(e);
+        r.tipo = msg::Kind::Error;
+        return r;
+    }
+    r.ok = true;
+    return r;
+}

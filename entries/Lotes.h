@@ -1,0 +1,169 @@
+#pragma once
+
+#include "entries/Lancamento.h"
+#include "platform/messages/Messages.h"
+#include "platform/text/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// The batch register of a company (TbCtl in its folder) and what happens to
+// a batch's entries: the operator's working batch, the batch's own entry
+// table ("TbLcl" + NNN + YYYY, with its "_x" companion), closing a batch into
+// the journal, reopening it, deleting it and pulling journal entries into a
+// new batch. Each change of rows is one write unit: numbers, rows, totals and
+// the batch's status commit together or not at all. A batch key is checked
+// and normalised before any table name is made from it, and a batch's tables
+// are removed by their exact names only.
+
+// ---- Keys and names ------------------------------------------------------
+
+// "NNN/YYYY" from a key typed or imported with a short sequence ("5/2024" ->
+// "005/2024"); nothing for anything else (sequence 1..999, a four-digit year).
+std::optional<QString> NormalizaChaveLote(const QString& texto);
+// The key from a sequence and a year; nothing when either is out of range.
+std::optional<QString> ChaveDoLote(qint64 sequencia, qint64 ano);
+// The batch's own entry table ("TbLcl0012024") and its companion
+// ("TbLcl0012024_x"); empty for a key that is not valid.
+QString TabelaDoLote(const QString& chave);
+QString CompanheiraDoLote(const QString& chave);
+// The main window's batch panel: "L " + the key without its slash.
+QString PainelDoLote(const QString& chave);
+
+// A fixed account or group of a batch admits `conta`: an analytic fixed
+// account only itself, a group (synthetic code) the accounts under it; no
+// fixed account admits any.
+bool ContaAdmitidaPeloLote(const QString& fixada, const QString& conta);
+
+// ---- Next number -----------------------------------------------------------
+
+struct PropostaNumeroLote {
+    QString numero;   // "001".."999"; empty when none can be proposed
+    QString mensagem; // why not (the year's numbers are used up, or the query failed)
+};
+// The next sequence of `ano` in the batch register of `pasta`: one above the
+// highest, "001" for a year without batches. After 999 nothing is proposed.
+PropostaNumeroLote ProximoNumeroLote(const QString& pasta, int ano,
+                                     const QString& janela = QStringLiteral("ForLot"));
+
+// ---- The service -----------------------------------------------------------
+
+struct AmbienteLotes {
+    QString pastaEmpresa;
+    QString pastaSistema; // the operators (TbOpr, TbOprLog)
+    QString raiz;         // the data folder: where the dictionary lives
+    int empresa = 0;
+    qint64 operador = 0;
+    QString loteAtual; // the operator's working batch, empty when none
+    static AmbienteLotes doContexto();
+};
+
+struct RespostaLote {
+    bool ok = true;
+    QString mensagem; // shown by the window when not empty
+    msg::Kind tipo = msg::Kind::Information;
+    static RespostaLote feito(const QString& texto = {}) { return {true, texto, msg::Kind::Information}; }
+    static RespostaLote recusa(const QString& texto, msg::Kind tipo = msg::Kind::Information) {
+        return {false, texto, tipo};
+    }
+};
+
+struct RegistroLote {
+    QString chave;
+    QDate inicio, fim;
+    QString grupoDebito, grupoCredito, centroDebito, centroCredito;
+    QString status;
+    qint64 assinatura = 0;
+};
+
+// What the pull takes from the card.
+struct FiltroTransferencia {
+    QDate inicio, fim;
+    QString grupoDebito, grupoCredito; // fixed account or group, empty = any
+    QString centroDebito, centroCredito;
+};
+
+struct ResultadoTransferencia {
+    bool ok = false;
+    QString mensagem;
+    msg::Kind tipo = msg::Kind::Information;
+    QList<qint64> movidos; // journal numbers of the rows moved, in order
+    Money debito, credito;
+};
+
+struct ResultadoEncerramento {
+    RespostaLote resposta;
+    int linhasMovidas = 0;
+    Money debito, credito;
+    QList<qint64> numeros; // the new journal numbers, in order
+};
+
+class ServicoLotes {
+public:
+    explicit ServicoLotes(AmbienteLotes ambiente = AmbienteLotes::doContexto());
+
+    std::optional<RegistroLote> le(const QString& chave) const;
+
+    // Makes the batch the operator's working batch: checks it, creates its own
+    // table and companion when missing and records it in the operator's row.
+    // The caller then sets LoteAtual and the panel.
+    RespostaLote seleciona(const QString& chave);
+    // Gives the working batch up: the refusals (nothing selected, another
+    // batch on the row) before the question, then the operator's row.
+    RespostaLote verificaFechar(const QString& chave) const;
+    RespostaLote fecha();
+
+    // The first logged-in operator other than this one whose working batch
+    // of this company is `chave` ("" when none); every such row is looked at.
+    QString operadorUsandoLote(const QString& chave) const;
+
+    // Closes the batch: its own table's rows move into the journal under new
+    // numbers (counter-entries linked to their main entry's new number; a
+    // counter-entry whose main entry is not in the table moves as a
+    // stand-alone row), the company totals move with them and the status
+    // becomes "E", in one write unit; the own table is dropped only after it
+    // commits. The operator's row gives the batch up when it was the
+    // working batch.
+    ResultadoEncerramento encerra(const QString& chave);
+    // Reopening: the refusal of a batch that is not closed.
+    RespostaLote verificaRecuperar(const QString& chave) const;
+    // Drops what is left of the batch's own table and opens the batch again
+    // (the window then selects it).
+    RespostaLote recupera(const QString& chave);
+
+    // The refusals of a deletion, in order (empty register and a missing key
+    // included). Ok when the batch may be deleted.
+    RespostaLote verificaExcluir(const QString& chave) const;
+    // Deletes the batch, its totals row, its own table and the journal rows
+    // tagged with it (their totals taken out of the company's), and clears
+    // the working batch of the company's operators who had it, in one write
+    // unit; refused with a message when any of it cannot be done.
+    RespostaLote exclui(const QString& chave);
+
+    // Moves the journal entries the filter selects into the batch's own
+    // table (each main entry with all its counter-entries), with their
+    // totals, in one write unit. Refused without both dates.
+    ResultadoTransferencia transfere(const QString& chave, const FiltroTransferencia& filtro);
+
+    const AmbienteLotes& ambiente() const { return m_ambiente; }
+
+    // Progress of the pull: rows done of the total.
+    std::function<void(int feitos, int total)> progresso;
+    // Called before each row is written by a closing or a pull (0, 1, ...);
+    // a test makes it throw to see a failed move leave nothing behind.
+    std::function<void(int linha)> antesDeMoverLinha;
+    // Creates or updates a table from the dictionary (default:
+    // VerificaEstrutura with the environment's data folder).
+    std::function<bool(const QString& arquivo, const QString& nomeDicionario, const QString& pasta)>
+        verificaEstrutura;
+
+private:
+    bool criaTabelas(const QString& chave);
+    bool gravaLoteDoOperador(const QString& chave);
+    AmbienteLotes m_ambiente;
+};
