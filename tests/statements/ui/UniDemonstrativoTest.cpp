@@ -218,9 +218,8 @@ TEST_F(UniDemonstrativoTest, OperadorMontaOModeloDREELista) {
     tecla(w->Grade_Vinc, Qt::Key_PageDown);
 
     // Page Down from the code field checks the code as OK does: a missing parent is refused.
-    QTest::keyClicks(w->Ed_Codigo, "4.");
-    EXPECT_EQ(w->Ed_Codigo->text(), "4.0.0");
-    QTest::keyClicks(w->Ed_Codigo, "2");
+    QTest::keyClicks(w->Ed_Codigo, "3.21");
+    EXPECT_EQ(w->Ed_Codigo->text(), "3.2.1");
     w->Ed_Descricao->setText("ORFA");
     mensagens.clear();
     tecla(w->Ed_Codigo, Qt::Key_PageDown);
