@@ -102,17 +102,31 @@ QList<NoArvore> MontaArvore(const QList<LinhaModelo>& linhas, const QList<Vincul
         int pai = -1;
     };
     std::vector<Montagem> nos;
-    QHash<QString, int> noDaLinha;
+    // The lines of the current top line: a line's parent is looked up among
+    // them by its exact code (a line whose parent is missing becomes a root).
+    struct TPai {
+        QString Codigo;
+        int Nodo = -1;
+    };
+    QList<TPai> pais;
     const QString doisBrancos = QStringLiteral("  ");
     for (const LinhaModelo& l : linhas) {
         int pai = -1;
         const int nivel = QuantidadeNiveis(l.codigo);
-        if (nivel > 1)
-            pai = noDaLinha.value(CodigoNoNivel(l.codigo, nivel - 1, true), -1);
+        if (nivel <= 1) {
+            pais.clear();
+        } else {
+            const QString codigoPai = CodigoNoNivel(l.codigo, nivel - 1, true);
+            for (const TPai& p : pais) {
+                if (p.Codigo == codigoPai) {
+                    pai = p.Nodo;
+                    break;
+                }
+            }
+        }
         const int indice = int(nos.size());
         nos.push_back({{TipoNo::Linha, l.codigo, l.codigo + doisBrancos + l.descricao, ImagemLinha, {}}, pai});
-        if (!noDaLinha.contains(l.codigo))
-            noDaLinha.insert(l.codigo, indice);
+        pais.append({l.codigo, indice});
         if (l.origem != OrigemPlano && l.origem != OrigemDemonstrativo)
             continue;
         for (const QString& item : vinculosDaLinha.value(l.codigo)) {

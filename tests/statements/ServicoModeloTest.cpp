@@ -80,6 +80,19 @@ TEST_F(ServicoModeloTest, InclusaoAlteracaoEOrigem) {
     EXPECT_EQ(vinculosDRE(), QStringList({"4.0.0|3.0.0"}));
 }
 
+// The parent is a line of the line table: a tree node that only shows the
+// parent's code (an account linked to another line) does not count.
+TEST_F(ServicoModeloTest, PaiConferidoNaTabelaDeLinhas) {
+    e.conta("3.1.0");
+    ServicoModelo s = e.servico(DRE);
+    ASSERT_TRUE(s.Grava(u'i', linha("4.0.0", "QUATRO", OrigemPlano), {"3.1.0"}).feito());
+    EXPECT_EQ(s.Arvore()[0].filhos[0].texto, "3.1.0  CONTA 3.1.0");
+    mensagens.clear();
+    EXPECT_EQ(s.Grava(u'i', linha("3.1.1", "FILHA"), {}).campo, CampoFicha::Codigo);
+    EXPECT_EQ(mensagens.lastText(), "Não existe código com nível superior para este DRE!");
+    EXPECT_EQ(linhasDRE(), QStringList({"4.0.0|QUATRO|1"}));
+}
+
 // The tree read from the tables, with the grid of a stored line.
 TEST_F(ServicoModeloTest, ArvoreEGradeDaLinha) {
     ServicoModelo s = e.servico(DRE);
