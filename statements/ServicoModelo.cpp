@@ -282,13 +282,8 @@ ResultadoModelo ServicoModelo::Grava(QChar modo, const LinhaModelo& linhaDaFicha
             return recusa();
     }
 
-    TravaModelo trava(m);
-    if (!trava.travado())
-        return recusa();
-    try {
-        db::WriteUnit unidade(pastaEmpresa_);
-        db::Query q;
-        q.setDatabaseName(pastaEmpresa_);
+    ResultadoModelo r = gravaNumaUnidade(QStringLiteral("Erro na gravação do item do ") + m.sigla + u'!',
+                                         [&](db::Query& q, ResultadoModelo&) {
         QStringList campos{m.campoLinha("DES"), m.campoLinha("ORG")};
         QVariantList valores{linha.descricao, QString::number(linha.origem)};
         if (m.saldoAnterior) {
@@ -318,26 +313,18 @@ ResultadoModelo ServicoModelo::Grava(QChar modo, const LinhaModelo& linhaDaFicha
             q.setParam(QStringLiteral("P%1").arg(i), valores[i]);
         q.exec();
 
-        db::Query apaga;
-        apaga.setDatabaseName(pastaEmpresa_);
-        apaga.setSql(QStringLiteral("DELETE FROM %1 WHERE %2 = :COD").arg(arquivos_.vinculos, m.campoVinculo("COD")));
-        apaga.setParam(QStringLiteral("COD"), linha.codigo);
-        apaga.exec();
-        db::Query insere;
-        insere.setDatabaseName(pastaEmpresa_);
-        insere.setSql(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:COD, :VIN)")
-                          .arg(arquivos_.vinculos, m.campoVinculo("COD"), m.campoVinculo("VIN")));
+        // The line's links are replaced in the same unit.
+        q.setSql(QStringLiteral("DELETE FROM %1 WHERE %2 = :COD").arg(arquivos_.vinculos, m.campoVinculo("COD")));
+        q.setParam(QStringLiteral("COD"), linha.codigo);
+        q.exec();
+        q.setSql(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:COD, :VIN)")
+                     .arg(arquivos_.vinculos, m.campoVinculo("COD"), m.campoVinculo("VIN")));
         for (const QString& item : vinculos) {
-            insere.setParam(QStringLiteral("COD"), linha.codigo);
-            insere.setParam(QStringLiteral("VIN"), item);
-            insere.exec();
+            q.setParam(QStringLiteral("COD"), linha.codigo);
+            q.setParam(QStringLiteral("VIN"), item);
+            q.exec();
         }
-        unidade.commit();
-    } catch (const std::exception& e) {
-        return falha(QStringLiteral("Erro na gravação do item do ") + m.sigla + u'!', e);
-    }
-    ResultadoModelo r;
-    r.estado = ResultadoModelo::Feito;
+    });
     r.topo = v.topo;
     r.codigoPai = v.codigoPai;
     return r;
@@ -371,30 +358,17 @@ ResultadoModelo ServicoModelo::Exclui(const QString& codigo) {
         resposta != AssinaturaLivre)
         return parou(resposta);
 
-    TravaModelo trava(m);
-    if (!trava.travado())
-        return recusa();
-    ResultadoModelo r;
-    try {
-        db::WriteUnit unidade(pastaEmpresa_);
-        db::Query linhas, vinculos;
-        linhas.setDatabaseName(pastaEmpresa_);
-        linhas.setSql(QStringLiteral("DELETE FROM %1 WHERE %2 = :COD").arg(arquivos_.linhas, m.campoLinha("COD")));
-        vinculos.setDatabaseName(pastaEmpresa_);
-        vinculos.setSql(
-            QStringLiteral("DELETE FROM %1 WHERE %2 = :COD").arg(arquivos_.vinculos, m.campoVinculo("COD")));
+    return gravaNumaUnidade(QStringLiteral("Erro na exclusão de registro!"), [&](db::Query& q, ResultadoModelo& r) {
         for (const QString& c : subarvore) {
-            linhas.setParam(QStringLiteral("COD"), c);
-            r.linhas += linhas.exec();
-            vinculos.setParam(QStringLiteral("COD"), c);
-            r.vinculos += vinculos.exec();
+            q.setSql(QStringLiteral("DELETE FROM %1 WHERE %2 = :COD").arg(arquivos_.linhas, m.campoLinha("COD")));
+            q.setParam(QStringLiteral("COD"), c);
+            r.linhas += q.exec();
+            q.setSql(
+                QStringLiteral("DELETE FROM %1 WHERE %2 = :COD").arg(arquivos_.vinculos, m.campoVinculo("COD")));
+            q.setParam(QStringLiteral("COD"), c);
+            r.vinculos += q.exec();
         }
-        unidade.commit();
-    } catch (const std::exception& e) {
-        return falha(QStringLiteral("Erro na exclusão de registro!"), e);
-    }
-    r.estado = ResultadoModelo::Feito;
-    return r;
+    });
 }
 
 ResultadoModelo ServicoModelo::Limpa(const QString& codigo) {
@@ -407,23 +381,11 @@ ResultadoModelo ServicoModelo::Limpa(const QString& codigo) {
     }
     if (!msg::confirm(QStringLiteral("Deseja realmente limpar o(s) vínculos?")))
         return recusa();
-    TravaModelo trava(m);
-    if (!trava.travado())
-        return recusa();
-    ResultadoModelo r;
-    try {
-        db::WriteUnit unidade(pastaEmpresa_);
-        db::Query q;
-        q.setDatabaseName(pastaEmpresa_);
+    return gravaNumaUnidade(QStringLiteral("Não foi possível excluir o item!"), [&](db::Query& q, ResultadoModelo& r) {
         q.setSql(QStringLiteral("DELETE FROM %1 WHERE %2 = :COD").arg(arquivos_.vinculos, m.campoVinculo("COD")));
         q.setParam(QStringLiteral("COD"), codigo);
         r.vinculos = q.exec();
-        unidade.commit();
-    } catch (const std::exception& e) {
-        return falha(QStringLiteral("Não foi possível excluir o item!"), e);
-    }
-    r.estado = ResultadoModelo::Feito;
-    return r;
+    });
 }
 
 ResultadoModelo ServicoModelo::LimpaTudo() {
@@ -436,7 +398,17 @@ ResultadoModelo ServicoModelo::LimpaTudo() {
     }
     if (!msg::confirm(QStringLiteral("Deseja realmente limpar o %1?").arg(m.sigla)))
         return recusa();
-    TravaModelo trava(m);
+    return gravaNumaUnidade(QStringLiteral("Não foi possível excluir o item!"), [&](db::Query& q, ResultadoModelo& r) {
+        q.setSql(QStringLiteral("DELETE FROM %1").arg(arquivos_.linhas));
+        r.linhas = q.exec();
+        q.setSql(QStringLiteral("DELETE FROM %1").arg(arquivos_.vinculos));
+        r.vinculos = q.exec();
+    });
+}
+
+ResultadoModelo ServicoModelo::gravaNumaUnidade(const QString& passo,
+                                                const std::function<void(db::Query&, ResultadoModelo&)>& escreve) {
+    TravaModelo trava(*modelo_);
     if (!trava.travado())
         return recusa();
     ResultadoModelo r;
@@ -444,13 +416,10 @@ ResultadoModelo ServicoModelo::LimpaTudo() {
         db::WriteUnit unidade(pastaEmpresa_);
         db::Query q;
         q.setDatabaseName(pastaEmpresa_);
-        q.setSql(QStringLiteral("DELETE FROM %1").arg(arquivos_.linhas));
-        r.linhas = q.exec();
-        q.setSql(QStringLiteral("DELETE FROM %1").arg(arquivos_.vinculos));
-        r.vinculos = q.exec();
+        escreve(q, r);
         unidade.commit();
     } catch (const std::exception& e) {
-        return falha(QStringLiteral("Não foi possível excluir o item!"), e);
+        return falha(passo, e);
     }
     r.estado = ResultadoModelo::Feito;
     return r;

@@ -21,11 +21,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace db {
+class Query;
 class Table;
-}
+} // namespace db
 
 // The card field a refusal points at.
 enum class CampoFicha { Nenhum, Codigo, Descricao, Grade };
@@ -109,6 +111,10 @@ private:
     // True when a line of origin 2 would, through `chaves`, draw on itself;
     // `ciclo` gets the linked item that leads back.
     bool formaCiclo(const QString& codigo, const QStringList& chaves, QString& ciclo) const;
+    // Runs `escreve` as one write unit under the kind's two semaphore names
+    // (nothing runs when they are refused); a failure is reported with `passo`.
+    ResultadoModelo gravaNumaUnidade(const QString& passo,
+                                     const std::function<void(db::Query&, ResultadoModelo&)>& escreve);
     // Signature checks of the lines in `codigos` in `modo`; 0 when all may go.
     int verificaAssinaturas(const QStringList& codigos, int modo) const;
 
