@@ -12,6 +12,7 @@
 #include "core/Acesso.h"
 #include "core/Ligacoes.h"
 #include "core/Procura.h"
+#include "core/ui/UniLocaliza.h"
 #include "core/ui/UniPri.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -261,6 +262,80 @@ TEST_F(UniDemonstrativoTest, OperadorMontaOModeloDREELista) {
     ASSERT_EQ(pdfs.size(), 1) << mensagens.texts().join("|").toStdString();
     for (const char* t : {"3.0.0", "RECEITAS", "3.1.0", "VENDAS", "2.1.01", "CONTA 2.1.01"})
         EXPECT_TRUE(pdfs[0].contains(t)) << t << "\n" << pdfs[0].toStdString();
+    EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+}
+
+// Excluir, Limpar and Limpar Tudo from the tree; Localizar selects the line
+// found; the flags of DELPA and DOAR on the card.
+TEST_F(UniDemonstrativoTest, ExclusoesLocalizarEMarcasDaFicha) {
+    ServicoModelo s = ServicoModelo::DaEmpresa(Modelo(DOAR));
+    pri->Executa("CadDOAR");
+    TForDemonstrativo* w = editor(Modelo(DOAR));
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    EXPECT_FALSE(w->BtLimpar->isEnabled()); // no links yet
+
+    // The card of DOAR: "Título" stored, the next empty card unchecked; the
+    // closing-entries flag only with the previous year's balance.
+    w->BtIncluir->click();
+    w->Ed_Codigo->setText("3.0");
+    w->Ed_Descricao->setText("TITULO");
+    w->Cb_Titulo->click();
+    EXPECT_FALSE(w->Cb_LanEnc->isVisible());
+    w->Cb_PerAnt->click();
+    w->Cb_LanEnc->click();
+    w->Cb_PerAnt->click(); // hides the closing-entries flag again
+    w->BtOK->click();
+    EXPECT_FALSE(w->Cb_Titulo->isChecked());
+    const LinhaModelo titulo = *s.Linha("3.0");
+    EXPECT_TRUE(titulo.titulo);
+    EXPECT_FALSE(titulo.saldoAnterior);
+    EXPECT_FALSE(titulo.soEncerramento);
+    for (const char* c : {"3.1", "31.0"}) {
+        w->Ed_Codigo->setText(c);
+        w->Ed_Descricao->setText(QString("LINHA ") + c);
+        w->CB_Origem->setCurrentIndex(OrigemPlano);
+        escolhas = {"1.1.01"};
+        tecla(w->CB_Origem, Qt::Key_Return);
+        w->BtOK->click();
+    }
+    w->BtSair->click();
+    EXPECT_TRUE(w->BtLimpar->isEnabled());
+    EXPECT_EQ(nos(w->Arvore).size(), 5) << nos(w->Arvore).join("|").toStdString();
+
+    // Localizar: the dialog positions the line table; its node is selected.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TForLocaliza*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        QTest::keyClicks(d->Edit, "31");
+        d->BtSair->click();
+    });
+    w->BtLocalizar->click();
+    ASSERT_NE(w->NoSelecionado(), nullptr);
+    EXPECT_EQ(w->NoSelecionado()->text(0), "31.0  LINHA 31.0");
+
+    // Limpar: the links of the selected line go, the line stays.
+    mensagens.expect(msg::Answer::Yes);
+    w->BtLimpar->click();
+    EXPECT_EQ(mensagens.lastText(), "Deseja realmente limpar o(s) vínculos?");
+    EXPECT_EQ(s.VinculosDaLinha("31.0"), QStringList());
+    EXPECT_EQ(s.VinculosDaLinha("3.1"), QStringList({"1.1.01"}));
+
+    // Excluir on the top line 3.0: its subtree goes, 31.0 stays.
+    ASSERT_TRUE(w->SelecionaNo("3.0  TITULO"));
+    mensagens.expect(msg::Answer::Yes);
+    tecla(w->Arvore, Qt::Key_Delete);
+    EXPECT_EQ(mensagens.lastText(), "Deseja realmente excluir este item do DOAR?");
+    EXPECT_EQ(w->Modo, u'x');
+    EXPECT_EQ(nos(w->Arvore), QStringList({"31.0  LINHA 31.0"}));
+    EXPECT_FALSE(w->BtLimpar->isEnabled());
+
+    // Limpar Tudo.
+    mensagens.expect(msg::Answer::Yes);
+    w->BtLimparTudo->click();
+    EXPECT_EQ(mensagens.lastText(), "Deseja realmente limpar o DOAR?");
+    EXPECT_EQ(w->Arvore->topLevelItemCount(), 0);
+    EXPECT_FALSE(s.TemLinhas());
     EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
 }
 
