@@ -103,17 +103,17 @@ std::optional<LinhaModelo> ServicoModelo::Linha(const QString& codigo) const {
 }
 
 bool ServicoModelo::TemLinhas() const {
-    db::Query q;
-    q.setDatabaseName(pastaEmpresa_);
-    q.setSql(QStringLiteral("SELECT COUNT(*) N FROM %1").arg(arquivos_.linhas));
-    q.open();
-    return q.field("N").asInteger() > 0;
+    return temLinhasEm(arquivos_.linhas);
 }
 
 bool ServicoModelo::TemVinculos() const {
+    return temLinhasEm(arquivos_.vinculos);
+}
+
+bool ServicoModelo::temLinhasEm(const QString& tabela) const {
     db::Query q;
     q.setDatabaseName(pastaEmpresa_);
-    q.setSql(QStringLiteral("SELECT COUNT(*) N FROM %1").arg(arquivos_.vinculos));
+    q.setSql(QStringLiteral("SELECT COUNT(*) N FROM %1").arg(tabela));
     q.open();
     return q.field("N").asInteger() > 0;
 }

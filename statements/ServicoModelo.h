@@ -108,6 +108,8 @@ public:
 
 private:
     bool abreLinhas(db::Table& t) const;
+    // True when the company folder's table `tabela` has rows.
+    bool temLinhasEm(const QString& tabela) const;
     // True when a line of origin 2 would, through `chaves`, draw on itself;
     // `ciclo` gets the linked item that leads back.
     bool formaCiclo(const QString& codigo, const QStringList& chaves, QString& ciclo) const;
