@@ -6,6 +6,7 @@
 #include "companies/ui/Cadastros.h"
 #include "entries/ui/Lancamentos.h"
 #include "parties/ui/JanelasFornecedores.h"
+#include "statements/ui/Demonstrativos.h"
 #include "core/Bibliotecas.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
@@ -144,6 +145,7 @@ void LigaServicosDaInterface() {
     RegistraJanelasCadastros();
     RegistraJanelasLancamentos();
     RegistraJanelasFornecedores();
+    RegistraJanelasDemonstrativos();
     // The services' hourglass is the application's override cursor (one at most).
     InstalaGanchoCursor([](Cursor cursor) {
         static bool mostrada = false;

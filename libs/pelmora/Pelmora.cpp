@@ -33,6 +33,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -227,14 +228,13 @@ void abre(const QString& arquivo) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
 }
 
-// Writes and opens one listing. Nothing leaves as an exception: the caller is C.
-void lista(const char* exportacao, const Origem& origem, const QString& pastaSistema,
-           const Servicos& servicos) {
+// Writes and opens one listing read by `le`. Nothing leaves as an exception: the caller is C.
+void lista(const char* exportacao, const std::function<pelmora::Listagem()>& le, const Servicos& servicos) {
     QString passo = QStringLiteral("Erro ao gerar a listagem.");
     try {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             throw std::runtime_error("A listagem precisa da interface gráfica do programa.");
-        pelmora::Listagem listagem = leTabela(origem, pastaSistema, servicos);
+        pelmora::Listagem listagem = le();
         passo = QStringLiteral("Erro ao gerar a listagem de %1.").arg(listagem.titulo);
         const QString arquivo = novoArquivo(exportacao);
         pelmora::gravaPdf(listagem, arquivo);
@@ -250,6 +250,64 @@ void lista(const char* exportacao, const Origem& origem, const QString& pastaSis
         db::Database::instance().closeAll();
     } catch (...) {
     }
+}
+
+// The listing of one table's rows.
+void lista(const char* exportacao, const Origem& origem, const QString& pastaSistema,
+           const Servicos& servicos) {
+    lista(exportacao, [&] { return leTabela(origem, pastaSistema, servicos); }, servicos);
+}
+
+// A statement model: each line (code, description, origin) followed by its
+// links, each with the linked account's name (origin 1) or the linked line's
+// description (origin 2). Read from the folders and names of the program's
+// line, link and chart cursors; the line and link tables' first columns are
+// the code, description and origin, and the owning line and the linked item.
+pelmora::Listagem leModelo(const QString& sigla, void* linhas, void* vinculos, void* plano) {
+    auto abre = [](void* cursor, db::Table& t) {
+        const auto* c = static_cast<const db::Table*>(cursor);
+        if (!c || c->databaseName().isEmpty() || c->tableName().isEmpty())
+            throw std::runtime_error("A tabela a listar não foi informada.");
+        t.setDatabaseName(c->databaseName());
+        t.setTableName(semExtensao(c->tableName()));
+        t.open();
+    };
+    db::Table tLinhas, tVinculos;
+    abre(linhas, tLinhas);
+    abre(vinculos, tVinculos);
+    QHash<QString, QString> contas;
+    if (plano) {
+        db::Table tPlano;
+        abre(plano, tPlano);
+        for (tPlano.first(); !tPlano.eof(); tPlano.next())
+            contas.insert(tPlano.field(QStringLiteral("cde_pla")).asString(),
+                          tPlano.field(QStringLiteral("nom_pla")).asString());
+    }
+    QHash<QString, QString> descricoes;
+    tLinhas.setIndexFieldNames(tLinhas.fieldInfos().at(0).name);
+    for (tLinhas.first(); !tLinhas.eof(); tLinhas.next())
+        descricoes.insert(tLinhas.field(0).asString(), tLinhas.field(1).asString());
+    QHash<QString, QStringList> itens;
+    tVinculos.setIndexFieldNames(tVinculos.fieldInfos().at(0).name + u';' + tVinculos.fieldInfos().at(1).name);
+    for (tVinculos.first(); !tVinculos.eof(); tVinculos.next())
+        itens[tVinculos.field(0).asString()] << tVinculos.field(1).asString();
+
+    static const char* const origens[] = {"Nenhum", "Plano de Contas", "Demonstrativo"};
+    pelmora::Listagem listagem;
+    listagem.titulo = QStringLiteral("Modelo do ") + sigla;
+    for (const char* c : {"Código", "Descrição", "Origem", "Vínculo", "Descrição do vínculo"})
+        listagem.colunas.append({QString::fromUtf8(c), false});
+    for (tLinhas.first(); !tLinhas.eof(); tLinhas.next()) {
+        const QString codigo = tLinhas.field(0).asString();
+        const int origem = tLinhas.field(2).asString().trimmed().toInt();
+        listagem.linhas.append({codigo, tLinhas.field(1).asString(),
+                                QString::fromUtf8(origens[origem >= 0 && origem <= 2 ? origem : 0]), {}, {}});
+        if (origem != 1 && origem != 2)
+            continue;
+        for (const QString& item : itens.value(codigo))
+            listagem.linhas.append({{}, {}, {}, item, (origem == 1 ? contas : descricoes).value(item)});
+    }
+    return listagem;
 }
 
 template <class Args> Servicos servicosDe(const Args* a) {
@@ -324,7 +382,8 @@ PELMORA_EXPORTA void fListagem_PlaG(const ArgsListagemPlaG* a) {
     if (a)
         lista("fListagem_PlaG", doCursor(a->E_TbPlaG), pastaDoSistema(a->P_TbEmp, nullptr), servicosDe(a));
 }
-// The lines of the calling editor's statement (0 DRE, 1 DELPA, 2 DOAR, 3 DMPL, 4 DVCC).
+// The calling editor's statement model, its lines with their links (0 DRE,
+// 1 DELPA, 2 DOAR, 3 DMPL, 4 DVCC).
 PELMORA_EXPORTA void fListagem_Demo(const ArgsListagemDemo* a) {
     if (!a)
         return;
@@ -335,6 +394,11 @@ PELMORA_EXPORTA void fListagem_Demo(const ArgsListagemDemo* a) {
                       QStringLiteral("Demonstrativo desconhecido: %1.").arg(a->TipoDemonstrativo));
         return;
     }
-    lista("fListagem_Demo", doCursor(linhas[a->TipoDemonstrativo]), pastaDoSistema(a->P_TbEmp, nullptr),
-          servicos);
+    static const char* const siglas[] = {"DRE", "DELPA", "DOAR", "DMPL", "DVCC"};
+    void* const vinculos[] = {a->E_TbDRED, a->E_TBDELPAD, a->E_TbDOARD, a->E_TbDMPLD, a->E_TbDVCCD};
+    const int t = a->TipoDemonstrativo;
+    lista(
+        "fListagem_Demo",
+        [&] { return leModelo(QString::fromLatin1(siglas[t]), linhas[t], vinculos[t], a->E_TbPla); },
+        servicos);
 }

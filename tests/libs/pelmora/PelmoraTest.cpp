@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -238,8 +239,6 @@ TEST_F(PelmoraTest, CadaListagemImprimeSuaTabela) {
         {"Cli", fListagem_Cli, "E_TbCli", 'c', "TbCli", "nom_cli", "CLIENTE EXEMPLAR"},
         {"Pla", fListagem_Pla, "E_TbPla", 'c', "TbPla", "nom_pla", "CAIXA GERAL"},
         {"PlaG", fListagem_PlaG, "E_TbPlaG", 'c', "TbPlaG", "nom_pla", "CAIXA GERENCIAL"},
-        {"Demo", [] { return fListagem_Demo(1); }, "E_TbDELPAM", 'e', "TbDELPAM", "DES_DELPAM",
-         "ATIVO CIRCULANTE"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -270,6 +269,35 @@ TEST_F(PelmoraTest, CadaListagemImprimeSuaTabela) {
             EXPECT_TRUE(t.contains(legenda)) << legenda.toStdString();
         }
     }
+}
+
+// A statement model is listed line by line, each line followed by its links
+// with the linked account's name or the linked line's description.
+TEST_F(PelmoraTest, ModeloListaLinhasComSeusVinculos) {
+    insere(empresa, "TbDELPAM", {{"COD_DELPAM", "1.0"}, {"DES_DELPAM", "ATIVO CIRCULANTE"}, {"ORG_DELPAM", "1"}});
+    insere(empresa, "TbDELPAM", {{"COD_DELPAM", "2.0"}, {"DES_DELPAM", "TOTAL GERAL"}, {"ORG_DELPAM", "2"}});
+    insere(empresa, "TbDELPAD", {{"COD_DELPAD", "1.0"}, {"VIN_DELPAD", "1.1.01"}});
+    insere(empresa, "TbDELPAD", {{"COD_DELPAD", "2.0"}, {"VIN_DELPAD", "1.0"}});
+    insere(central, "TbPla", {{"cde_pla", "1.1.01"}, {"cdr_pla", 1}, {"nom_pla", "CAIXA GERAL"}});
+    cursor("E_TbDELPAM", empresa, "TbDELPAM");
+    cursor("E_TBDELPAD", empresa, "TbDELPAD");
+    cursor("E_TbPla", central, "TbPla");
+
+    ASSERT_TRUE(fListagem_Demo(1));
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    const QStringList linhas = paginasDoPdf().join('\n').split('\n');
+    auto linha = [&](const QStringList& partes) {
+        for (const QString& l : linhas)
+            if (std::all_of(partes.begin(), partes.end(), [&](const QString& p) { return l.contains(p); }))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(linha({"Modelo do DELPA"})) << linhas.join('\n').toStdString();
+    EXPECT_TRUE(linha({"Código", "Descrição", "Origem", "Vínculo", "Descrição do vínculo"}));
+    EXPECT_TRUE(linha({"1.0", "ATIVO CIRCULANTE", "Plano de Contas"}));
+    EXPECT_TRUE(linha({"1.1.01", "CAIXA GERAL"}));
+    EXPECT_TRUE(linha({"2.0", "TOTAL GERAL", "Demonstrativo"}));
+    EXPECT_TRUE(linha({"1.0", "ATIVO CIRCULANTE"}) && linhas.filter("ATIVO CIRCULANTE").size() == 2);
 }
 
 TEST_F(PelmoraTest, SenhasNaoVaoParaOPapelEOCursorDoProgramaNaoSeMove) {
