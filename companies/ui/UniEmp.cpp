@@ -309,32 +309,6 @@ TCadastroBase::Definicao TForEmp::definicao() {
 
 namespace {
 
-// The frame hands the keys of the "Ficha" fields to the window's field rules;
-// the card's other pages keep the same keyboard map, so their keys are seen
-// here, ahead of the application's key hook, while this window's keys are
-// the ones installed (not while a dialog or a run-time library has them).
-class TeclasDasPaginas : public QObject {
-public:
-    TeclasDasPaginas(QWidget* janela, std::function<bool(QKeyEvent*, QWidget*)> tecla)
-        : QObject(janela), janela_(janela), tecla_(std::move(tecla)) {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override {
-        if (evento->type() != QEvent::KeyPress || !objeto->isWidgetType() ||
-            objeto != QApplication::focusWidget())
-            return false;
-        if (ui::KeyHook::instance().current().owner != janela_)
-            return false;
-        return tecla_(static_cast<QKeyEvent*>(evento), static_cast<QWidget*>(objeto));
-    }
-
-private:
-    QWidget* janela_;
-    std::function<bool(QKeyEvent*, QWidget*)> tecla_;
-};
-
 // The field a focused widget belongs to (an editable combo box for its line edit).
 QWidget* campoDe(QWidget* w) {
     if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()))
@@ -403,11 +377,6 @@ TForEmp::TForEmp(QWidget* parent) : TCadastroBase(definicao(), parent) {
     aplicaCfg(ConfiguracaoEmpresa::novaEmpresa().codifica(), false);
     aplicaLfc(ConfiguracaoLivros::novaEmpresa().codifica(), false);
     Inicia();
-    // Installed after the frame's key hook, so it sees the keys first.
-    new TeclasDasPaginas(this, [this](QKeyEvent* e, QWidget* w) {
-        QWidget* pagina = Editando() ? paginaDe(w) : nullptr;
-        return pagina && pagina != Ficha && TeclaDoCampo(e, w);
-    });
     if (TabelasAbertas) {
         tabela().setIndexFieldNames(QStringLiteral("cod_emp"));
         tabela().refresh();
@@ -1598,15 +1567,6 @@ bool TForEmp::procuraContabilista(bool seletor) {
     return achou;
 }
 
-QWidget* TForEmp::paginaDe(QWidget* campo) const {
-    for (int i = 0; i < Pagina->count(); ++i) {
-        QWidget* p = Pagina->widget(i);
-        if (p != Tabela && p->isAncestorOf(campo))
-            return p;
-    }
-    return nullptr;
-}
-
 QWidget* TForEmp::ultimoCampo(QWidget* pagina) const {
     QWidget* ultimo = nullptr;
     for (QWidget* w = pagina->nextInFocusChain(); w && w != pagina; w = w->nextInFocusChain())
@@ -1636,7 +1596,7 @@ void TForEmp::ProximaPagina(QWidget* pagina) {
 
 void TForEmp::avanca(QWidget* campo) {
     campo = campoDe(campo);
-    QWidget* pagina = paginaDe(campo);
+    QWidget* pagina = PaginaDoCampo(campo);
     QWidget* ultimo = pagina ? ultimoCampo(pagina) : nullptr;
     if (ultimo && (ultimo == campo || campo->isAncestorOf(ultimo)))
         ProximaPagina(pagina);

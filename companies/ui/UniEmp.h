@@ -118,7 +118,6 @@ private:
     // Enter moving on from a field: the next field, or the next page after
     // the last field of a page.
     void avanca(QWidget* campo);
-    QWidget* paginaDe(QWidget* campo) const;
     QWidget* ultimoCampo(QWidget* pagina) const;
 
     bool procurando_ = false;

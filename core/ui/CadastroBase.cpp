@@ -157,8 +157,10 @@ void TCadastroBase::Inicia() {
     teclas.exitButton = BtSair;
     teclas.enterMovesOn = true;
     teclas.upMovesBack = def_.setaAcimaVolta;
+    // Every card page keeps the card's keyboard map: the fields of the pages
+    // a window adds beside "Ficha" reach TeclaDoCampo as the card's own do.
     teclas.fieldKeys = [this](QKeyEvent* e, QWidget* campo) {
-        return Ficha->isAncestorOf(campo) && TeclaDoCampo(e, campo);
+        return PaginaDoCampo(campo) && TeclaDoCampo(e, campo);
     };
     teclas.save = [this] {
         if (Editando())
@@ -171,6 +173,17 @@ void TCadastroBase::Inicia() {
 
 bool TCadastroBase::TeclaDoCampo(QKeyEvent*, QWidget*) {
     return false;
+}
+
+QWidget* TCadastroBase::PaginaDoCampo(QWidget* campo) const {
+    if (!campo)
+        return nullptr;
+    for (int i = 0; i < Pagina->count(); ++i) {
+        QWidget* p = Pagina->widget(i);
+        if (p != Tabela && p->isAncestorOf(campo))
+            return p;
+    }
+    return nullptr;
 }
 
 bool TCadastroBase::AbreTabelas() {
