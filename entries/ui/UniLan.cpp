@@ -6,6 +6,7 @@
 #include "core/Acesso.h"
 #include "core/Bibliotecas.h"
 #include "core/Descricoes.h"
+#include "core/ui/MenuIndices.h"
 #include "core/ui/UniLocaliza.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
@@ -251,13 +252,7 @@ TForLan::TForLan(QWidget* parent) : QWidget(parent) {
     connect(DBGrid1, &ui::TDB3DGrid::TitleClick, this, &TForLan::OrdenaPorColuna);
 
     Idx_Menu = new QMenu(this);
-    Idx_Menu->setObjectName(QStringLiteral("Idx_Menu"));
-    QAction* ordenar = Idx_Menu->addAction(QStringLiteral("Ordenar por:"));
-    connect(ordenar, &QAction::triggered, this, [this] { OrdenaPorItem(QStringLiteral("Ordenar por:")); });
-    Idx_Menu->addSeparator();
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { Idx_Menu->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    PreparaMenuIndices(Idx_Menu, DBGrid1, [this](const QString& legenda) { OrdenaPorItem(legenda); });
 
     montaCartao();
     montaGrade();
@@ -891,35 +886,18 @@ void TForLan::MontaMenuIndices() {
     if (menuMontado_ || !TabelasAbertas)
         return;
     menuMontado_ = true;
-    const QList<db::IndexDef> indices = TabEmpresa->TbLan.indexDefs();
-    for (int n = 0; n < indices.size(); ++n) {
-        const QString campos = indices[n].fields.join(QLatin1Char(';')).toUpper();
-        const QString legenda = DescricaoIndice(TabelaDoDicionario(), campos);
-        QAction* item = Idx_Menu->addAction(legenda.isEmpty() ? campos : legenda);
-        item->setObjectName(QStringLiteral("mLan_%1").arg(n));
-        connect(item, &QAction::triggered, this, [this, item] { OrdenaPorItem(item->text()); });
-    }
+    AcrescentaItensIndices(Idx_Menu, TabEmpresa->TbLan, TabelaDoDicionario(), QStringLiteral("mLan_"),
+                           [this](const QString& legenda) { OrdenaPorItem(legenda); });
 }
 
 void TForLan::OrdenaPorItem(const QString& legenda) {
-    if (!TabelasAbertas)
-        return;
-    db::Table& lan = TabEmpresa->TbLan;
-    QString campos = CamposDoIndice(TabelaDoDicionario(), QStringLiteral("Índice por ") + legenda);
-    // An item without a dictionary caption carries the field list itself.
-    if (campos.isEmpty() && legenda != QStringLiteral("Ordenar por:"))
-        for (const db::IndexDef& i : lan.indexDefs())
-            if (i.fields.join(QLatin1Char(';')).compare(legenda, Qt::CaseInsensitive) == 0)
-                campos = legenda;
-    lan.setIndexFieldNames(campos);
+    if (TabelasAbertas)
+        OrdenaPorLegenda(TabEmpresa->TbLan, TabelaDoDicionario(), legenda);
 }
 
 void TForLan::OrdenaPorColuna(int coluna) {
-    if (!TabelasAbertas)
-        return;
-    const QString campo = DBGrid1->gridModel()->fieldName(coluna);
-    if (!campo.isEmpty() && ColunaIndexada(campo, TabEmpresa->TbLan))
-        TabEmpresa->TbLan.setIndexFieldNames(campo);
+    if (TabelasAbertas)
+        OrdenaPelaColuna(DBGrid1, TabEmpresa->TbLan, coluna);
 }
 
 void TForLan::Filtrar() {
