@@ -4,6 +4,7 @@
 #include "entries/ui/UniFilter.h"
 
 #include "core/Acesso.h"
+#include "core/Assinaturas.h"
 #include "core/Bibliotecas.h"
 #include "core/Descricoes.h"
 #include "core/ui/MenuIndices.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -534,6 +536,14 @@ void TForLan::montaCartao() {
 bool TForLan::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::FocusIn && (Modo == u'i' || Modo == u'a'))
         entrouNoCampo(static_cast<QWidget*>(objeto));
+    if (evento->type() == QEvent::FocusOut && (Modo == u'i' || Modo == u'a') && !Saindo && !verificandoSaida_) {
+        // A message box or a pop-up taking the focus is no leaving of the field.
+        const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
+        const int p = pagina_;
+        if (razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason &&
+            (objeto == Debito[p].CF || objeto == Credito[p].CF))
+            deixouContaFiscal(static_cast<QLineEdit*>(objeto), objeto == Debito[p].CF);
+    }
     if (evento->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(objeto)) {
         const QString t = static_cast<QKeyEvent*>(evento)->text();
         if (t == QStringLiteral("'") || t == QStringLiteral("§"))
@@ -566,6 +576,8 @@ void TForLan::entrouNoCampo(QWidget* campo) {
         e->setText(texto.trimmed());
         e->selectAll();
     };
+    if (campo == Ed_Data || campo == Ed_DataVenc || campo == Debito[p].CF || campo == Credito[p].CF)
+        Saindo = false;
     if (campo == Ed_Data || campo == Ed_DataVenc) {
         auto* data = static_cast<ui::MaskEdit*>(campo);
         dataPadrao(data, campo == Ed_Data ? BtFData : btFDataVenc);
@@ -935,12 +947,36 @@ void TForLan::Alterar() {
         return;
     }
     NumeroEmAlteracao = l.numero;
+    if (!assinaParaAlterar()) {
+        Modo = u'x';
+        Pagina->setCurrentWidget(Tabela);
+        return;
+    }
     Pagina->setCurrentWidget(Ficha);
     HabilitaGets();
     LoadGets();
     MostraTotais();
     estadoEdicao(BtAlterar);
     Ed_Data->setFocus();
+}
+
+bool TForLan::assinaParaAlterar() {
+    db::Table& lan = TabEmpresa->TbLan;
+    ServicoLancamentos servico(AmbienteLancamento::doContexto());
+    for (int volta = 0; volta < 5; ++volta) {
+        if (servico.AssinaLancamento(NumeroEmAlteracao)) {
+            lan.refresh();
+            return localizaLancamento();
+        }
+        // Held by another operator (or gone): the entry as it is now, and
+        // the operator decides between reloading it and giving up.
+        lan.refresh();
+        if (!localizaLancamento())
+            return false;
+        if (VerificaAssinatura(lan, AssinaturaAlteracao) == AssinaturaDesiste)
+            return false;
+    }
+    return false;
 }
 
 void TForLan::Excluir() {
@@ -1011,6 +1047,7 @@ void TForLan::Sair() {
         return;
     }
     const QChar eraModo = Modo;
+    Saindo = true;
     Modo = u'x';
     LimpaGets();
     HabilitaGets();
@@ -1338,7 +1375,28 @@ void TForLan::saiDaConta(QLineEdit* campo, bool debito, bool gerencial) {
         }
     }
     SomaGrade();
+    if (!gerencial && !deixouContaFiscal(campo, debito))
+        return;
     proximoCampo(campo);
+}
+
+bool TForLan::deixouContaFiscal(QLineEdit* campo, bool debito) {
+    const QString lote = LoteAtual.str().trimmed();
+    const QString& conta = debito ? ContaFiscalDebito : ContaFiscalCredito;
+    if (lote.isEmpty() || conta.trimmed().isEmpty())
+        return true;
+    const QString motivo =
+        RecusaContaDoLote(ContaOuGrupoDoLote(DiretorioEmpresa, lote, debito ? u'D' : u'C'), conta);
+    if (motivo.isEmpty())
+        return true;
+    verificandoSaida_ = true;
+    msg::information(motivo);
+    verificandoSaida_ = false;
+    // Back to the field once the focus has settled where it was going (a
+    // field left by Enter keeps it: the text is selected for retyping).
+    campo->selectAll();
+    QTimer::singleShot(0, campo, [campo] { campo->setFocus(); });
+    return false;
 }
 
 void TForLan::saiDoCentroCusto(QLineEdit* campo, bool debito) {
