@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -517,8 +518,13 @@ void TForEmp::montaFicha() {
     Ed_Obs->setMaximumHeight(60);
     formularios[QStringLiteral("Ficha")]->addRow(QStringLiteral("Observações"), Ed_Obs);
     campos_ << Ed_Obs;
-    lb_logo = new QLabel(QStringLiteral("Logotipo p/ Relatórios: mantido como está gravado"), Ficha);
-    lb_logo->setObjectName(QStringLiteral("DBImage1"));
+    lb_logo = new QLabel(QStringLiteral("Logotipo p/ Relatórios: nenhum"), Ficha);
+    lb_logo->setObjectName(QStringLiteral("lb_logo"));
+    DBImage1 = new QLabel(Ficha);
+    DBImage1->setObjectName(QStringLiteral("DBImage1"));
+    DBImage1->setFixedSize(160, 80);
+    DBImage1->setAlignment(Qt::AlignCenter);
+    DBImage1->setFrameShape(QFrame::StyledPanel);
     lb_add = new QPushButton(QStringLiteral("Adicionar logotipo"), Ficha);
     lb_add->setObjectName(QStringLiteral("lb_add"));
     lb_rem = new QPushButton(QStringLiteral("Remover logotipo"), Ficha);
@@ -529,6 +535,7 @@ void TForEmp::montaFicha() {
         campos_ << b;
     }
     auto* logo = new QHBoxLayout;
+    logo->addWidget(DBImage1);
     logo->addWidget(lb_logo, 1);
     logo->addWidget(lb_add);
     logo->addWidget(lb_rem);
@@ -537,7 +544,7 @@ void TForEmp::montaFicha() {
     connect(lb_rem, &QPushButton::clicked, this, [this] {
         logoEscolhido_.clear();
         RemoverLogotipo = true;
-        lb_logo->setText(QStringLiteral("Logotipo p/ Relatórios: nenhum"));
+        mostraLogotipo({});
     });
     for (QLineEdit* e : {Ed_Site, Ed_Mail})
         connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
@@ -599,6 +606,12 @@ void TForEmp::montaFicha() {
     RadioButton1->setChecked(true);
     RadioButton1->hide();
     RadioButton2->hide();
+
+    Ed_AliIrpf = texto(config2, "Ed_AliIrpf", "Alíquota de IRRF", 6, 0);
+    Ed_ValMinIRRF = texto(config2, "Ed_ValMinIRRF", "Valor Mínimo para Recolhimento do IRRF", 15, 0);
+    digitos(Ed_ValMinIRRF, QStringLiteral(","));
+    campos_.removeOne(Ed_ValMinIRRF);
+    Ed_ValMinIRRF->setEnabled(false);
 
     // ---- Financeiro
     const auto situacao = [&](const char* nome, const char* rotulo) {
@@ -900,9 +913,8 @@ void TForEmp::LoadGets() {
     Ed_Obs->setPlainText(campo("obs_emp"));
     logoEscolhido_.clear();
     RemoverLogotipo = false;
-    lb_logo->setText(t.field(QStringLiteral("imag_emp")).isNull()
-                         ? QStringLiteral("Logotipo p/ Relatórios: nenhum")
-                         : QStringLiteral("Logotipo p/ Relatórios: gravado"));
+    mostraLogotipo(t.field(QStringLiteral("imag_emp")).isNull() ? QByteArray()
+                                                                : t.field(QStringLiteral("imag_emp")).value().toByteArray());
     const auto numero = [&](const char* nome, const char* formato) {
         const double v = t.field(QString::fromLatin1(nome)).asFloat();
         return QString::fromLatin1(formato) == QLatin1String("#0.00")
@@ -1009,7 +1021,7 @@ void TForEmp::LimpaGets() {
     Cb_RespPlaRef->setCurrentIndex(-1);
     aplicaCfg(ConfiguracaoEmpresa::novaEmpresa().codifica(), true);
     aplicaLfc(ConfiguracaoLivros::novaEmpresa().codifica(), true);
-    lb_logo->setText(QStringLiteral("Logotipo p/ Relatórios: nenhum"));
+    mostraLogotipo({});
     logoEscolhido_.clear();
     RemoverLogotipo = false;
     retrato_ = Retrato{};
@@ -1280,7 +1292,25 @@ void TForEmp::adicionaLogotipo() {
     bmp.open(QIODevice::WriteOnly);
     imagem.save(&bmp, "BMP");
     RemoverLogotipo = false;
+    mostraLogotipo(logoEscolhido_);
     lb_logo->setText(QStringLiteral("Logotipo p/ Relatórios: ") + QFileInfo(arquivo).fileName());
+}
+
+void TForEmp::mostraLogotipo(const QByteArray& imagem) {
+    QPixmap figura;
+    if (!imagem.isEmpty())
+        figura.loadFromData(imagem);
+    if (figura.isNull()) {
+        DBImage1->clear();
+        lb_logo->setText(imagem.isEmpty() ? QStringLiteral("Logotipo p/ Relatórios: nenhum")
+                                          : QStringLiteral("Logotipo p/ Relatórios: gravado (imagem ilegível)"));
+        return;
+    }
+    // Shrunk to the frame when larger, never enlarged.
+    if (figura.width() > DBImage1->width() || figura.height() > DBImage1->height())
+        figura = figura.scaled(DBImage1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    DBImage1->setPixmap(figura);
+    lb_logo->setText(QStringLiteral("Logotipo p/ Relatórios"));
 }
 
 bool TForEmp::regimeMudou() const {
@@ -1605,8 +1635,11 @@ void TForEmp::avanca(QWidget* campo) {
 }
 
 bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
+    // Page Down anywhere on the card presses Ok: a save by the key does
+    // everything the button does.
     if (e->key() == Qt::Key_PageDown) {
-        GravarEmpresa();
+        if (BtOk->isEnabled())
+            BtOk->click();
         return true;
     }
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
