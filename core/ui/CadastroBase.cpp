@@ -6,6 +6,7 @@
 #include "core/Cadastro.h"
 #include "core/Descricoes.h"
 #include "core/RegistroTabelas.h"
+#include "core/ui/IconeDaJanela.h"
 #include "core/ui/MenuIndices.h"
 #include "core/ui/UniLocaliza.h"
 #include "libs/vispo/Vispo.h"
@@ -247,6 +248,7 @@ void TCadastroBase::changeEvent(QEvent* evento) {
 }
 
 void TCadastroBase::Ativacao() {
+    AplicaIconeDaJanela(this);
     if (Editando()) {
         BtOk->setEnabled(true);
         ui::pressionar(BtIncluir, Modo == u'i');

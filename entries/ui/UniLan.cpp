@@ -7,6 +7,7 @@
 #include "core/Assinaturas.h"
 #include "core/Bibliotecas.h"
 #include "core/Descricoes.h"
+#include "core/ui/IconeDaJanela.h"
 #include "core/ui/MenuIndices.h"
 #include "core/ui/UniLocaliza.h"
 #include "core/Contexto.h"
@@ -1801,6 +1802,7 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
 void TForLan::showEvent(QShowEvent* evento) {
     QWidget::showEvent(evento);
     PodeFechar = true;
+    AplicaIconeDaJanela(this);
     MontaMenuIndices();
     const QString lote = LoteAtual.str().trimmed();
     setWindowTitle(lote.isEmpty() ? QStringLiteral("Lançamentos")
@@ -1809,8 +1811,10 @@ void TForLan::showEvent(QShowEvent* evento) {
 
 void TForLan::changeEvent(QEvent* evento) {
     QWidget::changeEvent(evento);
-    if (evento->type() == QEvent::ActivationChange && isActiveWindow())
+    if (evento->type() == QEvent::ActivationChange && isActiveWindow()) {
         PodeFechar = true;
+        AplicaIconeDaJanela(this);
+    }
 }
 
 // A close is refused while an entry is being written and answered once per

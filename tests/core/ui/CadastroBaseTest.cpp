@@ -1,6 +1,7 @@
 // The registry frame itself, on a bare window without tables: the keys of
 // the card's fields reach the window's field rules from every card page.
 #include "core/ui/CadastroBase.h"
+#include "core/ui/IconeDaJanela.h"
 
 #include "tests/core/SistemaDeTeste.h"
 
@@ -8,6 +9,9 @@
 #include "platform/ui/PageControl.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -88,6 +92,37 @@ TEST_F(CadastroBaseTest, TeclasDosCamposDeTodasAsPaginasDaFicha) {
     EXPECT_EQ(janela->vistos.join(","), "NaFicha,NaOutra") << "the grid page has no field rules";
     EXPECT_EQ(janela->PaginaDoCampo(janela->NaOutra), janela->Outra);
     EXPECT_EQ(janela->PaginaDoCampo(janela->DBGrid1), nullptr);
+}
+
+// The operator's theme gives a window its icon by the window's name; with
+// the theme's icons off, or no picture for the name, the window keeps its own.
+TEST_F(CadastroBaseTest, IconeDaJanelaPeloTemaDoOperador) {
+    janela = new JanelaDeTeclas;
+    QDir(pasta.path()).mkpath("Bitmaps");
+    QImage verde(8, 8, QImage::Format_RGB32);
+    verde.fill(Qt::green);
+    ASSERT_TRUE(verde.save(pasta.file("Bitmaps/teclas.png"), "PNG"));
+    QFile tema(pasta.file("Tema.tat"));
+    ASSERT_TRUE(tema.open(QIODevice::WriteOnly));
+    tema.write("[Icones]\r\nForTeclas=teclas.png\r\nForOutra=falta.png\r\n");
+    tema.close();
+    const auto ambiente = [&](const char* cit) {
+        AparenciaOperador op;
+        op.tem = pasta.file("Tema.tat");
+        op.cit = cit;
+        return AmbienteAparencia{pasta.path(), "ZUVARU", op};
+    };
+    const auto cor = [&] { return janela->windowIcon().pixmap(8).toImage().pixel(2, 2); };
+
+    AplicaIconeDaJanela(janela, ambiente("N"));
+    EXPECT_TRUE(janela->windowIcon().isNull() || cor() != QColor(Qt::green).rgb());
+    AplicaIconeDaJanela(janela, ambiente("S"));
+    EXPECT_EQ(cor(), QColor(Qt::green).rgb());
+    janela->setObjectName("ForOutra"); // named in the theme, file missing: unchanged
+    AplicaIconeDaJanela(janela, ambiente("S"));
+    EXPECT_EQ(cor(), QColor(Qt::green).rgb());
+    AplicaIconeDaJanela(janela, AmbienteAparencia{pasta.path(), "ZUVARU", std::nullopt});
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << "no operator row: no icon and no message";
 }
 
 } // namespace
