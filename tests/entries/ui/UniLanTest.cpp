@@ -4,6 +4,7 @@
 #include "entries/ui/UniLan.h"
 #include "entries/ui/UniFilter.h"
 
+#include "core/Ligacoes.h"
 #include "entries/Totais.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
@@ -13,7 +14,9 @@
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/GridModel.h"
 
+#include <QDir>
 #include <QGroupBox>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -587,10 +590,18 @@ TEST_F(UniLanTest, VencidoEmVermelho) {
     EXPECT_EQ(cores, (QStringList{"1:#ff0000", "2:#000000"}));
 }
 
-// Listar finds the books library's fLancamentos and calls it; the library
-// stays loaded until the window closes. (What the library prints from the
-// tables it is handed is the library's own test.)
+// Listar finds the books library's fLancamentos and calls it: the journal
+// listing is a real PDF holding the entry; the library stays loaded until
+// the window closes.
 TEST_F(UniLanTest, ListarChamaOsLivros) {
+    CartaoLancamento c;
+    c.data = "15/03/2024";
+    Money::parseTyped("1234,56", c.valor);
+    c.contaFiscalDebito = "1.1.01";
+    c.contaFiscalCredito = "2.1.01";
+    c.historicoVariavelDebito = "VENDA LISTADA";
+    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    LigaServicosBibliotecas(); // the libraries get the data modules' tables, as the program's start does
     bibliotecas::DefinePastaBibliotecas(testsupport::programDir());
     qputenv("CONTAB_PASTA_RELATORIOS", QFile::encodeName(pasta.file("relatorios")));
     qputenv("CONTAB_PARAMETROS_RELATORIO", "inicio=01/01/2024;fim=31/12/2024");
@@ -601,8 +612,18 @@ TEST_F(UniLanTest, ListarChamaOsLivros) {
     EXPECT_FALSE(janela->BtListar->isDown());
     EXPECT_FALSE(mensagens.texts().join("|").contains("Erro na carga")) << mensagens.texts().join("|").toStdString();
     EXPECT_TRUE(bibliotecas::biblioteca(bibliotecas::Biblioteca::Relatorios).carregada());
+    const QStringList pdfs = QDir(pasta.file("relatorios")).entryList({"*.pdf"}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1) << mensagens.texts().join("|").toStdString();
+    QProcess texto;
+    texto.start("/usr/bin/pdftotext", {"-layout", pasta.file("relatorios/" + pdfs.first()), "-"});
+    ASSERT_TRUE(texto.waitForFinished(30000));
+    const QString impresso = QString::fromUtf8(texto.readAllStandardOutput());
+    EXPECT_TRUE(impresso.contains("Listagem de Lançamentos")) << impresso.toStdString();
+    EXPECT_TRUE(impresso.contains("1.234,56")) << impresso.toStdString();
+    EXPECT_TRUE(impresso.contains("VENDA LISTADA")) << impresso.toStdString();
     janela->close();
     EXPECT_FALSE(bibliotecas::biblioteca(bibliotecas::Biblioteca::Relatorios).carregada());
+    bibliotecas::DefineReferencias({});
 }
 
 namespace {
