@@ -78,6 +78,17 @@ protected:
             w = w->parentWidget();
         return w ? w->objectName() : QString();
     }
+    // An entry of 15/03/2024 from 1.1.01 to 2.1.01, saved by the entries service.
+    void lancamento(const QString& valor, const QString& historico = {}) {
+        CartaoLancamento c;
+        c.data = "15/03/2024";
+        Money::parseTyped(valor, c.valor);
+        c.contaFiscalDebito = "1.1.01";
+        c.contaFiscalCredito = "2.1.01";
+        c.historicoVariavelDebito = historico;
+        ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado())
+            << mensagens.texts().join("|").toStdString();
+    }
     QVariant empresaValor(const QString& texto) {
         db::Query q;
         q.setDatabaseName(DiretorioEmpresa);
@@ -519,12 +530,7 @@ TEST(LancamentoEmAberto, VencidoSemPagamento) {
 // written and, while altering, leaves the entry free.
 TEST_F(UniLanTest, OrdenacaoEFechamento) {
     configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {20, 'S'}});
-    CartaoLancamento c;
-    c.data = "15/03/2024";
-    Money::parseTyped("10,00", c.valor);
-    c.contaFiscalDebito = "1.1.01";
-    c.contaFiscalCredito = "2.1.01";
-    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    lancamento("10,00");
     abre();
     db::Table& lan = TabEmpresa->TbLan;
     const QString antes = lan.indexFieldNames();
@@ -594,13 +600,7 @@ TEST_F(UniLanTest, VencidoEmVermelho) {
 // listing is a real PDF holding the entry; the library stays loaded until
 // the window closes.
 TEST_F(UniLanTest, ListarChamaOsLivros) {
-    CartaoLancamento c;
-    c.data = "15/03/2024";
-    Money::parseTyped("1234,56", c.valor);
-    c.contaFiscalDebito = "1.1.01";
-    c.contaFiscalCredito = "2.1.01";
-    c.historicoVariavelDebito = "VENDA LISTADA";
-    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    lancamento("1234,56", "VENDA LISTADA");
     LigaServicosBibliotecas(); // the libraries get the data modules' tables, as the program's start does
     bibliotecas::DefinePastaBibliotecas(testsupport::programDir());
     qputenv("CONTAB_PASTA_RELATORIOS", QFile::encodeName(pasta.file("relatorios")));
@@ -633,12 +633,7 @@ namespace {
 // browsing, a reload after the other operator let go opens the card signed.
 TEST_F(UniLanTest, AlterarAssinaOLancamento) {
     configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {20, 'S'}});
-    CartaoLancamento c;
-    c.data = "15/03/2024";
-    Money::parseTyped("10,00", c.valor);
-    c.contaFiscalDebito = "1.1.01";
-    c.contaFiscalCredito = "2.1.01";
-    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    lancamento("10,00");
     const auto assinatura = [this] {
         return empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 1").toLongLong();
     };
