@@ -5,6 +5,7 @@
 // the journal by windows of rows, so the cost should not follow the size.
 //   BM_EntryWindowOpen1k / BM_EntryWindowOpen1M
 // The peak resident memory is reported as the counter "rss_MB".
+#include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
 #include "core/Periodo.h"
@@ -12,7 +13,6 @@
 #include "core/Senhas.h"
 #include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
-#include "core/ConfigEmpresa.h"
 #include "entries/ui/UniLan.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
@@ -31,7 +31,6 @@
 namespace {
 
 QTemporaryDir* g_dir = nullptr;
-msg::ScriptedMessages* g_mensagens = nullptr;
 
 double picoMB() {
     rusage uso{};
@@ -133,8 +132,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     g_dir = &dir;
     senhas::usaCustoMinimo(true);
-    msg::ScriptedMessages mensagens;
-    g_mensagens = &mensagens;
+    msg::ScriptedMessages mensagens; // a message never waits for an answer
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

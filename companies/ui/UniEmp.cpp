@@ -913,8 +913,9 @@ void TForEmp::LoadGets() {
     Ed_Obs->setPlainText(campo("obs_emp"));
     logoEscolhido_.clear();
     RemoverLogotipo = false;
-    mostraLogotipo(t.field(QStringLiteral("imag_emp")).isNull() ? QByteArray()
-                                                                : t.field(QStringLiteral("imag_emp")).value().toByteArray());
+    mostraLogotipo(t.field(QStringLiteral("imag_emp")).isNull()
+                       ? QByteArray()
+                       : t.field(QStringLiteral("imag_emp")).value().toByteArray());
     const auto numero = [&](const char* nome, const char* formato) {
         const double v = t.field(QString::fromLatin1(nome)).asFloat();
         return QString::fromLatin1(formato) == QLatin1String("#0.00")
@@ -1302,8 +1303,9 @@ void TForEmp::mostraLogotipo(const QByteArray& imagem) {
         figura.loadFromData(imagem);
     if (figura.isNull()) {
         DBImage1->clear();
-        lb_logo->setText(imagem.isEmpty() ? QStringLiteral("Logotipo p/ Relatórios: nenhum")
-                                          : QStringLiteral("Logotipo p/ Relatórios: gravado (imagem ilegível)"));
+        lb_logo->setText(imagem.isEmpty()
+                             ? QStringLiteral("Logotipo p/ Relatórios: nenhum")
+                             : QStringLiteral("Logotipo p/ Relatórios: gravado (imagem ilegível)"));
         return;
     }
     // Shrunk to the frame when larger, never enlarged.

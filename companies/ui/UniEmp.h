@@ -63,8 +63,8 @@ public:
     // IRRF rate and minimum: on the card, neither loaded nor stored (the
     // minimum stays disabled).
     QLineEdit *Ed_AliIrpf, *Ed_ValMinIRRF;
-    QLabel* lb_logo; // the logo's caption
-    QLabel* DBImage1; // the logo itself, as stored in the row (or as chosen)
+    QLabel* lb_logo;              // the logo's caption
+    QLabel* DBImage1;             // the logo itself, as stored in the row (or as chosen)
     QPushButton *lb_add, *lb_rem; // "Adicionar logotipo", "Remover logotipo"
     bool RemoverLogotipo = false;
 

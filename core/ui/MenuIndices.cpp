@@ -9,7 +9,8 @@
 
 const QString LegendaOrdenarPor = QStringLiteral("Ordenar por:");
 
-void PreparaMenuIndices(QMenu* menu, ui::TDB3DGrid* grade, const std::function<void(const QString&)>& ordena) {
+void PreparaMenuIndices(QMenu* menu, ui::TDB3DGrid* grade,
+                        const std::function<void(const QString&)>& ordena) {
     menu->setObjectName(QStringLiteral("Idx_Menu"));
     QAction* ordenar = menu->addAction(LegendaOrdenarPor);
     QObject::connect(ordenar, &QAction::triggered, menu, [ordena] { ordena(LegendaOrdenarPor); });

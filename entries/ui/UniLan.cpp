@@ -537,7 +537,8 @@ void TForLan::montaCartao() {
 bool TForLan::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::FocusIn && (Modo == u'i' || Modo == u'a'))
         entrouNoCampo(static_cast<QWidget*>(objeto));
-    if (evento->type() == QEvent::FocusOut && (Modo == u'i' || Modo == u'a') && !Saindo && !verificandoSaida_) {
+    if (evento->type() == QEvent::FocusOut && (Modo == u'i' || Modo == u'a') && !Saindo &&
+        !verificandoSaida_) {
         // A message box or a pop-up taking the focus is no leaving of the field.
         const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
         const int p = pagina_;

@@ -444,7 +444,7 @@ TEST_F(UniEmpTest, FiltrosDeCaracteres) {
         const char* campo;
         const char* resultado; // of typing "1a,.2-"
     } casos[] = {
-        {"Ed_AliqISSQN", "1,2"}, {"Ed_NCP", "12"},    {"Ed_NCR", "12"},         {"Ed_ValFre", "1,.2"},
+        {"Ed_AliqISSQN", "1,2"}, {"Ed_NCP", "12"},      {"Ed_NCR", "12"},    {"Ed_ValFre", "1,.2"},
         {"Ed_AliFre", "1,.2"},   {"Ed_PerBon", "1,.2"}, {"Ed_NumCon", "12"}, {"Ed_ValMinIRRF", "1,2"},
     };
     for (const Caso& c : casos) {
