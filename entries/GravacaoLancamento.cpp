@@ -9,6 +9,7 @@
 #include "core/Semaforo.h"
 #include "core/TabPadroes.h"
 #include "entries/Numeracao.h"
+#include "entries/RegrasCartao.h"
 #include "entries/Totais.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Error.h"
@@ -211,20 +212,10 @@ RespostaGravacao ServicoLancamentos::verifica(const CartaoLancamento& c) const {
     // 9-10. The accounts the working batch fixes.
     const auto contaDoLote = [&](const QString& conta, const QString& fixada, CampoLancamento foco)
         -> std::optional<RespostaGravacao> {
-        if (!lote.achou || !cheio(conta) || fixada.isEmpty())
+        if (!lote.achou || !cheio(conta))
             return std::nullopt;
-        const QString a = conta.trimmed();
-        if (!ContaSintetica(fixada)) {
-            if (fixada != a)
-                return recusa(QStringLiteral("Erro:\r\nA conta informada ") + a +
-                                  QStringLiteral(" não é a mesma fixada no cadastro") + QStringLiteral("\r\n") +
-                                  QStringLiteral("do lote em uso ") + fixada,
-                              foco, msg::Kind::Information);
-        } else if (!ContaDoGrupo(fixada, a)) {
-            return recusa(QStringLiteral("Erro:\r\nA conta informada ") + a + QStringLiteral(" não pertence ao grupo") +
-                              QStringLiteral("\r\n") + QStringLiteral("fixado no cadastro do lote em uso ") + fixada,
-                          foco, msg::Kind::Information);
-        }
+        if (const QString motivo = RecusaContaDoLote(fixada, conta); !motivo.isEmpty())
+            return recusa(motivo, foco, msg::Kind::Information);
         return std::nullopt;
     };
     if (auto r = contaDoLote(c.contaFiscalDebito, lote.contaDebito, CampoLancamento::ContaFiscalDebito))

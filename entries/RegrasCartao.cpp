@@ -80,10 +80,28 @@ QString AvisoEncerramento(const QString& grupo) {
            grupo;
 }
 
+QString ContaOuGrupoDoLote(const QString& pasta, const QString& lote, QChar lado) {
+    return campoDoLote(pasta, lote, lado == u'D' ? QStringLiteral("GRD_LOT") : QStringLiteral("GRC_LOT"));
+}
+
 QString ContaFixadaDoLote(const QString& pasta, const QString& lote, QChar lado) {
-    const QString conta =
-        campoDoLote(pasta, lote, lado == u'D' ? QStringLiteral("GRD_LOT") : QStringLiteral("GRC_LOT"));
+    const QString conta = ContaOuGrupoDoLote(pasta, lote, lado);
     return conta.isEmpty() || ContaSintetica(conta) ? QString() : conta;
+}
+
+QString RecusaContaDoLote(const QString& fixada, const QString& conta) {
+    const QString a = conta.trimmed();
+    if (fixada.isEmpty() || a.isEmpty())
+        return {};
+    if (!ContaSintetica(fixada))
+        return fixada == a ? QString()
+                           : QStringLiteral("Erro:\r\nA conta informada ") + a +
+                                 QStringLiteral(" não é a mesma fixada no cadastro") + QStringLiteral("\r\n") +
+                                 QStringLiteral("do lote em uso ") + fixada;
+    return ContaDoGrupo(fixada, a) ? QString()
+                                   : QStringLiteral("Erro:\r\nA conta informada ") + a +
+                                         QStringLiteral(" não pertence ao grupo") + QStringLiteral("\r\n") +
+                                         QStringLiteral("fixado no cadastro do lote em uso ") + fixada;
 }
 
 QString CentroCustoDoLote(const QString& pasta, const QString& lote) {

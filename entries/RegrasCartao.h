@@ -32,6 +32,13 @@ QString AvisoEncerramento(const QString& grupo);
 // The working batch's defaults of one side ('D' or 'C'): its fixed fiscal
 // account when that is analytic (a group is no default), empty otherwise.
 QString ContaFixadaDoLote(const QString& pasta, const QString& lote, QChar lado);
+// The account or group the working batch fixes for one side ('D' or 'C'),
+// as stored (trimmed); empty when it fixes none.
+QString ContaOuGrupoDoLote(const QString& pasta, const QString& lote, QChar lado);
+// An account typed on a side against what the batch fixes for that side: an
+// analytic account must be that account, a group must hold it. The message
+// refusing it; empty when it is accepted or nothing is fixed.
+QString RecusaContaDoLote(const QString& fixada, const QString& conta);
 // The batch's fixed debit cost centre, empty when none.
 QString CentroCustoDoLote(const QString& pasta, const QString& lote);
 

@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -309,32 +310,6 @@ TCadastroBase::Definicao TForEmp::definicao() {
 
 namespace {
 
-// The frame hands the keys of the "Ficha" fields to the window's field rules;
-// the card's other pages keep the same keyboard map, so their keys are seen
-// here, ahead of the application's key hook, while this window's keys are
-// the ones installed (not while a dialog or a run-time library has them).
-class TeclasDasPaginas : public QObject {
-public:
-    TeclasDasPaginas(QWidget* janela, std::function<bool(QKeyEvent*, QWidget*)> tecla)
-        : QObject(janela), janela_(janela), tecla_(std::move(tecla)) {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override {
-        if (evento->type() != QEvent::KeyPress || !objeto->isWidgetType() ||
-            objeto != QApplication::focusWidget())
-            return false;
-        if (ui::KeyHook::instance().current().owner != janela_)
-            return false;
-        return tecla_(static_cast<QKeyEvent*>(evento), static_cast<QWidget*>(objeto));
-    }
-
-private:
-    QWidget* janela_;
-    std::function<bool(QKeyEvent*, QWidget*)> tecla_;
-};
-
 // The field a focused widget belongs to (an editable combo box for its line edit).
 QWidget* campoDe(QWidget* w) {
     if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()))
@@ -403,11 +378,6 @@ TForEmp::TForEmp(QWidget* parent) : TCadastroBase(definicao(), parent) {
     aplicaCfg(ConfiguracaoEmpresa::novaEmpresa().codifica(), false);
     aplicaLfc(ConfiguracaoLivros::novaEmpresa().codifica(), false);
     Inicia();
-    // Installed after the frame's key hook, so it sees the keys first.
-    new TeclasDasPaginas(this, [this](QKeyEvent* e, QWidget* w) {
-        QWidget* pagina = Editando() ? paginaDe(w) : nullptr;
-        return pagina && pagina != Ficha && TeclaDoCampo(e, w);
-    });
     if (TabelasAbertas) {
         tabela().setIndexFieldNames(QStringLiteral("cod_emp"));
         tabela().refresh();
@@ -548,8 +518,13 @@ void TForEmp::montaFicha() {
     Ed_Obs->setMaximumHeight(60);
     formularios[QStringLiteral("Ficha")]->addRow(QStringLiteral("Observações"), Ed_Obs);
     campos_ << Ed_Obs;
-    lb_logo = new QLabel(QStringLiteral("Logotipo p/ Relatórios: mantido como está gravado"), Ficha);
-    lb_logo->setObjectName(QStringLiteral("DBImage1"));
+    lb_logo = new QLabel(QStringLiteral("Logotipo p/ Relatórios: nenhum"), Ficha);
+    lb_logo->setObjectName(QStringLiteral("lb_logo"));
+    DBImage1 = new QLabel(Ficha);
+    DBImage1->setObjectName(QStringLiteral("DBImage1"));
+    DBImage1->setFixedSize(160, 80);
+    DBImage1->setAlignment(Qt::AlignCenter);
+    DBImage1->setFrameShape(QFrame::StyledPanel);
     lb_add = new QPushButton(QStringLiteral("Adicionar logotipo"), Ficha);
     lb_add->setObjectName(QStringLiteral("lb_add"));
     lb_rem = new QPushButton(QStringLiteral("Remover logotipo"), Ficha);
@@ -560,6 +535,7 @@ void TForEmp::montaFicha() {
         campos_ << b;
     }
     auto* logo = new QHBoxLayout;
+    logo->addWidget(DBImage1);
     logo->addWidget(lb_logo, 1);
     logo->addWidget(lb_add);
     logo->addWidget(lb_rem);
@@ -568,7 +544,7 @@ void TForEmp::montaFicha() {
     connect(lb_rem, &QPushButton::clicked, this, [this] {
         logoEscolhido_.clear();
         RemoverLogotipo = true;
-        lb_logo->setText(QStringLiteral("Logotipo p/ Relatórios: nenhum"));
+        mostraLogotipo({});
     });
     for (QLineEdit* e : {Ed_Site, Ed_Mail})
         connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
@@ -630,6 +606,12 @@ void TForEmp::montaFicha() {
     RadioButton1->setChecked(true);
     RadioButton1->hide();
     RadioButton2->hide();
+
+    Ed_AliIrpf = texto(config2, "Ed_AliIrpf", "Alíquota de IRRF", 6, 0);
+    Ed_ValMinIRRF = texto(config2, "Ed_ValMinIRRF", "Valor Mínimo para Recolhimento do IRRF", 15, 0);
+    digitos(Ed_ValMinIRRF, QStringLiteral(","));
+    campos_.removeOne(Ed_ValMinIRRF);
+    Ed_ValMinIRRF->setEnabled(false);
 
     // ---- Financeiro
     const auto situacao = [&](const char* nome, const char* rotulo) {
@@ -931,9 +913,9 @@ void TForEmp::LoadGets() {
     Ed_Obs->setPlainText(campo("obs_emp"));
     logoEscolhido_.clear();
     RemoverLogotipo = false;
-    lb_logo->setText(t.field(QStringLiteral("imag_emp")).isNull()
-                         ? QStringLiteral("Logotipo p/ Relatórios: nenhum")
-                         : QStringLiteral("Logotipo p/ Relatórios: gravado"));
+    mostraLogotipo(t.field(QStringLiteral("imag_emp")).isNull()
+                       ? QByteArray()
+                       : t.field(QStringLiteral("imag_emp")).value().toByteArray());
     const auto numero = [&](const char* nome, const char* formato) {
         const double v = t.field(QString::fromLatin1(nome)).asFloat();
         return QString::fromLatin1(formato) == QLatin1String("#0.00")
@@ -1040,7 +1022,7 @@ void TForEmp::LimpaGets() {
     Cb_RespPlaRef->setCurrentIndex(-1);
     aplicaCfg(ConfiguracaoEmpresa::novaEmpresa().codifica(), true);
     aplicaLfc(ConfiguracaoLivros::novaEmpresa().codifica(), true);
-    lb_logo->setText(QStringLiteral("Logotipo p/ Relatórios: nenhum"));
+    mostraLogotipo({});
     logoEscolhido_.clear();
     RemoverLogotipo = false;
     retrato_ = Retrato{};
@@ -1311,7 +1293,26 @@ void TForEmp::adicionaLogotipo() {
     bmp.open(QIODevice::WriteOnly);
     imagem.save(&bmp, "BMP");
     RemoverLogotipo = false;
+    mostraLogotipo(logoEscolhido_);
     lb_logo->setText(QStringLiteral("Logotipo p/ Relatórios: ") + QFileInfo(arquivo).fileName());
+}
+
+void TForEmp::mostraLogotipo(const QByteArray& imagem) {
+    QPixmap figura;
+    if (!imagem.isEmpty())
+        figura.loadFromData(imagem);
+    if (figura.isNull()) {
+        DBImage1->clear();
+        lb_logo->setText(imagem.isEmpty()
+                             ? QStringLiteral("Logotipo p/ Relatórios: nenhum")
+                             : QStringLiteral("Logotipo p/ Relatórios: gravado (imagem ilegível)"));
+        return;
+    }
+    // Shrunk to the frame when larger, never enlarged.
+    if (figura.width() > DBImage1->width() || figura.height() > DBImage1->height())
+        figura = figura.scaled(DBImage1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    DBImage1->setPixmap(figura);
+    lb_logo->setText(QStringLiteral("Logotipo p/ Relatórios"));
 }
 
 bool TForEmp::regimeMudou() const {
@@ -1598,15 +1599,6 @@ bool TForEmp::procuraContabilista(bool seletor) {
     return achou;
 }
 
-QWidget* TForEmp::paginaDe(QWidget* campo) const {
-    for (int i = 0; i < Pagina->count(); ++i) {
-        QWidget* p = Pagina->widget(i);
-        if (p != Tabela && p->isAncestorOf(campo))
-            return p;
-    }
-    return nullptr;
-}
-
 QWidget* TForEmp::ultimoCampo(QWidget* pagina) const {
     QWidget* ultimo = nullptr;
     for (QWidget* w = pagina->nextInFocusChain(); w && w != pagina; w = w->nextInFocusChain())
@@ -1636,7 +1628,7 @@ void TForEmp::ProximaPagina(QWidget* pagina) {
 
 void TForEmp::avanca(QWidget* campo) {
     campo = campoDe(campo);
-    QWidget* pagina = paginaDe(campo);
+    QWidget* pagina = PaginaDoCampo(campo);
     QWidget* ultimo = pagina ? ultimoCampo(pagina) : nullptr;
     if (ultimo && (ultimo == campo || campo->isAncestorOf(ultimo)))
         ProximaPagina(pagina);
@@ -1645,8 +1637,11 @@ void TForEmp::avanca(QWidget* campo) {
 }
 
 bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
+    // Page Down anywhere on the card presses Ok: a save by the key does
+    // everything the button does.
     if (e->key() == Qt::Key_PageDown) {
-        GravarEmpresa();
+        if (BtOk->isEnabled())
+            BtOk->click();
         return true;
     }
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;

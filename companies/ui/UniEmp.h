@@ -60,7 +60,11 @@ public:
     QRadioButton *Rb_Mensal, *Rb_Anual;
     QComboBox* Cb_Preco;
     QLineEdit* Ed_PerBon;
-    QLabel* lb_logo;
+    // IRRF rate and minimum: on the card, neither loaded nor stored (the
+    // minimum stays disabled).
+    QLineEdit *Ed_AliIrpf, *Ed_ValMinIRRF;
+    QLabel* lb_logo;              // the logo's caption
+    QLabel* DBImage1;             // the logo itself, as stored in the row (or as chosen)
     QPushButton *lb_add, *lb_rem; // "Adicionar logotipo", "Remover logotipo"
     bool RemoverLogotipo = false;
 
@@ -113,12 +117,13 @@ private:
     bool procuraEmpresa(QLineEdit* campo, bool matriz);
     bool procuraContabilista(bool seletor = false);
     void adicionaLogotipo();
+    // Shows `imagem` (a stored or chosen picture; empty: none) on the card.
+    void mostraLogotipo(const QByteArray& imagem);
     bool regimeMudou() const;
 
     // Enter moving on from a field: the next field, or the next page after
     // the last field of a page.
     void avanca(QWidget* campo);
-    QWidget* paginaDe(QWidget* campo) const;
     QWidget* ultimoCampo(QWidget* pagina) const;
 
     bool procurando_ = false;

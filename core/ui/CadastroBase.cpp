@@ -6,6 +6,8 @@
 #include "core/Cadastro.h"
 #include "core/Descricoes.h"
 #include "core/RegistroTabelas.h"
+#include "core/ui/IconeDaJanela.h"
+#include "core/ui/MenuIndices.h"
 #include "core/ui/UniLocaliza.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Error.h"
@@ -24,8 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString PrefixoIndice = QStringLiteral("Índice por ");
 
 // The access check; a database failure counts as a refusal after showing it.
 // A registry without a module (operators, levels) applies rules of its own.
@@ -124,13 +124,7 @@ void TCadastroBase::montaJanela() {
     connect(DBGrid1, &ui::TDB3DGrid::TitleClick, this, &TCadastroBase::OrdenaPorColuna);
 
     Idx_Menu = new QMenu(this);
-    Idx_Menu->setObjectName(QStringLiteral("Idx_Menu"));
-    QAction* ordenar = Idx_Menu->addAction(QStringLiteral("Ordenar por:"));
-    connect(ordenar, &QAction::triggered, this, [this] { OrdenaPorItem(QStringLiteral("Ordenar por:")); });
-    Idx_Menu->addSeparator();
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { Idx_Menu->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    PreparaMenuIndices(Idx_Menu, DBGrid1, [this](const QString& legenda) { OrdenaPorItem(legenda); });
 
     Pagina->setVeto([this](int, int) { return !Editando(); });
     connect(Pagina, &QTabWidget::currentChanged, this, &TCadastroBase::paginaMudou);
@@ -160,8 +154,10 @@ void TCadastroBase::Inicia() {
     teclas.exitButton = BtSair;
     teclas.enterMovesOn = true;
     teclas.upMovesBack = def_.setaAcimaVolta;
+    // Every card page keeps the card's keyboard map: the fields of the pages
+    // a window adds beside "Ficha" reach TeclaDoCampo as the card's own do.
     teclas.fieldKeys = [this](QKeyEvent* e, QWidget* campo) {
-        return Ficha->isAncestorOf(campo) && TeclaDoCampo(e, campo);
+        return PaginaDoCampo(campo) && TeclaDoCampo(e, campo);
     };
     teclas.save = [this] {
         if (Editando())
@@ -174,6 +170,17 @@ void TCadastroBase::Inicia() {
 
 bool TCadastroBase::TeclaDoCampo(QKeyEvent*, QWidget*) {
     return false;
+}
+
+QWidget* TCadastroBase::PaginaDoCampo(QWidget* campo) const {
+    if (!campo)
+        return nullptr;
+    for (int i = 0; i < Pagina->count(); ++i) {
+        QWidget* p = Pagina->widget(i);
+        if (p != Tabela && p->isAncestorOf(campo))
+            return p;
+    }
+    return nullptr;
 }
 
 bool TCadastroBase::AbreTabelas() {
@@ -244,6 +251,7 @@ void TCadastroBase::changeEvent(QEvent* evento) {
 }
 
 void TCadastroBase::Ativacao() {
+    AplicaIconeDaJanela(this);
     if (Editando()) {
         BtOk->setEnabled(true);
         ui::pressionar(BtIncluir, Modo == u'i');
@@ -287,32 +295,17 @@ void TCadastroBase::MontaMenuIndices() {
     if (menuMontado_ || !TabelasAbertas || !def_.ordenacao)
         return;
     menuMontado_ = true;
-    const QList<db::IndexDef> indices = def_.tabela->indexDefs();
-    for (int n = 0; n < indices.size(); ++n) {
-        const QString campos = indices[n].fields.join(QLatin1Char(';')).toUpper();
-        QString legenda = DescricaoIndice(def_.nomeDicionario, campos);
-        QAction* item = Idx_Menu->addAction(legenda.isEmpty() ? campos : legenda);
-        item->setObjectName(QStringLiteral("mhi_%1").arg(n));
-        connect(item, &QAction::triggered, this, [this, item] { OrdenaPorItem(item->text()); });
-    }
+    AcrescentaItensIndices(Idx_Menu, *def_.tabela, def_.nomeDicionario, QStringLiteral("mhi_"),
+                           [this](const QString& legenda) { OrdenaPorItem(legenda); });
 }
 
 void TCadastroBase::OrdenaPorItem(const QString& legenda) {
-    QString campos = CamposDoIndice(def_.nomeDicionario, PrefixoIndice + legenda);
-    // An item without a dictionary caption carries the field list itself.
-    if (campos.isEmpty() && legenda != QStringLiteral("Ordenar por:"))
-        for (const db::IndexDef& i : def_.tabela->indexDefs())
-            if (i.fields.join(QLatin1Char(';')).compare(legenda, Qt::CaseInsensitive) == 0)
-                campos = legenda;
-    def_.tabela->setIndexFieldNames(campos);
+    OrdenaPorLegenda(*def_.tabela, def_.nomeDicionario, legenda);
 }
 
 void TCadastroBase::OrdenaPorColuna(int coluna) {
-    if (!def_.ordenacao)
-        return;
-    const QString campo = DBGrid1->gridModel()->fieldName(coluna);
-    if (!campo.isEmpty() && ColunaIndexada(campo, *def_.tabela))
-        def_.tabela->setIndexFieldNames(campo);
+    if (def_.ordenacao)
+        OrdenaPelaColuna(DBGrid1, *def_.tabela, coluna);
 }
 
 // ---- Insert, alter, delete ----------------------------------------------------

@@ -105,6 +105,9 @@ public:
     // an abandoned close never leaves a window that refuses every later one.
     bool PodeFechar() const { return emOperacao_ == 0; }
     bool Editando() const { return Modo == u'i' || Modo == u'a'; }
+    // The card page (any page of Pagina but "Tabela") holding `campo`; null
+    // for the grid page and for widgets outside the pages.
+    QWidget* PaginaDoCampo(QWidget* campo) const;
 
     // Components, by the names every registry window gives them.
     QPushButton* BtIncluir = nullptr;   // <prefix>1 "&Incluir"
@@ -169,8 +172,11 @@ protected:
     // The fields that take the focus when inserting and when altering.
     virtual QWidget* CampoInclusao() = 0;
     virtual QWidget* CampoAlteracao() = 0;
-    // Keys of the card with rules of their own (true: consumed).
+    // Keys of the card with rules of their own (true: consumed). Every card
+    // page routes its fields' keys here: "Ficha" and any page the window
+    // adds to Pagina, all but the grid page "Tabela".
     virtual bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo);
+
     // More tables the window needs besides its own (opened with it).
     virtual void AcrescentaTabelas(ListaTabelas& lista) { Q_UNUSED(lista); }
     // After a row was inserted (the card is cleared afterwards).

@@ -4,8 +4,11 @@
 #include "entries/ui/UniFilter.h"
 
 #include "core/Acesso.h"
+#include "core/Assinaturas.h"
 #include "core/Bibliotecas.h"
 #include "core/Descricoes.h"
+#include "core/ui/IconeDaJanela.h"
+#include "core/ui/MenuIndices.h"
 #include "core/ui/UniLocaliza.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
@@ -28,6 +31,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -251,13 +255,7 @@ TForLan::TForLan(QWidget* parent) : QWidget(parent) {
     connect(DBGrid1, &ui::TDB3DGrid::TitleClick, this, &TForLan::OrdenaPorColuna);
 
     Idx_Menu = new QMenu(this);
-    Idx_Menu->setObjectName(QStringLiteral("Idx_Menu"));
-    QAction* ordenar = Idx_Menu->addAction(QStringLiteral("Ordenar por:"));
-    connect(ordenar, &QAction::triggered, this, [this] { OrdenaPorItem(QStringLiteral("Ordenar por:")); });
-    Idx_Menu->addSeparator();
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { Idx_Menu->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    PreparaMenuIndices(Idx_Menu, DBGrid1, [this](const QString& legenda) { OrdenaPorItem(legenda); });
 
     montaCartao();
     montaGrade();
@@ -539,6 +537,15 @@ void TForLan::montaCartao() {
 bool TForLan::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::FocusIn && (Modo == u'i' || Modo == u'a'))
         entrouNoCampo(static_cast<QWidget*>(objeto));
+    if (evento->type() == QEvent::FocusOut && (Modo == u'i' || Modo == u'a') && !Saindo &&
+        !verificandoSaida_) {
+        // A message box or a pop-up taking the focus is no leaving of the field.
+        const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
+        const int p = pagina_;
+        if (razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason &&
+            (objeto == Debito[p].CF || objeto == Credito[p].CF))
+            deixouContaFiscal(static_cast<QLineEdit*>(objeto), objeto == Debito[p].CF);
+    }
     if (evento->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(objeto)) {
         const QString t = static_cast<QKeyEvent*>(evento)->text();
         if (t == QStringLiteral("'") || t == QStringLiteral("§"))
@@ -571,6 +578,8 @@ void TForLan::entrouNoCampo(QWidget* campo) {
         e->setText(texto.trimmed());
         e->selectAll();
     };
+    if (campo == Ed_Data || campo == Ed_DataVenc || campo == Debito[p].CF || campo == Credito[p].CF)
+        Saindo = false;
     if (campo == Ed_Data || campo == Ed_DataVenc) {
         auto* data = static_cast<ui::MaskEdit*>(campo);
         dataPadrao(data, campo == Ed_Data ? BtFData : btFDataVenc);
@@ -891,35 +900,18 @@ void TForLan::MontaMenuIndices() {
     if (menuMontado_ || !TabelasAbertas)
         return;
     menuMontado_ = true;
-    const QList<db::IndexDef> indices = TabEmpresa->TbLan.indexDefs();
-    for (int n = 0; n < indices.size(); ++n) {
-        const QString campos = indices[n].fields.join(QLatin1Char(';')).toUpper();
-        const QString legenda = DescricaoIndice(TabelaDoDicionario(), campos);
-        QAction* item = Idx_Menu->addAction(legenda.isEmpty() ? campos : legenda);
-        item->setObjectName(QStringLiteral("mLan_%1").arg(n));
-        connect(item, &QAction::triggered, this, [this, item] { OrdenaPorItem(item->text()); });
-    }
+    AcrescentaItensIndices(Idx_Menu, TabEmpresa->TbLan, TabelaDoDicionario(), QStringLiteral("mLan_"),
+                           [this](const QString& legenda) { OrdenaPorItem(legenda); });
 }
 
 void TForLan::OrdenaPorItem(const QString& legenda) {
-    if (!TabelasAbertas)
-        return;
-    db::Table& lan = TabEmpresa->TbLan;
-    QString campos = CamposDoIndice(TabelaDoDicionario(), QStringLiteral("Índice por ") + legenda);
-    // An item without a dictionary caption carries the field list itself.
-    if (campos.isEmpty() && legenda != QStringLiteral("Ordenar por:"))
-        for (const db::IndexDef& i : lan.indexDefs())
-            if (i.fields.join(QLatin1Char(';')).compare(legenda, Qt::CaseInsensitive) == 0)
-                campos = legenda;
-    lan.setIndexFieldNames(campos);
+    if (TabelasAbertas)
+        OrdenaPorLegenda(TabEmpresa->TbLan, TabelaDoDicionario(), legenda);
 }
 
 void TForLan::OrdenaPorColuna(int coluna) {
-    if (!TabelasAbertas)
-        return;
-    const QString campo = DBGrid1->gridModel()->fieldName(coluna);
-    if (!campo.isEmpty() && ColunaIndexada(campo, TabEmpresa->TbLan))
-        TabEmpresa->TbLan.setIndexFieldNames(campo);
+    if (TabelasAbertas)
+        OrdenaPelaColuna(DBGrid1, TabEmpresa->TbLan, coluna);
 }
 
 void TForLan::Filtrar() {
@@ -957,12 +949,36 @@ void TForLan::Alterar() {
         return;
     }
     NumeroEmAlteracao = l.numero;
+    if (!assinaParaAlterar()) {
+        Modo = u'x';
+        Pagina->setCurrentWidget(Tabela);
+        return;
+    }
     Pagina->setCurrentWidget(Ficha);
     HabilitaGets();
     LoadGets();
     MostraTotais();
     estadoEdicao(BtAlterar);
     Ed_Data->setFocus();
+}
+
+bool TForLan::assinaParaAlterar() {
+    db::Table& lan = TabEmpresa->TbLan;
+    ServicoLancamentos servico(AmbienteLancamento::doContexto());
+    for (int volta = 0; volta < 5; ++volta) {
+        if (servico.AssinaLancamento(NumeroEmAlteracao)) {
+            lan.refresh();
+            return localizaLancamento();
+        }
+        // Held by another operator (or gone): the entry as it is now, and
+        // the operator decides between reloading it and giving up.
+        lan.refresh();
+        if (!localizaLancamento())
+            return false;
+        if (VerificaAssinatura(lan, AssinaturaAlteracao) == AssinaturaDesiste)
+            return false;
+    }
+    return false;
 }
 
 void TForLan::Excluir() {
@@ -1033,6 +1049,7 @@ void TForLan::Sair() {
         return;
     }
     const QChar eraModo = Modo;
+    Saindo = true;
     Modo = u'x';
     LimpaGets();
     HabilitaGets();
@@ -1360,7 +1377,28 @@ void TForLan::saiDaConta(QLineEdit* campo, bool debito, bool gerencial) {
         }
     }
     SomaGrade();
+    if (!gerencial && !deixouContaFiscal(campo, debito))
+        return;
     proximoCampo(campo);
+}
+
+bool TForLan::deixouContaFiscal(QLineEdit* campo, bool debito) {
+    const QString lote = LoteAtual.str().trimmed();
+    const QString& conta = debito ? ContaFiscalDebito : ContaFiscalCredito;
+    if (lote.isEmpty() || conta.trimmed().isEmpty())
+        return true;
+    const QString motivo =
+        RecusaContaDoLote(ContaOuGrupoDoLote(DiretorioEmpresa, lote, debito ? u'D' : u'C'), conta);
+    if (motivo.isEmpty())
+        return true;
+    verificandoSaida_ = true;
+    msg::information(motivo);
+    verificandoSaida_ = false;
+    // Back to the field once the focus has settled where it was going (a
+    // field left by Enter keeps it: the text is selected for retyping).
+    campo->selectAll();
+    QTimer::singleShot(0, campo, [campo] { campo->setFocus(); });
+    return false;
 }
 
 void TForLan::saiDoCentroCusto(QLineEdit* campo, bool debito) {
@@ -1765,6 +1803,7 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
 void TForLan::showEvent(QShowEvent* evento) {
     QWidget::showEvent(evento);
     PodeFechar = true;
+    AplicaIconeDaJanela(this);
     MontaMenuIndices();
     const QString lote = LoteAtual.str().trimmed();
     setWindowTitle(lote.isEmpty() ? QStringLiteral("Lançamentos")
@@ -1773,8 +1812,10 @@ void TForLan::showEvent(QShowEvent* evento) {
 
 void TForLan::changeEvent(QEvent* evento) {
     QWidget::changeEvent(evento);
-    if (evento->type() == QEvent::ActivationChange && isActiveWindow())
+    if (evento->type() == QEvent::ActivationChange && isActiveWindow()) {
         PodeFechar = true;
+        AplicaIconeDaJanela(this);
+    }
 }
 
 // A close is refused while an entry is being written and answered once per

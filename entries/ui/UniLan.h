@@ -104,6 +104,9 @@ public:
     qint64 NumeroEmAlteracao = 0;
     bool DatasPedidas = false;
     bool Gravando = false;
+    // Set by Sair while it resets the card, so the fields left on the way
+    // make no exit checks; cleared when a date or a fiscal account is entered.
+    bool Saindo = false;
     bool TabelasAbertas = false;
     // Set on every activation, consumed by a close: one close per activation.
     bool PodeFechar = true;
@@ -193,6 +196,12 @@ private:
     void saiDoMemo(QPlainTextEdit* memo);
     void saiDoVencimento();
     void saiDoPagamento();
+    // Leaving a fiscal account (by any key or the mouse): the working
+    // batch's fixed account or group of that side; false after refusing.
+    bool deixouContaFiscal(QLineEdit* campo, bool debito);
+    // Alterar takes the entry's signature; another operator's holding goes
+    // through the signature dialogs. False when the operator gave up.
+    bool assinaParaAlterar();
     void entrouNoCampo(QWidget* campo);
     void dataPadrao(ui::MaskEdit* campo, QToolButton* pino);
     void mostraResposta(const RespostaGravacao& r);
@@ -206,5 +215,6 @@ private:
     int pagina_ = 0;
     QList<ColunaGrade> colunas_;
     bool enterNoMemo_ = false;
+    bool verificandoSaida_ = false; // an exit check's message is open
     bool menuMontado_ = false;
 };

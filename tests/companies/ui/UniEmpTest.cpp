@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -406,19 +407,83 @@ TEST_F(UniEmpTest, LogotipoAdicionadoMantidoERemovido) {
         EXPECT_EQ(mensagens.lastText(), "Arquivo de imagem inválido!");
     });
     EXPECT_FALSE(temLogo());
+    const auto figura = [&] { return janela->DBImage1->pixmap().size(); };
     altera([&] {
         mensagens.expectFile(pasta.file("logo.bmp"));
         janela->lb_add->click();
+        EXPECT_EQ(figura(), QSize(4, 3)) << "the chosen picture is shown at once";
     });
     ASSERT_TRUE(temLogo());
+    janela->Pagina->setCurrentWidget(janela->Tabela);
+    janela->Pagina->setCurrentWidget(janela->Ficha); // the card shows the row
+    EXPECT_EQ(figura(), QSize(4, 3)) << "the stored picture is shown on the card";
     QImage gravada;
     EXPECT_TRUE(
         gravada.loadFromData(sistemaValor("SELECT imag_emp FROM TbEmp WHERE cod_emp = 1").toByteArray()));
     EXPECT_EQ(gravada.size(), QSize(4, 3));
     altera([] {});
     EXPECT_TRUE(temLogo()) << "an alteration keeps the logo it does not touch";
-    altera([&] { janela->lb_rem->click(); });
+    altera([&] {
+        janela->lb_rem->click();
+        EXPECT_TRUE(janela->DBImage1->pixmap().isNull());
+    });
     EXPECT_FALSE(temLogo());
+    janela->Pagina->setCurrentWidget(janela->Tabela);
+    janela->Pagina->setCurrentWidget(janela->Ficha); // the card shows the row
+    EXPECT_TRUE(janela->DBImage1->pixmap().isNull());
+}
+
+// The numeric fields take only the characters their values can hold.
+TEST_F(UniEmpTest, FiltrosDeCaracteres) {
+    abre();
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    EXPECT_TRUE(janela->Ed_AliIrpf->isEnabled());
+    EXPECT_FALSE(janela->Ed_ValMinIRRF->isEnabled());
+    struct Caso {
+        const char* campo;
+        const char* resultado; // of typing "1a,.2-"
+    } casos[] = {
+        {"Ed_AliqISSQN", "1,2"}, {"Ed_NCP", "12"},      {"Ed_NCR", "12"},    {"Ed_ValFre", "1,.2"},
+        {"Ed_AliFre", "1,.2"},   {"Ed_PerBon", "1,.2"}, {"Ed_NumCon", "12"}, {"Ed_ValMinIRRF", "1,2"},
+    };
+    for (const Caso& c : casos) {
+        auto* e = janela->findChild<QLineEdit*>(c.campo);
+        ASSERT_NE(e, nullptr) << c.campo;
+        e->setEnabled(true); // the rates follow their regimes; the IRRF minimum is never enabled
+        e->clear();
+        QTest::keyClicks(e, "1a,.2-");
+        EXPECT_EQ(e->text(), c.resultado) << c.campo;
+    }
+}
+
+// Page Down presses Ok from any page of the card, a combo box's included:
+// the company is saved and the window browses again.
+TEST_F(UniEmpTest, PageDownPressionaOk) {
+    abre();
+    QApplication::setActiveWindow(janela);
+    janela->activateWindow();
+    QCoreApplication::processEvents();
+    struct Caso {
+        const char* pagina;
+        QWidget* campo;
+    };
+    for (const Caso& c : {Caso{"Financeiro", janela->Ed_Rec}, Caso{"Complemento", janela->cbTipoEmpresa}}) {
+        vaiPara(1);
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, u'a') << c.pagina;
+        const int antes = janela->cbTipoEmpresa->currentIndex();
+        janela->Pagina->setCurrentWidget(janela->findChild<QWidget*>(c.pagina));
+        c.campo->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), c.campo) << c.pagina;
+        if (c.campo == janela->Ed_Rec)
+            janela->Ed_Rec->setText("77");
+        QTest::keyClick(c.campo, Qt::Key_PageDown);
+        EXPECT_EQ(janela->Modo, u'x') << c.pagina << " " << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(janela->cbTipoEmpresa->currentIndex(), antes) << "the combo box did not move";
+    }
+    EXPECT_EQ(sistemaValor("SELECT ure_emp FROM TbEmp WHERE cod_emp = 1").toInt(), 77);
 }
 
 TEST_F(UniEmpTest, RegistradaNaTabelaDeJanelasEListada) {

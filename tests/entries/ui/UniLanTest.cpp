@@ -4,6 +4,7 @@
 #include "entries/ui/UniLan.h"
 #include "entries/ui/UniFilter.h"
 
+#include "core/Ligacoes.h"
 #include "entries/Totais.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
@@ -13,11 +14,13 @@
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/GridModel.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -74,6 +77,17 @@ protected:
         while (w && w->objectName().isEmpty())
             w = w->parentWidget();
         return w ? w->objectName() : QString();
+    }
+    // An entry of 15/03/2024 from 1.1.01 to 2.1.01, saved by the entries service.
+    void lancamento(const QString& valor, const QString& historico = {}) {
+        CartaoLancamento c;
+        c.data = "15/03/2024";
+        Money::parseTyped(valor, c.valor);
+        c.contaFiscalDebito = "1.1.01";
+        c.contaFiscalCredito = "2.1.01";
+        c.historicoVariavelDebito = historico;
+        ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado())
+            << mensagens.texts().join("|").toStdString();
     }
     QVariant empresaValor(const QString& texto) {
         db::Query q;
@@ -516,12 +530,7 @@ TEST(LancamentoEmAberto, VencidoSemPagamento) {
 // written and, while altering, leaves the entry free.
 TEST_F(UniLanTest, OrdenacaoEFechamento) {
     configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {20, 'S'}});
-    CartaoLancamento c;
-    c.data = "15/03/2024";
-    Money::parseTyped("10,00", c.valor);
-    c.contaFiscalDebito = "1.1.01";
-    c.contaFiscalCredito = "2.1.01";
-    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    lancamento("10,00");
     abre();
     db::Table& lan = TabEmpresa->TbLan;
     const QString antes = lan.indexFieldNames();
@@ -587,10 +596,12 @@ TEST_F(UniLanTest, VencidoEmVermelho) {
     EXPECT_EQ(cores, (QStringList{"1:#ff0000", "2:#000000"}));
 }
 
-// Listar finds the books library's fLancamentos and calls it; the library
-// stays loaded until the window closes. (What the library prints from the
-// tables it is handed is the library's own test.)
+// Listar finds the books library's fLancamentos and calls it: the journal
+// listing is a real PDF holding the entry; the library stays loaded until
+// the window closes.
 TEST_F(UniLanTest, ListarChamaOsLivros) {
+    lancamento("1234,56", "VENDA LISTADA");
+    LigaServicosBibliotecas(); // the libraries get the data modules' tables, as the program's start does
     bibliotecas::DefinePastaBibliotecas(testsupport::programDir());
     qputenv("CONTAB_PASTA_RELATORIOS", QFile::encodeName(pasta.file("relatorios")));
     qputenv("CONTAB_PARAMETROS_RELATORIO", "inicio=01/01/2024;fim=31/12/2024");
@@ -601,6 +612,115 @@ TEST_F(UniLanTest, ListarChamaOsLivros) {
     EXPECT_FALSE(janela->BtListar->isDown());
     EXPECT_FALSE(mensagens.texts().join("|").contains("Erro na carga")) << mensagens.texts().join("|").toStdString();
     EXPECT_TRUE(bibliotecas::biblioteca(bibliotecas::Biblioteca::Relatorios).carregada());
+    const QStringList pdfs = QDir(pasta.file("relatorios")).entryList({"*.pdf"}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1) << mensagens.texts().join("|").toStdString();
+    QProcess texto;
+    texto.start("/usr/bin/pdftotext", {"-layout", pasta.file("relatorios/" + pdfs.first()), "-"});
+    ASSERT_TRUE(texto.waitForFinished(30000));
+    const QString impresso = QString::fromUtf8(texto.readAllStandardOutput());
+    EXPECT_TRUE(impresso.contains("Listagem de Lançamentos")) << impresso.toStdString();
+    EXPECT_TRUE(impresso.contains("1.234,56")) << impresso.toStdString();
+    EXPECT_TRUE(impresso.contains("VENDA LISTADA")) << impresso.toStdString();
     janela->close();
     EXPECT_FALSE(bibliotecas::biblioteca(bibliotecas::Biblioteca::Relatorios).carregada());
+    bibliotecas::DefineReferencias({});
 }
+
+namespace {
+
+// Alterar takes the entry's signature: an entry another operator holds
+// brings the signature dialog; Cancel leaves it theirs and the window
+// browsing, a reload after the other operator let go opens the card signed.
+TEST_F(UniLanTest, AlterarAssinaOLancamento) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {20, 'S'}});
+    lancamento("10,00");
+    const auto assinatura = [this] {
+        return empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 1").toLongLong();
+    };
+    const auto assina = [](int operador) {
+        db::Query q;
+        q.setDatabaseName(DiretorioEmpresa);
+        q.setSql("UPDATE TbLct SET ASS_OPR = :O WHERE NUM_LCT = 1");
+        q.setParam("O", operador);
+        q.exec();
+    };
+    assina(2);
+    abre();
+    TabEmpresa->TbLan.refresh();
+    ASSERT_TRUE(TabEmpresa->TbLan.locate("num_lct", {1}));
+
+    mensagens.expect(msg::Answer::Cancel);
+    janela->BtAlterar->click();
+    EXPECT_TRUE(mensagens.lastText().startsWith("ERRO DE ATUALIZAÇÃO")) << mensagens.lastText().toStdString();
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_EQ(janela->Pagina->currentWidget(), janela->Tabela);
+    EXPECT_EQ(assinatura(), 2);
+
+    {
+        MensagensComAcao outra(mensagens, [&] { assina(0); });
+        mensagens.expect(msg::Answer::Yes);
+        janela->BtAlterar->click();
+    }
+    EXPECT_EQ(janela->Modo, u'a') << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(assinatura(), 1);
+    EXPECT_EQ(janela->Ed_Valor->text(), "10,00");
+    janela->BtSair->click();
+    EXPECT_EQ(assinatura(), 0);
+    EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+}
+
+// Under a working batch that fixes the debit account, a different account is
+// refused as soon as the field is left, by Enter or by the mouse; leaving
+// through Sair checks nothing.
+TEST_F(UniLanTest, ContaFixadaPeloLoteAoDeixarOCampo) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
+    db::Query q;
+    q.setDatabaseName(DiretorioEmpresa);
+    q.setSql("INSERT INTO TbCtl (NUM_LOT, GRD_LOT, GRC_LOT) VALUES ('001/2024', '1.1.01', '2.1.00')");
+    ASSERT_EQ(q.exec(), 1);
+    LoteAtual = "001/2024";
+    abre();
+    janela->activateWindow();
+    janela->BtIncluir->click();
+    ASSERT_EQ(foco(), "Ed_Data");
+    campo("15032024");
+    tecla(Qt::Key_Return);
+    campo("10,00");
+    ASSERT_EQ(foco(), "Ed_CFD1");
+    EXPECT_EQ(janela->ContaFiscalDebito.trimmed(), "1.1.01") << "the batch's account is the default";
+    mensagens.clear();
+    campo("301");
+    const QString recusa =
+        "Erro:\r\nA conta informada 3.1.01 não é a mesma fixada no cadastro\r\ndo lote em uso 1.1.01";
+    EXPECT_EQ(mensagens.texts(), QStringList{recusa});
+    EXPECT_EQ(foco(), "Ed_CFD1");
+
+    // Left with the mouse: refused again.
+    mensagens.clear();
+    janela->Ed_Valor->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mensagens.texts(), QStringList{recusa});
+    EXPECT_EQ(foco(), "Ed_CFD1");
+    EXPECT_EQ(janela->Debito[0].CF->selectedText(), "3.1.01") << "the held code, ready to be typed over";
+
+    // A group fixed for the credit side takes the accounts below it.
+    mensagens.clear();
+    campo("101");
+    ASSERT_EQ(foco(), "Ed_CFC1");
+    campo("201");
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(foco(), "Ed_HPD1");
+
+    // Sair with a refused account on the card: no check on the way out.
+    janela->Debito[0].CF->setFocus();
+    campo("301");
+    EXPECT_TRUE(janela->Saindo == false);
+    mensagens.clear();
+    tecla(Qt::Key_Escape);
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_TRUE(janela->Saindo);
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+    LoteAtual = "";
+}
+
+} // namespace
