@@ -12,6 +12,7 @@
 #include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
 #include "libs/vispo/Vispo.h"
+#include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/KeyHook.h"
@@ -66,10 +67,44 @@ void AcrescentaCadastrosDoPlano(ListaTabelas& lista) {
         lista.append({tabela, QString::fromLatin1(nome), DiretorioCentral});
 }
 
+TCadastroBase::Definicao TJanelaPlano::definicaoPlano(const QString& nome, const QString& titulo,
+                                                      db::Table* tabela, const QString& arquivo) {
+    Definicao d;
+    d.nomeJanela = QStringLiteral("For") + nome;
+    d.registro = d.nomeJanela;
+    d.titulo = titulo;
+    d.prefixoBotoes = QStringLiteral("Bt") + nome;
+    d.tabela = tabela;
+    d.arquivo = arquivo;
+    d.pasta = DiretorioCentral;
+    d.nomeDicionario = QStringLiteral("TB") + nome.toUpper();
+    d.campoChave = QStringLiteral("CDE_PLA");
+    d.nomeTrava = QStringLiteral("Tb") + nome;
+    d.modulo = QStringLiteral("CAD_PLA");
+    d.moduloListagem = QStringLiteral("CAD_PLA");
+    d.setaAcimaVolta = true;
+    Mensagens& m = d.mensagens;
+    m.semAlterar = QStringLiteral("Não há registros para alterar!");
+    m.semExcluir = QStringLiteral("Não há contas para excluir!");
+    m.semListar = QStringLiteral("Não há registros para serem listados!");
+    return d;
+}
+
 TJanelaPlano::TJanelaPlano(Definicao definicao, TipoPlano tipo, QWidget* parent)
     : TCadastroBase(std::move(definicao), parent), tipo_(tipo) {
     PosicionaEmpresa();
     ConfigEmpresa = ConfiguracaoNoTbEmp().codifica();
+    // The head office's own chart, where it keeps it; without it the
+    // head-office field stays off and the stored link is kept.
+    const QString matriz = ArquivoPlanoMatriz(tipo);
+    try {
+        matrizAberta_ =
+            TemMatriz && !matriz.isEmpty() && db::Database::instance().exists(DiretorioMatriz, matriz);
+    } catch (const std::exception&) {
+        matrizAberta_ = false;
+    }
+    if (matrizAberta_)
+        arquivoMatriz_ = matriz;
     religaBotoes();
     // The frame hands the keys of the "Ficha" fields to the field rules; the
     // other card pages keep the same map, so their keys are looked at here
@@ -78,6 +113,15 @@ TJanelaPlano::TJanelaPlano(Definicao definicao, TipoPlano tipo, QWidget* parent)
     qApp->installEventFilter(this);
     // The card pages may be changed while a card is edited; the grid may not.
     Pagina->setVeto([this](int, int para) { return !Editando() || Pagina->widget(para) != Tabela; });
+}
+
+void TJanelaPlano::IniciaPlano() {
+    Inicia();
+    for (auto [botao, nome] : {std::pair{BtIncluir, "BtIncluir"}, {BtAlterar, "BtAlterar"}, {BtExcluir, "BtExcluir"},
+                               {BtListar, "BtListar"}, {BtLocalizar, "BtLocalizar"}, {BtOk, "BtOk"},
+                               {BtSair, "BtSair"}})
+        botao->setObjectName(QString::fromLatin1(nome));
+    Modo = u'x';
 }
 
 // The buttons run the chart's steps (the frame's, with the chart's rules).

@@ -48,6 +48,16 @@ public:
 protected:
     TJanelaPlano(Definicao definicao, TipoPlano tipo, QWidget* parent);
 
+    // What both charts' windows share of their definition: the key, the
+    // access module, the messages; `nome` is "Pla" or "PlaG".
+    static Definicao definicaoPlano(const QString& nome, const QString& titulo, db::Table* tabela,
+                                    const QString& arquivo);
+    // The frame's start with the chart's button names (BtIncluir ... BtSair).
+    void IniciaPlano();
+    // The head office's chart file in its folder (empty when it cannot be
+    // opened here); registered by the window when not empty.
+    QString arquivoMatriz_;
+
     // Builds the shared fields on the card (call first in the constructor).
     void montaFichaBasica();
     QFormLayout* card = nullptr;

@@ -81,42 +81,18 @@ SeletorParte seletorDe(int vinculo) {
 } // namespace
 
 TCadastroBase::Definicao TForPla::definicao() {
-    Definicao d;
-    d.nomeJanela = QStringLiteral("ForPla");
-    d.registro = QStringLiteral("ForPla");
-    d.titulo = QStringLiteral("Cadastro do Plano de Contas");
-    d.prefixoBotoes = QStringLiteral("BtPla");
-    d.tabela = TabEmpresa ? &TabEmpresa->TbPla : nullptr;
-    d.arquivo = arquivoPlano();
-    d.pasta = DiretorioCentral;
-    d.nomeDicionario = QStringLiteral("TBPLA");
-    d.campoChave = QStringLiteral("CDE_PLA");
-    d.nomeTrava = QStringLiteral("TbPla");
-    d.modulo = QStringLiteral("CAD_PLA");
-    d.moduloListagem = QStringLiteral("CAD_PLA");
+    Definicao d = definicaoPlano(QStringLiteral("Pla"), QStringLiteral("Cadastro do Plano de Contas"),
+                                 TabEmpresa ? &TabEmpresa->TbPla : nullptr, arquivoPlano());
     d.listagem = [] { return bibliotecas::fListagem_Pla(); };
     d.colunas = {{QStringLiteral("CDE_PLA"), QStringLiteral("Estrutural"), 154},
                  {QStringLiteral("CDR_PLA"), QStringLiteral("Reduzido"), 91},
                  {QStringLiteral("DIG_PLA"), QStringLiteral("DV"), 21},
                  {QStringLiteral("NOM_PLA"), QStringLiteral("Descrição"), 329}};
-    d.setaAcimaVolta = true;
-    Mensagens& m = d.mensagens;
-    m.semAlterar = QStringLiteral("Não há registros para alterar!");
-    m.naoEncontrado = QStringLiteral("Registro  não encontrado!");
-    m.semExcluir = QStringLiteral("Não há contas para excluir!");
-    m.semListar = QStringLiteral("Não há registros para serem listados!");
+    d.mensagens.naoEncontrado = QStringLiteral("Registro  não encontrado!");
     return d;
 }
 
 TForPla::TForPla(QWidget* parent) : TJanelaPlano(definicao(), TipoPlano::Fiscal, parent) {
-    arquivoMatriz_ = ArquivoPlanoMatriz(TipoPlano::Fiscal);
-    try {
-        matrizAberta_ = TemMatriz && !arquivoMatriz_.isEmpty() &&
-                        db::Database::instance().exists(DiretorioMatriz, arquivoMatriz_);
-    } catch (const std::exception&) {
-        matrizAberta_ = false;
-    }
-
     montaFichaBasica();
     CB_Especie = new QComboBox(Ficha);
     CB_Especie->setObjectName(QStringLiteral("CB_Especie"));
@@ -181,13 +157,8 @@ TForPla::TForPla(QWidget* parent) : TJanelaPlano(definicao(), TipoPlano::Fiscal,
     if (configuracao().responsavelPlanoReferencial() == QLatin1String("10") && QFileInfo::exists(csv))
         referencial_.carrega(csv, PastaPrivada() + QStringLiteral("PlanoReferencial"));
 
-    Inicia();
-    for (auto [botao, nome] : {std::pair{BtIncluir, "BtIncluir"}, {BtAlterar, "BtAlterar"}, {BtExcluir, "BtExcluir"},
-                               {BtListar, "BtListar"}, {BtLocalizar, "BtLocalizar"}, {BtOk, "BtOk"},
-                               {BtSair, "BtSair"}})
-        botao->setObjectName(QString::fromLatin1(nome));
+    IniciaPlano();
     DBGrid1->setColumnHidden(2, !configuracao().usaDigitoVerificador());
-    Modo = u'x';
 }
 
 void TForPla::AcrescentaTabelas(ListaTabelas& lista) {
@@ -195,8 +166,6 @@ void TForPla::AcrescentaTabelas(ListaTabelas& lista) {
     const bool secundario = configuracao().planoSecundario();
     lista.append({&m.TbPla2, arquivoPlano(), DiretorioCentral});
     lista.append({&m.TbPlaG, secundario ? QStringLiteral("TbPlaG2") : QStringLiteral("TbPlaG"), DiretorioCentral});
-    // The head office's own chart, where it keeps it; without it the
-    // head-office field stays off and the stored link is kept.
     if (matrizAberta_)
         lista.append({&m.TbPlaM, arquivoMatriz_, DiretorioMatriz});
     AcrescentaCadastrosDoPlano(lista);

@@ -69,5 +69,4 @@ private:
     QButtonGroup* natureza_ = nullptr;
     QButtonGroup* naturezaManad_ = nullptr;
     PlanoReferencial referencial_;
-    QString arquivoMatriz_;
 };

@@ -25,50 +25,20 @@ QString arquivoPlanoGerencial() {
 } // namespace
 
 TCadastroBase::Definicao TForPlaG::definicao() {
-    Definicao d;
-    d.nomeJanela = QStringLiteral("ForPlaG");
-    d.registro = QStringLiteral("ForPlaG");
-    d.titulo = QStringLiteral("Cadastro do Plano de Contas Gerencial");
-    d.prefixoBotoes = QStringLiteral("BtPlaG");
-    d.tabela = TabEmpresa ? &TabEmpresa->TbPlaG : nullptr;
-    d.arquivo = arquivoPlanoGerencial();
-    d.pasta = DiretorioCentral;
-    d.nomeDicionario = QStringLiteral("TBPLAG");
-    d.campoChave = QStringLiteral("CDE_PLA");
-    d.nomeTrava = QStringLiteral("TbPlaG");
-    d.modulo = QStringLiteral("CAD_PLA");
-    d.moduloListagem = QStringLiteral("CAD_PLA");
+    Definicao d = definicaoPlano(QStringLiteral("PlaG"), QStringLiteral("Cadastro do Plano de Contas Gerencial"),
+                                 TabEmpresa ? &TabEmpresa->TbPlaG : nullptr, arquivoPlanoGerencial());
     d.listagem = [] { return bibliotecas::fListagem_PlaG(); };
     d.colunas = {{QStringLiteral("CDE_PLA"), QStringLiteral("Estrutural"), 154},
                  {QStringLiteral("CDR_PLA"), QStringLiteral("Reduzido"), 63},
                  {QStringLiteral("NOM_PLA"), QStringLiteral("Descrição"), 349}};
-    d.setaAcimaVolta = true;
-    Mensagens& m = d.mensagens;
-    m.semAlterar = QStringLiteral("Não há registros para alterar!");
-    m.semExcluir = QStringLiteral("Não há contas para excluir!");
-    m.semListar = QStringLiteral("Não há registros para serem listados!");
     return d;
 }
 
 TForPlaG::TForPlaG(QWidget* parent) : TJanelaPlano(definicao(), TipoPlano::Gerencial, parent) {
-    // The head office's managerial chart where it keeps it; without a head
-    // office (or without that chart) the field stays off and the window opens.
-    arquivoMatriz_ = ArquivoPlanoMatriz(TipoPlano::Gerencial);
-    try {
-        matrizAberta_ = TemMatriz && !arquivoMatriz_.isEmpty() &&
-                        db::Database::instance().exists(DiretorioMatriz, arquivoMatriz_);
-    } catch (const std::exception&) {
-        matrizAberta_ = false;
-    }
     montaFichaBasica();
     Ed_Matriz->setParent(Ficha);
     card->addRow(QStringLiteral("Conta Vinculada na Empresa Matriz"), Ed_Matriz);
-    Inicia();
-    for (auto [botao, nome] : {std::pair{BtIncluir, "BtIncluir"}, {BtAlterar, "BtAlterar"}, {BtExcluir, "BtExcluir"},
-                               {BtListar, "BtListar"}, {BtLocalizar, "BtLocalizar"}, {BtOk, "BtOk"},
-                               {BtSair, "BtSair"}})
-        botao->setObjectName(QString::fromLatin1(nome));
-    Modo = u'x';
+    IniciaPlano();
 }
 
 void TForPlaG::AcrescentaTabelas(ListaTabelas& lista) {

@@ -23,5 +23,4 @@ protected:
 
 private:
     static Definicao definicao();
-    QString arquivoMatriz_;
 };

@@ -5,6 +5,7 @@
 // of the chart's services and windows. Rows are written with SQL straight
 // into the central folder.
 
+#include "tests/companies/PlanoPadrao.h"
 #include "tests/core/SemaforoCurto.h"
 #include "tests/core/SistemaDeTeste.h"
 
@@ -96,19 +97,8 @@ protected:
             r << q.field(0).asString();
         return r;
     }
-    // The small chart: groups 1 and 10 side by side, two synthetic accounts
-    // without reduced code, a level 1.1.01 with five analytic accounts.
     void planoPadrao() {
-        conta("1.0.00.000", 0, "ATIVO");
-        conta("1.1.00.000", 0, "CIRCULANTE");
-        conta("1.1.01.000", 0, "DISPONIVEL");
-        for (int i = 1; i <= 5; ++i)
-            conta(QString("1.1.01.00%1").arg(i), i, QString("CONTA %1").arg(i));
-        conta("1.1.02.000", 0, "CLIENTES");
-        conta("10.0.00.000", 0, "COMPENSACAO");
-        conta("10.1.00.000", 0, "GARANTIAS");
-        conta("10.1.01.001", 6, "AVAIS");
-        conta("2.0.00.000", 0, "PASSIVO");
+        PlanoPadrao([this](const QString& c, int r, const QString& n) { conta(c, r, n); });
     }
     void partes() {
         sql("INSERT INTO TbCli (cod_cli, nom_cli, ccp_cli) VALUES (1, 'ANA', '2.0.00.000')");

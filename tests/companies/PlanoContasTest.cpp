@@ -236,6 +236,28 @@ TEST_F(PlanoContasTest, ProximoCodigo) {
     }
 }
 
+// The head office's chart is its own choice of chart, in its folder.
+TEST_F(PlanoContasTest, PlanoDaMatriz) {
+    ConfiguracaoEmpresa secundario = ConfiguracaoEmpresa::novaEmpresa();
+    secundario.defineCaractere(PosCfg::Plano, u'1');
+    db::Query q;
+    q.setDatabaseName(sistema());
+    q.setSql("INSERT INTO TbEmp (cod_emp, nom_emp, cfg_emp) VALUES (2, 'MATRIZ', :P0)");
+    q.setParam("P0", secundario.codifica());
+    q.exec();
+    q.setSql("UPDATE TbEmp SET mat_emp = 2 WHERE cod_emp = 1");
+    q.exec();
+    TemMatriz = true;
+    EXPECT_EQ(ArquivoPlanoMatriz(), "TbPla2");
+    EXPECT_EQ(ArquivoPlanoMatriz(TipoPlano::Gerencial), "TbPlaG2");
+    q.setSql("UPDATE TbEmp SET cfg_emp = :P0 WHERE cod_emp = 2");
+    q.setParam("P0", ConfiguracaoEmpresa::novaEmpresa().codifica());
+    q.exec();
+    EXPECT_EQ(ArquivoPlanoMatriz(), "TbPla");
+    TemMatriz = false;
+    EXPECT_EQ(ArquivoPlanoMatriz(), "");
+}
+
 TEST_F(PlanoContasTest, PropostaDeData) {
     const QDate hoje(2024, 1, 31);
     EXPECT_EQ(PropostaData(hoje, "02", "24"), QDate(2024, 2, 29));

@@ -6,6 +6,7 @@
 #include "companies/ui/UniPlaGerencial.h"
 
 #include "JanelaCadastro.h"
+#include "tests/companies/PlanoPadrao.h"
 #include "companies/PedidoConta.h"
 #include "companies/ui/Cadastros.h"
 #include "companies/ui/UniCriaMascara.h"
@@ -63,14 +64,7 @@ protected:
         return valor(QString("SELECT %1 FROM %2 WHERE CDE_PLA = :P0").arg(campo, tabela), {codigo}).toString();
     }
     void planoPadrao() {
-        conta("1.0.00.000", 0, "ATIVO");
-        conta("1.1.00.000", 0, "CIRCULANTE");
-        conta("1.1.01.000", 0, "DISPONIVEL");
-        for (int i = 1; i <= 5; ++i)
-            conta(QString("1.1.01.00%1").arg(i), i, QString("CONTA %1").arg(i));
-        conta("1.1.02.000", 0, "CLIENTES");
-        conta("10.0.00.000", 0, "COMPENSACAO");
-        conta("10.1.01.001", 6, "AVAIS");
+        PlanoPadrao([this](const QString& c, int r, const QString& n) { conta(c, r, n); });
     }
     void cfg(const std::function<void(ConfiguracaoEmpresa&)>& muda) {
         ConfiguracaoEmpresa c = ConfiguracaoEmpresa::novaEmpresa();
@@ -314,6 +308,18 @@ TEST_F(UniPlaTest, PedidoDeContaDoCliente) {
     PedidoConta() = {true, 1, "", "MARIA", ""};
     j->BtSair->click();
     EXPECT_FALSE(PedidoConta().pendente);
+
+    // The asking card closed (its request ended): a later account answers nothing.
+    PedidoConta() = {true, 2, "", "CARLOS", ""};
+    InstalaRespostaPedidoConta([&](int tipo, const QString& codigo) { respostas << QString("%1 %2").arg(tipo).arg(codigo); });
+    EncerraPedidoConta();
+    j->BtIncluir->click();
+    EXPECT_EQ(j->Ed_Descricao->text(), "");
+    digitaCodigo(j->Ed_Estrutural, "1.1.01");
+    enter(j->Ed_Estrutural);
+    j->Ed_Descricao->setText("MAIS UMA");
+    j->BtOk->click();
+    EXPECT_EQ(respostas.size(), 1);
 }
 
 // Deleting a synthetic account deletes its group by whole levels; the
@@ -328,7 +334,7 @@ TEST_F(UniPlaTest, ExclusaoDoGrupo) {
     EXPECT_TRUE(mensagens.texts().contains(
         "Confirma a exclusão desta conta sintética e todas as contas analíticas dela?"));
     EXPECT_EQ(j->Modo, u'x');
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbPla").toInt(), 2);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbPla").toInt(), 4);
     EXPECT_EQ(doPlano("NOM_PLA", "10.1.01.001"), "AVAIS");
 }
 
@@ -370,6 +376,28 @@ TEST_F(UniPlaTest, PlanoReferencialNaFicha) {
     }
 }
 
+// A head office whose chart cannot be opened here: the window opens, the
+// head-office field stays off and the stored link survives an alteration.
+TEST_F(UniPlaTest, VinculoDaMatrizMantidoSemOPlanoDaMatriz) {
+    planoPadrao();
+    sql("UPDATE TbPla SET CVM_PLA = '9.9.99.999' WHERE CDE_PLA = '1.1.01.001'");
+    TemMatriz = true;
+    DiretorioMatriz = pasta.file("matriz-ausente");
+    auto* j = abre<TForPla>();
+    ASSERT_TRUE(j->TabelasAbertas);
+    EXPECT_FALSE(j->matrizAberta());
+    j->tabela().setIndexFieldNames("CDE_PLA");
+    ASSERT_TRUE(j->tabela().locate("CDE_PLA", {"1.1.01.001"}));
+    j->BtAlterar->click();
+    ASSERT_EQ(j->Modo, u'a');
+    EXPECT_FALSE(j->Ed_Matriz->isEnabled());
+    j->Ed_Descricao->setText("CAIXA GERAL");
+    j->BtOk->click();
+    EXPECT_EQ(doPlano("NOM_PLA", "1.1.01.001"), "CAIXA GERAL");
+    EXPECT_EQ(doPlano("CVM_PLA", "1.1.01.001"), "9.9.99.999");
+    TemMatriz = false;
+}
+
 TEST_F(UniPlaTest, ColunaDVEListagem) {
     planoPadrao();
     for (const bool dv : {true, false}) {
@@ -383,10 +411,18 @@ TEST_F(UniPlaTest, ColunaDVEListagem) {
     LigaServicosBibliotecas(); // the listing gets the data modules' tables
     auto* j = abre<TForPla>();
     j->BtListar->click();
-    bibliotecas::DefineReferencias({});
-    const QStringList textos = listagens();
+    QStringList textos = listagens();
     ASSERT_FALSE(textos.isEmpty()) << mensagens.texts().join("|").toStdString();
     EXPECT_TRUE(textos.last().contains("1.1.01.003")) << textos.last().toStdString();
+    j->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    conta("7.1.00.000", 0, "GRUPO GERENCIAL", "TbPlaG");
+    auto* g = abre<TForPlaG>();
+    g->BtListar->click();
+    bibliotecas::DefineReferencias({});
+    textos = listagens();
+    ASSERT_FALSE(textos.isEmpty()) << mensagens.texts().join("|").toStdString();
+    EXPECT_TRUE(textos.last().contains("GRUPO GERENCIAL")) << textos.last().toStdString();
 }
 
 } // namespace
