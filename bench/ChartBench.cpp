@@ -12,10 +12,12 @@
 #include "platform/db/Query.h"
 #include "platform/db/WriteUnit.h"
 #include "platform/messages/ScriptedMessages.h"
+#include "platform/os/Paths.h"
 #include "platform/ui/DB3DGrid.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -38,7 +40,8 @@ void preparaEmpresa(int contas) {
         db::Database::instance().closeAll();
     }
     g_contas = contas;
-    const QString raiz = g_dir->path() + QStringLiteral("/dados%1/").arg(contas);
+    static int serie = 0; // a new folder at each preparation
+    const QString raiz = g_dir->path() + QStringLiteral("/dados%1_%2/").arg(contas).arg(++serie);
     QDir().mkpath(raiz + QStringLiteral("Tabelas"));
     QDir().mkpath(raiz + QStringLiteral("Programa"));
     ReiniciaContexto();
@@ -93,7 +96,7 @@ void BM_AbrePlanoEngine(benchmark::State& state) {
 
 void BM_AbrePlanoRaw(benchmark::State& state) {
     preparaEmpresa(int(state.range(0)));
-    const QByteArray arquivo = QString(DiretorioCentral).replace(u'\\', u'/').toUtf8() + "/Dados.db";
+    const QByteArray arquivo = QFile::encodeName(paths::resolve(DiretorioCentral) + QStringLiteral("/Dados.db"));
     sqlite3* h = nullptr;
     sqlite3_open_v2(arquivo.constData(), &h, SQLITE_OPEN_READONLY, nullptr);
     for (auto _ : state) {
@@ -104,6 +107,8 @@ void BM_AbrePlanoRaw(benchmark::State& state) {
         while (sqlite3_step(s) == SQLITE_ROW)
             linhas << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
         sqlite3_finalize(s);
+        if (linhas.isEmpty())
+            state.SkipWithError("the raw read found no rows");
         benchmark::DoNotOptimize(linhas);
     }
     sqlite3_close(h);
