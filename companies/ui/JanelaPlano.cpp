@@ -224,6 +224,11 @@ void TJanelaPlano::HabilitaCampos(bool, bool) {
     habilitaExtras(analitica);
 }
 
+bool TJanelaPlano::ValidaFicha() {
+    GravarConta();
+    return false;
+}
+
 QWidget* TJanelaPlano::CampoInclusao() {
     return Ed_Estrutural;
 }
@@ -455,6 +460,8 @@ bool TJanelaPlano::eventFilter(QObject* objeto, QEvent* evento) {
 
 void TJanelaPlano::IncluirConta() {
     const bool jaIncluindo = Modo == u'i';
+    if (!jaIncluindo && TabelasAbertas)
+        indiceInclusao_ = tabela().indexFieldNames();
     Incluir(); // the frame's, with its access check
     if (!jaIncluindo && Modo == u'i')
         aoIncluir();
@@ -497,6 +504,7 @@ void TJanelaPlano::GravarConta() {
             contaIncluida(r.codigo);
             t.locate(QStringLiteral("CDE_PLA"), {r.codigo});
             LimpaGets();
+            HabilitaCampos(true, true); // the card as a new insertion has it
             MostraPagina(Ficha);
             Ed_Estrutural->setFocus();
             break;
@@ -505,6 +513,9 @@ void TJanelaPlano::GravarConta() {
             Ed_Estrutural->setFocus();
             break;
         case ResultadoConta::ReduzidoRecusado:
+            // The code may not have been accepted by Enter: its fields open now.
+            CodigoAceito = Ed_Estrutural->text();
+            codigoAceito(!ContaSintetica(CodigoAceito));
             Ed_Reduzido->setFocus();
             break;
         case ResultadoConta::Falhou:
@@ -561,8 +572,13 @@ void TJanelaPlano::GravarConta() {
 void TJanelaPlano::SairConta() {
     Saindo = true;
     aoSair();
+    const bool incluia = Modo == u'i';
     Sair();
     HabilitaCampos(false, false);
+    // The code checks order the chart by code; the grid gets its order back.
+    if (incluia && TabelasAbertas && tabela().state() == db::State::Browse &&
+        tabela().indexFieldNames() != indiceInclusao_)
+        tabela().setIndexFieldNames(indiceInclusao_);
 }
 
 // Deletion: the account (a synthetic one with its whole group) after every

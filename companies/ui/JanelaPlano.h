@@ -87,7 +87,9 @@ protected:
     void LimpaGets() override;
     void LoadGets() override;
     void HabilitaCampos(bool ficha, bool codigo) override;
-    bool ValidaFicha() override { return true; }
+    // Every save of a chart goes through GravarConta: should the frame's own
+    // save be reached (its Page Down), it runs the chart's and stops.
+    bool ValidaFicha() override;
     void GravaCampos(db::Table&) override {}
     QWidget* CampoInclusao() override;
     QWidget* CampoAlteracao() override;
@@ -108,6 +110,7 @@ private:
     bool recusaReduzido();
     void finalizaExclusao(const QStringList& assinadas, bool reclica);
     bool mudando_ = false;
+    QString indiceInclusao_; // the grid's order when the insertion started
 };
 
 // The table list shared by the chart windows (besides the window's own chart):

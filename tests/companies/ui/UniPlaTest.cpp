@@ -289,7 +289,13 @@ TEST_F(UniPlaTest, PedidoDeContaDoCliente) {
     InstalaRespostaPedidoConta([&](int tipo, const QString& codigo) { respostas << QString("%1 %2").arg(tipo).arg(codigo); });
     cfg([](ConfiguracaoEmpresa& c) { c.defineMarcado(PosCfg::GACR, true); });
     auto* j = abre<TForPla>();
+    j->tabela().setIndexFieldNames("CDR_PLA");
     j->BtIncluir->click();
+    EXPECT_EQ(j->Ed_Descricao->text(), "JOAO DA SILVA");
+    // The card's pages keep what was typed; the grid waits for Sair.
+    EXPECT_FALSE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Tabela)));
+    EXPECT_TRUE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Drevantil)));
+    EXPECT_TRUE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Ficha)));
     EXPECT_EQ(j->Ed_Descricao->text(), "JOAO DA SILVA");
     digitaCodigo(j->Ed_Estrutural, "1.1.01");
     EXPECT_EQ(j->Ed_Estrutural->text(), "1.1.01.037");
@@ -308,6 +314,7 @@ TEST_F(UniPlaTest, PedidoDeContaDoCliente) {
     PedidoConta() = {true, 1, "", "MARIA", ""};
     j->BtSair->click();
     EXPECT_FALSE(PedidoConta().pendente);
+    EXPECT_EQ(j->tabela().indexFieldNames().toUpper(), "CDR_PLA") << "the grid's order is back";
 
     // The asking card closed (its request ended): a later account answers nothing.
     PedidoConta() = {true, 2, "", "CARLOS", ""};
