@@ -8,6 +8,7 @@
 #include "core/Inicio.h"
 #include "core/Procura.h"
 #include "core/TabEmpresa.h"
+#include "core/TabPadroes.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
@@ -37,6 +38,7 @@ bool enter(const QKeyEvent* e) {
 }
 
 QString arquivoPlano() {
+    PosicionaEmpresa();
     return ConfiguracaoNoTbEmp().planoSecundario() ? QStringLiteral("TbPla2") : QStringLiteral("TbPla");
 }
 

@@ -5,6 +5,7 @@
 #include "core/ContaEmUso.h"
 #include "core/Contexto.h"
 #include "core/TabEmpresa.h"
+#include "core/TabPadroes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
@@ -19,6 +20,7 @@
 namespace {
 
 QString arquivoPlanoGerencial() {
+    PosicionaEmpresa();
     return ConfiguracaoNoTbEmp().planoSecundario() ? QStringLiteral("TbPlaG2") : QStringLiteral("TbPlaG");
 }
 

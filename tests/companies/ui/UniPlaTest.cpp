@@ -84,21 +84,17 @@ protected:
     void digitaCodigo(ui::MaskEdit* e, const QString& codigo, const QString& mascara = "9.9.99.999") {
         e->setFocus();
         const QStringList niveis = codigo.split('.');
-        bool dialogo = false;
         QTimer vigia; // answers the dialog while it is open; gone with this call
         vigia.setInterval(0);
         QObject::connect(&vigia, &QTimer::timeout, [&] {
             if (auto* d = qobject_cast<TForMascara*>(QApplication::activeModalWidget())) {
-                dialogo = true;
                 d->campoMascara()->setText(mascara);
                 d->botaoOk()->click();
             }
         });
         vigia.start();
         QTest::keyClicks(e, niveis.first() + ".");
-        if (dialogo)
-            QTest::keyClick(e, Qt::Key_Right); // the dialog left the next level selected
-        QTest::keyClicks(e, niveis.mid(1).join(""));
+        QTest::keyClicks(e, niveis.mid(1).join("")); // over the level the mask left selected
     }
     void enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
     QString selecao(QLineEdit* e) { return e->text().left(e->cursorPosition()); }
