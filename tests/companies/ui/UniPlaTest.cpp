@@ -13,6 +13,7 @@
 #include "companies/ui/UniEmp.h"
 #include "core/Acesso.h"
 #include "core/Ligacoes.h"
+#include "core/Procura.h"
 #include "core/SelecaoEmpresa.h"
 #include "core/CodigosConta.h"
 #include "platform/ui/DB3DGrid.h"
@@ -266,8 +267,17 @@ TEST_F(UniPlaTest, AlteracaoEVinculo) {
     j->BtOk->click(); // nothing typed: no party
     EXPECT_EQ(mensagens.lastText(), "Banco não cadastrado!");
     EXPECT_EQ(j->Modo, u'a');
-    j->Ed_Especie->setText("BANCO");
+    // A name that matches nothing opens the picker on the party's table.
+    QStringList titulos;
+    InstalaSeletorRegistros([&](const QString& titulo, db::Dataset&, const QStringList&, const QStringList&, bool,
+                                QStringList& chaves, const QString&) {
+        titulos << titulo;
+        chaves = {"3"};
+    });
+    j->Ed_Especie->setText("XYZ");
     enter(j->Ed_Especie);
+    InstalaSeletorRegistros({});
+    EXPECT_EQ(titulos, QStringList{"Seleciona Banco"});
     EXPECT_EQ(j->Ed_Especie->text(), "BANCO TRES");
     EXPECT_EQ(j->CodigoVinculo, 3);
     j->BtOk->click();
@@ -365,6 +375,20 @@ TEST_F(UniPlaTest, PlanoReferencialNaFicha) {
             EXPECT_EQ(j->Ed_RefPla->text(), "1.01.02 - DISPONIBILIDADES EM ESPECIE Nº 02");
             j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Drevantil));
             j->activateWindow();
+            j->Ed_RefPla->setFocus();
+            // A code not in the chart opens the picker at the nearest code.
+            QString primeiro;
+            InstalaSeletorRegistros([&](const QString& titulo, db::Dataset& dados, const QStringList&,
+                                        const QStringList&, bool, QStringList& chaves, const QString&) {
+                EXPECT_EQ(titulo, "Pesquisa de Contas Referenciais");
+                primeiro = dados.field("CODIGO").asString();
+                chaves = {"1.01.07"};
+            });
+            j->Ed_RefPla->setText("1.01.0");
+            enter(j->Ed_RefPla);
+            InstalaSeletorRegistros({});
+            EXPECT_EQ(primeiro, "1.01.01");
+            EXPECT_EQ(j->Ed_RefPla->text(), "1.01.07 - DISPONIBILIDADES EM ESPECIE Nº 07");
             j->Ed_RefPla->setFocus();
             j->Ed_RefPla->setText("1.01.05");
             enter(j->Ed_RefPla);
