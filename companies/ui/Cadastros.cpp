@@ -5,6 +5,8 @@
 #include "companies/ui/UniCtd.h"
 #include "companies/ui/UniEmp.h"
 #include "companies/ui/UniHis.h"
+#include "companies/ui/UniPla.h"
+#include "companies/ui/UniPlaGerencial.h"
 #include "companies/ui/UniReD.h"
 #include "core/ui/UniPri.h"
 
@@ -15,4 +17,6 @@ void RegistraJanelasCadastros() {
     RegistraJanela(QStringLiteral("TForCent"), [] { return new TForCent; });
     RegistraJanela(QStringLiteral("TForBan"), [] { return new TForBan; });
     RegistraJanela(QStringLiteral("TForReD"), [] { return new TForReD; });
+    RegistraJanela(QStringLiteral("TForPla"), [] { return new TForPla; });
+    RegistraJanela(QStringLiteral("TForPlaG"), [] { return new TForPlaG; });
 }

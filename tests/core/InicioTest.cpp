@@ -313,8 +313,8 @@ TEST_F(ProgramaTest, LoginAbreAEmpresaDoOperador) {
     const Execucao e = executa("ZUVARU", "ZUVARU");
     EXPECT_EQ(e.codigo, 0);
     EXPECT_TRUE(e.linhas.contains("painel0=001 - EMPRESA UM")) << e.linhas.join("\n").toStdString();
-    EXPECT_TRUE(e.linhas.contains("CadPla=0 LanMen=1 Arqmen=1"))
-        << "LanMen follows the company; CadPla waits for its window";
+    EXPECT_TRUE(e.linhas.contains("CadPla=1 LanMen=1 Arqmen=1"))
+        << "the chart and the entries follow the company";
     EXPECT_TRUE(QFileInfo(dados + "Tabelas/001").isDir());
     db::Table opr;
     opr.setDatabaseName(dados + "Tabelas");
