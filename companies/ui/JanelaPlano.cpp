@@ -106,11 +106,6 @@ TJanelaPlano::TJanelaPlano(Definicao definicao, TipoPlano tipo, QWidget* parent)
     if (matrizAberta_)
         arquivoMatriz_ = matriz;
     religaBotoes();
-    // The frame hands the keys of the "Ficha" fields to the field rules; the
-    // other card pages keep the same map, so their keys are looked at here
-    // (ahead of the key hook) while this window's keys are installed.
-    ui::KeyHook::instance(); // filters installed later see the keys first
-    qApp->installEventFilter(this);
     // The card pages may be changed while a card is edited; the grid may not.
     Pagina->setVeto([this](int, int para) { return !Editando() || Pagina->widget(para) != Tabela; });
 }
@@ -423,13 +418,6 @@ void TJanelaPlano::resolveMatriz() {
 }
 
 bool TJanelaPlano::eventFilter(QObject* objeto, QEvent* evento) {
-    if (evento->type() == QEvent::KeyPress) {
-        auto* w = qobject_cast<QWidget*>(objeto);
-        if (!w || w != QApplication::focusWidget() || ui::KeyHook::instance().current().owner != this ||
-            !Pagina->isAncestorOf(w) || Tabela->isAncestorOf(w) || Ficha->isAncestorOf(w))
-            return false;
-        return TeclaDoCampo(static_cast<QKeyEvent*>(evento), w);
-    }
     if (evento->type() == QEvent::FocusIn) {
         if (objeto == Ed_Estrutural)
             Saindo = false;

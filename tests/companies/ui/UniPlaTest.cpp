@@ -153,8 +153,9 @@ TEST_F(UniPlaTest, AbertasPeloMenuNaEmpresaCriadaNoPrograma) {
             pla->BtIncluir->click();
         ASSERT_EQ(pla->Modo, u'i');
         digitaCodigo(pla->Ed_Estrutural, n.codigo);
-        if (*n.proposta)
+        if (*n.proposta) {
             EXPECT_EQ(pla->Ed_Estrutural->text(), n.proposta);
+        }
         enter(pla->Ed_Estrutural);
         ASSERT_FALSE(pla->CodigoAceito.isEmpty()) << mensagens.texts().join("|").toStdString();
         pla->Ed_Descricao->setText(n.nome);
