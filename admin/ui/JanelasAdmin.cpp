@@ -39,18 +39,6 @@ void RegistraJanelasAdministracao() {
         InstalaFrases(DiretorioRaiz + QStringLiteral("Tabelas"));
 }
 
-void AplicaIconeDoOperador(QWidget* janela) {
-    try {
-        const AmbienteAparencia ambiente = AmbienteDoOperador();
-        if (!ambiente.operador)
-            return;
-        const QString icone = IconeDoOperador(janela->objectName(), ambiente);
-        if (!icone.isEmpty())
-            janela->setWindowIcon(QIcon(icone));
-    } catch (const std::exception&) {
-        // No icon: the window keeps the program's.
-    }
-}
 
 void RetemTabelaDoSistema(db::Table* tabela, const QString& arquivo) {
     const QString modulo = QStringLiteral("TABPADROES");

@@ -7,9 +7,6 @@
 void RegistraJanelasAdministracao();
 
 class QWidget;
-// The window's icon from the operator's theme, when the operator's
-// appearance names one for the window's name; nothing otherwise.
-void AplicaIconeDoOperador(QWidget* janela);
 
 namespace db {
 class Table;

@@ -1,5 +1,6 @@
 #include "admin/ui/UniImp.h"
 
+#include "core/ui/IconeDaJanela.h"
 #include "admin/ui/JanelasAdmin.h"
 #include "core/Assinaturas.h"
 #include "core/Impressora.h"
@@ -136,7 +137,7 @@ TForImp::TForImp(QWidget* parent) : QWidget(parent) {
         Load();
     }
     Cb_ConImp->setChecked(estacao.estacao);
-    AplicaIconeDoOperador(this);
+    AplicaIconeDaJanela(this);
 }
 
 TForImp::~TForImp() {

@@ -1,5 +1,6 @@
 #include "admin/ui/UniPer.h"
 
+#include "core/ui/IconeDaJanela.h"
 #include "admin/PeriodoTrabalho.h"
 #include "core/Acesso.h"
 #include "core/Assinaturas.h"
@@ -140,7 +141,7 @@ void TForPer::FormActivate() {
     try {
         if (!localizaOperador())
             return;
-        AplicaIconeDoOperador(this);
+        AplicaIconeDaJanela(this);
         db::Table& opr = tbOpr();
         LiberaAssinatura(opr);
         const MesAno m = CalendarioDoPeriodo(opr.field(QStringLiteral("mes_opr")).asString(),

@@ -1,5 +1,6 @@
 #include "admin/ui/UniPerso.h"
 
+#include "core/ui/IconeDaJanela.h"
 #include "admin/ui/JanelasAdmin.h"
 #include "admin/ui/Personalizacao.h"
 #include "core/Acesso.h"
@@ -267,7 +268,7 @@ TForPerso::TForPerso(QWidget* parent) : QWidget(parent) {
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
 
     Carrega();
-    AplicaIconeDoOperador(this);
+    AplicaIconeDaJanela(this);
 }
 
 TForPerso::~TForPerso() {

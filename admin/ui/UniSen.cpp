@@ -1,5 +1,6 @@
 #include "admin/ui/UniSen.h"
 
+#include "core/ui/IconeDaJanela.h"
 #include "admin/ui/JanelasAdmin.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
@@ -168,7 +169,7 @@ void TForSen::FormActivate() {
             msg::information(QStringLiteral("Operador ") + NomeOperador + QStringLiteral(" não encontrado!"));
             return;
         }
-        AplicaIconeDoOperador(this);
+        AplicaIconeDaJanela(this);
         const QString usuario = (usuarioEstacao() ? *usuarioEstacao() : NomeUsuarioRede()).left(63);
         const QString escolhido = Ed_Nome->currentText();
         const ListaOperadores lista = MontaListaOperadores(opr, usuario);

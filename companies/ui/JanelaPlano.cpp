@@ -49,14 +49,7 @@ bool saidaDoOperador(const QFocusEvent* e) {
 }
 
 // Access check of the chart's changes; a database failure counts as a refusal.
-bool acesso(int operacao) {
-    try {
-        return VerificaAcesso(operacao, QStringLiteral("CAD_PLA"));
-    } catch (const std::exception& e) {
-        TrataErro(QStringLiteral("Erro na verificação de acesso"), e);
-        return false;
-    }
-}
+bool acesso(int operacao) { return AcessoDaJanela(operacao, QStringLiteral("CAD_PLA")); }
 
 } // namespace
 

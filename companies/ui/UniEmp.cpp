@@ -1464,13 +1464,7 @@ void TForEmp::ExcluirEmpresa() {
         DBGrid1->setFocus();
     };
     Modo = u'e';
-    bool permitido = false;
-    try {
-        permitido = VerificaAcesso(Exclusao, QStringLiteral("CAD_EMP"));
-    } catch (const std::exception& e) {
-        TrataErro(QStringLiteral("Erro na verificação de acesso"), e);
-    }
-    if (!permitido)
+    if (!AcessoDaJanela(Exclusao, QStringLiteral("CAD_EMP")))
         return termina();
     tabela().refresh();
     if (tabela().isEmpty()) {

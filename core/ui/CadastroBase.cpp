@@ -30,14 +30,7 @@ namespace {
 // The access check; a database failure counts as a refusal after showing it.
 // A registry without a module (operators, levels) applies rules of its own.
 bool acesso(int operacao, const QString& modulo) {
-    if (modulo.isEmpty())
-        return true;
-    try {
-        return VerificaAcesso(operacao, modulo);
-    } catch (const std::exception& e) {
-        TrataErro(QStringLiteral("Erro na verificação de acesso"), e);
-        return false;
-    }
+    return modulo.isEmpty() || AcessoDaJanela(operacao, modulo);
 }
 
 bool mesmaChave(const QVariant& a, const QVariant& b) {

@@ -93,14 +93,7 @@ TCadastroBase::Definicao TForFor::definicao() {
     d.moduloListagem = QStringLiteral("LIS_FOR");
     // The supplier listing also asks the right of deletion on its module.
     d.listagem = [] {
-        try {
-            if (!VerificaAcesso(Exclusao, QStringLiteral("LIS_FOR")))
-                return false;
-        } catch (const std::exception& e) {
-            TrataErro(QStringLiteral("Erro na verificação de acesso"), e);
-            return false;
-        }
-        return bibliotecas::fListagem_For();
+        return AcessoDaJanela(Exclusao, QStringLiteral("LIS_FOR")) && bibliotecas::fListagem_For();
     };
     const auto coluna = [](const char* campo, const char* titulo, int largura) {
         return Coluna{QString::fromLatin1(campo), QString::fromUtf8(titulo), largura};
