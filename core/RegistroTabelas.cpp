@@ -4,12 +4,25 @@
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Table.h"
 
+#include <QHash>
+
 #include <memory>
 
 namespace {
 
 std::unique_ptr<QList<TInfo>> registro;
 ServicosRegistroTabelas servicos;
+
+// Components a data module had open, unregistered, when a window first
+// registered them, with the file and folder they were open on. The program
+// keeps working on such a component after the windows are gone (the system
+// data module's company and operator tables), so the last release reopens it
+// where it was instead of leaving it closed.
+struct AbertaFora {
+    QString arquivo;
+    QString pasta;
+};
+QHash<db::Table*, AbertaFora> abertasFora;
 
 bool mesmoForm(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -60,6 +73,11 @@ bool AbreTabelasForm(const QString& nomeForm, const ListaTabelas& tabelas) {
                     servicos.descricaoTabela ? servicos.descricaoTabela(pedido.Tabela) : QString();
                 MostraStatus(QStringLiteral("Abrindo ") + descricao);
                 const bool jaAberta = pedido.Tabela->isOpen();
+                if (jaAberta)
+                    abertasFora.insert(pedido.Tabela,
+                                       {pedido.Tabela->tableName(), pedido.Tabela->databaseName()});
+                else
+                    abertasFora.remove(pedido.Tabela);
                 pedido.Tabela->close();
                 pedido.Tabela->setTableName(pedido.NomeTabela);
                 pedido.Tabela->setDatabaseName(pedido.Diretorio);
@@ -110,6 +128,13 @@ bool FechaTabelasForm(const QString& nomeForm) {
         // leave the others open without an entry.
         try {
             e.Tabela->close();
+            if (const auto fora = abertasFora.constFind(e.Tabela); fora != abertasFora.cend()) {
+                const AbertaFora antes = *fora;
+                abertasFora.erase(fora);
+                e.Tabela->setTableName(antes.arquivo);
+                e.Tabela->setDatabaseName(antes.pasta);
+                e.Tabela->open();
+            }
         } catch (const std::exception& x) {
             if (resultado)
                 falha = QString::fromUtf8(x.what());
@@ -130,11 +155,14 @@ void LiberaListaTabelas(ListaTabelas& lista) {
 
 bool CriaRegistroTabelas() {
     registro = std::make_unique<QList<TInfo>>();
+    abertasFora.clear();
     return true;
 }
 
 void DestroiRegistroTabelas() {
     registro.reset();
+    // The company data module's components go with the module.
+    abertasFora.clear();
 }
 
 const QList<TInfo>* RegistroTabelas() {

@@ -40,19 +40,6 @@ void RegistraJanelasAdministracao() {
 }
 
 
-void RetemTabelaDoSistema(db::Table* tabela, const QString& arquivo) {
-    const QString modulo = QStringLiteral("TABPADROES");
-    const QList<TInfo>* registro = RegistroTabelas();
-    if (!registro)
-        return;
-    for (const TInfo& e : *registro)
-        if (e.Tabela == tabela && e.NomeForm == modulo)
-            return;
-    ListaTabelas lista{{tabela, arquivo, DiretorioRaiz + QStringLiteral("Tabelas")}};
-    if (AbreTabelasForm(modulo, lista))
-        LiberaListaTabelas(lista);
-}
-
 void SubstituiBotao(QPushButton* botao, QObject* janela, std::function<void()> passo) {
     botao->disconnect(janela);
     QObject::connect(botao, &QPushButton::clicked, janela, [botao, passo = std::move(passo)] {

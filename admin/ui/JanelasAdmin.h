@@ -12,10 +12,6 @@ namespace db {
 class Table;
 }
 class QString;
-// The system data module's tables stay open for the whole run: a registry
-// window on one of them (operators, levels) also registers it under the
-// module's own name, so closing the window never closes the table.
-void RetemTabelaDoSistema(db::Table* tabela, const QString& arquivo);
 
 class QPushButton;
 class QObject;

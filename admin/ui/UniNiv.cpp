@@ -93,7 +93,6 @@ TForNiv::TForNiv(QWidget* parent) : TCadastroBase(definicao(), parent) {
     SubstituiBotao(BtExcluir, this, [this] { ExcluirNivel(); });
 
     if (TabPadroes) {
-        RetemTabelaDoSistema(&TabPadroes->TbNiv, QStringLiteral("TbNiv"));
         // One grid row per level: the rows of a module every level has.
         TabPadroes->TbNiv.setFilter(QStringLiteral("MOD_NIV = 'CAD_CLI'"));
     }

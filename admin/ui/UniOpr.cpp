@@ -117,8 +117,6 @@ TForOpr::TForOpr(QWidget* parent) : TCadastroBase(definicao(), parent) {
     card->addRow(QStringLiteral("Senha (Máx. 8 Caracteres)"), Ed_Senha);
     card->addRow(QStringLiteral("Nível de Acesso"), Ed_Nivel);
 
-    if (TabPadroes)
-        RetemTabelaDoSistema(&TabPadroes->TbOpr, QStringLiteral("TbOpr"));
     Inicia();
     if (TabelasAbertas)
         tabela().setIndexFieldNames(QStringLiteral("nom_opr"));

@@ -151,6 +151,21 @@ TEST_F(Registro, ATableThatWasOpenUnregisteredIsReopenedAsRequested) {
     his.open();
     ASSERT_TRUE(AbreTabelasForm("ForA", {{&his, "TbHis", empresa1}}));
     EXPECT_EQ(his.recordCount(), 1);
+    ASSERT_TRUE(AbreTabelasForm("ForB", {{&his, "TbHis", empresa1}}));
+    ASSERT_TRUE(FechaTabelasForm("ForA"));
+    EXPECT_EQ(his.recordCount(), 1) << "the second window still holds it as registered";
+
+    // Whoever had it open keeps working on it once the windows are gone.
+    ASSERT_TRUE(FechaTabelasForm("ForB"));
+    ASSERT_TRUE(his.isOpen());
+    EXPECT_EQ(his.databaseName(), empresa2);
+    EXPECT_EQ(his.recordCount(), 2);
+
+    // Found closed, a table is the registry's: the last window closes it.
+    his.close();
+    ASSERT_TRUE(AbreTabelasForm("ForC", {{&his, "TbHis", empresa1}}));
+    ASSERT_TRUE(FechaTabelasForm("ForC"));
+    EXPECT_FALSE(his.isOpen());
 }
 
 // Ways a table fails to open; each time the window learns it and none of the

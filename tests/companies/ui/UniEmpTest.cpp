@@ -716,3 +716,17 @@ TEST_F(UniEmpTest, AtividadePeloSeletor) {
     }
     InstalaSeletorRegistros({});
 }
+
+// The company window works on the system data module's company table, which
+// the program opened at its start and keeps using (selection, the entries'
+// configuration): closing the window leaves that table open.
+TEST_F(UniEmpTest, FecharAJanelaDeixaATabelaDoSistemaAberta) {
+    ASSERT_NE(TabPadroes, nullptr);
+    const bool abertaAntes = TabPadroes->TbEmp.isOpen();
+    abre();
+    janela->close();
+    delete janela;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TabPadroes->TbEmp.isOpen(), abertaAntes);
+    EXPECT_TRUE(abertaAntes);
+}
