@@ -425,8 +425,10 @@ bool TJanelaPlano::eventFilter(QObject* objeto, QEvent* evento) {
             Ed_Matriz->selectAll();
         }
     }
+    // Clicking Sair takes the focus before its click runs: leaving for Sair
+    // is leaving the card, and stays as silent as Sair itself.
     if (evento->type() == QEvent::FocusOut && !Saindo && Modo == u'i' &&
-        saidaDoOperador(static_cast<QFocusEvent*>(evento))) {
+        saidaDoOperador(static_cast<QFocusEvent*>(evento)) && QApplication::focusWidget() != BtSair) {
         if (objeto == Ed_Estrutural && CodigoAceito.isEmpty()) {
             msg::warning(QStringLiteral("Código inválido!"));
             Ed_Estrutural->setFocus();

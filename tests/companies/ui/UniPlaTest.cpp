@@ -454,3 +454,27 @@ TEST_F(UniPlaTest, ColunaDVEListagem) {
 }
 
 } // namespace
+
+// Clicking Sair from an empty new card leaves it without "Código inválido!";
+// leaving the empty code for another field still warns.
+TEST_F(UniPlaTest, SairDaFichaVaziaSemAviso) {
+    planoPadrao();
+    auto* j = abre<TForPla>();
+    j->activateWindow();
+    j->BtIncluir->click();
+    ASSERT_EQ(j->Modo, u'i');
+    j->Ed_Estrutural->setFocus();
+    QCoreApplication::processEvents();
+    j->Ed_Descricao->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(mensagens.texts().contains("Código inválido!"));
+    mensagens.clear();
+    j->Ed_Estrutural->setFocus();
+    QCoreApplication::processEvents();
+    j->BtSair->setFocus(Qt::MouseFocusReason);
+    j->BtSair->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(mensagens.texts().contains("Código inválido!"));
+    EXPECT_EQ(j->Modo, u'x');
+    j->close();
+}
