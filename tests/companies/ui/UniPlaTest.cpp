@@ -471,8 +471,7 @@ TEST_F(UniPlaTest, SairDaFichaVaziaSemAviso) {
     mensagens.clear();
     j->Ed_Estrutural->setFocus();
     QCoreApplication::processEvents();
-    j->BtSair->setFocus(Qt::MouseFocusReason);
-    j->BtSair->click();
+    QTest::mouseClick(j->BtSair, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_FALSE(mensagens.texts().contains("Código inválido!"));
     EXPECT_EQ(j->Modo, u'x');
