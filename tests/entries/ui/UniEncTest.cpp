@@ -5,6 +5,7 @@
 #include "entries/ui/UniEnc.h"
 #include "entries/ui/UniLan.h"
 
+#include "core/Ligacoes.h"
 #include "core/Procura.h"
 #include "core/ui/UniPri.h"
 #include "entries/Totais.h"
@@ -50,6 +51,7 @@ protected:
         RemoveJanela("TForEnc");
         RemoveJanela("TForLan");
         RemoveJanela("TForRecalculo");
+        bibliotecas::DefineReferencias({});
         JanelaCadastro::TearDown();
     }
     void lanca(int numero, const char* debito, const char* credito, const char* valor) {
@@ -117,7 +119,7 @@ TEST_F(UniEncTest, ClosesAYearSeesListsAndCancelsIt) {
     ASSERT_TRUE(janela->TabelasAbertas);
     EXPECT_EQ(janela->windowTitle(), "Encerramento de Exercícios");
     EXPECT_FALSE(janela->ContaUnica());
-    EXPECT_FALSE(janela->RG_ForEnc->isVisible());
+    EXPECT_TRUE(janela->RG_ForEnc->isHidden());
     EXPECT_EQ(janela->Cb_Tipo->count(), 1); // no managerial chart
 
     // A new closing, typed from the keyboard.
@@ -182,6 +184,7 @@ TEST_F(UniEncTest, ClosesAYearSeesListsAndCancelsIt) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Listed through the books library.
+    LigaServicosBibliotecas(); // the program hands the libraries its tables
     bibliotecas::DefinePastaBibliotecas(testsupport::programDir());
     qputenv("CONTAB_PASTA_RELATORIOS", QFile::encodeName(pasta.file("relatorios")));
     janela->BtListar->click();
@@ -226,7 +229,7 @@ TEST_F(UniEncTest, SingleClosingAccountFields) {
     janela->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
     EXPECT_TRUE(janela->ContaUnica());
-    EXPECT_TRUE(janela->RG_ForEnc->isVisible());
+    EXPECT_FALSE(janela->RG_ForEnc->isHidden());
     janela->BtIncluir->click();
     EXPECT_FALSE(janela->RG_ForEnc->isEnabled());
     EXPECT_EQ(janela->Forma(), FormaEncerramento::Ambos);
