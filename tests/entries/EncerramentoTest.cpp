@@ -38,15 +38,7 @@ public:
         l.contaFiscalCredito = credito;
         l.valor = valor;
         l.plano = plano;
-        db::Query q;
-        q.setDatabaseName(empresa);
-        q.addLine("INSERT INTO TbLct (" + ColunasDoLancamento().join(", ") + ") VALUES (:" +
-                  ColunasDoLancamento().join(", :") + ")");
-        DefineParametros(q, l);
-        q.exec();
-        MovimentoTotais m;
-        m.entra("TbLct", l);
-        m.aplica(empresa);
+        insereNoDiario(empresa, l);
     }
     void lanca(const QString& debito, const QString& credito, const char* valor, QDate data = QDate(2024, 6, 1)) {
         lanca(data, debito, credito, R(valor));

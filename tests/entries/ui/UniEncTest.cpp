@@ -14,6 +14,7 @@
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 #include "tests/companies/ui/JanelaCadastro.h"
+#include "tests/entries/LancamentosFixture.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -62,15 +63,7 @@ protected:
         l.contaFiscalCredito = credito;
         Money::parseTyped(valor, l.valor);
         l.plano = 1;
-        db::Query q;
-        q.setDatabaseName(DiretorioEmpresa);
-        q.addLine("INSERT INTO TbLct (" + ColunasDoLancamento().join(", ") + ") VALUES (:" +
-                  ColunasDoLancamento().join(", :") + ")");
-        DefineParametros(q, l);
-        q.exec();
-        MovimentoTotais m;
-        m.entra("TbLct", l);
-        m.aplica(DiretorioEmpresa);
+        entriestest::insereNoDiario(DiretorioEmpresa, l);
     }
     QStringList diario() {
         db::Query q;
