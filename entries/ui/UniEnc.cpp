@@ -324,6 +324,7 @@ void TForEnc::LoadGets() {
     const auto txt = [&](const char* c) { return t.field(QString::fromLatin1(c)).asString(); };
     const auto num = [&](const char* c) { return t.field(QString::fromLatin1(c)).asInteger(); };
     Ed_Num->setText(txt("num_enc"));
+    NumeroAlterado = Modo == u'a' ? num("num_enc") : 0;
     const QString tipo = txt("tpc_enc").trimmed();
     Cb_Tipo->setCurrentIndex(tipo == QLatin1String("F") ? 0 : tipo == QLatin1String("G") ? 1 : -1);
     Ed_Data1->setText(datas::toText(t.field(QStringLiteral("ini_enc")).asDate()));
@@ -375,7 +376,8 @@ void TForEnc::HabilitaCampos(bool ficha, bool) {
         w->setEnabled(ficha);
     for (QWidget* w : controlesUnica_)
         w->setEnabled(ficha && contaUnica_);
-    RG_ForEnc->setEnabled(ficha && contaUnica_ && !ContaEnc.isEmpty() && Modo == u'a');
+    // The side choice opens only once a closing account is found (Enter in its field).
+    RG_ForEnc->setEnabled(false);
     GradeGrupos->setEditTriggers(ficha ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
 }
 

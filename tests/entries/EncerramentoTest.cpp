@@ -261,6 +261,18 @@ TEST(Encerramento, ExistingClosingsAndAccounts) {
     EXPECT_TRUE(e.saldo("3.1.01").isZero());
     EXPECT_EQ(divergencias(e), QString());
 
+    // An alteration replaces the closing: its entries go, the new ones come.
+    CartaoEncerramento alterado = cartaoEnc({"3"});
+    alterado.dataLancamentos = QDate(2024, 12, 30);
+    alterado.historicoLucro = 17;
+    ASSERT_TRUE(s.encerra(alterado, 1).gravado());
+    EXPECT_EQ(e.encerramentos(), 1);
+    for (const Lancamento& l : e.diario())
+        if (l.encerramento > 0)
+            EXPECT_EQ(l.data, QDate(2024, 12, 30));
+    EXPECT_TRUE(e.saldo("3.1.01").isZero());
+    EXPECT_EQ(divergencias(e), QString());
+
     CartaoEncerramento dentro = cartaoEnc({"3"});
     dentro.inicio = QDate(2024, 6, 1);
     const RespostaEncerramento r = s.encerra(dentro);

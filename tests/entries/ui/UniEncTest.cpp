@@ -190,6 +190,19 @@ TEST_F(UniEncTest, ClosesAYearSeesListsAndCancelsIt) {
     p.waitForFinished(30000);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains("Listagem de Encerramentos de Exercícios"));
 
+    // Altered: the closing is written again with the new entries' date.
+    janela->BtAlterar->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    EXPECT_EQ(janela->NumeroAlterado, 1);
+    EXPECT_EQ(janela->ContaLucro, "2.3.01");
+    EXPECT_EQ(janela->GradeOculta->item(0, 0)->text(), "3");
+    janela->Ed_DataEnc->setText("30/12/2024");
+    janela->BtOk->click();
+    EXPECT_EQ(janela->Modo, u'x');
+    ASSERT_EQ(janela->tabela().recordCount(), 1);
+    EXPECT_EQ(janela->tabela().field("dle_enc").asDate(), QDate(2024, 12, 30));
+    EXPECT_EQ(diario().size(), 4);
+
     // Cancelled: the journal and the totals as they were.
     mensagens.expect(msg::Answer::Yes);
     janela->BtExcluir->click();
