@@ -161,6 +161,8 @@ TForEnc::TForEnc(QWidget* parent) : TCadastroBase(definicao(), parent) {
     card->addRow(QStringLiteral("Período"), periodo);
     Ed_DataEnc = data("Ed_DataEnc");
     card->addRow(QStringLiteral("Data Encerramento"), Ed_DataEnc);
+    for (ui::MaskEdit* e : {Ed_Data1, Ed_Data2, Ed_DataEnc})
+        e->installEventFilter(this);
     Ed_ContaLucro = edita("Ed_ContaLucro", "Conta Lucros Acumulados", 40);
     Ed_ContaPreju = edita("Ed_ContaPreju", "Conta Prejuízos Acumulados", 40);
     ed_ContaEnc = edita("ed_ContaEnc", "Conta de Encerramento", 40);
@@ -247,6 +249,24 @@ void TForEnc::closeEvent(QCloseEvent* evento) {
     TCadastroBase::closeEvent(evento);
     if (evento->isAccepted())
         bibliotecas::LiberaBibliotecaRelatorios();
+}
+
+// An empty date field, entered, proposes the year of today: its first day,
+// its last day, and for the entries' date the period's last day.
+bool TForEnc::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::FocusIn && Editando()) {
+        auto* campo = qobject_cast<ui::MaskEdit*>(objeto);
+        if (campo && campo->isBlank()) {
+            const QString ano = QString::number(QDate::currentDate().year());
+            if (campo == Ed_Data1)
+                campo->setText(QStringLiteral("01/01/") + ano);
+            else if (campo == Ed_DataEnc && !Ed_Data2->isBlank() && datas::fromText(Ed_Data2->text()).isValid())
+                campo->setText(Ed_Data2->text());
+            else
+                campo->setText(QStringLiteral("31/12/") + ano);
+        }
+    }
+    return TCadastroBase::eventFilter(objeto, evento);
 }
 
 db::Table& TForEnc::plano() const {

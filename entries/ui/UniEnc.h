@@ -79,6 +79,7 @@ protected:
     bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo) override;
     void AcrescentaTabelas(ListaTabelas& lista) override;
     void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     static Definicao definicao();

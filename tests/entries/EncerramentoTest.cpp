@@ -475,3 +475,43 @@ TEST(Encerramento, OpenBatchesRefuseTheRun) {
             EXPECT_TRUE(r.mensagem.startsWith("Não é possível encerrar um exercício com lotes")) << k.nome;
     }
 }
+
+// A managerial closing reads and writes the managerial columns only: no
+// fiscal side, so the totals do not move; cancelling takes its entries out.
+TEST(Encerramento, ManagerialChart) {
+    EmpresaEncerramento e;
+    criaTabela(e.empresa, "TbPlaG", "TbPlaG");
+    {
+        db::Query q;
+        q.setDatabaseName(e.empresa);
+        q.addLine("INSERT INTO TbPlaG (cde_pla, cdr_pla, nom_pla) VALUES ('3', 1, 'RESULTADO')");
+        q.exec();
+    }
+    Lancamento l;
+    l.numero = 1;
+    l.data = QDate(2024, 4, 1);
+    l.contaFiscalDebito = "1.1.01";
+    l.contaFiscalCredito = "2.1.01";
+    l.contaGerencialCredito = "3.9.01";
+    l.valor = R("70,00");
+    l.plano = 1;
+    insereNoDiario(e.empresa, l);
+    const QStringList totais = e.tbtot();
+    ServicoEncerramento s(e.ambiente());
+    CartaoEncerramento c = cartaoEnc({"3"});
+    c.plano = u'G';
+    c.contaLucro = "2.9.01";
+    const RespostaEncerramento r = s.encerra(c);
+    ASSERT_TRUE(r.gravado()) << r.mensagem.toStdString();
+    const QList<Lancamento> d = e.diario();
+    ASSERT_EQ(d.size(), 2);
+    EXPECT_EQ(d[1].contaGerencialDebito, "3.9.01");
+    EXPECT_EQ(d[1].contaGerencialCredito, "2.9.01");
+    EXPECT_TRUE(d[1].contaFiscalDebito.isEmpty());
+    EXPECT_TRUE(d[1].contaFiscalCredito.isEmpty());
+    EXPECT_EQ(d[1].reduzidoCredito, 0);
+    EXPECT_EQ(e.tbtot(), totais);
+    ASSERT_TRUE(s.CancelaEncerramento(1).gravado());
+    EXPECT_EQ(e.diario().size(), 1);
+    EXPECT_EQ(e.tbtot(), totais);
+}

@@ -123,7 +123,9 @@ TEST_F(UniEncTest, ClosesAYearSeesListsAndCancelsIt) {
     EXPECT_EQ(janela->Ed_DataEnc->text(), "31/12/" + ano);
     janela->Ed_Data1->setText("01/01/2024");
     janela->Ed_Data2->setText("31/12/2024");
-    janela->Ed_DataEnc->setText("31/12/2024");
+    janela->Ed_DataEnc->clear();
+    janela->Ed_DataEnc->setFocus(); // an empty entries' date takes the period's last day
+    EXPECT_EQ(janela->Ed_DataEnc->text(), "31/12/2024");
     janela->Ed_ContaLucro->setFocus();
     digita("2.3.01");
     EXPECT_EQ(janela->ContaLucro, "2.3.01");
