@@ -5,6 +5,7 @@
 #include "core/TabEmpresa.h"
 #include "tests/core/SemaforoCurto.h"
 #include "tests/entries/LancamentosFixture.h"
+#include "tests/support/StationProcess.h"
 
 #include <QFile>
 
@@ -514,4 +515,44 @@ TEST(Encerramento, ManagerialChart) {
     ASSERT_TRUE(s.CancelaEncerramento(1).gravado());
     EXPECT_EQ(e.diario().size(), 1);
     EXPECT_EQ(e.tbtot(), totais);
+}
+
+// Closings run while another station saves entries on the same folder: the
+// closing entries take their numbers inside the run's write unit, so every
+// save and every run goes through, each save keeps its consecutive numbers,
+// and the totals equal the recount.
+TEST(Encerramento, ClosingWhileAnotherStationSaves) {
+    EmpresaEncerramento e;
+    e.lanca("1.1.01", "3.1.02", "900,00");
+    db::Database::instance().closeAll();
+    const int gravacoes = 150;
+    testsupport::StationProcess estacao("lancamentos_station", {e.empresa, QString::number(gravacoes)});
+    ASSERT_EQ(estacao.readLine(), "pronto");
+    ServicoEncerramento s(e.ambiente());
+    int execucoes = 0;
+    QStringList linhas;
+    for (int i = 0; i < gravacoes; ++i) {
+        linhas << estacao.readLine(300000);
+        if (i % 30 == 0) {
+            const RespostaEncerramento r = s.encerra(cartaoEnc({"3"}));
+            ASSERT_TRUE(r.gravado()) << r.mensagem.toStdString();
+            ++execucoes;
+            ASSERT_TRUE(s.CancelaEncerramento(r.encerramentos.first()).gravado());
+        }
+    }
+    ASSERT_TRUE(estacao.process.waitForFinished(300000));
+    EXPECT_EQ(estacao.process.exitCode(), 0);
+    EXPECT_EQ(execucoes, 5);
+    for (const QString& l : linhas) {
+        const QStringList n = l.split(u' ');
+        ASSERT_EQ(n.size(), 3) << l.toStdString();
+        EXPECT_EQ(n[1].toLongLong(), n[0].toLongLong() + 1);
+        EXPECT_EQ(n[2].toLongLong(), n[0].toLongLong() + 2);
+    }
+    // Closed once more at the end: the group is at zero with every save in.
+    ASSERT_TRUE(s.encerra(cartaoEnc({"3"})).gravado());
+    EXPECT_TRUE(e.saldo("3.1.01").isZero());
+    EXPECT_TRUE(e.saldo("3.1.02").isZero());
+    EXPECT_TRUE(e.desequilibrio().isZero());
+    EXPECT_EQ(divergencias(e), QString());
 }
