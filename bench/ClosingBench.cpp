@@ -8,6 +8,7 @@
 #include "entries/Encerramento.h"
 #include "entries/Lancamento.h"
 #include "platform/db/Database.h"
+#include "RawSqlite.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -29,24 +30,6 @@ QString folder(const char* name) {
     const QString f = g_dir->path() + u'/' + QLatin1String(name) + QString::number(++serial);
     QDir().mkpath(f);
     return f;
-}
-
-sqlite3* rawOpen(const QString& f) {
-    sqlite3* h = nullptr;
-    sqlite3_open((f + "/Dados.db").toUtf8().constData(), &h);
-    sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(h, 10000);
-    db::registerFunctions(h);
-    return h;
-}
-
-void exec(sqlite3* h, const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(h, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, err);
-        sqlite3_free(err);
-        std::abort();
-    }
 }
 
 QByteArray account(int group, int n) {

@@ -1,0 +1,30 @@
+#pragma once
+
+// The plain-SQLite side of the benchmarks: a folder's database opened with
+// the engine's durability settings and collation, and a statement that must
+// work.
+#include "platform/db/Database.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
+
+inline sqlite3* rawOpen(const QString& f) {
+    sqlite3* h = nullptr;
+    sqlite3_open((f + "/Dados.db").toUtf8().constData(), &h);
+    sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(h, 10000);
+    db::registerFunctions(h);
+    return h;
+}
+
+inline void exec(sqlite3* h, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(h, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, err);
+        sqlite3_free(err);
+        std::abort();
+    }
+}
