@@ -556,3 +556,21 @@ TEST(Encerramento, ClosingWhileAnotherStationSaves) {
     EXPECT_TRUE(e.desequilibrio().isZero());
     EXPECT_EQ(divergencias(e), QString());
 }
+
+// A company without its totals row: the run creates it under the blank key
+// with exactly what its entries add, and cancelling takes that out again.
+TEST(Encerramento, TotalsRowCreatedWhenMissing) {
+    EmpresaEncerramento e;
+    e.lanca("1.1.01", "3.1.01", "12,3456");
+    db::Query apaga;
+    apaga.setDatabaseName(e.empresa);
+    apaga.addLine("DELETE FROM TbTot");
+    apaga.exec();
+    ServicoEncerramento s(e.ambiente());
+    ASSERT_TRUE(s.encerra(cartaoEnc({"3"})).gravado());
+    EXPECT_EQ(e.tbtot(), QStringList{"=12,35/12,35"});
+    EXPECT_EQ(e.totais().debito, R("12,3456"));
+    ASSERT_TRUE(s.CancelaEncerramento(1).gravado());
+    EXPECT_TRUE(e.totais().debito.isZero());
+    EXPECT_TRUE(e.totais().credito.isZero());
+}
