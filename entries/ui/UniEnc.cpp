@@ -487,13 +487,34 @@ bool TForEnc::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     }
     if (!enter || e->modifiers() != Qt::NoModifier)
         return false;
-    if (campo == Ed_ContaLucro)
+    // The exit checks run when a field is left with Enter: a refusal keeps the focus.
+    const auto exige = [](const QString& codigo, const char* texto) {
+        if (!codigo.trimmed().isEmpty())
+            return true;
+        msg::warning(QString::fromUtf8(texto));
+        return false;
+    };
+    if (campo == Cb_Tipo) {
+        if (Cb_Tipo->currentIndex() < 0) {
+            msg::warning(QStringLiteral("Escolha o tipo de plano de contas!"));
+            return true;
+        }
+    } else if (campo == Ed_ContaLucro) {
         resolveConta(Ed_ContaLucro, ContaLucro, ReduzidoLucro);
-    else if (campo == Ed_ContaPreju)
+        if (!exige(ContaLucro, "Informe a conta de lucro acumulado que devem ser gerados os lançamentos de "
+                               "encerramento!"))
+            return true;
+    } else if (campo == Ed_ContaPreju) {
         resolveConta(Ed_ContaPreju, ContaPreju, ReduzidoPreju);
-    else if (campo == ed_ContaEnc) {
+        if (!exige(ContaPreju, "Informe a conta de prejuízo acumulado que devem ser gerados os lançamentos de "
+                               "encerramento!"))
+            return true;
+    } else if (campo == ed_ContaEnc) {
         resolveConta(ed_ContaEnc, ContaEnc, ReduzidoEnc);
         RG_ForEnc->setEnabled(!ContaEnc.trimmed().isEmpty());
+        if (!exige(ContaEnc, "Informe a conta de encerramento que devem ser gerados os lançamentos de "
+                             "encerramento!"))
+            return true;
     } else if (campo == ed_HPLucros)
         resolveHistorico(ed_HPLucros, HistoricoLucro);
     else if (campo == ed_HPPreju)
@@ -515,6 +536,26 @@ bool TForEnc::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     } else if (campo == Ed_Data1 || campo == Ed_Data2 || campo == Ed_DataEnc) {
         if (!TestaData(static_cast<ui::MaskEdit*>(campo)->text()))
             return true; // the focus stays
+        const QDate inicio = datas::fromText(Ed_Data1->text());
+        const QDate fim = datas::fromText(Ed_Data2->text());
+        if (campo == Ed_Data2 && inicio.isValid() && fim.isValid() && inicio > fim) {
+            msg::error(QStringLiteral("Erro no intervalo de datas.\r\nA segunda data não pode ser menor que a "
+                                      "primeira."));
+            return true;
+        }
+        if (campo == Ed_DataEnc) {
+            const QDate data = datas::fromText(Ed_DataEnc->text());
+            if (fim.isValid() && data > fim) {
+                msg::error(QStringLiteral("Erro na data do encerramento.\r\nA data do encerramento não pode ser "
+                                          "maior que a data final do período!"));
+                return true;
+            }
+            if (inicio.isValid() && data < inicio) {
+                msg::error(QStringLiteral("Erro na data do encerramento.\r\nA data do encerramento não pode ser "
+                                          "menor que a data inicial do período!"));
+                return true;
+            }
+        }
         return false;
     } else {
         return false;

@@ -126,7 +126,15 @@ TEST_F(UniEncTest, ClosesAYearSeesListsAndCancelsIt) {
     janela->Ed_DataEnc->clear();
     janela->Ed_DataEnc->setFocus(); // an empty entries' date takes the period's last day
     EXPECT_EQ(janela->Ed_DataEnc->text(), "31/12/2024");
+    janela->Ed_DataEnc->setText("01/01/2025");
+    enter(); // after the period: refused, the focus stays
+    EXPECT_TRUE(mensagens.lastText().startsWith("Erro na data do encerramento."));
+    EXPECT_EQ(QApplication::focusWidget(), janela->Ed_DataEnc);
+    janela->Ed_DataEnc->setText("31/12/2024");
     janela->Ed_ContaLucro->setFocus();
+    enter(); // an empty account is refused
+    EXPECT_TRUE(mensagens.lastText().startsWith("Informe a conta de lucro acumulado"));
+    EXPECT_EQ(QApplication::focusWidget(), janela->Ed_ContaLucro);
     digita("2.3.01");
     EXPECT_EQ(janela->ContaLucro, "2.3.01");
     EXPECT_EQ(janela->ReduzidoLucro, 231);
@@ -159,7 +167,8 @@ TEST_F(UniEncTest, ClosesAYearSeesListsAndCancelsIt) {
     EXPECT_EQ(janela->GradeGrupos->rowCount(), 2);
     enter(); // Enter on the empty last row removes it and presses Ok
     EXPECT_EQ(janela->GradeGrupos->rowCount(), 1);
-    EXPECT_EQ(mensagens.count(msg::Kind::Error), 0) << mensagens.texts().join("|").toStdString();
+    // The refused entries' date is the one error shown.
+    EXPECT_EQ(mensagens.count(msg::Kind::Error), 1) << mensagens.texts().join("|").toStdString();
 
     EXPECT_EQ(diario(), (QStringList{"1 D=1.1.01 C=3.1.01 5.000,00 E=0", "2 D=3.1.02 C=1.1.01 3.000,00 E=0",
                                      "3 D=2.3.01 C=3.1.02 3.000,00 E=1", "4 D=3.1.01 C=2.3.01 5.000,00 E=1"}))
