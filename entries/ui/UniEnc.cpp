@@ -831,7 +831,16 @@ void TForEnc::ExcluiEncerramento() {
         }
         MostraPagina(Ficha);
         LoadGets();
-        if (VerificaAssinatura(t, AssinaturaExclusao) != AssinaturaLivre)
+        const int assinatura = VerificaAssinatura(t, AssinaturaExclusao);
+        if (assinatura == AssinaturaRecarrega) {
+            // The operator reloads: the closing found again, Excluir runs anew.
+            termina(false);
+            t.refresh();
+            if (LocalizaCodigo(numero))
+                ExcluiEncerramento();
+            return;
+        }
+        if (assinatura != AssinaturaLivre)
             return termina();
         if (!msg::askYesNo(QStringLiteral("Deseja realmente cancelar este encerramento de exercício?"), {},
                            msg::Answer::No))

@@ -261,3 +261,40 @@ TEST_F(UniEncTest, SingleClosingAccountFields) {
 }
 
 } // namespace
+
+namespace {
+
+// Cancelling a closing whose group has a later closing asks once more.
+TEST_F(UniEncTest, LaterClosingOfTheGroupAsksBeforeCancelling) {
+    AmbienteEncerramento a = AmbienteEncerramento::doContexto();
+    ServicoEncerramento s(a);
+    CartaoEncerramento c;
+    c.inicio = QDate(2023, 1, 1);
+    c.fim = c.dataLancamentos = QDate(2023, 12, 31);
+    c.contaLucro = "2.3.01";
+    c.contaPrejuizo = "2.3.02";
+    c.grupos = {"3"};
+    ASSERT_TRUE(s.encerra(c).gravado());
+    c.inicio = QDate(2024, 1, 1);
+    c.fim = c.dataLancamentos = QDate(2024, 12, 31);
+    ASSERT_TRUE(s.encerra(c).gravado());
+
+    auto* janela = new TForEnc;
+    janela->show();
+    ASSERT_TRUE(janela->tabela().locate("num_enc", {1}));
+    mensagens.expect(msg::Answer::Yes); // cancel this closing?
+    mensagens.expect(msg::Answer::No);  // a later one exists: stop
+    janela->BtExcluir->click();
+    EXPECT_TRUE(mensagens.lastText().startsWith("Existem encerramentos para o mesmo grupo com datas posteriores."));
+    EXPECT_EQ(janela->tabela().recordCount(), 2);
+    EXPECT_EQ(janela->Modo, u'x');
+
+    ASSERT_TRUE(janela->tabela().locate("num_enc", {2}));
+    mensagens.expect(msg::Answer::Yes); // the latest: no second question
+    janela->BtExcluir->click();
+    EXPECT_EQ(janela->tabela().recordCount(), 1);
+    EXPECT_EQ(diario().size(), 2); // 2023 had no movement: its closing wrote no entry
+    janela->close();
+}
+
+} // namespace
