@@ -1,6 +1,7 @@
 #include "entries/ui/Lancamentos.h"
 
 #include "core/ui/UniPri.h"
+#include "entries/ui/UniEnc.h"
 #include "entries/ui/UniLan.h"
 #include "entries/ui/UniLot.h"
 #include "entries/ui/UniRecalculo.h"
@@ -9,4 +10,5 @@ void RegistraJanelasLancamentos() {
     RegistraJanela(QStringLiteral("TForLan"), [] { return new TForLan; });
     RegistraJanela(QStringLiteral("TForRecalculo"), [] { return new TForRecalculo; });
     RegistraJanela(QStringLiteral("TForLot"), [] { return new TForLot; });
+    RegistraJanela(QStringLiteral("TForEnc"), [] { return new TForEnc; });
 }

@@ -34,6 +34,19 @@ inline void criaTabela(const QString& pasta, const QString& tabela, const QStrin
     db::Database::instance().createTable(pasta, def);
 }
 
+// Inserts one journal row as written elsewhere and moves the totals by it.
+inline void insereNoDiario(const QString& pasta, const Lancamento& l) {
+    db::Query q;
+    q.setDatabaseName(pasta);
+    q.addLine("INSERT INTO TbLct (" + ColunasDoLancamento().join(", ") + ") VALUES (:" +
+              ColunasDoLancamento().join(", :") + ")");
+    DefineParametros(q, l);
+    q.exec();
+    MovimentoTotais m;
+    m.entra("TbLct", l);
+    m.aplica(pasta);
+}
+
 class EmpresaDeLancamentos {
 public:
     explicit EmpresaDeLancamentos(const QString& subpasta = QStringLiteral("Tabelas/001")) {

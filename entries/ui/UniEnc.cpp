@@ -1,0 +1,882 @@
+#include "entries/ui/UniEnc.h"
+
+#include "core/Acesso.h"
+#include "core/Assinaturas.h"
+#include "core/Bibliotecas.h"
+#include "core/Cadastro.h"
+#include "core/CodigosConta.h"
+#include "core/ConfigEmpresa.h"
+#include "core/Contexto.h"
+#include "core/Periodo.h"
+#include "core/Procura.h"
+#include "core/TabEmpresa.h"
+#include "libs/vispo/Vispo.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/messages/Messages.h"
+#include "platform/text/Dates.h"
+#include "platform/ui/DB3DGrid.h"
+#include "platform/ui/KeyHook.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
+
+QString texto(const QTableWidget* grade, int linha, int coluna) {
+    const QTableWidgetItem* item = grade->item(linha, coluna);
+    return item ? item->text() : QString();
+}
+
+void poe(QTableWidget* grade, int linha, int coluna, const QString& valor) {
+    if (QTableWidgetItem* item = grade->item(linha, coluna)) {
+        item->setText(valor);
+        return;
+    }
+    auto* item = new QTableWidgetItem(valor);
+    if (coluna == 1)
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable & ~Qt::ItemIsSelectable);
+    grade->setItem(linha, coluna, item);
+}
+
+// A memo's lines, each followed by CR LF, as the closing stores them.
+QString linhasDoMemo(const QPlainTextEdit* memo) {
+    QString r;
+    const QString t = memo->toPlainText();
+    if (t.isEmpty())
+        return r;
+    for (const QString& linha : t.split(u'\n'))
+        r += linha + QStringLiteral("\r\n");
+    return r;
+}
+
+QString memoDoTexto(const QString& armazenado) {
+    QString t = armazenado;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (t.endsWith(u'\n'))
+        t.chop(1);
+    return t;
+}
+
+} // namespace
+
+TCadastroBase::Definicao TForEnc::definicao() {
+    Definicao d;
+    d.nomeJanela = QStringLiteral("ForEnc");
+    d.registro = QStringLiteral("FORENC");
+    d.titulo = QStringLiteral("Encerramento de Exercícios");
+    d.prefixoBotoes = QStringLiteral("BtEnc");
+    d.tabela = TabEmpresa ? &TabEmpresa->TbEnc : nullptr;
+    d.arquivo = QStringLiteral("TbEnc");
+    d.pasta = DiretorioEmpresa;
+    d.nomeDicionario = QStringLiteral("TBENC");
+    d.campoChave = QStringLiteral("num_enc");
+    d.nomeTrava = QStringLiteral("TbEnc");
+    d.modulo = QStringLiteral("ENC_EXERCICIOS");
+    d.moduloListagem = QStringLiteral("ENC_EXERCICIOS");
+    d.listagem = [] { return bibliotecas::fListagem_Enc(); };
+    d.colunas = {{QStringLiteral("NUM_ENC"), QStringLiteral("Número"), 57},
+                 {QStringLiteral("INI_ENC"), QStringLiteral("Início"), 90},
+                 {QStringLiteral("FIM_ENC"), QStringLiteral("Final"), 85},
+                 {QStringLiteral("DLE_ENC"), QStringLiteral("Data Lançamento"), 122},
+                 {QStringLiteral("GRU_ENC"), QStringLiteral("Grupo"), 160},
+                 {QStringLiteral("TPC_ENC"), QStringLiteral("Tipo Plano"), 85}};
+    Mensagens& m = d.mensagens;
+    m.semAlterar = QStringLiteral("Não há encerramentos para alterar!");
+    m.semExcluir = QStringLiteral("Não há encerramentos para excluir!");
+    m.semListar = QStringLiteral("Não há encerramentos para listar!");
+    m.recarregaVazio = QStringLiteral("Não há encerramentos para alterar!");
+    m.sumiuPrefixo = QStringLiteral("Encerramento ");
+    m.sumiuSufixo = QStringLiteral(" não encontrado!");
+    return d;
+}
+
+TForEnc::TForEnc(QWidget* parent) : TCadastroBase(definicao(), parent) {
+    const ConfiguracaoEmpresa cfg = ConfiguracaoNoTbEmp();
+    contaUnica_ = cfg.contaUnicaEncerramento();
+    gerencial_ = cfg.usaPlanoGerencial();
+    planoSecundario_ = cfg.planoSecundario();
+
+    auto* coluna = new QVBoxLayout(Ficha);
+    auto* card = new QFormLayout;
+    coluna->addLayout(card);
+    const auto edita = [&](const char* nome, const char* rotulo, int tamanho = 0) {
+        auto* e = new QLineEdit(Ficha);
+        e->setObjectName(QString::fromLatin1(nome));
+        if (tamanho > 0)
+            e->setMaxLength(tamanho);
+        ui::setUpperCase(e);
+        card->addRow(QString::fromUtf8(rotulo), e);
+        return e;
+    };
+    const auto data = [&](const char* nome) {
+        auto* e = new ui::MaskEdit(Ficha);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setEditMask(MascaraData);
+        return e;
+    };
+    const auto memo = [&](const char* nome, const char* rotulo) {
+        auto* m = new QPlainTextEdit(Ficha);
+        m->setObjectName(QString::fromLatin1(nome));
+        m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m->setTabChangesFocus(true);
+        m->setMaximumHeight(48);
+        card->addRow(QString::fromUtf8(rotulo), m);
+        return m;
+    };
+    Ed_Num = edita("Ed_Num", "Número");
+    Ed_Num->setFocusPolicy(Qt::NoFocus);
+    Cb_Tipo = new QComboBox(Ficha);
+    Cb_Tipo->setObjectName(QStringLiteral("Cb_Tipo"));
+    Cb_Tipo->addItem(QStringLiteral("Fiscal"));
+    if (gerencial_)
+        Cb_Tipo->addItem(QStringLiteral("Gerencial"));
+    card->addRow(QStringLiteral("Plano de Contas"), Cb_Tipo);
+    Ed_Data1 = data("Ed_Data1");
+    Ed_Data2 = data("Ed_Data2");
+    auto* periodo = new QHBoxLayout;
+    periodo->addWidget(Ed_Data1);
+    periodo->addWidget(new QLabel(QStringLiteral("a"), Ficha));
+    periodo->addWidget(Ed_Data2);
+    card->addRow(QStringLiteral("Período"), periodo);
+    Ed_DataEnc = data("Ed_DataEnc");
+    card->addRow(QStringLiteral("Data Encerramento"), Ed_DataEnc);
+    for (ui::MaskEdit* e : {Ed_Data1, Ed_Data2, Ed_DataEnc})
+        e->installEventFilter(this);
+    Ed_ContaLucro = edita("Ed_ContaLucro", "Conta Lucros Acumulados", 40);
+    Ed_ContaPreju = edita("Ed_ContaPreju", "Conta Prejuízos Acumulados", 40);
+    ed_ContaEnc = edita("ed_ContaEnc", "Conta de Encerramento", 40);
+    ed_HPLucros = edita("ed_HPLucros", "Histórico Padrão Lucros");
+    ed_HPPreju = edita("ed_HPPreju", "Histórico Padrão Prejuízos");
+    ed_HPEnc = edita("ed_HPEnc", "Histórico Padrão Encerramento");
+    ed_HVLucro = memo("ed_HVLucro", "Histórico Variável Lucros");
+    ed_HVPreju = memo("ed_HVPreju", "Histórico Variável Prejuízos");
+    Ed_HVEnc = memo("Ed_HVEnc", "Histórico Variável Encerramento");
+    ed_Red = edita("ed_Red", "Receita/Despesa");
+
+    RG_ForEnc = new QGroupBox(QStringLiteral("Forma de Lançamento da Conta de Encerramento do Exercício"), Ficha);
+    RG_ForEnc->setObjectName(QStringLiteral("RG_ForEnc"));
+    auto* formas = new QHBoxLayout(RG_ForEnc);
+    const char* nomes[] = {"Ambos", "Débito", "Crédito"};
+    for (int i = 0; i < 3; ++i) {
+        formas_[i] = new QRadioButton(QString::fromUtf8(nomes[i]), RG_ForEnc);
+        formas_[i]->setObjectName(QStringLiteral("RG_ForEnc_%1").arg(i));
+        formas->addWidget(formas_[i]);
+    }
+    coluna->addWidget(RG_ForEnc);
+
+    controlesUnica_ = {ed_ContaEnc, ed_HPEnc, Ed_HVEnc};
+    for (QWidget* w : controlesUnica_) {
+        w->setVisible(contaUnica_);
+        if (QWidget* rotulo = card->labelForField(w))
+            rotulo->setVisible(contaUnica_);
+    }
+    RG_ForEnc->setVisible(contaUnica_);
+
+    auto* grupos = new QLabel(QStringLiteral("Grupos Selecionados"), Ficha);
+    coluna->addWidget(grupos);
+    GradeGrupos = new QTableWidget(2, 2, Ficha);
+    GradeGrupos->setObjectName(QStringLiteral("GradeGrupos"));
+    GradeGrupos->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição")});
+    GradeGrupos->verticalHeader()->hide();
+    GradeGrupos->setColumnWidth(0, 154);
+    GradeGrupos->setColumnWidth(1, 373);
+    GradeGrupos->setSelectionMode(QAbstractItemView::SingleSelection);
+    coluna->addWidget(GradeGrupos, 1);
+    GradeOculta = new QTableWidget(2, 2, this);
+    GradeOculta->setObjectName(QStringLiteral("GradeOculta"));
+    GradeOculta->hide();
+    Barra = new QProgressBar(Ficha);
+    Barra->setObjectName(QStringLiteral("Barra"));
+    Barra->setRange(0, 100);
+    Barra->setValue(0);
+    coluna->addWidget(Barra);
+
+    // The frame's header row is row 0 of the original grid: the table's own
+    // header stands for it here, so the data rows count from 0.
+    connect(GradeGrupos, &QTableWidget::currentCellChanged, this, [this](int linha, int col, int, int) {
+        if (!Editando() || linha < 0)
+            return;
+        if (col == 1) {
+            GradeGrupos->setCurrentCell(linha, 0);
+            return;
+        }
+        // Entering a code cell shows its confirmed code.
+        poe(GradeGrupos, linha, 0, texto(GradeOculta, linha, 0));
+    });
+    // The engine's Ok is the frame's save; Excluir has its own flow.
+    disconnect(BtExcluir, &QPushButton::clicked, this, nullptr);
+    connect(BtExcluir, &QPushButton::clicked, this, [this] {
+        ui::pressionar(BtExcluir, !BtExcluir->isChecked());
+        ExcluiEncerramento();
+    });
+    Inicia();
+    resetaGrupos();
+}
+
+void TForEnc::AcrescentaTabelas(ListaTabelas& lista) {
+    lista.append({&TabEmpresa->TbPla, ArquivoPlanoEncerramento(u'F', planoSecundario_), DiretorioCentral});
+    if (gerencial_)
+        lista.append({&TabEmpresa->TbPlaG, ArquivoPlanoEncerramento(u'G', planoSecundario_), DiretorioCentral});
+    lista.append({&TabEmpresa->TbHis, QStringLiteral("TbHis"), DiretorioCentral});
+    lista.append({&TabEmpresa->TbReD, QStringLiteral("TbRed"), DiretorioCentral});
+    lista.append({&TabEmpresa->TbTot, QStringLiteral("TbTot"), DiretorioEmpresa});
+    lista.append({&TabEmpresa->TbCtl, QStringLiteral("TbCtl"), DiretorioEmpresa});
+    lista.append({&TabEmpresa->TbLct, QStringLiteral("TbLct"), DiretorioEmpresa});
+}
+
+void TForEnc::closeEvent(QCloseEvent* evento) {
+    TCadastroBase::closeEvent(evento);
+    if (evento->isAccepted())
+        bibliotecas::LiberaBibliotecaRelatorios();
+}
+
+// An empty date field, entered, proposes the year of today: its first day,
+// its last day, and for the entries' date the period's last day.
+bool TForEnc::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::FocusIn && Editando()) {
+        auto* campo = qobject_cast<ui::MaskEdit*>(objeto);
+        if (campo && campo->isBlank()) {
+            const QString ano = QString::number(QDate::currentDate().year());
+            if (campo == Ed_Data1)
+                campo->setText(QStringLiteral("01/01/") + ano);
+            else if (campo == Ed_DataEnc && !Ed_Data2->isBlank() && datas::fromText(Ed_Data2->text()).isValid())
+                campo->setText(Ed_Data2->text());
+            else
+                campo->setText(QStringLiteral("31/12/") + ano);
+        }
+    }
+    return TCadastroBase::eventFilter(objeto, evento);
+}
+
+db::Table& TForEnc::plano() const {
+    return Cb_Tipo->currentIndex() == 1 ? TabEmpresa->TbPlaG : TabEmpresa->TbPla;
+}
+
+// ---- Card ---------------------------------------------------------------------
+
+void TForEnc::resetaGrupos() {
+    GradeGrupos->clearContents();
+    GradeGrupos->setRowCount(1);
+    ajustaOculta();
+    GradeOculta->clearContents();
+}
+
+void TForEnc::ajustaOculta() {
+    GradeOculta->setRowCount(GradeGrupos->rowCount());
+    GradeOculta->setColumnCount(GradeGrupos->columnCount());
+}
+
+void TForEnc::escolheForma(FormaEncerramento forma) {
+    for (QRadioButton* b : formas_) {
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(true);
+    }
+    if (forma != FormaEncerramento::Nenhuma)
+        formas_[int(forma)]->setChecked(true);
+}
+
+FormaEncerramento TForEnc::Forma() const {
+    for (int i = 0; i < 3; ++i)
+        if (formas_[i]->isChecked())
+            return FormaEncerramento(i);
+    return FormaEncerramento::Nenhuma;
+}
+
+void TForEnc::LimpaGets() {
+    NumeroAlterado = 0;
+    Ed_Num->clear();
+    Cb_Tipo->setCurrentIndex(0);
+    const QString ano = QString::number(QDate::currentDate().year());
+    Ed_Data1->setText(QStringLiteral("01/01/") + ano);
+    Ed_Data2->setText(QStringLiteral("31/12/") + ano);
+    Ed_DataEnc->setText(QStringLiteral("31/12/") + ano);
+    for (QLineEdit* e : {Ed_ContaLucro, Ed_ContaPreju, ed_ContaEnc, ed_HPLucros, ed_HPPreju, ed_HPEnc, ed_Red})
+        e->clear();
+    for (QPlainTextEdit* m : {ed_HVLucro, ed_HVPreju, Ed_HVEnc})
+        m->clear();
+    ContaLucro.clear();
+    ContaPreju.clear();
+    ContaEnc.clear();
+    ReduzidoLucro = ReduzidoPreju = ReduzidoEnc = 0;
+    CodigoRed = HistoricoPreju = HistoricoLucro = HistoricoEnc = 0;
+    resetaGrupos();
+    escolheForma(FormaEncerramento::Ambos);
+    RG_ForEnc->setEnabled(false);
+}
+
+void TForEnc::mostraConta(QLineEdit* campo, const QString& codigo, qint64& reduzido) {
+    campo->clear();
+    reduzido = 0;
+    if (codigo.trimmed().isEmpty() || !plano().isOpen())
+        return;
+    if (plano().locate(QStringLiteral("cde_pla"), {codigo.trimmed()})) {
+        campo->setText(DescricaoContaAtual(Cb_Tipo->currentIndex() == 1 ? QStringLiteral("G") : QStringLiteral("F")));
+        reduzido = plano().field(QStringLiteral("cdr_pla")).asInteger();
+    }
+}
+
+void TForEnc::LoadGets() {
+    if (!TabelasAbertas || tabela().isEmpty())
+        return LimpaGets();
+    db::Table& t = tabela();
+    const auto txt = [&](const char* c) { return t.field(QString::fromLatin1(c)).asString(); };
+    const auto num = [&](const char* c) { return t.field(QString::fromLatin1(c)).asInteger(); };
+    Ed_Num->setText(txt("num_enc"));
+    NumeroAlterado = Modo == u'a' ? num("num_enc") : 0;
+    const QString tipo = txt("tpc_enc").trimmed();
+    Cb_Tipo->setCurrentIndex(tipo == QLatin1String("F") ? 0 : tipo == QLatin1String("G") ? 1 : -1);
+    Ed_Data1->setText(datas::toText(t.field(QStringLiteral("ini_enc")).asDate()));
+    Ed_Data2->setText(datas::toText(t.field(QStringLiteral("fim_enc")).asDate()));
+    Ed_DataEnc->setText(datas::toText(t.field(QStringLiteral("dle_enc")).asDate()));
+    ContaLucro = txt("cla_enc").left(TamanhoCodigoEstrutural).trimmed();
+    ContaPreju = txt("cpa_enc").left(TamanhoCodigoEstrutural).trimmed();
+    mostraConta(Ed_ContaLucro, ContaLucro, ReduzidoLucro);
+    mostraConta(Ed_ContaPreju, ContaPreju, ReduzidoPreju);
+    const auto nome = [](db::Table& tab, const char* chave, qint64 codigo, const char* campo) {
+        if (codigo <= 0 || !tab.isOpen())
+            return QString();
+        const QVariant v = tab.lookup(QString::fromLatin1(chave), {codigo}, QString::fromLatin1(campo));
+        return v.isValid() ? v.toString() : QString();
+    };
+    CodigoRed = num("red_enc");
+    ed_Red->setText(nome(TabEmpresa->TbReD, "cod_red", CodigoRed, "nom_red"));
+    HistoricoPreju = num("hpd_enc");
+    HistoricoLucro = num("hpc_enc");
+    ed_HPPreju->setText(nome(TabEmpresa->TbHis, "cod_his", HistoricoPreju, "nom_his"));
+    ed_HPLucros->setText(nome(TabEmpresa->TbHis, "cod_his", HistoricoLucro, "nom_his"));
+    ed_HVPreju->setPlainText(memoDoTexto(txt("hvd_enc")));
+    ed_HVLucro->setPlainText(memoDoTexto(txt("hvc_enc")));
+    if (contaUnica_) {
+        HistoricoEnc = num("hpe_enc");
+        ed_HPEnc->setText(nome(TabEmpresa->TbHis, "cod_his", HistoricoEnc, "nom_his"));
+        Ed_HVEnc->setPlainText(memoDoTexto(txt("hve_enc")));
+        ContaEnc = txt("cue_enc").left(TamanhoCodigoEstrutural).trimmed();
+        mostraConta(ed_ContaEnc, ContaEnc, ReduzidoEnc);
+    }
+    resetaGrupos();
+    const QString grupo = txt("gru_enc").trimmed();
+    QString descricao;
+    if (plano().isOpen() && plano().locate(QStringLiteral("cde_pla"), {grupo}))
+        descricao = DescricaoContaAtual(tipo == QLatin1String("G") ? QStringLiteral("G") : QStringLiteral("F"));
+    for (QTableWidget* g : {GradeGrupos, GradeOculta}) {
+        poe(g, 0, 0, grupo);
+        poe(g, 0, 1, descricao);
+    }
+    // The side choice was stored with the closing, so a reprocessing repeats it.
+    escolheForma(FormaEncerramento(qBound(0, int(num("foe_enc")), 2)));
+}
+
+void TForEnc::HabilitaCampos(bool ficha, bool) {
+    Ed_Num->setEnabled(false);
+    Cb_Tipo->setEnabled(ficha && Modo != u'a');
+    for (QWidget* w : std::initializer_list<QWidget*>{Ed_Data1, Ed_Data2, Ed_DataEnc, Ed_ContaLucro, Ed_ContaPreju,
+                                                      ed_HPLucros, ed_HPPreju, ed_HVLucro, ed_HVPreju, ed_Red})
+        w->setEnabled(ficha);
+    for (QWidget* w : controlesUnica_)
+        w->setEnabled(ficha && contaUnica_);
+    // The side choice opens only once a closing account is found (Enter in its field).
+    RG_ForEnc->setEnabled(false);
+    GradeGrupos->setEditTriggers(ficha ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+}
+
+QWidget* TForEnc::CampoInclusao() {
+    return Cb_Tipo;
+}
+QWidget* TForEnc::CampoAlteracao() {
+    return Ed_Data1;
+}
+
+CartaoEncerramento TForEnc::Cartao() const {
+    CartaoEncerramento c;
+    c.plano = Cb_Tipo->currentIndex() == 0 ? u'F' : Cb_Tipo->currentIndex() == 1 ? u'G' : QChar();
+    c.inicio = datas::isBlank(Ed_Data1->text()) ? QDate() : datas::fromText(Ed_Data1->text());
+    c.fim = datas::isBlank(Ed_Data2->text()) ? QDate() : datas::fromText(Ed_Data2->text());
+    c.dataLancamentos = datas::isBlank(Ed_DataEnc->text()) ? QDate() : datas::fromText(Ed_DataEnc->text());
+    c.contaLucro = ContaLucro;
+    c.reduzidoLucro = ReduzidoLucro;
+    c.contaPrejuizo = ContaPreju;
+    c.reduzidoPrejuizo = ReduzidoPreju;
+    c.receitaDespesa = CodigoRed;
+    c.historicoPrejuizo = HistoricoPreju;
+    c.historicoLucro = HistoricoLucro;
+    c.historicoVariavelPrejuizo = linhasDoMemo(ed_HVPreju);
+    c.historicoVariavelLucro = linhasDoMemo(ed_HVLucro);
+    if (contaUnica_) {
+        c.contaUnica = ContaEnc;
+        c.reduzidoUnica = ReduzidoEnc;
+        c.historicoUnica = HistoricoEnc;
+        c.historicoVariavelUnica = linhasDoMemo(Ed_HVEnc);
+        c.forma = Forma();
+    }
+    for (int r = 0; r < GradeOculta->rowCount(); ++r)
+        c.grupos << texto(GradeOculta, r, 0).trimmed();
+    return c;
+}
+
+// ---- Field keys -------------------------------------------------------------------
+
+void TForEnc::resolveConta(QLineEdit* campo, QString& codigo, qint64& reduzido) {
+    const QString digitado = campo->text().trimmed();
+    const QString achada = digitado.isEmpty()
+                               ? QString()
+                               : ProcuraConta(Cb_Tipo->currentIndex() == 1 ? QStringLiteral("G") : QStringLiteral("F"),
+                                              digitado);
+    campo->setText(achada);
+    codigo = achada.isEmpty() ? QString()
+                              : plano().field(QStringLiteral("cde_pla")).asString().left(TamanhoCodigoEstrutural).trimmed();
+    reduzido = achada.isEmpty() ? 0 : plano().field(QStringLiteral("cdr_pla")).asInteger();
+}
+
+void TForEnc::resolveHistorico(QLineEdit* campo, qint64& codigo) {
+    if (!campo->text().trimmed().isEmpty() && ProcuraHistoricoPadrao(campo->text())) {
+        codigo = TabEmpresa->TbHis.field(QStringLiteral("cod_his")).asInteger();
+        campo->setText(TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString());
+    } else {
+        codigo = 0;
+        campo->clear();
+    }
+}
+
+bool TForEnc::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
+    if (GradeGrupos->isAncestorOf(campo) || campo == GradeGrupos)
+        return teclaDaGrade(e);
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(campo)) {
+        if (!enter) {
+            enterNoMemo_ = 0;
+            if (e->key() == Qt::Key_Up && memo->textCursor().blockNumber() == 0) {
+                ui::focusPrevious(memo);
+                return true;
+            }
+            return false;
+        }
+        // Two Enter keys in a row move on; the first one made a new line.
+        if (++enterNoMemo_ < 2)
+            return false;
+        enterNoMemo_ = 0;
+        QTextCursor c = memo->textCursor();
+        c.movePosition(QTextCursor::End);
+        if (memo->toPlainText().endsWith(u'\n')) {
+            c.deletePreviousChar();
+            memo->setTextCursor(c);
+        }
+        ui::focusNext(memo);
+        return true;
+    }
+    if (!enter || e->modifiers() != Qt::NoModifier)
+        return false;
+    // The exit checks run when a field is left with Enter: a refusal keeps the focus.
+    const auto exige = [](const QString& codigo, const char* texto) {
+        if (!codigo.trimmed().isEmpty())
+            return true;
+        msg::warning(QString::fromUtf8(texto));
+        return false;
+    };
+    if (campo == Cb_Tipo) {
+        if (Cb_Tipo->currentIndex() < 0) {
+            msg::warning(QStringLiteral("Escolha o tipo de plano de contas!"));
+            return true;
+        }
+    } else if (campo == Ed_ContaLucro) {
+        resolveConta(Ed_ContaLucro, ContaLucro, ReduzidoLucro);
+        if (!exige(ContaLucro, "Informe a conta de lucro acumulado que devem ser gerados os lançamentos de "
+                               "encerramento!"))
+            return true;
+    } else if (campo == Ed_ContaPreju) {
+        resolveConta(Ed_ContaPreju, ContaPreju, ReduzidoPreju);
+        if (!exige(ContaPreju, "Informe a conta de prejuízo acumulado que devem ser gerados os lançamentos de "
+                               "encerramento!"))
+            return true;
+    } else if (campo == ed_ContaEnc) {
+        resolveConta(ed_ContaEnc, ContaEnc, ReduzidoEnc);
+        RG_ForEnc->setEnabled(!ContaEnc.trimmed().isEmpty());
+        if (!exige(ContaEnc, "Informe a conta de encerramento que devem ser gerados os lançamentos de "
+                             "encerramento!"))
+            return true;
+    } else if (campo == ed_HPLucros)
+        resolveHistorico(ed_HPLucros, HistoricoLucro);
+    else if (campo == ed_HPPreju)
+        resolveHistorico(ed_HPPreju, HistoricoPreju);
+    else if (campo == ed_HPEnc)
+        resolveHistorico(ed_HPEnc, HistoricoEnc);
+    else if (campo == ed_Red) {
+        if (!ed_Red->text().trimmed().isEmpty() && ProcuraReceitaDespesa(ed_Red->text())) {
+            CodigoRed = TabEmpresa->TbReD.field(QStringLiteral("cod_red")).asInteger();
+            ed_Red->setText(TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString());
+        } else {
+            CodigoRed = 0;
+            ed_Red->clear();
+        }
+        // The groups grid follows the item.
+        GradeGrupos->setFocus();
+        GradeGrupos->setCurrentCell(GradeGrupos->rowCount() - 1, 0);
+        return true;
+    } else if (campo == Ed_Data1 || campo == Ed_Data2 || campo == Ed_DataEnc) {
+        if (!TestaData(static_cast<ui::MaskEdit*>(campo)->text()))
+            return true; // the focus stays
+        const QDate inicio = datas::fromText(Ed_Data1->text());
+        const QDate fim = datas::fromText(Ed_Data2->text());
+        if (campo == Ed_Data2 && inicio.isValid() && fim.isValid() && inicio > fim) {
+            msg::error(QStringLiteral("Erro no intervalo de datas.\r\nA segunda data não pode ser menor que a "
+                                      "primeira."));
+            return true;
+        }
+        if (campo == Ed_DataEnc) {
+            const QDate data = datas::fromText(Ed_DataEnc->text());
+            if (fim.isValid() && data > fim) {
+                msg::error(QStringLiteral("Erro na data do encerramento.\r\nA data do encerramento não pode ser "
+                                          "maior que a data final do período!"));
+                return true;
+            }
+            if (inicio.isValid() && data < inicio) {
+                msg::error(QStringLiteral("Erro na data do encerramento.\r\nA data do encerramento não pode ser "
+                                          "menor que a data inicial do período!"));
+                return true;
+            }
+        }
+        return false;
+    } else {
+        return false;
+    }
+    ui::focusNext(campo);
+    return true;
+}
+
+// ---- Groups grid ------------------------------------------------------------------
+
+bool TForEnc::resolveLinha(int linha) {
+    if (texto(GradeGrupos, linha, 0).trimmed().isEmpty()) {
+        msg::warning(QStringLiteral("Grupo inválido!"));
+        return false;
+    }
+    if (!SelecionaGrupo(linha)) {
+        msg::warning(QStringLiteral("Grupo não encontrado!"));
+        poe(GradeOculta, linha, 0, QString());
+        return false;
+    }
+    return true;
+}
+
+void TForEnc::sobe(int linha) {
+    if (linha == 0) {
+        ed_HVLucro->setFocus();
+        return;
+    }
+    GradeGrupos->setCurrentCell(linha - 1, 0);
+}
+
+void TForEnc::desce(int linha) {
+    if (linha + 1 < GradeGrupos->rowCount()) {
+        GradeGrupos->setCurrentCell(linha + 1, 0);
+        return;
+    }
+    GradeGrupos->setRowCount(linha + 2);
+    ajustaOculta();
+    GradeGrupos->setCurrentCell(linha + 1, 0);
+}
+
+bool TForEnc::teclaDaGrade(QKeyEvent* e) {
+    if (!Editando() || e->modifiers() != Qt::NoModifier)
+        return false;
+    // A cell editor being typed in takes its text into the cell first.
+    if (QWidget* editor = QApplication::focusWidget(); editor && editor != GradeGrupos &&
+                                                       GradeGrupos->isAncestorOf(editor)) {
+        if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right)
+            return false;
+        GradeGrupos->setFocus(); // commits the editor's text
+    }
+    int linha = qMax(0, GradeGrupos->currentRow());
+    const bool vazia = texto(GradeGrupos, linha, 0).trimmed().isEmpty();
+    const auto removeUltima = [&] {
+        GradeGrupos->setRowCount(GradeGrupos->rowCount() - 1);
+        ajustaOculta();
+        GradeGrupos->setCurrentCell(GradeGrupos->rowCount() - 1, 0);
+    };
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        if (vazia) {
+            if (GradeGrupos->rowCount() > 1)
+                removeUltima();
+            else
+                ed_HVLucro->setFocus();
+        } else if (resolveLinha(linha)) {
+            sobe(linha);
+        }
+        return true;
+    case Qt::Key_Down:
+        if (vazia) {
+            if (GradeGrupos->rowCount() > 1)
+                removeUltima();
+        } else if (resolveLinha(linha)) {
+            desce(linha);
+        }
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (vazia) {
+            if (linha != GradeGrupos->rowCount() - 1) {
+                msg::warning(QStringLiteral("Grupo inválido!"));
+                return true;
+            }
+            poe(GradeGrupos, linha, 0, QString());
+            poe(GradeGrupos, linha, 1, QString());
+            poe(GradeOculta, linha, 0, QString());
+            poe(GradeOculta, linha, 1, QString());
+            if (GradeGrupos->rowCount() > 1)
+                removeUltima();
+            BtOk->click();
+        } else if (resolveLinha(linha)) {
+            desce(linha);
+        }
+        return true;
+    case Qt::Key_PageDown:
+        BtOk->click();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TForEnc::SelecionaGrupo(int linha) {
+    MostraStatus(QStringLiteral("Abrindo consulta de grupos..."));
+    struct Limpa {
+        ~Limpa() { MostraStatus(QString()); }
+    } limpa;
+    const bool gerencial = Cb_Tipo->currentIndex() == 1;
+    db::Table& t = plano();
+    if (!t.isOpen())
+        return false;
+    // The groups: first-level accounts, the balance sheet's 1 and 2 aside.
+    QStringList grupos;
+    for (t.first(); !t.eof(); t.next()) {
+        const QString codigo = t.field(QStringLiteral("cde_pla")).asString().trimmed();
+        if (QuantidadeNiveis(codigo) != 1)
+            continue;
+        const int primeiro = CodigoNoNivel(codigo, 1, false).toInt();
+        if (primeiro != 1 && primeiro != 2)
+            grupos << codigo;
+    }
+    if (grupos.isEmpty()) {
+        msg::error(QStringLiteral("Não foi possível ler os grupos principais da tabela do plano de contas!"));
+        return false;
+    }
+    db::Query q;
+    q.setName(QStringLiteral("QGrupos"));
+    q.setDatabaseName(DiretorioCentral);
+    q.addLine(QStringLiteral("Select cde_pla, cdr_pla, nom_pla"));
+    q.addLine(QStringLiteral("From ") + ArquivoPlanoEncerramento(gerencial ? u'G' : u'F', planoSecundario_));
+    // The codes come from the chart itself and are bound, never pasted.
+    for (int i = 0; i < grupos.size(); ++i) {
+        q.addLine((i == 0 ? QStringLiteral("Where (cde_pla = :G") : QStringLiteral(" or (cde_pla = :G")) +
+                  QString::number(i) + u')');
+        q.setParam(QStringLiteral("G") + QString::number(i), grupos[i]);
+    }
+    q.addLine(QStringLiteral("Order by cde_pla"));
+    try {
+        q.open();
+    } catch (const db::Error& e) {
+        TrataErro(QStringLiteral("Erro na consulta ao plano de contas!"), e);
+        GravaErroSQL(q.name(), objectName(), q.sqlText());
+        return false;
+    }
+    const QString digitado = texto(GradeGrupos, linha, 0).trimmed();
+    bool achou = q.locate(QStringLiteral("cde_pla"), {digitado});
+    if (!achou) {
+        QStringList chaves;
+        q.first();
+        SelecionaRegistros(QStringLiteral("Seleciona Grupo"), q,
+                           {QStringLiteral("cde_pla"), QStringLiteral("cdr_pla"), QStringLiteral("nom_pla")},
+                           {QStringLiteral("Estrutural"), QStringLiteral("Reduzido"), QStringLiteral("Descrição")},
+                           false, chaves, QStringLiteral("cde_pla"));
+        achou = !chaves.isEmpty() && q.locate(QStringLiteral("cde_pla"), {chaves.first()});
+    }
+    if (!achou)
+        return false;
+    const QString codigo = q.field(QStringLiteral("cde_pla")).asString().trimmed();
+    for (int r = 0; r < GradeGrupos->rowCount(); ++r)
+        if (r != linha && texto(GradeGrupos, r, 0).trimmed() == codigo)
+            return true; // already in another row: nothing written
+    for (QTableWidget* g : {GradeGrupos, GradeOculta}) {
+        poe(g, linha, 0, codigo);
+        poe(g, linha, 1, q.field(QStringLiteral("nom_pla")).asString());
+    }
+    return true;
+}
+
+// ---- Ok -------------------------------------------------------------------------
+
+void TForEnc::focaCampo(CampoEncerramento campo) {
+    QWidget* w = nullptr;
+    switch (campo) {
+    case CampoEncerramento::Plano: w = Cb_Tipo; break;
+    case CampoEncerramento::Inicio: w = Ed_Data1; break;
+    case CampoEncerramento::Fim: w = Ed_Data2; break;
+    case CampoEncerramento::DataLancamentos: w = Ed_DataEnc; break;
+    case CampoEncerramento::ContaLucro: w = Ed_ContaLucro; break;
+    case CampoEncerramento::ContaPrejuizo: w = Ed_ContaPreju; break;
+    case CampoEncerramento::ContaUnica: w = ed_ContaEnc; break;
+    case CampoEncerramento::Grupos: w = GradeGrupos; break;
+    case CampoEncerramento::Nenhum: break;
+    }
+    if (w && w->isEnabled())
+        w->setFocus();
+}
+
+bool TForEnc::ValidaFicha() {
+    Encerra();
+    return false;
+}
+
+void TForEnc::Encerra() {
+    if (!Editando())
+        return;
+    // A trailing row without a confirmed code goes as the grid's Up key
+    // would take it.
+    const int ultima = GradeGrupos->rowCount() - 1;
+    if (ultima > 0 && texto(GradeOculta, ultima, 0).trimmed().isEmpty() &&
+        texto(GradeGrupos, ultima, 0).trimmed().isEmpty()) {
+        GradeGrupos->setRowCount(ultima);
+        ajustaOculta();
+    }
+    ServicoEncerramento servico;
+    servico.status = [](const QString& t) { MostraStatus(t); };
+    servico.barra = [this](int p) { Barra->setValue(p); };
+    const QChar eraModo = Modo;
+    const RespostaEncerramento r = servico.encerra(Cartao(), eraModo == u'a' ? NumeroAlterado : 0);
+    MostraStatus(QString());
+    Barra->setValue(0);
+    if (!r.gravado()) {
+        if (!r.mensagem.isEmpty()) {
+            if (r.tipo == msg::Kind::Error)
+                msg::error(r.mensagem);
+            else if (r.tipo == msg::Kind::Information)
+                msg::information(r.mensagem);
+            else
+                msg::warning(r.mensagem);
+        }
+        focaCampo(r.foco);
+        return;
+    }
+    SaldoContaUnica = r.saldoContaUnica;
+    tabela().refresh();
+    if (!r.encerramentos.isEmpty())
+        LocalizaCodigo(r.encerramentos.last());
+    if (eraModo == u'a') {
+        Sair();
+        return;
+    }
+    LimpaGets();
+    Cb_Tipo->setFocus();
+}
+
+// ---- Excluir ----------------------------------------------------------------------
+
+void TForEnc::ExcluiEncerramento() {
+    ui::pressionar(BtExcluir, true);
+    if (Modo == u'e')
+        return;
+    const auto termina = [this](bool tabelaPagina = true) {
+        Modo = u'x';
+        ui::pressionar(BtExcluir, false);
+        if (tabelaPagina)
+            MostraPagina(Tabela);
+    };
+    if (!TabelasAbertas)
+        return termina(false);
+    bool permitido = false;
+    try {
+        permitido = VerificaAcesso(Exclusao, definicao().modulo);
+    } catch (const std::exception& e) {
+        TrataErro(QStringLiteral("Erro na verificação de acesso"), e);
+    }
+    if (!permitido)
+        return termina(false);
+    Modo = u'e';
+    db::Table& t = tabela();
+    try {
+        const QVariant numero = ChaveAtual();
+        t.refresh();
+        if (t.isEmpty()) {
+            msg::warning(definicao().mensagens.semExcluir);
+            return termina(false);
+        }
+        CodigoSalvo = numero;
+        if (!LocalizaCodigo(numero)) {
+            msg::warning(QStringLiteral("Encerramento ") + numero.toString() + QStringLiteral(" não encontrado!"));
+            return termina(false);
+        }
+        MostraPagina(Ficha);
+        LoadGets();
+        const int assinatura = VerificaAssinatura(t, AssinaturaExclusao);
+        if (assinatura == AssinaturaRecarrega) {
+            // The operator reloads: the closing found again, Excluir runs anew.
+            termina(false);
+            t.refresh();
+            if (LocalizaCodigo(numero))
+                ExcluiEncerramento();
+            return;
+        }
+        if (assinatura != AssinaturaLivre)
+            return termina();
+        if (!msg::askYesNo(QStringLiteral("Deseja realmente cancelar este encerramento de exercício?"), {},
+                           msg::Answer::No))
+            return termina();
+        // A later closing of the same group and chart builds on this one.
+        const QDate fim = t.field(QStringLiteral("fim_enc")).asDate();
+        db::Query q;
+        q.setName(QStringLiteral("QPosteriores"));
+        q.setDatabaseName(DiretorioEmpresa);
+        q.addLine(QStringLiteral("SELECT COUNT(num_enc) N FROM TbEnc WHERE gru_enc = :G AND tpc_enc = :T AND "
+                                 "fim_enc > :F"));
+        q.setParam(QStringLiteral("G"), t.field(QStringLiteral("gru_enc")).asString());
+        q.setParam(QStringLiteral("T"), t.field(QStringLiteral("tpc_enc")).asString());
+        q.setParam(QStringLiteral("F"), fim);
+        q.open();
+        q.first();
+        if (q.field(QStringLiteral("N")).asInteger() > 0 &&
+            !msg::askYesNo(QStringLiteral("Existem encerramentos para o mesmo grupo com datas posteriores.\r\nCancelar "
+                                          "este encerramento influenciará no saldo dos demais encerramentos.\r\n"
+                                          "Continuar com a exclusão?"),
+                           {}, msg::Answer::No))
+            return termina();
+        if (!LocalizaCodigo(numero)) {
+            msg::warning(QStringLiteral("Encerramento ") + numero.toString() + QStringLiteral(" não encontrado!"));
+            return termina();
+        }
+        if (VerificaAssinatura(t, AssinaturaExclusaoAposAlterar) != AssinaturaLivre)
+            return termina();
+        ServicoEncerramento servico;
+        servico.status = [](const QString& s) { MostraStatus(s); };
+        const RespostaEncerramento r = servico.CancelaEncerramento(numero.toLongLong());
+        if (!r.gravado() && !r.mensagem.isEmpty())
+            TrataErro(r.mensagem, QString());
+        t.refresh();
+    } catch (const std::exception& e) {
+        TrataErro(QStringLiteral("Erro no cancelamento do encerramento do exercício"), e);
+    }
+    termina();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+// The year-end closing window: the company's closings on the grid, the card
+// of a new closing (chart, period, entries' date, profit and loss accounts,
+// histories, item, the single closing account when the company uses one) with
+// its groups grid, Ok running the closing engine, Excluir cancelling a
+// closing, Listar printing the closings through the books library.
+
+#include "core/ui/CadastroBase.h"
+#include "entries/Encerramento.h"
+
+#include <QPointer>
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QRadioButton;
+class QTableWidget;
+namespace ui {
+class MaskEdit;
+}
+
+class TForEnc : public TCadastroBase {
+    Q_OBJECT
+public:
+    explicit TForEnc(QWidget* parent = nullptr);
+
+    QLineEdit* Ed_Num = nullptr;
+    QComboBox* Cb_Tipo = nullptr;
+    ui::MaskEdit* Ed_Data1 = nullptr;
+    ui::MaskEdit* Ed_Data2 = nullptr;
+    ui::MaskEdit* Ed_DataEnc = nullptr;
+    QLineEdit* Ed_ContaLucro = nullptr;
+    QLineEdit* Ed_ContaPreju = nullptr;
+    QLineEdit* ed_ContaEnc = nullptr;
+    QLineEdit* ed_HPLucros = nullptr;
+    QLineEdit* ed_HPPreju = nullptr;
+    QLineEdit* ed_HPEnc = nullptr;
+    QPlainTextEdit* ed_HVLucro = nullptr;
+    QPlainTextEdit* ed_HVPreju = nullptr;
+    QPlainTextEdit* Ed_HVEnc = nullptr;
+    QLineEdit* ed_Red = nullptr;
+    QGroupBox* RG_ForEnc = nullptr;
+    QTableWidget* GradeGrupos = nullptr;
+    QTableWidget* GradeOculta = nullptr; // the confirmed codes and descriptions, never shown
+    QProgressBar* Barra = nullptr;
+
+    // The card's held codes.
+    qint64 NumeroAlterado = 0;
+    QString ContaLucro, ContaPreju, ContaEnc;
+    qint64 ReduzidoLucro = 0, ReduzidoPreju = 0, ReduzidoEnc = 0;
+    qint64 CodigoRed = 0, HistoricoPreju = 0, HistoricoLucro = 0, HistoricoEnc = 0;
+    Money SaldoContaUnica;
+    bool Saindo = false; // Sair is leaving the card
+
+    bool ContaUnica() const { return contaUnica_; }
+    // Resolves the code typed in a row of the groups grid; false when no group was found or chosen.
+    bool SelecionaGrupo(int linha);
+    // The card as the engine takes it.
+    CartaoEncerramento Cartao() const;
+    FormaEncerramento Forma() const;
+    // Runs the closing of the card (Ok).
+    void Encerra();
+    // The delete flow: cancels the current closing after the questions.
+    void ExcluiEncerramento();
+
+protected:
+    void LoadGets() override;
+    void LimpaGets() override;
+    void HabilitaCampos(bool ficha, bool codigo) override;
+    // Ok and Page Down reach the frame's save, which asks this first: the
+    // closing runs here and the frame's own row insertion never does.
+    bool ValidaFicha() override;
+    void GravaCampos(db::Table&) override {}
+    QWidget* CampoInclusao() override;
+    QWidget* CampoAlteracao() override;
+    bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo) override;
+    void AcrescentaTabelas(ListaTabelas& lista) override;
+    void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    static Definicao definicao();
+    void resetaGrupos();
+    void ajustaOculta();
+    bool teclaDaGrade(QKeyEvent* evento);
+    bool resolveLinha(int linha);
+    void sobe(int linha);
+    void desce(int linha);
+    void resolveConta(QLineEdit* campo, QString& codigo, qint64& reduzido);
+    void resolveHistorico(QLineEdit* campo, qint64& codigo);
+    void mostraConta(QLineEdit* campo, const QString& codigo, qint64& reduzido);
+    db::Table& plano() const;
+    void escolheForma(FormaEncerramento forma);
+    void focaCampo(CampoEncerramento campo);
+
+    bool contaUnica_ = false;
+    bool gerencial_ = false;
+    bool planoSecundario_ = false;
+    QRadioButton* formas_[3] = {};
+    QList<QWidget*> controlesUnica_;
+    int enterNoMemo_ = 0;
+};

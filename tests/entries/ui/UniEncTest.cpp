@@ -1,0 +1,300 @@
+// The year-end closing window: opened from its menu item, a year closed from
+// the card with the keyboard, the closing entries seen in the entry window,
+// the closings listed by the books library and the closing cancelled.
+#include "entries/ui/Lancamentos.h"
+#include "entries/ui/UniEnc.h"
+#include "entries/ui/UniLan.h"
+
+#include "core/Ligacoes.h"
+#include "core/Procura.h"
+#include "core/ui/UniPri.h"
+#include "entries/Totais.h"
+#include "platform/ui/DB3DGrid.h"
+#include "platform/ui/GridModel.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
+#include "tests/companies/ui/JanelaCadastro.h"
+#include "tests/entries/LancamentosFixture.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+class UniEncTest : public JanelaCadastro {
+protected:
+    void SetUp() override {
+        JanelaCadastro::SetUp();
+        for (const auto& [codigo, reduzido, nome] : std::initializer_list<std::tuple<const char*, int, const char*>>{
+                 {"1", 1, "ATIVO"},
+                 {"1.1.01", 101, "CAIXA"},
+                 {"2", 2, "PASSIVO"},
+                 {"2.3.01", 231, "LUCROS ACUMULADOS"},
+                 {"2.3.02", 232, "PREJUIZOS ACUMULADOS"},
+                 {"3", 3, "RESULTADO"},
+                 {"3.1.01", 311, "RECEITAS"},
+                 {"3.1.02", 312, "DESPESAS"}})
+            ASSERT_EQ(1, sql("INSERT INTO TbPla (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES (:P0, :P1, :P2, 'A')",
+                             {codigo, reduzido, nome}));
+        lanca(1, "1.1.01", "3.1.01", "5.000,00");
+        lanca(2, "3.1.02", "1.1.01", "3.000,00");
+        RegistraJanelasLancamentos();
+    }
+    void TearDown() override {
+        pri.reset();
+        RemoveJanela("TForEnc");
+        RemoveJanela("TForLan");
+        RemoveJanela("TForRecalculo");
+        bibliotecas::DefineReferencias({});
+        JanelaCadastro::TearDown();
+    }
+    void lanca(int numero, const char* debito, const char* credito, const char* valor) {
+        Lancamento l;
+        l.numero = numero;
+        l.data = QDate(2024, 5, 10);
+        l.contaFiscalDebito = debito;
+        l.contaFiscalCredito = credito;
+        Money::parseTyped(valor, l.valor);
+        l.plano = 1;
+        entriestest::insereNoDiario(DiretorioEmpresa, l);
+    }
+    QStringList diario() {
+        db::Query q;
+        q.setDatabaseName(DiretorioEmpresa);
+        q.setSql("SELECT NUM_LCT, CFD_LCT, CFC_LCT, VAL_LCT, ENC_LCT FROM TbLct ORDER BY NUM_LCT");
+        q.open();
+        QStringList r;
+        for (q.first(); !q.eof(); q.next())
+            r << QString("%1 D=%2 C=%3 %4 E=%5")
+                     .arg(q.field(0).asInteger())
+                     .arg(q.field(1).asString().trimmed(), q.field(2).asString().trimmed(),
+                          q.field(3).asMoney().format())
+                     .arg(q.field(4).asInteger());
+        return r;
+    }
+    // Types into the field that has the focus and presses Enter there.
+    void digita(const QString& texto) {
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        QTest::keyClicks(foco, texto);
+        enter();
+    }
+    void enter() {
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        QTest::keyClick(foco, Qt::Key_Return);
+    }
+
+    std::unique_ptr<TForPri> pri;
+};
+
+TEST_F(UniEncTest, ClosesAYearSeesListsAndCancelsIt) {
+    pri = std::make_unique<TForPri>();
+    pri->show();
+    pri->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pri.get()));
+    pri->AtualizaMenus();
+    QAction* item = pri->Item("EncLan");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_FALSE(pri->ItensAguardandoJanela().contains("EncLan (TForEnc)"));
+    item->trigger();
+    mensagens.clear(); // what the main window said at its start
+    auto* janela = qobject_cast<TForEnc*>(pri->Filha("TForEnc"));
+    ASSERT_NE(janela, nullptr);
+    ASSERT_TRUE(janela->TabelasAbertas);
+    EXPECT_EQ(janela->windowTitle(), "Encerramento de Exercícios");
+    EXPECT_FALSE(janela->ContaUnica());
+    EXPECT_TRUE(janela->RG_ForEnc->isHidden());
+    EXPECT_EQ(janela->Cb_Tipo->count(), 1); // no managerial chart
+
+    // A new closing, typed from the keyboard.
+    janela->BtIncluir->click();
+    EXPECT_EQ(janela->Modo, u'i');
+    const QString ano = QString::number(QDate::currentDate().year());
+    EXPECT_EQ(janela->Ed_Data1->text(), "01/01/" + ano);
+    EXPECT_EQ(janela->Ed_DataEnc->text(), "31/12/" + ano);
+    janela->Ed_Data1->setText("01/01/2024");
+    janela->Ed_Data2->setText("31/12/2024");
+    janela->Ed_DataEnc->clear();
+    janela->Ed_DataEnc->setFocus(); // an empty entries' date takes the period's last day
+    EXPECT_EQ(janela->Ed_DataEnc->text(), "31/12/2024");
+    janela->Ed_DataEnc->setText("01/01/2025");
+    enter(); // after the period: refused, the focus stays
+    EXPECT_TRUE(mensagens.lastText().startsWith("Erro na data do encerramento."));
+    EXPECT_EQ(QApplication::focusWidget(), janela->Ed_DataEnc);
+    janela->Ed_DataEnc->setText("31/12/2024");
+    janela->Ed_ContaLucro->setFocus();
+    enter(); // an empty account is refused
+    EXPECT_TRUE(mensagens.lastText().startsWith("Informe a conta de lucro acumulado"));
+    EXPECT_EQ(QApplication::focusWidget(), janela->Ed_ContaLucro);
+    digita("2.3.01");
+    EXPECT_EQ(janela->ContaLucro, "2.3.01");
+    EXPECT_EQ(janela->ReduzidoLucro, 231);
+    EXPECT_EQ(QApplication::focusWidget(), janela->Ed_ContaPreju);
+    digita("2.3.02");
+    EXPECT_EQ(janela->ContaPreju, "2.3.02");
+
+    // The groups grid: the balance sheet's groups are never offered, not
+    // even by the picker.
+    QStringList oferecidos;
+    InstalaSeletorRegistros([&](const QString& titulo, db::Dataset& dados, const QStringList&, const QStringList&,
+                                bool, QStringList& chaves, const QString&) {
+        EXPECT_EQ(titulo, "Seleciona Grupo");
+        auto& q = dynamic_cast<db::Query&>(dados);
+        for (q.first(); !q.eof(); q.next())
+            oferecidos << q.field("cde_pla").asString();
+        chaves.clear();
+    });
+    janela->GradeGrupos->setFocus();
+    janela->GradeGrupos->setCurrentCell(0, 0);
+    janela->GradeGrupos->setItem(0, 0, new QTableWidgetItem("1"));
+    enter();
+    EXPECT_EQ(mensagens.lastText(), "Grupo não encontrado!");
+    EXPECT_EQ(oferecidos, QStringList{"3"});
+    InstalaSeletorRegistros({});
+    janela->GradeGrupos->item(0, 0)->setText("3");
+    enter(); // resolved, a new row below
+    EXPECT_EQ(janela->GradeOculta->item(0, 0)->text(), "3");
+    EXPECT_EQ(janela->GradeGrupos->item(0, 1)->text(), "RESULTADO");
+    EXPECT_EQ(janela->GradeGrupos->rowCount(), 2);
+    enter(); // Enter on the empty last row removes it and presses Ok
+    EXPECT_EQ(janela->GradeGrupos->rowCount(), 1);
+    // The refused entries' date is the one error shown.
+    EXPECT_EQ(mensagens.count(msg::Kind::Error), 1) << mensagens.texts().join("|").toStdString();
+
+    EXPECT_EQ(diario(), (QStringList{"1 D=1.1.01 C=3.1.01 5.000,00 E=0", "2 D=3.1.02 C=1.1.01 3.000,00 E=0",
+                                     "3 D=2.3.01 C=3.1.02 3.000,00 E=1", "4 D=3.1.01 C=2.3.01 5.000,00 E=1"}))
+        << diario().join("\n").toStdString();
+    EXPECT_EQ(janela->Modo, u'i'); // ready for the next closing
+    EXPECT_TRUE(janela->Ed_ContaLucro->text().isEmpty());
+    janela->BtSair->click();
+    ASSERT_EQ(janela->tabela().recordCount(), 1);
+    EXPECT_EQ(janela->tabela().field("gru_enc").asString(), "3");
+
+    // The closing entries in the entry window.
+    pri->Executa("LanLan");
+    auto* lan = qobject_cast<TForLan*>(pri->Filha("TForLan"));
+    ASSERT_NE(lan, nullptr);
+    EXPECT_EQ(lan->DBGrid1->gridModel()->rowCount(), 4);
+    lan->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Listed through the books library.
+    LigaServicosBibliotecas(); // the program hands the libraries its tables
+    bibliotecas::DefinePastaBibliotecas(testsupport::programDir());
+    qputenv("CONTAB_PASTA_RELATORIOS", QFile::encodeName(pasta.file("relatorios")));
+    janela->BtListar->click();
+    qunsetenv("CONTAB_PASTA_RELATORIOS");
+    EXPECT_FALSE(mensagens.texts().join("|").contains("Erro na carga")) << mensagens.texts().join("|").toStdString();
+    const QStringList pdfs = QDir(pasta.file("relatorios")).entryList({"*.pdf"}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1);
+    QProcess p;
+    p.start("/usr/bin/pdftotext", {"-layout", QDir(pasta.file("relatorios")).filePath(pdfs.first()), "-"});
+    p.waitForFinished(30000);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains("Listagem de Encerramentos de Exercícios"));
+
+    // Altered: the closing is written again with the new entries' date.
+    janela->BtAlterar->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    EXPECT_EQ(janela->NumeroAlterado, 1);
+    EXPECT_EQ(janela->ContaLucro, "2.3.01");
+    EXPECT_EQ(janela->GradeOculta->item(0, 0)->text(), "3");
+    janela->Ed_DataEnc->setText("30/12/2024");
+    janela->BtOk->click();
+    EXPECT_EQ(janela->Modo, u'x');
+    ASSERT_EQ(janela->tabela().recordCount(), 1);
+    EXPECT_EQ(janela->tabela().field("dle_enc").asDate(), QDate(2024, 12, 30));
+    EXPECT_EQ(diario().size(), 4);
+
+    // Cancelled: the journal and the totals as they were.
+    mensagens.expect(msg::Answer::Yes);
+    janela->BtExcluir->click();
+    EXPECT_TRUE(mensagens.lastText().startsWith("Deseja realmente cancelar este encerramento"))
+        << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(diario(), (QStringList{"1 D=1.1.01 C=3.1.01 5.000,00 E=0", "2 D=3.1.02 C=1.1.01 3.000,00 E=0"}));
+    EXPECT_EQ(janela->tabela().recordCount(), 0);
+    const TotaisDaLinha t = LeTotais(DiretorioEmpresa, QString());
+    EXPECT_EQ(t.debito.format(), "8.000,00");
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_FALSE(janela->BtExcluir->isChecked());
+    janela->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(bibliotecas::biblioteca(bibliotecas::Biblioteca::Relatorios).carregada());
+}
+
+// The single closing account: its fields show only when the company uses
+// it, and the side choice opens once an account is found.
+TEST_F(UniEncTest, SingleClosingAccountFields) {
+    ASSERT_EQ(1, sql("INSERT INTO TbPla (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES ('2.3.09', 239, 'ENCERRAMENTO', "
+                     "'A')"));
+    db::Table& emp = TabPadroes->TbEmp;
+    ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
+    cfg.defineMarcado(51, true);
+    ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+    emp.field("cfg_emp").setString(cfg.codifica());
+    ASSERT_TRUE(emp.post());
+    auto* janela = new TForEnc;
+    janela->show();
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    EXPECT_TRUE(janela->ContaUnica());
+    EXPECT_FALSE(janela->RG_ForEnc->isHidden());
+    janela->BtIncluir->click();
+    EXPECT_FALSE(janela->RG_ForEnc->isEnabled());
+    EXPECT_EQ(janela->Forma(), FormaEncerramento::Ambos);
+    janela->ed_ContaEnc->setFocus();
+    digita("2.3.09");
+    EXPECT_EQ(janela->ContaEnc, "2.3.09");
+    EXPECT_TRUE(janela->RG_ForEnc->isEnabled());
+    janela->findChild<QRadioButton*>("RG_ForEnc_1")->setChecked(true);
+    EXPECT_EQ(janela->Cartao().forma, FormaEncerramento::Debito);
+    EXPECT_EQ(janela->Cartao().contaUnica, "2.3.09");
+    janela->close();
+}
+
+} // namespace
+
+namespace {
+
+// Cancelling a closing whose group has a later closing asks once more.
+TEST_F(UniEncTest, LaterClosingOfTheGroupAsksBeforeCancelling) {
+    AmbienteEncerramento a = AmbienteEncerramento::doContexto();
+    ServicoEncerramento s(a);
+    CartaoEncerramento c;
+    c.inicio = QDate(2023, 1, 1);
+    c.fim = c.dataLancamentos = QDate(2023, 12, 31);
+    c.contaLucro = "2.3.01";
+    c.contaPrejuizo = "2.3.02";
+    c.grupos = {"3"};
+    ASSERT_TRUE(s.encerra(c).gravado());
+    c.inicio = QDate(2024, 1, 1);
+    c.fim = c.dataLancamentos = QDate(2024, 12, 31);
+    ASSERT_TRUE(s.encerra(c).gravado());
+
+    auto* janela = new TForEnc;
+    janela->show();
+    ASSERT_TRUE(janela->tabela().locate("num_enc", {1}));
+    mensagens.expect(msg::Answer::Yes); // cancel this closing?
+    mensagens.expect(msg::Answer::No);  // a later one exists: stop
+    janela->BtExcluir->click();
+    EXPECT_TRUE(mensagens.lastText().startsWith("Existem encerramentos para o mesmo grupo com datas posteriores."));
+    EXPECT_EQ(janela->tabela().recordCount(), 2);
+    EXPECT_EQ(janela->Modo, u'x');
+
+    ASSERT_TRUE(janela->tabela().locate("num_enc", {2}));
+    mensagens.expect(msg::Answer::Yes); // the latest: no second question
+    janela->BtExcluir->click();
+    EXPECT_EQ(janela->tabela().recordCount(), 1);
+    EXPECT_EQ(diario().size(), 2); // 2023 had no movement: its closing wrote no entry
+    janela->close();
+}
+
+} // namespace
