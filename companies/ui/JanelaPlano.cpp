@@ -20,7 +20,6 @@
 #include "platform/ui/PageControl.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -411,13 +410,6 @@ void TJanelaPlano::resolveMatriz() {
     ContaMatriz = achado.isEmpty() ? QString() : m.field(QStringLiteral("CDE_PLA")).asString();
 }
 
-// The focus leaves a field for Sair: Sair has it, or the mouse presses it.
-bool TJanelaPlano::paraSair() const {
-    return QApplication::focusWidget() == BtSair ||
-           ((QApplication::mouseButtons() & Qt::LeftButton) && BtSair->isVisible() &&
-            BtSair->rect().contains(BtSair->mapFromGlobal(QCursor::pos())));
-}
-
 bool TJanelaPlano::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::FocusIn) {
         if (objeto == Ed_Estrutural)
@@ -436,7 +428,7 @@ bool TJanelaPlano::eventFilter(QObject* objeto, QEvent* evento) {
     // Clicking Sair takes the focus before its click runs: leaving for Sair
     // is leaving the card, and stays as silent as Sair itself.
     if (evento->type() == QEvent::FocusOut && !Saindo && Modo == u'i' &&
-        saidaDoOperador(static_cast<QFocusEvent*>(evento)) && !paraSair()) {
+        saidaDoOperador(static_cast<QFocusEvent*>(evento)) && !ui::focoVaiPara(BtSair)) {
         if (objeto == Ed_Estrutural && CodigoAceito.isEmpty()) {
             msg::warning(QStringLiteral("Código inválido!"));
             Ed_Estrutural->setFocus();

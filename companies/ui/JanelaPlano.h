@@ -95,7 +95,6 @@ protected:
     QWidget* CampoAlteracao() override;
     bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
-    bool paraSair() const;
 
     // Puts the head-office account of `codigo` into its field.
     void carregaMatriz(const QString& codigo);

@@ -542,7 +542,8 @@ bool TForLan::eventFilter(QObject* objeto, QEvent* evento) {
         // A message box or a pop-up taking the focus is no leaving of the field.
         const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
         const int p = pagina_;
-        if (razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason &&
+        // Leaving for Sair is leaving the card: as silent as Sair itself.
+        if (razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason && !ui::focoVaiPara(BtSair) &&
             (objeto == Debito[p].CF || objeto == Credito[p].CF))
             deixouContaFiscal(static_cast<QLineEdit*>(objeto), objeto == Debito[p].CF);
     }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -130,6 +131,15 @@ void pressionar(QAbstractButton* button, bool pressed) {
         return;
     button->setCheckable(true);
     button->setChecked(pressed);
+}
+
+bool focoVaiPara(const QAbstractButton* button) {
+    if (!button)
+        return false;
+    if (QApplication::focusWidget() == button)
+        return true;
+    return (QApplication::mouseButtons() & Qt::LeftButton) && button->isVisible() &&
+           button->rect().contains(button->mapFromGlobal(QCursor::pos()));
 }
 
 bool pressionado(const QAbstractButton* button) {

@@ -54,6 +54,11 @@ private:
 void pressionar(QAbstractButton* button, bool pressed);
 bool pressionado(const QAbstractButton* button);
 
+// While a field's focus-out runs: the focus is going to `button`, by the
+// keyboard or by a mouse press on it (whose click is still to come). Field
+// checks that stay silent for the button's action (Sair) ask this.
+bool focoVaiPara(const QAbstractButton* button);
+
 // Hourglass cursor for the lifetime of the object; the screen is repainted
 // when it is set so the operator sees it before long work starts.
 class WaitCursor {
