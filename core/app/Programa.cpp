@@ -5,6 +5,7 @@
 #include "admin/ui/UniBac.h"
 #include "companies/ui/Cadastros.h"
 #include "entries/ui/Lancamentos.h"
+#include "parties/ui/JanelasClientes.h"
 #include "core/Bibliotecas.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
@@ -142,6 +143,7 @@ void LigaServicosDaInterface() {
     InstalaLiberacaoAcesso();
     RegistraJanelasCadastros();
     RegistraJanelasLancamentos();
+    RegistraJanelasClientes();
     // The services' hourglass is the application's override cursor (one at most).
     InstalaGanchoCursor([](Cursor cursor) {
         static bool mostrada = false;

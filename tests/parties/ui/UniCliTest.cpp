@@ -1,0 +1,270 @@
+// The client window: opened from its menu item, a client inserted, altered
+// and deleted through the card with its grids, the pages each operator and
+// company sees, and the account request to the chart window.
+#include "parties/ui/UniCli.h"
+
+#include "AcessoSupport.h"
+#include "companies/PedidoConta.h"
+#include "core/ui/UniPri.h"
+#include "parties/ui/AbaContabil.h"
+#include "parties/ui/GradeDetalhe.h"
+#include "parties/ui/JanelasClientes.h"
+#include "platform/ui/PageControl.h"
+#include "tests/companies/ui/JanelaCadastro.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class UniCliTest : public JanelaCadastro {
+protected:
+    void TearDown() override {
+        if (janela)
+            janela->close();
+        pri.reset();
+        RemoveJanela("TForCli");
+        RemoveJanela("TForPla");
+        JanelaCadastro::TearDown();
+    }
+    // Position 1 (automatic client codes) and 36 (supplier from the client).
+    void configura(bool automatico, bool fornecedor) {
+        db::Table& emp = TabPadroes->TbEmp;
+        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
+        cfg.defineMarcado(1, automatico);
+        cfg.defineMarcado(36, fornecedor);
+        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+        emp.field("cfg_emp").setString(cfg.codifica());
+        ASSERT_TRUE(emp.post());
+    }
+    void abre() {
+        janela = new TForCli;
+        janela->show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(janela->TabelasAbertas) << mensagens.texts().join("|").toStdString();
+    }
+    QPushButton* bt(int n) { return janela->findChild<QPushButton*>(QString("BtCli%1").arg(n)); }
+    void digita(QLineEdit* e, const QString& texto) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, texto);
+    }
+    bool visivel(QWidget* pagina) { return janela->PaginaVisivel(pagina); }
+    static int sqlEm(const QString& pastaSql, const QString& texto) {
+        db::Query q;
+        q.setDatabaseName(pastaSql);
+        q.setSql(texto);
+        return q.exec();
+    }
+
+    std::unique_ptr<TForPri> pri;
+    QPointer<TForCli> janela;
+};
+
+// The menu item opens the window; a client with a partner is inserted,
+// altered (the seller code another program stored survives) and deleted.
+TEST_F(UniCliTest, IncluiAlteraEExcluiPeloMenu) {
+    configura(true, true);
+    pri = std::make_unique<TForPri>();
+    RegistraJanelasClientes();
+    pri->AtualizaMenus();
+    ASSERT_TRUE(pri->Item("CadCli")->isEnabled());
+    pri->Item("CadCli")->trigger();
+    janela = qobject_cast<TForCli*>(pri->Filha("TForCli"));
+    ASSERT_NE(janela, nullptr);
+    EXPECT_EQ(janela->windowTitle(), "Cadastro de Clientes");
+    ASSERT_TRUE(janela->TabelasAbertas) << mensagens.texts().join("|").toStdString();
+
+    bt(1)->click();
+    EXPECT_EQ(janela->Modo, QChar(u'i'));
+    EXPECT_TRUE(janela->Cb_Fornecedor->isChecked());
+    EXPECT_FALSE(janela->Ed_Codigo->isEnabled()); // automatic codes
+    digita(janela->Ed_Nome, "loja acme");
+    digita(janela->Ed_LimiteCredito, "1.500,00");
+    janela->Grade_QSoc->Carrega({{{"SOCIO UM", "1234567890", "SSP", "52998224725", "", "", "", "", "", "", "", "",
+                                   "", "", "Casado(a)", "", "01/01/2020", "", "", "", "50,00", "1.500,00", "", "", ""},
+                                  {}}});
+    bt(5)->click();
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(janela->Modo, QChar(u'i')); // ready for the next client
+    EXPECT_EQ(valor("SELECT nom_cli FROM TbCli WHERE cod_cli = 1").toString(), "LOJA ACME");
+    EXPECT_EQ(valor("SELECT lcm_cli FROM TbCli WHERE cod_cli = 1").toDouble(), 1500.0);
+    EXPECT_EQ(valor("SELECT for_cli FROM TbCli WHERE cod_cli = 1").toInt(), 1);
+    EXPECT_EQ(valor("SELECT nom_for FROM TbFor WHERE cod_for = 1").toString(), "LOJA ACME");
+    EXPECT_EQ(valor("SELECT apo_cqs FROM TbCliQS WHERE cli_cqs = 1").toDouble(), 1500.0);
+    EXPECT_EQ(valor("SELECT civ_cqs FROM TbCliQS WHERE cli_cqs = 1").toString(), "0");
+    bt(7)->click();
+    EXPECT_EQ(janela->Modo, QChar(u'x'));
+
+    sql("UPDATE TbCli SET ven_cli = 12 WHERE cod_cli = 1");
+    ASSERT_TRUE(janela->tabela().locate("cod_cli", {1}));
+    bt(2)->click();
+    ASSERT_EQ(janela->Modo, QChar(u'a'));
+    EXPECT_EQ(janela->Ed_Nome->text(), "LOJA ACME");
+    EXPECT_EQ(janela->Grade_QSoc->Dados().first().celulas[21], "1.500,00");
+    digita(janela->Ed_Nome, "LOJA ACME LTDA");
+    bt(5)->click();
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(janela->Modo, QChar(u'x'));
+    EXPECT_EQ(valor("SELECT nom_cli FROM TbCli WHERE cod_cli = 1").toString(), "LOJA ACME LTDA");
+    EXPECT_EQ(valor("SELECT ven_cli FROM TbCli WHERE cod_cli = 1").toInt(), 12);
+    EXPECT_EQ(valor("SELECT lcm_cli FROM TbCli WHERE cod_cli = 1").toDouble(), 1500.0);
+    EXPECT_EQ(valor("SELECT apo_cqs FROM TbCliQS WHERE cli_cqs = 1").toDouble(), 1500.0);
+    EXPECT_EQ(valor("SELECT ass_opr FROM TbCli WHERE cod_cli = 1").toInt(), 0);
+
+    ASSERT_TRUE(janela->tabela().locate("cod_cli", {1}));
+    mensagens.expect(msg::Answer::Yes);
+    bt(3)->click();
+    EXPECT_TRUE(mensagens.texts().contains("Deseja realmente excluir o cliente?"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCli").toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCliQS").toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCli2").toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbFor").toInt(), 1); // the supplier stays
+    EXPECT_EQ(janela->Modo, QChar(u'x'));
+}
+
+// A typed code, a refused save and the grid check that keeps a trailing empty row out.
+TEST_F(UniCliTest, CodigoDigitadoEGradeComLinhaVaziaRecusada) {
+    configura(false, false);
+    abre();
+    bt(1)->click();
+    EXPECT_TRUE(janela->Ed_Codigo->isEnabled());
+    EXPECT_FALSE(janela->Cb_Fornecedor->isEnabled());
+    digita(janela->Ed_Codigo, "0");
+    digita(janela->Ed_Nome, "SEM CODIGO");
+    bt(5)->click();
+    EXPECT_TRUE(mensagens.texts().contains("Código de cliente inválido!")) << mensagens.texts().join("|").toStdString();
+    mensagens.clear();
+    digita(janela->Ed_Codigo, "77");
+    janela->Grade_Fat->Carrega({{{"03/2024", "1,00", "2,00", ""}, {}}, LinhaEmBranco(GradeCliente::Faturamento)});
+    bt(5)->click();
+    EXPECT_TRUE(mensagens.texts().contains("Competência é um campo obrigatório!"))
+        << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(janela->Pagina->currentWidget(), janela->Faturamento);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCli").toInt(), 0);
+    // Up on the empty row removes it; the save then goes through.
+    janela->Grade_Fat->setCurrentCell(1, 0);
+    janela->Grade_Fat->Navega(GradeDetalhe::Tecla::Acima);
+    EXPECT_EQ(janela->Grade_Fat->rowCount(), 1);
+    mensagens.clear();
+    bt(5)->click();
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(valor("SELECT cod_cli FROM TbCli").toInt(), 77);
+    EXPECT_EQ(valor("SELECT cpt_fat FROM TbCliFat").toString(), "032024");
+}
+
+// Which pages an operator sees: the level's rights to the four detail
+// modules, the company's free-field captions and the program's marker file.
+TEST_F(UniCliTest, PaginasVisiveis) {
+    testsupport::gravaNivel(1, 3, "QUADROSOCIAL", "NNNS");
+    testsupport::gravaNivel(2, 3, "FATURAMENTO", "SSSN");
+    testsupport::gravaNivel(3, 3, "MATRICULAS", "SSSS");
+    struct Caso {
+        int nivel;
+        bool legenda, ostrel;
+        const char* esperado; // Q E M F Complemento Moratoria
+    };
+    const Caso casos[] = {
+        {0, false, false, "QEMF--"},
+        {0, true, false, "QEMFC-"},
+        {3, false, true, "Q-M---" "R"},
+        {3, true, true, "Q-M-CR"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nivel);
+        sqlEm(DiretorioEmpresa, "DELETE FROM TbTit");
+        if (c.legenda)
+            sqlEm(DiretorioEmpresa, "INSERT INTO TbTit (C01_tit) VALUES ('CAMPO UM')");
+        const QString ostrel = PastaPrograma() + "/Ostrel.dll";
+        QFile::remove(ostrel);
+        if (c.ostrel) {
+            QFile f(ostrel);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        NivelOperador = c.nivel;
+        abre();
+        QString visto;
+        visto += visivel(janela->QuadroSocial) ? "Q" : "-";
+        visto += visivel(janela->Enquadramentos) ? "E" : "-";
+        visto += visivel(janela->Matriculas) ? "M" : "-";
+        visto += visivel(janela->Faturamento) ? "F" : "-";
+        visto += visivel(janela->Complemento) ? "C" : "-";
+        visto += visivel(janela->Moratoria) ? "R" : "-";
+        QString esperado = QString::fromLatin1(c.esperado);
+        if (esperado.size() > 6)
+            esperado.remove(5, 1);
+        EXPECT_EQ(visto, esperado);
+        EXPECT_FALSE(visivel(janela->Financeiro));
+        EXPECT_TRUE(visivel(janela->Quorvalindeto));
+        EXPECT_EQ(!janela->Ed_FontePag->isHidden(), c.ostrel);
+        if (c.legenda)
+            EXPECT_EQ(janela->Lb_Campo[0]->text(), "Campo um:");
+        janela->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    NivelOperador = 0;
+}
+
+// A hidden page's rows and columns are left as they are by an alteration.
+TEST_F(UniCliTest, PaginaEscondidaNaoEGravada) {
+    testsupport::gravaNivel(1, 3, "QUADROSOCIAL", "NNNS");
+    testsupport::gravaNivel(2, 3, "CAD_CLI", "SSSS");
+    sql("INSERT INTO TbCli (cod_cli, nom_cli, cae1_cli, mmu_cli) VALUES (5, 'ANTIGO', '1234', '5')");
+    sql("INSERT INTO TbCliEnq (cod_ceq, cli_ceq, cat_ceq, mod_ceq, dat_ceq) VALUES (1, 5, '0', '5', '2021-06-01')");
+    NivelOperador = 3;
+    abre();
+    ASSERT_FALSE(visivel(janela->Enquadramentos));
+    ASSERT_TRUE(janela->tabela().locate("cod_cli", {5}));
+    bt(2)->click();
+    ASSERT_EQ(janela->Modo, QChar(u'a'));
+    digita(janela->Ed_Nome, "NOVO");
+    bt(5)->click();
+    EXPECT_EQ(valor("SELECT nom_cli FROM TbCli WHERE cod_cli = 5").toString(), "NOVO");
+    EXPECT_EQ(valor("SELECT cae1_cli FROM TbCli WHERE cod_cli = 5").toString(), "1234");
+    EXPECT_EQ(valor("SELECT mmu_cli FROM TbCli WHERE cod_cli = 5").toString(), "5");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCliEnq").toInt(), 1);
+    NivelOperador = 0;
+}
+
+// The chart window's answer lands in the field of the kind asked for, and a
+// request never outlives the client window.
+TEST_F(UniCliTest, PedidoDeContaPreencheOCampoCerto) {
+    int abertas = 0;
+    RegistraJanela("TForPla", [&abertas] {
+        ++abertas;
+        return new QWidget;
+    });
+    abre();
+    bt(1)->click();
+    digita(janela->Ed_Nome, "CLIENTE");
+    janela->Quorvalindeto->BotaoPlano(2)->click(); // "Baixado", Tag 3
+    EXPECT_EQ(abertas, 1);
+    EXPECT_TRUE(PedidoConta().pendente);
+    EXPECT_EQ(PedidoConta().tipo, 3);
+    EXPECT_EQ(PedidoConta().nome, "CLIENTE");
+    EntregaContaPedida("1.1.02.003");
+    EXPECT_EQ(janela->Quorvalindeto->CampoConta(2)->text(), "1.1.02.003");
+    EXPECT_EQ(janela->Quorvalindeto->CampoConta(0)->text(), "");
+    EXPECT_FALSE(PedidoConta().pendente);
+
+    // A retention button opens the chart but asks for no field.
+    janela->Quorvalindeto->BotaoPlano(6)->click();
+    EXPECT_EQ(PedidoConta().tipo, 0);
+
+    janela->Quorvalindeto->BotaoPlano(0)->click();
+    ASSERT_TRUE(PedidoConta().pendente);
+    janela->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(janela.isNull());
+    EXPECT_FALSE(PedidoConta().pendente);
+    EntregaContaPedida("1.1.02.004"); // no window to write into: nothing happens
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->property("ClasseJanela").toString() == "TForPla")
+            delete w;
+}
+
+} // namespace
