@@ -267,4 +267,57 @@ TEST_F(UniCliTest, PedidoDeContaPreencheOCampoCerto) {
             delete w;
 }
 
+// Listar hands the client table to the listings library.
+TEST_F(UniCliTest, ListarPassaOsClientesABiblioteca) {
+    usaPelmora();
+    bibliotecas::Referencias r; // the tables handed over are the data modules' components
+    r.padroes = [](const QString& c) -> void* { return TabPadroes->componente(c); };
+    r.empresa = [](const QString& c) -> void* { return TabEmpresa->componente(c); };
+    bibliotecas::DefineReferencias(r);
+    abre();
+    bt(4)->click();
+    EXPECT_TRUE(mensagens.texts().contains("Não há clientes para listar!"));
+    sql("INSERT INTO TbCli (cod_cli, nom_cli) VALUES (31, 'CLIENTE LISTADO')");
+    janela->tabela().refresh();
+    mensagens.clear();
+    bt(4)->click();
+    const QStringList textos = listagens();
+    ASSERT_FALSE(textos.isEmpty()) << mensagens.texts().join("|").toStdString();
+    EXPECT_TRUE(textos.last().contains("CLIENTE LISTADO")) << textos.last().toStdString();
+    bibliotecas::DefineReferencias({});
+}
+
+// A product typed by its name's beginning is found without touching the
+// items table's filter; with the marker file the card flag of a new client
+// is stored.
+TEST_F(UniCliTest, ProdutoPeloNomeECartaoNaInclusao) {
+    QFile marcador(PastaPrograma() + "/Ostrel.dll");
+    ASSERT_TRUE(marcador.open(QIODevice::WriteOnly));
+    marcador.close();
+    sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('P1', '10', 'PARAFUSO', '1')");
+    sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('S1', '20', 'PARAFUSAGEM', '3')");
+    configura(true, false);
+    abre();
+    db::Table& itens = TabEmpresa->TbIte;
+    itens.setFilter("tip_ite = '1'");
+    itens.setFiltered(false);
+    bt(1)->click();
+    digita(janela->Ed_Nome, "COM PRODUTO");
+    janela->Cb_Visa->setChecked(true);
+    GradeDetalhe* g = janela->Grade_Produtos;
+    g->item(0, 0)->setText("PARAF");
+    g->setCurrentCell(0, 0);
+    g->Navega(GradeDetalhe::Tecla::Direita);
+    EXPECT_EQ(g->item(0, 0)->text(), "PARAFUSO");
+    EXPECT_EQ(g->currentColumn(), 1);
+    EXPECT_EQ(g->item(0, 1)->text(), QDate::currentDate().toString("dd/MM/yyyy")); // today, as the acquisition date
+    EXPECT_EQ(itens.filter(), "tip_ite = '1'");
+    EXPECT_FALSE(itens.filtered());
+    bt(5)->click();
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(valor("SELECT Pro_PCli FROM TbPCli").toString(), "P1");
+    EXPECT_EQ(valor("SELECT Vis_cli FROM TbCli").toString(), "S");
+    QFile::remove(PastaPrograma() + "/Ostrel.dll");
+}
+
 } // namespace
