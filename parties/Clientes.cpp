@@ -91,6 +91,17 @@ bool gradesValidas(const FichaCliente& ficha, GravacaoCliente& r) {
     return true;
 }
 
+// Before any write: every grid checked, then the semaphores taken.
+bool prepara(const FichaCliente& ficha, Travas& travas, GravacaoCliente& r) {
+    if (!gradesValidas(ficha, r))
+        return false;
+    if (!travas.toma()) {
+        r.resultado = ResultadoCliente::TravaRecusada;
+        return false;
+    }
+    return true;
+}
+
 void preencheCampos(db::Table& t, const QVariantMap& campos) {
     for (auto it = campos.cbegin(); it != campos.cend(); ++it) {
         const QVariant& v = it.value();
@@ -366,17 +377,13 @@ ValidacaoCliente ValidaCliente(const VerificacaoCliente& v) {
 
 GravacaoCliente IncluiCliente(const FichaCliente& ficha, int codigoDigitado) {
     GravacaoCliente r;
-    if (!gradesValidas(ficha, r))
-        return r;
     if (codigoDigitado < 0) {
         r.resultado = ResultadoCliente::CodigoInvalido;
         return r;
     }
     Travas travas{QStringList{TbCli} + travasDasGrades(ficha.grades)};
-    if (!travas.toma()) {
-        r.resultado = ResultadoCliente::TravaRecusada;
+    if (!prepara(ficha, travas, r))
         return r;
-    }
     try {
         db::WriteUnit unidade(DiretorioCentral);
         // The code, the internal code and the link are taken or checked again
@@ -439,13 +446,9 @@ GravacaoCliente IncluiCliente(const FichaCliente& ficha, int codigoDigitado) {
 GravacaoCliente AlteraCliente(int codigo, const FichaCliente& ficha) {
     GravacaoCliente r;
     r.codigo = codigo;
-    if (!gradesValidas(ficha, r))
-        return r;
     Travas travas{QStringList{TbCli} + travasDasGrades(ficha.grades)};
-    if (!travas.toma()) {
-        r.resultado = ResultadoCliente::TravaRecusada;
+    if (!prepara(ficha, travas, r))
         return r;
-    }
     try {
         db::WriteUnit unidade(DiretorioCentral);
         auto clientes = abre(TbCli);

@@ -1632,51 +1632,52 @@ bool TForCli::resolveFornecedor() {
     return true;
 }
 
-bool TForCli::resolveFontePagadora() {
-    auto* e = static_cast<ui::MaskEdit*>(Ed_FontePag);
+// A coded field: what was typed is looked up by code, then by name, then in
+// the picker; `guarda` takes the code and name found (empty when none) and
+// answers what the field shows.
+void TForCli::resolveCodigo(QLineEdit* campo, const PesquisaCodigo& p,
+                            const std::function<QString(const QString& codigo, const QString& nome)>& guarda) {
+    auto* e = static_cast<ui::MaskEdit*>(campo);
     const QString texto = e->text().trimmed();
     QString codigo, nome;
-    if (!texto.isEmpty() && procuraCodigoNome(central(), QStringLiteral("TbFpg"), QStringLiteral("Cod_Fpg"),
-                                              QStringLiteral("Nom_Fpg"), QStringLiteral("Seleciona Fonte Pagadora"),
-                                              texto, true, codigo, nome)) {
-        CodigoFontePagadora = codigo.toInt();
-        e->setText(nome);
-    } else {
-        CodigoFontePagadora = 0;
-        e->clear();
+    if (texto.isEmpty() || !procuraCodigoNome(p.pasta, p.tabela, p.campoCodigo, p.campoNome, p.titulo, texto,
+                                              p.codigoInteiro, codigo, nome, p.nomeComeca)) {
+        codigo.clear();
+        nome.clear();
     }
+    e->setText(guarda(codigo, nome));
+}
+
+bool TForCli::resolveFontePagadora() {
+    resolveCodigo(Ed_FontePag,
+                  {central(), QStringLiteral("TbFpg"), QStringLiteral("Cod_Fpg"), QStringLiteral("Nom_Fpg"),
+                   QStringLiteral("Seleciona Fonte Pagadora"), true, false},
+                  [this](const QString& codigo, const QString& nome) {
+                      CodigoFontePagadora = codigo.toInt();
+                      return nome;
+                  });
     return true;
 }
 
 bool TForCli::resolveRamo() {
-    auto* e = static_cast<ui::MaskEdit*>(Ed_Ramo);
-    const QString texto = e->text().trimmed();
-    QString codigo, nome;
-    if (!texto.isEmpty() && procuraCodigoNome(sistema(), QStringLiteral("TbRamAtiv"), QStringLiteral("cod_ram"),
-                                              QStringLiteral("nom_ram"), QStringLiteral("Seleciona Ramo de Atividade"),
-                                              texto, false, codigo, nome)) {
-        CodigosAtividade[6] = codigo.left(9);
-        e->setText(codigo + QStringLiteral(" - ") + nome);
-    } else {
-        CodigosAtividade[6].clear();
-        e->clear();
-    }
+    resolveCodigo(Ed_Ramo,
+                  {sistema(), QStringLiteral("TbRamAtiv"), QStringLiteral("cod_ram"), QStringLiteral("nom_ram"),
+                   QStringLiteral("Seleciona Ramo de Atividade"), false, false},
+                  [this](const QString& codigo, const QString& nome) {
+                      CodigosAtividade[6] = codigo.left(9);
+                      return codigo.isEmpty() ? QString() : codigo + QStringLiteral(" - ") + nome;
+                  });
     return true;
 }
 
 bool TForCli::resolveContabilista() {
-    auto* e = static_cast<ui::MaskEdit*>(Ed_Contabilista);
-    const QString texto = e->text().trimmed();
-    QString codigo, nome;
-    if (!texto.isEmpty() && procuraCodigoNome(sistema(), QStringLiteral("TbCtd"), QStringLiteral("cod_ctd"),
-                                              QStringLiteral("nom_ctd"), QStringLiteral("Pesquisa de Contadores"),
-                                              texto, true, codigo, nome, true)) {
-        CodigoContabilista = codigo.toInt();
-        e->setText(nome);
-    } else {
-        CodigoContabilista = 0;
-        e->clear();
-    }
+    resolveCodigo(Ed_Contabilista,
+                  {sistema(), QStringLiteral("TbCtd"), QStringLiteral("cod_ctd"), QStringLiteral("nom_ctd"),
+                   QStringLiteral("Pesquisa de Contadores"), true, true},
+                  [this](const QString& codigo, const QString& nome) {
+                      CodigoContabilista = codigo.toInt();
+                      return nome;
+                  });
     return true;
 }
 
@@ -1699,18 +1700,15 @@ bool TForCli::resolveAtividade(QLineEdit* campo) {
         e->clear();
         return true;
     }
-    QString codigo, nome;
-    if (procuraCodigoNome(sistema(), cae ? QStringLiteral("TbCae") : QStringLiteral("TbCnae"),
-                          cae ? QStringLiteral("cod_cae") : QStringLiteral("cod_cna"),
-                          cae ? QStringLiteral("nom_cae") : QStringLiteral("nom_cna"),
-                          cae ? QStringLiteral("Seleciona C.A.E.") : QStringLiteral("Seleciona C.N.A.E."), texto, false,
-                          codigo, nome)) {
-        CodigosAtividade[i] = codigo.left(9);
-        e->setText(codigo + QStringLiteral(" - ") + nome);
-    } else {
-        CodigosAtividade[i].clear();
-        e->clear();
-    }
+    resolveCodigo(campo,
+                  {sistema(), cae ? QStringLiteral("TbCae") : QStringLiteral("TbCnae"),
+                   cae ? QStringLiteral("cod_cae") : QStringLiteral("cod_cna"),
+                   cae ? QStringLiteral("nom_cae") : QStringLiteral("nom_cna"),
+                   cae ? QStringLiteral("Seleciona C.A.E.") : QStringLiteral("Seleciona C.N.A.E."), false, false},
+                  [this, i](const QString& codigo, const QString& nome) {
+                      CodigosAtividade[i] = codigo.left(9);
+                      return codigo.isEmpty() ? QString() : codigo + QStringLiteral(" - ") + nome;
+                  });
     return true;
 }
 

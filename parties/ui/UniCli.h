@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -119,6 +120,12 @@ private:
     QList<GradeDetalhe*> gradesVisiveis() const;
     // Field rules (true: the focus may move on).
     bool saiDoCampo(QWidget* campo);
+    struct PesquisaCodigo {
+        QString pasta, tabela, campoCodigo, campoNome, titulo;
+        bool codigoInteiro = false, nomeComeca = false;
+    };
+    void resolveCodigo(QLineEdit* campo, const PesquisaCodigo& p,
+                       const std::function<QString(const QString& codigo, const QString& nome)>& guarda);
     bool resolveAtividade(QLineEdit* campo);
     bool resolveRamo();
     bool resolveContabilista();
