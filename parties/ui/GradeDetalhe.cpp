@@ -1,6 +1,7 @@
 #include "parties/ui/GradeDetalhe.h"
 
 #include "platform/messages/Messages.h"
+#include "platform/text/Money.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -187,6 +188,12 @@ void GradeDetalhe::Navega(Tecla tecla) {
             linhaAcima();
             emit Sai();
             return;
+        }
+        // A partner's contribution is shown with its thousand separators.
+        if (tipo_ == GradeCliente::QuadroSocial && c == 21) {
+            Money valor;
+            if (Money::parseTyped(item(r, c)->text().trimmed(), valor))
+                item(r, c)->setText(valor.format(QStringLiteral("#,###,##0.00")));
         }
         if (!ChecaAtual())
             return;

@@ -13,6 +13,7 @@
 #include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
 #include "core/Validadores.h"
+#include "core/ui/UniLocaliza.h"
 #include "core/ui/UniPri.h"
 #include "libs/vispo/Vispo.h"
 #include "parties/ui/AbaContabil.h"
@@ -23,6 +24,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/DB3DGrid.h"
+#include "platform/ui/GridModel.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
@@ -237,6 +239,14 @@ TForCli::TForCli(QWidget* parent) : TCadastroBase(definicao(), parent) {
         ui::pressionar(BtExcluir, !BtExcluir->isChecked());
         ExcluirCliente();
     });
+    // With the address search marker, the full-address column is searched by
+    // the client search dialog.
+    disconnect(BtLocalizar, &QPushButton::clicked, this, nullptr);
+    connect(BtLocalizar, &QPushButton::clicked, this, [this] {
+        ui::pressionar(BtLocalizar, !BtLocalizar->isChecked());
+        LocalizarCliente();
+    });
+    Ed_Obs->installEventFilter(this);
     // While inserting or altering, a page changes only after the card validates.
     Pagina->setVeto([this](int, int para) { return podeMudarPagina(para); });
     connect(Pagina, &QTabWidget::currentChanged, this, [this] { paginaMudou(); });
@@ -1323,6 +1333,23 @@ void TForCli::ExcluirCliente() {
     }
 }
 
+void TForCli::LocalizarCliente() {
+    const int coluna = qMax(0, DBGrid1->currentIndex().column());
+    const QString campo = DBGrid1->gridModel() ? DBGrid1->gridModel()->fieldName(coluna) : QString();
+    if (!TabelasAbertas || coluna != 1 || campo.compare(QStringLiteral("edr_cli"), Qt::CaseInsensitive) != 0 ||
+        !paths::exists(paths::join(DiretorioRaiz, QStringLiteral("Fendral.dll")))) {
+        Localizar();
+        return;
+    }
+    ui::pressionar(BtLocalizar, true);
+    auto* dialogo = new TForLocalizaCliente(this);
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo->Lb_Campo->setText(definicao().colunas.value(coluna).titulo);
+    dialogo->setCliente(campo, &tabela(), DBGrid1, DiretorioCentral);
+    dialogo->exec();
+    ui::pressionar(BtLocalizar, false);
+}
+
 // ---- The account request ----------------------------------------------------------------
 
 void TForCli::BtPla_NorClick(int tag) {
@@ -1393,6 +1420,27 @@ void TForCli::mostraCodigoNoCampo(QWidget* campo) {
 
 bool TForCli::eventFilter(QObject* objeto, QEvent* evento) {
     auto* campo = qobject_cast<QWidget*>(objeto);
+    // The memo takes one line break; a second Enter moves on.
+    if (objeto == Ed_Obs && Editando()) {
+        if (evento->type() == QEvent::FocusIn)
+            obsQuebrou_ = false;
+        if (evento->type() == QEvent::KeyPress) {
+            const int tecla = static_cast<QKeyEvent*>(evento)->key();
+            if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+                if (obsQuebrou_) {
+                    obsQuebrou_ = false;
+                    Continua(3);
+                    return true;
+                }
+                obsQuebrou_ = true;
+            } else if (tecla == Qt::Key_PageDown) {
+                BtOk->click();
+                return true;
+            } else {
+                obsQuebrou_ = false;
+            }
+        }
+    }
     if (campo && evento->type() == QEvent::FocusIn && Editando() && !resolvendo_) {
         if (campo == Ed_cgc && Ed_cgc->isBlank())
             Ed_cgc->setEditMask(MascaraCnpj);

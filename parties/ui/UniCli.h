@@ -78,6 +78,7 @@ public:
     // The save of the card (Ok, Page Down).
     void GravarCliente();
     void ExcluirCliente();
+    void LocalizarCliente();
     // A chart button of the accounting page (Tag 1..8).
     void BtPla_NorClick(int tag);
     // The current modality of a regime category in the regimes grid.
@@ -142,4 +143,5 @@ private:
     bool resolvendo_ = false;
     bool primeiraAtivacao_ = true;
     bool respostaInstalada_ = false;
+    bool obsQuebrou_ = false; // the memo's one line break was typed
 };

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -106,6 +107,12 @@ TEST_F(UniCliTest, IncluiAlteraEExcluiPeloMenu) {
     ASSERT_EQ(janela->Modo, QChar(u'a'));
     EXPECT_EQ(janela->Ed_Nome->text(), "LOJA ACME");
     EXPECT_EQ(janela->Grade_QSoc->Dados().first().celulas[21], "1.500,00");
+    // Right from the contribution shows it with its thousand separators.
+    janela->Grade_QSoc->item(0, 21)->setText("2500");
+    janela->Grade_QSoc->setCurrentCell(0, 21);
+    janela->Grade_QSoc->Navega(GradeDetalhe::Tecla::Direita);
+    EXPECT_EQ(janela->Grade_QSoc->item(0, 21)->text(), "2.500,00");
+    EXPECT_EQ(janela->Grade_QSoc->currentColumn(), 22);
     digita(janela->Ed_Nome, "LOJA ACME LTDA");
     bt(5)->click();
     EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
@@ -113,7 +120,7 @@ TEST_F(UniCliTest, IncluiAlteraEExcluiPeloMenu) {
     EXPECT_EQ(valor("SELECT nom_cli FROM TbCli WHERE cod_cli = 1").toString(), "LOJA ACME LTDA");
     EXPECT_EQ(valor("SELECT ven_cli FROM TbCli WHERE cod_cli = 1").toInt(), 12);
     EXPECT_EQ(valor("SELECT lcm_cli FROM TbCli WHERE cod_cli = 1").toDouble(), 1500.0);
-    EXPECT_EQ(valor("SELECT apo_cqs FROM TbCliQS WHERE cli_cqs = 1").toDouble(), 1500.0);
+    EXPECT_EQ(valor("SELECT apo_cqs FROM TbCliQS WHERE cli_cqs = 1").toDouble(), 2500.0);
     EXPECT_EQ(valor("SELECT ass_opr FROM TbCli WHERE cod_cli = 1").toInt(), 0);
 
     ASSERT_TRUE(janela->tabela().locate("cod_cli", {1}));
@@ -318,6 +325,21 @@ TEST_F(UniCliTest, ProdutoPeloNomeECartaoNaInclusao) {
     EXPECT_EQ(valor("SELECT Pro_PCli FROM TbPCli").toString(), "P1");
     EXPECT_EQ(valor("SELECT Vis_cli FROM TbCli").toString(), "S");
     QFile::remove(PastaPrograma() + "/Ostrel.dll");
+}
+
+// The observation memo takes one line break; a second Enter moves on to the
+// accounting page.
+TEST_F(UniCliTest, ObservacaoComDuasTeclasEnterSegueAdiante) {
+    sqlEm(DiretorioEmpresa, "INSERT INTO TbTit (C01_tit) VALUES ('CAMPO UM')");
+    abre();
+    bt(1)->click();
+    janela->Ed_Obs->setFocus();
+    QTest::keyClicks(janela->Ed_Obs, "linha");
+    QTest::keyClick(janela->Ed_Obs, Qt::Key_Return);
+    EXPECT_EQ(janela->Pagina->currentWidget(), janela->Ficha);
+    QTest::keyClick(janela->Ed_Obs, Qt::Key_Return);
+    EXPECT_EQ(janela->Ed_Obs->toPlainText(), "linha\n");
+    EXPECT_EQ(janela->Pagina->currentWidget(), janela->Quorvalindeto);
 }
 
 } // namespace
