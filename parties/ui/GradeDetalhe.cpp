@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -20,8 +22,17 @@ public:
 
     QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override {
         const QStringList itens = grade_->opcoes ? grade_->opcoes(indice.row(), indice.column()) : QStringList();
-        if (itens.isEmpty())
-            return QStyledItemDelegate::createEditor(pai, opcao, indice);
+        if (itens.isEmpty()) {
+            // A one-line text editor the window's keys leave alone, so that
+            // Enter reaches the grid's navigation.
+            auto* texto = new QPlainTextEdit(pai);
+            texto->setLineWrapMode(QPlainTextEdit::NoWrap);
+            texto->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            texto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            texto->setTabChangesFocus(true);
+            texto->document()->setDocumentMargin(1);
+            return texto;
+        }
         auto* combo = new QComboBox(pai);
         combo->addItems(itens);
         return combo;
@@ -32,6 +43,11 @@ public:
             combo->setCurrentIndex(i < 0 ? 0 : i);
             return;
         }
+        if (auto* texto = qobject_cast<QPlainTextEdit*>(editor)) {
+            texto->setPlainText(indice.data().toString());
+            texto->moveCursor(QTextCursor::End);
+            return;
+        }
         QStyledItemDelegate::setEditorData(editor, indice);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const override {
@@ -39,7 +55,31 @@ public:
             modelo->setData(indice, combo->currentText());
             return;
         }
+        if (auto* texto = qobject_cast<QPlainTextEdit*>(editor)) {
+            modelo->setData(indice, texto->toPlainText().remove(QLatin1Char('\n')));
+            return;
+        }
         QStyledItemDelegate::setModelData(editor, modelo, indice);
+    }
+
+    // Enter in a cell's editor: the cell is committed and the editor closed
+    // as usual, then the grid's navigation runs as Right.
+    bool eventFilter(QObject* editor, QEvent* evento) override {
+        const bool enter = evento->type() == QEvent::KeyPress &&
+                           (static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Return ||
+                            static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Enter);
+        if (enter && qobject_cast<QPlainTextEdit*>(editor)) {
+            // Leaving the editor commits the cell and closes it.
+            grade_->setFocus();
+            if (grade_->editavel()) {
+                QPointer<GradeDetalhe> grade(grade_);
+                QMetaObject::invokeMethod(
+                    grade_, [grade] { if (grade) grade->Navega(GradeDetalhe::Tecla::Direita); },
+                    Qt::QueuedConnection);
+            }
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(editor, evento);
     }
 
 private:
@@ -279,11 +319,4 @@ void GradeDetalhe::keyPressEvent(QKeyEvent* e) {
         break;
     }
     QTableWidget::keyPressEvent(e);
-}
-
-// Enter in a cell's editor commits it and runs the navigation as Right.
-void GradeDetalhe::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint dica) {
-    QTableWidget::closeEditor(editor, dica);
-    if (editavel_ && dica == QAbstractItemDelegate::SubmitModelCache)
-        Navega(Tecla::Direita);
 }

@@ -50,7 +50,6 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
-    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint dica) override;
 
 private:
     LinhaGrade linha(int r) const;

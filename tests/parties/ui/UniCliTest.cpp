@@ -342,4 +342,21 @@ TEST_F(UniCliTest, ObservacaoComDuasTeclasEnterSegueAdiante) {
     EXPECT_EQ(janela->Pagina->currentWidget(), janela->Quorvalindeto);
 }
 
+// Enter in a cell's editor keeps the typed text and moves to the next cell.
+TEST_F(UniCliTest, EnterNoEditorDaCelulaSegueParaAProxima) {
+    abre();
+    bt(1)->click();
+    GradeDetalhe* g = janela->Grade_Fat;
+    g->setCurrentCell(0, 0);
+    g->editItem(g->item(0, 0));
+    const QList<QPlainTextEdit*> editores = g->viewport()->findChildren<QPlainTextEdit*>();
+    ASSERT_EQ(editores.size(), 1);
+    QTest::keyClicks(editores.first(), "03/2024");
+    QTest::keyClick(editores.first(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->item(0, 0)->text(), "03/2024");
+    EXPECT_EQ(g->currentColumn(), 1);
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+}
+
 } // namespace
