@@ -98,6 +98,8 @@ GradeDetalhe::GradeDetalhe(GradeCliente tipo, QWidget* parent) : QTableWidget(pa
     verticalHeader()->hide();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new DelegadoGrade(this));
+    if (tipo_ == GradeCliente::Moratoria)
+        connect(this, &QTableWidget::itemChanged, this, &GradeDetalhe::confereMoratoria);
     Limpa();
     Habilita(false);
 }
@@ -125,6 +127,20 @@ DadosGrade GradeDetalhe::Dados() const {
     return d;
 }
 
+// One moratorium may be active: a second "Ativo" is turned back to "Inativo".
+void GradeDetalhe::confereMoratoria(QTableWidgetItem* celula) {
+    if (!editavel_ || celula->column() != 1 || celula->text() != QStringLiteral("Ativo"))
+        return;
+    int ativos = 0;
+    for (int r = 0; r < rowCount(); ++r)
+        if (item(r, 1) && item(r, 1)->text() == QStringLiteral("Ativo"))
+            ++ativos;
+    if (ativos > 1) {
+        msg::information(QStringLiteral("Cliente com moratória ATIVA!"));
+        celula->setText(QStringLiteral("Inativo"));
+    }
+}
+
 void GradeDetalhe::Habilita(bool editavel) {
     editavel_ = editavel;
     setEditTriggers(editavel ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
@@ -145,7 +161,11 @@ LinhaGrade GradeDetalhe::linha(int r) const {
 
 void GradeDetalhe::escreve(int r, const LinhaGrade& l) {
     for (int c = 0; c < columnCount(); ++c) {
-        auto* i = new QTableWidgetItem(c < l.celulas.size() ? l.celulas[c] : QString());
+        QString texto = c < l.celulas.size() ? l.celulas[c] : QString();
+        // A moratorium's status is one of its two texts.
+        if (tipo_ == GradeCliente::Moratoria && c == 1 && texto != QStringLiteral("Ativo"))
+            texto = QStringLiteral("Inativo");
+        auto* i = new QTableWidgetItem(texto);
         if (c == columnCount() - 1)
             i->setFlags(i->flags() & ~Qt::ItemIsEditable & ~Qt::ItemIsSelectable);
         setItem(r, c, i);

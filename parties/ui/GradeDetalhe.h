@@ -55,6 +55,7 @@ private:
     LinhaGrade linha(int r) const;
     void escreve(int r, const LinhaGrade& l);
     bool linhaVazia(int r) const;
+    void confereMoratoria(QTableWidgetItem* celula);
     void linhaAcima();
     void linhaAbaixo();
     bool itens() const { return tipo_ == GradeCliente::Produtos || tipo_ == GradeCliente::Servicos; }

@@ -359,4 +359,20 @@ TEST_F(UniCliTest, EnterNoEditorDaCelulaSegueParaAProxima) {
     EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
 }
 
+// The moratorium grid (with the marker file) keeps one "Ativo" row at most.
+TEST_F(UniCliTest, MoratoriaComUmaSoAtiva) {
+    QFile marcador(PastaPrograma() + "/Ostrel.dll");
+    ASSERT_TRUE(marcador.open(QIODevice::WriteOnly));
+    marcador.close();
+    abre();
+    bt(1)->click();
+    GradeDetalhe* g = janela->Grade_Moratoria;
+    EXPECT_EQ(g->item(0, 1)->text(), "Inativo");
+    g->Carrega({{{"01/01/2024", "Ativo", ""}, {}}, {{"01/02/2024", "Inativo", ""}, {}}});
+    g->item(1, 1)->setText("Ativo");
+    EXPECT_TRUE(mensagens.texts().contains("Cliente com moratória ATIVA!"));
+    EXPECT_EQ(g->item(1, 1)->text(), "Inativo");
+    QFile::remove(PastaPrograma() + "/Ostrel.dll");
+}
+
 } // namespace
