@@ -375,4 +375,26 @@ TEST_F(UniCliTest, MoratoriaComUmaSoAtiva) {
     QFile::remove(PastaPrograma() + "/Ostrel.dll");
 }
 
+// While inserting, a page changes only after the card validates, never to
+// the list; entering the billing page copies the main address; the header
+// panel goes along with the page shown.
+TEST_F(UniCliTest, MudancaDePaginaValidaAFicha) {
+    abre();
+    bt(1)->click();
+    ui::PageControl* paginas = janela->Pagina;
+    const int cobranca = paginas->indexOf(janela->EnderecoCobranca);
+    EXPECT_FALSE(paginas->requestCurrentIndex(cobranca));
+    EXPECT_TRUE(mensagens.texts().contains("Nome do cliente é obrigatório!"));
+    EXPECT_EQ(paginas->currentWidget(), janela->Ficha);
+    digita(janela->Ed_Nome, "CLIENTE");
+    digita(janela->Ed_end, "RUA DAS FLORES");
+    digita(janela->Ed_Num, "10");
+    EXPECT_FALSE(paginas->requestCurrentIndex(paginas->indexOf(janela->Tabela)));
+    EXPECT_TRUE(paginas->requestCurrentIndex(cobranca));
+    EXPECT_EQ(janela->Ed_Enc->text(), "RUA DAS FLORES");
+    EXPECT_EQ(janela->Ed_Nuc->text(), "10");
+    EXPECT_EQ(janela->Pn_DadosPri->parentWidget(), janela->EnderecoCobranca);
+    EXPECT_FALSE(janela->Ed_Nome->isEnabled());
+}
+
 } // namespace
