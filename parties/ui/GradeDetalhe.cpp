@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace {
 
@@ -33,8 +34,20 @@ public:
             texto->document()->setDocumentMargin(1);
             return texto;
         }
+        // A list cell opens with its list shown; choosing an item commits the
+        // cell and moves on as Enter does.
         auto* combo = new QComboBox(pai);
         combo->addItems(itens);
+        QPointer<GradeDetalhe> grade(grade_);
+        connect(combo, &QComboBox::activated, grade_, [grade] {
+            if (!grade)
+                return;
+            grade->setFocus();
+            QMetaObject::invokeMethod(
+                grade, [grade] { if (grade && grade->editavel()) grade->Navega(GradeDetalhe::Tecla::Direita); },
+                Qt::QueuedConnection);
+        });
+        QTimer::singleShot(0, combo, &QComboBox::showPopup);
         return combo;
     }
     void setEditorData(QWidget* editor, const QModelIndex& indice) const override {

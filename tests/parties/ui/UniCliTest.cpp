@@ -13,6 +13,7 @@
 #include "tests/companies/ui/JanelaCadastro.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -395,6 +396,24 @@ TEST_F(UniCliTest, MudancaDePaginaValidaAFicha) {
     EXPECT_EQ(janela->Ed_Nuc->text(), "10");
     EXPECT_EQ(janela->Pn_DadosPri->parentWidget(), janela->EnderecoCobranca);
     EXPECT_FALSE(janela->Ed_Nome->isEnabled());
+}
+
+// A list cell: choosing the civil status in its list writes it and moves on.
+TEST_F(UniCliTest, ListaDaCelulaEscreveESegue) {
+    abre();
+    bt(1)->click();
+    GradeDetalhe* g = janela->Grade_QSoc;
+    g->item(0, 0)->setText("SOCIO");
+    g->setCurrentCell(0, 14);
+    g->editItem(g->item(0, 14));
+    const QList<QComboBox*> listas = g->viewport()->findChildren<QComboBox*>();
+    ASSERT_EQ(listas.size(), 1);
+    EXPECT_EQ(listas.first()->count(), 6);
+    listas.first()->setCurrentIndex(3);
+    emit listas.first()->activated(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->item(0, 14)->text(), "Divorciado(a)");
+    EXPECT_EQ(g->currentColumn(), 15);
 }
 
 } // namespace
