@@ -41,6 +41,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -321,7 +322,7 @@ void TForCli::montaFicha() {
     auto* cab = new QHBoxLayout(Pn_DadosPri);
     cab->setContentsMargins(0, 0, 0, 0);
     Ed_Codigo = edita("Ed_Codigo", 8, ui::CharCase::Normal);
-    Ed_Codigo->setValidator(nullptr);
+    Ed_Codigo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,8}")), Ed_Codigo));
     Ed_Nome = edita("Ed_Nome", 60);
     Ed_CodInterno = edita("Ed_CodInterno", 20);
     cab->addWidget(new QLabel(QStringLiteral("Código"), Pn_DadosPri));
@@ -464,8 +465,7 @@ void TForCli::montaPaginas() {
     const auto pagina = [this](const char* nome, const QString& legenda) {
         auto* w = new QWidget;
         w->setObjectName(QString::fromLatin1(nome));
-        auto* v = new QVBoxLayout(w);
-        Q_UNUSED(v);
+        new QVBoxLayout(w);
         Pagina->addTab(w, legenda);
         return w;
     };
@@ -793,7 +793,6 @@ void TForCli::Continua(int passo) {
 // ---- Card ---------------------------------------------------------------------------
 
 void TForCli::LimpaGets() {
-    const ConfiguracaoEmpresa cfg = TabEmpresa ? TabEmpresa->configuracaoAtual() : ConfiguracaoEmpresa();
     QString uf;
     if (TabPadroes && TabPadroes->TbEmp.isOpen() && !TabPadroes->TbEmp.isEmpty())
         uf = TabPadroes->TbEmp.field(QStringLiteral("uf_emp")).asString();
@@ -823,7 +822,6 @@ void TForCli::LimpaGets() {
     Quorvalindeto->Limpa();
     for (GradeDetalhe* g : findChildren<GradeDetalhe*>())
         g->Limpa();
-    Q_UNUSED(cfg);
 }
 
 void TForCli::LoadGets() {
