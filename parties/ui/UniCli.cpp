@@ -42,6 +42,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -1418,7 +1419,23 @@ void TForCli::mostraCodigoNoCampo(QWidget* campo) {
 
 bool TForCli::eventFilter(QObject* objeto, QEvent* evento) {
     auto* campo = qobject_cast<QWidget*>(objeto);
-    // The memo takes one line break; a second Enter moves on.
+    // Fields of the other pages: the window's keys move the focus on at
+    // Enter, so the key is noted as it arrives and its rule runs as the
+    // field is left.
+    if (campo && evento->type() == QEvent::ShortcutOverride && Editando() && !Ficha->isAncestorOf(campo)) {
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) &&
+            tecla->modifiers() == Qt::NoModifier)
+            enterEm_ = campo == Cb_PaisesCob->lineEdit() ? Cb_PaisesCob : campo;
+    }
+    if (campo && evento->type() == QEvent::FocusOut && enterEm_ &&
+        (enterEm_ == campo || (campo == Cb_PaisesCob->lineEdit() && enterEm_ == Cb_PaisesCob))) {
+        QWidget* saiu = enterEm_;
+        enterEm_ = nullptr;
+        if (Editando() && !resolvendo_)
+            saiComEnter(saiu);
+        return TCadastroBase::eventFilter(objeto, evento);
+    }    // The memo takes one line break; a second Enter moves on.
     if (objeto == Ed_Obs && Editando()) {
         if (evento->type() == QEvent::FocusIn)
             obsQuebrou_ = false;
@@ -1458,14 +1475,39 @@ bool TForCli::eventFilter(QObject* objeto, QEvent* evento) {
         if (auto* e = qobject_cast<QLineEdit*>(campo))
             textoAoEntrar_[campo] = e->text();
     }
-    // Fields of the other pages resolve what was typed when they are left.
-    if (campo && evento->type() == QEvent::FocusOut && Editando() && !resolvendo_ && !Ficha->isAncestorOf(campo) &&
-        campo != Ed_Codigo && campo != Ed_Nome && campo != Ed_CodInterno) {
-        auto* e = qobject_cast<QLineEdit*>(campo);
-        if (e && textoAoEntrar_.value(campo) != e->text())
-            saiDoCampo(campo);
-    }
     return TCadastroBase::eventFilter(objeto, evento);
+}
+
+// Enter left a field of a page other than the card: its rule, then where the
+// focus goes (back into the field when the rule refused the value).
+void TForCli::saiComEnter(QWidget* campo) {
+    QPointer<QWidget> volta(campo);
+    if (!saiDoCampo(campo)) {
+        QTimer::singleShot(0, this, [volta] { if (volta) volta->setFocus(); });
+        return;
+    }
+    QPointer<TForCli> eu(this);
+    if (campo == Ed_CEI) {
+        // The regimes grid opens its category list on the first row.
+        QTimer::singleShot(0, this, [eu] {
+            if (!eu || !eu->Editando())
+                return;
+            eu->Grade_Enq->setFocus();
+            eu->Grade_Enq->setCurrentCell(0, 0);
+            eu->Grade_Enq->editItem(eu->Grade_Enq->item(0, 0));
+        });
+    } else if (campo == Cb_PaisesCob) {
+        QTimer::singleShot(0, this, [eu] { if (eu) eu->Continua(2); });
+    } else if (campo == Ed_ContaOrc) {
+        QTimer::singleShot(0, this, [eu, volta] {
+            if (!eu)
+                return;
+            if (msg::askYesNo(QStringLiteral("Concluir a gravação?"), {}, msg::Answer::Yes))
+                eu->BtOk->click();
+            else if (volta)
+                volta->setFocus();
+        });
+    }
 }
 
 // Enter in a card field runs its rule; false keeps the focus in the field.

@@ -10,6 +10,7 @@
 #include "parties/Clientes.h"
 
 #include <QHash>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -121,6 +122,7 @@ private:
     QList<GradeDetalhe*> gradesVisiveis() const;
     // Field rules (true: the focus may move on).
     bool saiDoCampo(QWidget* campo);
+    void saiComEnter(QWidget* campo);
     struct PesquisaCodigo {
         QString pasta, tabela, campoCodigo, campoNome, titulo;
         bool codigoInteiro = false, nomeComeca = false;
@@ -140,6 +142,7 @@ private:
 
     QString cpfCarregado_, cnpjCarregado_;
     QHash<QWidget*, QString> textoAoEntrar_;
+    QPointer<QWidget> enterEm_; // a field of another page that got Enter
     bool resolvendo_ = false;
     bool primeiraAtivacao_ = true;
     bool respostaInstalada_ = false;

@@ -416,4 +416,28 @@ TEST_F(UniCliTest, ListaDaCelulaEscreveESegue) {
     EXPECT_EQ(g->currentColumn(), 15);
 }
 
+// Enter in the activity field resolves what was typed; in the C.E.I. it
+// opens the regimes grid's category list; leaving by mouse runs no rule.
+TEST_F(UniCliTest, EnterNosCamposDosEnquadramentos) {
+    sqlEm(sistema(), "INSERT INTO TbCae (cod_cae, nom_cae) VALUES ('1234', 'COMERCIO')");
+    abre();
+    bt(1)->click();
+    janela->Pagina->setCurrentWidget(janela->Enquadramentos);
+    janela->Ed_CAE1->setFocus();
+    QTest::keyClicks(janela->Ed_CAE1, "1234");
+    QTest::keyClick(janela->Ed_CAE1, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->Ed_CAE1->text(), "1234 - COMERCIO");
+    EXPECT_EQ(janela->CodigosAtividade[0], "1234");
+    janela->Ed_CAE2->setFocus();
+    QTest::keyClicks(janela->Ed_CAE2, "999");
+    janela->Ed_CEI->setFocus(); // by mouse: nothing resolved
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->Ed_CAE2->text(), "999");
+    EXPECT_EQ(janela->CodigosAtividade[1], "");
+    QTest::keyClick(janela->Ed_CEI, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->Grade_Enq->viewport()->findChildren<QComboBox*>().size(), 1);
+}
+
 } // namespace
