@@ -223,7 +223,7 @@ QString mensagemDe(const std::exception& e) {
 // ---- Searches ---------------------------------------------------------------------
 
 bool ProcuraDocumentoCliente(const QString& coluna, const QString& valor, int exceto) {
-    const QString v = SemMascaraVazia(valor).trimmed();
+    const QString v = ValorSemMascaraVazia(valor).trimmed();
     if (v.isEmpty())
         return false;
     db::Query q = consulta(QStringLiteral("SELECT COUNT(*) N FROM TbCli WHERE ") + nomeSeguro(coluna) +
@@ -253,7 +253,7 @@ bool CodigoInternoClienteExiste(const QString& codigoInterno, int exceto) {
     return q.field(0).asInteger() > 0;
 }
 
-std::optional<ClienteVinculado> ClienteDoFornecedor(int fornecedor, int exceto) {
+std::optional<ClienteLigado> ClienteLigadoAoFornecedor(int fornecedor, int exceto) {
     if (fornecedor <= 0)
         return std::nullopt;
     db::Query q = consulta(QStringLiteral(
@@ -263,7 +263,7 @@ std::optional<ClienteVinculado> ClienteDoFornecedor(int fornecedor, int exceto) 
     q.open();
     if (q.eof())
         return std::nullopt;
-    return ClienteVinculado{int(q.field(0).asInteger()), q.field(1).asString()};
+    return ClienteLigado{int(q.field(0).asInteger()), q.field(1).asString()};
 }
 
 // ---- The card's rules ---------------------------------------------------------------
@@ -290,7 +290,7 @@ int ItemPreco(const QString& codigo) {
     return c == QStringLiteral("C") ? 6 : 0;
 }
 
-QString SemMascaraVazia(const QString& texto) {
+QString ValorSemMascaraVazia(const QString& texto) {
     for (QChar c : texto)
         if (c.isLetterOrNumber())
             return texto;
@@ -318,7 +318,7 @@ QString ModalidadeAtual(const DadosGrade& regimes, const QString& categoria) {
     return escolhida->celulas[1].left(1);
 }
 
-QString MensagemFornecedorVinculado(const ClienteVinculado& cliente) {
+QString MensagemFornecedorVinculado(const ClienteLigado& cliente) {
     return QStringLiteral("Este fornecedor já foi associado ao cliente: \r\n") + QString::number(cliente.codigo) +
            QStringLiteral(" - ") + cliente.nome +
            QStringLiteral("\r\nUm fornecedor não pode ser associado a mais de um cliente!");
@@ -358,15 +358,15 @@ ValidacaoCliente ValidaCliente(const VerificacaoCliente& v) {
     }
     // Check digits of a document typed or changed here; a stored one that was
     // not touched does not block an unrelated edit.
-    const QString cnpj = SemMascaraVazia(v.cnpj).trimmed();
-    if (!cnpj.isEmpty() && cnpj != SemMascaraVazia(v.cnpjCarregado).trimmed() && !TChecaCGC().ValidaCGC(cnpj))
+    const QString cnpj = ValorSemMascaraVazia(v.cnpj).trimmed();
+    if (!cnpj.isEmpty() && cnpj != ValorSemMascaraVazia(v.cnpjCarregado).trimmed() && !TChecaCGC().ValidaCGC(cnpj))
         return recusa(QStringLiteral("C.N.P.J. inválido!"), CampoCliente::Cnpj);
-    const QString cpf = SemMascaraVazia(v.cpf).trimmed();
-    if (!cpf.isEmpty() && cpf != SemMascaraVazia(v.cpfCarregado).trimmed() && !TChecaCPF().ValidaCPF(cpf))
+    const QString cpf = ValorSemMascaraVazia(v.cpf).trimmed();
+    if (!cpf.isEmpty() && cpf != ValorSemMascaraVazia(v.cpfCarregado).trimmed() && !TChecaCPF().ValidaCPF(cpf))
         return recusa(QStringLiteral("C.P.F. inválido!"), CampoCliente::Cpf);
     if (ProcuraCPFCliente(cpf, exceto))
         r.avisos << QStringLiteral("C.P.F. já cadastrado!");
-    if (const auto outro = ClienteDoFornecedor(v.fornecedor, exceto))
+    if (const auto outro = ClienteLigadoAoFornecedor(v.fornecedor, exceto))
         return recusa(MensagemFornecedorVinculado(*outro), CampoCliente::Fornecedor);
     if (ProcuraInscricaoCliente(v.inscricao, exceto))
         r.avisosAtencao << QStringLiteral("Inscrição estadual já cadastrada!");
@@ -403,7 +403,7 @@ GravacaoCliente IncluiCliente(const FichaCliente& ficha, int codigoDigitado) {
             return r;
         }
         if (!ficha.criaFornecedor &&
-            ClienteDoFornecedor(campos.value(QStringLiteral("for_cli")).toInt(), 0).has_value()) {
+            ClienteLigadoAoFornecedor(campos.value(QStringLiteral("for_cli")).toInt(), 0).has_value()) {
             r.resultado = ResultadoCliente::FornecedorVinculado;
             return r;
         }
@@ -462,7 +462,7 @@ GravacaoCliente AlteraCliente(int codigo, const FichaCliente& ficha) {
             r.resultado = ResultadoCliente::CodigoInternoExiste;
             return r;
         }
-        if (ClienteDoFornecedor(campos.value(QStringLiteral("for_cli")).toInt(), codigo).has_value()) {
+        if (ClienteLigadoAoFornecedor(campos.value(QStringLiteral("for_cli")).toInt(), codigo).has_value()) {
             r.resultado = ResultadoCliente::FornecedorVinculado;
             return r;
         }

@@ -55,7 +55,7 @@ struct GravacaoCliente {
 };
 
 // The client using a supplier.
-struct ClienteVinculado {
+struct ClienteLigado {
     int codigo = 0;
     QString nome;
 };
@@ -74,7 +74,7 @@ bool CodigoClienteExiste(int codigo);
 // A non-blank internal code held by a client other than `exceto`.
 bool CodigoInternoClienteExiste(const QString& codigoInterno, int exceto);
 // The first client other than `exceto` whose for_cli is the supplier.
-std::optional<ClienteVinculado> ClienteDoFornecedor(int fornecedor, int exceto);
+std::optional<ClienteLigado> ClienteLigadoAoFornecedor(int fornecedor, int exceto);
 
 // ---- The card's rules ---------------------------------------------------------
 
@@ -89,7 +89,7 @@ int ItemPreco(const QString& codigo);
 
 // A masked number showing only its empty mask ("  .   .   /    -  ",
 // "         -  ", "     -   ") is stored empty.
-QString SemMascaraVazia(const QString& texto);
+QString ValorSemMascaraVazia(const QString& texto);
 
 // The modality code of the latest-dated regime row of the category ("0 -
 // MUNICIPIO" ..); the first of equal dates wins, marked rows count for
@@ -125,7 +125,7 @@ struct ValidacaoCliente {
 ValidacaoCliente ValidaCliente(const VerificacaoCliente& v);
 
 // "Este fornecedor já foi associado ao cliente: " ... the conflict message.
-QString MensagemFornecedorVinculado(const ClienteVinculado& cliente);
+QString MensagemFornecedorVinculado(const ClienteLigado& cliente);
 
 // ---- Writing ----------------------------------------------------------------------
 

@@ -69,7 +69,7 @@ void mostraData(ui::MaskEdit* e, const QDate& d) {
     e->setText(d.isValid() ? d.toString(Formato) : QString());
 }
 QString textoMascarado(const ui::MaskEdit* e) {
-    return e->isBlank() ? QString() : SemMascaraVazia(e->text()).trimmed();
+    return e->isBlank() ? QString() : ValorSemMascaraVazia(e->text()).trimmed();
 }
 QString textoData(const ui::MaskEdit* e) {
     return e->isBlank() ? QString() : e->text();
@@ -1223,7 +1223,7 @@ void TForCli::GravarCliente() {
         Ed_CodInterno->setFocus();
         return;
     case ResultadoCliente::FornecedorVinculado:
-        if (const auto outro = ClienteDoFornecedor(CodigoFornecedor, Modo == u'i' ? 0 : CodigoAtual))
+        if (const auto outro = ClienteLigadoAoFornecedor(CodigoFornecedor, Modo == u'i' ? 0 : CodigoAtual))
             msg::information(MensagemFornecedorVinculado(*outro));
         return;
     case ResultadoCliente::NaoEncontrado:
@@ -1486,7 +1486,14 @@ void TForCli::saiComEnter(QWidget* campo) {
         QTimer::singleShot(0, this, [volta] { if (volta) volta->setFocus(); });
         return;
     }
+    continuaAposEnter(campo);
+}
+
+// Where Enter goes from a field of the other pages with a rule of its own;
+// false when the focus simply moves on.
+bool TForCli::continuaAposEnter(QWidget* campo) {
     QPointer<TForCli> eu(this);
+    QPointer<QWidget> volta(campo);
     if (campo == Ed_CEI) {
         // The regimes grid opens its category list on the first row.
         QTimer::singleShot(0, this, [eu] {
@@ -1496,9 +1503,13 @@ void TForCli::saiComEnter(QWidget* campo) {
             eu->Grade_Enq->setCurrentCell(0, 0);
             eu->Grade_Enq->editItem(eu->Grade_Enq->item(0, 0));
         });
-    } else if (campo == Cb_PaisesCob) {
+        return true;
+    }
+    if (campo == Cb_PaisesCob) {
         QTimer::singleShot(0, this, [eu] { if (eu) eu->Continua(2); });
-    } else if (campo == Ed_ContaOrc) {
+        return true;
+    }
+    if (campo == Ed_ContaOrc) {
         QTimer::singleShot(0, this, [eu, volta] {
             if (!eu)
                 return;
@@ -1507,7 +1518,9 @@ void TForCli::saiComEnter(QWidget* campo) {
             else if (volta)
                 volta->setFocus();
         });
+        return true;
     }
+    return false;
 }
 
 // Enter in a card field runs its rule; false keeps the focus in the field.
@@ -1518,6 +1531,15 @@ bool TForCli::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     }
     if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || !Editando())
         return false;
+    // A field of another page whose keys reach here: its rule runs now, not
+    // when it is left.
+    if (!Ficha->isAncestorOf(campo)) {
+        enterEm_ = nullptr;
+        QWidget* dono = campo == Cb_PaisesCob->lineEdit() ? Cb_PaisesCob : campo;
+        if (!saiDoCampo(dono))
+            return true;
+        return continuaAposEnter(dono);
+    }
     if (!saiDoCampo(campo))
         return true;
     if (campo == Ed_Codigo) {
@@ -1709,7 +1731,7 @@ bool TForCli::resolveFornecedor() {
         return false;
     }
     const int codigo = int(TabEmpresa->TbFor.field(QStringLiteral("cod_for")).asInteger());
-    if (const auto outro = ClienteDoFornecedor(codigo, Modo == u'a' ? CodigoAtual : 0)) {
+    if (const auto outro = ClienteLigadoAoFornecedor(codigo, Modo == u'a' ? CodigoAtual : 0)) {
         msg::information(MensagemFornecedorVinculado(*outro));
         CodigoFornecedor = 0;
         e->clear();

@@ -123,6 +123,7 @@ private:
     // Field rules (true: the focus may move on).
     bool saiDoCampo(QWidget* campo);
     void saiComEnter(QWidget* campo);
+    bool continuaAposEnter(QWidget* campo);
     struct PesquisaCodigo {
         QString pasta, tabela, campoCodigo, campoNome, titulo;
         bool codigoInteiro = false, nomeComeca = false;

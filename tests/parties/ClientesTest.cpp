@@ -51,9 +51,9 @@ TEST_F(Clientes, EnderecoCompletoEPrecoDaFicha) {
         EXPECT_EQ(ItemPreco(p.guardado), p.item) << p.guardado;
         EXPECT_EQ(CodigoPreco(ItemPreco(p.guardado)), p.gravado) << p.guardado;
     }
-    EXPECT_EQ(SemMascaraVazia("  .   .   /    -  "), "");
-    EXPECT_EQ(SemMascaraVazia("         -  "), "");
-    EXPECT_EQ(SemMascaraVazia(CpfValido), CpfValido);
+    EXPECT_EQ(ValorSemMascaraVazia("  .   .   /    -  "), "");
+    EXPECT_EQ(ValorSemMascaraVazia("         -  "), "");
+    EXPECT_EQ(ValorSemMascaraVazia(CpfValido), CpfValido);
 }
 
 TEST_F(Clientes, ModalidadeAtualDaCategoria) {
