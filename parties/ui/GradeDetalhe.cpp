@@ -21,7 +21,7 @@ class DelegadoGrade : public QStyledItemDelegate {
 public:
     explicit DelegadoGrade(GradeDetalhe* grade) : QStyledItemDelegate(grade), grade_(grade) {}
 
-    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override {
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem&, const QModelIndex& indice) const override {
         const QStringList itens = grade_->opcoes ? grade_->opcoes(indice.row(), indice.column()) : QStringList();
         if (itens.isEmpty()) {
             // A one-line text editor the window's keys leave alone, so that

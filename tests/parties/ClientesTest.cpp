@@ -135,8 +135,9 @@ TEST_F(Clientes, CodigoInternoUnicoQuandoPreenchido) {
         v.codigoInterno = c.interno;
         const ValidacaoCliente r = ValidaCliente(v);
         EXPECT_EQ(r.aceita, c.aceita) << c.interno << " " << c.atual;
-        if (!c.aceita)
+        if (!c.aceita) {
             EXPECT_EQ(r.recusa, "Código Interno de cliente já existe!");
+        }
     }
     EXPECT_EQ(IncluiCliente(ficha("OUTRO", {{"cdi_cli", "A1"}}), 0).resultado,
               ResultadoCliente::CodigoInternoExiste);

@@ -209,8 +209,9 @@ TEST_F(UniCliTest, PaginasVisiveis) {
         EXPECT_FALSE(visivel(janela->Financeiro));
         EXPECT_TRUE(visivel(janela->Quorvalindeto));
         EXPECT_EQ(!janela->Ed_FontePag->isHidden(), c.ostrel);
-        if (c.legenda)
+        if (c.legenda) {
             EXPECT_EQ(janela->Lb_Campo[0]->text(), "Campo um:");
+        }
         janela->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
