@@ -7,6 +7,7 @@
 #include "entries/ui/Lancamentos.h"
 #include "parties/ui/JanelasFornecedores.h"
 #include "statements/ui/Demonstrativos.h"
+#include "parties/ui/JanelasClientes.h"
 #include "core/Bibliotecas.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
@@ -146,6 +147,7 @@ void LigaServicosDaInterface() {
     RegistraJanelasLancamentos();
     RegistraJanelasFornecedores();
     RegistraJanelasDemonstrativos();
+    RegistraJanelasClientes();
     // The services' hourglass is the application's override cursor (one at most).
     InstalaGanchoCursor([](Cursor cursor) {
         static bool mostrada = false;

@@ -1,0 +1,355 @@
+#include "parties/ui/GradeDetalhe.h"
+
+#include "platform/messages/Messages.h"
+#include "platform/text/Money.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+namespace {
+
+const int PapelCodigo = Qt::UserRole + 1; // the key of the record column 0 names
+
+// Cells with a list of texts are edited with a combo.
+class DelegadoGrade : public QStyledItemDelegate {
+public:
+    explicit DelegadoGrade(GradeDetalhe* grade) : QStyledItemDelegate(grade), grade_(grade) {}
+
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem&, const QModelIndex& indice) const override {
+        const QStringList itens = grade_->opcoes ? grade_->opcoes(indice.row(), indice.column()) : QStringList();
+        if (itens.isEmpty()) {
+            // A one-line text editor the window's keys leave alone, so that
+            // Enter reaches the grid's navigation.
+            auto* texto = new QPlainTextEdit(pai);
+            texto->setLineWrapMode(QPlainTextEdit::NoWrap);
+            texto->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            texto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            texto->setTabChangesFocus(true);
+            texto->document()->setDocumentMargin(1);
+            return texto;
+        }
+        // A list cell opens with its list shown; choosing an item commits the
+        // cell and moves on as Enter does.
+        auto* combo = new QComboBox(pai);
+        combo->addItems(itens);
+        QPointer<GradeDetalhe> grade(grade_);
+        connect(combo, &QComboBox::activated, grade_, [grade] {
+            if (!grade)
+                return;
+            grade->setFocus();
+            QMetaObject::invokeMethod(
+                grade, [grade] { if (grade && grade->editavel()) grade->Navega(GradeDetalhe::Tecla::Direita); },
+                Qt::QueuedConnection);
+        });
+        QTimer::singleShot(0, combo, &QComboBox::showPopup);
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& indice) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            const int i = combo->findText(indice.data().toString());
+            combo->setCurrentIndex(i < 0 ? 0 : i);
+            return;
+        }
+        if (auto* texto = qobject_cast<QPlainTextEdit*>(editor)) {
+            texto->setPlainText(indice.data().toString());
+            texto->moveCursor(QTextCursor::End);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, indice);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            modelo->setData(indice, combo->currentText());
+            return;
+        }
+        if (auto* texto = qobject_cast<QPlainTextEdit*>(editor)) {
+            modelo->setData(indice, texto->toPlainText().remove(QLatin1Char('\n')));
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, modelo, indice);
+    }
+
+    // Enter in a cell's editor: the cell is committed and the editor closed
+    // as usual, then the grid's navigation runs as Right.
+    bool eventFilter(QObject* editor, QEvent* evento) override {
+        const bool enter = evento->type() == QEvent::KeyPress &&
+                           (static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Return ||
+                            static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Enter);
+        if (enter && qobject_cast<QPlainTextEdit*>(editor)) {
+            // Leaving the editor commits the cell and closes it.
+            grade_->setFocus();
+            if (grade_->editavel()) {
+                QPointer<GradeDetalhe> grade(grade_);
+                QMetaObject::invokeMethod(
+                    grade_, [grade] { if (grade) grade->Navega(GradeDetalhe::Tecla::Direita); },
+                    Qt::QueuedConnection);
+            }
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(editor, evento);
+    }
+
+private:
+    GradeDetalhe* grade_;
+};
+
+} // namespace
+
+GradeDetalhe::GradeDetalhe(GradeCliente tipo, QWidget* parent) : QTableWidget(parent), tipo_(tipo) {
+    const DefinicaoGrade& def = definicao();
+    setObjectName(def.nomeGrade);
+    setColumnCount(int(def.titulos.size()));
+    setHorizontalHeaderLabels(def.titulos);
+    for (int c = 0; c < def.larguras.size(); ++c)
+        setColumnWidth(c, def.larguras[c]);
+    verticalHeader()->hide();
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new DelegadoGrade(this));
+    if (tipo_ == GradeCliente::Moratoria)
+        connect(this, &QTableWidget::itemChanged, this, &GradeDetalhe::confereMoratoria);
+    Limpa();
+    Habilita(false);
+}
+
+void GradeDetalhe::Limpa() {
+    setRowCount(0);
+    setRowCount(1);
+    escreve(0, LinhaEmBranco(tipo_));
+    setCurrentCell(0, 0);
+}
+
+void GradeDetalhe::Carrega(const DadosGrade& dados) {
+    setRowCount(0);
+    setRowCount(qMax<int>(1, int(dados.size())));
+    escreve(0, LinhaEmBranco(tipo_));
+    for (int r = 0; r < dados.size(); ++r)
+        escreve(r, dados[r]);
+    setCurrentCell(0, 0);
+}
+
+DadosGrade GradeDetalhe::Dados() const {
+    DadosGrade d;
+    for (int r = 0; r < rowCount(); ++r)
+        d << linha(r);
+    return d;
+}
+
+// One moratorium may be active: a second "Ativo" is turned back to "Inativo".
+void GradeDetalhe::confereMoratoria(QTableWidgetItem* celula) {
+    if (!editavel_ || celula->column() != 1 || celula->text() != QStringLiteral("Ativo"))
+        return;
+    int ativos = 0;
+    for (int r = 0; r < rowCount(); ++r)
+        if (item(r, 1) && item(r, 1)->text() == QStringLiteral("Ativo"))
+            ++ativos;
+    if (ativos > 1) {
+        msg::information(QStringLiteral("Cliente com moratória ATIVA!"));
+        celula->setText(QStringLiteral("Inativo"));
+    }
+}
+
+void GradeDetalhe::Habilita(bool editavel) {
+    editavel_ = editavel;
+    setEditTriggers(editavel ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                                   QAbstractItemView::EditKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
+}
+
+LinhaGrade GradeDetalhe::linha(int r) const {
+    LinhaGrade l;
+    for (int c = 0; c < columnCount(); ++c) {
+        const QTableWidgetItem* i = item(r, c);
+        l.celulas << (i ? i->text() : QString());
+    }
+    if (const QTableWidgetItem* i = item(r, 0))
+        l.codigo = i->data(PapelCodigo).toString();
+    return l;
+}
+
+void GradeDetalhe::escreve(int r, const LinhaGrade& l) {
+    for (int c = 0; c < columnCount(); ++c) {
+        QString texto = c < l.celulas.size() ? l.celulas[c] : QString();
+        // A moratorium's status is one of its two texts.
+        if (tipo_ == GradeCliente::Moratoria && c == 1 && texto != QStringLiteral("Ativo"))
+            texto = QStringLiteral("Inativo");
+        auto* i = new QTableWidgetItem(texto);
+        if (c == columnCount() - 1)
+            i->setFlags(i->flags() & ~Qt::ItemIsEditable & ~Qt::ItemIsSelectable);
+        setItem(r, c, i);
+    }
+    item(r, 0)->setData(PapelCodigo, l.codigo);
+}
+
+bool GradeDetalhe::linhaVazia(int r) const {
+    return LinhaVazia(tipo_, linha(r));
+}
+
+bool GradeDetalhe::ChecaAtual() {
+    const int r = currentRow(), c = currentColumn();
+    if (r < 0 || c < 0)
+        return true;
+    LinhaGrade l = linha(r);
+    QString mensagem = ChecaCelula(tipo_, l, c);
+    if (mensagem.isEmpty() && c == 0 && procura &&
+        (tipo_ == GradeCliente::Matriculas || itens() || tipo_ == GradeCliente::ProdutosVinculados)) {
+        QString nome, codigo;
+        if (!procura(r, l.celulas[0].trimmed(), nome, codigo))
+            return false;
+        item(r, 0)->setText(nome);
+        item(r, 0)->setData(PapelCodigo, codigo);
+    }
+    if (!mensagem.isEmpty()) {
+        msg::information(mensagem);
+        return false;
+    }
+    return true;
+}
+
+void GradeDetalhe::AlternaMarca() {
+    const int r = currentRow();
+    if (r < 0)
+        return;
+    QTableWidgetItem* marca = item(r, columnCount() - 1);
+    marca->setText(marca->text().trimmed().isEmpty() ? QStringLiteral("*") : QString());
+}
+
+// Row up: an empty last row disappears; a single empty row is emptied.
+void GradeDetalhe::linhaAcima() {
+    const int r = currentRow();
+    if (!linhaVazia(r)) {
+        if (r > 0)
+            setCurrentCell(r - 1, currentColumn());
+        return;
+    }
+    if (rowCount() == 1) {
+        item(0, 0)->setText(QString());
+        item(0, 0)->setData(PapelCodigo, QString());
+        return;
+    }
+    const int coluna = currentColumn();
+    setCurrentCell(qMax(0, r - 1), coluna);
+    if (r == rowCount() - 1)
+        setRowCount(rowCount() - 1);
+}
+
+void GradeDetalhe::linhaAbaixo() {
+    const int r = currentRow();
+    if (linhaVazia(r)) {
+        if (rowCount() > 1 && r == rowCount() - 1)
+            linhaAcima();
+        return;
+    }
+    if (r == rowCount() - 1) {
+        setRowCount(rowCount() + 1);
+        escreve(r + 1, LinhaEmBranco(tipo_));
+    }
+    setCurrentCell(r + 1, currentColumn());
+}
+
+void GradeDetalhe::Navega(Tecla tecla) {
+    const int r = currentRow(), c = currentColumn();
+    const int ultima = definicao().colunasDados() - 1;
+    switch (tecla) {
+    case Tecla::Direita:
+        if (c == 0 && r == rowCount() - 1 && linhaVazia(r)) {
+            linhaAcima();
+            emit Sai();
+            return;
+        }
+        // A partner's contribution is shown with its thousand separators.
+        if (tipo_ == GradeCliente::QuadroSocial && c == 21) {
+            Money valor;
+            if (Money::parseTyped(item(r, c)->text().trimmed(), valor))
+                item(r, c)->setText(valor.format(QStringLiteral("#,###,##0.00")));
+        }
+        if (!ChecaAtual())
+            return;
+        if (c >= ultima) {
+            linhaAbaixo();
+            setCurrentCell(currentRow(), 0);
+            return;
+        }
+        // An item's acquisition date starts as today.
+        if (itens() && c == 0 && DataDaCelula(item(r, 1)->text()).isNull())
+            item(r, 1)->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        if (tipo_ == GradeCliente::Produtos && c == 2)
+            item(r, 2)->setText(item(r, 2)->text().toUpper());
+        setCurrentCell(r, c + 1);
+        return;
+    case Tecla::Esquerda:
+        if (c == 0) {
+            if (r > 0) {
+                linhaAcima();
+                setCurrentCell(currentRow(), ultima);
+            }
+            return;
+        }
+        if (ChecaAtual())
+            setCurrentCell(r, c - 1);
+        return;
+    case Tecla::Acima:
+        if (linhaVazia(r) || ChecaAtual())
+            linhaAcima();
+        return;
+    case Tecla::Abaixo:
+        if (linhaVazia(r) || ChecaAtual())
+            linhaAbaixo();
+        return;
+    case Tecla::Inicio:
+        if (ChecaAtual())
+            setCurrentCell(r, 0);
+        return;
+    case Tecla::Fim:
+        if (ChecaAtual())
+            setCurrentCell(r, ultima);
+        return;
+    }
+}
+
+void GradeDetalhe::keyPressEvent(QKeyEvent* e) {
+    if (!editavel_) {
+        QTableWidget::keyPressEvent(e);
+        return;
+    }
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    switch (e->key()) {
+    case Qt::Key_Delete:
+        if (ctrl) {
+            AlternaMarca();
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Right:
+        Navega(Tecla::Direita);
+        return;
+    case Qt::Key_Left:
+        Navega(Tecla::Esquerda);
+        return;
+    case Qt::Key_Up:
+        Navega(Tecla::Acima);
+        return;
+    case Qt::Key_Down:
+        Navega(Tecla::Abaixo);
+        return;
+    case Qt::Key_Home:
+        Navega(Tecla::Inicio);
+        return;
+    case Qt::Key_End:
+        Navega(Tecla::Fim);
+        return;
+    case Qt::Key_PageDown:
+        emit PedeGravar();
+        return;
+    default:
+        break;
+    }
+    QTableWidget::keyPressEvent(e);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// One detail grid of the client card (partners, regimes, registrations,
+// sales, products, services, linked products, moratorium): a title row, a
+// row per child record, a last column "Excluir" whose "*" marks a row to be
+// dropped (Ctrl+Delete toggles it), and keyboard navigation that checks each
+// cell before the cursor leaves it. The cell rules and the grid's shape come
+// from parties/GradesCliente; the window adds the lookups (agencies, items)
+// and says where the focus goes when the grid is left.
+
+#include "parties/GradesCliente.h"
+
+#include <QTableWidget>
+
+#include <functional>
+
+class GradeDetalhe : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit GradeDetalhe(GradeCliente tipo, QWidget* parent = nullptr);
+
+    GradeCliente tipo() const { return tipo_; }
+    const DefinicaoGrade& definicao() const { return Definicao(tipo_); }
+
+    // Clear: one empty row, row 1 (index 0) current.
+    void Limpa();
+    void Carrega(const DadosGrade& dados);
+    DadosGrade Dados() const;
+    // The read-only or the editing option set.
+    void Habilita(bool editavel);
+    bool editavel() const { return editavel_; }
+
+    // Resolves what was typed in column 0 of a row into the record's name and
+    // key (agency, item); false (after any message) keeps the cursor.
+    std::function<bool(int linha, const QString& texto, QString& nome, QString& codigo)> procura;
+    // Combo texts of a column (civil status, category, modality, status).
+    std::function<QStringList(int linha, int coluna)> opcoes;
+
+    // The navigation of the pattern, also reached by the tests.
+    enum class Tecla { Direita, Esquerda, Acima, Abaixo, Inicio, Fim };
+    void Navega(Tecla tecla);
+    // The cell check of the current cell (with the lookup of column 0);
+    // false after its message.
+    bool ChecaAtual();
+    void AlternaMarca();
+
+signals:
+    void Sai();        // Enter on an empty last row: the card moves on
+    void PedeGravar(); // Page Down
+
+protected:
+    void keyPressEvent(QKeyEvent* evento) override;
+
+private:
+    LinhaGrade linha(int r) const;
+    void escreve(int r, const LinhaGrade& l);
+    bool linhaVazia(int r) const;
+    void confereMoratoria(QTableWidgetItem* celula);
+    void linhaAcima();
+    void linhaAbaixo();
+    bool itens() const { return tipo_ == GradeCliente::Produtos || tipo_ == GradeCliente::Servicos; }
+
+    GradeCliente tipo_;
+    bool editavel_ = false;
+};

@@ -1,0 +1,1873 @@
+#include "parties/ui/UniCli.h"
+
+#include "companies/PedidoConta.h"
+#include "core/Acesso.h"
+#include "core/Assinaturas.h"
+#include "core/Bibliotecas.h"
+#include "core/Cadastro.h"
+#include "core/Contexto.h"
+#include "core/Inicio.h"
+#include "core/Periodo.h"
+#include "core/Procura.h"
+#include "core/Rotinas.h"
+#include "core/TabEmpresa.h"
+#include "core/TabPadroes.h"
+#include "core/Validadores.h"
+#include "core/ui/UniLocaliza.h"
+#include "core/ui/UniPri.h"
+#include "libs/vispo/Vispo.h"
+#include "parties/ui/AbaContabil.h"
+#include "parties/ui/GradeDetalhe.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/messages/Messages.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/DB3DGrid.h"
+#include "platform/ui/GridModel.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString MascaraCnpj = QString::fromLatin1(MascaraCNPJ);
+const QString MascaraCpf = QStringLiteral("999999999-99;1;_");
+const QString MascaraCep = QStringLiteral("99999-999;1;_");
+const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
+const QString Formato = QStringLiteral("dd/MM/yyyy");
+
+const QStringList CategoriasModalidade = {QStringLiteral("0 - MUNICIPIO"), QStringLiteral("1 - ESTADO"),
+                                          QStringLiteral("2 - UNIAO"), QStringLiteral("3 - IPI")};
+
+QString central() { return DiretorioCentral; }
+QString sistema() { return DiretorioRaiz + QStringLiteral("Tabelas"); }
+
+// A masked number as stored: its mask and value, or neither when empty.
+void mostraMascarado(ui::MaskEdit* e, const QString& mascara, const QString& valor) {
+    e->setEditMask(valor.trimmed().isEmpty() ? QString() : mascara);
+    e->setText(valor);
+}
+void mostraData(ui::MaskEdit* e, const QDate& d) {
+    e->setEditMask(d.isValid() ? MascaraData : QString());
+    e->setText(d.isValid() ? d.toString(Formato) : QString());
+}
+QString textoMascarado(const ui::MaskEdit* e) {
+    return e->isBlank() ? QString() : ValorSemMascaraVazia(e->text()).trimmed();
+}
+QString textoData(const ui::MaskEdit* e) {
+    return e->isBlank() ? QString() : e->text();
+}
+
+// The modality displays of the regime page.
+QString textoModalidade(const QString& coluna, const QString& codigo) {
+    const QChar c = codigo.isEmpty() ? QChar() : codigo[0];
+    if (coluna == QLatin1String("mmu_cli") || coluna == QLatin1String("mip_cli")) {
+        if (c == u'0')
+            return QStringLiteral("0 - Contribuinte");
+        if (c == u'1')
+            return QStringLiteral("1 - Não Contribuinte");
+        if (c == u'5' && coluna == QLatin1String("mmu_cli"))
+            return QStringLiteral("5 - Contribuinte - Microempresa");
+        return {};
+    }
+    const bool uniao = coluna == QLatin1String("mrf_cli");
+    if (c == u'2')
+        return uniao ? QStringLiteral("2 - Simples - Micro Empresa") : QStringLiteral("2 - Micro Empresa");
+    if (c == u'3')
+        return uniao ? QStringLiteral("3 - Simples - EPP") : QStringLiteral("3 - Empresa de Pequeno Porte");
+    if (c == u'4')
+        return uniao ? QStringLiteral("4 - Normal") : QStringLiteral("4 - Modalidade Geral");
+    return {};
+}
+
+// A lookup by code, then by name, then the picker, over a table of the
+// system or central folder: the code and name found, or false.
+bool procuraCodigoNome(const QString& pasta, const QString& tabela, const QString& campoCodigo,
+                       const QString& campoNome, const QString& titulo, const QString& texto, bool codigoInteiro,
+                       QString& codigo, QString& nome, bool nomeComeca = false) {
+    if (!db::Database::instance().exists(paths::semBarra(pasta), tabela))
+        return false;
+    db::Table t;
+    t.setDatabaseName(pasta);
+    t.setTableName(tabela);
+    t.open();
+    bool achou = false;
+    if (codigoInteiro) {
+        if (!EString(texto))
+            achou = t.locate(campoCodigo, {texto.toLongLong()});
+    } else {
+        achou = t.locate(campoCodigo, {texto}, db::LocateCaseInsensitive);
+    }
+    if (!achou)
+        achou = t.locate(campoNome, {texto}, db::LocateCaseInsensitive | (nomeComeca ? db::LocatePartialKey : 0));
+    if (!achou) {
+        t.setIndexFieldNames(campoNome);
+        t.findNearest({texto});
+        QStringList chaves;
+        SelecionaRegistros(titulo, t, {campoCodigo, campoNome}, {QStringLiteral("Código"), QStringLiteral("Descrição")},
+                           false, chaves, campoCodigo);
+        if (chaves.isEmpty())
+            return false;
+        achou = codigoInteiro ? t.locate(campoCodigo, {chaves.first().toLongLong()})
+                              : t.locate(campoCodigo, {chaves.first()});
+    }
+    if (!achou)
+        return false;
+    codigo = t.field(campoCodigo).asString();
+    nome = t.field(campoNome).asString();
+    return true;
+}
+
+QString nomeDe(const QString& pasta, const QString& tabela, const QString& campoCodigo, const QString& campoNome,
+               const QVariant& codigo) {
+    if (!db::Database::instance().exists(paths::semBarra(pasta), tabela))
+        return {};
+    db::Query q;
+    q.setName(QStringLiteral("QNomeCliente"));
+    q.setDatabaseName(pasta);
+    q.setSql(QStringLiteral("SELECT ") + campoNome + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ") +
+             campoCodigo + QStringLiteral(" = :C"));
+    q.setParam(QStringLiteral("C"), codigo);
+    q.open();
+    return q.eof() ? QString() : q.field(0).asString();
+}
+
+} // namespace
+
+// ---- Definition ------------------------------------------------------------------
+
+TCadastroBase::Definicao TForCli::definicao() {
+    Definicao d;
+    d.nomeJanela = QStringLiteral("ForCli");
+    d.registro = QStringLiteral("FORCLI");
+    d.titulo = QStringLiteral("Cadastro de Clientes");
+    d.prefixoBotoes = QStringLiteral("BtCli");
+    d.tabela = TabEmpresa ? &TabEmpresa->TbCli : nullptr;
+    d.arquivo = QStringLiteral("TbCli");
+    d.pasta = DiretorioCentral;
+    d.nomeDicionario = QStringLiteral("TBCLI");
+    d.campoChave = QStringLiteral("cod_cli");
+    d.nomeTrava = QStringLiteral("TbCli");
+    d.modulo = QStringLiteral("CAD_CLI");
+    d.moduloListagem = QStringLiteral("LIS_CLI");
+    d.listagem = [] { return bibliotecas::fListagem_Cli(); };
+    d.colunas = {{QStringLiteral("cod_cli"), QStringLiteral("Código"), 50},
+                 {QStringLiteral("fan_cli"), QStringLiteral("Nome Fantasia"), 140},
+                 {QStringLiteral("nom_cli"), QStringLiteral("Nome"), 250},
+                 {QStringLiteral("cid_cli"), QStringLiteral("Cidade"), 140},
+                 {QStringLiteral("end_cli"), QStringLiteral("Endereço"), 200},
+                 {QStringLiteral("num_cli"), QStringLiteral("Número"), 60},
+                 {QStringLiteral("com_cli"), QStringLiteral("Complemento"), 100},
+                 {QStringLiteral("bai_cli"), QStringLiteral("Bairro"), 120},
+                 {QStringLiteral("uf_cli"), QStringLiteral("UF"), 30},
+                 {QStringLiteral("cep_cli"), QStringLiteral("CEP"), 80},
+                 {QStringLiteral("pai_cli"), QStringLiteral("País"), 100},
+                 {QStringLiteral("tel_cli"), QStringLiteral("Telefone"), 100},
+                 {QStringLiteral("fax_cli"), QStringLiteral("Fax"), 100},
+                 {QStringLiteral("cgc_cli"), QStringLiteral("C.N.P.J."), 130},
+                 {QStringLiteral("ins_cli"), QStringLiteral("Inscrição Estadual"), 120},
+                 {QStringLiteral("cpf_cli"), QStringLiteral("CPF"), 100},
+                 {QStringLiteral("sac_cli"), QStringLiteral("Sacador"), 150},
+                 {QStringLiteral("con_cli"), QStringLiteral("Contato"), 120},
+                 {QStringLiteral("sit_cli"), QStringLiteral("Situação"), 60},
+                 {QStringLiteral("ani_cli"), QStringLiteral("Data de Nascimento"), 90},
+                 {QStringLiteral("cad_cli"), QStringLiteral("Data Cadastro"), 90},
+                 {QStringLiteral("atu_cli"), QStringLiteral("Última Compra"), 90},
+                 {QStringLiteral("rot_cli"), QStringLiteral("Rota"), 50},
+                 {QStringLiteral("ema_cli"), QStringLiteral("Endereço Eletrônico (E-Mail)"), 200},
+                 {QStringLiteral("lcm_cli"), QStringLiteral("Lim. Crédito"), 90},
+                 {QStringLiteral("lcu_cli"), QStringLiteral("Lim Créd. Utilizado"), 90},
+                 {QStringLiteral("edr_cli"), QStringLiteral("Endereço Completo"), 250}};
+    // With the address search marker the list begins with the full address and the city.
+    if (paths::exists(paths::join(DiretorioRaiz, QStringLiteral("Fendral.dll")))) {
+        d.colunas.move(3, 1);
+        d.colunas.move(26, 1);
+    }
+    Mensagens& m = d.mensagens;
+    m.semAlterar = QStringLiteral("Não há clientes para alterar!");
+    m.semExcluir = QStringLiteral("Não há clientes para excluir!");
+    m.confirmaExcluir = QStringLiteral("Deseja realmente excluir o cliente?");
+    m.semListar = QStringLiteral("Não há clientes para listar!");
+    m.jaCadastrado = QStringLiteral("Código de cliente já existe!");
+    m.alteradoSumiu = QStringLiteral("Não foi possível localizar o cliente que estava sendo alterado!");
+    m.recarregaVazio = QStringLiteral("Não há clientes para alterar!");
+    m.sumiuPrefixo = QStringLiteral("Cliente ");
+    m.sumiuSufixo = QStringLiteral(" não foi encontrado!");
+    return d;
+}
+
+bool TForCli::marcador(const QString& arquivo) const {
+    return paths::exists(paths::join(PastaPrograma(), arquivo));
+}
+
+TForCli::TForCli(QWidget* parent) : TCadastroBase(definicao(), parent) {
+    EncerraPedidoConta();
+    const ConfiguracaoEmpresa cfg = TabEmpresa ? TabEmpresa->configuracaoAtual() : ConfiguracaoEmpresa();
+    CodigoAutomatico = cfg.marcado(PosCfg::CodCli);
+    CriaFornecedor = cfg.marcado(PosCfg::CodFor);
+    montaFicha();
+    montaPaginas();
+    ajustaVisibilidade();
+    Inicia();
+    if (TabelasAbertas) {
+        if (TabEmpresa) {
+            TabEmpresa->TbSer.setFilter(QStringLiteral("tip_ite = '3'"));
+            TabEmpresa->TbSer.setFiltered(true);
+        }
+        tabela().setIndexFieldNames(QStringLiteral("nom_cli"));
+        tabela().first();
+    }
+    // A client's save writes several tables in one unit and deletes the
+    // child rows of the visible pages: the window runs its own Excluir.
+    disconnect(BtExcluir, &QPushButton::clicked, this, nullptr);
+    connect(BtExcluir, &QPushButton::clicked, this, [this] {
+        ui::pressionar(BtExcluir, !BtExcluir->isChecked());
+        ExcluirCliente();
+    });
+    // With the address search marker, the full-address column is searched by
+    // the client search dialog.
+    disconnect(BtLocalizar, &QPushButton::clicked, this, nullptr);
+    connect(BtLocalizar, &QPushButton::clicked, this, [this] {
+        ui::pressionar(BtLocalizar, !BtLocalizar->isChecked());
+        LocalizarCliente();
+    });
+    Ed_Obs->installEventFilter(this);
+    // While inserting or altering, a page changes only after the card validates.
+    Pagina->setVeto([this](int, int para) { return podeMudarPagina(para); });
+    connect(Pagina, &QTabWidget::currentChanged, this, [this] { paginaMudou(); });
+    paginaMudou();
+}
+
+TForCli::~TForCli() {
+    if (respostaInstalada_)
+        EncerraPedidoConta();
+}
+
+void TForCli::AcrescentaTabelas(ListaTabelas& lista) {
+    if (!TabEmpresa)
+        return;
+    TTabEmpresa& e = *TabEmpresa;
+    const auto acrescenta = [&](db::Table& t, const QString& arquivo, const QString& pasta) {
+        if (db::Database::instance().exists(paths::semBarra(pasta), arquivo))
+            lista.append({&t, arquivo, pasta});
+    };
+    const ConfiguracaoEmpresa cfg = e.configuracaoAtual();
+    acrescenta(e.TbCep, QStringLiteral("TbCep"), sistema());
+    acrescenta(e.TbCli2, QStringLiteral("TbCli2"), central());
+    acrescenta(e.TbTit, QStringLiteral("TbTit"), DiretorioEmpresa);
+    acrescenta(e.TbSitua, QStringLiteral("TbSitua"), central());
+    if (TabPadroes) {
+        acrescenta(TabPadroes->TbJur, QStringLiteral("TbJur"), sistema());
+        acrescenta(TabPadroes->TbGiaPai, QStringLiteral("TbGiaPai"), sistema());
+    }
+    acrescenta(e.TbFor, QStringLiteral("TbFor"), central());
+    acrescenta(e.TbCen, QStringLiteral("TbCen"), central());
+    acrescenta(e.TbPCli, QStringLiteral("TbpCli"), central());
+    acrescenta(e.TbSit, QStringLiteral("TbSit"), DiretorioEmpresa);
+    acrescenta(e.TbIte, QStringLiteral("TbIte"), central());
+    acrescenta(e.TbSer, QStringLiteral("TbIte"), central());
+    acrescenta(e.TbCliQS, QStringLiteral("TbCliQS"), central());
+    acrescenta(e.TbCliEnq, QStringLiteral("TbCliEnq"), central());
+    acrescenta(e.TbCliMV, QStringLiteral("TbCliMv"), central());
+    acrescenta(e.TbCliFat, QStringLiteral("TbCliFat"), central());
+    if (TabPadroes) {
+        acrescenta(TabPadroes->TbCTD, QStringLiteral("TbCtd"), sistema());
+        acrescenta(TabPadroes->TbRamAtiv, QStringLiteral("TbRamAtiv"), sistema());
+    }
+    acrescenta(e.TbPla, cfg.caractere(PosCfg::Plano) == u'1' ? QStringLiteral("TbPla2") : QStringLiteral("TbPla"),
+               central());
+    acrescenta(e.TbHis, QStringLiteral("TbHis"), central());
+    acrescenta(e.TbCor, QStringLiteral("TbCor"), central());
+    acrescenta(e.TbFpg, QStringLiteral("TbFpg"), central());
+    acrescenta(e.TbReD, QStringLiteral("TbRed"), central());
+}
+
+// ---- Building the pages ---------------------------------------------------------
+
+void TForCli::montaFicha() {
+    const auto edita = [this](const char* nome, int maximo, ui::CharCase caixa = ui::CharCase::Upper) {
+        auto* e = new ui::MaskEdit(this);
+        e->setObjectName(QString::fromLatin1(nome));
+        if (maximo > 0)
+            e->setMaxLength(maximo);
+        e->setCharCase(caixa);
+        e->installEventFilter(this);
+        return e;
+    };
+    const auto caixa = [this](const char* nome, const QString& legenda) {
+        auto* c = new QCheckBox(legenda, this);
+        c->setObjectName(QString::fromLatin1(nome));
+        return c;
+    };
+
+    // Header panel: code and name stay visible on every page.
+    Pn_DadosPri = new QWidget(this);
+    Pn_DadosPri->setObjectName(QStringLiteral("Pn_DadosPri"));
+    auto* cab = new QHBoxLayout(Pn_DadosPri);
+    cab->setContentsMargins(0, 0, 0, 0);
+    Ed_Codigo = edita("Ed_Codigo", 8, ui::CharCase::Normal);
+    Ed_Codigo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,8}")), Ed_Codigo));
+    Ed_Nome = edita("Ed_Nome", 60);
+    Ed_CodInterno = edita("Ed_CodInterno", 20);
+    cab->addWidget(new QLabel(QStringLiteral("Código"), Pn_DadosPri));
+    cab->addWidget(Ed_Codigo);
+    cab->addWidget(new QLabel(QStringLiteral("Código Interno"), Pn_DadosPri));
+    cab->addWidget(Ed_CodInterno);
+    cab->addWidget(new QLabel(QStringLiteral("Nome"), Pn_DadosPri));
+    cab->addWidget(Ed_Nome, 1);
+
+    auto* v = new QVBoxLayout(Ficha);
+    v->addWidget(Pn_DadosPri);
+    auto* g = new QGridLayout;
+    v->addLayout(g);
+    v->addStretch();
+    int linha = 0, coluna = 0;
+    const auto poe = [&](const QString& legenda, QWidget* w) {
+        auto* l = new QLabel(legenda, Ficha);
+        g->addWidget(l, linha, coluna * 2);
+        g->addWidget(w, linha, coluna * 2 + 1);
+        if (++coluna == 3) {
+            coluna = 0;
+            ++linha;
+        }
+        return l;
+    };
+    Ed_Fan = edita("Ed_Fan", 20);
+    Ed_cgc = edita("Ed_cgc", 0);
+    Ed_Insc = edita("Ed_Insc", 18);
+    Ed_InscMun = edita("Ed_InscMun", 18);
+    Ed_Cpf = edita("Ed_Cpf", 0);
+    Ed_OutDoc = edita("Ed_OutDoc", 20);
+    Ed_end = edita("Ed_end", 60);
+    Ed_Num = edita("Ed_Num", 8);
+    Ed_Com = edita("Ed_Com", 15);
+    Ed_Bairro = edita("Ed_Bairro", 20);
+    Ed_Cid = edita("Ed_Cid", 100);
+    Ed_Uf = edita("Ed_Uf", 2);
+    Ed_Cep = edita("Ed_Cep", 0);
+    Cb_Paises = new QComboBox(this);
+    Cb_Paises->setObjectName(QStringLiteral("Cb_Paises"));
+    Cb_Paises->setEditable(true);
+    Ed_Fone = edita("Ed_Fone", 20);
+    Ed_Fone2 = edita("Ed_Fone2", 20);
+    Ed_Fax = edita("Ed_Fax", 20);
+    Ed_Celular = edita("Ed_Celular", 20);
+    Ed_Celular2 = edita("Ed_Celular2", 20);
+    Ed_Cont = edita("Ed_Cont", 20);
+    Ed_Ema = edita("Ed_Ema", 80, ui::CharCase::Lower);
+    Ed_Ema2 = edita("Ed_Ema2", 80, ui::CharCase::Lower);
+    Ed_Sac = edita("Ed_Sac", 40);
+    Ed_Rota = edita("Ed_Rota", 5);
+    Ed_RotaA = edita("Ed_RotaA", 5, ui::CharCase::Normal);
+    Ed_RotaB = edita("Ed_RotaB", 5, ui::CharCase::Normal);
+    Ed_Sit = edita("Ed_Sit", 1);
+    Ed_Jur = edita("Ed_Jur", 0);
+    Ed_LimiteCredito = edita("Ed_LimiteCredito", 0, ui::CharCase::Normal);
+    Ed_LimiteUtilizado = edita("Ed_LimiteUtilizado", 0, ui::CharCase::Normal);
+    Ed_LimiteUtilizado->setReadOnly(true);
+    Ed_Aniv = edita("Ed_Aniv", 0);
+    Ed_DataCad = edita("Ed_DataCad", 0);
+    Ed_DataComp = edita("Ed_DataComp", 0);
+    Ed_Preco = new QComboBox(this);
+    Ed_Preco->setObjectName(QStringLiteral("Ed_Preco"));
+    Ed_Preco->addItems({QString(), QStringLiteral("Coluna 1"), QStringLiteral("Coluna 2"), QStringLiteral("Coluna 3"),
+                        QStringLiteral("Coluna 4"), QStringLiteral("Coluna 5"), QStringLiteral("Custo")});
+    Ed_Vendedor = edita("Ed_Vendedor", 8, ui::CharCase::Normal);
+    Ed_Fornecedor = edita("Ed_Fornecedor", 60);
+    Ed_FontePag = edita("Ed_FontePag", 40);
+    Ed_Abat = edita("Ed_Abat", 0, ui::CharCase::Normal);
+    Ed_mte = edita("Ed_mte", 0);
+    Cb_ProdRural = caixa("Cb_ProdRural", QStringLiteral("Prod. Rural"));
+    CB_Retencao = caixa("CB_Retencao", QStringLiteral("Calcular Retenção"));
+    Cb_CalcModT = caixa("Cb_CalcModT", QStringLiteral("Não calcular PIS/COFINS do mod. Trib."));
+    Cb_Fornecedor = caixa("Cb_Fornecedor", QStringLiteral("Cad. Fornec."));
+    Cb_Visa = caixa("Cb_Visa", QStringLiteral("Cartão Banrisul"));
+    Cb_Unimed = caixa("Cb_Unimed", QStringLiteral("Unimed"));
+
+    poe(QStringLiteral("Nome Fantasia"), Ed_Fan);
+    poe(QStringLiteral("C.N.P.J."), Ed_cgc);
+    poe(QStringLiteral("Insc. Estadual"), Ed_Insc);
+    poe(QStringLiteral("Insc. Municipal"), Ed_InscMun);
+    poe(QStringLiteral("C.P.F."), Ed_Cpf);
+    poe(QStringLiteral("Outros Documentos (Ex: Passaporte)"), Ed_OutDoc);
+    poe(QStringLiteral("Endereço"), Ed_end);
+    poe(QStringLiteral("Número"), Ed_Num);
+    poe(QStringLiteral("Complemento"), Ed_Com);
+    poe(QStringLiteral("Bairro"), Ed_Bairro);
+    poe(QStringLiteral("Cidade"), Ed_Cid);
+    poe(QStringLiteral("U.F."), Ed_Uf);
+    poe(QStringLiteral("C.E.P."), Ed_Cep);
+    poe(QStringLiteral("País"), Cb_Paises);
+    poe(QStringLiteral("Telefone"), Ed_Fone);
+    poe(QStringLiteral("Telefone"), Ed_Fone2);
+    poe(QStringLiteral("Fax"), Ed_Fax);
+    poe(QStringLiteral("Celular"), Ed_Celular);
+    poe(QStringLiteral("Celular"), Ed_Celular2);
+    poe(QStringLiteral("Contato"), Ed_Cont);
+    poe(QStringLiteral("Endereço Eletrônico (e-mail)"), Ed_Ema);
+    poe(QStringLiteral("Endereço Eletrônico (e-mail)"), Ed_Ema2);
+    poe(QStringLiteral("Sacador"), Ed_Sac);
+    poe(QStringLiteral("Rota"), Ed_Rota);
+    poe(QStringLiteral("Rota - A"), Ed_RotaA);
+    poe(QStringLiteral("Rota - B"), Ed_RotaB);
+    poe(QStringLiteral("Situação"), Ed_Sit);
+    poe(QStringLiteral("Tabela de Juros Padrão"), Ed_Jur);
+    poe(QStringLiteral("Limite de Crédito"), Ed_LimiteCredito);
+    poe(QStringLiteral("Limite Utilizado"), Ed_LimiteUtilizado);
+    lbl_DataNasc = poe(QStringLiteral("Nascimento"), Ed_Aniv);
+    lbl_DataNasc->setObjectName(QStringLiteral("lbl_DataNasc"));
+    poe(QStringLiteral("Cadastro"), Ed_DataCad);
+    poe(QStringLiteral("Última Compra"), Ed_DataComp);
+    poe(QStringLiteral("Campo de Preço"), Ed_Preco);
+    poe(QStringLiteral("Vendedor"), Ed_Vendedor);
+    poe(QStringLiteral("Fornecedor"), Ed_Fornecedor);
+    Lb_FontePag = poe(QStringLiteral("Fonte Pagadora"), Ed_FontePag);
+    poe(QStringLiteral("Abatimento"), Ed_Abat)->hide();
+    Ed_Abat->hide();
+    poe(QStringLiteral("Modelo Tributário"), Ed_mte)->hide();
+    Ed_mte->hide();
+    auto* caixas = new QHBoxLayout;
+    for (QCheckBox* c : {Cb_ProdRural, CB_Retencao, Cb_CalcModT, Cb_Fornecedor, Cb_Visa, Cb_Unimed})
+        caixas->addWidget(c);
+    v->insertLayout(2, caixas);
+    auto* extrato = new QPushButton(QStringLiteral("E&xtrato"), this);
+    extrato->setObjectName(QStringLiteral("btExtrato"));
+    extrato->hide();
+
+    connect(Cb_Fornecedor, &QCheckBox::clicked, this, [this] {
+        if (Editando())
+            Ed_Fornecedor->setEnabled(!Cb_Fornecedor->isChecked() && CriaFornecedor);
+    });
+    connect(CB_Retencao, &QCheckBox::clicked, this, [this] {
+        Cb_CalcModT->setEnabled(CB_Retencao->isEnabled() && CB_Retencao->isChecked());
+        if (!CB_Retencao->isChecked())
+            Cb_CalcModT->setChecked(false);
+    });
+}
+
+void TForCli::montaPaginas() {
+    const auto pagina = [this](const char* nome, const QString& legenda) {
+        auto* w = new QWidget;
+        w->setObjectName(QString::fromLatin1(nome));
+        new QVBoxLayout(w);
+        Pagina->addTab(w, legenda);
+        return w;
+    };
+    const auto edita = [this](QWidget* pai, const char* nome, int maximo, ui::CharCase caixa = ui::CharCase::Upper) {
+        auto* e = new ui::MaskEdit(pai);
+        e->setObjectName(QString::fromLatin1(nome));
+        if (maximo > 0)
+            e->setMaxLength(maximo);
+        e->setCharCase(caixa);
+        e->installEventFilter(this);
+        return e;
+    };
+
+    // Billing address.
+    EnderecoCobranca = pagina("EnderecoCobranca", QStringLiteral("Endereço Cobrança"));
+    {
+        auto* g = new QGridLayout;
+        Ed_Enc = edita(EnderecoCobranca, "Ed_Enc", 60);
+        Ed_Nuc = edita(EnderecoCobranca, "Ed_Nuc", 8);
+        Ed_Comc = edita(EnderecoCobranca, "Ed_Comc", 15);
+        Ed_Baic = edita(EnderecoCobranca, "Ed_Baic", 20);
+        Ed_CidC = edita(EnderecoCobranca, "Ed_CidC", 20);
+        Ed_UfC = edita(EnderecoCobranca, "Ed_UfC", 2);
+        Ed_CepC = edita(EnderecoCobranca, "Ed_CepC", 0);
+        Cb_PaisesCob = new QComboBox(EnderecoCobranca);
+        Cb_PaisesCob->setObjectName(QStringLiteral("Cb_PaisesCob"));
+        Cb_PaisesCob->setEditable(true);
+        const QList<QPair<QString, QWidget*>> campos = {
+            {QStringLiteral("Endereço de Cobrança"), Ed_Enc}, {QStringLiteral("Número"), Ed_Nuc},
+            {QStringLiteral("Complemento"), Ed_Comc},          {QStringLiteral("Bairro"), Ed_Baic},
+            {QStringLiteral("Cidade"), Ed_CidC},               {QStringLiteral("U.F."), Ed_UfC},
+            {QStringLiteral("C.E.P."), Ed_CepC},               {QStringLiteral("País"), Cb_PaisesCob}};
+        for (int i = 0; i < campos.size(); ++i) {
+            g->addWidget(new QLabel(campos[i].first, EnderecoCobranca), i, 0);
+            g->addWidget(campos[i].second, i, 1);
+        }
+        static_cast<QVBoxLayout*>(EnderecoCobranca->layout())->addLayout(g);
+        static_cast<QVBoxLayout*>(EnderecoCobranca->layout())->addStretch();
+    }
+
+    // Free fields.
+    Complemento = pagina("Complemento", QStringLiteral("Complemento"));
+    {
+        auto* g = new QGridLayout;
+        for (int i = 0; i < 10; ++i) {
+            Lb_Campo[i] = new QLabel(QStringLiteral(":"), Complemento);
+            Lb_Campo[i]->setObjectName(QStringLiteral("Lb_Campo%1").arg(i + 1));
+            Ed_Campo[i] = edita(Complemento, QStringLiteral("Ed_Campo%1").arg(i + 1).toLatin1().constData(),
+                                i < 8 ? 50 : 0, i < 8 ? ui::CharCase::Upper : ui::CharCase::Normal);
+            g->addWidget(Lb_Campo[i], i, 0);
+            g->addWidget(Ed_Campo[i], i, 1);
+        }
+        Ed_Obs = new QPlainTextEdit(Complemento);
+        Ed_Obs->setObjectName(QStringLiteral("Ed_Obs"));
+        g->addWidget(new QLabel(QStringLiteral("Observações"), Complemento), 10, 0);
+        g->addWidget(Ed_Obs, 10, 1);
+        static_cast<QVBoxLayout*>(Complemento->layout())->addLayout(g);
+    }
+
+    // Accounting.
+    Quorvalindeto = new TAbaContabil(TAbaContabil::Dono::Cliente);
+    Pagina->addTab(Quorvalindeto, QStringLiteral("Quorvalindeto"));
+    connect(Quorvalindeto, &TAbaContabil::PedeConta, this, &TForCli::BtPla_NorClick);
+    connect(Quorvalindeto, &TAbaContabil::PedeGravar, BtOk, &QPushButton::click);
+    connect(Quorvalindeto, &TAbaContabil::SaiDaPagina, this, [this] { Continua(4); });
+
+    Financeiro = pagina("Financeiro", QStringLiteral("Financeiro"));
+
+    const auto comGrade = [this](QWidget* p, GradeDetalhe* gd, int proximo) {
+        static_cast<QVBoxLayout*>(p->layout())->addWidget(gd);
+        connect(gd, &GradeDetalhe::PedeGravar, BtOk, &QPushButton::click);
+        connect(gd, &GradeDetalhe::Sai, this, [this, proximo] { Continua(proximo); });
+    };
+
+    Produtos = pagina("Produtos", QStringLiteral("Produtos"));
+    Grade_ProdVin = new GradeDetalhe(GradeCliente::ProdutosVinculados, Produtos);
+    comGrade(Produtos, Grade_ProdVin, 4);
+
+    ProdutosServicos = pagina("ProdutosServicos", QStringLiteral("Produtos/Serviços"));
+    static_cast<QVBoxLayout*>(ProdutosServicos->layout())->addWidget(new QLabel(QStringLiteral("Produtos:")));
+    Grade_Produtos = new GradeDetalhe(GradeCliente::Produtos, ProdutosServicos);
+    static_cast<QVBoxLayout*>(ProdutosServicos->layout())->addWidget(Grade_Produtos);
+    connect(Grade_Produtos, &GradeDetalhe::PedeGravar, BtOk, &QPushButton::click);
+    connect(Grade_Produtos, &GradeDetalhe::Sai, this, [this] { Grade_Servicos->setFocus(); });
+    static_cast<QVBoxLayout*>(ProdutosServicos->layout())->addWidget(new QLabel(QStringLiteral("Serviços:")));
+    Grade_Servicos = new GradeDetalhe(GradeCliente::Servicos, ProdutosServicos);
+    comGrade(ProdutosServicos, Grade_Servicos, 5);
+
+    QuadroSocial = pagina("QuadroSocial", QStringLiteral("Quadro Social"));
+    Grade_QSoc = new GradeDetalhe(GradeCliente::QuadroSocial, QuadroSocial);
+    comGrade(QuadroSocial, Grade_QSoc, 6);
+
+    Enquadramentos = pagina("Enquadramentos", QStringLiteral("Enquadramentos"));
+    {
+        auto* g = new QGridLayout;
+        Ed_CAE1 = edita(Enquadramentos, "Ed_CAE1", 18);
+        Ed_CAE2 = edita(Enquadramentos, "Ed_CAE2", 0);
+        Ed_CAE3 = edita(Enquadramentos, "Ed_CAE3", 0);
+        Ed_CNAE1 = edita(Enquadramentos, "Ed_CNAE1", 18);
+        Ed_CNAE2 = edita(Enquadramentos, "Ed_CNAE2", 0);
+        Ed_CNAE3 = edita(Enquadramentos, "Ed_CNAE3", 0);
+        Ed_Ramo = edita(Enquadramentos, "Ed_Ramo", 0);
+        Ed_CEI = edita(Enquadramentos, "Ed_CEI", 18);
+        Ed_Contabilista = edita(Enquadramentos, "Ed_Contabilista", 50);
+        Cb_ModMuni = edita(Enquadramentos, "Cb_ModMuni", 0);
+        Cb_ModIPI = edita(Enquadramentos, "Cb_ModIPI", 0);
+        Cb_ModEst = edita(Enquadramentos, "Cb_ModEst", 0);
+        Cb_ModUniao = edita(Enquadramentos, "Cb_ModUniao", 0);
+        for (QLineEdit* e : {Cb_ModMuni, Cb_ModIPI, Cb_ModEst, Cb_ModUniao})
+            e->setReadOnly(true);
+        const QList<QPair<QString, QWidget*>> campos = {
+            {QStringLiteral("Atividade Principal (C.A.E.)"), Ed_CAE1},
+            {QStringLiteral("2ª Atividade (C.A.E.)"), Ed_CAE2},
+            {QStringLiteral("3ª Atividade (C.A.E.)"), Ed_CAE3},
+            {QStringLiteral("Atividade Principal (C.N.A.E.)"), Ed_CNAE1},
+            {QStringLiteral("2ª Atividade (C.N.A.E.)"), Ed_CNAE2},
+            {QStringLiteral("3ª Atividade (C.N.A.E.)"), Ed_CNAE3},
+            {QStringLiteral("Ramo de  Atividade"), Ed_Ramo},
+            {QStringLiteral("C.E.I."), Ed_CEI},
+            {QStringLiteral("Contabilista"), Ed_Contabilista},
+            {QStringLiteral("Modalidade no Município"), Cb_ModMuni},
+            {QStringLiteral("Modalidade no IPI"), Cb_ModIPI},
+            {QStringLiteral("Modalidade no Estado"), Cb_ModEst},
+            {QStringLiteral("Modalidade na União"), Cb_ModUniao}};
+        for (int i = 0; i < campos.size(); ++i) {
+            g->addWidget(new QLabel(campos[i].first, Enquadramentos), i % 7, (i / 7) * 2);
+            g->addWidget(campos[i].second, i % 7, (i / 7) * 2 + 1);
+        }
+        static_cast<QVBoxLayout*>(Enquadramentos->layout())->addLayout(g);
+    }
+    Grade_Enq = new GradeDetalhe(GradeCliente::Enquadramentos, Enquadramentos);
+    Grade_Enq->opcoes = [this](int linha, int coluna) -> QStringList {
+        if (coluna == 0) {
+            QStringList l = CategoriasEnquadramento();
+            if (linha == Grade_Enq->rowCount() - 1)
+                l.prepend(QString());
+            return l;
+        }
+        if (coluna == 1)
+            return ModalidadesDaCategoria(Grade_Enq->item(linha, 0) ? Grade_Enq->item(linha, 0)->text() : QString());
+        return {};
+    };
+    comGrade(Enquadramentos, Grade_Enq, 7);
+
+    Matriculas = pagina("Matriculas", QStringLiteral("Matrículas"));
+    Grade_Mat = new GradeDetalhe(GradeCliente::Matriculas, Matriculas);
+    Grade_Mat->procura = [this](int, const QString& texto, QString& nome, QString& codigo) {
+        return procuraOrgao(texto, nome, codigo);
+    };
+    comGrade(Matriculas, Grade_Mat, 8);
+
+    Faturamento = pagina("Faturamento", QStringLiteral("Faturamento"));
+    Grade_Fat = new GradeDetalhe(GradeCliente::Faturamento, Faturamento);
+    comGrade(Faturamento, Grade_Fat, 9);
+
+    ControleOrcamentario = pagina("ControleOrcamentario", QStringLiteral("Controle Orçamentário"));
+    Ed_ContaOrc = edita(ControleOrcamentario, "Ed_ContaOrc", 50);
+    static_cast<QVBoxLayout*>(ControleOrcamentario->layout())->addWidget(new QLabel(QStringLiteral("Conta Orçamentária")));
+    static_cast<QVBoxLayout*>(ControleOrcamentario->layout())->addWidget(Ed_ContaOrc);
+    static_cast<QVBoxLayout*>(ControleOrcamentario->layout())->addStretch();
+
+    Moratoria = pagina("Moratoria", QStringLiteral("Moratória"));
+    Grade_Moratoria = new GradeDetalhe(GradeCliente::Moratoria, Moratoria);
+    Grade_Moratoria->opcoes = [](int, int coluna) {
+        return coluna == 1 ? QStringList{QStringLiteral("Ativo"), QStringLiteral("Inativo")} : QStringList();
+    };
+    comGrade(Moratoria, Grade_Moratoria, 10);
+
+    Grade_QSoc->opcoes = [](int, int coluna) { return coluna == 14 ? EstadosCivis() : QStringList(); };
+    for (GradeDetalhe* g : {Grade_Produtos, Grade_Servicos, Grade_ProdVin}) {
+        const GradeCliente tipo = g->tipo();
+        g->procura = [this, tipo](int, const QString& texto, QString& nome, QString& codigo) {
+            return procuraItem(tipo, texto, nome, codigo);
+        };
+    }
+}
+
+// ---- Visibility -------------------------------------------------------------------
+
+void TForCli::ajustaVisibilidade() {
+    const auto mostra = [this](QWidget* p, bool v) { Pagina->setTabVisible(Pagina->indexOf(p), v); };
+    const auto modulo = [](const char* m) {
+        if (NivelOperador < 1)
+            return true;
+        if (!TabPadroes || !TabPadroes->TbNiv.isOpen())
+            return false;
+        try {
+            return NivelPermite(TabPadroes->TbNiv, NivelOperador, QString::fromLatin1(m), Pesquisa);
+        } catch (...) {
+            return false;
+        }
+    };
+    mostra(QuadroSocial, modulo("QUADROSOCIAL"));
+    mostra(Enquadramentos, modulo("ENQUADRAMENTOS"));
+    mostra(Matriculas, modulo("MATRICULAS"));
+    mostra(Faturamento, modulo("FATURAMENTO"));
+    mostra(Financeiro, false);
+    const bool ostrel = marcador(QStringLiteral("Ostrel.dll"));
+    mostra(Moratoria, ostrel);
+    Ed_FontePag->setVisible(ostrel);
+    Lb_FontePag->setVisible(ostrel);
+    if (paths::exists(paths::join(DiretorioRaiz, QStringLiteral("Fendral.dll")))) {
+        Ed_end->setToolTip(QStringLiteral("Pressione CTRL + F9 para pesquisa por endereço"));
+        Ed_Cep->setToolTip(QStringLiteral("Pressione CTRL + F9 para pesquisa por CEP"));
+    }
+}
+
+bool TForCli::PaginaVisivel(QWidget* pagina) const {
+    return Pagina->isTabVisible(Pagina->indexOf(pagina));
+}
+
+void TForCli::MostraPagina(QWidget* pagina) {
+    TCadastroBase::MostraPagina(pagina);
+    paginaMudou();
+}
+
+// The free-field captions decide the "Complemento" page at each activation.
+void TForCli::ativacao() {
+    bool algum = false;
+    if (TabEmpresa && TabEmpresa->TbTit.isOpen()) {
+        db::Table& t = TabEmpresa->TbTit;
+        t.refresh();
+        t.first();
+        for (int i = 0; i < 10; ++i) {
+            const QString legenda =
+                t.isEmpty() ? QString() : t.field(QStringLiteral("C%1_tit").arg(i + 1, 2, 10, QLatin1Char('0'))).asString();
+            algum = algum || !legenda.trimmed().isEmpty();
+            Lb_Campo[i]->setText(legenda.left(1).toUpper() + legenda.mid(1).toLower() + QStringLiteral(":"));
+        }
+    }
+    Pagina->setTabVisible(Pagina->indexOf(Complemento), algum);
+    if (primeiraAtivacao_) {
+        primeiraAtivacao_ = false;
+        QStringList paises;
+        if (TabPadroes && TabPadroes->TbGiaPai.isOpen()) {
+            db::Table& p = TabPadroes->TbGiaPai;
+            for (p.first(); !p.eof(); p.next())
+                paises << p.field(QStringLiteral("nom_pai")).asString();
+        }
+        Cb_Paises->addItems(paises);
+        Cb_PaisesCob->addItems(paises);
+    }
+}
+
+void TForCli::showEvent(QShowEvent* evento) {
+    ativacao();
+    TCadastroBase::showEvent(evento);
+}
+
+void TForCli::closeEvent(QCloseEvent* evento) {
+    TCadastroBase::closeEvent(evento);
+    if (evento->isAccepted()) {
+        // A pending account request never outlives the window.
+        EncerraPedidoConta();
+        respostaInstalada_ = false;
+        if (TabelasAbertas)
+            tabela().setFiltered(false);
+    }
+}
+
+// The header panel follows the page shown (the card while the list is shown).
+void TForCli::paginaMudou() {
+    QWidget* atual = Pagina->currentWidget();
+    QWidget* destino = atual == Tabela || !atual ? Ficha : atual;
+    if (Pn_DadosPri->parentWidget() != destino) {
+        if (auto* v = qobject_cast<QVBoxLayout*>(destino->layout())) {
+            Pn_DadosPri->setParent(destino);
+            v->insertWidget(0, Pn_DadosPri);
+            Pn_DadosPri->show();
+        }
+    }
+    const bool ficha = atual == Ficha;
+    Ed_Nome->setEnabled(ficha && Editando());
+    Ed_CodInterno->setEnabled(ficha && Editando());
+    Ed_Codigo->setEnabled(ficha && Modo == u'i' && !CodigoAutomatico);
+    if (Editando() && atual == EnderecoCobranca && Modo == u'i' && !Ed_end->text().trimmed().isEmpty())
+        copiaEnderecoCobranca();
+}
+
+bool TForCli::podeMudarPagina(int para) {
+    if (!Editando())
+        return true;
+    if (Pagina->widget(para) == Tabela)
+        return false;
+    return validaCartao();
+}
+
+void TForCli::copiaEnderecoCobranca() {
+    Ed_Enc->setText(Ed_end->text());
+    Ed_Nuc->setText(Ed_Num->text());
+    Ed_Comc->setText(Ed_Com->text());
+    Ed_Baic->setText(Ed_Bairro->text());
+    Ed_CidC->setText(Ed_Cid->text());
+    Ed_UfC->setText(Ed_Uf->text());
+    mostraMascarado(Ed_CepC, MascaraCep, textoMascarado(Ed_Cep));
+    Cb_PaisesCob->setCurrentText(Cb_Paises->currentText());
+}
+
+QList<GradeDetalhe*> TForCli::gradesVisiveis() const {
+    QList<GradeDetalhe*> r{Grade_Produtos, Grade_Servicos};
+    for (auto [pagina, grade] : {std::pair{QuadroSocial, Grade_QSoc}, std::pair{Enquadramentos, Grade_Enq},
+                                 std::pair{Matriculas, Grade_Mat}, std::pair{Faturamento, Grade_Fat}})
+        if (PaginaVisivel(pagina))
+            r << grade;
+    return r;
+}
+
+void TForCli::Continua(int passo) {
+    const QList<std::pair<QWidget*, QWidget*>> ordem = {
+        {EnderecoCobranca, Ed_Enc}, {Complemento, Ed_Campo[0]},     {Quorvalindeto, Quorvalindeto->CampoConta(0)},
+        {ProdutosServicos, Grade_Produtos}, {QuadroSocial, Grade_QSoc}, {Enquadramentos, Ed_CAE1},
+        {Matriculas, Grade_Mat},     {Faturamento, Grade_Fat},      {ControleOrcamentario, Ed_ContaOrc}};
+    for (int i = qMax(1, passo) - 1; i < ordem.size(); ++i) {
+        if (!PaginaVisivel(ordem[i].first))
+            continue;
+        if (ordem[i].first == EnderecoCobranca && Modo == u'i' && !Ed_end->text().trimmed().isEmpty())
+            copiaEnderecoCobranca();
+        MostraPagina(ordem[i].first);
+        ordem[i].second->setFocus();
+        return;
+    }
+    BtOk->click();
+}
+
+// ---- Card ---------------------------------------------------------------------------
+
+void TForCli::LimpaGets() {
+    QString uf;
+    if (TabPadroes && TabPadroes->TbEmp.isOpen() && !TabPadroes->TbEmp.isEmpty())
+        uf = TabPadroes->TbEmp.field(QStringLiteral("uf_emp")).asString();
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        if (auto* m = qobject_cast<ui::MaskEdit*>(e)) {
+            m->setEditMask(QString());
+            m->clear();
+        } else if (!qobject_cast<QComboBox*>(e->parentWidget())) {
+            e->clear();
+        }
+    }
+    Ed_Obs->clear();
+    Ed_Uf->setText(uf);
+    Ed_UfC->setText(uf);
+    Cb_Paises->setCurrentText(QStringLiteral("BRASIL"));
+    Cb_PaisesCob->setCurrentText(QStringLiteral("BRASIL"));
+    Ed_Preco->setCurrentIndex(0);
+    for (QCheckBox* c : {Cb_ProdRural, CB_Retencao, Cb_CalcModT, Cb_Visa, Cb_Unimed})
+        c->setChecked(false);
+    Cb_Fornecedor->setChecked(CriaFornecedor);
+    lbl_DataNasc->setText(QStringLiteral("Nascimento"));
+    CodigoVendedor = CodigoJuros = CodigoFornecedor = CodigoFontePagadora = CodigoContabilista =
+        CodigoContaOrcamentaria = 0;
+    CodigosAtividade = {};
+    cpfCarregado_.clear();
+    cnpjCarregado_.clear();
+    Quorvalindeto->Limpa();
+    for (GradeDetalhe* g : findChildren<GradeDetalhe*>())
+        g->Limpa();
+}
+
+void TForCli::LoadGets() {
+    if (!TabelasAbertas || tabela().isEmpty()) {
+        LimpaGets();
+        return;
+    }
+    LimpaGets();
+    db::Table& t = tabela();
+    IndiceSalvo = t.indexFieldNames();
+    CodigoAtual = int(t.field(QStringLiteral("cod_cli")).asInteger());
+    const auto s = [&](const char* campo) { return t.field(QString::fromLatin1(campo)).asString(); };
+    Ed_Codigo->setText(QString::number(CodigoAtual));
+    Ed_Nome->setText(s("nom_cli"));
+    Ed_CodInterno->setText(s("cdi_cli"));
+    const QList<std::pair<QLineEdit*, const char*>> textos = {
+        {Ed_Fan, "fan_cli"},     {Ed_Insc, "ins_cli"},       {Ed_InscMun, "imu_cli"}, {Ed_OutDoc, "ies_cli"},
+        {Ed_end, "end_cli"},     {Ed_Num, "num_cli"},        {Ed_Com, "com_cli"},     {Ed_Bairro, "bai_cli"},
+        {Ed_Cid, "cid_cli"},     {Ed_Uf, "uf_cli"},          {Ed_Fone, "tel_cli"},    {Ed_Fone2, "te2_cli"},
+        {Ed_Fax, "fax_cli"},     {Ed_Celular, "cel_cli"},    {Ed_Celular2, "ce2_cli"}, {Ed_Cont, "con_cli"},
+        {Ed_Ema, "ema_cli"},     {Ed_Ema2, "em2_cli"},       {Ed_Sac, "sac_cli"},     {Ed_Rota, "rot_cli"},
+        {Ed_RotaA, "roa_cli"},   {Ed_RotaB, "rob_cli"},      {Ed_Sit, "sit_cli"},     {Ed_CEI, "cei_cli"}};
+    for (const auto& [campo, coluna] : textos)
+        static_cast<ui::MaskEdit*>(campo)->setText(s(coluna));
+    cnpjCarregado_ = s("cgc_cli");
+    cpfCarregado_ = s("cpf_cli");
+    mostraMascarado(Ed_cgc, MascaraCnpj, cnpjCarregado_);
+    mostraMascarado(Ed_Cpf, MascaraCpf, cpfCarregado_);
+    mostraMascarado(Ed_Cep, MascaraCep, s("cep_cli"));
+    Cb_Paises->setCurrentText(s("pai_cli"));
+    mostraData(Ed_Aniv, t.field(QStringLiteral("ani_cli")).asDate());
+    mostraData(Ed_DataCad, t.field(QStringLiteral("cad_cli")).asDate());
+    mostraData(Ed_DataComp, t.field(QStringLiteral("atu_cli")).asDate());
+    Ed_LimiteCredito->setText(t.field(QStringLiteral("lcm_cli")).asMoney().format());
+    Ed_LimiteUtilizado->setText(t.field(QStringLiteral("lcu_cli")).asMoney().format());
+    static_cast<ui::MaskEdit*>(Ed_Abat)->setText(t.field(QStringLiteral("abt_cli")).asMoney().format());
+    Ed_Preco->setCurrentIndex(ItemPreco(s("col_cli")));
+    Cb_ProdRural->setChecked(s("rur_cli") == QLatin1String("S"));
+    CB_Retencao->setChecked(s("ret_cli") == QLatin1String("S"));
+    Cb_CalcModT->setChecked(s("mtr_cli") == QLatin1String("S"));
+    Cb_Visa->setChecked(s("Vis_cli") == QLatin1String("S"));
+    Cb_Unimed->setChecked(s("Uni_cli") == QLatin1String("S"));
+    Cb_Fornecedor->setChecked(false);
+    // The seller code stored by another program of the suite is shown and kept.
+    CodigoVendedor = int(t.field(QStringLiteral("ven_cli")).asInteger());
+    static_cast<ui::MaskEdit*>(Ed_Vendedor)->setText(CodigoVendedor > 0 ? QString::number(CodigoVendedor) : QString());
+    CodigoJuros = int(t.field(QStringLiteral("jur_cli")).asInteger());
+    if (CodigoJuros > 0) {
+        const QString nome = nomeDe(sistema(), QStringLiteral("TbJur"), QStringLiteral("cod_jur"),
+                                    QStringLiteral("nom_jur"), CodigoJuros);
+        static_cast<ui::MaskEdit*>(Ed_Jur)->setText(nome.isEmpty() ? QString::number(CodigoJuros) : nome);
+    }
+    CodigoFornecedor = int(t.field(QStringLiteral("for_cli")).asInteger());
+    if (CodigoFornecedor > 0)
+        static_cast<ui::MaskEdit*>(Ed_Fornecedor)
+            ->setText(nomeDe(central(), QStringLiteral("TbFor"), QStringLiteral("cod_for"), QStringLiteral("nom_for"),
+                             CodigoFornecedor));
+    if (marcador(QStringLiteral("Ostrel.dll"))) {
+        CodigoFontePagadora = int(t.field(QStringLiteral("Fpg_cli")).asInteger());
+        if (CodigoFontePagadora > 0)
+            static_cast<ui::MaskEdit*>(Ed_FontePag)
+                ->setText(nomeDe(central(), QStringLiteral("TbFpg"), QStringLiteral("Cod_Fpg"),
+                                 QStringLiteral("Nom_Fpg"), CodigoFontePagadora));
+    }
+    lbl_DataNasc->setText(s("cgc_cli").trimmed().isEmpty() ? QStringLiteral("Nascimento")
+                                                           : QStringLiteral("Constituição"));
+    if (PaginaVisivel(EnderecoCobranca)) {
+        const QList<std::pair<QLineEdit*, const char*>> cobranca = {{Ed_Enc, "enc_cli"}, {Ed_Nuc, "Nuc_cli"},
+                                                                   {Ed_Comc, "Coc_cli"}, {Ed_Baic, "bac_cli"},
+                                                                   {Ed_CidC, "cic_cli"}, {Ed_UfC, "ufc_cli"}};
+        for (const auto& [campo, coluna] : cobranca)
+            static_cast<ui::MaskEdit*>(campo)->setText(s(coluna));
+        Cb_PaisesCob->setCurrentText(s("pac_cli"));
+        mostraMascarado(Ed_CepC, MascaraCep, s("cec_cli"));
+    }
+    ContasParte contas = LeContasParte(t, QStringLiteral("cli"));
+    Quorvalindeto->Carrega(contas);
+    if (PaginaVisivel(Complemento)) {
+        db::Query q;
+        q.setName(QStringLiteral("QComplementoCliente"));
+        q.setDatabaseName(central());
+        q.setSql(QStringLiteral("SELECT * FROM TbCli2 WHERE Cod_cli = :C"));
+        q.setParam(QStringLiteral("C"), CodigoAtual);
+        q.open();
+        if (!q.eof()) {
+            for (int i = 0; i < 8; ++i)
+                static_cast<ui::MaskEdit*>(Ed_Campo[i])
+                    ->setText(q.field(QStringLiteral("C%1_Cli").arg(i + 1, 2, 10, QLatin1Char('0'))).asString());
+            static_cast<ui::MaskEdit*>(Ed_Campo[8])->setText(Money::fromDouble(q.field(QStringLiteral("C09_Cli")).asFloat()).format(QStringLiteral("#0.00")));
+            static_cast<ui::MaskEdit*>(Ed_Campo[9])->setText(Money::fromDouble(q.field(QStringLiteral("C10_Cli")).asFloat()).format(QStringLiteral("#0.00")));
+            Ed_Obs->setPlainText(q.field(QStringLiteral("obs_Cli")).asString());
+        }
+    }
+    Grade_Produtos->Carrega(CarregaGrade(GradeCliente::Produtos, CodigoAtual));
+    Grade_Servicos->Carrega(CarregaGrade(GradeCliente::Servicos, CodigoAtual));
+    if (PaginaVisivel(QuadroSocial))
+        Grade_QSoc->Carrega(CarregaGrade(GradeCliente::QuadroSocial, CodigoAtual));
+    if (PaginaVisivel(Enquadramentos)) {
+        const QList<std::tuple<QLineEdit*, const char*, int, const char*, const char*, const char*>> atividades = {
+            {Ed_CAE1, "cae1_cli", 0, "TbCae", "cod_cae", "nom_cae"},
+            {Ed_CAE2, "cae2_cli", 1, "TbCae", "cod_cae", "nom_cae"},
+            {Ed_CAE3, "cae3_cli", 2, "TbCae", "cod_cae", "nom_cae"},
+            {Ed_CNAE1, "cna1_cli", 3, "TbCnae", "cod_cna", "nom_cna"},
+            {Ed_CNAE2, "cna2_cli", 4, "TbCnae", "cod_cna", "nom_cna"},
+            {Ed_CNAE3, "cna3_cli", 5, "TbCnae", "cod_cna", "nom_cna"},
+            {Ed_Ramo, "cra_cli", 6, "TbRamAtiv", "cod_ram", "nom_ram"}};
+        for (const auto& [campo, coluna, indice, tab, cod, nom] : atividades) {
+            CodigosAtividade[indice] = s(coluna);
+            const QString nome = CodigosAtividade[indice].isEmpty()
+                                     ? QString()
+                                     : nomeDe(sistema(), QString::fromLatin1(tab), QString::fromLatin1(cod),
+                                              QString::fromLatin1(nom), CodigosAtividade[indice]);
+            static_cast<ui::MaskEdit*>(campo)->setText(nome.isEmpty() ? QString()
+                                                                      : CodigosAtividade[indice] + QStringLiteral(" - ") + nome);
+        }
+        CodigoContabilista = int(t.field(QStringLiteral("ctb_cli")).asInteger());
+        if (CodigoContabilista > 0)
+            static_cast<ui::MaskEdit*>(Ed_Contabilista)
+                ->setText(nomeDe(sistema(), QStringLiteral("TbCtd"), QStringLiteral("cod_ctd"),
+                                 QStringLiteral("nom_ctd"), CodigoContabilista));
+        for (auto [campo, coluna] : {std::pair{Cb_ModMuni, "mmu_cli"}, std::pair{Cb_ModIPI, "mip_cli"},
+                                     std::pair{Cb_ModEst, "mes_cli"}, std::pair{Cb_ModUniao, "mrf_cli"}})
+            static_cast<ui::MaskEdit*>(campo)->setText(textoModalidade(QString::fromLatin1(coluna), s(coluna)));
+        Grade_Enq->Carrega(CarregaGrade(GradeCliente::Enquadramentos, CodigoAtual));
+    }
+    if (PaginaVisivel(Matriculas))
+        Grade_Mat->Carrega(CarregaGrade(GradeCliente::Matriculas, CodigoAtual));
+    if (PaginaVisivel(Faturamento))
+        Grade_Fat->Carrega(CarregaGrade(GradeCliente::Faturamento, CodigoAtual));
+    CodigoContaOrcamentaria = int(t.field(QStringLiteral("cor_cli")).asInteger());
+    if (CodigoContaOrcamentaria > 0)
+        static_cast<ui::MaskEdit*>(Ed_ContaOrc)
+            ->setText(nomeDe(central(), QStringLiteral("TbCor"), QStringLiteral("cod_cor"), QStringLiteral("nom_cor"),
+                             CodigoContaOrcamentaria));
+}
+
+void TForCli::HabilitaCampos(bool ficha, bool codigo) {
+    const bool ostrel = marcador(QStringLiteral("Ostrel.dll"));
+    const QList<QWidget*> paginas = {Ficha, EnderecoCobranca, Complemento, Enquadramentos, ControleOrcamentario};
+    for (QWidget* p : paginas)
+        for (QWidget* w : p->findChildren<QWidget*>())
+            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w) ||
+                qobject_cast<QPlainTextEdit*>(w))
+                if (!qobject_cast<QComboBox*>(w->parentWidget()))
+                    w->setEnabled(ficha);
+    Ed_Codigo->setEnabled(codigo && !CodigoAutomatico && Pagina->currentWidget() == Ficha);
+    Ed_LimiteUtilizado->setEnabled(false);
+    Cb_Visa->setEnabled(ficha && ostrel);
+    Cb_Unimed->setEnabled(ficha && ostrel);
+    Cb_CalcModT->setEnabled(CB_Retencao->isEnabled() && CB_Retencao->isChecked());
+    Cb_Fornecedor->setEnabled(ficha && Modo == u'i' && CriaFornecedor);
+    Ed_Fornecedor->setEnabled(ficha && CriaFornecedor &&
+                              (Modo == u'a' || (Modo == u'i' && !Cb_Fornecedor->isChecked())));
+    for (QLineEdit* e : {Cb_ModMuni, Cb_ModIPI, Cb_ModEst, Cb_ModUniao})
+        e->setEnabled(false);
+    Quorvalindeto->Habilita(ficha);
+    for (GradeDetalhe* g : findChildren<GradeDetalhe*>())
+        g->Habilita(ficha);
+    // Entering or leaving a mode ends any pending account request.
+    EncerraPedidoConta();
+    respostaInstalada_ = false;
+    if (!ficha)
+        for (ui::MaskEdit* m : {Ed_Cep, Ed_Aniv, Ed_DataCad, Ed_DataComp})
+            if (m->isBlank())
+                m->setEditMask(QString());
+}
+
+QWidget* TForCli::CampoInclusao() {
+    return CodigoAutomatico ? Ed_CodInterno : Ed_Codigo;
+}
+
+QWidget* TForCli::CampoAlteracao() {
+    return Ed_CodInterno;
+}
+
+QVariant TForCli::CodigoDaFicha() {
+    return CodigoAutomatico ? QVariant() : QVariant(Ed_Codigo->text().trimmed().toInt());
+}
+
+void TForCli::GravaCampos(db::Table&) {
+    // The client's rows are written by the client services (see ValidaFicha).
+}
+
+// ---- Saving -------------------------------------------------------------------------
+
+// The frame's Gravar asks the card to check itself before its own one-row
+// insert. A client's save writes its row, its free fields, its grids and
+// perhaps a supplier in one write unit, so the card runs the whole save here
+// and answers false: the frame then writes nothing of its own.
+bool TForCli::ValidaFicha() {
+    GravarCliente();
+    return false;
+}
+
+bool TForCli::validaCartao() {
+    VerificacaoCliente v;
+    v.modo = Modo;
+    v.codigoAutomatico = CodigoAutomatico;
+    v.codigoDigitado = Ed_Codigo->text();
+    v.codigoAtual = CodigoAtual;
+    v.codigoInterno = Ed_CodInterno->text();
+    v.nome = Ed_Nome->text();
+    v.datas = {textoData(Ed_Aniv), textoData(Ed_DataCad), textoData(Ed_DataComp)};
+    v.cpf = textoMascarado(Ed_Cpf);
+    v.cnpj = textoMascarado(Ed_cgc);
+    v.cpfCarregado = Modo == u'a' ? cpfCarregado_ : QString();
+    v.cnpjCarregado = Modo == u'a' ? cnpjCarregado_ : QString();
+    v.inscricao = Ed_Insc->text();
+    v.fornecedor = CodigoFornecedor;
+    const ValidacaoCliente r = ValidaCliente(v);
+    for (const QString& aviso : r.avisos)
+        msg::information(aviso);
+    for (const QString& aviso : r.avisosAtencao)
+        msg::warning(aviso);
+    if (r.aceita)
+        return true;
+    if (!r.recusa.isEmpty())
+        msg::information(r.recusa);
+    QWidget* campo = nullptr;
+    switch (r.campo) {
+    case CampoCliente::Codigo: campo = Ed_Codigo; break;
+    case CampoCliente::CodigoInterno: campo = Ed_CodInterno; break;
+    case CampoCliente::Nome: campo = Ed_Nome; break;
+    case CampoCliente::Cpf: campo = Ed_Cpf; break;
+    case CampoCliente::Cnpj: campo = Ed_cgc; break;
+    case CampoCliente::Fornecedor: campo = Ed_Fornecedor->isEnabled() ? Ed_Fornecedor : nullptr; break;
+    case CampoCliente::Data:
+        campo = QList<QWidget*>{Ed_Aniv, Ed_DataCad, Ed_DataComp}.value(r.indiceData);
+        msg::information(QStringLiteral("Data inválida!"));
+        break;
+    case CampoCliente::Nenhum: break;
+    }
+    TCadastroBase::MostraPagina(Ficha);
+    paginaMudou();
+    if (campo)
+        campo->setFocus();
+    return false;
+}
+
+FichaCliente TForCli::fichaDoCartao() const {
+    FichaCliente f;
+    QVariantMap& c = f.campos;
+    const auto texto = [](QLineEdit* e) { return static_cast<ui::MaskEdit*>(e)->text(); };
+    const auto data = [](ui::MaskEdit* e) { return DataDaCelula(textoData(e)); };
+    const auto flag = [](bool marcado) { return marcado ? QStringLiteral("S") : QStringLiteral("N"); };
+    c[QStringLiteral("cdi_cli")] = texto(Ed_CodInterno);
+    c[QStringLiteral("nom_cli")] = texto(Ed_Nome);
+    const QList<std::pair<QLineEdit*, const char*>> textos = {
+        {Ed_Fan, "fan_cli"},     {Ed_Insc, "ins_cli"},       {Ed_InscMun, "imu_cli"}, {Ed_OutDoc, "ies_cli"},
+        {Ed_end, "end_cli"},     {Ed_Num, "num_cli"},        {Ed_Com, "com_cli"},     {Ed_Bairro, "bai_cli"},
+        {Ed_Cid, "cid_cli"},     {Ed_Uf, "uf_cli"},          {Ed_Fone, "tel_cli"},    {Ed_Fone2, "te2_cli"},
+        {Ed_Fax, "fax_cli"},     {Ed_Celular, "cel_cli"},    {Ed_Celular2, "ce2_cli"}, {Ed_Cont, "con_cli"},
+        {Ed_Ema, "ema_cli"},     {Ed_Ema2, "em2_cli"},       {Ed_Sac, "sac_cli"},     {Ed_Rota, "rot_cli"},
+        {Ed_RotaA, "roa_cli"},   {Ed_RotaB, "rob_cli"},      {Ed_Sit, "sit_cli"}};
+    for (const auto& [campo, coluna] : textos)
+        c[QString::fromLatin1(coluna)] = texto(campo);
+    c[QStringLiteral("pai_cli")] = Cb_Paises->currentText();
+    c[QStringLiteral("cgc_cli")] = textoMascarado(Ed_cgc);
+    c[QStringLiteral("cpf_cli")] = textoMascarado(Ed_Cpf);
+    c[QStringLiteral("cep_cli")] = textoMascarado(Ed_Cep);
+    c[QStringLiteral("col_cli")] = CodigoPreco(Ed_Preco->currentIndex());
+    c[QStringLiteral("ani_cli")] = data(Ed_Aniv);
+    c[QStringLiteral("cad_cli")] = data(Ed_DataCad);
+    c[QStringLiteral("atu_cli")] = data(Ed_DataComp);
+    // "1.500,00" as shown is read back as 1500.
+    c[QStringLiteral("lcm_cli")] = StrToMoneyDef(texto(Ed_LimiteCredito)).toDouble();
+    c[QStringLiteral("rur_cli")] = flag(Cb_ProdRural->isChecked());
+    c[QStringLiteral("ret_cli")] = flag(CB_Retencao->isChecked());
+    c[QStringLiteral("mtr_cli")] = flag(Cb_CalcModT->isChecked());
+    c[QStringLiteral("jur_cli")] = CodigoJuros;
+    if (Modo == u'i')
+        c[QStringLiteral("ven_cli")] = CodigoVendedor;
+    if (Modo == u'i' || CriaFornecedor)
+        c[QStringLiteral("for_cli")] = CriaFornecedor ? CodigoFornecedor : 0;
+    if (marcador(QStringLiteral("Ostrel.dll"))) {
+        c[QStringLiteral("Fpg_cli")] = texto(Ed_FontePag).trimmed().isEmpty() ? 0 : CodigoFontePagadora;
+        c[QStringLiteral("Uni_cli")] = flag(Cb_Unimed->isChecked() && Cb_Unimed->isEnabled());
+    }
+    // The card flag is written on insertion too.
+    c[QStringLiteral("Vis_cli")] = flag(Cb_Visa->isChecked());
+    if (PaginaVisivel(EnderecoCobranca)) {
+        const QList<std::pair<QLineEdit*, const char*>> cobranca = {{Ed_Enc, "enc_cli"}, {Ed_Nuc, "Nuc_cli"},
+                                                                   {Ed_Comc, "Coc_cli"}, {Ed_Baic, "bac_cli"},
+                                                                   {Ed_CidC, "cic_cli"}, {Ed_UfC, "ufc_cli"}};
+        for (const auto& [campo, coluna] : cobranca)
+            c[QString::fromLatin1(coluna)] = texto(campo);
+        c[QStringLiteral("pac_cli")] = Cb_PaisesCob->currentText();
+        c[QStringLiteral("cec_cli")] = textoMascarado(Ed_CepC);
+    }
+    if (PaginaVisivel(Enquadramentos)) {
+        const char* const colunas[7] = {"cae1_cli", "cae2_cli", "cae3_cli", "cna1_cli", "cna2_cli", "cna3_cli", "cra_cli"};
+        for (int i = 0; i < 7; ++i)
+            c[QString::fromLatin1(colunas[i])] = CodigosAtividade[i].left(9);
+        c[QStringLiteral("cei_cli")] = texto(Ed_CEI);
+        c[QStringLiteral("ctb_cli")] = CodigoContabilista;
+        const char* const modalidades[4] = {"mmu_cli", "mes_cli", "mrf_cli", "mip_cli"};
+        for (int i = 0; i < 4; ++i)
+            c[QString::fromLatin1(modalidades[i])] = ModalidadeDaGrade(CategoriasModalidade[i]);
+    }
+    const ContasParte& contas = Quorvalindeto->Contas();
+    for (int i = 0; i < KindsContaParte; ++i) {
+        c[QString::fromLatin1(ColunasContaParte[i]) + QStringLiteral("_cli")] = contas.conta[i];
+        c[QString::fromLatin1(ColunasHistoricoParte[i]) + QStringLiteral("_cli")] = contas.historico[i];
+    }
+    c[QStringLiteral("cor_cli")] = CodigoContaOrcamentaria;
+    if (PaginaVisivel(Complemento)) {
+        QVariantMap livres;
+        for (int i = 0; i < 8; ++i)
+            livres[QStringLiteral("C%1_Cli").arg(i + 1, 2, 10, QLatin1Char('0'))] = texto(Ed_Campo[i]);
+        livres[QStringLiteral("C09_Cli")] = StrToMoneyDef(texto(Ed_Campo[8])).toDouble();
+        livres[QStringLiteral("C10_Cli")] = StrToMoneyDef(texto(Ed_Campo[9])).toDouble();
+        livres[QStringLiteral("obs_Cli")] = Ed_Obs->toPlainText();
+        f.complemento = livres;
+    }
+    for (GradeDetalhe* g : gradesVisiveis())
+        f.grades[g->tipo()] = g->Dados();
+    f.criaFornecedor = Modo == u'i' && CriaFornecedor && Cb_Fornecedor->isChecked();
+    return f;
+}
+
+QString TForCli::ModalidadeDaGrade(const QString& categoria) const {
+    return ModalidadeAtual(Grade_Enq->Dados(), categoria);
+}
+
+void TForCli::GravarCliente() {
+    if (Gravando || !Editando() || !TabelasAbertas)
+        return;
+    Gravando = true;
+    struct Fim {
+        TForCli* j;
+        ~Fim() {
+            j->Gravando = false;
+            EncerraPedidoConta();
+            j->respostaInstalada_ = false;
+        }
+    } fim{this};
+    if (!validaCartao())
+        return;
+    const FichaCliente ficha = fichaDoCartao();
+    GravacaoCliente r;
+    if (Modo == u'i') {
+        r = IncluiCliente(ficha, CodigoAutomatico ? 0 : Ed_Codigo->text().trimmed().toInt());
+    } else {
+        db::Table& t = tabela();
+        t.refresh();
+        if (!LocalizaCodigo(CodigoAtual)) {
+            msg::information(QStringLiteral("Não foi possível localizar o cliente que estava sendo alterado!"));
+            Sair();
+            return;
+        }
+        const int s = VerificaAssinatura(t, AssinaturaAlteracao);
+        if (s == AssinaturaRecarrega) {
+            t.refresh();
+            if (t.isEmpty()) {
+                msg::information(QStringLiteral("Não há clientes para alterar!"));
+                Sair();
+                return;
+            }
+            CodigoSalvo = ChaveAtual();
+            TomaAssinatura(t, QStringLiteral("cod_cli"), CodigoSalvo);
+            LocalizaCodigo(CodigoSalvo);
+            LoadGets();
+            TCadastroBase::MostraPagina(Ficha);
+            Ed_CodInterno->setFocus();
+            return;
+        }
+        if (s == AssinaturaDesiste) {
+            Sair();
+            return;
+        }
+        r = AlteraCliente(CodigoAtual, ficha);
+    }
+    switch (r.resultado) {
+    case ResultadoCliente::Gravado:
+        break;
+    case ResultadoCliente::GradeInvalida: {
+        for (GradeDetalhe* g : findChildren<GradeDetalhe*>())
+            if (g->tipo() == r.grade) {
+                msg::information(r.falha.mensagem);
+                for (QWidget* p = g->parentWidget(); p; p = p->parentWidget())
+                    if (Pagina->indexOf(p) >= 0) {
+                        MostraPagina(p);
+                        break;
+                    }
+                g->setCurrentCell(r.falha.linha, r.falha.coluna);
+                g->setFocus();
+            }
+        return;
+    }
+    case ResultadoCliente::CodigoExiste:
+        msg::information(QStringLiteral("Código de cliente já existe!"));
+        MostraPagina(Ficha);
+        Ed_Codigo->setFocus();
+        return;
+    case ResultadoCliente::CodigoInternoExiste:
+        msg::information(QStringLiteral("Código Interno de cliente já existe!"));
+        MostraPagina(Ficha);
+        Ed_CodInterno->setFocus();
+        return;
+    case ResultadoCliente::FornecedorVinculado:
+        if (const auto outro = ClienteLigadoAoFornecedor(CodigoFornecedor, Modo == u'i' ? 0 : CodigoAtual))
+            msg::information(MensagemFornecedorVinculado(*outro));
+        return;
+    case ResultadoCliente::NaoEncontrado:
+        msg::information(QStringLiteral("Não foi possível localizar o cliente que estava sendo alterado!"));
+        Sair();
+        return;
+    case ResultadoCliente::TravaRecusada:
+    case ResultadoCliente::RegistroOcupado:
+    case ResultadoCliente::CodigoInvalido:
+        return;
+    case ResultadoCliente::Falhou:
+        TrataErro(QStringLiteral("Erro na gravação do cliente"), r.erro);
+        return;
+    }
+    if (Modo == u'i') {
+        const QString indice = tabela().indexFieldNames();
+        tabela().refresh();
+        tabela().setIndexFieldNames(indice);
+        LocalizaCodigo(r.codigo);
+        LimpaGets();
+        MostraPagina(Ficha);
+        CampoInclusao()->setFocus();
+    } else {
+        Sair();
+    }
+}
+
+// ---- Deleting -------------------------------------------------------------------------
+
+void TForCli::ExcluirCliente() {
+    ui::pressionar(BtExcluir, true);
+    if (Modo == u'e' || !TabelasAbertas) {
+        if (!TabelasAbertas)
+            ui::pressionar(BtExcluir, false);
+        return;
+    }
+    db::Table& t = tabela();
+    bool assinou = false;
+    const auto termina = [&](bool lista) {
+        if (assinou)
+            DevolveAssinatura(t, QStringLiteral("cod_cli"), CodigoSalvo);
+        Modo = u'x';
+        ui::pressionar(BtExcluir, false);
+        if (lista)
+            MostraPagina(Tabela);
+        HabilitaGets();
+    };
+    for (;;) {
+        Modo = u'e';
+        bool permitido = false;
+        try {
+            permitido = VerificaAcesso(Exclusao, QStringLiteral("CAD_CLI"));
+        } catch (const std::exception& e) {
+            TrataErro(QStringLiteral("Erro na verificação de acesso"), e);
+        }
+        if (!permitido) {
+            Modo = u'x';
+            ui::pressionar(BtExcluir, false);
+            return;
+        }
+        try {
+            t.refresh();
+            if (t.isEmpty()) {
+                Modo = u'x';
+                msg::information(QStringLiteral("Não há clientes para excluir!"));
+                ui::pressionar(BtExcluir, false);
+                return;
+            }
+            CodigoSalvo = ChaveAtual();
+            CodigoAtual = CodigoSalvo.toInt();
+            MostraPagina(Ficha);
+            LoadGets();
+            const int r = VerificaAssinatura(t, AssinaturaExclusao);
+            if (r == AssinaturaDesiste)
+                return termina(true);
+            if (r == AssinaturaRecarrega) {
+                if (!Reposiciona())
+                    return termina(true);
+                continue; // the whole deletion again, access check included
+            }
+            assinou = TomaAssinatura(t, QStringLiteral("cod_cli"), CodigoSalvo);
+            LocalizaCodigo(CodigoSalvo);
+            if (!msg::askYesNo(QStringLiteral("Deseja realmente excluir o cliente?"), {}, msg::Answer::No) ||
+                !TTabPadroes::PodeExcluirCliente(true))
+                return termina(true);
+            if (!Reposiciona())
+                return termina(true);
+            if (VerificaAssinatura(t, AssinaturaExclusaoAposAlterar) != AssinaturaLivre)
+                return termina(true);
+            QList<GradeCliente> grades;
+            for (GradeDetalhe* g : gradesVisiveis())
+                grades << g->tipo();
+            const GravacaoCliente e = ExcluiCliente(CodigoAtual, grades);
+            if (!e.gravado()) {
+                if (e.resultado == ResultadoCliente::Falhou)
+                    TrataErro(QStringLiteral("Não foi possível excluir o registro!"), e.erro);
+                return termina(false);
+            }
+            assinou = false;
+            t.refresh();
+        } catch (const std::exception& e) {
+            TrataErro(QStringLiteral("Não foi possível excluir o registro!"), e);
+            return termina(false);
+        }
+        return termina(true);
+    }
+}
+
+void TForCli::LocalizarCliente() {
+    const int coluna = qMax(0, DBGrid1->currentIndex().column());
+    const QString campo = DBGrid1->gridModel() ? DBGrid1->gridModel()->fieldName(coluna) : QString();
+    if (!TabelasAbertas || coluna != 1 || campo.compare(QStringLiteral("edr_cli"), Qt::CaseInsensitive) != 0 ||
+        !paths::exists(paths::join(DiretorioRaiz, QStringLiteral("Fendral.dll")))) {
+        Localizar();
+        return;
+    }
+    ui::pressionar(BtLocalizar, true);
+    auto* dialogo = new TForLocalizaCliente(this);
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo->Lb_Campo->setText(definicao().colunas.value(coluna).titulo);
+    dialogo->setCliente(campo, &tabela(), DBGrid1, DiretorioCentral);
+    dialogo->exec();
+    ui::pressionar(BtLocalizar, false);
+}
+
+// ---- The account request ----------------------------------------------------------------
+
+void TForCli::BtPla_NorClick(int tag) {
+    PedidoConta().tipo = 0;
+    try {
+        if (!VerificaAcesso(Pesquisa, QStringLiteral("CAD_PLA")))
+            return;
+    } catch (const std::exception& e) {
+        TrataErro(QStringLiteral("Erro na verificação de acesso"), e);
+        return;
+    }
+    if (BackupEmAndamento())
+        return;
+    if (!JanelaRegistrada(JanelaPlano))
+        return;
+    // An open chart window is only brought to the front: no request is made.
+    if (ForPri)
+        for (QMdiSubWindow* sub : ForPri->findChildren<QMdiSubWindow*>())
+            if (sub->widget() && ClasseDaJanela(sub->widget()) == JanelaPlano) {
+                sub->showNormal();
+                sub->raise();
+                sub->widget()->activateWindow();
+                return;
+            }
+    PedidoContaEstado& p = PedidoConta();
+    p.codInterno = Ed_CodInterno->text();
+    p.nome = Ed_Nome->text();
+    p.pendente = true;
+    p.cliente = Ed_Codigo->text();
+    p.tipo = tag >= 1 && tag <= 6 ? tag : 0;
+    QPointer<TForCli> eu(this);
+    InstalaRespostaPedidoConta([eu](int tipo, const QString& codigo) {
+        if (eu)
+            eu->Quorvalindeto->MostraContaPedida(tipo, codigo);
+    });
+    respostaInstalada_ = true;
+    if (ForPri)
+        AbreJanela(ForPri, JanelaPlano);
+    else if (QWidget* janela = CriaJanela(JanelaPlano))
+        janela->show();
+}
+
+// ---- Field rules -----------------------------------------------------------------------------
+
+void TForCli::mostraCodigoNoCampo(QWidget* campo) {
+    auto* e = static_cast<ui::MaskEdit*>(campo);
+    const auto codigo = [](int n) { return n > 0 ? QString::number(n) : QString(); };
+    if (campo == Ed_Jur)
+        e->setText(codigo(CodigoJuros));
+    else if (campo == Ed_Fornecedor)
+        e->setText(codigo(CodigoFornecedor));
+    else if (campo == Ed_FontePag)
+        e->setText(codigo(CodigoFontePagadora));
+    else if (campo == Ed_Contabilista)
+        e->setText(codigo(CodigoContabilista));
+    else if (campo == Ed_ContaOrc)
+        e->setText(codigo(CodigoContaOrcamentaria));
+    else if (campo == Ed_Vendedor)
+        e->setText(codigo(CodigoVendedor));
+    else {
+        const QList<QLineEdit*> atividades = {Ed_CAE1, Ed_CAE2, Ed_CAE3, Ed_CNAE1, Ed_CNAE2, Ed_CNAE3, Ed_Ramo};
+        const int i = atividades.indexOf(static_cast<QLineEdit*>(campo));
+        if (i >= 0)
+            e->setText(CodigosAtividade[i]);
+    }
+    e->selectAll();
+}
+
+bool TForCli::eventFilter(QObject* objeto, QEvent* evento) {
+    auto* campo = qobject_cast<QWidget*>(objeto);
+    // Fields of the other pages: the window's keys move the focus on at
+    // Enter, so the key is noted as it arrives and its rule runs as the
+    // field is left.
+    if (campo && evento->type() == QEvent::ShortcutOverride && Editando() && !Ficha->isAncestorOf(campo)) {
+        const auto* tecla = static_cast<QKeyEvent*>(evento);
+        if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) &&
+            tecla->modifiers() == Qt::NoModifier)
+            enterEm_ = campo == Cb_PaisesCob->lineEdit() ? Cb_PaisesCob : campo;
+    }
+    if (campo && evento->type() == QEvent::FocusOut && enterEm_ &&
+        (enterEm_ == campo || (campo == Cb_PaisesCob->lineEdit() && enterEm_ == Cb_PaisesCob))) {
+        QWidget* saiu = enterEm_;
+        enterEm_ = nullptr;
+        if (Editando() && !resolvendo_)
+            saiComEnter(saiu);
+        return TCadastroBase::eventFilter(objeto, evento);
+    }    // The memo takes one line break; a second Enter moves on.
+    if (objeto == Ed_Obs && Editando()) {
+        if (evento->type() == QEvent::FocusIn)
+            obsQuebrou_ = false;
+        if (evento->type() == QEvent::KeyPress) {
+            const int tecla = static_cast<QKeyEvent*>(evento)->key();
+            if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+                if (obsQuebrou_) {
+                    obsQuebrou_ = false;
+                    Continua(3);
+                    return true;
+                }
+                obsQuebrou_ = true;
+            } else if (tecla == Qt::Key_PageDown) {
+                BtOk->click();
+                return true;
+            } else {
+                obsQuebrou_ = false;
+            }
+        }
+    }
+    if (campo && evento->type() == QEvent::FocusIn && Editando() && !resolvendo_) {
+        if (campo == Ed_cgc && Ed_cgc->isBlank())
+            Ed_cgc->setEditMask(MascaraCnpj);
+        else if (campo == Ed_Cpf && Ed_Cpf->isBlank())
+            Ed_Cpf->setEditMask(MascaraCpf);
+        else if ((campo == Ed_Cep || campo == Ed_CepC) && static_cast<ui::MaskEdit*>(campo)->isBlank())
+            static_cast<ui::MaskEdit*>(campo)->setEditMask(MascaraCep);
+        else if ((campo == Ed_Aniv || campo == Ed_DataComp) && static_cast<ui::MaskEdit*>(campo)->isBlank())
+            static_cast<ui::MaskEdit*>(campo)->setEditMask(MascaraData);
+        else if (campo == Ed_DataCad && Ed_DataCad->isBlank()) {
+            Ed_DataCad->setEditMask(MascaraData);
+            Ed_DataCad->setText(QDate::currentDate().toString(Formato));
+        } else if (QList<QWidget*>{Ed_Jur, Ed_Fornecedor, Ed_FontePag, Ed_Contabilista, Ed_ContaOrc, Ed_Vendedor,
+                                   Ed_CAE1, Ed_CAE2, Ed_CAE3, Ed_CNAE1, Ed_CNAE2, Ed_CNAE3, Ed_Ramo}
+                       .contains(campo))
+            mostraCodigoNoCampo(campo);
+        if (auto* e = qobject_cast<QLineEdit*>(campo))
+            textoAoEntrar_[campo] = e->text();
+    }
+    return TCadastroBase::eventFilter(objeto, evento);
+}
+
+// Enter left a field of a page other than the card: its rule, then where the
+// focus goes (back into the field when the rule refused the value).
+void TForCli::saiComEnter(QWidget* campo) {
+    QPointer<QWidget> volta(campo);
+    if (!saiDoCampo(campo)) {
+        QTimer::singleShot(0, this, [volta] { if (volta) volta->setFocus(); });
+        return;
+    }
+    continuaAposEnter(campo);
+}
+
+// Where Enter goes from a field of the other pages with a rule of its own;
+// false when the focus simply moves on.
+bool TForCli::continuaAposEnter(QWidget* campo) {
+    QPointer<TForCli> eu(this);
+    QPointer<QWidget> volta(campo);
+    if (campo == Ed_CEI) {
+        // The regimes grid opens its category list on the first row.
+        QTimer::singleShot(0, this, [eu] {
+            if (!eu || !eu->Editando())
+                return;
+            eu->Grade_Enq->setFocus();
+            eu->Grade_Enq->setCurrentCell(0, 0);
+            eu->Grade_Enq->editItem(eu->Grade_Enq->item(0, 0));
+        });
+        return true;
+    }
+    if (campo == Cb_PaisesCob) {
+        QTimer::singleShot(0, this, [eu] { if (eu) eu->Continua(2); });
+        return true;
+    }
+    if (campo == Ed_ContaOrc) {
+        QTimer::singleShot(0, this, [eu, volta] {
+            if (!eu)
+                return;
+            if (msg::askYesNo(QStringLiteral("Concluir a gravação?"), {}, msg::Answer::Yes))
+                eu->BtOk->click();
+            else if (volta)
+                volta->setFocus();
+        });
+        return true;
+    }
+    return false;
+}
+
+// Enter in a card field runs its rule; false keeps the focus in the field.
+bool TForCli::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
+    if (e->key() == Qt::Key_PageDown && e->modifiers() == Qt::NoModifier) {
+        BtOk->click();
+        return true;
+    }
+    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || !Editando())
+        return false;
+    // A field of another page whose keys reach here: its rule runs now, not
+    // when it is left.
+    if (!Ficha->isAncestorOf(campo)) {
+        enterEm_ = nullptr;
+        QWidget* dono = campo == Cb_PaisesCob->lineEdit() ? Cb_PaisesCob : campo;
+        if (!saiDoCampo(dono))
+            return true;
+        return continuaAposEnter(dono);
+    }
+    if (!saiDoCampo(campo))
+        return true;
+    if (campo == Ed_Codigo) {
+        Ed_CodInterno->setFocus();
+        return true;
+    }
+    if (campo == Ed_CodInterno) {
+        Ed_Nome->setFocus();
+        return true;
+    }
+    if (campo == Cb_Fornecedor && !Ed_Fornecedor->isEnabled()) {
+        CodigoFornecedor = 0;
+        static_cast<ui::MaskEdit*>(Ed_Fornecedor)->clear();
+        Continua(1);
+        return true;
+    }
+    if (campo == Ed_Fornecedor || campo == Ed_Vendedor) {
+        Continua(2);
+        return true;
+    }
+    if (campo == Cb_ProdRural || campo == Cb_Visa) {
+        if (Cb_Fornecedor->isEnabled())
+            Cb_Fornecedor->setFocus();
+        else if (Ed_Fornecedor->isEnabled())
+            Ed_Fornecedor->setFocus();
+        else
+            Continua(1);
+        return true;
+    }
+    return false;
+}
+
+bool TForCli::saiDoCampo(QWidget* campo) {
+    if (resolvendo_)
+        return true;
+    resolvendo_ = true;
+    struct Volta {
+        bool& b;
+        ~Volta() { b = false; }
+    } volta{resolvendo_};
+    if (campo == Ed_Codigo && Modo == u'i') {
+        bool ok = false;
+        const int codigo = Ed_Codigo->text().trimmed().toInt(&ok);
+        if (!ok || codigo <= 0) {
+            msg::information(QStringLiteral("Código inválido!"));
+            return false;
+        }
+        if (CodigoClienteExiste(codigo)) {
+            msg::information(QStringLiteral("Código de cliente já existe!"));
+            return false;
+        }
+        return true;
+    }
+    if (campo == Ed_CodInterno) {
+        if (Modo == u'a' && !CodigoClienteExiste(CodigoAtual)) {
+            msg::information(QStringLiteral("Cliente não encontrado !"));
+            return false;
+        }
+        if (CodigoInternoClienteExiste(Ed_CodInterno->text(), Modo == u'a' ? CodigoAtual : 0)) {
+            msg::information(QStringLiteral("Código Interno de cliente já existe!"));
+            return false;
+        }
+        return true;
+    }
+    if (campo == Ed_Nome) {
+        if (Ed_Fan->text().isEmpty())
+            static_cast<ui::MaskEdit*>(Ed_Fan)->setText(Ed_Nome->text().section(QLatin1Char(' '), 0, 0).left(20));
+        return true;
+    }
+    const int exceto = Modo == u'a' ? CodigoAtual : 0;
+    if (campo == Ed_cgc) {
+        const QString v = textoMascarado(Ed_cgc);
+        if (v.isEmpty()) {
+            Ed_cgc->setEditMask(QString());
+            Ed_cgc->clear();
+            lbl_DataNasc->setText(QStringLiteral("Nascimento"));
+            return true;
+        }
+        if (!TChecaCGC().ValidaCGC(v)) {
+            msg::information(QStringLiteral("C.N.P.J. inválido!"));
+            return false;
+        }
+        if (ProcuraCNPJCliente(v, exceto))
+            msg::information(QStringLiteral("CNPJ já cadastrado!"));
+        lbl_DataNasc->setText(QStringLiteral("Constituição"));
+        return true;
+    }
+    if (campo == Ed_Cpf) {
+        const QString v = textoMascarado(Ed_Cpf);
+        if (v.isEmpty()) {
+            Ed_Cpf->setEditMask(QString());
+            Ed_Cpf->clear();
+            return true;
+        }
+        if (!TChecaCPF().ValidaCPF(SomenteDigitos(v).insert(9, QLatin1Char('-')))) {
+            msg::information(QStringLiteral("C.P.F. inválido!"));
+            return false;
+        }
+        if (ProcuraCPFCliente(v, exceto))
+            msg::information(QStringLiteral("C.P.F. já cadastrado!"));
+        return true;
+    }
+    if (campo == Ed_Cep || campo == Ed_CepC) {
+        auto* m = static_cast<ui::MaskEdit*>(campo);
+        if (m->isBlank()) {
+            m->setEditMask(QString());
+            m->clear();
+        }
+        return true;
+    }
+    if (campo == Ed_Aniv || campo == Ed_DataCad || campo == Ed_DataComp) {
+        auto* m = static_cast<ui::MaskEdit*>(campo);
+        if (m->isBlank()) {
+            m->setEditMask(QString());
+            m->clear();
+            return true;
+        }
+        if (!TestaData(m->text())) {
+            msg::information(QStringLiteral("Data inválida!"));
+            return false;
+        }
+        return true;
+    }
+    if (campo == Ed_Insc || campo == Ed_OutDoc) {
+        if (ProcuraInscricaoCliente(Ed_Insc->text(), exceto))
+            msg::warning(QStringLiteral("Inscrição estadual já cadastrada!"));
+        return true;
+    }
+    if (campo == Ed_Sit) {
+        if (!Ed_Sit->text().trimmed().isEmpty())
+            AcrescentaSituacaoCliente(Ed_Sit->text());
+        return true;
+    }
+    if (campo == Ed_Jur)
+        return resolveJuros();
+    if (campo == Ed_Fornecedor)
+        return resolveFornecedor();
+    if (campo == Ed_FontePag)
+        return resolveFontePagadora();
+    if (campo == Ed_Ramo)
+        return resolveRamo();
+    if (campo == Ed_Contabilista)
+        return resolveContabilista();
+    if (QList<QWidget*>{Ed_CAE1, Ed_CAE2, Ed_CAE3, Ed_CNAE1, Ed_CNAE2, Ed_CNAE3}.contains(campo))
+        return resolveAtividade(static_cast<QLineEdit*>(campo));
+    if (campo == Ed_ContaOrc) {
+        QString texto = Ed_ContaOrc->text().trimmed();
+        int codigo = 0;
+        ProcuraContaOrcamentaria(texto, codigo);
+        CodigoContaOrcamentaria = codigo;
+        static_cast<ui::MaskEdit*>(Ed_ContaOrc)->setText(texto);
+        return true;
+    }
+    if (campo == Ed_LimiteCredito) {
+        static_cast<ui::MaskEdit*>(Ed_LimiteCredito)
+            ->setText(StrToMoneyDef(Ed_LimiteCredito->text()).format());
+        return true;
+    }
+    return true;
+}
+
+bool TForCli::resolveJuros() {
+    const QString texto = Ed_Jur->text().trimmed();
+    if (texto.isEmpty()) {
+        CodigoJuros = 0;
+        return true;
+    }
+    if (TabPadroes && TabPadroes->TbJur.isOpen() && ProcuraJuros(texto)) {
+        CodigoJuros = int(TabPadroes->TbJur.field(QStringLiteral("cod_jur")).asInteger());
+        static_cast<ui::MaskEdit*>(Ed_Jur)->setText(TabPadroes->TbJur.field(QStringLiteral("nom_jur")).asString());
+        return true;
+    }
+    msg::information(QStringLiteral("Tabela de juros não encontrada!"));
+    return true;
+}
+
+bool TForCli::resolveFornecedor() {
+    auto* e = static_cast<ui::MaskEdit*>(Ed_Fornecedor);
+    const QString texto = e->text().trimmed();
+    if (texto.isEmpty()) {
+        CodigoFornecedor = 0;
+        e->clear();
+        return true;
+    }
+    if (!TabEmpresa || !TabEmpresa->TbFor.isOpen() || !ProcuraFornecedor(texto)) {
+        msg::information(QStringLiteral("Fornecedor não encontrado!"));
+        CodigoFornecedor = 0;
+        e->clear();
+        return false;
+    }
+    const int codigo = int(TabEmpresa->TbFor.field(QStringLiteral("cod_for")).asInteger());
+    if (const auto outro = ClienteLigadoAoFornecedor(codigo, Modo == u'a' ? CodigoAtual : 0)) {
+        msg::information(MensagemFornecedorVinculado(*outro));
+        CodigoFornecedor = 0;
+        e->clear();
+        return false;
+    }
+    CodigoFornecedor = codigo;
+    e->setText(TabEmpresa->TbFor.field(QStringLiteral("nom_for")).asString());
+    return true;
+}
+
+// A coded field: what was typed is looked up by code, then by name, then in
+// the picker; `guarda` takes the code and name found (empty when none) and
+// answers what the field shows.
+void TForCli::resolveCodigo(QLineEdit* campo, const PesquisaCodigo& p,
+                            const std::function<QString(const QString& codigo, const QString& nome)>& guarda) {
+    auto* e = static_cast<ui::MaskEdit*>(campo);
+    const QString texto = e->text().trimmed();
+    QString codigo, nome;
+    if (texto.isEmpty() || !procuraCodigoNome(p.pasta, p.tabela, p.campoCodigo, p.campoNome, p.titulo, texto,
+                                              p.codigoInteiro, codigo, nome, p.nomeComeca)) {
+        codigo.clear();
+        nome.clear();
+    }
+    e->setText(guarda(codigo, nome));
+}
+
+bool TForCli::resolveFontePagadora() {
+    resolveCodigo(Ed_FontePag,
+                  {central(), QStringLiteral("TbFpg"), QStringLiteral("Cod_Fpg"), QStringLiteral("Nom_Fpg"),
+                   QStringLiteral("Seleciona Fonte Pagadora"), true, false},
+                  [this](const QString& codigo, const QString& nome) {
+                      CodigoFontePagadora = codigo.toInt();
+                      return nome;
+                  });
+    return true;
+}
+
+bool TForCli::resolveRamo() {
+    resolveCodigo(Ed_Ramo,
+                  {sistema(), QStringLiteral("TbRamAtiv"), QStringLiteral("cod_ram"), QStringLiteral("nom_ram"),
+                   QStringLiteral("Seleciona Ramo de Atividade"), false, false},
+                  [this](const QString& codigo, const QString& nome) {
+                      CodigosAtividade[6] = codigo.left(9);
+                      return codigo.isEmpty() ? QString() : codigo + QStringLiteral(" - ") + nome;
+                  });
+    return true;
+}
+
+bool TForCli::resolveContabilista() {
+    resolveCodigo(Ed_Contabilista,
+                  {sistema(), QStringLiteral("TbCtd"), QStringLiteral("cod_ctd"), QStringLiteral("nom_ctd"),
+                   QStringLiteral("Pesquisa de Contadores"), true, true},
+                  [this](const QString& codigo, const QString& nome) {
+                      CodigoContabilista = codigo.toInt();
+                      return nome;
+                  });
+    return true;
+}
+
+bool TForCli::resolveAtividade(QLineEdit* campo) {
+    const QList<QLineEdit*> campos = {Ed_CAE1, Ed_CAE2, Ed_CAE3, Ed_CNAE1, Ed_CNAE2, Ed_CNAE3};
+    const int i = campos.indexOf(campo);
+    auto* e = static_cast<ui::MaskEdit*>(campo);
+    const QString texto = e->text().trimmed();
+    if (texto.isEmpty()) {
+        CodigosAtividade[i].clear();
+        return true;
+    }
+    const bool cae = i < 3;
+    const int noGrupo = i % 3;
+    if (noGrupo > 0 && campos[i - 1]->text().trimmed().isEmpty()) {
+        msg::information(noGrupo == 1
+                             ? QStringLiteral("Não é possível informar 2ª atividade sem informar atividade principal!")
+                             : QStringLiteral("Não é possível informar 3ª atividade sem informar 2ª atividade!"));
+        CodigosAtividade[i].clear();
+        e->clear();
+        return true;
+    }
+    resolveCodigo(campo,
+                  {sistema(), cae ? QStringLiteral("TbCae") : QStringLiteral("TbCnae"),
+                   cae ? QStringLiteral("cod_cae") : QStringLiteral("cod_cna"),
+                   cae ? QStringLiteral("nom_cae") : QStringLiteral("nom_cna"),
+                   cae ? QStringLiteral("Seleciona C.A.E.") : QStringLiteral("Seleciona C.N.A.E."), false, false},
+                  [this, i](const QString& codigo, const QString& nome) {
+                      CodigosAtividade[i] = codigo.left(9);
+                      return codigo.isEmpty() ? QString() : codigo + QStringLiteral(" - ") + nome;
+                  });
+    return true;
+}
+
+bool TForCli::procuraOrgao(const QString& texto, QString& nome, QString& codigo) {
+    return procuraCodigoNome(sistema(), QStringLiteral("TbOrg"), QStringLiteral("cod_org"), QStringLiteral("nom_org"),
+                             QStringLiteral("Pesquisa de Órgãos"), texto, true, codigo, nome);
+}
+
+// Items are looked up on a query of their own: the items tables of the data
+// module keep their filter and row.
+bool TForCli::procuraItem(GradeCliente tipo, const QString& texto, QString& nome, QString& codigo) {
+    const bool servico = tipo == GradeCliente::Servicos;
+    const QString tipoItem = servico ? QStringLiteral("3") : QStringLiteral("1");
+    const auto busca = [&](const QString& condicao, const QString& valor) {
+        db::Query q;
+        q.setName(QStringLiteral("QItemCliente"));
+        q.setDatabaseName(central());
+        q.setSql(QStringLiteral("SELECT cdi_ite, nom_ite FROM TbIte WHERE tip_ite = :T AND ") + condicao +
+                 QStringLiteral(" ORDER BY nom_ite"));
+        q.setParam(QStringLiteral("T"), tipoItem);
+        q.setParam(QStringLiteral("V"), valor);
+        q.open();
+        if (q.eof())
+            return false;
+        codigo = q.field(0).asString();
+        nome = q.field(1).asString();
+        return true;
+    };
+    const QString reduzido = tipo == GradeCliente::Produtos ? texto.left(20) : texto;
+    if (busca(QStringLiteral("cdr_ite = :V"), reduzido) || busca(QStringLiteral("cdi_ite = :V"), texto))
+        return true;
+    if (tipo != GradeCliente::ProdutosVinculados && busca(QStringLiteral("cdb_ite = :V"), texto))
+        return true;
+    if (tipo == GradeCliente::ProdutosVinculados ? busca(QStringLiteral("nom_ite = :V"), texto)
+                                                 : busca(QStringLiteral("nom_ite LIKE :V"), texto + QStringLiteral("%")))
+        return true;
+    db::Query todos;
+    todos.setName(QStringLiteral("QItensCliente"));
+    todos.setDatabaseName(central());
+    todos.setSql(QStringLiteral("SELECT cdr_ite, cdi_ite, nom_ite FROM TbIte WHERE tip_ite = :T ORDER BY nom_ite"));
+    todos.setParam(QStringLiteral("T"), tipoItem);
+    todos.open();
+    QStringList chaves;
+    SelecionaRegistros(servico ? QStringLiteral("Pesquisa de Serviços") : QStringLiteral("Pesquisa de Produtos"), todos,
+                       {QStringLiteral("cdr_ite"), QStringLiteral("cdi_ite"), QStringLiteral("nom_ite")},
+                       {QStringLiteral("Código Reduzido"), QStringLiteral("Código Interno"), QStringLiteral("Descrição")},
+                       false, chaves, QStringLiteral("cdi_ite"));
+    if (!chaves.isEmpty() && busca(QStringLiteral("cdi_ite = :V"), chaves.first()))
+        return true;
+    msg::information(servico ? QStringLiteral("Serviço não encontrado!") : QStringLiteral("Produto não encontrado!"));
+    return false;
+}

@@ -1,0 +1,444 @@
+// The client window: opened from its menu item, a client inserted, altered
+// and deleted through the card with its grids, the pages each operator and
+// company sees, and the account request to the chart window.
+#include "parties/ui/UniCli.h"
+
+#include "AcessoSupport.h"
+#include "companies/PedidoConta.h"
+#include "core/ui/UniPri.h"
+#include "parties/ui/AbaContabil.h"
+#include "parties/ui/GradeDetalhe.h"
+#include "parties/ui/JanelasClientes.h"
+#include "platform/ui/PageControl.h"
+#include "tests/companies/ui/JanelaCadastro.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class UniCliTest : public JanelaCadastro {
+protected:
+    void TearDown() override {
+        if (janela)
+            janela->close();
+        pri.reset();
+        RemoveJanela("TForCli");
+        RemoveJanela("TForPla");
+        JanelaCadastro::TearDown();
+    }
+    // Position 1 (automatic client codes) and 36 (supplier from the client).
+    void configura(bool automatico, bool fornecedor) {
+        db::Table& emp = TabPadroes->TbEmp;
+        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
+        cfg.defineMarcado(1, automatico);
+        cfg.defineMarcado(36, fornecedor);
+        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+        emp.field("cfg_emp").setString(cfg.codifica());
+        ASSERT_TRUE(emp.post());
+    }
+    void abre() {
+        janela = new TForCli;
+        janela->show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(janela->TabelasAbertas) << mensagens.texts().join("|").toStdString();
+    }
+    QPushButton* bt(int n) { return janela->findChild<QPushButton*>(QString("BtCli%1").arg(n)); }
+    void digita(QLineEdit* e, const QString& texto) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, texto);
+    }
+    bool visivel(QWidget* pagina) { return janela->PaginaVisivel(pagina); }
+    static int sqlEm(const QString& pastaSql, const QString& texto) {
+        db::Query q;
+        q.setDatabaseName(pastaSql);
+        q.setSql(texto);
+        return q.exec();
+    }
+
+    std::unique_ptr<TForPri> pri;
+    QPointer<TForCli> janela;
+};
+
+// The menu item opens the window; a client with a partner is inserted,
+// altered (the seller code another program stored survives) and deleted.
+TEST_F(UniCliTest, IncluiAlteraEExcluiPeloMenu) {
+    configura(true, true);
+    pri = std::make_unique<TForPri>();
+    RegistraJanelasClientes();
+    pri->AtualizaMenus();
+    ASSERT_TRUE(pri->Item("CadCli")->isEnabled());
+    pri->Item("CadCli")->trigger();
+    janela = qobject_cast<TForCli*>(pri->Filha("TForCli"));
+    ASSERT_NE(janela, nullptr);
+    EXPECT_EQ(janela->windowTitle(), "Cadastro de Clientes");
+    ASSERT_TRUE(janela->TabelasAbertas) << mensagens.texts().join("|").toStdString();
+
+    bt(1)->click();
+    EXPECT_EQ(janela->Modo, QChar(u'i'));
+    EXPECT_TRUE(janela->Cb_Fornecedor->isChecked());
+    EXPECT_FALSE(janela->Ed_Codigo->isEnabled()); // automatic codes
+    digita(janela->Ed_Nome, "loja acme");
+    digita(janela->Ed_LimiteCredito, "1.500,00");
+    janela->Grade_QSoc->Carrega({{{"SOCIO UM", "1234567890", "SSP", "52998224725", "", "", "", "", "", "", "", "",
+                                   "", "", "Casado(a)", "", "01/01/2020", "", "", "", "50,00", "1.500,00", "", "", ""},
+                                  {}}});
+    bt(5)->click();
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(janela->Modo, QChar(u'i')); // ready for the next client
+    EXPECT_EQ(valor("SELECT nom_cli FROM TbCli WHERE cod_cli = 1").toString(), "LOJA ACME");
+    EXPECT_EQ(valor("SELECT lcm_cli FROM TbCli WHERE cod_cli = 1").toDouble(), 1500.0);
+    EXPECT_EQ(valor("SELECT for_cli FROM TbCli WHERE cod_cli = 1").toInt(), 1);
+    EXPECT_EQ(valor("SELECT nom_for FROM TbFor WHERE cod_for = 1").toString(), "LOJA ACME");
+    EXPECT_EQ(valor("SELECT apo_cqs FROM TbCliQS WHERE cli_cqs = 1").toDouble(), 1500.0);
+    EXPECT_EQ(valor("SELECT civ_cqs FROM TbCliQS WHERE cli_cqs = 1").toString(), "0");
+    bt(7)->click();
+    EXPECT_EQ(janela->Modo, QChar(u'x'));
+
+    sql("UPDATE TbCli SET ven_cli = 12 WHERE cod_cli = 1");
+    ASSERT_TRUE(janela->tabela().locate("cod_cli", {1}));
+    bt(2)->click();
+    ASSERT_EQ(janela->Modo, QChar(u'a'));
+    EXPECT_EQ(janela->Ed_Nome->text(), "LOJA ACME");
+    EXPECT_EQ(janela->Grade_QSoc->Dados().first().celulas[21], "1.500,00");
+    // Right from the contribution shows it with its thousand separators.
+    janela->Grade_QSoc->item(0, 21)->setText("2500");
+    janela->Grade_QSoc->setCurrentCell(0, 21);
+    janela->Grade_QSoc->Navega(GradeDetalhe::Tecla::Direita);
+    EXPECT_EQ(janela->Grade_QSoc->item(0, 21)->text(), "2.500,00");
+    EXPECT_EQ(janela->Grade_QSoc->currentColumn(), 22);
+    digita(janela->Ed_Nome, "LOJA ACME LTDA");
+    bt(5)->click();
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(janela->Modo, QChar(u'x'));
+    EXPECT_EQ(valor("SELECT nom_cli FROM TbCli WHERE cod_cli = 1").toString(), "LOJA ACME LTDA");
+    EXPECT_EQ(valor("SELECT ven_cli FROM TbCli WHERE cod_cli = 1").toInt(), 12);
+    EXPECT_EQ(valor("SELECT lcm_cli FROM TbCli WHERE cod_cli = 1").toDouble(), 1500.0);
+    EXPECT_EQ(valor("SELECT apo_cqs FROM TbCliQS WHERE cli_cqs = 1").toDouble(), 2500.0);
+    EXPECT_EQ(valor("SELECT ass_opr FROM TbCli WHERE cod_cli = 1").toInt(), 0);
+
+    ASSERT_TRUE(janela->tabela().locate("cod_cli", {1}));
+    mensagens.expect(msg::Answer::Yes);
+    bt(3)->click();
+    EXPECT_TRUE(mensagens.texts().contains("Deseja realmente excluir o cliente?"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCli").toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCliQS").toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCli2").toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbFor").toInt(), 1); // the supplier stays
+    EXPECT_EQ(janela->Modo, QChar(u'x'));
+}
+
+// A typed code, a refused save and the grid check that keeps a trailing empty row out.
+TEST_F(UniCliTest, CodigoDigitadoEGradeComLinhaVaziaRecusada) {
+    configura(false, false);
+    abre();
+    bt(1)->click();
+    EXPECT_TRUE(janela->Ed_Codigo->isEnabled());
+    EXPECT_FALSE(janela->Cb_Fornecedor->isEnabled());
+    digita(janela->Ed_Codigo, "0");
+    digita(janela->Ed_Nome, "SEM CODIGO");
+    bt(5)->click();
+    EXPECT_TRUE(mensagens.texts().contains("Código de cliente inválido!")) << mensagens.texts().join("|").toStdString();
+    mensagens.clear();
+    digita(janela->Ed_Codigo, "77");
+    janela->Grade_Fat->Carrega({{{"03/2024", "1,00", "2,00", ""}, {}}, LinhaEmBranco(GradeCliente::Faturamento)});
+    bt(5)->click();
+    EXPECT_TRUE(mensagens.texts().contains("Competência é um campo obrigatório!"))
+        << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(janela->Pagina->currentWidget(), janela->Faturamento);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCli").toInt(), 0);
+    // Up on the empty row removes it; the save then goes through.
+    janela->Grade_Fat->setCurrentCell(1, 0);
+    janela->Grade_Fat->Navega(GradeDetalhe::Tecla::Acima);
+    EXPECT_EQ(janela->Grade_Fat->rowCount(), 1);
+    mensagens.clear();
+    bt(5)->click();
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(valor("SELECT cod_cli FROM TbCli").toInt(), 77);
+    EXPECT_EQ(valor("SELECT cpt_fat FROM TbCliFat").toString(), "032024");
+}
+
+// Which pages an operator sees: the level's rights to the four detail
+// modules, the company's free-field captions and the program's marker file.
+TEST_F(UniCliTest, PaginasVisiveis) {
+    testsupport::gravaNivel(1, 3, "QUADROSOCIAL", "NNNS");
+    testsupport::gravaNivel(2, 3, "FATURAMENTO", "SSSN");
+    testsupport::gravaNivel(3, 3, "MATRICULAS", "SSSS");
+    struct Caso {
+        int nivel;
+        bool legenda, ostrel;
+        const char* esperado; // Q E M F Complemento Moratoria
+    };
+    const Caso casos[] = {
+        {0, false, false, "QEMF--"},
+        {0, true, false, "QEMFC-"},
+        {3, false, true, "Q-M---" "R"},
+        {3, true, true, "Q-M-CR"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nivel);
+        sqlEm(DiretorioEmpresa, "DELETE FROM TbTit");
+        if (c.legenda)
+            sqlEm(DiretorioEmpresa, "INSERT INTO TbTit (C01_tit) VALUES ('CAMPO UM')");
+        const QString ostrel = PastaPrograma() + "/Ostrel.dll";
+        QFile::remove(ostrel);
+        if (c.ostrel) {
+            QFile f(ostrel);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        NivelOperador = c.nivel;
+        abre();
+        QString visto;
+        visto += visivel(janela->QuadroSocial) ? "Q" : "-";
+        visto += visivel(janela->Enquadramentos) ? "E" : "-";
+        visto += visivel(janela->Matriculas) ? "M" : "-";
+        visto += visivel(janela->Faturamento) ? "F" : "-";
+        visto += visivel(janela->Complemento) ? "C" : "-";
+        visto += visivel(janela->Moratoria) ? "R" : "-";
+        QString esperado = QString::fromLatin1(c.esperado);
+        if (esperado.size() > 6)
+            esperado.remove(5, 1);
+        EXPECT_EQ(visto, esperado);
+        EXPECT_FALSE(visivel(janela->Financeiro));
+        EXPECT_TRUE(visivel(janela->Quorvalindeto));
+        EXPECT_EQ(!janela->Ed_FontePag->isHidden(), c.ostrel);
+        if (c.legenda) {
+            EXPECT_EQ(janela->Lb_Campo[0]->text(), "Campo um:");
+        }
+        janela->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    NivelOperador = 0;
+}
+
+// A hidden page's rows and columns are left as they are by an alteration.
+TEST_F(UniCliTest, PaginaEscondidaNaoEGravada) {
+    testsupport::gravaNivel(1, 3, "QUADROSOCIAL", "NNNS");
+    testsupport::gravaNivel(2, 3, "CAD_CLI", "SSSS");
+    sql("INSERT INTO TbCli (cod_cli, nom_cli, cae1_cli, mmu_cli) VALUES (5, 'ANTIGO', '1234', '5')");
+    sql("INSERT INTO TbCliEnq (cod_ceq, cli_ceq, cat_ceq, mod_ceq, dat_ceq) VALUES (1, 5, '0', '5', '2021-06-01')");
+    NivelOperador = 3;
+    abre();
+    ASSERT_FALSE(visivel(janela->Enquadramentos));
+    ASSERT_TRUE(janela->tabela().locate("cod_cli", {5}));
+    bt(2)->click();
+    ASSERT_EQ(janela->Modo, QChar(u'a'));
+    digita(janela->Ed_Nome, "NOVO");
+    bt(5)->click();
+    EXPECT_EQ(valor("SELECT nom_cli FROM TbCli WHERE cod_cli = 5").toString(), "NOVO");
+    EXPECT_EQ(valor("SELECT cae1_cli FROM TbCli WHERE cod_cli = 5").toString(), "1234");
+    EXPECT_EQ(valor("SELECT mmu_cli FROM TbCli WHERE cod_cli = 5").toString(), "5");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCliEnq").toInt(), 1);
+    NivelOperador = 0;
+}
+
+// The chart window's answer lands in the field of the kind asked for, and a
+// request never outlives the client window.
+TEST_F(UniCliTest, PedidoDeContaPreencheOCampoCerto) {
+    int abertas = 0;
+    RegistraJanela("TForPla", [&abertas] {
+        ++abertas;
+        return new QWidget;
+    });
+    abre();
+    bt(1)->click();
+    digita(janela->Ed_Nome, "CLIENTE");
+    janela->Quorvalindeto->BotaoPlano(2)->click(); // "Baixado", Tag 3
+    EXPECT_EQ(abertas, 1);
+    EXPECT_TRUE(PedidoConta().pendente);
+    EXPECT_EQ(PedidoConta().tipo, 3);
+    EXPECT_EQ(PedidoConta().nome, "CLIENTE");
+    EntregaContaPedida("1.1.02.003");
+    EXPECT_EQ(janela->Quorvalindeto->CampoConta(2)->text(), "1.1.02.003");
+    EXPECT_EQ(janela->Quorvalindeto->CampoConta(0)->text(), "");
+    EXPECT_FALSE(PedidoConta().pendente);
+
+    // A retention button opens the chart but asks for no field.
+    janela->Quorvalindeto->BotaoPlano(6)->click();
+    EXPECT_EQ(PedidoConta().tipo, 0);
+
+    janela->Quorvalindeto->BotaoPlano(0)->click();
+    ASSERT_TRUE(PedidoConta().pendente);
+    janela->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(janela.isNull());
+    EXPECT_FALSE(PedidoConta().pendente);
+    EntregaContaPedida("1.1.02.004"); // no window to write into: nothing happens
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->property("ClasseJanela").toString() == "TForPla")
+            delete w;
+}
+
+// Listar hands the client table to the listings library.
+TEST_F(UniCliTest, ListarPassaOsClientesABiblioteca) {
+    usaPelmora();
+    bibliotecas::Referencias r; // the tables handed over are the data modules' components
+    r.padroes = [](const QString& c) -> void* { return TabPadroes->componente(c); };
+    r.empresa = [](const QString& c) -> void* { return TabEmpresa->componente(c); };
+    bibliotecas::DefineReferencias(r);
+    abre();
+    bt(4)->click();
+    EXPECT_TRUE(mensagens.texts().contains("Não há clientes para listar!"));
+    sql("INSERT INTO TbCli (cod_cli, nom_cli) VALUES (31, 'CLIENTE LISTADO')");
+    janela->tabela().refresh();
+    mensagens.clear();
+    bt(4)->click();
+    const QStringList textos = listagens();
+    ASSERT_FALSE(textos.isEmpty()) << mensagens.texts().join("|").toStdString();
+    EXPECT_TRUE(textos.last().contains("CLIENTE LISTADO")) << textos.last().toStdString();
+    bibliotecas::DefineReferencias({});
+}
+
+// A product typed by its name's beginning is found without touching the
+// items table's filter; with the marker file the card flag of a new client
+// is stored.
+TEST_F(UniCliTest, ProdutoPeloNomeECartaoNaInclusao) {
+    QFile marcador(PastaPrograma() + "/Ostrel.dll");
+    ASSERT_TRUE(marcador.open(QIODevice::WriteOnly));
+    marcador.close();
+    sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('P1', '10', 'PARAFUSO', '1')");
+    sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('S1', '20', 'PARAFUSAGEM', '3')");
+    configura(true, false);
+    abre();
+    db::Table& itens = TabEmpresa->TbIte;
+    itens.setFilter("tip_ite = '1'");
+    itens.setFiltered(false);
+    bt(1)->click();
+    digita(janela->Ed_Nome, "COM PRODUTO");
+    janela->Cb_Visa->setChecked(true);
+    GradeDetalhe* g = janela->Grade_Produtos;
+    g->item(0, 0)->setText("PARAF");
+    g->setCurrentCell(0, 0);
+    g->Navega(GradeDetalhe::Tecla::Direita);
+    EXPECT_EQ(g->item(0, 0)->text(), "PARAFUSO");
+    EXPECT_EQ(g->currentColumn(), 1);
+    EXPECT_EQ(g->item(0, 1)->text(), QDate::currentDate().toString("dd/MM/yyyy")); // today, as the acquisition date
+    EXPECT_EQ(itens.filter(), "tip_ite = '1'");
+    EXPECT_FALSE(itens.filtered());
+    bt(5)->click();
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(valor("SELECT Pro_PCli FROM TbPCli").toString(), "P1");
+    EXPECT_EQ(valor("SELECT Vis_cli FROM TbCli").toString(), "S");
+    QFile::remove(PastaPrograma() + "/Ostrel.dll");
+}
+
+// The observation memo takes one line break; a second Enter moves on to the
+// accounting page.
+TEST_F(UniCliTest, ObservacaoComDuasTeclasEnterSegueAdiante) {
+    sqlEm(DiretorioEmpresa, "INSERT INTO TbTit (C01_tit) VALUES ('CAMPO UM')");
+    abre();
+    bt(1)->click();
+    janela->Ed_Obs->setFocus();
+    QTest::keyClicks(janela->Ed_Obs, "linha");
+    QTest::keyClick(janela->Ed_Obs, Qt::Key_Return);
+    EXPECT_EQ(janela->Pagina->currentWidget(), janela->Ficha);
+    QTest::keyClick(janela->Ed_Obs, Qt::Key_Return);
+    EXPECT_EQ(janela->Ed_Obs->toPlainText(), "linha\n");
+    EXPECT_EQ(janela->Pagina->currentWidget(), janela->Quorvalindeto);
+}
+
+// Enter in a cell's editor keeps the typed text and moves to the next cell.
+TEST_F(UniCliTest, EnterNoEditorDaCelulaSegueParaAProxima) {
+    abre();
+    bt(1)->click();
+    GradeDetalhe* g = janela->Grade_Fat;
+    g->setCurrentCell(0, 0);
+    g->editItem(g->item(0, 0));
+    const QList<QPlainTextEdit*> editores = g->viewport()->findChildren<QPlainTextEdit*>();
+    ASSERT_EQ(editores.size(), 1);
+    QTest::keyClicks(editores.first(), "03/2024");
+    QTest::keyClick(editores.first(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->item(0, 0)->text(), "03/2024");
+    EXPECT_EQ(g->currentColumn(), 1);
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+}
+
+// The moratorium grid (with the marker file) keeps one "Ativo" row at most.
+TEST_F(UniCliTest, MoratoriaComUmaSoAtiva) {
+    QFile marcador(PastaPrograma() + "/Ostrel.dll");
+    ASSERT_TRUE(marcador.open(QIODevice::WriteOnly));
+    marcador.close();
+    abre();
+    bt(1)->click();
+    GradeDetalhe* g = janela->Grade_Moratoria;
+    EXPECT_EQ(g->item(0, 1)->text(), "Inativo");
+    g->Carrega({{{"01/01/2024", "Ativo", ""}, {}}, {{"01/02/2024", "Inativo", ""}, {}}});
+    g->item(1, 1)->setText("Ativo");
+    EXPECT_TRUE(mensagens.texts().contains("Cliente com moratória ATIVA!"));
+    EXPECT_EQ(g->item(1, 1)->text(), "Inativo");
+    QFile::remove(PastaPrograma() + "/Ostrel.dll");
+}
+
+// While inserting, a page changes only after the card validates, never to
+// the list; entering the billing page copies the main address; the header
+// panel goes along with the page shown.
+TEST_F(UniCliTest, MudancaDePaginaValidaAFicha) {
+    abre();
+    bt(1)->click();
+    ui::PageControl* paginas = janela->Pagina;
+    const int cobranca = paginas->indexOf(janela->EnderecoCobranca);
+    EXPECT_FALSE(paginas->requestCurrentIndex(cobranca));
+    EXPECT_TRUE(mensagens.texts().contains("Nome do cliente é obrigatório!"));
+    EXPECT_EQ(paginas->currentWidget(), janela->Ficha);
+    digita(janela->Ed_Nome, "CLIENTE");
+    digita(janela->Ed_end, "RUA DAS FLORES");
+    digita(janela->Ed_Num, "10");
+    EXPECT_FALSE(paginas->requestCurrentIndex(paginas->indexOf(janela->Tabela)));
+    EXPECT_TRUE(paginas->requestCurrentIndex(cobranca));
+    EXPECT_EQ(janela->Ed_Enc->text(), "RUA DAS FLORES");
+    EXPECT_EQ(janela->Ed_Nuc->text(), "10");
+    EXPECT_EQ(janela->Pn_DadosPri->parentWidget(), janela->EnderecoCobranca);
+    EXPECT_FALSE(janela->Ed_Nome->isEnabled());
+}
+
+// A list cell: choosing the civil status in its list writes it and moves on.
+TEST_F(UniCliTest, ListaDaCelulaEscreveESegue) {
+    abre();
+    bt(1)->click();
+    GradeDetalhe* g = janela->Grade_QSoc;
+    g->item(0, 0)->setText("SOCIO");
+    g->setCurrentCell(0, 14);
+    g->editItem(g->item(0, 14));
+    const QList<QComboBox*> listas = g->viewport()->findChildren<QComboBox*>();
+    ASSERT_EQ(listas.size(), 1);
+    EXPECT_EQ(listas.first()->count(), 6);
+    listas.first()->setCurrentIndex(3);
+    emit listas.first()->activated(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->item(0, 14)->text(), "Divorciado(a)");
+    EXPECT_EQ(g->currentColumn(), 15);
+}
+
+// Enter in the activity field resolves what was typed; in the C.E.I. it
+// opens the regimes grid's category list; leaving by mouse runs no rule.
+TEST_F(UniCliTest, EnterNosCamposDosEnquadramentos) {
+    sqlEm(sistema(), "INSERT INTO TbCae (cod_cae, nom_cae) VALUES ('1234', 'COMERCIO')");
+    abre();
+    bt(1)->click();
+    janela->Pagina->setCurrentWidget(janela->Enquadramentos);
+    janela->Ed_CAE1->setFocus();
+    QTest::keyClicks(janela->Ed_CAE1, "1234");
+    QTest::keyClick(janela->Ed_CAE1, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->Ed_CAE1->text(), "1234 - COMERCIO");
+    EXPECT_EQ(janela->CodigosAtividade[0], "1234");
+    janela->Ed_CAE2->setFocus();
+    QTest::keyClicks(janela->Ed_CAE2, "999");
+    janela->Ed_CEI->setFocus(); // by mouse: nothing resolved
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->Ed_CAE2->text(), "999");
+    EXPECT_EQ(janela->CodigosAtividade[1], "");
+    QTest::keyClick(janela->Ed_CEI, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->Grade_Enq->viewport()->findChildren<QComboBox*>().size(), 1);
+}
+
+} // namespace
