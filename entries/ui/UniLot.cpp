@@ -299,8 +299,8 @@ void TForLot::LimpaGets() {
     GrupoCredito.clear();
     CentroDebito.clear();
     CentroCredito.clear();
-    Ed_TotalDeb->setText(QStringLiteral("0.00"));
-    Ed_TotalCred->setText(QStringLiteral("0.00"));
+    Ed_TotalDeb->setText(dinheiro(Money()));
+    Ed_TotalCred->setText(dinheiro(Money()));
     Cb_Recuperar->setChecked(false);
     Ed_Inicio->setEditMask(kMascaraData);
     Ed_Fim->setEditMask(kMascaraData);

@@ -114,6 +114,8 @@ TAbaContabil::TAbaContabil(Dono dono, QWidget* parent) : QWidget(parent), d(new 
         l->addWidget(d->historico[i], 1, 2);
         grade->addWidget(caixa, i / 2, i % 2);
     }
+    // The groups keep their height; the page's spare room goes below them.
+    grade->setRowStretch(KindsContaParte / 2, 1);
     // Tab order: the groups top to bottom, account then history.
     for (int i = 0; i < KindsContaParte; ++i) {
         setTabOrder(d->conta[i], d->historico[i]);

@@ -167,7 +167,11 @@ void TForDemonstrativo::montaJanela() {
         }
         return true;
     });
-    resize(modelo_->larguraDescricao > 40 ? 820 : 600, 420);
+    resize(sizeHint());
+}
+
+QSize TForDemonstrativo::sizeHint() const {
+    return QSize(modelo_->larguraDescricao > 40 ? 820 : 600, 420);
 }
 
 void TForDemonstrativo::montaFicha(QWidget* ficha) {

@@ -94,6 +94,10 @@ public:
     // Selects the first node whose text is `texto`; false when none.
     bool SelecionaNo(const QString& texto);
 
+    // The size the main window's frame opens it with: room for the tree's
+    // descriptions (the DFC's are twice as wide).
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* evento) override;
     void changeEvent(QEvent* evento) override;
