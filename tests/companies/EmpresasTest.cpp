@@ -1,3 +1,4 @@
+#include "tests/support/ConsultaSupport.h"
 #include "companies/Empresas.h"
 
 #include "tests/core/SistemaDeTeste.h"
@@ -46,22 +47,9 @@ protected:
         return g;
     }
     QVariant valor(const QString& texto, const QVariantList& valores = {}) {
-        db::Query q;
-        q.setDatabaseName(sistema());
-        q.setSql(texto);
-        for (int i = 0; i < valores.size(); ++i)
-            q.setParam(QString("P%1").arg(i), valores[i]);
-        q.open();
-        return q.eof() ? QVariant() : q.field(0).value();
+        return testsupport::valorSql(sistema(), texto, valores);
     }
-    void sql(const QString& texto, const QVariantList& valores = {}) {
-        db::Query q;
-        q.setDatabaseName(sistema());
-        q.setSql(texto);
-        for (int i = 0; i < valores.size(); ++i)
-            q.setParam(QString("P%1").arg(i), valores[i]);
-        q.exec();
-    }
+    void sql(const QString& texto, const QVariantList& valores = {}) { testsupport::executaSql(sistema(), texto, valores); }
     QString pastaDe(int codigo) { return paths::resolve(PastaFisicaDaEmpresa(codigo)); }
     bool existeEmpresa(int codigo) {
         return valor("SELECT COUNT(*) FROM TbEmp WHERE cod_emp = :P0", {codigo}).toInt() > 0;

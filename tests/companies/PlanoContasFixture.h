@@ -5,6 +5,7 @@
 // of the chart's services and windows. Rows are written with SQL straight
 // into the central folder.
 
+#include "tests/support/ConsultaSupport.h"
 #include "tests/companies/PlanoPadrao.h"
 #include "tests/core/SemaforoCurto.h"
 #include "tests/core/SistemaDeTeste.h"
@@ -67,21 +68,10 @@ protected:
     }
 
     int sql(const QString& texto, const QVariantList& valores = {}) {
-        db::Query q;
-        q.setDatabaseName(DiretorioCentral);
-        q.setSql(texto);
-        for (int i = 0; i < valores.size(); ++i)
-            q.setParam(QString("P%1").arg(i), valores[i]);
-        return q.exec();
+        return testsupport::executaSql(DiretorioCentral, texto, valores);
     }
     QVariant valor(const QString& texto, const QVariantList& valores = {}) {
-        db::Query q;
-        q.setDatabaseName(DiretorioCentral);
-        q.setSql(texto);
-        for (int i = 0; i < valores.size(); ++i)
-            q.setParam(QString("P%1").arg(i), valores[i]);
-        q.open();
-        return q.eof() ? QVariant() : q.field(0).value();
+        return testsupport::valorSql(DiretorioCentral, texto, valores);
     }
     void conta(const QString& codigo, int reduzido, const QString& nome, const QString& tabela = "TbPla") {
         sql(QString("INSERT INTO %1 (CDE_PLA, CDR_PLA, NOM_PLA) VALUES (:P0, :P1, :P2)").arg(tabela),

@@ -3,6 +3,7 @@
 // A central folder with the client tables (and the agencies of the system
 // folder), for the client services' tests; rows are written straight in.
 
+#include "tests/support/ConsultaSupport.h"
 #include "core/Contexto.h"
 #include "core/Estrutura.h"
 #include "platform/db/Database.h"
@@ -34,22 +35,11 @@ protected:
     }
 
     static int sqlEm(const QString& pastaSql, const QString& texto, const QVariantList& valores = {}) {
-        db::Query q;
-        q.setDatabaseName(pastaSql);
-        q.setSql(texto);
-        for (int i = 0; i < valores.size(); ++i)
-            q.setParam(QString("P%1").arg(i), valores[i]);
-        return q.exec();
+        return testsupport::executaSql(pastaSql, texto, valores);
     }
     int sql(const QString& texto, const QVariantList& valores = {}) { return sqlEm(DiretorioCentral, texto, valores); }
     QVariant valor(const QString& texto, const QVariantList& valores = {}) {
-        db::Query q;
-        q.setDatabaseName(DiretorioCentral);
-        q.setSql(texto);
-        for (int i = 0; i < valores.size(); ++i)
-            q.setParam(QString("P%1").arg(i), valores[i]);
-        q.open();
-        return q.eof() ? QVariant() : q.field(0).value();
+        return testsupport::valorSql(DiretorioCentral, texto, valores);
     }
     qint64 conta(const QString& tabela) { return valor("SELECT COUNT(*) FROM " + tabela).toLongLong(); }
     void cliente(int codigo, const QString& nome, const QVariantMap& outros = {}) {

@@ -3,6 +3,7 @@
 // A system folder, a working company and its data module, for the registry
 // windows' tests; rows are written straight into the central folder.
 
+#include "tests/support/ConsultaSupport.h"
 #include "tests/core/SistemaDeTeste.h"
 
 #include "core/Bibliotecas.h"
@@ -52,21 +53,10 @@ protected:
 
     // Runs a statement on the central folder.
     int sql(const QString& texto, const QVariantList& valores = {}) {
-        db::Query q;
-        q.setDatabaseName(DiretorioCentral);
-        q.setSql(texto);
-        for (int i = 0; i < valores.size(); ++i)
-            q.setParam(QString("P%1").arg(i), valores[i]);
-        return q.exec();
+        return testsupport::executaSql(DiretorioCentral, texto, valores);
     }
     QVariant valor(const QString& texto, const QVariantList& valores = {}) {
-        db::Query q;
-        q.setDatabaseName(DiretorioCentral);
-        q.setSql(texto);
-        for (int i = 0; i < valores.size(); ++i)
-            q.setParam(QString("P%1").arg(i), valores[i]);
-        q.open();
-        return q.eof() ? QVariant() : q.field(0).value();
+        return testsupport::valorSql(DiretorioCentral, texto, valores);
     }
 
     // The listing library of the build, writing its PDFs into this test's folder.

@@ -2,6 +2,7 @@
 // encoded into the row through the configuration codec, a new company's
 // defaults, the dependency rules, the company's own save and deletion, the
 // selection and the listing.
+#include "tests/support/ConsultaSupport.h"
 #include "companies/ui/UniEmp.h"
 
 #include "JanelaCadastro.h"
@@ -37,20 +38,9 @@ protected:
         ASSERT_TRUE(janela->TabelasAbertas);
     }
     QPushButton* bt(int n) { return janela->findChild<QPushButton*>(QString("BtEmp%1").arg(n)); }
-    QVariant sistemaValor(const QString& texto) {
-        db::Query q;
-        q.setDatabaseName(sistema());
-        q.setSql(texto);
-        q.open();
-        return q.eof() ? QVariant() : q.field(0).value();
-    }
+    QVariant sistemaValor(const QString& texto) { return testsupport::valorSql(sistema(), texto); }
     void sistemaSql(const QString& texto, const QVariantList& valores = {}) {
-        db::Query q;
-        q.setDatabaseName(sistema());
-        q.setSql(texto);
-        for (int i = 0; i < valores.size(); ++i)
-            q.setParam(QString("P%1").arg(i), valores[i]);
-        q.exec();
+        testsupport::executaSql(sistema(), texto, valores);
     }
     // Every column of a company's row, as text.
     QMap<QString, QString> linha(int codigo) {
