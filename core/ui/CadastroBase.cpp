@@ -1,5 +1,6 @@
 #include "core/ui/CadastroBase.h"
 
+#include "core/ui/PaginasRegistro.h"
 #include "core/Acesso.h"
 #include "core/Assinaturas.h"
 #include "core/Bibliotecas.h"
@@ -58,16 +59,11 @@ TCadastroBase::~TCadastroBase() {
 }
 
 void TCadastroBase::montaJanela() {
-    auto* layout = new QHBoxLayout(this);
-    Pagina = new ui::PageControl(this);
-    Pagina->setObjectName(QStringLiteral("Pagina"));
-    Tabela = new QWidget;
-    Tabela->setObjectName(QStringLiteral("Tabela"));
-    Ficha = new QWidget;
-    Ficha->setObjectName(QStringLiteral("Ficha"));
-    Pagina->addTab(Tabela, QStringLiteral("Tabela"));
-    Pagina->addTab(Ficha, QStringLiteral("Ficha"));
-    layout->addWidget(Pagina, 1);
+    const PaginasRegistro paginas = CriaPaginasRegistro(this);
+    QHBoxLayout* layout = paginas.layout;
+    Pagina = paginas.pagina;
+    Tabela = paginas.tabela;
+    Ficha = paginas.ficha;
 
     DBGrid1 = new ui::TDB3DGrid(Tabela);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

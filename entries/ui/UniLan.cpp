@@ -1,5 +1,6 @@
 #include "entries/ui/UniLan.h"
 
+#include "core/ui/PaginasRegistro.h"
 #include "entries/FiltroLancamentos.h"
 #include "entries/ui/UniFilter.h"
 
@@ -202,17 +203,12 @@ TForLan::TForLan(QWidget* parent) : QWidget(parent) {
     pagina_ = ConfiguracaoDaEmpresa.marcado(19) ? 1 : 0;
     colunas_ = ColunasDaGrade(ConfiguracaoDaEmpresa);
 
-    auto* layout = new QHBoxLayout(this);
-    Pagina = new ui::PageControl(this);
-    Pagina->setObjectName(QStringLiteral("Pagina"));
-    Tabela = new QWidget;
-    Tabela->setObjectName(QStringLiteral("Tabela"));
-    Ficha = new QWidget;
-    Ficha->setObjectName(QStringLiteral("Ficha"));
-    Pagina->addTab(Tabela, QStringLiteral("Tabela"));
-    Pagina->addTab(Ficha, QStringLiteral("Ficha"));
+    const PaginasRegistro paginas = CriaPaginasRegistro(this);
+    QHBoxLayout* layout = paginas.layout;
+    Pagina = paginas.pagina;
+    Tabela = paginas.tabela;
+    Ficha = paginas.ficha;
     Pagina->setVeto([this](int, int) { return Modo != u'i' && Modo != u'a'; });
-    layout->addWidget(Pagina, 1);
     DBGrid1 = new ui::TDB3DGrid(Tabela);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     (new QVBoxLayout(Tabela))->addWidget(DBGrid1);

@@ -1,5 +1,6 @@
 #include "statements/ui/UniDemonstrativo.h"
 
+#include "core/ui/PaginasRegistro.h"
 #include "companies/Mascaras.h"
 #include "companies/ui/UniCriaMascara.h"
 #include "core/Acesso.h"
@@ -101,16 +102,11 @@ TForDemonstrativo::~TForDemonstrativo() {
 }
 
 void TForDemonstrativo::montaJanela() {
-    auto* layout = new QHBoxLayout(this);
-    Pagina = new ui::PageControl(this);
-    Pagina->setObjectName(QStringLiteral("Pagina"));
-    Tabela = new QWidget;
-    Tabela->setObjectName(QStringLiteral("Tabela"));
-    Ficha = new QWidget;
-    Ficha->setObjectName(QStringLiteral("Ficha"));
-    Pagina->addTab(Tabela, QStringLiteral("Tabela"));
-    Pagina->addTab(Ficha, QStringLiteral("Ficha"));
-    layout->addWidget(Pagina, 1);
+    const PaginasRegistro paginas = CriaPaginasRegistro(this);
+    QHBoxLayout* layout = paginas.layout;
+    Pagina = paginas.pagina;
+    Tabela = paginas.tabela;
+    Ficha = paginas.ficha;
 
     Arvore = new QTreeWidget(Tabela);
     Arvore->setObjectName(modelo_->arvore);
