@@ -369,50 +369,71 @@ bool InterpretaLancamentos(const AmbienteImportaTexto& amb, const QStringList& l
 
 // ---- Writing -----------------------------------------------------------------
 
-ResultadoImportaTexto ImportaHistoricos(const AmbienteImportaTexto& amb, const QString& caminho,
-                                        const ProgressoImportaTexto& progresso) {
-    ResultadoImportaTexto r;
-    QStringList linhas;
+namespace {
+
+bool leArquivo(const QString& caminho, const QString& erroArquivo, QStringList& linhas, ResultadoImportaTexto& r) {
     QString erro;
     int linhaErro = 0;
-    if (!LeLinhasTexto(caminho, linhas, erro, linhaErro)) {
-        recusa(r, ErroHistoricos(), 0, erro);
-        r.linha = linhaErro;
-        return r;
-    }
-    QList<HistoricoTexto> historicos;
-    if (!InterpretaHistoricos(linhas, historicos, r))
-        return r;
-    Trava trava{{QStringLiteral("TbHis")}};
-    if (!trava.toma()) {
-        recusa(r, ErroHistoricos(), 0, QStringLiteral("Tabela de históricos em uso."));
-        return r;
+    if (LeLinhasTexto(caminho, linhas, erro, linhaErro))
+        return true;
+    recusa(r, erroArquivo, 0, erro);
+    r.linha = linhaErro;
+    return false;
+}
+
+// Rows of a registry keyed by one column, updated in place or appended, in
+// one unit of `pasta` under the semaphore of `trava`.
+template <class Linha>
+void gravaPorChave(ResultadoImportaTexto& r, const QString& erroArquivo, const QString& pasta,
+                   const QString& tabela, const QString& chave, const QString& trava, const QList<Linha>& linhas,
+                   const ProgressoImportaTexto& progresso, const std::function<QVariant(const Linha&)>& chaveDe,
+                   const std::function<void(db::Table&, const Linha&)>& preenche) {
+    Trava semaforo{{trava}};
+    if (!semaforo.toma()) {
+        recusa(r, erroArquivo, 0, QStringLiteral("A tabela %1 está travada por outro operador.").arg(trava));
+        return;
     }
     try {
-        inicia(progresso, int(historicos.size()));
-        db::WriteUnit unidade(amb.pastaCentral);
-        auto t = abre(amb.pastaCentral, QStringLiteral("TbHis"), QStringLiteral("cod_his"));
-        for (const HistoricoTexto& h : historicos) {
-            if (t->findKey({h.codigo})) {
+        inicia(progresso, int(linhas.size()));
+        db::WriteUnit unidade(pasta);
+        auto t = abre(pasta, tabela, chave);
+        for (const Linha& l : linhas) {
+            const QVariant valor = chaveDe(l);
+            if (t->findKey({valor})) {
                 if (t->edit() != db::EditResult::Granted)
-                    throw db::Error(QStringLiteral("Linha %1: o histórico %2 está em uso em outra estação.")
-                                        .arg(h.linha)
-                                        .arg(h.codigo));
+                    throw db::Error(QStringLiteral("Linha %1: o registro %2 está em uso em outra estação.")
+                                        .arg(l.linha)
+                                        .arg(valor.toString()));
             } else {
                 t->append();
-                t->field(QStringLiteral("cod_his")).setInteger(h.codigo);
+                t->field(chave).setValue(valor);
             }
-            t->field(QStringLiteral("nom_his")).setString(h.nome);
+            preenche(*t, l);
             t->post();
             avanca(progresso);
         }
         unidade.commit();
-        r.gravados = int(historicos.size());
+        r.gravados = int(linhas.size());
         r.ok = true;
     } catch (const std::exception& e) {
-        recusa(r, ErroHistoricos(), 0, erroDe(e));
+        recusa(r, erroArquivo, 0, erroDe(e));
         r.gravados = 0;
     }
+}
+
+} // namespace
+
+ResultadoImportaTexto ImportaHistoricos(const AmbienteImportaTexto& amb, const QString& caminho,
+                                        const ProgressoImportaTexto& progresso) {
+    ResultadoImportaTexto r;
+    QStringList linhas;
+    QList<HistoricoTexto> historicos;
+    if (!leArquivo(caminho, ErroHistoricos(), linhas, r) || !InterpretaHistoricos(linhas, historicos, r))
+        return r;
+    gravaPorChave<HistoricoTexto>(
+        r, ErroHistoricos(), amb.pastaCentral, QStringLiteral("TbHis"), QStringLiteral("cod_his"),
+        QStringLiteral("TbHis"), historicos, progresso, [](const HistoricoTexto& h) { return QVariant(h.codigo); },
+        [](db::Table& t, const HistoricoTexto& h) { t.field(QStringLiteral("nom_his")).setString(h.nome); });
     return r;
 }
 
@@ -420,15 +441,8 @@ ResultadoImportaTexto ImportaContas(const AmbienteImportaTexto& amb, const QStri
                                     const ProgressoImportaTexto& progresso) {
     ResultadoImportaTexto r;
     QStringList linhas;
-    QString erro;
-    int linhaErro = 0;
-    if (!LeLinhasTexto(caminho, linhas, erro, linhaErro)) {
-        recusa(r, ErroContas(), 0, erro);
-        r.linha = linhaErro;
-        return r;
-    }
     QList<ContaTexto> contas;
-    if (!InterpretaContas(linhas, contas, r))
+    if (!leArquivo(caminho, ErroContas(), linhas, r) || !InterpretaContas(linhas, contas, r))
         return r;
     const QString tabela = TabelaPlanoImportacao(amb);
     try {
@@ -448,39 +462,17 @@ ResultadoImportaTexto ImportaContas(const AmbienteImportaTexto& amb, const QStri
         recusa(r, ErroContas(), 0, erroDe(e));
         return r;
     }
-    // The chart's semaphore record keeps the fiscal chart's name for both charts.
-    Trava trava{{QStringLiteral("TbPla")}};
-    if (!trava.toma()) {
-        recusa(r, ErroContas(), 0, QStringLiteral("Plano de contas em uso."));
-        return r;
-    }
-    try {
-        inicia(progresso, int(contas.size()));
-        db::WriteUnit unidade(amb.pastaCentral);
-        auto t = abre(amb.pastaCentral, tabela, QStringLiteral("cde_pla"));
-        for (const ContaTexto& c : contas) {
-            if (t->findKey({c.estrutural})) {
-                if (t->edit() != db::EditResult::Granted)
-                    throw db::Error(QStringLiteral("Linha %1: a conta %2 está em uso em outra estação.")
-                                        .arg(c.linha)
-                                        .arg(c.estrutural));
-            } else {
-                t->append();
-                t->field(QStringLiteral("cde_pla")).setString(c.estrutural);
-            }
-            t->field(QStringLiteral("cdr_pla")).setInteger(c.reduzido);
-            t->field(QStringLiteral("dig_pla")).setInteger(DigitoVerificador(int(c.reduzido)));
-            t->field(QStringLiteral("nom_pla")).setString(c.nome);
-            t->post();
-            avanca(progresso);
-        }
-        unidade.commit();
-        r.gravados = int(contas.size());
-        r.ok = true;
-    } catch (const std::exception& e) {
-        recusa(r, ErroContas(), 0, erroDe(e));
-        r.gravados = 0;
-    }
+    // Only the codes, the name and the check digit: the rest of an existing
+    // account is the chart window's. The semaphore record of both fiscal
+    // charts is "TbPla", as the chart window takes it.
+    gravaPorChave<ContaTexto>(
+        r, ErroContas(), amb.pastaCentral, tabela, QStringLiteral("cde_pla"), QStringLiteral("TbPla"), contas,
+        progresso, [](const ContaTexto& c) { return QVariant(c.estrutural); },
+        [](db::Table& t, const ContaTexto& c) {
+            t.field(QStringLiteral("cdr_pla")).setInteger(c.reduzido);
+            t.field(QStringLiteral("dig_pla")).setInteger(DigitoVerificador(int(c.reduzido)));
+            t.field(QStringLiteral("nom_pla")).setString(c.nome);
+        });
     return r;
 }
 
@@ -488,13 +480,8 @@ ResultadoImportaTexto ImportaLancamentos(const AmbienteImportaTexto& amb, const 
                                          const ProgressoImportaTexto& progresso) {
     ResultadoImportaTexto r;
     QStringList linhas;
-    QString erro;
-    int linhaErro = 0;
-    if (!LeLinhasTexto(caminho, linhas, erro, linhaErro)) {
-        recusa(r, ErroLancamentos(), 0, erro);
-        r.linha = linhaErro;
+    if (!leArquivo(caminho, ErroLancamentos(), linhas, r))
         return r;
-    }
     QList<BlocoLancamento> blocos;
     try {
         if (!InterpretaLancamentos(amb, linhas, blocos, r))
