@@ -651,7 +651,7 @@ void TForPri::criaMenu() {
 
     ligaFilha("ComercSer", "TForImpComerc", "IMP_COM");
     ligaFilha("FisSer", "TForImpLiv", "IMP_LIV");
-    ligaFilha("ImportaodeArquivo1", "TForImpArq", nullptr);
+    ligaFilha("ImportaodeArquivo1", "TForImpArq", "IMP_EXP_CONTAB_TXT");
     ligaFilha("FisSerTot", "TForImpLivTot", "IMP_LIV", A::MantemPrimeira);
     ligaFilha("DarfSer", "TForImpDarf", "IMPORTA_DARF");
     ligaFilha("FinSer", "TForImpFin", "IMP_FINANCEIRO");

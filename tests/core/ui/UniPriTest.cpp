@@ -902,7 +902,7 @@ const ItemCatalogo Catalogo[] = {
     {"SerArq", "Ser&viços", 0, nullptr, ""},
     {"ComercSer", "Importação &Sistema Comercial", 0, "IMP_COM", "TForImpComerc"},
     {"FisSer", "Importação &Livros Fiscais", 0, "IMP_LIV", "TForImpLiv"},
-    {"ImportaodeArquivo1", "Importação de Arquivo", 0, nullptr, "TForImpArq"},
+    {"ImportaodeArquivo1", "Importação de Arquivo", 0, "IMP_EXP_CONTAB_TXT", "TForImpArq"},
     {"FisSerTot", "Importação Livros Fiscais - Por Totais", 0, "IMP_LIV", "TForImpLivTot"},
     {"DarfSer", "Importação &DARF", 0, "IMPORTA_DARF", "TForImpDarf"},
     {"FinSer", "Importação &Financeiro", 0, "IMP_FINANCEIRO", "TForImpFin"},

@@ -1,0 +1,117 @@
+#pragma once
+
+// The import of plain text files into the working company: standard
+// histories (TbHis), accounts (the company's chart) and the print image of an
+// entries listing (TbLct, origin "PDS").
+//
+//   AmbienteImportaTexto amb = AmbienteImportaTexto::doContexto();
+//   ResultadoImportaTexto r = ImportaHistoricos(amb, caminho);
+//   if (!r.ok) msg::error(r.mensagem);
+//
+// Every file is untrusted: it is read whole (size and line length bounded),
+// Windows-1252 with CR LF (LF alone read too), and checked line by line
+// before anything is written; a refusal names the line and writes nothing.
+// Blank lines are skipped. The accepted rows are then written in one write
+// unit: all of them or none.
+
+#include "core/ConfigEmpresa.h"
+#include "platform/text/Money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Bounds of a file that is read at all.
+constexpr qint64 TamanhoMaximoArquivoTexto = 32 * 1024 * 1024;
+constexpr int TamanhoMaximoLinhaTexto = 1024;
+
+struct AmbienteImportaTexto {
+    QString pastaCentral; // histories and the chart
+    QString pastaEmpresa; // the journal and its totals
+    ConfiguracaoEmpresa configuracao; // the chart choice (position 73)
+    bool primeiroCredito = true;      // "1° Crédito": a block's first account is the credit side
+    // The working company's folders and TbEmp configuration.
+    static AmbienteImportaTexto doContexto();
+};
+
+// The progress of a run: the number of steps of a phase, then one call per step.
+struct ProgressoImportaTexto {
+    std::function<void(int maximo)> inicia;
+    std::function<void()> avanca;
+};
+
+struct ResultadoImportaTexto {
+    bool ok = false;
+    QString mensagem;   // the refusal, first line the file's failure message, then the line's reason
+    int linha = 0;      // the refused line (1 first), 0 when not a line's fault
+    int gravados = 0;   // rows written
+    int excluidos = 0;  // earlier imported entries replaced (entries only)
+    QStringList avisos; // blocks skipped (entries only), one text each naming the block's first line
+};
+
+// ---- Reading -------------------------------------------------------------
+
+// The file's lines: false with `erro` (naming the line where one is at fault)
+// for a missing or unreadable file, one larger than TamanhoMaximoArquivoTexto,
+// a line longer than TamanhoMaximoLinhaTexto or holding a NUL byte.
+bool LeLinhasTexto(const QString& caminho, QStringList& linhas, QString& erro, int& linhaComErro);
+
+struct HistoricoTexto {
+    int linha = 0;
+    qint64 codigo = 0; // columns 1-8
+    QString nome;      // columns 9-38
+};
+struct ContaTexto {
+    int linha = 0;
+    qint64 reduzido = 0; // columns 1-7, blanks removed
+    QString estrutural;  // columns 11-23
+    QString nome;        // columns 24-73
+};
+
+// Histories and accounts of the lines; a refused line stops the reading
+// (false, `r` holding the message and the line).
+bool InterpretaHistoricos(const QStringList& linhas, QList<HistoricoTexto>& saida, ResultadoImportaTexto& r);
+bool InterpretaContas(const QStringList& linhas, QList<ContaTexto>& saida, ResultadoImportaTexto& r);
+
+// One staged entry, its accounts in the order of the block.
+struct BlocoLancamento {
+    int linha = 0;     // the block's first line
+    int sequencia = 0; // `auto`: 1, 2, ... in file order
+    QString lote;      // "NNN/YYYY", blank when the batch column is blank or 0
+    QDate data;
+    QString primeiraConta, segundaConta; // `codED`, `codEC`
+    Money valor;
+    qint64 historico = 0;
+    QString codigo, cliente;
+};
+
+// The blocks of an entries listing, the chart (the company's choice) and the
+// histories read from the central folder. Blocks whose accounts or history are
+// missing are skipped and reported in `r.avisos`; a malformed line refuses
+// the file.
+bool InterpretaLancamentos(const AmbienteImportaTexto& amb, const QStringList& linhas,
+                           QList<BlocoLancamento>& saida, ResultadoImportaTexto& r);
+
+// ---- The imports -----------------------------------------------------------
+
+// The chart table of the company's choice ("TbPla" or "TbPla2").
+QString TabelaPlanoImportacao(const AmbienteImportaTexto& amb);
+
+// Each reads the whole file, then writes in one unit: histories and accounts
+// are updated in place by their codes (accounts: reduced code, name and its
+// check digit), entries replace the earlier imports of the same entries and
+// are numbered and totalled inside the unit.
+ResultadoImportaTexto ImportaHistoricos(const AmbienteImportaTexto& amb, const QString& caminho,
+                                        const ProgressoImportaTexto& progresso = {});
+ResultadoImportaTexto ImportaContas(const AmbienteImportaTexto& amb, const QString& caminho,
+                                    const ProgressoImportaTexto& progresso = {});
+ResultadoImportaTexto ImportaLancamentos(const AmbienteImportaTexto& amb, const QString& caminho,
+                                         const ProgressoImportaTexto& progresso = {});
+
+// The failure messages of the three files.
+QString ErroHistoricos();
+QString ErroContas();
+QString ErroLancamentos();
