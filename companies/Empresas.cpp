@@ -42,15 +42,6 @@ QString textoErro(const std::exception& e) {
 }
 
 // Gives the semaphore back on every way out.
-struct TravaEmpresas {
-    bool tomada = false;
-    bool toma() { return tomada = TravaTabelas({NomeTrava}); }
-    ~TravaEmpresas() {
-        if (tomada)
-            DestravaTabelas({NomeTrava});
-    }
-};
-
 QString sistema() {
     return DiretorioRaiz + QStringLiteral("Tabelas");
 }
@@ -324,7 +315,7 @@ RespostaEmpresa IncluiEmpresa(TabelasEmpresas t, const GravacaoEmpresa& g) {
         return resposta(ResultadoEmpresa::Falhou, textoErro(e));
     }
 
-    TravaEmpresas trava;
+    TravasTabelas trava{{NomeTrava}};
     if (!trava.toma())
         return resposta(ResultadoEmpresa::TravaRecusada);
     try {
@@ -465,7 +456,7 @@ RespostaEmpresa ExcluiEmpresa(TabelasEmpresas t, int codigo) {
             QDir().rename(aside, *pasta);
         aside.clear();
     };
-    TravaEmpresas trava;
+    TravasTabelas trava{{NomeTrava}};
     try {
         if (!localiza(t.tbEmp, codigo))
             return resposta(ResultadoEmpresa::NaoEncontrada,

@@ -51,16 +51,6 @@ QString nomeTrava(TipoPlano tipo) {
 }
 
 // Gives the semaphore back on every way out of a save.
-struct Trava {
-    QStringList nomes;
-    bool tomada = false;
-    bool toma() { return tomada = TravaTabelas(nomes); }
-    ~Trava() {
-        if (tomada)
-            DestravaTabelas(nomes);
-    }
-};
-
 // A cursor of its own on a table of a folder; null when the table is not there.
 std::unique_ptr<db::Table> abre(const QString& pasta, const QString& nome) {
     try {
@@ -259,10 +249,10 @@ RegraReduzido RegraDoReduzido(const QString& estrutural, const ConfiguracaoEmpre
 GravacaoConta IncluiConta(db::Table& plano, const ContaPlano& conta, const ConfiguracaoEmpresa& cfg,
                           TipoPlano tipo) {
     GravacaoConta r;
-    Trava trava{{nomeTrava(tipo)}};
+    TravasTabelas trava{{nomeTrava(tipo)}};
     const EspecieConta& especie = Especie(conta.vinculo);
     if (tipo == TipoPlano::Fiscal && especie.tabela && conta.codigoVinculo > 0)
-        trava.nomes << texto(especie.tabela);
+        trava.nomes() << texto(especie.tabela);
     if (!trava.toma()) {
         r.resultado = ResultadoConta::TravaRecusada;
         return r;
@@ -332,7 +322,7 @@ GravacaoConta AlteraConta(db::Table& plano, const QString& codigoSalvo, const Co
                           TipoPlano tipo) {
     GravacaoConta r;
     r.codigo = codigoSalvo;
-    Trava trava{{nomeTrava(tipo)}};
+    TravasTabelas trava{{nomeTrava(tipo)}};
     try {
         auto t = abrePlano(plano);
         if (!t->findKey({codigoSalvo})) {
@@ -343,8 +333,8 @@ GravacaoConta AlteraConta(db::Table& plano, const QString& codigoSalvo, const Co
         const int parteAntiga = int(t->field(QStringLiteral("CVN_PLA")).asInteger());
         if (tipo == TipoPlano::Fiscal)
             for (int v : {vinculoAntigo, conta.vinculo})
-                if (const char* tabela = Especie(v).tabela; tabela && !trava.nomes.contains(texto(tabela)))
-                    trava.nomes << texto(tabela);
+                if (const char* tabela = Especie(v).tabela; tabela && !trava.nomes().contains(texto(tabela)))
+                    trava.nomes() << texto(tabela);
         if (!trava.toma()) {
             r.resultado = ResultadoConta::TravaRecusada;
             return r;
@@ -426,7 +416,7 @@ QStringList ContasDoGrupo(db::Table& plano, const QString& codigo) {
 }
 
 bool ExcluiConta(db::Table& plano, const QString& codigo, QString* erro, TipoPlano tipo) {
-    Trava trava{{nomeTrava(tipo)}};
+    TravasTabelas trava{{nomeTrava(tipo)}};
     if (!trava.toma()) {
         if (erro)
             *erro = QString();

@@ -41,15 +41,6 @@ QVariant chaveGuardada(const db::Table& tabela, const QString& campo, const QVar
 }
 
 // Gives the semaphore back on every way out of the insertion.
-struct Trava {
-    QString nome;
-    bool tomada = false;
-    ~Trava() {
-        if (tomada)
-            DestravaTabelas({nome});
-    }
-};
-
 } // namespace
 
 bool CodigoCadastrado(db::Table& tabela, const QString& campoChave, const QVariant& codigo) {
@@ -65,16 +56,15 @@ bool CodigoCadastrado(db::Table& tabela, const QString& campoChave, const QVaria
 InclusaoCadastro IncluiRegistro(db::Table& tabela, const QString& campoChave, const QVariant& codigo,
                                 const QString& nomeTrava, const PreencheRegistro& preenche) {
     InclusaoCadastro r;
-    Trava trava{nomeTrava};
+    TravasTabelas trava{nomeTrava.isEmpty() ? QStringList() : QStringList{nomeTrava}};
     try {
         const QString nome = tabelaSql(tabela);
         const QString campo = campoSql(tabela, campoChave);
         if (!nomeTrava.isEmpty()) {
-            if (!TravaTabelas({nomeTrava})) {
+            if (!trava.toma()) {
                 r.resultado = ResultadoInclusao::TravaRecusada;
                 return r;
             }
-            trava.tomada = true;
         }
         db::WriteUnit unidade(tabela.databaseName());
         if (codigo.isNull() || !codigo.isValid()) {

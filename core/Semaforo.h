@@ -65,6 +65,31 @@ bool TravaTabelas(const QStringList& nomes);
 // inaccessible file or a name had no folder.
 bool DestravaTabelas(const QStringList& nomes);
 
+// Holds semaphore names for a scope: toma() takes them (the names may be
+// added to before), and they are given back on every way out of the scope
+// when they were taken.
+class TravasTabelas {
+public:
+    explicit TravasTabelas(QStringList nomes = {}) : nomes_(std::move(nomes)) {}
+    ~TravasTabelas() { solta(); }
+    TravasTabelas(const TravasTabelas&) = delete;
+    TravasTabelas& operator=(const TravasTabelas&) = delete;
+
+    QStringList& nomes() { return nomes_; }
+    // True when the operator got every name (he may give up waiting).
+    bool toma() { return tomadas_ = TravaTabelas(nomes_); }
+    bool tomadas() const { return tomadas_; }
+    void solta() {
+        if (tomadas_)
+            DestravaTabelas(nomes_);
+        tomadas_ = false;
+    }
+
+private:
+    QStringList nomes_;
+    bool tomadas_ = false;
+};
+
 // Company whose folder keeps the record of `nome` (upper case): 0 for the
 // system folder, -1 (after an error message) when no folder is found.
 int EmpresaDaTabela(const QString& nome);

@@ -26,19 +26,6 @@ namespace {
 // read for the write and given back on every way out.
 const QStringList kTravas{QStringLiteral("TbEnc"), QStringLiteral("TbLct"), QStringLiteral("TbTot")};
 
-class Travas {
-public:
-    Travas() : m_tomadas(TravaTabelas(kTravas)) {}
-    ~Travas() {
-        if (m_tomadas)
-            DestravaTabelas(kTravas);
-    }
-    bool tomadas() const { return m_tomadas; }
-
-private:
-    bool m_tomadas;
-};
-
 RespostaEncerramento recusa(const QString& mensagem, CampoEncerramento foco, msg::Kind tipo = msg::Kind::Warning) {
     RespostaEncerramento r;
     r.situacao = Situacao::Recusado;
@@ -530,8 +517,8 @@ void ServicoEncerramento::cancelaNaUnidade(qint64 numero, MovimentoTotais& totai
 
 RespostaEncerramento ServicoEncerramento::CancelaEncerramento(qint64 numero) {
     AmpulhetaTemporaria ampulheta;
-    Travas travas;
-    if (!travas.tomadas())
+    TravasTabelas travas(kTravas);
+    if (!travas.toma())
         return situacao(Situacao::Interrompido);
     QString grupo;
     try {
@@ -757,8 +744,8 @@ RespostaEncerramento ServicoEncerramento::encerra(const CartaoEncerramento& cart
     AmpulhetaTemporaria ampulheta;
     // The locks first: a refusal leaves everything as it was, the closing
     // being altered included.
-    Travas travas;
-    if (!travas.tomadas())
+    TravasTabelas travas(kTravas);
+    if (!travas.toma())
         return situacao(Situacao::Interrompido);
     QString grupoAtual;
     try {

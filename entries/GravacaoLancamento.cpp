@@ -75,19 +75,6 @@ bool cheio(const QString& s) {
 }
 
 // The journal's semaphore lock for the length of one write.
-class TravaDoDiario {
-public:
-    TravaDoDiario() : m_tomada(TravaTabelas(kTrava)) {}
-    ~TravaDoDiario() {
-        if (m_tomada)
-            DestravaTabelas(kTrava);
-    }
-    bool tomada() const { return m_tomada; }
-
-private:
-    bool m_tomada;
-};
-
 } // namespace
 
 bool DataPreenchida(const QString& texto) {
@@ -527,8 +514,8 @@ RespostaGravacao ServicoLancamentos::gravaNovoNaUnidade(const CartaoLancamento& 
     }
 
     const CodigosDoPlano plano = codigosDoPlano(c.contraPartidas);
-    TravaDoDiario trava;
-    if (!trava.tomada())
+    TravasTabelas trava(kTrava);
+    if (!trava.toma())
         return situacao(Situacao::Interrompido, CampoLancamento::Valor);
     try {
         db::WriteUnit unidade(m_ambiente.pastaEmpresa);
@@ -638,8 +625,8 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, cons
         return situacao(Situacao::Encerrado);
 
     const CodigosDoPlano plano = codigosDoPlano(c.contraPartidas);
-    TravaDoDiario trava;
-    if (!trava.tomada())
+    TravasTabelas trava(kTrava);
+    if (!trava.toma())
         return situacao(Situacao::Interrompido, CampoLancamento::Valor);
     try {
         db::WriteUnit unidade(m_ambiente.pastaEmpresa);
@@ -744,8 +731,8 @@ RespostaGravacao ServicoLancamentos::excluiNaUnidade(qint64 numero) {
     if (RespostaGravacao a = assina(numero, AssinaturaExclusao); !a.gravado())
         return a;
 
-    TravaDoDiario trava;
-    if (!trava.tomada())
+    TravasTabelas trava(kTrava);
+    if (!trava.toma())
         return situacao(Situacao::Interrompido);
     RespostaGravacao r;
     try {

@@ -23,20 +23,6 @@ const QString kSistema = QStringLiteral("QV");
 
 // Semaphore locks held for the length of one operation, given back on every
 // way out.
-class Travas {
-public:
-    explicit Travas(QStringList nomes) : m_nomes(std::move(nomes)), m_tomadas(TravaTabelas(m_nomes)) {}
-    ~Travas() {
-        if (m_tomadas)
-            DestravaTabelas(m_nomes);
-    }
-    bool tomadas() const { return m_tomadas; }
-
-private:
-    QStringList m_nomes;
-    bool m_tomadas;
-};
-
 db::Query consulta(const QString& pasta, const QString& nome) {
     db::Query q;
     q.setName(nome);
@@ -247,8 +233,8 @@ RespostaLote ServicoLotes::seleciona(const QString& chave) {
         return RespostaLote::recusa(
             QStringLiteral("Lote está sendo alterado por outro usuário.\nSeleção indisponível temporariamente!"));
     }
-    Travas trava({QStringLiteral("TbCtl")});
-    if (!trava.tomadas())
+    TravasTabelas trava({QStringLiteral("TbCtl")});
+    if (!trava.toma())
         return RespostaLote::recusa({});
     // The batch's own table is made whenever it is missing (a batch reopened,
     // or files removed by hand), and brought up to date by its first user.
@@ -311,8 +297,8 @@ ResultadoEncerramento ServicoLotes::encerra(const QString& chave) {
     }
     const QString& pasta = m_ambiente.pastaEmpresa;
     {
-        Travas trava({QStringLiteral("TbLcl"), QStringLiteral("TbLct"), QStringLiteral("TbTot")});
-        if (!trava.tomadas()) {
+        TravasTabelas trava({QStringLiteral("TbLcl"), QStringLiteral("TbLct"), QStringLiteral("TbTot")});
+        if (!trava.toma()) {
             r.resposta = RespostaLote::recusa({});
             return r;
         }
@@ -474,8 +460,8 @@ RespostaLote ServicoLotes::exclui(const QString& chave) {
         return v;
     const QString& pasta = m_ambiente.pastaEmpresa;
     const QString tabela = TabelaDoLote(chave);
-    Travas trava({QStringLiteral("TbCtl"), QStringLiteral("TbLct"), QStringLiteral("TbTot")});
-    if (!trava.tomadas())
+    TravasTabelas trava({QStringLiteral("TbCtl"), QStringLiteral("TbLct"), QStringLiteral("TbTot")});
+    if (!trava.toma())
         return RespostaLote::recusa({});
     const QVariantMap lote{{QStringLiteral("LOTE"), chave}};
     try {
@@ -534,8 +520,8 @@ ResultadoTransferencia ServicoLotes::transfere(const QString& chave, const Filtr
         r.tipo = msg::Kind::Error;
         return r;
     }
-    Travas trava({QStringLiteral("TbLct"), QStringLiteral("TbLcl"), QStringLiteral("TbTot")});
-    if (!trava.tomadas())
+    TravasTabelas trava({QStringLiteral("TbLct"), QStringLiteral("TbLcl"), QStringLiteral("TbTot")});
+    if (!trava.toma())
         return r;
     try {
         db::WriteUnit unidade(pasta);

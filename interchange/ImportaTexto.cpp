@@ -28,16 +28,6 @@
 namespace {
 
 // Gives the semaphore back on every way out of a write.
-struct Trava {
-    QStringList nomes;
-    bool tomada = false;
-    bool toma() { return tomada = TravaTabelas(nomes); }
-    ~Trava() {
-        if (tomada)
-            DestravaTabelas(nomes);
-    }
-};
-
 QString erroDe(const std::exception& e) {
     if (const auto* erro = dynamic_cast<const db::Error*>(&e))
         return erro->message();
@@ -388,7 +378,7 @@ void gravaPorChave(ResultadoImportaTexto& r, const QString& erroArquivo, const Q
                    const QString& tabela, const QString& chave, const QString& trava, const QList<Linha>& linhas,
                    const ProgressoImportaTexto& progresso, const std::function<QVariant(const Linha&)>& chaveDe,
                    const std::function<void(db::Table&, const Linha&)>& preenche) {
-    Trava semaforo{{trava}};
+    TravasTabelas semaforo{{trava}};
     if (!semaforo.toma()) {
         recusa(r, erroArquivo, 0, QStringLiteral("A tabela %1 está travada por outro operador.").arg(trava));
         return;

@@ -43,19 +43,6 @@ db::Query consulta(const QString& texto) {
 }
 
 // Gives the semaphores back on every way out.
-struct Travas {
-    QStringList nomes;
-    bool tomadas = false;
-    bool toma() {
-        tomadas = TravaTabelas(nomes);
-        return tomadas;
-    }
-    ~Travas() {
-        if (tomadas)
-            DestravaTabelas(nomes);
-    }
-};
-
 QStringList travasDasGrades(const std::map<GradeCliente, DadosGrade>& grades) {
     QStringList nomes;
     for (const auto& [tipo, linhas] : grades) {
@@ -92,7 +79,7 @@ bool gradesValidas(const FichaCliente& ficha, GravacaoCliente& r) {
 }
 
 // Before any write: every grid checked, then the semaphores taken.
-bool prepara(const FichaCliente& ficha, Travas& travas, GravacaoCliente& r) {
+bool prepara(const FichaCliente& ficha, TravasTabelas& travas, GravacaoCliente& r) {
     if (!gradesValidas(ficha, r))
         return false;
     if (!travas.toma()) {
@@ -381,7 +368,7 @@ GravacaoCliente IncluiCliente(const FichaCliente& ficha, int codigoDigitado) {
         r.resultado = ResultadoCliente::CodigoInvalido;
         return r;
     }
-    Travas travas{QStringList{TbCli} + travasDasGrades(ficha.grades)};
+    TravasTabelas travas{QStringList{TbCli} + travasDasGrades(ficha.grades)};
     if (!prepara(ficha, travas, r))
         return r;
     try {
@@ -446,7 +433,7 @@ GravacaoCliente IncluiCliente(const FichaCliente& ficha, int codigoDigitado) {
 GravacaoCliente AlteraCliente(int codigo, const FichaCliente& ficha) {
     GravacaoCliente r;
     r.codigo = codigo;
-    Travas travas{QStringList{TbCli} + travasDasGrades(ficha.grades)};
+    TravasTabelas travas{QStringList{TbCli} + travasDasGrades(ficha.grades)};
     if (!prepara(ficha, travas, r))
         return r;
     try {
@@ -494,7 +481,7 @@ GravacaoCliente AlteraCliente(int codigo, const FichaCliente& ficha) {
 GravacaoCliente ExcluiCliente(int codigo, const QList<GradeCliente>& grades) {
     GravacaoCliente r;
     r.codigo = codigo;
-    Travas travas{QStringList{TbCli} + travasDasGrades(grades)};
+    TravasTabelas travas{QStringList{TbCli} + travasDasGrades(grades)};
     if (!travas.toma()) {
         r.resultado = ResultadoCliente::TravaRecusada;
         return r;
@@ -539,7 +526,7 @@ bool AcrescentaSituacaoCliente(const QString& letra) {
     };
     if (existe())
         return true;
-    Travas travas{{QStringLiteral("TbSitua")}};
+    TravasTabelas travas{{QStringLiteral("TbSitua")}};
     if (!travas.toma())
         return false;
     db::WriteUnit unidade(DiretorioCentral);

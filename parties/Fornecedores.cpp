@@ -83,15 +83,6 @@ bool procuraDocumento(const char* coluna, const QString& status, const QString& 
 }
 
 // Gives the semaphore back on every way out.
-struct Trava {
-    QStringList nomes;
-    bool tomada = false;
-    ~Trava() {
-        if (tomada)
-            DestravaTabelas(nomes);
-    }
-};
-
 } // namespace
 
 QString SemMascaraVazia(const QString& texto, const char* mascaraVazia) {
@@ -172,10 +163,9 @@ bool AcrescentaSituacao(const QString& letra, const QString& tipo) {
     };
     if (existe())
         return false;
-    Trava trava{{QStringLiteral("TbSitua")}};
-    if (!TravaTabelas(trava.nomes))
+    TravasTabelas trava{{QStringLiteral("TbSitua")}};
+    if (!trava.toma())
         return false;
-    trava.tomada = true;
     db::WriteUnit unidade(DiretorioCentral);
     if (existe()) // another station added it meanwhile
         return false;
@@ -279,10 +269,9 @@ InclusaoCadastro IncluiFornecedor(db::Table& tbFor, const Fornecedor& f) {
 }
 
 bool ExcluiFornecedor(db::Table& tbFor) {
-    Trava trava{{QStringLiteral("TbCli")}};
-    if (!TravaTabelas(trava.nomes))
+    TravasTabelas trava{{QStringLiteral("TbCli")}};
+    if (!trava.toma())
         return false;
-    trava.tomada = true;
     const qint64 codigo = tbFor.field(QStringLiteral("cod_for")).asInteger();
     db::WriteUnit unidade(tbFor.databaseName());
     db::Query q;

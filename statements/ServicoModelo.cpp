@@ -23,22 +23,6 @@ QString sn(bool marcado) {
 }
 
 // The kind's two semaphore names, given back however the change ends.
-class TravaModelo {
-public:
-    explicit TravaModelo(const TipoModelo& m) : nomes_{m.travaLinhas, m.travaVinculos} {
-        travado_ = TravaTabelas(nomes_);
-    }
-    ~TravaModelo() {
-        if (travado_)
-            DestravaTabelas(nomes_);
-    }
-    bool travado() const { return travado_; }
-
-private:
-    QStringList nomes_;
-    bool travado_ = false;
-};
-
 ResultadoModelo recusa(CampoFicha campo = CampoFicha::Nenhum) {
     ResultadoModelo r;
     r.campo = campo;
@@ -408,8 +392,8 @@ ResultadoModelo ServicoModelo::LimpaTudo() {
 
 ResultadoModelo ServicoModelo::gravaNumaUnidade(const QString& passo,
                                                 const std::function<void(db::Query&, ResultadoModelo&)>& escreve) {
-    TravaModelo trava(*modelo_);
-    if (!trava.travado())
+    TravasTabelas trava({modelo_->travaLinhas, modelo_->travaVinculos});
+    if (!trava.toma())
         return recusa();
     ResultadoModelo r;
     try {
