@@ -570,8 +570,17 @@ QUORVALINDETO_EXPORTA void fDemonstrativo(const ArgsDemonstrativo* a) {
     if (modelo.pasta.isEmpty())
         modelo.pasta = texto(a->DiretorioEmpresa);
     const livros::ServicosContas contas = contasDe(a);
-    l.imprime = [contas, modelo](QPagedPaintDevice* d, const livros::Parametros& p) {
-        return livros::imprimeDemonstrativo(d, p, contas, modelo);
+    l.imprime = [contas, modelo, tipo](QPagedPaintDevice* d, const livros::Parametros& p) {
+        // A component still on its default file (the DELPA's links open as
+        // "TbDELPA" until an editor points them at their table) names no
+        // table: the kind's own table of the same set is read.
+        livros::ModeloDemonstrativo m = modelo;
+        const QString conjunto = m.tabelaLinhas.endsWith(QLatin1Char('2')) ? QStringLiteral("2") : QString();
+        if (!db::Database::instance().exists(m.pasta, m.tabelaLinhas))
+            m.tabelaLinhas = QString::fromLatin1(linhas[tipo]) + conjunto;
+        if (!db::Database::instance().exists(m.pasta, m.tabelaVinculos))
+            m.tabelaVinculos = QString::fromLatin1(vinculos[tipo]) + conjunto;
+        return livros::imprimeDemonstrativo(d, p, contas, m);
     };
     executa(l);
 }
