@@ -458,6 +458,12 @@ TEST_F(QuorvalindetoTest, OperadorEscolheOPeriodoEVeAPrevia) {
     EXPECT_EQ(suspensos, 2);
     EXPECT_EQ(restaurados, 2);
 
+    // A diary left in its preview was not printed: its numbering stays as it was.
+    vistos.clear();
+    ASSERT_TRUE(fDiario(0));
+    EXPECT_EQ(vistos, QStringList({"parametros", "previa:Livro Diário"}));
+    EXPECT_EQ(testsupport::valorSql(m.empresa, "SELECT COUNT(*) FROM TbNpg").toInt(), 0);
+
     // Giving up in the dialog ends the command.
     vistos.clear();
     confirma = false;
