@@ -52,6 +52,34 @@ void exigePeriodo(const Escopo& e) {
         throw db::Error(QStringLiteral("Período inválido."));
 }
 
+// The journal's grouped sums of the scope up to the period's last day, once
+// for the debit column and once for the credit column: `somas` is the select
+// list after the account, `desde` what else limits the dates, `grupos` what
+// groups before the account; each row reaches `linha` with its account
+// (blank accounts left out) and its side.
+void somasPorLado(const Escopo& escopo, const QString& nome, const QString& somas, const QString& desde,
+                  const QString& grupos, const std::function<void(db::Dataset&, const QString&, bool)>& linha) {
+    for (const bool debito : {true, false}) {
+        db::Query q;
+        q.setName(nome + (debito ? QStringLiteral("Debitos") : QStringLiteral("Creditos")));
+        q.setDatabaseName(escopo.pastaEmpresa);
+        const QString c = debito ? QStringLiteral("CFD_LCT") : QStringLiteral("CFC_LCT");
+        q.addLine(QStringLiteral("SELECT %1 CONTA, ").arg(c) + somas);
+        q.addLine(QStringLiteral("FROM TbLct WHERE %1 IS NOT NULL%2 AND DAT_LCT <= :FIM").arg(c, desde) +
+                  condicoesDoEscopo(escopo));
+        q.addLine(QStringLiteral("GROUP BY ") + grupos + c);
+        q.setParam(QStringLiteral("INI"), escopo.inicio);
+        q.setParam(QStringLiteral("FIM"), escopo.fim);
+        parametrosDoEscopo(escopo, q);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            const QString conta = q.field(QStringLiteral("CONTA")).asString().trimmed();
+            if (!conta.isEmpty())
+                linha(q, conta, debito);
+        }
+    }
+}
+
 void abre(db::Table& t, const QString& pasta, const QString& nome) {
     t.setDatabaseName(pasta);
     t.setTableName(nome);
@@ -144,38 +172,21 @@ Balancete calculaBalancete(const Escopo& escopo, const ServicosContas& contas, b
         Money anterior, debitos, creditos;
     };
     std::map<QString, Somas> doDiario;
-    const auto somaLado = [&](const char* coluna, bool debito) {
-        db::Query q;
-        q.setName(debito ? QStringLiteral("QBalanceteDebitos") : QStringLiteral("QBalanceteCreditos"));
-        q.setDatabaseName(escopo.pastaEmpresa);
-        const QString c = QString::fromLatin1(coluna);
-        q.addLine(QStringLiteral("SELECT %1 CONTA, SUM(CASE WHEN DAT_LCT < :INI THEN VAL_LCT END) ANTERIOR,").arg(c));
-        q.addLine(QStringLiteral("SUM(CASE WHEN DAT_LCT >= :INI THEN VAL_LCT END) PERIODO"));
-        q.addLine(QStringLiteral("FROM TbLct WHERE %1 IS NOT NULL AND DAT_LCT <= :FIM").arg(c) +
-                  condicoesDoEscopo(escopo));
-        q.addLine(QStringLiteral("GROUP BY %1").arg(c));
-        q.setParam(QStringLiteral("INI"), escopo.inicio);
-        q.setParam(QStringLiteral("FIM"), escopo.fim);
-        parametrosDoEscopo(escopo, q);
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            const QString conta = q.field(QStringLiteral("CONTA")).asString().trimmed();
-            if (conta.isEmpty())
-                continue;
-            Somas& s = doDiario[conta];
-            const Money anterior = q.field(QStringLiteral("ANTERIOR")).asMoney();
-            const Money periodo = q.field(QStringLiteral("PERIODO")).asMoney();
-            if (debito) {
-                s.anterior += anterior;
-                s.debitos += periodo;
-            } else {
-                s.anterior -= anterior;
-                s.creditos += periodo;
-            }
-        }
-    };
-    somaLado("CFD_LCT", true);
-    somaLado("CFC_LCT", false);
+    somasPorLado(escopo, QStringLiteral("QBalancete"),
+                 QStringLiteral("SUM(CASE WHEN DAT_LCT < :INI THEN VAL_LCT END) ANTERIOR, "
+                                "SUM(CASE WHEN DAT_LCT >= :INI THEN VAL_LCT END) PERIODO"),
+                 QString(), QString(), [&](db::Dataset& q, const QString& conta, bool debito) {
+                     Somas& s = doDiario[conta];
+                     const Money anterior = q.field(QStringLiteral("ANTERIOR")).asMoney();
+                     const Money periodo = q.field(QStringLiteral("PERIODO")).asMoney();
+                     if (debito) {
+                         s.anterior += anterior;
+                         s.debitos += periodo;
+                     } else {
+                         s.anterior -= anterior;
+                         s.creditos += periodo;
+                     }
+                 });
 
     Balancete b;
     for (const auto& [conta, s] : doDiario) {
@@ -384,32 +395,15 @@ void percorreTotaisMensais(const Escopo& escopo, const std::function<void(const 
     };
     // (month, account) -> sums: one row per account a month moves.
     std::map<std::pair<QDate, QString>, Lados> meses;
-    const auto somaLado = [&](const char* coluna, bool debito) {
-        db::Query q;
-        q.setName(debito ? QStringLiteral("QDiarioMensalDebitos") : QStringLiteral("QDiarioMensalCreditos"));
-        q.setDatabaseName(escopo.pastaEmpresa);
-        const QString c = QString::fromLatin1(coluna);
-        q.addLine(QStringLiteral("SELECT EXTRACT(YEAR FROM DAT_LCT) ANO, EXTRACT(MONTH FROM DAT_LCT) MES, %1 CONTA,").arg(c));
-        q.addLine(QStringLiteral("SUM(VAL_LCT) VALOR FROM TbLct"));
-        q.addLine(QStringLiteral("WHERE %1 IS NOT NULL AND DAT_LCT >= :INI AND DAT_LCT <= :FIM").arg(c) +
-                  condicoesDoEscopo(escopo));
-        q.addLine(QStringLiteral("GROUP BY EXTRACT(YEAR FROM DAT_LCT), EXTRACT(MONTH FROM DAT_LCT), %1").arg(c));
-        q.setParam(QStringLiteral("INI"), escopo.inicio);
-        q.setParam(QStringLiteral("FIM"), escopo.fim);
-        parametrosDoEscopo(escopo, q);
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            const QString conta = q.field(QStringLiteral("CONTA")).asString().trimmed();
-            if (conta.isEmpty())
-                continue;
-            const QDate mes(int(q.field(QStringLiteral("ANO")).asInteger()),
-                            int(q.field(QStringLiteral("MES")).asInteger()), 1);
-            Lados& l = meses[{mes, conta}];
-            (debito ? l.debitos : l.creditos) += q.field(QStringLiteral("VALOR")).asMoney();
-        }
-    };
-    somaLado("CFD_LCT", true);
-    somaLado("CFC_LCT", false);
+    const QString mes = QStringLiteral("EXTRACT(YEAR FROM DAT_LCT), EXTRACT(MONTH FROM DAT_LCT), ");
+    somasPorLado(escopo, QStringLiteral("QDiarioMensal"),
+                 QStringLiteral("EXTRACT(YEAR FROM DAT_LCT) ANO, EXTRACT(MONTH FROM DAT_LCT) MES, SUM(VAL_LCT) VALOR"),
+                 QStringLiteral(" AND DAT_LCT >= :INI"), mes, [&](db::Dataset& q, const QString& conta, bool debito) {
+                     const QDate primeiro(int(q.field(QStringLiteral("ANO")).asInteger()),
+                                          int(q.field(QStringLiteral("MES")).asInteger()), 1);
+                     Lados& l = meses[{primeiro, conta}];
+                     (debito ? l.debitos : l.creditos) += q.field(QStringLiteral("VALOR")).asMoney();
+                 });
     for (const auto& [chave, l] : meses)
         if (total)
             total({chave.first, chave.second, l.debitos, l.creditos});

@@ -3,6 +3,7 @@
 // working folders, its PDFs read back with pdftotext and checked against the
 // figures of the journal.
 
+#include "ConsultaSaldos.h"
 #include "EmpresaModelo.h"
 
 #include "core/Bibliotecas.h"
@@ -477,29 +478,9 @@ TEST_F(QuorvalindetoTest, OperadorEscolheOPeriodoEVeAPrevia) {
 
 // The balance inquiry shows the trial balance of the period chosen on screen.
 TEST_F(QuorvalindetoTest, ConsultaDeSaldosMostraOBalanceteNaTela) {
-    std::vector<QStringList> linhasDaGrade;
-    QString totais;
-    QTimer operador;
-    QObject::connect(&operador, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != "TForSaldos")
-            return;
-        operador.stop();
-        w->findChild<QDateEdit*>("Ed_Inicio")->setDate(QDate(2024, 1, 1));
-        w->findChild<QDateEdit*>("Ed_Fim")->setDate(QDate(2024, 12, 31));
-        w->findChild<QPushButton*>("Bt_Consultar")->click();
-        auto* grade = w->findChild<QTableWidget*>("Grade");
-        for (int r = 0; r < grade->rowCount(); ++r) {
-            QStringList l;
-            for (int c = 0; c < grade->columnCount(); ++c)
-                l << grade->item(r, c)->text();
-            linhasDaGrade.push_back(l);
-        }
-        totais = w->findChild<QLabel*>("Lb_Totais")->text();
-        w->findChild<QPushButton*>("Bt_Sair")->click();
-    });
-    operador.start(20);
-    ASSERT_TRUE(fSaldos());
+    const testsupport::SaldosNaTela tela = testsupport::consultaSaldos2024([] { ASSERT_TRUE(fSaldos()); });
+    const std::vector<QStringList>& linhasDaGrade = tela.linhas;
+    const QString& totais = tela.totais;
     EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
 
     const livros::Balancete b = livros::calculaBalancete(m.escopo(), contas());

@@ -9,13 +9,9 @@
 #include "entries/Encerramento.h"
 #include "tests/companies/ui/JanelaCadastro.h"
 #include "tests/entries/LancamentosFixture.h"
+#include "tests/libs/quorvalindeto/ConsultaSaldos.h"
 
-#include <QDateEdit>
-#include <QLabel>
-#include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -151,27 +147,12 @@ TEST_F(MenuRelatoriosTest, CadaItemProduzSeuDocumento) {
     }
 
     // The balance inquiry: the trial balance on screen.
+    const testsupport::SaldosNaTela tela = testsupport::consultaSaldos2024([&] { pri->Item("Saldos")->trigger(); });
     QStringList caixa;
-    QString totais;
-    QTimer operador;
-    QObject::connect(&operador, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != "TForSaldos")
-            return;
-        operador.stop();
-        w->findChild<QDateEdit*>("Ed_Inicio")->setDate(QDate(2024, 1, 1));
-        w->findChild<QDateEdit*>("Ed_Fim")->setDate(QDate(2024, 12, 31));
-        w->findChild<QPushButton*>("Bt_Consultar")->click();
-        auto* grade = w->findChild<QTableWidget*>("Grade");
-        for (int r = 0; r < grade->rowCount(); ++r)
-            if (grade->item(r, 0)->text() == "1.1.01")
-                for (int c = 0; c < grade->columnCount(); ++c)
-                    caixa << grade->item(r, c)->text();
-        totais = w->findChild<QLabel*>("Lb_Totais")->text();
-        w->findChild<QPushButton*>("Bt_Sair")->click();
-    });
-    operador.start(20);
-    pri->Item("Saldos")->trigger();
+    for (const QStringList& l : tela.linhas)
+        if (l.value(0) == "1.1.01")
+            caixa = l;
+    const QString& totais = tela.totais;
     EXPECT_EQ(caixa, QStringList({"1.1.01", "101", "CAIXA", "0,00", "15.000,00", "3.000,00", "12.000,00 D"}));
     EXPECT_EQ(totais, "Total de débitos: 26.000,00    Total de créditos: 26.000,00");
     EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
