@@ -155,33 +155,33 @@ struct Pedido {
 };
 
 // The book's page numbering (TbNpg: one row per book, 1 the diary, 2 the
-// ledger, with the last page printed): a new printing starts on the next page.
-int proximaPagina(void* tbNpg, const char* diretorioEmpresa, int livro) {
+// ledger, with the last page printed), opened on its code index; false when
+// the company has no such table.
+bool abreNumeracao(db::Table& npg, void* tbNpg, const char* diretorioEmpresa) {
     const QString pasta = tbNpg ? pastaDe(tbNpg) : texto(diretorioEmpresa);
     const QString tabela = tbNpg ? tabelaDe(tbNpg) : QStringLiteral("TbNpg");
-    if (livro <= 0 || pasta.isEmpty() || !db::Database::instance().exists(pasta, tabela))
-        return 1;
-    db::Table npg;
+    if (pasta.isEmpty() || !db::Database::instance().exists(pasta, tabela))
+        return false;
     npg.setDatabaseName(pasta);
     npg.setTableName(tabela);
     npg.open();
     npg.setIndexFieldNames(QStringLiteral("cod_npg"));
-    if (!npg.findKey({livro}))
+    return true;
+}
+
+// A new printing starts on the page after the book's last one.
+int proximaPagina(void* tbNpg, const char* diretorioEmpresa, int livro) {
+    db::Table npg;
+    if (livro <= 0 || !abreNumeracao(npg, tbNpg, diretorioEmpresa) || !npg.findKey({livro}))
         return 1;
     return int(std::max<qint64>(0, npg.field(QStringLiteral("pag_npg")).asInteger())) + 1;
 }
 
 // After a printing the book's row keeps its last page (created when the book has none).
 void guardaUltimaPagina(void* tbNpg, const char* diretorioEmpresa, int livro, int ultima) {
-    const QString pasta = tbNpg ? pastaDe(tbNpg) : texto(diretorioEmpresa);
-    const QString tabela = tbNpg ? tabelaDe(tbNpg) : QStringLiteral("TbNpg");
-    if (livro <= 0 || ultima <= 0 || pasta.isEmpty() || !db::Database::instance().exists(pasta, tabela))
-        return;
     db::Table npg;
-    npg.setDatabaseName(pasta);
-    npg.setTableName(tabela);
-    npg.open();
-    npg.setIndexFieldNames(QStringLiteral("cod_npg"));
+    if (livro <= 0 || ultima <= 0 || !abreNumeracao(npg, tbNpg, diretorioEmpresa))
+        return;
     if (npg.findKey({livro})) {
         if (npg.edit() != db::EditResult::Granted)
             throw std::runtime_error("A numeração de páginas do livro está em uso em outro computador e não foi "
