@@ -5,6 +5,9 @@
 
 #include <QPagedPaintDevice>
 
+#include <algorithm>
+#include <map>
+
 namespace livros {
 
 QString saldoDC(Money saldo) {
@@ -28,7 +31,7 @@ QString contaComNome(const QHash<QString, ContaDoPlano>& plano, const QString& c
 
 } // namespace
 
-void imprimeBalancete(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas) {
+int imprimeBalancete(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas) {
     const Balancete b = calculaBalancete(p.escopo, contas);
     Documento d(dispositivo, p.cabecalho,
                 {{QStringLiteral("Conta"), 9},
@@ -54,9 +57,10 @@ void imprimeBalancete(QPagedPaintDevice* dispositivo, const Parametros& p, const
                      (b.totalDebitos - b.totalCreditos).format()),
             false);
     d.termina();
+    return d.paginas();
 }
 
-void imprimeRazao(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas) {
+int imprimeRazao(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas) {
     // The accounts come from the trial balance of the same period: every
     // account with an opening balance or a movement, in code order.
     const Balancete b = calculaBalancete(p.escopo, contas);
@@ -98,17 +102,13 @@ void imprimeRazao(QPagedPaintDevice* dispositivo, const Parametros& p, const Ser
     if (!algum)
         d.texto(QStringLiteral("Nenhuma conta com saldo ou movimento no período."), false);
     d.termina();
+    return d.paginas();
 }
 
-void imprimeDiario(QPagedPaintDevice* dispositivo, const Parametros& p) {
-    const QHash<QString, ContaDoPlano> plano = lePlano(p.escopo);
-    Documento d(dispositivo, p.cabecalho,
-                {{QStringLiteral("Data"), 7},
-                 {QStringLiteral("Número"), 5, true},
-                 {QStringLiteral("Débito"), 15},
-                 {QStringLiteral("Crédito"), 15},
-                 {QStringLiteral("Histórico"), 24},
-                 {QStringLiteral("Valor"), 9, true}});
+namespace {
+
+// One line per entry, its counter-entries indented under it.
+void diarioPadrao(Documento& d, const Parametros& p, const QHash<QString, ContaDoPlano>& plano) {
     const ResumoDiario r = percorreDiario(p.escopo, [&](const LancamentoDiario& l, bool contrapartida) {
         d.linha({datas::toText(l.data), QString::number(l.numero), contaComNome(plano, l.contaDebito),
                  contaComNome(plano, l.contaCredito), l.historico, l.valor.format()},
@@ -118,67 +118,261 @@ void imprimeDiario(QPagedPaintDevice* dispositivo, const Parametros& p) {
     d.texto(QStringLiteral("Lançamentos: %1    Total a débito: %2    Total a crédito: %3")
                 .arg(r.lancamentos)
                 .arg(r.debitos.format(), r.creditos.format()));
-    d.termina();
 }
 
-void imprimeBalanco(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas) {
+// Each entry as its debit line and its credit line, the history on the
+// first; after each day, the day's totals.
+void diarioPorPartidas(Documento& d, const Parametros& p, const QHash<QString, ContaDoPlano>& plano) {
+    QDate dia;
+    Money debitosDia, creditosDia;
+    const auto fechaDia = [&] {
+        if (!dia.isValid())
+            return;
+        d.linha({QString(), QString(), QString(), QStringLiteral("TOTAL DO DIA %1").arg(datas::toText(dia)),
+                 debitosDia.format(), creditosDia.format()},
+                Estilo::Negrito);
+        d.espaco();
+        debitosDia = creditosDia = Money();
+    };
+    const ResumoDiario r = percorreDiario(p.escopo, [&](const LancamentoDiario& l, bool contrapartida) {
+        if (l.data != dia && !contrapartida) {
+            fechaDia();
+            dia = l.data;
+        }
+        QStringList primeira = {datas::toText(l.data), QString::number(l.numero)};
+        bool escrita = false;
+        const auto partida = [&](const QString& conta, bool debito) {
+            if (conta.isEmpty())
+                return;
+            QStringList c = escrita ? QStringList{QString(), QString()} : primeira;
+            c << contaComNome(plano, conta) << (escrita ? QString() : l.historico)
+              << (debito ? l.valor.format() : QString()) << (debito ? QString() : l.valor.format());
+            d.linha(c, contrapartida ? Estilo::Recuado : Estilo::Normal);
+            escrita = true;
+        };
+        partida(l.contaDebito, true);
+        partida(l.contaCredito, false);
+        if (!escrita) // an entry of the managerial chart only: no fiscal side
+            d.linha(primeira << QString() << l.historico << QString() << QString());
+        if (!l.contaDebito.isEmpty())
+            debitosDia += l.valor;
+        if (!l.contaCredito.isEmpty())
+            creditosDia += l.valor;
+    });
+    fechaDia();
+    d.texto(QStringLiteral("Lançamentos: %1    Total a débito: %2    Total a crédito: %3")
+                .arg(r.lancamentos)
+                .arg(r.debitos.format(), r.creditos.format()));
+}
+
+// The month's debits and credits per account, with the month's totals.
+void diarioPorTotaisMensais(Documento& d, const Parametros& p, const QHash<QString, ContaDoPlano>& plano) {
+    QDate mes;
+    Money debitosMes, creditosMes, debitos, creditos;
+    const auto fechaMes = [&] {
+        if (!mes.isValid())
+            return;
+        d.linha({QString(), QString(), QStringLiteral("TOTAL DE %1").arg(mes.toString(QStringLiteral("MM/yyyy"))),
+                 debitosMes.format(), creditosMes.format()},
+                Estilo::Negrito);
+        d.espaco();
+        debitosMes = creditosMes = Money();
+    };
+    percorreTotaisMensais(p.escopo, [&](const TotalMensal& t) {
+        if (t.mes != mes) {
+            fechaMes();
+            mes = t.mes;
+            d.texto(QStringLiteral("Mês: %1").arg(mes.toString(QStringLiteral("MM/yyyy"))));
+        }
+        const auto it = plano.find(t.conta);
+        d.linha({t.conta, it == plano.end() || !it->reduzido ? QString() : QString::number(it->reduzido),
+                 it == plano.end() ? QStringLiteral("NÃO CADASTRADA NO PLANO") : it->nome, valor(t.debitos),
+                 valor(t.creditos)});
+        debitosMes += t.debitos;
+        creditosMes += t.creditos;
+        debitos += t.debitos;
+        creditos += t.creditos;
+    });
+    fechaMes();
+    if (!mes.isValid())
+        d.texto(QStringLiteral("Nenhum lançamento no período."), false);
+    d.texto(QStringLiteral("Total a débito: %1    Total a crédito: %2").arg(debitos.format(), creditos.format()));
+}
+
+} // namespace
+
+int imprimeDiario(QPagedPaintDevice* dispositivo, const Parametros& p, ModeloDiario modelo) {
+    const QHash<QString, ContaDoPlano> plano = lePlano(p.escopo);
+    QList<Coluna> colunas;
+    switch (modelo) {
+    case ModeloDiario::PartidasComTotaisDoDia:
+        colunas = {{QStringLiteral("Data"), 7},
+                   {QStringLiteral("Número"), 5, true},
+                   {QStringLiteral("Conta"), 20},
+                   {QStringLiteral("Histórico"), 26},
+                   {QStringLiteral("Débito"), 9, true},
+                   {QStringLiteral("Crédito"), 9, true}};
+        break;
+    case ModeloDiario::TotaisMensaisPorConta:
+        colunas = {{QStringLiteral("Conta"), 9},
+                   {QStringLiteral("Reduzido"), 5, true},
+                   {QStringLiteral("Descrição"), 30},
+                   {QStringLiteral("Débitos"), 10, true},
+                   {QStringLiteral("Créditos"), 10, true}};
+        break;
+    case ModeloDiario::Padrao:
+        colunas = {{QStringLiteral("Data"), 7},
+                   {QStringLiteral("Número"), 5, true},
+                   {QStringLiteral("Débito"), 15},
+                   {QStringLiteral("Crédito"), 15},
+                   {QStringLiteral("Histórico"), 24},
+                   {QStringLiteral("Valor"), 9, true}};
+        break;
+    }
+    Documento d(dispositivo, p.cabecalho, colunas);
+    switch (modelo) {
+    case ModeloDiario::PartidasComTotaisDoDia:
+        diarioPorPartidas(d, p, plano);
+        break;
+    case ModeloDiario::TotaisMensaisPorConta:
+        diarioPorTotaisMensais(d, p, plano);
+        break;
+    case ModeloDiario::Padrao:
+        diarioPadrao(d, p, plano);
+        break;
+    }
+    d.termina();
+    return d.paginas();
+}
+
+GrupoBalanco grupoNoBalanco(const LinhaBalancete& linha, const QHash<QString, int>& naturezas,
+                            const ServicosContas& contas) {
+    int natureza = linha.natureza;
+    const int niveis = contas.quantidadeNiveis ? contas.quantidadeNiveis(linha.conta) : 0;
+    for (int n = niveis - 1; natureza == 0 && n >= 1 && contas.codigoNoNivel; --n)
+        natureza = naturezas.value(contas.codigoNoNivel(linha.conta, n, true));
+    switch (natureza) {
+    case 1:
+        return GrupoBalanco::Ativo;
+    case 2:
+        return GrupoBalanco::Passivo;
+    case 3:
+        return GrupoBalanco::PatrimonioLiquido;
+    case 5:
+        return GrupoBalanco::Compensacao;
+    case 4:
+    case 6:
+        return GrupoBalanco::Resultado;
+    default:
+        break;
+    }
+    switch (linha.conta.section(QLatin1Char('.'), 0, 0).toInt()) {
+    case 1:
+        return GrupoBalanco::Ativo;
+    case 2:
+        return GrupoBalanco::Passivo;
+    default:
+        return GrupoBalanco::Resultado;
+    }
+}
+
+int imprimeBalanco(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas) {
     const Balancete b = calculaBalancete(p.escopo, contas);
+    QHash<QString, int> naturezas;
+    for (const LinhaBalancete& l : b.linhas)
+        if (l.natureza != 0)
+            naturezas.insert(l.conta, l.natureza);
     Documento d(dispositivo, p.cabecalho,
                 {{QStringLiteral("Conta"), 10}, {QStringLiteral("Descrição"), 30}, {QStringLiteral("Saldo"), 12, true}});
-    const auto primeiroNivel = [](const QString& conta) { return conta.section(QLatin1Char('.'), 0, 0).toInt(); };
-    Money ativo, passivo, resultado;
+    std::map<GrupoBalanco, Money> somas;
+    QList<std::pair<GrupoBalanco, const LinhaBalancete*>> linhas;
     for (const LinhaBalancete& l : b.linhas) {
-        if (l.sintetica)
-            continue;
-        const int grupo = primeiroNivel(l.conta);
-        if (grupo == 1)
-            ativo += l.atual();
-        else if (grupo == 2)
-            passivo += l.atual();
-        else
-            resultado += l.atual();
+        const GrupoBalanco g = grupoNoBalanco(l, naturezas, contas);
+        linhas.append({g, &l});
+        if (!l.sintetica)
+            somas[g] += l.atual();
     }
-    const auto secao = [&](int grupo, const QString& titulo) {
-        d.texto(titulo);
-        for (const LinhaBalancete& l : b.linhas) {
-            if (primeiroNivel(l.conta) != grupo || l.atual().isZero())
+    const auto secao = [&](GrupoBalanco grupo, const QString& titulo) {
+        bool algum = false;
+        for (const auto& [g, l] : linhas) {
+            if (g != grupo || l->atual().isZero())
                 continue;
-            const QString recuo(std::max(0, l.nivel - 1) * 2, QLatin1Char(' '));
-            d.linha({l.conta, recuo + (l.noPlano ? l.nome : QStringLiteral("NÃO CADASTRADA NO PLANO")),
-                     saldoDC(l.atual())},
-                    l.sintetica ? Estilo::Negrito : Estilo::Normal);
+            if (!algum)
+                d.texto(titulo);
+            algum = true;
+            const QString recuo(std::max(0, l->nivel - 1) * 2, QLatin1Char(' '));
+            d.linha({l->conta, recuo + (l->noPlano ? l->nome : QStringLiteral("NÃO CADASTRADA NO PLANO")),
+                     saldoDC(l->atual())},
+                    l->sintetica ? Estilo::Negrito : Estilo::Normal);
         }
+        return algum;
     };
-    secao(1, QStringLiteral("ATIVO"));
-    d.linha({QString(), QStringLiteral("TOTAL DO ATIVO"), saldoDC(ativo)}, Estilo::Negrito);
+    if (!secao(GrupoBalanco::Ativo, QStringLiteral("ATIVO")))
+        d.texto(QStringLiteral("ATIVO"));
+    d.linha({QString(), QStringLiteral("TOTAL DO ATIVO"), saldoDC(somas[GrupoBalanco::Ativo])}, Estilo::Negrito);
     d.espaco();
-    secao(2, QStringLiteral("PASSIVO E PATRIMÔNIO LÍQUIDO"));
+    // Charts that name no equity keep it among the liabilities (first level 2).
+    const bool comPatrimonio = std::any_of(linhas.begin(), linhas.end(), [](const auto& x) {
+        return x.first == GrupoBalanco::PatrimonioLiquido;
+    });
+    if (!secao(GrupoBalanco::Passivo,
+               comPatrimonio ? QStringLiteral("PASSIVO") : QStringLiteral("PASSIVO E PATRIMÔNIO LÍQUIDO")))
+        d.texto(QStringLiteral("PASSIVO"));
+    if (comPatrimonio) {
+        d.linha({QString(), QStringLiteral("TOTAL DO PASSIVO EXIGÍVEL"), saldoDC(somas[GrupoBalanco::Passivo])},
+                Estilo::Negrito);
+        d.espaco();
+        if (!secao(GrupoBalanco::PatrimonioLiquido, QStringLiteral("PATRIMÔNIO LÍQUIDO")))
+            d.texto(QStringLiteral("PATRIMÔNIO LÍQUIDO"));
+    }
+    const Money resultado = somas[GrupoBalanco::Resultado];
     if (!resultado.isZero())
         d.linha({QString(), QStringLiteral("RESULTADO DO PERÍODO NÃO ENCERRADO"), saldoDC(resultado)});
-    d.linha({QString(), QStringLiteral("TOTAL DO PASSIVO"), saldoDC(passivo + resultado)}, Estilo::Negrito);
+    if (comPatrimonio)
+        d.linha({QString(), QStringLiteral("TOTAL DO PATRIMÔNIO LÍQUIDO"),
+                 saldoDC(somas[GrupoBalanco::PatrimonioLiquido] + resultado)},
+                Estilo::Negrito);
+    d.linha({QString(), QStringLiteral("TOTAL DO PASSIVO"),
+             saldoDC(somas[GrupoBalanco::Passivo] + somas[GrupoBalanco::PatrimonioLiquido] + resultado)},
+            Estilo::Negrito);
+    if (!somas[GrupoBalanco::Compensacao].isZero() || std::any_of(linhas.begin(), linhas.end(), [](const auto& x) {
+            return x.first == GrupoBalanco::Compensacao && !x.second->atual().isZero();
+        })) {
+        d.espaco();
+        secao(GrupoBalanco::Compensacao, QStringLiteral("CONTAS DE COMPENSAÇÃO"));
+    }
     d.termina();
+    return d.paginas();
 }
 
 QString valorDemonstrativo(Money valor) {
     return valor < Money() ? QStringLiteral("(%1)").arg((-valor).format()) : valor.format();
 }
 
-void imprimeDemonstrativo(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas,
-                          const ModeloDemonstrativo& modelo) {
+int imprimeDemonstrativo(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas,
+                         const ModeloDemonstrativo& modelo) {
     const QList<LinhaDemonstrativo> linhas = calculaDemonstrativo(p.escopo, contas, modelo);
+    // Where the model marks its titles, they alone stand out; elsewhere the top lines do.
+    const bool marcaTitulos = modeloMarcaTitulos(modelo);
     Documento d(dispositivo, p.cabecalho,
                 {{QStringLiteral("Código"), 9}, {QStringLiteral("Descrição"), 34}, {QStringLiteral("Valor"), 12, true}});
+    bool primeira = true;
     for (const LinhaDemonstrativo& l : linhas) {
         const QString recuo(std::max(0, l.nivel - 1) * 2, QLatin1Char(' '));
+        if (l.titulo && !primeira)
+            d.espaco();
+        primeira = false;
+        const bool destaque = marcaTitulos ? l.titulo : l.nivel <= 1;
         d.linha({l.codigo, recuo + l.descricao, l.temValor ? valorDemonstrativo(l.valor) : QString()},
-                l.nivel <= 1 ? Estilo::Negrito : Estilo::Normal);
+                destaque ? Estilo::Negrito : Estilo::Normal);
     }
     if (linhas.isEmpty())
         d.texto(QStringLiteral("O modelo deste demonstrativo não tem linhas."), false);
     d.termina();
+    return d.paginas();
 }
 
-void imprimeEncerramentos(QPagedPaintDevice* dispositivo, const Parametros& p) {
+int imprimeEncerramentos(QPagedPaintDevice* dispositivo, const Parametros& p) {
     const QHash<QString, ContaDoPlano> plano = lePlano(p.escopo);
     db::Table enc, lct;
     enc.setDatabaseName(p.escopo.pastaEmpresa);
@@ -243,6 +437,7 @@ void imprimeEncerramentos(QPagedPaintDevice* dispositivo, const Parametros& p) {
     if (!algum)
         d.texto(QStringLiteral("Nenhum encerramento de exercício."), false);
     d.termina();
+    return d.paginas();
 }
 
 } // namespace livros

@@ -25,6 +25,8 @@ QString condicoesDoEscopo(const Escopo& e) {
                                   : QStringLiteral(" AND (PLA_LCT IS NULL OR PLA_LCT <> 2)");
     if (!e.incluiEncerramentos)
         s += QStringLiteral(" AND (ENC_LCT IS NULL OR ENC_LCT = 0)");
+    if (e.apenasEncerramentos)
+        s += QStringLiteral(" AND ENC_LCT <> 0");
     if (!e.lote.isEmpty())
         s += QStringLiteral(" AND LOT_LCT = :LOTE");
     return s;
@@ -39,7 +41,8 @@ bool pertence(const Escopo& e, db::Dataset& lct) {
     const qint64 plano = lct.field(QStringLiteral("PLA_LCT")).asInteger();
     if (e.planoSecundario ? plano != 2 : plano == 2)
         return false;
-    if (!e.incluiEncerramentos && lct.field(QStringLiteral("ENC_LCT")).asInteger() != 0)
+    const bool encerramento = lct.field(QStringLiteral("ENC_LCT")).asInteger() != 0;
+    if ((!e.incluiEncerramentos && encerramento) || (e.apenasEncerramentos && !encerramento))
         return false;
     return e.lote.isEmpty() || lct.field(QStringLiteral("LOT_LCT")).asString().trimmed() == e.lote;
 }
@@ -47,6 +50,34 @@ bool pertence(const Escopo& e, db::Dataset& lct) {
 void exigePeriodo(const Escopo& e) {
     if (!e.inicio.isValid() || !e.fim.isValid() || e.fim < e.inicio)
         throw db::Error(QStringLiteral("Período inválido."));
+}
+
+// The journal's grouped sums of the scope up to the period's last day, once
+// for the debit column and once for the credit column: `somas` is the select
+// list after the account, `desde` what else limits the dates, `grupos` what
+// groups before the account; each row reaches `linha` with its account
+// (blank accounts left out) and its side.
+void somasPorLado(const Escopo& escopo, const QString& nome, const QString& somas, const QString& desde,
+                  const QString& grupos, const std::function<void(db::Dataset&, const QString&, bool)>& linha) {
+    for (const bool debito : {true, false}) {
+        db::Query q;
+        q.setName(nome + (debito ? QStringLiteral("Debitos") : QStringLiteral("Creditos")));
+        q.setDatabaseName(escopo.pastaEmpresa);
+        const QString c = debito ? QStringLiteral("CFD_LCT") : QStringLiteral("CFC_LCT");
+        q.addLine(QStringLiteral("SELECT %1 CONTA, ").arg(c) + somas);
+        q.addLine(QStringLiteral("FROM TbLct WHERE %1 IS NOT NULL%2 AND DAT_LCT <= :FIM").arg(c, desde) +
+                  condicoesDoEscopo(escopo));
+        q.addLine(QStringLiteral("GROUP BY ") + grupos + c);
+        q.setParam(QStringLiteral("INI"), escopo.inicio);
+        q.setParam(QStringLiteral("FIM"), escopo.fim);
+        parametrosDoEscopo(escopo, q);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            const QString conta = q.field(QStringLiteral("CONTA")).asString().trimmed();
+            if (!conta.isEmpty())
+                linha(q, conta, debito);
+        }
+    }
 }
 
 void abre(db::Table& t, const QString& pasta, const QString& nome) {
@@ -122,6 +153,7 @@ Balancete calculaBalancete(const Escopo& escopo, const ServicosContas& contas, b
     {
         db::Table pla;
         abre(pla, escopo.pastaPlano, escopo.tabelaPlano);
+        const bool temNatureza = pla.fieldIndex(QStringLiteral("IND_PLA")) >= 0;
         for (pla.first(); !pla.eof(); pla.next()) {
             LinhaBalancete l;
             l.conta = pla.field(QStringLiteral("CDE_PLA")).asString().trimmed();
@@ -129,6 +161,8 @@ Balancete calculaBalancete(const Escopo& escopo, const ServicosContas& contas, b
                 continue;
             l.nome = pla.field(QStringLiteral("NOM_PLA")).asString().trimmed();
             l.reduzido = int(pla.field(QStringLiteral("CDR_PLA")).asInteger());
+            if (temNatureza)
+                l.natureza = int(pla.field(QStringLiteral("IND_PLA")).asInteger());
             linhas.emplace(l.conta, l);
         }
     }
@@ -138,38 +172,21 @@ Balancete calculaBalancete(const Escopo& escopo, const ServicosContas& contas, b
         Money anterior, debitos, creditos;
     };
     std::map<QString, Somas> doDiario;
-    const auto somaLado = [&](const char* coluna, bool debito) {
-        db::Query q;
-        q.setName(debito ? QStringLiteral("QBalanceteDebitos") : QStringLiteral("QBalanceteCreditos"));
-        q.setDatabaseName(escopo.pastaEmpresa);
-        const QString c = QString::fromLatin1(coluna);
-        q.addLine(QStringLiteral("SELECT %1 CONTA, SUM(CASE WHEN DAT_LCT < :INI THEN VAL_LCT END) ANTERIOR,").arg(c));
-        q.addLine(QStringLiteral("SUM(CASE WHEN DAT_LCT >= :INI THEN VAL_LCT END) PERIODO"));
-        q.addLine(QStringLiteral("FROM TbLct WHERE %1 IS NOT NULL AND DAT_LCT <= :FIM").arg(c) +
-                  condicoesDoEscopo(escopo));
-        q.addLine(QStringLiteral("GROUP BY %1").arg(c));
-        q.setParam(QStringLiteral("INI"), escopo.inicio);
-        q.setParam(QStringLiteral("FIM"), escopo.fim);
-        parametrosDoEscopo(escopo, q);
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            const QString conta = q.field(QStringLiteral("CONTA")).asString().trimmed();
-            if (conta.isEmpty())
-                continue;
-            Somas& s = doDiario[conta];
-            const Money anterior = q.field(QStringLiteral("ANTERIOR")).asMoney();
-            const Money periodo = q.field(QStringLiteral("PERIODO")).asMoney();
-            if (debito) {
-                s.anterior += anterior;
-                s.debitos += periodo;
-            } else {
-                s.anterior -= anterior;
-                s.creditos += periodo;
-            }
-        }
-    };
-    somaLado("CFD_LCT", true);
-    somaLado("CFC_LCT", false);
+    somasPorLado(escopo, QStringLiteral("QBalancete"),
+                 QStringLiteral("SUM(CASE WHEN DAT_LCT < :INI THEN VAL_LCT END) ANTERIOR, "
+                                "SUM(CASE WHEN DAT_LCT >= :INI THEN VAL_LCT END) PERIODO"),
+                 QString(), QString(), [&](db::Dataset& q, const QString& conta, bool debito) {
+                     Somas& s = doDiario[conta];
+                     const Money anterior = q.field(QStringLiteral("ANTERIOR")).asMoney();
+                     const Money periodo = q.field(QStringLiteral("PERIODO")).asMoney();
+                     if (debito) {
+                         s.anterior += anterior;
+                         s.debitos += periodo;
+                     } else {
+                         s.anterior -= anterior;
+                         s.creditos += periodo;
+                     }
+                 });
 
     Balancete b;
     for (const auto& [conta, s] : doDiario) {
@@ -371,6 +388,27 @@ ResumoDiario percorreDiario(const Escopo& escopo,
     return resumo;
 }
 
+void percorreTotaisMensais(const Escopo& escopo, const std::function<void(const TotalMensal&)>& total) {
+    exigePeriodo(escopo);
+    struct Lados {
+        Money debitos, creditos;
+    };
+    // (month, account) -> sums: one row per account a month moves.
+    std::map<std::pair<QDate, QString>, Lados> meses;
+    const QString mes = QStringLiteral("EXTRACT(YEAR FROM DAT_LCT), EXTRACT(MONTH FROM DAT_LCT), ");
+    somasPorLado(escopo, QStringLiteral("QDiarioMensal"),
+                 QStringLiteral("EXTRACT(YEAR FROM DAT_LCT) ANO, EXTRACT(MONTH FROM DAT_LCT) MES, SUM(VAL_LCT) VALOR"),
+                 QStringLiteral(" AND DAT_LCT >= :INI"), mes, [&](db::Dataset& q, const QString& conta, bool debito) {
+                     const QDate primeiro(int(q.field(QStringLiteral("ANO")).asInteger()),
+                                          int(q.field(QStringLiteral("MES")).asInteger()), 1);
+                     Lados& l = meses[{primeiro, conta}];
+                     (debito ? l.debitos : l.creditos) += q.field(QStringLiteral("VALOR")).asMoney();
+                 });
+    for (const auto& [chave, l] : meses)
+        if (total)
+            total({chave.first, chave.second, l.debitos, l.creditos});
+}
+
 // ---------------------------------------------------------------------------
 // Statements
 
@@ -390,36 +428,43 @@ QString sufixo(const QString& tabela) {
 
 } // namespace
 
+bool modeloMarcaTitulos(const ModeloDemonstrativo& modelo) {
+    db::Table t;
+    abre(t, modelo.pasta, modelo.tabelaLinhas);
+    return t.fieldIndex(QStringLiteral("TIT_") + sufixo(modelo.tabelaLinhas)) >= 0;
+}
+
 QList<LinhaDemonstrativo> calculaDemonstrativo(const Escopo& escopo, const ServicosContas& contas,
                                                const ModeloDemonstrativo& modelo) {
-    Escopo semEncerramento = escopo;
-    semEncerramento.incluiEncerramentos = false;
-    QHash<QString, LinhaBalancete> figuras;
-    for (const LinhaBalancete& l : calculaBalancete(semEncerramento, contas, true).linhas)
-        figuras.insert(l.conta, l);
-
     const QString sl = sufixo(modelo.tabelaLinhas), sv = sufixo(modelo.tabelaVinculos);
     struct Linha {
         LinhaDemonstrativo dados;
-        bool anterior = false; // "Saldo do Exercício Anterior"
+        bool anterior = false;       // "Saldo do Exercício Anterior"
+        bool soEncerramento = false; // "Considerar apenas os lançamentos de encerramento para o saldo final"
         QStringList vinculos;
     };
     QList<Linha> linhas;
     QHash<QString, int> porCodigo;
+    bool algumAnterior = false, algumEncerramento = false;
     {
         db::Table t;
         abre(t, modelo.pasta, modelo.tabelaLinhas);
         t.setIndexFieldNames(QStringLiteral("COD_") + sl);
-        const bool temSaldoAnterior = t.fieldIndex(QStringLiteral("SPA_") + sl) >= 0;
+        const auto marca = [&](const QString& coluna) {
+            return t.fieldIndex(coluna) >= 0 &&
+                   t.field(coluna).asString().trimmed().compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
+        };
         for (t.first(); !t.eof(); t.next()) {
             Linha l;
             l.dados.codigo = t.field(QStringLiteral("COD_") + sl).asString().trimmed();
             l.dados.descricao = t.field(QStringLiteral("DES_") + sl).asString().trimmed();
             l.dados.origem = t.field(QStringLiteral("ORG_") + sl).asString().trimmed().toInt();
             l.dados.nivel = contas.quantidadeNiveis ? contas.quantidadeNiveis(l.dados.codigo) : 0;
-            l.anterior = temSaldoAnterior &&
-                         t.field(QStringLiteral("SPA_") + sl).asString().trimmed().compare(QLatin1String("S"),
-                                                                                          Qt::CaseInsensitive) == 0;
+            l.dados.titulo = marca(QStringLiteral("TIT_") + sl);
+            l.anterior = marca(QStringLiteral("SPA_") + sl);
+            l.soEncerramento = l.anterior && marca(QStringLiteral("ENC_") + sl);
+            algumAnterior |= l.anterior;
+            algumEncerramento |= l.soEncerramento;
             porCodigo.insert(l.dados.codigo, int(linhas.size()));
             linhas.append(l);
         }
@@ -434,6 +479,24 @@ QList<LinhaDemonstrativo> calculaDemonstrativo(const Escopo& escopo, const Servi
         }
     }
 
+    // The accounts' figures: the period's movement without the closing
+    // entries; the balance before the period with every entry; the period's
+    // closing entries alone. Each read only when a line asks for it.
+    const auto figurasDe = [&](bool incluiEncerramentos, bool apenasEncerramentos) {
+        Escopo e = escopo;
+        e.incluiEncerramentos = incluiEncerramentos;
+        e.apenasEncerramentos = apenasEncerramentos;
+        QHash<QString, LinhaBalancete> f;
+        for (const LinhaBalancete& l : calculaBalancete(e, contas, true).linhas)
+            f.insert(l.conta, l);
+        return f;
+    };
+    const QHash<QString, LinhaBalancete> movimento = figurasDe(false, false);
+    const QHash<QString, LinhaBalancete> saldoAnterior =
+        algumAnterior ? figurasDe(true, false) : QHash<QString, LinhaBalancete>();
+    const QHash<QString, LinhaBalancete> encerramentos =
+        algumEncerramento ? figurasDe(true, true) : QHash<QString, LinhaBalancete>();
+
     QHash<int, Money> prontas;
     QSet<int> emCurso;
     std::function<Money(int)> valor = [&](int i) -> Money {
@@ -446,9 +509,16 @@ QList<LinhaDemonstrativo> calculaDemonstrativo(const Escopo& escopo, const Servi
         Money total;
         for (const QString& vinculo : l.vinculos) {
             if (l.dados.origem == 1) {
-                const auto f = figuras.find(vinculo);
-                if (f != figuras.end())
-                    total += l.anterior ? -f->anterior : f->creditos - f->debitos;
+                if (!l.anterior) {
+                    if (const auto f = movimento.find(vinculo); f != movimento.end())
+                        total += f->creditos - f->debitos;
+                    continue;
+                }
+                if (const auto f = saldoAnterior.find(vinculo); f != saldoAnterior.end())
+                    total -= f->anterior;
+                if (l.soEncerramento)
+                    if (const auto f = encerramentos.find(vinculo); f != encerramentos.end())
+                        total += f->creditos - f->debitos;
             } else if (l.dados.origem == 2) {
                 const auto o = porCodigo.find(vinculo);
                 if (o != porCodigo.end() && o.value() != i)

@@ -42,6 +42,7 @@ struct Escopo {
     bool planoSecundario = false; // the company works with the secondary chart (entries of chart 2)
     QDate inicio, fim;          // the period, both days included
     bool incluiEncerramentos = true; // the year-end closing entries count
+    bool apenasEncerramentos = false; // only the year-end closing entries count
     QString lote;               // only the entries of this batch ("001/2024"); empty: every entry
 };
 
@@ -53,6 +54,9 @@ struct LinhaBalancete {
     int nivel = 0;   // levels above zero (1 for the first level)
     bool sintetica = false;
     bool noPlano = true; // false: the journal names an account the chart lacks
+    // The chart's nature of the account (IND_PLA): 1 asset, 2 liability,
+    // 3 equity, 4 result, 5 memorandum, 6 other; 0 when the chart leaves it blank.
+    int natureza = 0;
     Money anterior, debitos, creditos;
     Money atual() const { return anterior + debitos - creditos; }
     bool temValores() const { return !anterior.isZero() || !debitos.isZero() || !creditos.isZero(); }
@@ -118,6 +122,17 @@ struct ResumoDiario {
 ResumoDiario percorreDiario(const Escopo& escopo,
                             const std::function<void(const LancamentoDiario&, bool contrapartida)>& lancamento);
 
+// The journal summed by month and account (the diary kept by monthly
+// totals): for each month of the period in order, each account the month
+// moves, in code order, with its debits and credits. Reads grouped sums, so
+// memory grows with months times accounts, never with entries. Throws db::Error.
+struct TotalMensal {
+    QDate mes; // the month's first day
+    QString conta;
+    Money debitos, creditos;
+};
+void percorreTotaisMensais(const Escopo& escopo, const std::function<void(const TotalMensal&)>& total);
+
 // A statement model (DRE, DELPA, ...): its line and link tables.
 struct ModeloDemonstrativo {
     QString pasta;
@@ -131,6 +146,7 @@ struct LinhaDemonstrativo {
     int origem = 0;        // 0 none (a title), 1 chart accounts, 2 other lines
     int nivel = 0;
     bool temValor = false; // lines of origin 0 carry no figure
+    bool titulo = false;   // the line is flagged "Título" (DOAR)
     Money valor;           // credit positive: revenue above zero, expense below
 };
 
@@ -138,10 +154,16 @@ struct LinhaDemonstrativo {
 // its accounts' movement of the period (credits minus debits; synthetic
 // accounts with everything below them; the closing entries left out), or,
 // with the flag "Saldo do Exercício Anterior", their balance before the
-// period; a line of origin 2 sums the lines it names (a line met again
-// while it is being summed counts as zero). Throws db::Error.
+// period (every entry counted); with the flag "Considerar apenas os
+// lançamentos de encerramento para o saldo final" as well, that balance
+// plus the period's closing entries only (the final balance the closing
+// leaves, the period's other movement apart). A line of origin 2 sums the
+// lines it names (a line met again while it is being summed counts as zero).
+// Throws db::Error.
 QList<LinhaDemonstrativo> calculaDemonstrativo(const Escopo& escopo, const ServicosContas& contas,
                                                const ModeloDemonstrativo& modelo);
+// Whether the model's line table carries the flag "Título" (DOAR's does).
+bool modeloMarcaTitulos(const ModeloDemonstrativo& modelo);
 
 // The chart's names and reduced codes, by structural code (for printing).
 struct ContaDoPlano {

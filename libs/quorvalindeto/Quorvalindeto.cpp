@@ -155,20 +155,45 @@ struct Pedido {
 };
 
 // The book's page numbering (TbNpg: one row per book, 1 the diary, 2 the
-// ledger, with the last page printed): a new printing starts on the next page.
-int proximaPagina(void* tbNpg, const char* diretorioEmpresa, int livro) {
+// ledger, with the last page printed), opened on its code index; false when
+// the company has no such table.
+bool abreNumeracao(db::Table& npg, void* tbNpg, const char* diretorioEmpresa) {
     const QString pasta = tbNpg ? pastaDe(tbNpg) : texto(diretorioEmpresa);
     const QString tabela = tbNpg ? tabelaDe(tbNpg) : QStringLiteral("TbNpg");
-    if (livro <= 0 || pasta.isEmpty() || !db::Database::instance().exists(pasta, tabela))
-        return 1;
-    db::Table npg;
+    if (pasta.isEmpty() || !db::Database::instance().exists(pasta, tabela))
+        return false;
     npg.setDatabaseName(pasta);
     npg.setTableName(tabela);
     npg.open();
     npg.setIndexFieldNames(QStringLiteral("cod_npg"));
-    if (!npg.findKey({livro}))
+    return true;
+}
+
+// A new printing starts on the page after the book's last one.
+int proximaPagina(void* tbNpg, const char* diretorioEmpresa, int livro) {
+    db::Table npg;
+    if (livro <= 0 || !abreNumeracao(npg, tbNpg, diretorioEmpresa) || !npg.findKey({livro}))
         return 1;
     return int(std::max<qint64>(0, npg.field(QStringLiteral("pag_npg")).asInteger())) + 1;
+}
+
+// After a printing the book's row keeps its last page (created when the book has none).
+void guardaUltimaPagina(void* tbNpg, const char* diretorioEmpresa, int livro, int ultima) {
+    db::Table npg;
+    if (livro <= 0 || ultima <= 0 || !abreNumeracao(npg, tbNpg, diretorioEmpresa))
+        return;
+    if (npg.findKey({livro})) {
+        if (npg.edit() != db::EditResult::Granted)
+            throw std::runtime_error("A numeração de páginas do livro está em uso em outro computador e não foi "
+                                     "atualizada.");
+    } else {
+        npg.append();
+        npg.field(QStringLiteral("cod_npg")).setInteger(livro);
+        npg.field(QStringLiteral("des_npg")).setString(livro == 1 ? QStringLiteral("DIARIO") : QStringLiteral("RAZAO"));
+    }
+    npg.field(QStringLiteral("pag_npg")).setInteger(ultima);
+    if (!npg.post())
+        throw std::runtime_error("Não foi possível atualizar a numeração de páginas do livro.");
 }
 
 bool modoDireto() {
@@ -293,16 +318,34 @@ struct Livro {
     ContabFn_RestauraAtalhos restaura = nullptr;
     // Fills the scope's tables and the header from the argument block.
     std::function<livros::Parametros()> contexto;
-    std::function<void(QPagedPaintDevice*, const livros::Parametros&)> imprime;
+    // Writes the book, answering the pages written.
+    std::function<int(QPagedPaintDevice*, const livros::Parametros&)> imprime;
     // A listing of everything: no period to ask for.
     bool semParametros = false;
     // Where the book's page numbering goes on; empty: page 1.
     std::function<int()> proximaPagina;
+    // Takes the last page printed into the book's numbering.
+    std::function<void(int ultimaPagina)> avancaPaginas;
 };
 
 void executa(const Livro& livro) {
     QString passo = QStringLiteral("Erro ao gerar o relatório %1.").arg(livro.titulo);
     QString arquivo; // the PDF being written directly; removed when the book fails
+    // A printed book whose numbering cannot be kept stays printed: the operator is told.
+    const auto avanca = [&](int ultimaPagina) {
+        if (!livro.avancaPaginas)
+            return;
+        try {
+            livro.avancaPaginas(ultimaPagina);
+        } catch (const db::Error& e) {
+            livro.avisos.falhaSql(e);
+            livro.avisos.mostra(QStringLiteral("Erro ao atualizar a numeração de páginas do livro."),
+                                QString::fromUtf8(e.what()));
+        } catch (const std::exception& e) {
+            livro.avisos.mostra(QStringLiteral("Erro ao atualizar a numeração de páginas do livro."),
+                                QString::fromUtf8(e.what()));
+        }
+    };
     try {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             throw std::runtime_error("O relatório precisa da interface gráfica do programa.");
@@ -341,7 +384,9 @@ void executa(const Livro& livro) {
                                               QPageLayout::Millimeter));
                 pdf.setTitle(livro.titulo);
                 pdf.setCreator(QStringLiteral("Quorvalindeto"));
-                livro.imprime(&pdf, p);
+                const int paginas = livro.imprime(&pdf, p);
+                arquivo.clear();
+                avanca(p.cabecalho.primeiraPagina + paginas - 1);
             } else {
                 AtalhosSuspensos atalhos(livro.suspende, livro.restaura);
                 QPrinter impressora(QPrinter::HighResolution);
@@ -353,9 +398,10 @@ void executa(const Livro& livro) {
                 previa.setWindowTitle(livro.titulo);
                 previa.setWindowState(Qt::WindowMaximized);
                 std::optional<QString> falha;
+                int paginas = 0; // of the last painting: the one printed when the operator prints
                 QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&](QPrinter* destino) {
                     try {
-                        livro.imprime(destino, p);
+                        paginas = livro.imprime(destino, p);
                     } catch (const db::Error& e) {
                         livro.avisos.falhaSql(e);
                         falha = QString::fromUtf8(e.what());
@@ -365,9 +411,12 @@ void executa(const Livro& livro) {
                     if (falha)
                         previa.reject();
                 });
-                previa.exec();
+                // The preview is accepted only once the book is printed or saved.
+                const bool impresso = previa.exec() == QDialog::Accepted;
                 if (falha)
                     livro.avisos.mostra(passo, *falha);
+                else if (impresso)
+                    avanca(p.cabecalho.primeiraPagina + paginas - 1);
             }
         }
         arquivo.clear();
@@ -426,8 +475,10 @@ template <class Args> livros::ServicosContas contasDe(const Args* a) {
 }
 
 QString tituloDoDiario(int modelo) {
-    if (modelo == 1 || modelo == 2)
-        return QStringLiteral("Livro Diário - Modelo Personalizado %1").arg(modelo);
+    if (modelo == 1)
+        return QStringLiteral("Livro Diário - Modelo Personalizado 1 - Partidas com totais do dia");
+    if (modelo == 2)
+        return QStringLiteral("Livro Diário - Modelo Personalizado 2 - Totais mensais por conta");
     return QStringLiteral("Livro Diário");
 }
 
@@ -458,7 +509,7 @@ QUORVALINDETO_EXPORTA void fBalancete(const ArgsBalanco* a) {
     };
     const livros::ServicosContas contas = contasDe(a);
     l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) {
-        livros::imprimeBalancete(d, p, contas);
+        return livros::imprimeBalancete(d, p, contas);
     };
     executa(l);
 }
@@ -480,7 +531,7 @@ QUORVALINDETO_EXPORTA void fBalanco(const ArgsBalanco* a) {
     l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) {
         livros::Parametros comData = p;
         comData.cabecalho.titulo += QStringLiteral(" em ") + datas::toText(p.escopo.fim);
-        livros::imprimeBalanco(d, comData, contas);
+        return livros::imprimeBalanco(d, comData, contas);
     };
     executa(l);
 }
@@ -519,8 +570,17 @@ QUORVALINDETO_EXPORTA void fDemonstrativo(const ArgsDemonstrativo* a) {
     if (modelo.pasta.isEmpty())
         modelo.pasta = texto(a->DiretorioEmpresa);
     const livros::ServicosContas contas = contasDe(a);
-    l.imprime = [contas, modelo](QPagedPaintDevice* d, const livros::Parametros& p) {
-        livros::imprimeDemonstrativo(d, p, contas, modelo);
+    l.imprime = [contas, modelo, tipo](QPagedPaintDevice* d, const livros::Parametros& p) {
+        // A component still on its default file (the DELPA's links open as
+        // "TbDELPA" until an editor points them at their table) names no
+        // table: the kind's own table of the same set is read.
+        livros::ModeloDemonstrativo m = modelo;
+        const QString conjunto = m.tabelaLinhas.endsWith(QLatin1Char('2')) ? QStringLiteral("2") : QString();
+        if (!db::Database::instance().exists(m.pasta, m.tabelaLinhas))
+            m.tabelaLinhas = QString::fromLatin1(linhas[tipo]) + conjunto;
+        if (!db::Database::instance().exists(m.pasta, m.tabelaVinculos))
+            m.tabelaVinculos = QString::fromLatin1(vinculos[tipo]) + conjunto;
+        return livros::imprimeDemonstrativo(d, p, contas, m);
     };
     executa(l);
 }
@@ -546,7 +606,7 @@ QUORVALINDETO_EXPORTA void fLancamentos(const ArgsLancamentos* a) {
         p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, nullptr, a->DiretorioEmpresa);
         return p;
     };
-    l.imprime = [](QPagedPaintDevice* d, const livros::Parametros& p) { livros::imprimeDiario(d, p); };
+    l.imprime = [](QPagedPaintDevice* d, const livros::Parametros& p) { return livros::imprimeDiario(d, p); };
     executa(l);
 }
 
@@ -566,8 +626,11 @@ QUORVALINDETO_EXPORTA void fRazao(const ArgsRazao* a) {
         return p;
     };
     const livros::ServicosContas contas = contasDe(a);
-    l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) { livros::imprimeRazao(d, p, contas); };
+    l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) {
+        return livros::imprimeRazao(d, p, contas);
+    };
     l.proximaPagina = [a] { return proximaPagina(a->E_TbNpg, a->DiretorioEmpresa, 2); };
+    l.avancaPaginas = [a](int ultima) { guardaUltimaPagina(a->E_TbNpg, a->DiretorioEmpresa, 2, ultima); };
     executa(l);
 }
 
@@ -585,8 +648,15 @@ QUORVALINDETO_EXPORTA void fDiario(const ArgsDiario* a) {
         p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, a->DiretorioRaiz, a->DiretorioEmpresa);
         return p;
     };
-    l.imprime = [](QPagedPaintDevice* d, const livros::Parametros& p) { livros::imprimeDiario(d, p); };
+    const livros::ModeloDiario modelo = a->ModeloDiario == 1   ? livros::ModeloDiario::PartidasComTotaisDoDia
+                                        : a->ModeloDiario == 2 ? livros::ModeloDiario::TotaisMensaisPorConta
+                                                               : livros::ModeloDiario::Padrao;
+    l.imprime = [modelo](QPagedPaintDevice* d, const livros::Parametros& p) {
+        return livros::imprimeDiario(d, p, modelo);
+    };
+    // Every model is the same book: one page numbering.
     l.proximaPagina = [a] { return proximaPagina(a->E_TbNpg, a->DiretorioEmpresa, 1); };
+    l.avancaPaginas = [a](int ultima) { guardaUltimaPagina(a->E_TbNpg, a->DiretorioEmpresa, 1, ultima); };
     executa(l);
 }
 
@@ -1121,6 +1191,6 @@ QUORVALINDETO_EXPORTA void fListagem_Enc(const ArgsListagemEnc* a) {
         p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, nullptr, pastaUtf8.constData());
         return p;
     };
-    l.imprime = [](QPagedPaintDevice* d, const livros::Parametros& p) { livros::imprimeEncerramentos(d, p); };
+    l.imprime = [](QPagedPaintDevice* d, const livros::Parametros& p) { return livros::imprimeEncerramentos(d, p); };
     executa(l);
 }

@@ -6,6 +6,7 @@
 #include "EmpresaModelo.h"
 
 #include "core/CodigosConta.h"
+#include "libs/quorvalindeto/Impressos.h"
 #include "platform/db/Query.h"
 
 #include <QSet>
@@ -280,6 +281,135 @@ TEST_F(LivrosTest, DreDoModeloDaOsValoresDasLinhas) {
     for (const auto& l : livros::calculaDemonstrativo(m.escopo(QDate(2025, 1, 1), QDate(2025, 1, 2)),
                                                       servicosDoPrograma(), modelo))
         EXPECT_TRUE(l.valor.isZero()) << l.codigo.toStdString();
+}
+
+// One account's credits minus debits over the rows a WHERE clause picks, summed by SQL.
+Money creditoMenosDebitoPorSql(const EmpresaModelo& m, const QString& conta, const QString& onde) {
+    db::Query q;
+    q.setDatabaseName(m.empresa);
+    q.addLine("SELECT SUM(CASE WHEN CFC_LCT = :CONTA THEN VAL_LCT END) C,");
+    q.addLine("SUM(CASE WHEN CFD_LCT = :CONTA THEN VAL_LCT END) D FROM TbLct");
+    q.addLine("WHERE (PLA_LCT IS NULL OR PLA_LCT <> 2) AND (" + onde + ")");
+    q.setParam("CONTA", conta);
+    q.setParam("INI", QDate(2024, 1, 1));
+    q.setParam("FIM", QDate(2024, 12, 31));
+    q.open();
+    return q.field("C").asMoney() - q.field("D").asMoney();
+}
+
+TEST_F(LivrosTest, LinhasComSaldoAnteriorEApenasEncerramentosETitulos) {
+    EmpresaModelo::cria(m.empresa, "TbDOARM");
+    EmpresaModelo::cria(m.empresa, "TbDOARD");
+    const struct {
+        const char* codigo;
+        const char* origem;
+        const char* spa;
+        const char* enc;
+        const char* tit;
+        const char* conta;
+        QString ondeSql; // the rows whose credits minus debits the line shows
+    } casos[] = {
+        {"1.00", "0", "N", "N", "S", "", ""},
+        // the period's movement, the closing entries left out
+        {"1.01", "1", "N", "N", "N", "2.3.01.002", "DAT_LCT BETWEEN :INI AND :FIM AND ENC_LCT = 0"},
+        // the balance before the period, every entry counted
+        {"1.02", "1", "S", "N", "N", "1.1.01.001", "DAT_LCT < :INI"},
+        // that balance plus the period's closing entries only
+        {"1.03", "1", "S", "S", "N", "2.3.01.002", "DAT_LCT < :INI OR (DAT_LCT <= :FIM AND ENC_LCT <> 0)"},
+        {"1.04", "1", "S", "S", "N", "3.1.01.001", "DAT_LCT < :INI OR (DAT_LCT <= :FIM AND ENC_LCT <> 0)"},
+        // the closing flag counts only with the previous balance's
+        {"1.05", "1", "N", "S", "N", "3.1.01.001", "DAT_LCT BETWEEN :INI AND :FIM AND ENC_LCT = 0"},
+        {"2.00", "0", "N", "N", "S", "", ""},
+    };
+    for (const auto& c : casos) {
+        m.insere(m.empresa, "TbDOARM",
+                 {{"COD_DOARM", c.codigo}, {"DES_DOARM", QString("LINHA %1").arg(c.codigo)}, {"ORG_DOARM", c.origem},
+                  {"SPA_doarm", c.spa}, {"ENC_doarm", c.enc}, {"tit_doarm", c.tit}});
+        if (*c.conta)
+            m.insere(m.empresa, "TbDOARD", {{"COD_DOARD", c.codigo}, {"VIN_DOARD", c.conta}});
+    }
+    livros::ModeloDemonstrativo modelo{m.empresa, "TbDOARM", "TbDOARD"};
+    EXPECT_TRUE(livros::modeloMarcaTitulos(modelo));
+    const auto linhas = livros::calculaDemonstrativo(m.escopo(), servicosDoPrograma(), modelo);
+    ASSERT_EQ(linhas.size(), std::size(casos));
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const auto& c = casos[i];
+        SCOPED_TRACE(c.codigo);
+        EXPECT_EQ(linhas[i].titulo, QString(c.tit) == "S");
+        if (*c.conta)
+            EXPECT_EQ(linhas[i].valor, creditoMenosDebitoPorSql(m, c.conta, c.ondeSql))
+                << linhas[i].valor.format().toStdString();
+    }
+    // The figures by hand: the retained earnings take the year's result only at the closing.
+    EXPECT_TRUE(linhas[1].valor.isZero());
+    EXPECT_EQ(linhas[2].valor.format(), "-10.000,00");
+    EXPECT_EQ(linhas[3].valor.format(), "701,15");
+    EXPECT_EQ(linhas[4].valor.format(), "-1.501,25"); // the closing's debit to the revenue, its sales apart
+    EXPECT_EQ(linhas[5].valor.format(), "1.501,25");
+    // The DRE has no title flag.
+    m.criaDre();
+    EXPECT_FALSE(livros::modeloMarcaTitulos({m.empresa, "TbDREM", "TbDRED"}));
+}
+
+TEST_F(LivrosTest, TotaisMensaisPorContaIguaisASomasSql) {
+    std::vector<livros::TotalMensal> totais;
+    livros::percorreTotaisMensais(m.escopo(), [&](const livros::TotalMensal& t) { totais.push_back(t); });
+    ASSERT_FALSE(totais.empty());
+    Money debitos, creditos;
+    for (size_t i = 0; i < totais.size(); ++i) {
+        const livros::TotalMensal& t = totais[i];
+        SCOPED_TRACE((t.conta + " " + t.mes.toString("MM/yyyy")).toStdString());
+        if (i > 0) // months in order, accounts in code order inside each
+            EXPECT_TRUE(totais[i - 1].mes < t.mes || (totais[i - 1].mes == t.mes && totais[i - 1].conta < t.conta));
+        const auto soma = [&](const char* coluna) {
+            db::Query q;
+            q.setDatabaseName(m.empresa);
+            q.addLine(QString("SELECT SUM(VAL_LCT) S FROM TbLct WHERE %1 = :CONTA").arg(coluna));
+            q.addLine("AND DAT_LCT BETWEEN :INI AND :FIM AND (PLA_LCT IS NULL OR PLA_LCT <> 2)");
+            q.setParam("CONTA", t.conta);
+            q.setParam("INI", t.mes);
+            q.setParam("FIM", t.mes.addMonths(1).addDays(-1));
+            q.open();
+            return q.field("S").asMoney();
+        };
+        EXPECT_EQ(t.debitos, soma("CFD_LCT"));
+        EXPECT_EQ(t.creditos, soma("CFC_LCT"));
+        debitos += t.debitos;
+        creditos += t.creditos;
+    }
+    EXPECT_EQ(debitos, somaDoLado(m, "CFD_LCT"));
+    EXPECT_EQ(creditos, somaDoLado(m, "CFC_LCT"));
+    // May: ten sales of 0,10 in one line of cash.
+    const auto maio = std::find_if(totais.begin(), totais.end(), [](const livros::TotalMensal& t) {
+        return t.mes == QDate(2024, 5, 1) && t.conta == "1.1.01.001";
+    });
+    ASSERT_NE(maio, totais.end());
+    EXPECT_EQ(maio->debitos, Money::fromInt(1));
+}
+
+TEST_F(LivrosTest, GrupoNoBalancoPelaNaturezaDaConta) {
+    const QHash<QString, int> naturezas = {{"2.0.00.000", 2}, {"2.3.00.000", 3}, {"9.0.00.000", 5}};
+    const struct {
+        const char* conta;
+        int natureza;
+        livros::GrupoBalanco grupo;
+    } casos[] = {
+        {"1.1.01.001", 0, livros::GrupoBalanco::Ativo},             // no nature anywhere: first level 1
+        {"2.1.01.001", 0, livros::GrupoBalanco::Passivo},           // the group's nature
+        {"2.3.01.002", 0, livros::GrupoBalanco::PatrimonioLiquido}, // the nearest group's nature
+        {"2.3.01.003", 1, livros::GrupoBalanco::Ativo},             // the account's own nature first
+        {"3.1.01.001", 4, livros::GrupoBalanco::Resultado},
+        {"4.1.01.001", 6, livros::GrupoBalanco::Resultado},
+        {"9.1.01.001", 0, livros::GrupoBalanco::Compensacao},
+        {"5.1.01.001", 0, livros::GrupoBalanco::Resultado},         // first level other than 1 and 2
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.conta);
+        livros::LinhaBalancete l;
+        l.conta = c.conta;
+        l.natureza = c.natureza;
+        EXPECT_EQ(livros::grupoNoBalanco(l, naturezas, servicosDoPrograma()), c.grupo);
+    }
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 // working folders, its PDFs read back with pdftotext and checked against the
 // figures of the journal.
 
+#include "ConsultaSaldos.h"
 #include "EmpresaModelo.h"
 
 #include "core/Bibliotecas.h"
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
 #include "platform/messages/ScriptedMessages.h"
+#include "tests/support/ConsultaSupport.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -276,13 +278,102 @@ TEST_F(QuorvalindetoTest, RazaoTerminaCadaContaNoSaldoDoBalancete) {
 TEST_F(QuorvalindetoTest, LivrosContinuamSuaNumeracaoDePaginas) {
     m.insere(m.empresa, "TbNpg", {{"cod_npg", 1}, {"des_npg", "DIARIO"}, {"pag_npg", 41}});
     m.insere(m.empresa, "TbNpg", {{"cod_npg", 2}, {"des_npg", "RAZAO"}, {"pag_npg", 9}});
-    ASSERT_TRUE(fDiario(0));
-    confereCabecalhos(paginasDoPdf(), "Livro Diário", 42);
+    const auto ultimaPagina = [&](int livro) {
+        return testsupport::valorSql(m.empresa, "SELECT pag_npg FROM TbNpg WHERE cod_npg = :P0", {livro});
+    };
+    // Each printing goes on from the book's last page and keeps its own last page;
+    // every model of the diary is the same book.
+    const struct {
+        std::function<bool()> imprime;
+        const char* titulo;
+        int livro;
+        int primeira;
+    } impressoes[] = {{[] { return fDiario(0); }, "Livro Diário", 1, 42},
+                      {fRazao, "Livro Razão", 2, 10},
+                      {[] { return fDiario(1); }, "Livro Diário - Modelo Personalizado 1", 1, 0},
+                      {[] { return fDiario(2); }, "Livro Diário - Modelo Personalizado 2", 1, 0}};
+    int proxima[3] = {0, 42, 10};
+    for (const auto& x : impressoes) {
+        SCOPED_TRACE(x.titulo);
+        ASSERT_TRUE(x.imprime());
+        const QStringList paginas = paginasDoPdf();
+        ASSERT_FALSE(paginas.isEmpty());
+        confereCabecalhos(paginas, x.titulo, proxima[x.livro]);
+        proxima[x.livro] += int(paginas.size());
+        EXPECT_EQ(ultimaPagina(x.livro).toInt(), proxima[x.livro] - 1);
+    }
+    // A book without its row starts on page 1 and gets its row; the trial balance keeps none.
+    ASSERT_EQ(1, testsupport::executaSql(m.empresa, "DELETE FROM TbNpg WHERE cod_npg = 2"));
     ASSERT_TRUE(fRazao());
-    confereCabecalhos(paginasDoPdf(), "Livro Razão", 10);
-    // A book without its row starts on page 1.
+    const int razao = int(paginasDoPdf().size());
+    EXPECT_EQ(ultimaPagina(2).toInt(), razao);
     ASSERT_TRUE(fBalancete());
     confereCabecalhos(paginasDoPdf(), "Balancete de Verificação", 1);
+    EXPECT_EQ(testsupport::valorSql(m.empresa, "SELECT COUNT(*) FROM TbNpg").toInt(), 2);
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+}
+
+// The custom diaries: by debit and credit lines with each day's totals, and
+// by monthly totals per account; their figures against SQL sums.
+TEST_F(QuorvalindetoTest, DiariosPersonalizadosComSeusLeiautes) {
+    const auto somaSql = [&](const char* coluna, QDate inicio, QDate fim) {
+        db::Query q;
+        q.setDatabaseName(m.empresa);
+        q.addLine(QString("SELECT SUM(VAL_LCT) S FROM TbLct WHERE %1 IS NOT NULL").arg(coluna));
+        q.addLine("AND DAT_LCT BETWEEN :INI AND :FIM AND (PLA_LCT IS NULL OR PLA_LCT <> 2)");
+        q.setParam("INI", inicio);
+        q.setParam("FIM", fim);
+        q.open();
+        return q.field("S").asMoney();
+    };
+
+    ASSERT_TRUE(fDiario(1));
+    const QStringList partidas = paginasDoPdf();
+    confereCabecalhos(partidas, "Livro Diário - Modelo Personalizado 1 - Partidas com totais do dia");
+    QStringList texto = linhas(partidas);
+    // Each entry once, its date and number on its first line only.
+    const QRegularExpression entrada(R"(^\s*\d\d/\d\d/\d\d\d\d\s+(\d+)(\s|$))");
+    std::map<qint64, int> vezes, esperado;
+    for (const QString& x : texto)
+        if (const auto r = entrada.match(x); r.hasMatch())
+            ++vezes[r.captured(1).toLongLong()];
+    livros::percorreDiario(m.escopo(), [&](const livros::LancamentoDiario& l, bool) { ++esperado[l.numero]; });
+    EXPECT_EQ(vezes, esperado);
+    // The debit and the credit of an entry on lines of their own.
+    const auto linha = [&](const QString& inicio) {
+        const auto it = std::find_if(texto.begin(), texto.end(),
+                                     [&](const QString& x) { return x.simplified().startsWith(inicio); });
+        return it == texto.end() ? QString() : it->simplified();
+    };
+    EXPECT_TRUE(linha("10/01/2024 2 1.1.01.002 BANCO MOVIMENTO").endsWith("1.500,25")) << texto.join('\n').toStdString();
+    EXPECT_EQ(linha("3.1.01.001 RECEITA DE VENDAS 1.500,25"), "3.1.01.001 RECEITA DE VENDAS 1.500,25");
+    // Every day's totals.
+    for (const QDate dia : {QDate(2024, 1, 10), QDate(2024, 2, 5), QDate(2024, 5, 3), QDate(2024, 12, 31)}) {
+        SCOPED_TRACE(dia.toString().toStdString());
+        EXPECT_EQ(linha("TOTAL DO DIA " + dia.toString("dd/MM/yyyy")),
+                  QString("TOTAL DO DIA %1 %2 %3")
+                      .arg(dia.toString("dd/MM/yyyy"), somaSql("CFD_LCT", dia, dia).format(),
+                           somaSql("CFC_LCT", dia, dia).format()));
+    }
+
+    ASSERT_TRUE(fDiario(2));
+    const QStringList paginas = paginasDoPdf();
+    // The same book: its pages follow the first model's.
+    confereCabecalhos(paginas, "Livro Diário - Modelo Personalizado 2 - Totais mensais por conta",
+                      int(partidas.size()) + 1);
+    texto = linhas(paginas);
+    for (int mes = 1; mes <= 12; ++mes) {
+        const QDate inicio(2024, mes, 1), fim = inicio.addMonths(1).addDays(-1);
+        const Money d = somaSql("CFD_LCT", inicio, fim), c = somaSql("CFC_LCT", inicio, fim);
+        SCOPED_TRACE(mes);
+        const QString total = linha("TOTAL DE " + inicio.toString("MM/yyyy"));
+        if (d.isZero() && c.isZero())
+            EXPECT_TRUE(total.isEmpty()) << total.toStdString();
+        else
+            EXPECT_EQ(total, QString("TOTAL DE %1 %2 %3").arg(inicio.toString("MM/yyyy"), d.format(), c.format()));
+    }
+    EXPECT_TRUE(texto.join('\n').contains(QRegularExpression(R"(Mês: 05/2024\n\s*1\.1\.01\.001\s+11\s+CAIXA\s+1,00\n)")))
+        << texto.join('\n').toStdString(); // May's ten sales in one line
     EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
 }
 
@@ -368,6 +459,12 @@ TEST_F(QuorvalindetoTest, OperadorEscolheOPeriodoEVeAPrevia) {
     EXPECT_EQ(suspensos, 2);
     EXPECT_EQ(restaurados, 2);
 
+    // A diary left in its preview was not printed: its numbering stays as it was.
+    vistos.clear();
+    ASSERT_TRUE(fDiario(0));
+    EXPECT_EQ(vistos, QStringList({"parametros", "previa:Livro Diário"}));
+    EXPECT_EQ(testsupport::valorSql(m.empresa, "SELECT COUNT(*) FROM TbNpg").toInt(), 0);
+
     // Giving up in the dialog ends the command.
     vistos.clear();
     confirma = false;
@@ -381,29 +478,9 @@ TEST_F(QuorvalindetoTest, OperadorEscolheOPeriodoEVeAPrevia) {
 
 // The balance inquiry shows the trial balance of the period chosen on screen.
 TEST_F(QuorvalindetoTest, ConsultaDeSaldosMostraOBalanceteNaTela) {
-    std::vector<QStringList> linhasDaGrade;
-    QString totais;
-    QTimer operador;
-    QObject::connect(&operador, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != "TForSaldos")
-            return;
-        operador.stop();
-        w->findChild<QDateEdit*>("Ed_Inicio")->setDate(QDate(2024, 1, 1));
-        w->findChild<QDateEdit*>("Ed_Fim")->setDate(QDate(2024, 12, 31));
-        w->findChild<QPushButton*>("Bt_Consultar")->click();
-        auto* grade = w->findChild<QTableWidget*>("Grade");
-        for (int r = 0; r < grade->rowCount(); ++r) {
-            QStringList l;
-            for (int c = 0; c < grade->columnCount(); ++c)
-                l << grade->item(r, c)->text();
-            linhasDaGrade.push_back(l);
-        }
-        totais = w->findChild<QLabel*>("Lb_Totais")->text();
-        w->findChild<QPushButton*>("Bt_Sair")->click();
-    });
-    operador.start(20);
-    ASSERT_TRUE(fSaldos());
+    const testsupport::SaldosNaTela tela = testsupport::consultaSaldos2024([] { ASSERT_TRUE(fSaldos()); });
+    const std::vector<QStringList>& linhasDaGrade = tela.linhas;
+    const QString& totais = tela.totais;
     EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
 
     const livros::Balancete b = livros::calculaBalancete(m.escopo(), contas());
@@ -481,6 +558,20 @@ TEST_F(QuorvalindetoTest, BalancoFechaAtivoComPassivo) {
     EXPECT_TRUE(t.contains("RESULTADO DO PERÍODO NÃO ENCERRADO 701,15 C")) << t.toStdString();
     EXPECT_TRUE(t.contains("TOTAL DO ATIVO 12.701,15 D")) << t.toStdString();
     EXPECT_TRUE(t.contains("TOTAL DO PASSIVO 12.701,15 C")) << t.toStdString();
+
+    // With the chart's natures (set on the groups, as the chart copies them
+    // down) equity stands apart, and an asset coded under 2 goes to the assets.
+    for (const auto& [conta, natureza] : std::initializer_list<std::pair<const char*, int>>{
+             {"1.0.00.000", 1}, {"2.0.00.000", 2}, {"2.3.00.000", 3}, {"3.0.00.000", 4}, {"2.1.01.001", 1}})
+        ASSERT_EQ(1, testsupport::executaSql(m.central, "UPDATE TbPla SET IND_PLA = :P0 WHERE CDE_PLA = :P1",
+                                             {natureza, conta}));
+    parametros("inicio=01/01/2024;fim=31/12/2024");
+    ASSERT_TRUE(fBalanco());
+    t = paginasDoPdf().join('\n').simplified();
+    for (const char* x : {"TOTAL DO ATIVO 10.701,15 D", "2.1.01.001 FORNECEDORES 2.000,00 C",
+                          "TOTAL DO PASSIVO EXIGÍVEL 0,00", "PATRIMÔNIO LÍQUIDO 2.3.00.000",
+                          "TOTAL DO PATRIMÔNIO LÍQUIDO 10.701,15 C", "TOTAL DO PASSIVO 10.701,15 C"})
+        EXPECT_TRUE(t.contains(x)) << x << "\n" << t.toStdString();
 }
 
 // A DRE printed from the company's model, with its lines' values.

@@ -1,0 +1,52 @@
+#pragma once
+
+// The balance inquiry as the operator uses it: once its window is up, the
+// year 2024 is asked for, the grid and the totals are read and the window is
+// left.
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace testsupport {
+
+struct SaldosNaTela {
+    std::vector<QStringList> linhas; // the grid's rows, cell texts
+    QString totais;
+};
+
+// Runs `abre` (which shows the inquiry modally) and answers its window.
+inline SaldosNaTela consultaSaldos2024(const std::function<void()>& abre) {
+    SaldosNaTela r;
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != "TForSaldos")
+            return;
+        operador.stop();
+        w->findChild<QDateEdit*>("Ed_Inicio")->setDate(QDate(2024, 1, 1));
+        w->findChild<QDateEdit*>("Ed_Fim")->setDate(QDate(2024, 12, 31));
+        w->findChild<QPushButton*>("Bt_Consultar")->click();
+        auto* grade = w->findChild<QTableWidget*>("Grade");
+        for (int l = 0; l < grade->rowCount(); ++l) {
+            QStringList celulas;
+            for (int c = 0; c < grade->columnCount(); ++c)
+                celulas << grade->item(l, c)->text();
+            r.linhas.push_back(celulas);
+        }
+        r.totais = w->findChild<QLabel*>("Lb_Totais")->text();
+        w->findChild<QPushButton*>("Bt_Sair")->click();
+    });
+    operador.start(20);
+    abre();
+    return r;
+}
+
+} // namespace testsupport

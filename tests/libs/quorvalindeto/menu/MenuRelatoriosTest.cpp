@@ -1,0 +1,161 @@
+// The running program's "Relatórios" menu: on a company with entries, a
+// year-end closing and a DRE model, every item calls the books library of
+// the build and gets its document (written straight to PDF, as the print
+// preview's "save as PDF" does); the balance inquiry shows its figures.
+
+#include "core/Ligacoes.h"
+#include "core/ui/Aparencia.h"
+#include "core/ui/UniPri.h"
+#include "entries/Encerramento.h"
+#include "tests/companies/ui/JanelaCadastro.h"
+#include "tests/entries/LancamentosFixture.h"
+#include "tests/libs/quorvalindeto/ConsultaSaldos.h"
+
+#include <QTest>
+
+namespace {
+
+class MenuRelatoriosTest : public JanelaCadastro {
+protected:
+    void SetUp() override {
+        JanelaCadastro::SetUp();
+        for (const auto& [codigo, reduzido, nome] : std::initializer_list<std::tuple<const char*, int, const char*>>{
+                 {"1", 1, "ATIVO"},
+                 {"1.1.01", 101, "CAIXA"},
+                 {"2", 2, "PASSIVO"},
+                 {"2.1.01", 211, "CAPITAL SOCIAL"},
+                 {"2.3.01", 231, "LUCROS ACUMULADOS"},
+                 {"2.3.02", 232, "PREJUIZOS ACUMULADOS"},
+                 {"3", 3, "RESULTADO"},
+                 {"3.1.01", 311, "RECEITAS"},
+                 {"3.1.02", 312, "DESPESAS"}})
+            ASSERT_EQ(1, sql("INSERT INTO TbPla (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES (:P0, :P1, :P2, 'A')",
+                             {codigo, reduzido, nome}));
+        lanca(1, QDate(2024, 1, 2), "1.1.01", "2.1.01", "10.000,00");
+        lanca(2, QDate(2024, 5, 10), "1.1.01", "3.1.01", "5.000,00");
+        lanca(3, QDate(2024, 6, 11), "3.1.02", "1.1.01", "3.000,00");
+
+        // The year closed into the accumulated profit.
+        CartaoEncerramento c;
+        c.inicio = QDate(2024, 1, 1);
+        c.fim = c.dataLancamentos = QDate(2024, 12, 31);
+        c.contaLucro = "2.3.01";
+        c.reduzidoLucro = 231;
+        c.contaPrejuizo = "2.3.02";
+        c.reduzidoPrejuizo = 232;
+        c.grupos = {"3"};
+        ServicoEncerramento encerramento;
+        const RespostaEncerramento r = encerramento.encerra(c);
+        ASSERT_TRUE(r.gravado()) << r.mensagem.toStdString();
+
+        // A DRE model: revenue, expenses and the result by lines.
+        for (const auto& [codigo, descricao, origem] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+                 {"1.00", "RECEITA BRUTA", "1"}, {"2.00", "DESPESAS", "1"}, {"3.00", "RESULTADO LIQUIDO", "2"}})
+            ASSERT_EQ(1, testsupport::executaSql(DiretorioEmpresa,
+                                                 "INSERT INTO TbDREM (COD_DREM, DES_DREM, ORG_DREM) VALUES (:P0, :P1, :P2)",
+                                                 {codigo, descricao, origem}));
+        for (const auto& [linha, vinculo] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"1.00", "3.1.01"}, {"2.00", "3.1.02"}, {"3.00", "1.00"}, {"3.00", "2.00"}})
+            ASSERT_EQ(1, testsupport::executaSql(DiretorioEmpresa,
+                                                 "INSERT INTO TbDRED (COD_DRED, VIN_DRED) VALUES (:P0, :P1)",
+                                                 {linha, vinculo}));
+
+        LigaServicosBibliotecas(); // the program hands the libraries its tables
+        bibliotecas::DefinePastaBibliotecas(testsupport::programDir());
+        qputenv("CONTAB_PASTA_RELATORIOS", QFile::encodeName(pasta.file("relatorios")));
+        qputenv("CONTAB_PARAMETROS_RELATORIO", "inicio=01/01/2024;fim=31/12/2024;livro=Diário;data=31/12/2024");
+        mensagens.clear();
+    }
+    void TearDown() override {
+        pri.reset();
+        DefineLeitorAparencia({});
+        bibliotecas::biblioteca(bibliotecas::Biblioteca::Relatorios).libera();
+        bibliotecas::DefineReferencias({});
+        qunsetenv("CONTAB_PASTA_RELATORIOS");
+        qunsetenv("CONTAB_PARAMETROS_RELATORIO");
+        JanelaCadastro::TearDown();
+    }
+    void lanca(int numero, QDate data, const char* debito, const char* credito, const char* valor) {
+        Lancamento l;
+        l.numero = numero;
+        l.data = data;
+        l.contaFiscalDebito = debito;
+        l.contaFiscalCredito = credito;
+        Money::parseTyped(valor, l.valor);
+        l.plano = 1;
+        entriestest::insereNoDiario(DiretorioEmpresa, l);
+    }
+    // The text of the PDFs written since the last call, newest last.
+    QStringList novos() {
+        QStringList textos;
+        const QDir dir(pasta.file("relatorios"));
+        for (const QString& pdf : dir.entryList({"*.pdf"}, QDir::Files, QDir::Name)) {
+            QProcess p;
+            p.start("/usr/bin/pdftotext", {"-layout", dir.filePath(pdf), "-"});
+            p.waitForFinished(30000);
+            textos << QString::fromUtf8(p.readAllStandardOutput()).simplified();
+            QFile::remove(dir.filePath(pdf));
+        }
+        return textos;
+    }
+
+    std::unique_ptr<TForPri> pri;
+};
+
+TEST_F(MenuRelatoriosTest, CadaItemProduzSeuDocumento) {
+    pri = std::make_unique<TForPri>();
+    // The operator's appearance, which the main window applies whenever it is active again.
+    DefineLeitorAparencia([] { return std::optional<AparenciaOperador>(AparenciaOperador{}); });
+    pri->show();
+    pri->AtualizaMenus();
+    mensagens.clear();
+
+    const struct {
+        const char* item;
+        QStringList textos; // what its document shows
+    } casos[] = {
+        {"RelBal", {"Balanço Patrimonial em 31/12/2024", "TOTAL DO ATIVO 12.000,00 D", "TOTAL DO PASSIVO 12.000,00 C"}},
+        {"RelBct", {"Balancete de Verificação", "EMPRESA 1", "Total de débitos: 26.000,00 Total de créditos: 26.000,00"}},
+        {"RelRaz", {"Livro Razão", "Conta: 1.1.01 CAIXA", "TOTAIS DA CONTA 15.000,00 3.000,00 12.000,00 D"}},
+        {"RelDia", {"Livro Diário", "Lançamentos: 5"}},
+        {"RelDiaCustom1", {"Modelo Personalizado 1", "TOTAL DO DIA 31/12/2024 8.000,00 8.000,00"}},
+        {"RelDiaCustom2", {"Modelo Personalizado 2", "TOTAL DE 12/2024 8.000,00 8.000,00"}},
+        {"RelDRE", {"Demonstração do Resultado do Exercício", "1.00 RECEITA BRUTA 5.000,00",
+                    "2.00 DESPESAS (3.000,00)", "3.00 RESULTADO LIQUIDO 2.000,00"}},
+        {"DELPA", {"Demonstração do Lucro ou Prejuizo Acumulado"}},
+        {"DOAR1", {"Demonstração de Origem e Aplicação de Recursos"}},
+        {"DVCC1", {"Demonstração da Variação do Capital Circulante"}},
+        {"DMPL", {"Demonstração das Mutações do Patrimônio Líquido"}},
+        {"DFC", {"Demonstração de Fluxo de Caixa"}},
+        {"RelTer", {"TERMO DE ABERTURA", "Livro Diário nº 1"}},
+        {"NotasExp", {"Notas Explicativas", "EMPRESA 1"}},
+        {"Declaro1", {"Declaração", "EMPRESA 1"}},
+        {"Ressalva1", {"Ressalva", "EMPRESA 1"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.item);
+        QAction* item = pri->Item(c.item);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+        mensagens.clear();
+        const QStringList documentos = novos();
+        ASSERT_EQ(documentos.size(), 1);
+        for (const QString& t : c.textos)
+            EXPECT_TRUE(documentos.first().contains(t)) << t.toStdString() << "\n" << documentos.first().toStdString();
+    }
+
+    // The balance inquiry: the trial balance on screen.
+    const testsupport::SaldosNaTela tela = testsupport::consultaSaldos2024([&] { pri->Item("Saldos")->trigger(); });
+    QStringList caixa;
+    for (const QStringList& l : tela.linhas)
+        if (l.value(0) == "1.1.01")
+            caixa = l;
+    const QString& totais = tela.totais;
+    EXPECT_EQ(caixa, QStringList({"1.1.01", "101", "CAIXA", "0,00", "15.000,00", "3.000,00", "12.000,00 D"}));
+    EXPECT_EQ(totais, "Total de débitos: 26.000,00    Total de créditos: 26.000,00");
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+}
+
+} // namespace
