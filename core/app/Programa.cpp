@@ -3,6 +3,7 @@
 #include "admin/ui/JanelasAdmin.h"
 #include "admin/UniDireito.h"
 #include "admin/ui/UniBac.h"
+#include "interchange/ui/JanelasCopia.h"
 #include "companies/ui/Cadastros.h"
 #include "entries/ui/Lancamentos.h"
 #include "parties/ui/JanelasFornecedores.h"
@@ -161,6 +162,7 @@ void LigaServicosDaInterface() {
     });
     RegistraJanelasAdministracao();
     RegistraJanelasBackup();
+    RegistraJanelasCopia();
 }
 
 int ExecutaPrograma(QApplication& app) {
