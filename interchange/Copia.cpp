@@ -5,6 +5,7 @@
 #include "core/Contexto.h"
 #include "core/Estrutura.h"
 #include "core/Periodo.h"
+#include "core/SelecaoEmpresa.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
@@ -255,9 +256,7 @@ QString PerguntaSelecaoPlano(OpcaoCopia opcao) {
     }
 }
 
-QString PastaDestinoCopia(int destino) {
-    return DiretorioRaiz + QStringLiteral("Tabelas\\") + QString::number(destino).rightJustified(3, QLatin1Char('0'));
-}
+QString PastaDestinoCopia(int destino) { return PastaFisicaDaEmpresa(destino); }
 
 void DefineInterrupcaoCopia(std::function<void(const QString&)> gancho) { interrupcao() = std::move(gancho); }
 

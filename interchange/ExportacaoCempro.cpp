@@ -1,6 +1,8 @@
 #include "interchange/ExportacaoCempro.h"
 
 #include "core/Assinaturas.h"
+#include "core/ConfigEmpresa.h"
+#include "core/SelecaoEmpresa.h"
 #include "core/Contexto.h"
 #include "core/Estrutura.h"
 #include "core/Inicio.h"
@@ -158,10 +160,6 @@ struct Empresa {
     bool planoSecundario = false;
 };
 
-QString pastaDaEmpresa(int codigo) {
-    return DiretorioRaiz + QStringLiteral("Tabelas\\") + QString::number(codigo).rightJustified(3, QLatin1Char('0'));
-}
-
 // The company's row of TbEmp: tax id (DefineInscricao) and folders.
 std::optional<Empresa> leEmpresa(int codigo) {
     db::Query q;
@@ -180,10 +178,10 @@ std::optional<Empresa> leEmpresa(int codigo) {
             break;
     }
     e.inscricao = SomenteDigitos(e.inscricao);
-    e.pastaLancamentos = pastaDaEmpresa(codigo);
+    e.pastaLancamentos = PastaDaEmpresa(codigo);
     const qint64 central = q.field(QStringLiteral("CEN_EMP")).asInteger();
-    e.pastaCadastros = central >= 1 ? pastaDaEmpresa(int(central)) : e.pastaLancamentos;
-    e.planoSecundario = q.field(QStringLiteral("CFG_EMP")).asString().mid(72, 1) == QLatin1String("1");
+    e.pastaCadastros = central >= 1 ? PastaDaEmpresa(int(central)) : e.pastaLancamentos;
+    e.planoSecundario = ConfiguracaoEmpresa(q.field(QStringLiteral("CFG_EMP")).asString()).planoSecundario();
     return e;
 }
 
@@ -449,7 +447,7 @@ ResultadoExportacao ExportaContabMilenium(const PedidoExportacao& pedido, const 
                 continue;
             if (!verificaTabelas(*e)) {
                 r.erro = QStringLiteral("Erro no Processo de Geração do Arquivo - Empresa : ") +
-                         QString::number(codigo).rightJustified(3, QLatin1Char('0'));
+                         CodigoEmTresDigitos(codigo);
                 return r;
             }
             exportacao.empresa(*e);
@@ -459,7 +457,7 @@ ResultadoExportacao ExportaContabMilenium(const PedidoExportacao& pedido, const 
         return r;
     } catch (const std::exception& f) {
         r.erro = QStringLiteral("Erro no Processo de Geração do Arquivo - Empresa : ") +
-                 QString::number(atual).rightJustified(3, QLatin1Char('0')) + QStringLiteral("\r\n") +
+                 CodigoEmTresDigitos(atual) + QStringLiteral("\r\n") +
                  QString::fromUtf8(f.what());
         return r;
     }

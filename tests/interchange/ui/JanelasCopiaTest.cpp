@@ -1,12 +1,10 @@
 // The copy and export windows open from their menu items after their access
 // checks and run their main paths.
 
-#include "tests/companies/ui/JanelaCadastro.h"
+#include "tests/admin/JanelaAdministracao.h"
 
-#include "core/Acesso.h"
 #include "core/Estrutura.h"
 #include "core/Procura.h"
-#include "core/ui/UniPri.h"
 #include "interchange/ExportacaoCempro.h"
 #include "interchange/ui/JanelasCopia.h"
 #include "interchange/ui/UniCopia.h"
@@ -19,20 +17,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <memory>
 
 using msg::Answer;
 
-class JanelasCopia : public JanelaCadastro {
+class JanelasCopia : public JanelaAdministracao {
 protected:
-    std::unique_ptr<TForPri> pri;
-
     void SetUp() override {
-        JanelaCadastro::SetUp();
+        JanelaAdministracao::SetUp();
         RegistraJanelasCopia();
-        auto opr = AbreTabelaSistema("TbOpr");
-        opr->locate("cod_opr", {1});
-        DefineOperador(1, "ZUVARU", opr->field("sen_opr").asString(), 0);
         db::Table& emp = TabPadroes->TbEmp;
         ASSERT_TRUE(emp.append());
         emp.field("cod_emp").setInteger(2);
@@ -43,22 +35,14 @@ protected:
         ASSERT_TRUE(VerificaEstrutura("TbPla", "TbPla", empresa(1), DiretorioRaiz));
         sql("INSERT INTO TbHis (COD_HIS, NOM_HIS, ASS_OPR) VALUES (1, 'D''ÁGUA', 3)");
         sql("INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA) VALUES ('1.1.01', 3, 'CAIXA')");
-        pri = std::make_unique<TForPri>();
-        pri->AtualizaMenus();
+        pri->AtualizaMenus(); // the items wake up now that their windows exist
         mensagens.clear();
     }
     void TearDown() override {
         InstalaSeletorRegistros({});
-        DefineLiberacaoAcesso({});
-        pri.reset();
         for (const char* c : {"TForCopia", "TForExpDataCemproCont"})
             RemoveJanela(c);
-        JanelaCadastro::TearDown();
-    }
-    template <class T> T* abre(const char* item, const char* classe) {
-        pri->Item(item)->trigger();
-        QCoreApplication::processEvents();
-        return qobject_cast<T*>(pri->Filha(classe));
+        JanelaAdministracao::TearDown();
     }
 };
 
