@@ -353,6 +353,10 @@ ResultadoCopia CopiaEntreEmpresas(const PedidoCopia& pedido, const std::function
         }
 
         mostra(status, QStringLiteral("Copiando..."));
+        // The sources are read inside the unit: their folders are attached
+        // before it starts (a folder cannot be attached during a write).
+        for (const QString& origem : {DiretorioCentral, DiretorioEmpresa})
+            base.schemaOf(origem);
         db::WriteUnit unidade(pastaDestino);
         try {
             for (int i = 0; i < QuantidadeOpcoesCopia; ++i) {

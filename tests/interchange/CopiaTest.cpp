@@ -3,6 +3,7 @@
 #include "interchange/Copia.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
+#include "tests/support/StationProcess.h"
 
 using msg::Answer;
 
@@ -79,6 +80,29 @@ TEST_F(Copia, InterruptedHalfwayLeavesDestinationAsItWas) {
     EXPECT_EQ(valor(empresa(2), "SELECT VIN_DRED FROM TbDreD").toString(), "7");
     EXPECT_TRUE(db::Database::instance().list(empresa(2), "*_Copia*").isEmpty());
     EXPECT_FALSE(existe("TbHis"));
+}
+
+// The same with a real process killed while its write unit is open.
+TEST_F(Copia, KilledHalfwayLeavesDestinationAsItWas) {
+    for (const char* t : {"TbPla", "TbDreM", "TbDreD"})
+        ASSERT_TRUE(VerificaEstrutura(t, t, empresa(2), DiretorioRaiz));
+    sql(empresa(2), "INSERT INTO TbDreD (COD_DRED, VIN_DRED) VALUES ('77', '7')");
+    db::Database::instance().closeFolder(empresa(2));
+    testsupport::StationProcess estacao("copia_station", {DiretorioRaiz});
+    ASSERT_EQ(estacao.readLine(), "copiando") << estacao.process.readAllStandardError().toStdString();
+    estacao.process.kill();
+    ASSERT_TRUE(estacao.process.waitForFinished(10000));
+    EXPECT_EQ(valor(empresa(2), "SELECT COUNT(*) FROM TbPla").toInt(), 0);
+    EXPECT_EQ(valor(empresa(2), "SELECT VIN_DRED FROM TbDreD").toString(), "7");
+    EXPECT_TRUE(db::Database::instance().list(empresa(2), "*_Copia*").isEmpty());
+    // A run left alone completes.
+    testsupport::StationProcess outra("copia_station", {DiretorioRaiz});
+    ASSERT_EQ(outra.readLine(), "copiando");
+    outra.writeLine("segue");
+    EXPECT_EQ(outra.readLine(), "fim");
+    EXPECT_EQ(valor(empresa(2), "SELECT COUNT(*) FROM TbPla").toInt(), 4);
+    EXPECT_EQ(valor(empresa(2), "SELECT COUNT(*) FROM TbDreD").toInt(), 1);
+    EXPECT_EQ(valor(empresa(2), "SELECT VIN_DRED FROM TbDreD").toString(), "3.1");
 }
 
 // Every guard refuses before anything is written.
