@@ -15,11 +15,14 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TForCopia::TForCopia(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ForCopia"));
@@ -76,6 +79,20 @@ TForCopia::TForCopia(QWidget* parent) : QWidget(parent) {
     ui::WindowKeys teclas;
     teclas.exitButton = BtSair;
     teclas.enterMovesOn = true;
+    teclas.upMovesBack = true;
+    // On the chart boxes Page Down presses "&Copiar"; so does Enter on the
+    // managerial chart's box.
+    teclas.fieldKeys = [this](QKeyEvent* e, QWidget* campo) {
+        const bool caixaPlano = std::find(Caixas.begin(), Caixas.begin() + 4, campo) != Caixas.begin() + 4;
+        const bool pressiona =
+            (caixaPlano && e->key() == Qt::Key_PageDown) ||
+            (campo == Caixas[int(OpcaoCopia::Gerencial)] && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter));
+        if (!pressiona || e->type() != QEvent::KeyPress)
+            return false;
+        if (BtCopiar->isEnabled())
+            BtCopiar->click();
+        return true;
+    };
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
 }
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 
 using msg::Answer;
@@ -105,4 +106,13 @@ TEST_F(JanelasCopia, RefusedAccessOpensNeither) {
     DefineLiberacaoAcesso([](int, const QString&) { return false; });
     EXPECT_EQ(abre<TForCopia>("ArqCopia", "TForCopia"), nullptr);
     EXPECT_EQ(abre<TForExpDataCemproCont>("ExportaoQuorvalindetoDataCempro1", "TForExpDataCemproCont"), nullptr);
+}
+
+TEST_F(JanelasCopia, PageDownOnAChartBoxPressesCopiar) {
+    auto* janela = abre<TForCopia>("ArqCopia", "TForCopia");
+    ASSERT_NE(janela, nullptr);
+    QCheckBox* caixa = janela->findChild<QCheckBox*>("Cb_Fiscal");
+    caixa->setFocus();
+    QTest::keyClick(caixa, Qt::Key_PageDown);
+    EXPECT_EQ(mensagens.lastText(), "Marque as tabelas que deseja copiar!");
 }
