@@ -3,6 +3,7 @@
 #include "admin/ui/JanelasAdmin.h"
 #include "admin/UniDireito.h"
 #include "admin/ui/UniBac.h"
+#include "interchange/ui/JanelasCopia.h"
 #include "companies/ui/Cadastros.h"
 #include "entries/ui/Lancamentos.h"
 #include "interchange/ui/JanelasImportaTexto.h"
@@ -163,6 +164,7 @@ void LigaServicosDaInterface() {
     RegistraJanelasAdministracao();
     RegistraJanelasBackup();
     RegistraJanelasImportaTexto();
+    RegistraJanelasCopia();
 }
 
 int ExecutaPrograma(QApplication& app) {

@@ -660,7 +660,8 @@ void TForPri::criaMenu() {
     ligaFilha("EILSer", "TForExpImp", "IMP_EXP_CONTAB_TXT");
     ligaFilha("ArqCopia", "TForCopia", "COPIAR_DADOS_CON");
     ligaFilha("ImportaodaFolhadePagamentoSoluo1", "TFormImpFolSolucao", nullptr, A::MantemPrimeira);
-    ligaFilha("ExportaoQuorvalindetoDataCempro1", "TForExpDataCemproCont", nullptr, A::MantemPrimeira);
+    // The export writes files of the company's entries: the entries export family's check.
+    ligaFilha("ExportaoQuorvalindetoDataCempro1", "TForExpDataCemproCont", "IMP_EXP_CONTAB_TXT", A::MantemPrimeira);
 
     liga("SobArq", [this] {
         TForSob sobre(this);

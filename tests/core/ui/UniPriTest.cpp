@@ -914,7 +914,7 @@ const ItemCatalogo Catalogo[] = {
     {"Pad_Mov", "&Movimento", 0, nullptr, "fProcessaPadMovimento", {"PosicaoCfg19=1"}},
     {"ImportaodaFolhadePagamentoSoluo1", "Importação da Folha de Pagamento Darodiz", 0, nullptr,
      "TFormImpFolSolucao"},
-    {"ExportaoQuorvalindetoDataCempro1", "Exportação Quorvalindeto Data Cempro", 0, nullptr,
+    {"ExportaoQuorvalindetoDataCempro1", "Exportação Quorvalindeto Data Cempro", 0, "IMP_EXP_CONTAB_TXT",
      "TForExpDataCemproCont"},
     {"SobArq", "So&bre", 0, nullptr, ""},
     {"Sair1", "Sai&r", Qt::Key_F12, nullptr, ""},
