@@ -14,6 +14,7 @@
 #include "platform/db/WriteUnit.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
+#include "platform/os/Paths.h"
 #include "platform/text/Dates.h"
 #include "platform/text/Encoding.h"
 
@@ -170,9 +171,7 @@ const LeiauteIntercambio* LeiauteDaTag(const QString& tag) {
 }
 
 QString CaminhoArquivoIntercambio(const QString& pasta) {
-    QString p = pasta.trimmed();
-    p.replace(u'\\', u'/');
-    return QDir(p).filePath(QString::fromLatin1(NomeArquivoIntercambio));
+    return paths::resolve(paths::join(pasta.trimmed(), QString::fromLatin1(NomeArquivoIntercambio)));
 }
 
 namespace {

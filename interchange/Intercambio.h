@@ -152,5 +152,6 @@ struct PedidoImportacao {
 ResultadoIntercambio ImportaIntercambio(const PedidoImportacao& pedido,
                                         const AcompanhamentoIntercambio& acompanhamento = {});
 
-// The path of the file in a folder typed by the operator.
+// The path of the file in a folder typed by the operator (an existing file
+// of the same name in another letter case is the file).
 QString CaminhoArquivoIntercambio(const QString& pasta);

@@ -5,6 +5,7 @@
 #include "admin/ui/UniBac.h"
 #include "companies/ui/Cadastros.h"
 #include "entries/ui/Lancamentos.h"
+#include "interchange/ui/JanelasIntercambio.h"
 #include "parties/ui/JanelasFornecedores.h"
 #include "statements/ui/Demonstrativos.h"
 #include "parties/ui/JanelasClientes.h"
@@ -161,6 +162,7 @@ void LigaServicosDaInterface() {
     });
     RegistraJanelasAdministracao();
     RegistraJanelasBackup();
+    RegistraJanelasIntercambio();
 }
 
 int ExecutaPrograma(QApplication& app) {
