@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QVariant>
@@ -47,14 +46,44 @@ QString FormataValorArquivo(Money valor, QChar separador) {
     return texto;
 }
 
-bool LeValorArquivo(const QString& texto, Money& valor) {
-    static const QRegularExpression forma(QStringLiteral("^-?[0-9]{1,13}([.,][0-9]{1,4})?$"));
-    const QString t = texto.trimmed();
-    if (!forma.match(t).hasMatch())
+namespace {
+
+bool digito(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Digits only, between `minimo` and `maximo` of them.
+bool soDigitos(QStringView t, qsizetype minimo, qsizetype maximo) {
+    if (t.size() < minimo || t.size() > maximo)
         return false;
-    QString brasileiro = t;
-    brasileiro.replace(u'.', u',');
-    return Money::parse(brasileiro, valor);
+    for (QChar c : t)
+        if (!digito(c))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool LeValorArquivo(const QString& texto, Money& valor) {
+    QStringView t = QStringView(texto).trimmed();
+    const bool negativo = t.startsWith(u'-');
+    if (negativo)
+        t = t.mid(1);
+    qsizetype separador = t.indexOf(u',');
+    if (separador < 0)
+        separador = t.indexOf(u'.');
+    const QStringView inteira = separador < 0 ? t : t.left(separador);
+    const QStringView decimais = separador < 0 ? QStringView() : t.mid(separador + 1);
+    if (!soDigitos(inteira, 1, 13) || (separador >= 0 && !soDigitos(decimais, 1, 4)))
+        return false;
+    int64_t unidades = inteira.toLongLong() * Money::Scale;
+    int64_t escala = Money::Scale;
+    for (QChar c : decimais) {
+        escala /= 10;
+        unidades += (c.unicode() - u'0') * escala;
+    }
+    valor = Money::fromUnits(negativo ? -unidades : unidades);
+    return true;
 }
 
 // ---- Histories -------------------------------------------------------------------
@@ -343,11 +372,12 @@ struct Cabecalho {
 const QString ErroDatasCabecalho =
     QStringLiteral("Erro nas datas de indicação do período do arquivo de importação!");
 
-QDate dataEstrita(const QString& texto) {
-    static const QRegularExpression forma(QStringLiteral("^[0-9]{2}/[0-9]{2}/[0-9]{4}$"));
-    if (!forma.match(texto).hasMatch())
+// "dd/mm/yyyy" exactly, a date that exists.
+QDate dataEstrita(QStringView t) {
+    if (t.size() != 10 || t[2] != u'/' || t[5] != u'/' || !soDigitos(t.mid(0, 2), 2, 2) ||
+        !soDigitos(t.mid(3, 2), 2, 2) || !soDigitos(t.mid(6, 4), 4, 4))
         return {};
-    return datas::fromText(texto);
+    return QDate(t.mid(6, 4).toInt(), t.mid(3, 2).toInt(), t.mid(0, 2).toInt());
 }
 
 // The fields of one record line, checked and converted: null for a blank
@@ -358,11 +388,11 @@ QVariantList camposDaLinha(const LeiauteIntercambio& l, const QString& linha, qi
                             .arg(l.tag, l.descricao)
                             .arg(linha.size())
                             .arg(l.largura())};
-    static const QRegularExpression inteiro(QStringLiteral("^-?[0-9]{1,10}$"));
     QVariantList valores;
+    valores.reserve(l.campos.size());
     int pos = 2;
     for (const CampoIntercambio& c : l.campos) {
-        const QString t = linha.mid(pos, c.largura).trimmed();
+        const QStringView t = QStringView(linha).mid(pos, c.largura).trimmed();
         const int coluna = pos + 1;
         pos += c.largura;
         if (t.isEmpty()) {
@@ -371,21 +401,21 @@ QVariantList camposDaLinha(const LeiauteIntercambio& l, const QString& linha, qi
         }
         const auto recusa = [&](const char* oque) {
             return Recusa{n, QStringLiteral("%1 \"%2\" no campo %3 (posição %4)")
-                                 .arg(QString::fromUtf8(oque), t, c.coluna)
+                                 .arg(QString::fromUtf8(oque), t.toString(), c.coluna)
                                  .arg(coluna)};
         };
         switch (c.tipo) {
         case T::Texto:
-            valores << t;
+            valores << t.toString();
             break;
         case T::Inteiro:
-            if (!inteiro.match(t).hasMatch())
+            if (!soDigitos(t.startsWith(u'-') ? t.mid(1) : t, 1, 10))
                 throw recusa("número inválido");
             valores << t.toLongLong();
             break;
         case T::Valor: {
             Money m;
-            if (!LeValorArquivo(t, m))
+            if (!LeValorArquivo(t.toString(), m))
                 throw recusa("valor inválido");
             valores << QVariant::fromValue(m.units());
             break;
@@ -456,8 +486,8 @@ Cabecalho leCabecalho(Leitor& leitor) {
     if (!leitor.proxima(linha))
         throw Recusa{0, ErroDatasCabecalho};
     Cabecalho c;
-    c.inicio = dataEstrita(linha.mid(0, 10).trimmed());
-    c.fim = dataEstrita(linha.mid(10, 10).trimmed());
+    c.inicio = dataEstrita(QStringView(linha).mid(0, 10).trimmed());
+    c.fim = dataEstrita(QStringView(linha).mid(10, 10).trimmed());
     if (!c.inicio.isValid() || !c.fim.isValid() || c.inicio > c.fim)
         throw Recusa{0, ErroDatasCabecalho};
     if (linha.size() != LarguraCabecalho)
