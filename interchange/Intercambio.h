@@ -114,16 +114,20 @@ struct FiltrosExportacao {
     QStringList centros;      // cost centres on either side
 };
 
-struct PedidoExportacao {
-    QString pastaEmpresa; // the journal
-    QString pastaCentral; // the charts and registries
+// The company a run works on.
+struct EmpresaIntercambio {
+    QString pastaEmpresa;         // the journal and its totals
+    QString pastaCentral;         // the charts and registries
     bool planoSecundario = false; // cfg_emp position 73 "1": "TbPla2"/"TbPlaG2"
+    QString cnpj;                 // cgc_emp of the company (its digits are compared and written)
+    QString janela = QStringLiteral("ForExpImp"); // for the SQL error log
+};
+
+struct PedidoExportacao : EmpresaIntercambio {
     QString dataInicial, dataFinal; // "dd/mm/yyyy", as typed
-    QString cnpj;                   // cgc_emp of the company (its digits are written)
     FiltrosExportacao filtros;
     QString pastaDestino; // where "Contab_Vispo.txt" is written
     QChar separadorDecimal = u',';
-    QString janela = QStringLiteral("ForExpImp"); // for the SQL error log
 };
 
 // Writes the file. Refuses a period with no entry ("Não há lançamentos no
@@ -133,13 +137,8 @@ struct PedidoExportacao {
 ResultadoIntercambio ExportaIntercambio(const PedidoExportacao& pedido,
                                         const AcompanhamentoIntercambio& acompanhamento = {});
 
-struct PedidoImportacao {
-    QString pastaEmpresa;
-    QString pastaCentral;
-    bool planoSecundario = false;
+struct PedidoImportacao : EmpresaIntercambio {
     QString pastaOrigem; // where "Contab_Vispo.txt" is read, as typed
-    QString cnpj;        // cgc_emp of the working company
-    QString janela = QStringLiteral("ForExpImp");
 };
 
 // Reads the file into the company: checks it whole, asks the CNPJ question

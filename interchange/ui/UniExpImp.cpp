@@ -320,25 +320,25 @@ bool mostra(const ResultadoIntercambio& r) {
     return false;
 }
 
-QString cnpjDaEmpresa() {
-    if (!TabPadroes || !PosicionaEmpresa())
-        return {};
-    return TabPadroes->TbEmp.field(QStringLiteral("cgc_emp")).asString();
+// The working company, its CNPJ read again from its row.
+void empresaDeTrabalho(EmpresaIntercambio& e) {
+    e.pastaEmpresa = DiretorioEmpresa;
+    e.pastaCentral = DiretorioCentral;
+    e.planoSecundario = ConfiguracaoNoTbEmp().planoSecundario();
+    e.janela = NomeJanela;
+    if (TabPadroes && PosicionaEmpresa())
+        e.cnpj = TabPadroes->TbEmp.field(QStringLiteral("cgc_emp")).asString();
 }
 
 } // namespace
 
 bool TForExpImp::ExportaLancamentos() {
     PedidoExportacao p;
-    p.pastaEmpresa = DiretorioEmpresa;
-    p.pastaCentral = DiretorioCentral;
-    p.cnpj = cnpjDaEmpresa();
-    p.planoSecundario = ConfiguracaoNoTbEmp().planoSecundario();
+    empresaDeTrabalho(p);
     p.dataInicial = Ed_Data1->text();
     p.dataFinal = Ed_Data2->text();
     p.pastaDestino = Ed_Local->text();
     p.separadorDecimal = SeparadorDecimalArquivos();
-    p.janela = NomeJanela;
     const auto aplica = [](QCheckBox* c) { return c->isEnabled() && c->isChecked(); };
     if (aplica(Cb_Hist))
         p.filtros.historicos = numeros(ListaHistoricos);
@@ -351,12 +351,8 @@ bool TForExpImp::ExportaLancamentos() {
 
 bool TForExpImp::ImportaLancamentos() {
     PedidoImportacao p;
-    p.pastaEmpresa = DiretorioEmpresa;
-    p.pastaCentral = DiretorioCentral;
-    p.cnpj = cnpjDaEmpresa();
-    p.planoSecundario = ConfiguracaoNoTbEmp().planoSecundario();
+    empresaDeTrabalho(p);
     p.pastaOrigem = Ed_Local->text();
-    p.janela = NomeJanela;
     return mostra(ImportaIntercambio(p, acompanhamento(this)));
 }
 
