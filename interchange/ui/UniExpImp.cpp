@@ -54,7 +54,6 @@ QList<qint64> numeros(const QStringList& codigos) {
 TForExpImp::TForExpImp(QWidget* parent) : QWidget(parent) {
     setObjectName(NomeJanela);
     setWindowTitle(QStringLiteral("Exportação e importação de lançamentos contábeis"));
-    setAttribute(Qt::WA_DeleteOnClose);
 
     Rg_Tipo = new QGroupBox(QStringLiteral("Escolha o que deseja fazer"), this);
     Rg_Tipo->setObjectName(QStringLiteral("Rg_Tipo"));

@@ -344,6 +344,20 @@ TEST_F(IntercambioTest, NumeracaoTotaisECadastrosExistentes) {
     EXPECT_EQ(LeTotais(destino, "001/2024").debito.format(), "999.999,99");
 }
 
+// Registries go to the central company's folder, entries to the company's,
+// in one write unit over both.
+TEST_F(IntercambioTest, CadastrosNaCentralLancamentosNaEmpresa) {
+    preencheOrigem();
+    ASSERT_TRUE(ExportaIntercambio(exportacao()).concluido());
+    PedidoImportacao p = importacao();
+    p.pastaEmpresa = empresa("004");
+    const ResultadoIntercambio r = ImportaIntercambio(p);
+    ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
+    EXPECT_EQ(registros(destino), registros(origem));
+    EXPECT_EQ(contagem(p.pastaEmpresa, "TbLct"), 4);
+    EXPECT_EQ(contagem(p.pastaEmpresa, "TbPla") + contagem(destino, "TbLct"), 0);
+}
+
 TEST_F(IntercambioTest, OutroCnpjPerguntaEDesistirNaoMudaNada) {
     preencheOrigem();
     ASSERT_TRUE(ExportaIntercambio(exportacao()).concluido());

@@ -122,6 +122,13 @@ TEST_F(UniExpImpTest, AbreDoMenuExportaEImporta) {
     EXPECT_TRUE(mensagens.unexpected().isEmpty());
 }
 
+TEST_F(UniExpImpTest, SemDireitoAJanelaNaoAbre) {
+    NivelOperador = 1; // no TbNiv row grants it, and no override is installed
+    EXPECT_EQ(abre(), nullptr);
+    NivelOperador = 0;
+    EXPECT_NE(abre(), nullptr);
+}
+
 TEST_F(UniExpImpTest, ValidacaoAntesDeQualquerTrabalho) {
     TForExpImp* j = abre();
     ASSERT_NE(j, nullptr);
