@@ -7,6 +7,7 @@
 #include "companies/ui/Cadastros.h"
 #include "entries/ui/Lancamentos.h"
 #include "interchange/ui/JanelasImportaTexto.h"
+#include "interchange/ui/JanelasIntercambio.h"
 #include "parties/ui/JanelasFornecedores.h"
 #include "statements/ui/Demonstrativos.h"
 #include "parties/ui/JanelasClientes.h"
@@ -165,6 +166,7 @@ void LigaServicosDaInterface() {
     RegistraJanelasBackup();
     RegistraJanelasImportaTexto();
     RegistraJanelasCopia();
+    RegistraJanelasIntercambio();
 }
 
 int ExecutaPrograma(QApplication& app) {
