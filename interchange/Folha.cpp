@@ -734,6 +734,8 @@ void ImportacaoFolha::grava(Execucao& ex) {
             Insere(pasta, res.tabela, l);
             movimento.entra(res.tabela, l);
             numeros << l.numero;
+            if (progresso)
+                progresso(i + 1, int(ex.aceitos.size()));
         }
         movimento.aplica(pasta);
         unidade.commit();
@@ -853,6 +855,8 @@ void ImportacaoFolha::gravaDarodiz(Execucao& ex) {
             Insere(pasta, QStringLiteral("TbLct"), l);
             movimento.entra(QStringLiteral("TbLct"), l);
             numeros << l.numero;
+            if (progresso)
+                progresso(i + 1, int(ex.aceitos.size()));
         }
         movimento.aplica(pasta);
         // The batch's fixed totals are its entries' sums.

@@ -140,6 +140,8 @@ public:
     // Called before each line is written (0, 1, ...); a test makes it throw
     // to see a failure halfway leave nothing behind.
     std::function<void(int linha)> antesDeGravarLinha;
+    // Lines written of the lines to write (the Darodiz window's gauge).
+    std::function<void(int feitos, int total)> progresso;
 
     const AmbienteFolha& ambiente() const { return m_ambiente; }
 

@@ -1,6 +1,7 @@
 #include "core/app/Programa.h"
 
 #include "admin/ui/JanelasAdmin.h"
+#include "interchange/ui/JanelasFolha.h"
 #include "admin/UniDireito.h"
 #include "admin/ui/UniBac.h"
 #include "companies/ui/Cadastros.h"
@@ -161,6 +162,7 @@ void LigaServicosDaInterface() {
     });
     RegistraJanelasAdministracao();
     RegistraJanelasBackup();
+    RegistraJanelasFolha();
 }
 
 int ExecutaPrograma(QApplication& app) {
