@@ -42,6 +42,14 @@ std::optional<qint64> Numero(const QString& campo) {
     return t.toLongLong();
 }
 
+// A query named for the SQL error log, in `pasta`.
+db::Query Consulta(const QString& pasta, const QString& nome) {
+    db::Query q;
+    q.setName(nome);
+    q.setDatabaseName(pasta);
+    return q;
+}
+
 QDate DataDMA(const QString& texto) {
     return QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
 }
@@ -313,9 +321,7 @@ namespace {
 
 // A registry row by its key, through a bound parameter.
 bool ExisteChave(const QString& pasta, const QString& tabela, const QString& campo, const QVariant& valor) {
-    db::Query q;
-    q.setName(QStringLiteral("QFolhaConsulta"));
-    q.setDatabaseName(pasta);
+    db::Query q = Consulta(pasta, QStringLiteral("QFolhaConsulta"));
     q.addLine(QStringLiteral("SELECT COUNT(*) N FROM ") + tabela + QStringLiteral(" WHERE ") + campo +
               QStringLiteral(" = :V"));
     q.setParam(QStringLiteral("V"), valor);
@@ -325,9 +331,7 @@ bool ExisteChave(const QString& pasta, const QString& tabela, const QString& cam
 
 // An account as typed: with "." a structural code, else a reduced code.
 std::optional<Conta> AchaConta(const QString& pasta, const QString& tabela, const QString& digitada) {
-    db::Query q;
-    q.setName(QStringLiteral("QFolhaConta"));
-    q.setDatabaseName(pasta);
+    db::Query q = Consulta(pasta, QStringLiteral("QFolhaConta"));
     q.addLine(QStringLiteral("SELECT CDE_PLA, CDR_PLA, DIG_PLA FROM ") + tabela);
     if (digitada.contains(u'.')) {
         q.addLine(QStringLiteral("WHERE CDE_PLA = :V"));
@@ -381,33 +385,31 @@ bool ImportacaoFolha::valida(Execucao& ex, RegistroFolha& r) const {
         recusa(QStringLiteral("Receita/despesa não encontrada: %1").arg(r.receitaDespesa));
     if (!r.temDebito() && !r.temCredito())
         recusa(QStringLiteral("Nenhuma conta foi informada (nem crédito nem débito)."));
-    std::optional<Conta> cc, cd;
-    if (r.temCredito()) {
-        cc = conta(r.contaCredito);
-        if (!cc)
-            recusa(QStringLiteral("Conta crédito não encontrada: ") + r.contaCredito);
-        else
-            r.estruturalCredito = cc->estrutural;
-    }
-    if (rh) {
-        if (r.historicoCredito > 0 && !existe(QStringLiteral("TbHis"), QStringLiteral("cod_his"), r.historicoCredito))
-            recusa(QStringLiteral("Histórico padrão a crédito não encontrado: %1").arg(r.historicoCredito));
-        if (!r.centroCredito.isEmpty() && !existe(QStringLiteral("TbCen"), QStringLiteral("cod_cen"), r.centroCredito))
-            recusa(QStringLiteral("Centro de custo a crédito não encontrado: ") + r.centroCredito);
-    }
-    if (r.temDebito()) {
-        cd = conta(r.contaDebito);
-        if (!cd)
-            recusa(QStringLiteral("Conta débito não encontrada: ") + r.contaDebito);
-        else
-            r.estruturalDebito = cd->estrutural;
-    }
-    if (rh) {
-        if (r.historicoDebito > 0 && !existe(QStringLiteral("TbHis"), QStringLiteral("cod_his"), r.historicoDebito))
-            recusa(QStringLiteral("Histórico padrão a débito não encontrado: %1").arg(r.historicoDebito));
-        if (!r.centroDebito.isEmpty() && !existe(QStringLiteral("TbCen"), QStringLiteral("cod_cen"), r.centroDebito))
-            recusa(QStringLiteral("Centro de Custo a débito não encontrado: ") + r.centroDebito);
-    }
+    // One side's account, standard history and cost centre, credit first.
+    const auto lado = [&](const QString& digitada, QString& estrutural, qint64 historico, const QString& centro,
+                          const QString& nomeConta, const QString& nomeHistorico, const QString& nomeCentro) {
+        std::optional<Conta> achada;
+        if (!digitada.trimmed().isEmpty()) {
+            achada = conta(digitada);
+            if (!achada)
+                recusa(nomeConta + digitada);
+            else
+                estrutural = achada->estrutural;
+        }
+        if (rh && historico > 0 && !existe(QStringLiteral("TbHis"), QStringLiteral("cod_his"), historico))
+            recusa(nomeHistorico + QString::number(historico));
+        if (rh && !centro.isEmpty() && !existe(QStringLiteral("TbCen"), QStringLiteral("cod_cen"), centro))
+            recusa(nomeCentro + centro);
+        return achada;
+    };
+    const std::optional<Conta> cc =
+        lado(r.contaCredito, r.estruturalCredito, r.historicoCredito, r.centroCredito,
+             QStringLiteral("Conta crédito não encontrada: "), QStringLiteral("Histórico padrão a crédito não encontrado: "),
+             QStringLiteral("Centro de custo a crédito não encontrado: "));
+    const std::optional<Conta> cd =
+        lado(r.contaDebito, r.estruturalDebito, r.historicoDebito, r.centroDebito,
+             QStringLiteral("Conta débito não encontrada: "), QStringLiteral("Histórico padrão a débito não encontrado: "),
+             QStringLiteral("Centro de Custo a débito não encontrado: "));
     // The accounts are compared once resolved: a reduced and a structural
     // code of the same account are the same account.
     const bool iguais = cc && cd ? cc->estrutural == cd->estrutural
@@ -569,24 +571,22 @@ ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
     if (darodiz && ex.aceitos.isEmpty())
         return guarda(QStringLiteral("Nenhum registro para ser importado!"), {});
 
-    try {
-        grava(ex);
-    } catch (const db::Error& e) {
+    const auto falhaNaGravacao = [&](const QString& texto) {
         res.executada = false;
         res.importadas = 0;
         res.numeros.clear();
         res.apagadas = 0;
         res.falhou = true;
         res.mensagem = (darodiz ? QStringLiteral("Erro ao importar folha de pagamento!")
-                                : QStringLiteral("Importação não foi executada: ")) +
-                       QStringLiteral("\r\n") + QString::fromUtf8(e.what());
+                                : QStringLiteral("Importação não foi executada:")) +
+                       QStringLiteral("\r\n") + texto;
+    };
+    try {
+        grava(ex);
+    } catch (const db::Error& e) {
+        falhaNaGravacao(e.message());
     } catch (const std::exception& e) {
-        res.executada = false;
-        res.importadas = 0;
-        res.numeros.clear();
-        res.apagadas = 0;
-        res.falhou = true;
-        res.mensagem = QStringLiteral("Importação não foi executada: ") + QString::fromUtf8(e.what());
+        falhaNaGravacao(QString::fromUtf8(e.what()));
     }
     return res;
 }
@@ -609,9 +609,7 @@ private:
 };
 
 void Insere(const QString& pasta, const QString& tabela, const Lancamento& l) {
-    db::Query q;
-    q.setName(QStringLiteral("QFolhaInsere"));
-    q.setDatabaseName(pasta);
+    db::Query q = Consulta(pasta, QStringLiteral("QFolhaInsere"));
     q.addLine(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + ColunasDoLancamento().join(u',') +
               QStringLiteral(") VALUES (:") + ColunasDoLancamento().join(QStringLiteral(", :")) + u')');
     DefineParametros(q, l);
@@ -658,7 +656,10 @@ void ImportacaoFolha::grava(Execucao& ex) {
             return;
         }
     }
-    TravaDaImportacao trava({res.tabela, QStringLiteral("TbTot")});
+    // The data module's name of the target (a batch's own table is "TbLcl"),
+    // taken once and given back under the same name.
+    const bool paraDiario = res.tabela.compare(QStringLiteral("TbLct"), Qt::CaseInsensitive) == 0;
+    TravaDaImportacao trava({paraDiario ? QStringLiteral("TbLct") : QStringLiteral("TbLcl"), QStringLiteral("TbTot")});
     if (!trava.ok()) {
         res.falhou = true;
         res.mensagem = QStringLiteral("Não foi possível travar as tabelas para a importação.");
@@ -687,7 +688,6 @@ void ImportacaoFolha::grava(Execucao& ex) {
             prepara(q, QStringLiteral("DELETE FROM "));
             q.exec();
         }
-        const bool diario = res.tabela.compare(QStringLiteral("TbLct"), Qt::CaseInsensitive) == 0;
         for (int i = 0; i < ex.aceitos.size(); ++i) {
             if (antesDeGravarLinha)
                 antesDeGravarLinha(i);
@@ -697,7 +697,7 @@ void ImportacaoFolha::grava(Execucao& ex) {
             l.data = ex.dataPadrao.isValid() ? ex.dataPadrao : r.data;
             l.valor = r.valor;
             l.origem = ex.layout.origem;
-            l.lote = diario ? ex.lote : QString();
+            l.lote = paraDiario ? ex.lote : QString();
             l.contaFiscalDebito = r.estruturalDebito;
             l.contaFiscalCredito = r.estruturalCredito;
             if (ex.layout.centrosDeCusto) {
@@ -783,9 +783,7 @@ void ImportacaoFolha::gravaDarodiz(Execucao& ex) {
         db::WriteUnit unidade(pasta, m_ambiente.pastaCentral != pasta ? QStringList{m_ambiente.pastaCentral} : QStringList{});
         MovimentoTotais movimento;
         const auto sql = [&](const QString& texto) {
-            db::Query q;
-            q.setName(QStringLiteral("QFolhaLote"));
-            q.setDatabaseName(pasta);
+            db::Query q = Consulta(pasta, QStringLiteral("QFolhaLote"));
             q.addLine(texto);
             q.setParam(QStringLiteral("LOTE"), chave);
             return q.exec();
@@ -793,9 +791,7 @@ void ImportacaoFolha::gravaDarodiz(Execucao& ex) {
         if (existe) {
             // The batch's earlier entries leave the company's totals; its own
             // totals row and the batch itself go and are made again below.
-            db::Query q;
-            q.setName(QStringLiteral("QFolhaLoteAnterior"));
-            q.setDatabaseName(pasta);
+            db::Query q = Consulta(pasta, QStringLiteral("QFolhaLoteAnterior"));
             q.addLine(QStringLiteral("SELECT * FROM TbLct WHERE LOT_LCT = :LOTE"));
             q.setParam(QStringLiteral("LOTE"), chave);
             q.open();
@@ -809,9 +805,7 @@ void ImportacaoFolha::gravaDarodiz(Execucao& ex) {
         }
         sql(QStringLiteral("DELETE FROM TbTot WHERE COD_TOT = :LOTE"));
         {
-            db::Query q;
-            q.setName(QStringLiteral("QFolhaNovoLote"));
-            q.setDatabaseName(pasta);
+            db::Query q = Consulta(pasta, QStringLiteral("QFolhaNovoLote"));
             q.addLine(QStringLiteral("INSERT INTO TbCtl (NUM_LOT, INI_LOT, FIM_LOT, DEB_LOT, CRE_LOT, STA_LOT) "
                                      "VALUES (:LOTE, :DATA, :DATA, 0, 0, 'E')"));
             q.setParam(QStringLiteral("LOTE"), chave);
@@ -861,9 +855,7 @@ void ImportacaoFolha::gravaDarodiz(Execucao& ex) {
         movimento.aplica(pasta);
         // The batch's fixed totals are its entries' sums.
         const TotaisDaLinha t = LeTotais(pasta, chave);
-        db::Query q;
-        q.setName(QStringLiteral("QFolhaTotaisLote"));
-        q.setDatabaseName(pasta);
+        db::Query q = Consulta(pasta, QStringLiteral("QFolhaTotaisLote"));
         q.addLine(QStringLiteral("UPDATE TbCtl SET DEB_LOT = :DEB, CRE_LOT = :CRE WHERE NUM_LOT = :LOTE"));
         q.setParam(QStringLiteral("DEB"), t.debito.toDouble());
         q.setParam(QStringLiteral("CRE"), t.credito.toDouble());
