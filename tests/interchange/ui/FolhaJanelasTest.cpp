@@ -97,17 +97,23 @@ TEST_F(FolhaJanelasTest, RHWindowImportsFromItsMenuItemAndOffersTheErrorLog) {
     EXPECT_EQ(lancamentos(), 1);
 }
 
-TEST_F(FolhaJanelasTest, RHWindowNeedsTheAccessRight) {
+// The three write entries: each opens only after the payroll import's right.
+TEST_F(FolhaJanelasTest, EachWindowNeedsThePayrollImportRight) {
     QList<QString> pedidos;
     DefineLiberacaoAcesso([&](int, const QString& modulo) {
         pedidos << modulo;
         return false;
     });
     NivelOperador = 3;
-    pri->Item("FolhaSer")->trigger();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(pri->Filha("TForImpFolha"), nullptr);
-    EXPECT_EQ(pedidos, QList<QString>{"IMP_FOLHA"});
+    const char* itens[][2] = {{"FolhaSer", "TForImpFolha"},
+                              {"ImportaoFolhaPagamentoVispo1", "TForImpFolVispo"},
+                              {"ImportaodaFolhadePagamentoSoluo1", "TFormImpFolSolucao"}};
+    for (const auto& item : itens) {
+        pri->Item(item[0])->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pri->Filha(item[1]), nullptr) << item[0];
+    }
+    EXPECT_EQ(pedidos, (QList<QString>{"IMP_FOLHA", "IMP_FOLHA", "IMP_FOLHA"}));
     DefineLiberacaoAcesso({});
 }
 
