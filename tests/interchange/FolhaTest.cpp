@@ -1,5 +1,6 @@
 #include "tests/interchange/FolhaFixture.h"
 
+#include "core/Semaforo.h"
 #include "entries/Totais.h"
 
 using namespace folhatest;
@@ -490,4 +491,39 @@ TEST(FolhaArquivo, DefaultFileNamesAreTheMonthBefore) {
     EXPECT_EQ(ImportacaoFolha::NomePadrao(TipoFolha::RH, QDate(2025, 1, 5)), "PGTO2412.txt");
     EXPECT_EQ(ImportacaoFolha::NomePadrao(TipoFolha::Vispo, QDate(2024, 3, 5)), "FP-QV-VISPO-022024.txt");
     EXPECT_EQ(ImportacaoFolha::NomePadrao(TipoFolha::Vispo, QDate()), "Folha.txt");
+}
+
+// One semaphore name per table ("TbLct", or "TbLcl" for a batch's own
+// table, and "TbTot"), given back after a run that wrote and after one that
+// failed.
+TEST(FolhaRH, TheLocksAreGivenBackUnderTheNamesTaken) {
+    EmpresaDaFolha e;
+    DiretorioRaiz = e.folder.path() + "/";
+    CodigoEmpresa = 1;
+    TravamentoAtivo = true;
+    e.lote(QStringLiteral("002/2024"));
+    entriestest::criaTabela(e.empresa, QStringLiteral("TbLcl0022024"), QStringLiteral("TbLcl"));
+    const auto detentor = [&](const char* nome) {
+        QFile f(ArquivoSemaforo(1));
+        if (!f.open(QIODevice::ReadOnly))
+            return -2;
+        return ProcuraSemaforo(QString::fromLatin1(nome), f.readAll());
+    };
+    LinhaRH l;
+    l.debito = QStringLiteral("3.1.01");
+    const QString arq = e.arquivo({Periodo(), l.texto()});
+    for (const QString& lote : {QString(), QStringLiteral("002/2024")}) {
+        ImportacaoFolha imp(e.ambienteFolha());
+        imp.pergunta = [](const QString&) { return true; };
+        ASSERT_TRUE(imp.importa({TipoFolha::RH, arq, lote, {}}).executada);
+        const char* alvo = lote.isEmpty() ? "TBLCT" : "TBLCL";
+        EXPECT_EQ(detentor(alvo), 0) << alvo;
+        EXPECT_EQ(detentor("TBTOT"), 0);
+        imp.antesDeGravarLinha = [](int) { throw db::Error(QStringLiteral("falha")); };
+        EXPECT_FALSE(imp.importa({TipoFolha::RH, arq, lote, {}}).executada);
+        EXPECT_EQ(detentor(alvo), 0) << alvo;
+        EXPECT_EQ(detentor("TBTOT"), 0);
+    }
+    EXPECT_EQ(detentor("TBLCL0022024"), -1); // never a name of its own
+    TravamentoAtivo = false;
 }
