@@ -133,6 +133,13 @@ TEST_F(FolhaJanelasTest, AltOOpensTheDialogAndAPlainOIsTyped) {
     QTest::qWait(50);
     ASSERT_EQ(mensagens.fileRequests().size(), 1);
     EXPECT_EQ(w->Ed_Arquivo->text(), escolhido);
+
+    // Enter on a batch that is not registered keeps the focus there.
+    w->Ed_Lote->setFocus();
+    w->Ed_Lote->setText("009/2024");
+    QTest::keyClick(w->Ed_Lote, Qt::Key_Return);
+    EXPECT_EQ(mensagens.lastText(), "Lote informado não está cadastrado!");
+    EXPECT_TRUE(w->Ed_Lote->hasFocus());
 }
 
 TEST_F(FolhaJanelasTest, VispoWindowImportsTheFile) {
