@@ -1,6 +1,7 @@
 #include "core/app/Programa.h"
 
 #include "admin/ui/JanelasAdmin.h"
+#include "interchange/ui/JanelasFolha.h"
 #include "admin/UniDireito.h"
 #include "admin/ui/UniBac.h"
 #include "interchange/ui/JanelasCopia.h"
@@ -167,6 +168,7 @@ void LigaServicosDaInterface() {
     RegistraJanelasImportaTexto();
     RegistraJanelasCopia();
     RegistraJanelasIntercambio();
+    RegistraJanelasFolha();
 }
 
 int ExecutaPrograma(QApplication& app) {

@@ -655,11 +655,11 @@ void TForPri::criaMenu() {
     ligaFilha("FisSerTot", "TForImpLivTot", "IMP_LIV", A::MantemPrimeira);
     ligaFilha("DarfSer", "TForImpDarf", "IMPORTA_DARF");
     ligaFilha("FinSer", "TForImpFin", "IMP_FINANCEIRO");
-    ligaFilha("ImportaoFolhaPagamentoVispo1", "TForImpFolVispo", nullptr, A::MantemPrimeira);
+    ligaFilha("ImportaoFolhaPagamentoVispo1", "TForImpFolVispo", "IMP_FOLHA", A::MantemPrimeira);
     ligaFilha("FolhaSer", "TForImpFolha", "IMP_FOLHA");
     ligaFilha("EILSer", "TForExpImp", "IMP_EXP_CONTAB_TXT");
     ligaFilha("ArqCopia", "TForCopia", "COPIAR_DADOS_CON");
-    ligaFilha("ImportaodaFolhadePagamentoSoluo1", "TFormImpFolSolucao", nullptr, A::MantemPrimeira);
+    ligaFilha("ImportaodaFolhadePagamentoSoluo1", "TFormImpFolSolucao", "IMP_FOLHA", A::MantemPrimeira);
     // The export writes files of the company's entries: the entries export family's check.
     ligaFilha("ExportaoQuorvalindetoDataCempro1", "TForExpDataCemproCont", "IMP_EXP_CONTAB_TXT", A::MantemPrimeira);
 

@@ -1,0 +1,214 @@
+#include "interchange/ui/FolhaJanela.h"
+
+#include "core/Inicio.h"
+#include "entries/Lotes.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/messages/Messages.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/KeyHook.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+std::function<void(const QString&)>& JanelaFolha::AbreLog() {
+    static std::function<void(const QString&)> abre = [](const QString& caminho) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(caminho));
+    };
+    return abre;
+}
+
+JanelaFolha::JanelaFolha(TipoFolha tipo, const QString& nome, const QString& titulo, QWidget* parent)
+    : QWidget(parent), m_tipo(tipo) {
+    setObjectName(nome);
+    setWindowTitle(titulo);
+    setAttribute(Qt::WA_DeleteOnClose);
+    const bool darodiz = tipo == TipoFolha::Darodiz;
+
+    auto* campos = new QGridLayout;
+    int linha = 0;
+    Ed_Arquivo = new QLineEdit(this);
+    Ed_Arquivo->setObjectName(QStringLiteral("Ed_Arquivo"));
+    Ed_Arquivo->setMinimumWidth(360);
+    // Alt+O opens the dialog; a plain "o" is a letter of the path.
+    BotaoAbrir = new QPushButton(QStringLiteral("..."), this);
+    BotaoAbrir->setObjectName(darodiz ? QStringLiteral("Btn_Abrir") : QStringLiteral("OpenButton2"));
+    BotaoAbrir->setToolTip(QStringLiteral("Abrir arquivo (Alt+O)"));
+    BotaoAbrir->setAutoDefault(false);
+    auto* rotulo = new QLabel(darodiz ? QStringLiteral("Arquivo") : QStringLiteral("Arquivo a importar"), this);
+    rotulo->setBuddy(Ed_Arquivo);
+    campos->addWidget(rotulo, linha, 0);
+    campos->addWidget(Ed_Arquivo, linha, 1);
+    campos->addWidget(BotaoAbrir, linha++, 2);
+    connect(BotaoAbrir, &QPushButton::clicked, this, [this] { AbreArquivo(); });
+
+    if (!darodiz) {
+        Ed_Lote = new ui::MaskEdit(this);
+        Ed_Lote->setObjectName(QStringLiteral("Ed_Lote"));
+        Ed_Lote->setEditMask(QStringLiteral("999/9999;1;"));
+        campos->addWidget(new QLabel(QStringLiteral("Lote"), this), linha, 0);
+        campos->addWidget(Ed_Lote, linha++, 1, Qt::AlignLeft);
+    }
+    if (tipo == TipoFolha::RH) {
+        Ed_Data = new ui::MaskEdit(this);
+        Ed_Data->setObjectName(QStringLiteral("Ed_Data"));
+        Ed_Data->setEditMask(QStringLiteral("!99/99/0000;1;_"));
+        campos->addWidget(new QLabel(QStringLiteral("Data Padrão"), this), linha, 0);
+        campos->addWidget(Ed_Data, linha++, 1, Qt::AlignLeft);
+    }
+
+    BtOk = new QPushButton(QStringLiteral("&Importar"), this);
+    BtOk->setObjectName(QStringLiteral("BtOk"));
+    BtSair = new QPushButton(QStringLiteral("&Sair"), this);
+    BtSair->setObjectName(QStringLiteral("BtSair"));
+    for (QPushButton* b : {BtOk, BtSair})
+        b->setAutoDefault(false);
+    connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
+    connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
+    auto* botoes = new QVBoxLayout;
+    botoes->addWidget(BtOk);
+    botoes->addWidget(BtSair);
+    botoes->addStretch();
+
+    auto* corpo = new QHBoxLayout;
+    corpo->addLayout(campos, 1);
+    corpo->addLayout(botoes);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(corpo);
+    if (darodiz) {
+        Gauge = new QProgressBar(this);
+        Gauge->setObjectName(QStringLiteral("Gauge"));
+        Gauge->setValue(0);
+        layout->addWidget(Gauge);
+    }
+
+    m_nomePadrao = ImportacaoFolha::NomePadrao(tipo, QDate::currentDate());
+    if (!darodiz)
+        Ed_Arquivo->setText(paths::join(PastaPrograma(), m_nomePadrao));
+
+    ui::WindowKeys teclas;
+    teclas.exitButton = BtSair;
+    teclas.enterMovesOn = true;
+    teclas.upMovesBack = true;
+    // Enter on the batch: a batch typed must be registered.
+    teclas.fieldKeys = [this](QKeyEvent* e, QWidget* campo) {
+        if (e->key() == Qt::Key_O && (e->modifiers() & Qt::AltModifier)) {
+            AbreArquivo();
+            return true;
+        }
+        if (campo == Ed_Lote && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !loteValido()) {
+            msg::information(QStringLiteral("Lote informado não está cadastrado!"));
+            Ed_Lote->setFocus();
+            return true;
+        }
+        return false;
+    };
+    ui::KeyHook::instance().bindToWindow(this, teclas.handler());
+    Ed_Arquivo->setFocus();
+}
+
+bool JanelaFolha::loteValido() {
+    if (!Ed_Lote || Ed_Lote->isBlank())
+        return true;
+    const auto chave = NormalizaChaveLote(Ed_Lote->text().trimmed());
+    if (!chave)
+        return false;
+    try {
+        db::Query q;
+        q.setName(QStringLiteral("QLoteFolha"));
+        q.setDatabaseName(AmbienteFolha::doContexto().pastaEmpresa);
+        q.addLine(QStringLiteral("SELECT COUNT(*) N FROM TbCtl WHERE NUM_LOT = :LOTE"));
+        q.setParam(QStringLiteral("LOTE"), *chave);
+        q.open();
+        return q.field(QStringLiteral("N")).asInteger() > 0;
+    } catch (const db::Error&) {
+        return false;
+    }
+}
+
+void JanelaFolha::AbreArquivo() {
+    msg::FileRequest pedido;
+    pedido.title = windowTitle();
+    const QFileInfo atual(Ed_Arquivo->text().trimmed());
+    pedido.folder = atual.absolutePath();
+    pedido.fileName = m_tipo == TipoFolha::Darodiz ? atual.fileName() : m_nomePadrao;
+    pedido.filter = m_tipo == TipoFolha::Darodiz
+                        ? QStringLiteral("Importação (*.int);;Arquivo Texto (*.txt);;Todos (*)")
+                        : QStringLiteral("Arquivo de importação (*.txt);;Todos os arquivos (*)");
+    const QString escolhido = msg::service().chooseFile(pedido);
+    if (!escolhido.isEmpty())
+        Ed_Arquivo->setText(escolhido);
+    Ed_Arquivo->setFocus();
+}
+
+void JanelaFolha::BtOkClick() {
+    PedidoFolha pedido;
+    pedido.tipo = m_tipo;
+    pedido.arquivo = Ed_Arquivo->text();
+    if (Ed_Lote)
+        pedido.lote = Ed_Lote->isBlank() ? QString() : Ed_Lote->text();
+    if (Ed_Data)
+        pedido.dataPadrao = Ed_Data->isBlank() ? QString() : Ed_Data->text();
+    const AmbienteFolha ambiente = AmbienteFolha::doContexto();
+    ImportacaoFolha importacao(ambiente);
+    if (Gauge) {
+        Gauge->setValue(0);
+        importacao.progresso = [this](int feitos, int total) {
+            Gauge->setMaximum(total);
+            Gauge->setValue(feitos);
+            Gauge->repaint();
+        };
+    }
+    ResultadoFolha r;
+    {
+        ui::WaitCursor espera;
+        r = importacao.importa(pedido);
+    }
+    m_ultimo = r;
+    mostraResultado(r, ambiente);
+}
+
+void JanelaFolha::mostraResultado(const ResultadoFolha& r, const AmbienteFolha& ambiente) {
+    if (!r.foco.isEmpty()) { // a guard
+        msg::warning(r.mensagem);
+        if (QWidget* w = findChild<QWidget*>(r.foco))
+            w->setFocus();
+        return;
+    }
+    if (m_tipo == TipoFolha::Darodiz) {
+        QStringList linhas;
+        for (const ErroFolha& e : r.erros)
+            linhas << e.texto();
+        if (!linhas.isEmpty())
+            msg::error(QStringLiteral("Erro ao importar folha de pagamento!\r\n") + linhas.join(QStringLiteral("\r\n")));
+        else if (r.executada)
+            msg::information(QStringLiteral("Arquivos importado com sucesso!"));
+        else if (!r.mensagem.isEmpty())
+            (r.cancelada ? msg::information(r.mensagem) : msg::error(r.mensagem));
+        return;
+    }
+    if (r.cancelada)
+        return;
+    if (!r.mensagem.isEmpty())
+        msg::error(r.mensagem);
+    if (r.lidas > 0)
+        msg::information(QStringLiteral("Foi(ram) lida(s) %1 linha(s) no arquivo.\r\nFoi(ram) importada(s) %2 linha(s).")
+                             .arg(r.lidas)
+                             .arg(r.importadas));
+    if (r.perguntarErros() &&
+        msg::askYesNo(QStringLiteral("Foram encontrados erros durante a importação.\r\n"
+                                     "Deseja visualizar o arquivo com os erros encontrados?")) &&
+        QFileInfo::exists(ambiente.arquivoLog))
+        AbreLog()(ambiente.arquivoLog);
+}
