@@ -93,13 +93,6 @@ bool DataValida(const QString& texto) {
     return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy")).isValid();
 }
 
-QChar SeparadorDecimalExportacao() {
-    const QString valor = IniFile(ArquivoIniPrograma())
-                              .readString(QStringLiteral("Exportacao"), QStringLiteral("SeparadorDecimal"))
-                              .trimmed();
-    return valor.isEmpty() ? QLatin1Char(',') : valor.at(0);
-}
-
 QString SubpastaExportacaoCempro() { return QStringLiteral("Exportação ContabMilenium"); }
 
 // ---- The run ----------------------------------------------------------------------
@@ -211,7 +204,7 @@ bool codigoDeGrupo(const QString& codigo) {
 
 class Exportacao {
 public:
-    Exportacao(const PedidoExportacao& p, const ProgressoExportacao& progresso, Saida& plano, Saida& lanc,
+    Exportacao(const PedidoExportacaoCempro& p, const ProgressoExportacao& progresso, Saida& plano, Saida& lanc,
                QStringList& avisos)
         : p_(p), progresso_(progresso), plano_(plano), lanc_(lanc), avisos_(avisos) {}
 
@@ -410,7 +403,7 @@ private:
         lanc_.grava("Lançamentos");
     }
 
-    const PedidoExportacao& p_;
+    const PedidoExportacaoCempro& p_;
     const ProgressoExportacao& progresso_;
     Saida& plano_;
     Saida& lanc_;
@@ -420,7 +413,7 @@ private:
 
 } // namespace
 
-ResultadoExportacao ExportaContabMilenium(const PedidoExportacao& pedido, const ProgressoExportacao& progresso) {
+ResultadoExportacao ExportaContabMilenium(const PedidoExportacaoCempro& pedido, const ProgressoExportacao& progresso) {
     ResultadoExportacao r;
     r.pastaExportacao =
         paths::resolve(paths::join(paths::semBarra(pedido.pasta), SubpastaExportacaoCempro()));

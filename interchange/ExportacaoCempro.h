@@ -6,7 +6,7 @@
 // "CWLanc.exp" (block 04), Windows-1252 with CR LF, every line ending with the
 // company's tax id.
 //
-//   PedidoExportacao p;
+//   PedidoExportacaoCempro p;
 //   p.empresas = {1, 4};
 //   p.pasta = "/home/escritorio";          // "Exportação ContabMilenium" is made under it
 //   p.inicio = QDate(2024, 1, 1); p.fim = QDate(2024, 1, 31);
@@ -43,13 +43,10 @@ int DiasDoMes(int mes, int ano);
 // True when the text ("dd/mm/yyyy") is a date.
 bool DataValida(const QString& texto);
 
-// The decimal separator of the amounts: the program INI's [Exportacao]
-// SeparadorDecimal (its first character), "," by default.
-QChar SeparadorDecimalExportacao();
 
 // ---- The run ------------------------------------------------------------------
 
-struct PedidoExportacao {
+struct PedidoExportacaoCempro {
     QList<int> empresas; // cod_emp, in the order they are exported
     QString pasta;       // the folder chosen by the operator
     QDate inicio;
@@ -67,7 +64,7 @@ struct ResultadoExportacao {
 // Progress of a pass: text ("Exportando Plano de Contas.Registro: "), position, maximum.
 using ProgressoExportacao = std::function<void(const QString& texto, int posicao, int maximo)>;
 
-ResultadoExportacao ExportaContabMilenium(const PedidoExportacao& pedido, const ProgressoExportacao& progresso = {});
+ResultadoExportacao ExportaContabMilenium(const PedidoExportacaoCempro& pedido, const ProgressoExportacao& progresso = {});
 
 // Names of the two files.
 inline constexpr const char* ArquivoPlanoCempro = "CWPlanoContas.exp";

@@ -7,6 +7,7 @@
 #include "core/SelecaoEmpresa.h"
 #include "core/TabPadroes.h"
 #include "interchange/ExportacaoCempro.h"
+#include "interchange/Intercambio.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/KeyHook.h"
@@ -197,13 +198,13 @@ void TForExpDataCemproCont::BtOkClick() {
         RgEmpresasClick();
     if (ValidaDados())
         return;
-    PedidoExportacao pedido;
+    PedidoExportacaoCempro pedido;
     for (const QString& c : ListaEmpresas)
         pedido.empresas << c.toInt();
     pedido.pasta = Ed_Caminho->text().trimmed();
     pedido.inicio = QDate::fromString(Ed_DatIni->text(), QStringLiteral("dd/MM/yyyy"));
     pedido.fim = QDate::fromString(Ed_DatFin->text(), QStringLiteral("dd/MM/yyyy"));
-    pedido.separadorDecimal = SeparadorDecimalExportacao();
+    pedido.separadorDecimal = SeparadorDecimalArquivos();
     limpaProgresso();
     ResultadoExportacao r;
     {

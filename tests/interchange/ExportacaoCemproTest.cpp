@@ -1,6 +1,7 @@
 #include "tests/interchange/CopiaFixture.h"
 
 #include "interchange/ExportacaoCempro.h"
+#include "interchange/Intercambio.h"
 #include "platform/text/TextFile.h"
 
 #include <QFile>
@@ -68,7 +69,7 @@ protected:
             {QDate(2024, 2, 1)});
     }
     ResultadoExportacao exporta(QChar separador = ',') {
-        PedidoExportacao p;
+        PedidoExportacaoCempro p;
         p.empresas = {1, 9}; // 9 has no folder: passed over
         p.pasta = pasta.file("saida");
         p.inicio = QDate(2024, 1, 1);
@@ -149,12 +150,12 @@ TEST_F(ExportacaoCempro, AmountsTakeTheConfiguredSeparator) {
     const ResultadoExportacao r = exporta('.');
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(campo(linhas(r, ArquivoLancamentosCempro)[0], 37, 17), pad("1234.50", 17));
-    EXPECT_EQ(SeparadorDecimalExportacao(), QChar(','));
+    EXPECT_EQ(SeparadorDecimalArquivos(), QChar(','));
     QFile ini(ArquivoIniPrograma());
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Exportacao]\r\nSeparadorDecimal=.\r\n");
+    ini.write("[CONFIG]\r\nSEPARADOR_DECIMAL=.\r\n");
     ini.close();
-    EXPECT_EQ(SeparadorDecimalExportacao(), QChar('.'));
+    EXPECT_EQ(SeparadorDecimalArquivos(), QChar('.'));
 }
 
 TEST_F(ExportacaoCempro, FailedRunLeavesEarlierFilesAsTheyWere) {
