@@ -11,6 +11,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "platform/db/Table.h"
 #include "platform/db/WriteUnit.h"
 #include "platform/messages/Messages.h"
 
@@ -328,10 +329,10 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
         };
 
         mostra(QStringLiteral("Processando importação..."));
-        db::Query insere;
-        insere.setDatabaseName(m_ambiente.pastaEmpresa);
-        insere.setSql(QStringLiteral("INSERT INTO TbLct (") + ColunasDoLancamento().join(QStringLiteral(", ")) +
-                      QStringLiteral(") VALUES (:") + ColunasDoLancamento().join(QStringLiteral(", :")) + u')');
+        db::Table diario;
+        diario.setDatabaseName(m_ambiente.pastaEmpresa);
+        diario.setTableName(QStringLiteral("TbLct"));
+        diario.open();
         qint64 numero = ProximoNumeroLancamento(unidade);
         const int total = lan.recordCount();
         const int plano2 = PlanoDaConfiguracao(m_ambiente.configuracao);
@@ -367,8 +368,14 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
             l.digitoDebito = d.digito;
             l.reduzidoCredito = c.reduzido;
             l.digitoCredito = c.digito;
-            DefineParametros(insere, l);
-            insere.exec();
+            diario.append();
+            try {
+                EscreveLancamento(diario, l);
+                diario.post();
+            } catch (...) {
+                diario.cancel();
+                throw;
+            }
             totais.entra(QStringLiteral("TbLct"), l);
             ++gravadas;
             TImportacao t;
