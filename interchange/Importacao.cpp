@@ -155,6 +155,29 @@ QString PerguntaReimportacao(int quantidade, const QDate& inicio, const QDate& f
     return texto + QStringLiteral("Deseja eliminá-los e refazer a importação?");
 }
 
+TImportacao RegistroGravado(const Lancamento& l) {
+    TImportacao t;
+    t.NUM_LCT = l.numero;
+    t.COR_LCT = l.registroOrigem;
+    t.DAT_LCT = l.data;
+    t.VAL_LCT = l.valor;
+    t.CGD_LCT = l.contaGerencialDebito;
+    t.CGC_LCT = l.contaGerencialCredito;
+    t.CFD_LCT = l.contaFiscalDebito;
+    t.CFC_LCT = l.contaFiscalCredito;
+    t.STATUS = QStringLiteral("SIM");
+    return t;
+}
+
+TImportacao RegistroNaoGravado(qint64 registro, const QDate& data, Money valor) {
+    TImportacao t;
+    t.COR_LCT = registro;
+    t.DAT_LCT = data;
+    t.VAL_LCT = valor;
+    t.STATUS = QStringLiteral("NÃO");
+    return t;
+}
+
 ServicoImportacao::ServicoImportacao(AmbienteImportacao ambiente) : m_ambiente(std::move(ambiente)) {}
 
 ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, const PedidoImportacao& pedido) {
@@ -336,6 +359,7 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
         qint64 numero = ProximoNumeroLancamento(unidade);
         const int total = lan.recordCount();
         const int plano2 = PlanoDaConfiguracao(m_ambiente.configuracao);
+        r.registros.reserve(total);
         int linha = 0, gravadas = 0;
         for (lan.first(); !lan.eof(); lan.next(), ++linha) {
             if (!seguindo())
@@ -343,12 +367,7 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
             const LinhaOrigem o = membro.linha(lan, dataPadrao);
             Lancamento l = o.lancamento;
             if (o.recusada || l.valor == Money() || (!l.temDebito() && !l.temCredito())) {
-                TImportacao t;
-                t.COR_LCT = l.registroOrigem;
-                t.DAT_LCT = lan.field(QStringLiteral("DAT_LCT")).asDate();
-                t.VAL_LCT = l.valor;
-                t.STATUS = QStringLiteral("NÃO");
-                r.registros << t;
+                r.registros << RegistroNaoGravado(l.registroOrigem, lan.field(QStringLiteral("DAT_LCT")).asDate(), l.valor);
                 ++r.naoImportados;
                 continue;
             }
@@ -378,17 +397,7 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
             }
             totais.entra(QStringLiteral("TbLct"), l);
             ++gravadas;
-            TImportacao t;
-            t.NUM_LCT = l.numero;
-            t.COR_LCT = l.registroOrigem;
-            t.DAT_LCT = l.data;
-            t.VAL_LCT = l.valor;
-            t.CGD_LCT = l.contaGerencialDebito;
-            t.CGC_LCT = l.contaGerencialCredito;
-            t.CFD_LCT = l.contaFiscalDebito;
-            t.CFC_LCT = l.contaFiscalCredito;
-            t.STATUS = QStringLiteral("SIM");
-            r.registros << t;
+            r.registros << RegistroGravado(l);
             ++r.importados;
             if (barra)
                 barra((linha + 1) * 100 / total);

@@ -36,6 +36,10 @@ struct TImportacao {
     bool importado() const { return NUM_LCT > 0; }
 };
 
+// The record of an entry written ("SIM") and of a source row left out ("NÃO").
+TImportacao RegistroGravado(const Lancamento& l);
+TImportacao RegistroNaoGravado(qint64 registro, const QDate& data, Money valor);
+
 // A piece of WHERE clause with its bound values (names without the colon).
 struct CondicaoSql {
     QString texto;

@@ -20,31 +20,38 @@ void codigos(Lancamento& l, const RegrasFinanceiro& r) {
     l.plano = r.plano;
 }
 
-// The written row's record and totals.
+// The written row's record and totals (the financial records have no
+// managerial accounts).
 void conclui(EntradaFinanceira& e, const QString& rp) {
-    Lancamento& l = e.lancamento;
+    const Lancamento& l = e.lancamento;
     e.grava = true;
     e.debito = l.temDebito() ? l.valor : Money();
     e.credito = l.temCredito() ? l.valor : Money();
-    RegistroFinanceiro& t = e.registro;
-    t.NUM_LCT = l.numero;
-    t.COR_LCT = l.registroOrigem;
-    t.DAT_LCT = l.data;
-    t.VAL_LCT = l.valor;
-    t.CFD_LCT = l.contaFiscalDebito;
-    t.CFC_LCT = l.contaFiscalCredito;
-    t.STATUS = QStringLiteral("SIM");
-    t.R_P = rp;
+    static_cast<TImportacao&>(e.registro) = RegistroGravado(l);
+    e.registro.CGD_LCT.clear();
+    e.registro.CGC_LCT.clear();
+    e.registro.R_P = rp;
 }
 
 EntradaFinanceira naoGravada(qint64 registro, const QDate& data, Money valor, const QString& rp) {
     EntradaFinanceira e;
-    e.registro.COR_LCT = registro;
-    e.registro.DAT_LCT = data;
-    e.registro.VAL_LCT = valor;
-    e.registro.STATUS = QStringLiteral("NÃO");
+    static_cast<TImportacao&>(e.registro) = RegistroNaoGravado(registro, data, valor);
     e.registro.R_P = rp;
     return e;
+}
+
+// What every written row of the financial program takes the same way.
+Lancamento base(qint64 numero, const QDate& data, Money valor, qint64 registro, const QString& origem,
+                qint64 receitaDespesa, const RegrasFinanceiro& r) {
+    Lancamento l;
+    l.numero = numero;
+    l.data = r.dataPadrao ? *r.dataPadrao : data;
+    l.valor = valor;
+    l.registroOrigem = registro;
+    l.origem = origem;
+    l.receitaDespesa = receitaDespesa;
+    l.lote = r.lote;
+    return l;
 }
 
 } // namespace
@@ -54,14 +61,9 @@ EntradaFinanceira MapeiaPagarReceber(const PagarReceber& p, qint64 numero, const
     if (p.valor == Money() || (p.contaDebito.trimmed().isEmpty() && p.contaCredito.trimmed().isEmpty()))
         return naoGravada(p.numero, p.data, p.valor, rp);
     EntradaFinanceira e;
+    e.lancamento = base(numero, p.situacao.trimmed() == r.codigoBaixa ? p.data : p.vencimento, p.valor, p.numero,
+                        p.tipo == u'P' ? QStringLiteral("FP") : QStringLiteral("FR"), p.receitaDespesa, r);
     Lancamento& l = e.lancamento;
-    l.numero = numero;
-    l.data = r.dataPadrao ? *r.dataPadrao : p.situacao.trimmed() == r.codigoBaixa ? p.data : p.vencimento;
-    l.receitaDespesa = p.receitaDespesa;
-    l.valor = p.valor;
-    l.registroOrigem = p.numero;
-    l.origem = p.tipo == u'P' ? QStringLiteral("FP") : QStringLiteral("FR");
-    l.lote = r.lote;
     l.contaFiscalDebito = p.contaDebito;
     l.contaFiscalCredito = p.contaCredito;
     l.centroCustoDebito = l.centroCustoCredito = p.centro;
@@ -103,14 +105,10 @@ EntradaFinanceira MapeiaPreparado(const LancamentoPreparado& p, qint64 numero, q
     if (p.valor == Money() || (p.contaDebito.trimmed().isEmpty() && p.contaCredito.trimmed().isEmpty()))
         return naoGravada(p.registro, p.data, p.valor, rp);
     EntradaFinanceira e;
+    e.lancamento = base(numero, p.data, p.valor, p.registro,
+                        p.origem.trimmed() == QStringLiteral("FNP") ? QStringLiteral("FP") : QStringLiteral("FR"),
+                        p.receitaDespesa, r);
     Lancamento& l = e.lancamento;
-    l.numero = numero;
-    l.data = r.dataPadrao ? *r.dataPadrao : p.data;
-    l.receitaDespesa = p.receitaDespesa;
-    l.valor = p.valor;
-    l.registroOrigem = p.registro;
-    l.origem = p.origem.trimmed() == QStringLiteral("FNP") ? QStringLiteral("FP") : QStringLiteral("FR");
-    l.lote = r.lote;
     l.contaFiscalDebito = p.contaDebito;
     l.contaFiscalCredito = p.contaCredito;
     l.centroCustoDebito = p.centroDebito;
@@ -132,13 +130,9 @@ EntradaFinanceira MapeiaCheque(const Cheque& c, bool baixaEncontrada, qint64 num
     if (c.operacao != 0 && !baixaEncontrada)
         return naoGravada(c.lancamento, c.data, c.valor, rp);
     EntradaFinanceira e;
+    e.lancamento = base(numero, r.chequePorVencimento ? c.vencimento : c.data, c.valor, c.lancamento,
+                        c.tipo == u'P' ? QStringLiteral("FCP") : QStringLiteral("FCR"), 0, r);
     Lancamento& l = e.lancamento;
-    l.numero = numero;
-    l.data = r.dataPadrao ? *r.dataPadrao : r.chequePorVencimento ? c.vencimento : c.data;
-    l.valor = c.valor;
-    l.registroOrigem = c.lancamento;
-    l.origem = c.tipo == u'P' ? QStringLiteral("FCP") : QStringLiteral("FCR");
-    l.lote = r.lote;
     // A received cheque enters the account, a paid one leaves it.
     if (c.tipo == u'R')
         l.contaFiscalDebito = c.conta;
