@@ -57,6 +57,21 @@ TEST(MoveGrid, EnterCaminhaECresce) {
     EXPECT_EQ(g.Celula(1, 1), "X");
 }
 
+// Moving up onto a line above a blank middle line leaves the filled last
+// line where it is.
+TEST(MoveGrid, SobeSemApagarUltimaPreenchida) {
+    Grade t;
+    TMoveGrid& g = t.g;
+    g.setRowCount(3);
+    g.DefineCelula(0, 0, "A");
+    g.DefineCelula(2, 0, "C");
+    g.setCurrentCell(1, 0);
+    t.tecla(Qt::Key_Up);
+    EXPECT_EQ(g.currentRow(), 0);
+    EXPECT_EQ(g.rowCount(), 3);
+    EXPECT_EQ(g.Celula(2, 0), "C");
+}
+
 TEST(MoveGrid, CtrlDeleteFechaALacuna) {
     Grade t;
     TMoveGrid& g = t.g;
