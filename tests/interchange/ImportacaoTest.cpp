@@ -285,6 +285,9 @@ TEST(ImportacaoTabela, FiltrosLigados) {
     EXPECT_EQ(c.parametros.value("CONTA0T").toLongLong(), 3);
     EXPECT_TRUE(c.texto.contains("CHD_LCT IN (:HIS2, :HIS3) OR CHC_LCT IN (:HIS2, :HIS3)"));
     EXPECT_TRUE(CondicaoDoFiltro({}).vazia());
+    EXPECT_TRUE(PerguntaReimportacao(3, QDate(2024, 1, 1), QDate(2024, 1, 31), true)
+                    .contains("Os filtros escolhidos limitam a nova importação, mas não a eliminação."));
+    EXPECT_FALSE(PerguntaReimportacao(3, QDate(2024, 1, 1), QDate(2024, 1, 31), false).contains("filtros"));
 
     EmpresaComLivros e;
     e.fontePadrao();
@@ -295,6 +298,25 @@ TEST(ImportacaoTabela, FiltrosLigados) {
     const ResultadoImportacao r = e.servico().executa(todos, p);
     ASSERT_TRUE(r.concluido());
     EXPECT_EQ(e.diarioResumido(), QStringList{"1 LFS 12 50,25 "});
+}
+
+// Running an import writes entries: without the insertion right of its
+// module nothing is asked or written.
+TEST(ImportacaoTabela, SemDireitoDeInclusao) {
+    EmpresaComLivros e;
+    e.fontePadrao();
+    msg::ScriptedMessages script;
+    ServicoImportacao s = e.servico();
+    QString modulo;
+    s.direitoDeInclusao = [&](const QString& m) {
+        modulo = m;
+        return false;
+    };
+    ImportaLivrosFiscais todos(TipoLivro::Todos, u'G', false);
+    EXPECT_EQ(s.executa(todos, janeiro()).situacao, ResultadoImportacao::Situacao::Cancelado);
+    EXPECT_EQ(modulo, "IMP_LIV");
+    EXPECT_TRUE(e.diario().isEmpty());
+    EXPECT_EQ(script.count(), 0);
 }
 
 TEST(ImportacaoTabela, Listagem) {
