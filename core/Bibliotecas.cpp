@@ -404,6 +404,7 @@ DEFINE_PREENCHE(ArgsListagemCli)
 DEFINE_PREENCHE(ArgsListagemPla)
 DEFINE_PREENCHE(ArgsListagemPlaG)
 DEFINE_PREENCHE(ArgsListagemDemo)
+DEFINE_PREENCHE(ArgsListagemTextos)
 DEFINE_PREENCHE(ArgsExportaSped)
 DEFINE_PREENCHE(ArgsExportaEfd)
 DEFINE_PREENCHE(ArgsConfigSped)
@@ -530,6 +531,27 @@ bool fListagem_Demo(int tipoDemonstrativo) {
     return chama<ArgsListagemDemo>(
         Biblioteca::Cadastros, "fListagem_Demo", Falta::PorExportacao,
         [&](ArgsListagemDemo& a, Textos&) { a.TipoDemonstrativo = tipoDemonstrativo; });
+}
+
+bool fListagem_Importacao(const QString& titulo, const QString& periodo, const QStringList& colunas,
+                          const QList<QStringList>& linhas, const QStringList& resumo) {
+    // Tabs and line breaks separate the values: none may stay inside one.
+    const auto limpo = [](QString v) { return v.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' '); };
+    QStringList texto;
+    for (const QStringList& l : linhas) {
+        QStringList valores;
+        for (const QString& v : l)
+            valores << limpo(v);
+        texto << valores.join(u'\t');
+    }
+    return chama<ArgsListagemTextos>(Biblioteca::Cadastros, "fListagem_Importacao", Falta::PorExportacao,
+                                     [&](ArgsListagemTextos& a, Textos& t) {
+                                         a.Titulo = t(titulo);
+                                         a.Periodo = t(periodo);
+                                         a.Colunas = t(colunas.join(u'\t'));
+                                         a.Linhas = t(texto.join(u'\n'));
+                                         a.Resumo = t(resumo.join(u'\n'));
+                                     });
 }
 
 // Official files

@@ -116,6 +116,10 @@ bool fListagem_Cli();
 bool fListagem_Pla();
 bool fListagem_PlaG();
 bool fListagem_Demo(int tipoDemonstrativo);
+// The record list of a table import: the title, the period line, the column
+// captions, one text per value and the summary lines.
+bool fListagem_Importacao(const QString& titulo, const QString& periodo, const QStringList& colunas,
+                          const QList<QStringList>& linhas, const QStringList& resumo);
 
 // Official files: the library is freed right after each export call.
 bool fExporta_Quorvalindeto();

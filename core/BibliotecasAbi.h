@@ -245,6 +245,12 @@ typedef struct ServicosBiblioteca {
     X(ROTINA, FechaTabelasForm) X(ROTINA, LiberaListaTabelas) X(ROTINA, SuspendeAtalhos)                 \
     X(ROTINA, RestauraAtalhos)
 
+/* A listing handed over as texts: the captions joined by tabs, the rows one
+ * a line with their values joined by tabs, the summary lines one a line. */
+#define CONTAB_LISTA_ArgsListagemTextos(X)                                                                \
+    X(TEXTO, Titulo) X(TEXTO, Periodo) X(TEXTO, Colunas) X(TEXTO, Linhas) X(TEXTO, Resumo)               \
+    X(ROTINA, TrataErro) X(ROTINA, PrimeiraLetraMaiuscula)
+
 #define CONTAB_LISTA_ArgsListagemDemo(X)                                                                  \
     X(TABELA, P_TbEmp) X(TABELA, E_TbDREM) X(TABELA, E_TbDRED) X(TABELA, E_TbDELPAM)                    \
     X(TABELA, E_TBDELPAD) X(TABELA, E_TbDOARM) X(TABELA, E_TbDOARD) X(TABELA, E_TbDMPLM)                 \
@@ -315,6 +321,7 @@ CONTAB_DECLARA_ARGS(ArgsListagemCli)
 CONTAB_DECLARA_ARGS(ArgsListagemPla)
 CONTAB_DECLARA_ARGS(ArgsListagemPlaG)
 CONTAB_DECLARA_ARGS(ArgsListagemDemo)
+CONTAB_DECLARA_ARGS(ArgsListagemTextos)
 CONTAB_DECLARA_ARGS(ArgsExportaSped)
 CONTAB_DECLARA_ARGS(ArgsExportaEfd)
 CONTAB_DECLARA_ARGS(ArgsConfigSped)
@@ -348,6 +355,7 @@ CONTAB_DECLARA_ARGS(ArgsPadMovimento)
     X("Pelmora.so", fListagem_Pla, ArgsListagemPla)                                                     \
     X("Pelmora.so", fListagem_PlaG, ArgsListagemPlaG)                                                   \
     X("Pelmora.so", fListagem_Demo, ArgsListagemDemo)                                                   \
+    X("Pelmora.so", fListagem_Importacao, ArgsListagemTextos)                                           \
     X("Drevantil.so", fExporta_Quorvalindeto, ArgsExportaSped)                                          \
     X("Drevantil.so", fExporta_Quorvalindeto_V3, ArgsExportaSped)                                       \
     X("Drevantil.so", fConfig_Drevantil, ArgsConfigSped)                                                \

@@ -12,6 +12,7 @@
 #include "parties/ui/JanelasFornecedores.h"
 #include "statements/ui/Demonstrativos.h"
 #include "parties/ui/JanelasClientes.h"
+#include "interchange/ui/JanelasImportacao.h"
 #include "core/Bibliotecas.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
@@ -152,6 +153,7 @@ void LigaServicosDaInterface() {
     RegistraJanelasFornecedores();
     RegistraJanelasDemonstrativos();
     RegistraJanelasClientes();
+    RegistraJanelasImportacao();
     // The services' hourglass is the application's override cursor (one at most).
     InstalaGanchoCursor([](Cursor cursor) {
         static bool mostrada = false;

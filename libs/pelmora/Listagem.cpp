@@ -136,6 +136,22 @@ void gravaPdf(const Listagem& listagem, const QString& arquivo) {
         }
     }
 
+    // The summary under the last row, on a page of its own when it does not fit.
+    if (!listagem.rodape.isEmpty()) {
+        const qsizetype naUltima = total - (paginas - 1) * porPagina;
+        qreal y = alturaCabecalho + naUltima * alturaRegistro;
+        if (y + (listagem.rodape.size() + 1) * linha > altura) {
+            pdf.newPage();
+            y = 0;
+        }
+        p.drawLine(QPointF(0, y), QPointF(largura, y));
+        for (const QString& texto : listagem.rodape) {
+            p.drawText(QRectF(0, y, largura, linha), Qt::AlignVCenter | Qt::AlignLeft, texto);
+            y += linha;
+        }
+        p.drawLine(QPointF(0, y), QPointF(largura, y));
+    }
+
     if (!p.end() || !QFileInfo(arquivo).isFile())
         throw std::runtime_error("Não foi possível gravar o arquivo " + arquivo.toStdString());
 }

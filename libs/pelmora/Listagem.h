@@ -17,6 +17,7 @@ struct Listagem {
     QString titulo;
     QList<Coluna> colunas;
     QList<QStringList> linhas;
+    QStringList rodape; // summary lines after the last row
 };
 
 // Writes the listing as a PDF file: A4 landscape, every page headed by the

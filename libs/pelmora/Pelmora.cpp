@@ -402,3 +402,25 @@ PELMORA_EXPORTA void fListagem_Demo(const ArgsListagemDemo* a) {
         [&] { return leModelo(QString::fromLatin1(siglas[t]), linhas[t], vinculos[t], a->E_TbPla); },
         servicos);
 }
+
+// A listing handed over as texts (the table imports' record list).
+PELMORA_EXPORTA void fListagem_Importacao(const ArgsListagemTextos* a) {
+    if (!a)
+        return;
+    lista(
+        "fListagem_Importacao",
+        [&] {
+            pelmora::Listagem l;
+            l.titulo = texto(a->Titulo);
+            const QString periodo = texto(a->Periodo);
+            if (!periodo.isEmpty())
+                l.titulo += QStringLiteral("  ") + periodo;
+            for (const QString& c : texto(a->Colunas).split(u'\t'))
+                l.colunas.append({c, false});
+            for (const QString& linha : texto(a->Linhas).split(u'\n', Qt::SkipEmptyParts))
+                l.linhas.append(linha.split(u'\t'));
+            l.rodape = texto(a->Resumo).split(u'\n', Qt::SkipEmptyParts);
+            return l;
+        },
+        servicosDe(a));
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// One source row of the financial import as what it becomes: whether it is
+// written, the journal row, the running-total moves and the record the
+// listing shows. Payables and receivables, the entries the financial program
+// prepared (a main row and its linked rows) and cheques each have their own
+// mapping; numbers and the chart's codes come from the caller.
+
+#include "entries/Lancamento.h"
+#include "interchange/Importacao.h"
+
+#include <functional>
+#include <optional>
+
+// A payable ("P") or receivable ("R").
+struct PagarReceber {
+    QChar tipo = u'P';
+    qint64 numero = 0; // num_lan
+    QDate data, vencimento;
+    Money valor;
+    QString contaDebito, contaCredito; // cde_lan, ccr_lan
+    QString centro;                    // cen_lan
+    qint64 historico = 0;              // con_lan
+    qint64 receitaDespesa = 0;         // red_lan
+    qint64 documento = 0;              // nf_lan
+    QString historicoVariavel;         // his_lan
+    QString situacao;                  // sit_lan
+    QString nomeParte;                 // the supplier's or client's name, empty when not found
+};
+
+// A row the financial program prepared (TBLCTFN), main or linked.
+struct LancamentoPreparado {
+    qint64 registro = 0; // cor_lct
+    QString origem;      // orl_lct: "FNP" payable, "FNR" receivable
+    QDate data;
+    Money valor;
+    qint64 receitaDespesa = 0;
+    QString contaDebito, contaCredito, centroDebito, centroCredito;
+    qint64 historicoDebito = 0, historicoCredito = 0;
+    QString historicoVariavelDebito, historicoVariavelCredito;
+};
+
+struct Cheque {
+    QChar tipo = u'P';
+    qint64 lancamento = 0; // lan_chq
+    qint64 numero = 0;     // num_chq
+    qint64 operacao = 0;   // nop_chq
+    QDate data, vencimento;
+    Money valor;
+    QString conta, centro, historico; // cct_chq, cen_chq, his_chq
+};
+
+struct RegrasFinanceiro {
+    std::optional<QDate> dataPadrao;
+    QString lote;                  // the batch key, empty when none
+    QString codigoBaixa;           // the settlement code (cfg_emp position 22)
+    bool historicosSeparados = false; // cfg_emp position 19 "S"
+    int formatoHistorico = -1;     // Cb_Historico's index
+    bool chequePorVencimento = false;
+    int plano = 1;                 // PLA_LCT
+    // The chart's reduced code and check digit of an account; nothing when
+    // the account is not in the chart.
+    std::function<std::optional<std::pair<qint64, qint64>>(const QString& conta)> codigoDoPlano;
+};
+
+struct RegistroFinanceiro : TImportacao {
+    QString R_P; // "Pagar", "Receber", "Cheque Pagar", "Cheque Receber"
+};
+
+struct EntradaFinanceira {
+    bool grava = false;
+    Lancamento lancamento; // with the number given
+    Money debito, credito; // the moves of the running totals
+    RegistroFinanceiro registro;
+};
+
+EntradaFinanceira MapeiaPagarReceber(const PagarReceber& linha, qint64 numero, const RegrasFinanceiro& regras);
+// `vinculo`: the number given to the main row, 0 for the main row itself.
+EntradaFinanceira MapeiaPreparado(const LancamentoPreparado& linha, qint64 numero, qint64 vinculo,
+                                  const RegrasFinanceiro& regras);
+// `baixaEncontrada`: the payables and receivables hold a settlement of the
+// same kind with the cheque's operation number.
+EntradaFinanceira MapeiaCheque(const Cheque& linha, bool baixaEncontrada, qint64 numero, const RegrasFinanceiro& regras);

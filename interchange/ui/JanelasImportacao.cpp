@@ -1,0 +1,8 @@
+#include "interchange/ui/JanelasImportacao.h"
+
+#include "core/ui/UniPri.h"
+#include "interchange/ui/UniImpLiv.h"
+
+void RegistraJanelasImportacao() {
+    RegistraJanela(QStringLiteral("TForImpLiv"), [] { return new TForImpLiv; });
+}

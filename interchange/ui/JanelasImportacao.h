@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the table imports' windows with the main window.
+void RegistraJanelasImportacao();

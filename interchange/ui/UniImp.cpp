@@ -1,0 +1,488 @@
+#include "interchange/ui/UniImp.h"
+
+#include "core/Bibliotecas.h"
+#include "core/CodigosConta.h"
+#include "core/Contexto.h"
+#include "core/Procura.h"
+#include "platform/db/Error.h"
+#include "platform/db/Table.h"
+#include "platform/messages/Messages.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/KeyHook.h"
+#include "platform/ui/MaskEdit.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kMascaraData = QStringLiteral("!99/99/9999;1;_");
+
+QString texto(const ui::MaskEdit* e) {
+    return e ? e->text() : QString();
+}
+
+} // namespace
+
+TForImportacao::TForImportacao(DefinicaoImportacao definicao, QWidget* parent)
+    : QWidget(parent), definicao_(std::move(definicao)) {
+    setObjectName(definicao_.nomeForm);
+    setWindowTitle(definicao_.titulo);
+    configuracao_ = AmbienteImportacao::doContexto().configuracao;
+
+    auto* esquerda = new QVBoxLayout;
+    if (!definicao_.tipos.isEmpty()) {
+        Rg_Tipo = new QGroupBox(QStringLiteral("Importar lançamentos de:"), this);
+        Rg_Tipo->setObjectName(QStringLiteral("Rg_Tipo"));
+        Tipos = new QButtonGroup(Rg_Tipo);
+        auto* g = new QGridLayout(Rg_Tipo);
+        for (int i = 0; i < definicao_.tipos.size(); ++i) {
+            auto* b = new QRadioButton(definicao_.tipos[i], Rg_Tipo);
+            b->setObjectName(QStringLiteral("Rg_Tipo_%1").arg(i));
+            Tipos->addButton(b, i);
+            g->addWidget(b, i / 4, i % 4);
+        }
+        Tipos->button(definicao_.tipoInicial)->setChecked(true);
+        esquerda->addWidget(Rg_Tipo);
+    }
+
+    auto* filtros = new QGroupBox(QStringLiteral("Filtros"), this);
+    filtros->setObjectName(QStringLiteral("Gb_Filtros"));
+    auto* lf = new QHBoxLayout(filtros);
+    Ed_Data1 = new ui::MaskEdit(filtros);
+    Ed_Data1->setObjectName(QStringLiteral("Ed_Data1"));
+    Ed_Data2 = new ui::MaskEdit(filtros);
+    Ed_Data2->setObjectName(QStringLiteral("Ed_Data2"));
+    lf->addWidget(new QLabel(QStringLiteral("Período de:"), filtros));
+    lf->addWidget(Ed_Data1);
+    lf->addWidget(new QLabel(QStringLiteral("a"), filtros));
+    lf->addWidget(Ed_Data2);
+    esquerda->addWidget(filtros);
+
+    auto* selecionar = new QGroupBox(QStringLiteral("Selecionar"), this);
+    auto* ls = new QHBoxLayout(selecionar);
+    Cb_Hist = new QCheckBox(QStringLiteral("Histórico Padrão"), selecionar);
+    Cb_Hist->setObjectName(QStringLiteral("Cb_Hist"));
+    Cb_Red = new QCheckBox(QStringLiteral("Receita e Despesa"), selecionar);
+    Cb_Red->setObjectName(QStringLiteral("Cb_Red"));
+    Cb_Cent = new QCheckBox(QStringLiteral("Centro de Custos"), selecionar);
+    Cb_Cent->setObjectName(QStringLiteral("Cb_Cent"));
+    for (QCheckBox* c : {Cb_Hist, Cb_Red, Cb_Cent})
+        ls->addWidget(c);
+    esquerda->addWidget(selecionar);
+    // Checking a box opens its picker at once; unchecking keeps the list.
+    connect(Cb_Hist, &QCheckBox::clicked, this, [this](bool marcado) {
+        if (marcado)
+            seleciona(Cb_Hist, QStringLiteral("Seleciona Históricos Padrões"), QStringLiteral("TbHis"),
+                      QStringLiteral("cod_his"), QStringLiteral("nom_his"), Historicos);
+    });
+    connect(Cb_Red, &QCheckBox::clicked, this, [this](bool marcado) {
+        if (marcado)
+            seleciona(Cb_Red, QStringLiteral("Seleciona Receitas e Despesas"), QStringLiteral("TbReD"),
+                      QStringLiteral("cod_red"), QStringLiteral("nom_red"), Receitas);
+    });
+    connect(Cb_Cent, &QCheckBox::clicked, this, [this](bool marcado) {
+        if (marcado)
+            seleciona(Cb_Cent, QStringLiteral("Seleciona Centro de Custos"), QStringLiteral("TbCen"),
+                      QStringLiteral("cod_cen"), QStringLiteral("nom_cen"), Centros);
+    });
+
+    if (definicao_.temGravacao) {
+        Rg_Gravar = new QGroupBox(QStringLiteral("Dados para gravação"), this);
+        Rg_Gravar->setObjectName(QStringLiteral("Rg_Gravar"));
+        auto* lg = new QGridLayout(Rg_Gravar);
+        Ed_DataCt = new ui::MaskEdit(Rg_Gravar);
+        Ed_DataCt->setObjectName(QStringLiteral("Ed_DataCt"));
+        Ed_DataCt->setEditMask(kMascaraData);
+        Ed_LoteCt = new ui::MaskEdit(Rg_Gravar);
+        Ed_LoteCt->setObjectName(QStringLiteral("Ed_LoteCt"));
+        Ed_LoteCt->setEditMask(QStringLiteral("!999/9999;1;_"));
+        lg->addWidget(new QLabel(QStringLiteral("Data Padrão "), Rg_Gravar), 0, 0);
+        lg->addWidget(new QLabel(QStringLiteral("Lote"), Rg_Gravar), 0, 1);
+        lg->addWidget(Ed_DataCt, 1, 0);
+        lg->addWidget(Ed_LoteCt, 1, 1);
+        esquerda->addWidget(Rg_Gravar);
+        // A default date leaves out every row due before it: the operator confirms.
+        Ed_DataCt->installEventFilter(this);
+    }
+
+    auto* titulo = new QLabel(QStringLiteral("Contas para importação"), this);
+    titulo->setAlignment(Qt::AlignCenter);
+    titulo->setFrameShape(QFrame::Panel);
+    esquerda->addWidget(titulo);
+    GradeContas = new QTableWidget(1, 2, this);
+    GradeContas->setObjectName(QStringLiteral("GradeContas"));
+    GradeContas->setHorizontalHeaderLabels({QStringLiteral("Código Estrutural"), QStringLiteral("Descrição")});
+    GradeContas->verticalHeader()->setVisible(false);
+    GradeContas->horizontalHeader()->setStretchLastSection(true);
+    GradeContas->installEventFilter(this);
+    esquerda->addWidget(GradeContas, 1);
+
+    Barra = new QProgressBar(this);
+    Barra->setObjectName(QStringLiteral("Barra"));
+    Barra->setRange(0, 100);
+    Barra->setValue(0);
+    Barra->setFormat(QStringLiteral("%p%"));
+    Status = new QLabel(this);
+    Status->setObjectName(QStringLiteral("Status"));
+    esquerda->addWidget(Status);
+    esquerda->addWidget(Barra);
+
+    auto* direita = new QVBoxLayout;
+    BtOk = new QPushButton(QStringLiteral("&Ok"), this);
+    BtOk->setObjectName(QStringLiteral("BtOk"));
+    BtSair = new QPushButton(QStringLiteral("&Sair"), this);
+    BtSair->setObjectName(QStringLiteral("BtSair"));
+    direita->addWidget(BtOk);
+    direita->addWidget(BtSair);
+    direita->addStretch();
+    connect(BtOk, &QPushButton::clicked, this, &TForImportacao::BtOkClick);
+    connect(BtSair, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(esquerda, 1);
+    layout->addLayout(direita);
+
+    try {
+        plano_ = PlanoDaGrade(DiretorioCentral.isEmpty() ? DiretorioEmpresa : DiretorioCentral, configuracao_);
+    } catch (const db::Error& e) {
+        msg::error(e.message());
+    }
+    carregaSugestoes();
+
+    ui::WindowKeys teclas;
+    teclas.exitButton = BtSair;
+    teclas.enterMovesOn = true;
+    teclas.upMovesBack = true;
+    teclas.save = [this] { BtOk->click(); };
+    ui::KeyHook::instance().bindToWindow(this, teclas.handler());
+}
+
+TForImportacao::~TForImportacao() = default;
+
+void TForImportacao::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // The first activation proposes the last thirty days.
+    if (primeiraAtivacao_) {
+        primeiraAtivacao_ = false;
+        Ed_Data1->setEditMask(kMascaraData);
+        Ed_Data2->setEditMask(kMascaraData);
+        const QDate hoje = QDate::currentDate();
+        Ed_Data1->setText(hoje.addDays(-30).toString(QStringLiteral("dd/MM/yyyy")));
+        Ed_Data2->setText(hoje.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+}
+
+int TForImportacao::TipoEscolhido() const {
+    return Tipos ? Tipos->checkedId() : -1;
+}
+
+QString TForImportacao::arquivoSugestoes() const {
+    return paths::resolve(paths::join(DiretorioEmpresa, definicao_.arquivoSugestoes));
+}
+
+void TForImportacao::carregaSugestoes() {
+    bool erro = false;
+    const QStringList codigos = CarregaSugestoes(arquivoSugestoes(), plano_, &erro);
+    if (erro)
+        msg::error(QStringLiteral("Não foi possível ler o arquivo de sugestões de contas!"));
+    GradeContas->clearContents();
+    GradeContas->setRowCount(codigos.size() + 1);
+    for (int i = 0; i < codigos.size(); ++i)
+        for (const ContaDoPlano& c : plano_)
+            if (c.estrutural == codigos[i]) {
+                GradeContas->setItem(i, 0, new QTableWidgetItem(c.estrutural));
+                GradeContas->setItem(i, 1, new QTableWidgetItem(c.nome));
+            }
+    GradeContas->setCurrentCell(0, 0);
+}
+
+void TForImportacao::salvaSugestoes() {
+    if (!SalvaSugestoes(arquivoSugestoes(), CodigosDaGrade()))
+        msg::error(QStringLiteral("Não foi possível gravar no arquivo de sugestões de contas!"));
+}
+
+QStringList TForImportacao::CodigosDaGrade() const {
+    QStringList codigos;
+    for (int l = 0; l < GradeContas->rowCount(); ++l) {
+        const QTableWidgetItem* i = GradeContas->item(l, 0);
+        codigos << (i ? i->text().trimmed() : QString());
+    }
+    return codigos;
+}
+
+void TForImportacao::seleciona(QCheckBox* caixa, const QString& titulo, const QString& tabela, const QString& codigo,
+                               const QString& nome, QStringList& chaves) {
+    try {
+        db::Table t;
+        t.setDatabaseName(DiretorioCentral.isEmpty() ? DiretorioEmpresa : DiretorioCentral);
+        t.setTableName(tabela);
+        t.open();
+        SelecionaRegistros(titulo, t, {codigo, nome}, {QStringLiteral("Código"), QStringLiteral("Descrição")}, true,
+                           chaves, codigo);
+    } catch (const db::Error& e) {
+        msg::error(e.message());
+        caixa->setChecked(false);
+    }
+}
+
+// The candidate checked against the member's levels and the other rows; the
+// picker opens when there is none or it is refused, until a choice passes
+// or the picker is closed.
+bool TForImportacao::escolheConta(int linha, std::optional<ContaDoPlano> candidata) {
+    const QStringList codigos = CodigosDaGrade();
+    for (;;) {
+        if (!candidata) {
+            QStringList chaves;
+            try {
+                db::Table t;
+                t.setDatabaseName(DiretorioCentral.isEmpty() ? DiretorioEmpresa : DiretorioCentral);
+                t.setTableName(TabelaDoPlano(QStringLiteral("F"), configuracao_));
+                t.open();
+                SelecionaRegistros(QStringLiteral("Seleciona Conta"), t,
+                                   {QStringLiteral("cdr_pla"), QStringLiteral("cde_pla"), QStringLiteral("nom_pla")},
+                                   {QStringLiteral("Código Reduzido"), QStringLiteral("Código Estrutural"),
+                                    QStringLiteral("Descrição")},
+                                   false, chaves, QStringLiteral("cde_pla"));
+            } catch (const db::Error& e) {
+                msg::error(e.message());
+            }
+            if (chaves.isEmpty())
+                return false;
+            for (const ContaDoPlano& c : plano_)
+                if (c.estrutural == chaves.first().trimmed())
+                    candidata = c;
+            if (!candidata)
+                return false;
+        }
+        const QString conflito = ConflitoDaConta(candidata->estrutural, codigos, linha + 1, definicao_.nivelMinimo,
+                                                 definicao_.nivelMaximo);
+        if (conflito.isEmpty()) {
+            GradeContas->setItem(linha, 0, new QTableWidgetItem(candidata->estrutural));
+            GradeContas->setItem(linha, 1, new QTableWidgetItem(candidata->nome));
+            return true;
+        }
+        msg::information(conflito);
+        candidata.reset();
+    }
+}
+
+bool TForImportacao::ValidaLinha(int linha) {
+    const QTableWidgetItem* i = GradeContas->item(linha, 0);
+    const QString digitado = i ? i->text() : QString();
+    if (escolheConta(linha, ResolveTextoConta(digitado, plano_, configuracao_)))
+        return true;
+    GradeContas->setItem(linha, 0, new QTableWidgetItem);
+    GradeContas->setItem(linha, 1, new QTableWidgetItem);
+    return false;
+}
+
+bool TForImportacao::eventFilter(QObject* objeto, QEvent* e) {
+    if (objeto == Ed_DataCt && e->type() == QEvent::FocusOut && !Ed_DataCt->isBlank() && !executando_) {
+        if (!msg::askYesNo(QStringLiteral("Se este campo estiver preenchido, todos os lançamentos com\r\n"
+                                          "data de vencimento inferior a esta data não serão importados.\r\n"
+                                          "Deseja preencher este campo?")))
+            Ed_DataCt->clear();
+        return false;
+    }
+    if (objeto != GradeContas || e->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(objeto, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    const int linha = qMax(0, GradeContas->currentRow());
+    const int ultima = GradeContas->rowCount() - 1;
+    const bool vazia = CodigosDaGrade().value(linha).isEmpty();
+    switch (k->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        if (vazia) {
+            if (GradeContas->rowCount() == 1) {
+                GradeContas->setItem(0, 0, new QTableWidgetItem);
+            } else {
+                GradeContas->removeRow(linha);
+                GradeContas->setCurrentCell(qMax(0, linha - 1), 0);
+            }
+        } else if (ValidaLinha(linha)) {
+            GradeContas->setCurrentCell(qMax(0, linha - 1), 0);
+        }
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (vazia) {
+            // Right or Enter on the empty last row starts the run.
+            if (k->key() != Qt::Key_Down && linha == ultima) {
+                if (GradeContas->rowCount() > 1) {
+                    GradeContas->removeRow(linha);
+                    GradeContas->setCurrentCell(linha - 1, 0);
+                }
+                BtOk->click();
+            } else if (k->key() == Qt::Key_Down && GradeContas->rowCount() > 1) {
+                GradeContas->removeRow(linha);
+                GradeContas->setCurrentCell(qMin(linha, GradeContas->rowCount() - 1), 0);
+            } else if (k->key() != Qt::Key_Down && ValidaLinha(linha)) {
+                GradeContas->setCurrentCell(linha + 1, 0);
+            }
+            return true;
+        }
+        if (ValidaLinha(linha)) {
+            if (linha == ultima)
+                GradeContas->setRowCount(GradeContas->rowCount() + 1);
+            GradeContas->setCurrentCell(linha + 1, 0);
+        }
+        return true;
+    default:
+        return QWidget::eventFilter(objeto, e);
+    }
+}
+
+void TForImportacao::foca(CampoImportacao campo) {
+    switch (campo) {
+    case CampoImportacao::Data1:
+        Ed_Data1->setFocus();
+        break;
+    case CampoImportacao::Data2:
+        Ed_Data2->setFocus();
+        break;
+    case CampoImportacao::DataPadrao:
+        if (Ed_DataCt)
+            Ed_DataCt->setFocus();
+        break;
+    case CampoImportacao::Lote:
+        if (Ed_LoteCt)
+            Ed_LoteCt->setFocus();
+        break;
+    case CampoImportacao::Nenhum:
+        break;
+    }
+}
+
+void TForImportacao::BtOkClick() {
+    if (executando_)
+        return;
+    executando_ = true;
+    continua_ = true;
+    resultado_ = {};
+    BtOk->setDown(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto limpa = [this] {
+        Status->clear();
+        Barra->setValue(0);
+        QApplication::restoreOverrideCursor();
+        BtOk->setDown(false);
+        executando_ = false;
+    };
+
+    // The grid's last typed row is resolved, an empty one dropped, then
+    // every row must be a chart account.
+    const int atual = GradeContas->currentRow();
+    if (atual >= 0 && GradeContas->rowCount() > 1 && CodigosDaGrade().value(atual).isEmpty()) {
+        GradeContas->removeRow(atual);
+        GradeContas->setCurrentCell(qMax(0, atual - 1), 0);
+    } else if (atual >= 0 && !CodigosDaGrade().value(atual).isEmpty() && !ValidaLinha(atual)) {
+        limpa();
+        return;
+    }
+    const QString grade = ValidaGradeContas(CodigosDaGrade(), plano_);
+    if (!grade.isEmpty()) {
+        limpa();
+        msg::information(grade);
+        return;
+    }
+    PedidoImportacao pedido;
+    pedido.filtro.inicio = DataDigitada(texto(Ed_Data1)).value_or(QDate());
+    pedido.filtro.fim = DataDigitada(texto(Ed_Data2)).value_or(QDate());
+    for (const QString& c : CodigosDaGrade())
+        if (!c.isEmpty())
+            pedido.filtro.contas << c;
+    if (Cb_Hist->isChecked())
+        for (const QString& h : Historicos)
+            pedido.filtro.historicos << h.trimmed().toLongLong();
+    if (Cb_Red->isChecked())
+        for (const QString& r : Receitas)
+            pedido.filtro.receitas << r.trimmed().toLongLong();
+    if (Cb_Cent->isChecked())
+        for (const QString& c : Centros)
+            pedido.filtro.centros << c.trimmed();
+    if (Ed_DataCt && !Ed_DataCt->isBlank())
+        pedido.dataPadrao = texto(Ed_DataCt);
+    if (Ed_LoteCt && !Ed_LoteCt->isBlank())
+        pedido.lote = texto(Ed_LoteCt);
+
+    ServicoImportacao servico;
+    servico.continua = [this] { return continua_; };
+    servico.status = [this](const QString& t) {
+        Status->setText(t);
+        Status->repaint();
+    };
+    int passos = 0;
+    servico.barra = [this, &passos](int p) {
+        Barra->setValue(p);
+        // The window answers a close request now and then during a run.
+        if (++passos % 64 == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    std::unique_ptr<MembroImportacao> membro = Membro();
+    resultado_ = servico.executa(*membro, pedido);
+    limpa();
+
+    using S = ResultadoImportacao::Situacao;
+    switch (resultado_.situacao) {
+    case S::Recusado:
+        if (!resultado_.mensagem.isEmpty())
+            msg::information(resultado_.mensagem);
+        foca(resultado_.foco);
+        return;
+    case S::SemLancamentos:
+    case S::Cancelado:
+        if (!resultado_.mensagem.isEmpty())
+            msg::information(resultado_.mensagem);
+        foca(resultado_.foco);
+        return;
+    case S::Interrompido:
+        msg::warning(resultado_.mensagem);
+        salvaSugestoes();
+        return;
+    case S::Falhou:
+        msg::error(resultado_.mensagem);
+        return;
+    case S::Concluido:
+        break;
+    }
+    if (Ed_LoteCt && resultado_.lote.isEmpty())
+        Ed_LoteCt->clear();
+    if (msg::askYesNo(QStringLiteral("Processo concluído\r\nVisualizar os registros Importados ?")))
+        mostraListagem();
+    salvaSugestoes();
+}
+
+void TForImportacao::mostraListagem() {
+    const LinhasListagemImportacao l = ListagemDaImportacao(resultado_);
+    const QString periodo = QStringLiteral("Período de : ") + texto(Ed_Data1) + QStringLiteral(" a ") + texto(Ed_Data2);
+    bibliotecas::fListagem_Importacao(definicao_.tituloListagem, periodo, l.colunas, l.linhas, l.resumo);
+}
+
+void TForImportacao::closeEvent(QCloseEvent* e) {
+    // A run is stopped, not the window closed.
+    if (executando_) {
+        e->ignore();
+        if (msg::askYesNo(QStringLiteral("Deseja cancelar o processo de importação?")))
+            continua_ = false;
+        return;
+    }
+    QWidget::closeEvent(e);
+}

@@ -1,0 +1,337 @@
+// The table imports' run on a company folder built in code: the source
+// table TbLctLF in the journal's layout, the journal, its totals, batches
+// and closings.
+
+#include "interchange/Importacao.h"
+#include "interchange/ImportaLivrosFiscais.h"
+#include "tests/entries/LancamentosFixture.h"
+#include "tests/support/ConsultaSupport.h"
+
+using entriestest::EmpresaDeLancamentos;
+using entriestest::R;
+using entriestest::criaTabela;
+using entriestest::tbtotRecontado;
+
+namespace {
+
+struct Fonte {
+    qint64 num;
+    const char* data;
+    const char* valor;
+    QString origem;
+    QString debito, credito;
+    qint64 registro;
+    const char* vencimento = nullptr;
+};
+
+class EmpresaComLivros : public EmpresaDeLancamentos {
+public:
+    EmpresaComLivros() {
+        criaTabela(empresa, "TbLctLF", "TbLct");
+        criaTabela(empresa, "TbEnc", "TbEnc");
+    }
+    void fonte(const Fonte& f) {
+        testsupport::executaSql(empresa,
+                                "INSERT INTO TbLctLF (NUM_LCT, DAT_LCT, VAL_LCT, ORL_LCT, CFD_LCT, CFC_LCT, COR_LCT, "
+                                "DTV_LCT, HVD_LCT) VALUES (:P0, :P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8)",
+                                {f.num, QDate::fromString(f.data, "dd/MM/yyyy"), R(f.valor).toDouble(), f.origem,
+                                 f.debito, f.credito, f.registro,
+                                 f.vencimento ? QVariant(QDate::fromString(f.vencimento, "dd/MM/yyyy")) : QVariant(),
+                                 QString("NF %1").arg(f.num)});
+    }
+    // Four LF rows of January and one of another program.
+    void fontePadrao() {
+        fonte({1, "05/01/2024", "100,00", "LFE", "1.1.01", "2.1.01", 11});
+        fonte({2, "10/01/2024", "50,25", "LFS", "1.1.02", "", 12});
+        fonte({3, "15/01/2024", "0,00", "LFE", "1.1.01", "2.1.01", 13});
+        fonte({4, "20/01/2024", "7,00", "LFQ", "", "", 14});
+        fonte({5, "21/01/2024", "9,00", "FP", "1.1.01", "2.1.01", 15});
+    }
+    ServicoImportacao servico() const {
+        AmbienteImportacao a{empresa, empresa, ConfiguracaoEmpresa::novaEmpresa().codifica()};
+        ServicoImportacao s(a);
+        s.direitoDeInclusao = [](const QString&) { return true; };
+        return s;
+    }
+    QStringList diarioResumido() const {
+        QStringList r;
+        for (const Lancamento& l : diario())
+            r << QString("%1 %2 %3 %4 %5").arg(l.numero).arg(l.origem).arg(l.registroOrigem).arg(l.valor.format()).arg(l.lote);
+        return r;
+    }
+};
+
+PedidoImportacao janeiro(const QString& lote = {}) {
+    PedidoImportacao p;
+    p.filtro.inicio = QDate(2024, 1, 1);
+    p.filtro.fim = QDate(2024, 1, 31);
+    p.lote = lote;
+    return p;
+}
+
+} // namespace
+
+TEST(ImportaLivrosFiscais, OrigemPorTipoEEmpresa) {
+    struct Caso {
+        TipoLivro tipo;
+        char empresa;
+        bool ipi;
+        const char* origem;
+    } casos[] = {
+        {TipoLivro::Compras, 'G', false, "LFE"}, {TipoLivro::Compras, 'P', true, "LFE"},
+        {TipoLivro::Compras, 'M', false, "LFN"}, {TipoLivro::Compras, 'R', false, ""},
+        {TipoLivro::Vendas, 'G', false, "LFS"},  {TipoLivro::Vendas, 'M', false, "LFM"},
+        {TipoLivro::Vendas, '0', false, ""},     {TipoLivro::Servicos, 'M', false, "LFI"},
+        {TipoLivro::Servicos, 'R', false, "LFI"}, {TipoLivro::ICMS, 'P', false, "LFP"},
+        {TipoLivro::ICMS, 'P', true, "LFA"},     {TipoLivro::ICMS, 'G', false, "LFA"},
+        {TipoLivro::ICMS, 'R', false, "LFA"},    {TipoLivro::ICMS, '0', false, "LFA"},
+        {TipoLivro::ICMS, 'M', false, ""},       {TipoLivro::IPI, 'G', false, "LFB"},
+        {TipoLivro::IPI, 'P', false, "LFB"},     {TipoLivro::IPI, 'M', false, ""},
+        {TipoLivro::ISSQN, 'M', false, "LFQ"},   {TipoLivro::Todos, 'G', false, "LF"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(OrigemDoLivro(c.tipo, QChar(c.empresa), c.ipi), QString(c.origem))
+            << int(c.tipo) << ' ' << c.empresa << ' ' << c.ipi;
+}
+
+// A first run writes the LF rows with value and accounts, lists the others
+// "NÃO"; a second run of the period replaces exactly the first run's entries,
+// leaves a typed entry and another program's entry alone, and the totals
+// equal the recount before and after.
+TEST(ImportacaoTabela, ReimportacaoSubstituiExatamenteAPrimeira) {
+    EmpresaComLivros e;
+    e.fontePadrao();
+    e.lote("001/2024", QDate(2024, 1, 1), QDate(2024, 1, 31));
+    Lancamento digitado;
+    digitado.numero = 1;
+    digitado.data = QDate(2024, 1, 8);
+    digitado.valor = R("3,00");
+    digitado.contaFiscalDebito = "1.1.01";
+    entriestest::insereNoDiario(e.empresa, digitado);
+    Lancamento outro = digitado; // another program's entry of the period
+    outro.numero = 2;
+    outro.origem = "FP";
+    outro.registroOrigem = 99;
+    entriestest::insereNoDiario(e.empresa, outro);
+
+    msg::ScriptedMessages script;
+    ImportaLivrosFiscais todos(TipoLivro::Todos, u'G', false);
+    ResultadoImportacao r = e.servico().executa(todos, janeiro("1/2024"));
+    ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
+    EXPECT_EQ(r.importados, 2);
+    EXPECT_EQ(r.naoImportados, 2);
+    EXPECT_EQ(r.lote, "001/2024");
+    ASSERT_EQ(r.registros.size(), 4);
+    EXPECT_EQ(r.registros[0].NUM_LCT, 3);
+    EXPECT_EQ(r.registros[0].STATUS, "SIM");
+    EXPECT_EQ(r.registros[2].STATUS, "NÃO");
+    EXPECT_EQ(r.registros[2].NUM_LCT, 0);
+    EXPECT_EQ(r.registros[2].COR_LCT, 13);
+    const QStringList primeira = e.diarioResumido();
+    EXPECT_EQ(primeira, (QStringList{"1  0 3,00 ", "2 FP 99 3,00 ", "3 LFE 11 100,00 001/2024",
+                                     "4 LFS 12 50,25 001/2024"}));
+    const QStringList lotes{"001/2024"};
+    EXPECT_EQ(e.tbtot(), tbtotRecontado(e, lotes));
+    const Lancamento escrito = e.diario()[2];
+    EXPECT_EQ(escrito.reduzidoDebito, 101);
+    EXPECT_EQ(escrito.digitoDebito, 7);
+    EXPECT_EQ(escrito.reduzidoCredito, 201);
+    EXPECT_EQ(escrito.historicoVariavelDebito, "NF 1");
+
+    // The second run: a new source row joins, the question names the count.
+    e.fonte({6, "25/01/2024", "1,00", "LFI", "3.1.01", "", 16});
+    script.expect(msg::Answer::Yes);
+    r = e.servico().executa(todos, janeiro("001/2024"));
+    ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
+    EXPECT_EQ(r.substituidos, 2);
+    EXPECT_TRUE(script.texts().join("|").contains("Serão eliminados 2 lançamentos de 01/01/2024 a 31/01/2024"));
+    EXPECT_EQ(e.diarioResumido(), (QStringList{"1  0 3,00 ", "2 FP 99 3,00 ", "3 LFE 11 100,00 001/2024",
+                                               "4 LFS 12 50,25 001/2024", "5 LFI 16 1,00 001/2024"}));
+    EXPECT_EQ(e.tbtot(), tbtotRecontado(e, lotes));
+    EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
+// A failure halfway through the second run, a refused question and a
+// cancel leave the first run's entries and totals as they were.
+TEST(ImportacaoTabela, FalhaNoMeioNaoMudaNada) {
+    EmpresaComLivros e;
+    e.fontePadrao();
+    msg::ScriptedMessages script;
+    ImportaLivrosFiscais todos(TipoLivro::Todos, u'G', false);
+    ASSERT_TRUE(e.servico().executa(todos, janeiro()).concluido());
+    const QStringList diario = e.diarioResumido();
+    const QStringList totais = e.tbtot();
+    ASSERT_EQ(diario.size(), 2);
+
+    script.expect(msg::Answer::Yes);
+    ServicoImportacao falha = e.servico();
+    falha.antesDeGravarLinha = [](int linha) {
+        if (linha == 1)
+            throw db::Error("falha simulada");
+    };
+    ResultadoImportacao r = falha.executa(todos, janeiro());
+    EXPECT_EQ(r.situacao, ResultadoImportacao::Situacao::Falhou);
+    EXPECT_TRUE(r.mensagem.contains("Nenhum lançamento foi alterado."));
+    EXPECT_EQ(e.diarioResumido(), diario);
+    EXPECT_EQ(e.tbtot(), totais);
+
+    script.expect(msg::Answer::No);
+    r = e.servico().executa(todos, janeiro());
+    EXPECT_EQ(r.situacao, ResultadoImportacao::Situacao::Cancelado);
+    EXPECT_EQ(r.mensagem, "Processo cancelado!");
+
+    script.expect(msg::Answer::Yes);
+    ServicoImportacao cancela = e.servico();
+    int vezes = 0;
+    cancela.continua = [&] { return ++vezes < 4; };
+    r = cancela.executa(todos, janeiro());
+    EXPECT_EQ(r.situacao, ResultadoImportacao::Situacao::Interrompido);
+    EXPECT_EQ(e.diarioResumido(), diario);
+    EXPECT_EQ(e.tbtot(), totais);
+    EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
+// The default date: rows due before it stay out, the rest carry it; the
+// closed-year question runs when the period overlaps a closing or the date
+// written lies in one.
+TEST(ImportacaoTabela, DataPadraoEEncerramento) {
+    EmpresaComLivros e;
+    e.fonte({1, "05/01/2024", "10,00", "LFE", "1.1.01", "", 1, "20/01/2024"});
+    e.fonte({2, "06/01/2024", "20,00", "LFE", "1.1.01", "", 2, "10/02/2024"});
+    e.fonte({3, "07/01/2024", "30,00", "LFE", "1.1.01", "", 3});
+    testsupport::executaSql(e.empresa, "INSERT INTO TbEnc (INI_ENC, FIM_ENC, GRU_ENC) VALUES (:P0, :P1, :P2)",
+                            {QDate(2023, 12, 1), QDate(2024, 3, 31), "1"});
+    msg::ScriptedMessages script;
+    PedidoImportacao p = janeiro();
+    p.dataPadrao = "31/01/2024";
+    script.expect(msg::Answer::No);
+    ImportaLivrosFiscais compras(TipoLivro::Compras, u'G', false);
+    EXPECT_EQ(e.servico().executa(compras, p).situacao, ResultadoImportacao::Situacao::Cancelado);
+    EXPECT_TRUE(script.texts().join("|").contains("encerramento\r\nde exercício para o grupo 1"));
+    EXPECT_TRUE(e.diario().isEmpty());
+
+    script.expect(msg::Answer::Yes);
+    const ResultadoImportacao r = e.servico().executa(compras, p);
+    ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
+    ASSERT_EQ(r.registros.size(), 3);
+    EXPECT_EQ(r.registros[0].STATUS, "NÃO");
+    EXPECT_EQ(r.registros[1].DAT_LCT, QDate(2024, 1, 31));
+    EXPECT_EQ(e.diario().size(), 2);
+    EXPECT_EQ(e.diario()[1].vencimento, QDate());
+
+    // A period enclosing a closing asks too (both ends outside it).
+    EXPECT_TRUE(EncerramentoNoPeriodo(e.empresa, QDate(2023, 1, 1), QDate(2024, 12, 31), {}).has_value());
+    EXPECT_FALSE(EncerramentoNoPeriodo(e.empresa, QDate(2024, 4, 1), QDate(2024, 4, 30), {}).has_value());
+    EXPECT_TRUE(EncerramentoNoPeriodo(e.empresa, QDate(2024, 4, 1), QDate(2024, 4, 30), QDate(2024, 3, 1)).has_value());
+}
+
+// Batches: a malformed key is refused before anything, a closed batch is
+// refused, a missing one answered No imports without a batch.
+TEST(ImportacaoTabela, LoteInvalidoEncerradoOuAusente) {
+    EmpresaComLivros e;
+    e.fontePadrao();
+    e.lote("002/2024");
+    testsupport::executaSql(e.empresa, "UPDATE TbCtl SET STA_LOT = 'E' WHERE NUM_LOT = '002/2024'");
+    msg::ScriptedMessages script;
+    ImportaLivrosFiscais todos(TipoLivro::Todos, u'G', false);
+    for (const char* ruim : {"1000/2024", "x'; DROP TABLE TbLct; --", "001/24"}) {
+        const ResultadoImportacao r = e.servico().executa(todos, janeiro(ruim));
+        EXPECT_EQ(r.situacao, ResultadoImportacao::Situacao::Recusado) << ruim;
+        EXPECT_EQ(r.foco, CampoImportacao::Lote);
+    }
+    EXPECT_EQ(e.servico().executa(todos, janeiro("002/2024")).situacao, ResultadoImportacao::Situacao::Recusado);
+    script.expect(msg::Answer::No);
+    const ResultadoImportacao r = e.servico().executa(todos, janeiro("003/2024"));
+    ASSERT_TRUE(r.concluido());
+    EXPECT_EQ(r.lote, "");
+    EXPECT_EQ(e.diario()[0].lote, "");
+    EXPECT_EQ(e.tbtot(), tbtotRecontado(e, {}));
+    EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
+// Hostile values in the source and in the filters change nothing but their
+// own rows: quotes and long texts are written as values, cut to their width.
+TEST(ImportacaoTabela, ValoresHostis) {
+    EmpresaComLivros e;
+    e.fonte({1, "05/01/2024", "1,00", "LFE", "1.1.01", "", 1});
+    e.fonte({2, "06/01/2024", "2,00", "LFE", "1.1.01\" OR \"1\"=\"1", "", 2});
+    testsupport::executaSql(e.empresa, "UPDATE TbLctLF SET HVD_LCT = :P0 WHERE NUM_LCT = 1",
+                            {QString("'\"; DELETE FROM TbLct; --") + QString(500, u'x')});
+    msg::ScriptedMessages script;
+    PedidoImportacao p = janeiro();
+    p.filtro.contas = {"1.1.01\") OR (\"1\"=\"1"};
+    p.filtro.centros = {"'; DROP TABLE TbTot; --"};
+    ImportaLivrosFiscais compras(TipoLivro::Compras, u'G', false);
+    EXPECT_EQ(e.servico().executa(compras, p).situacao, ResultadoImportacao::Situacao::SemLancamentos);
+    p.filtro = janeiro().filtro;
+    const ResultadoImportacao r = e.servico().executa(compras, p);
+    ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
+    ASSERT_EQ(e.diario().size(), 2);
+    EXPECT_TRUE(e.diario()[0].historicoVariavelDebito.startsWith("'\"; DELETE FROM TbLct; --"));
+    EXPECT_EQ(e.tbtot(), tbtotRecontado(e, {}));
+}
+
+// The filters as bound conditions: an account prefix, histories, items and
+// cost centres each keep a row on either side.
+TEST(ImportacaoTabela, FiltrosLigados) {
+    FiltroImportacao f;
+    f.contas = {"1.1.00"};
+    f.historicos = {7, 8};
+    f.centros = {"A\"B"};
+    const CondicaoSql c = CondicaoDoFiltro(f);
+    EXPECT_FALSE(c.texto.contains("A\"B"));
+    EXPECT_FALSE(c.texto.contains("1.1"));
+    EXPECT_EQ(c.parametros.value("CONTA0").toString(), "1.1");
+    EXPECT_EQ(c.parametros.value("CONTA0T").toLongLong(), 3);
+    EXPECT_TRUE(c.texto.contains("CHD_LCT IN (:HIS2, :HIS3) OR CHC_LCT IN (:HIS2, :HIS3)"));
+    EXPECT_TRUE(CondicaoDoFiltro({}).vazia());
+    EXPECT_TRUE(PerguntaReimportacao(3, QDate(2024, 1, 1), QDate(2024, 1, 31), true)
+                    .contains("Os filtros escolhidos limitam a nova importação, mas não a eliminação."));
+    EXPECT_FALSE(PerguntaReimportacao(3, QDate(2024, 1, 1), QDate(2024, 1, 31), false).contains("filtros"));
+
+    EmpresaComLivros e;
+    e.fontePadrao();
+    msg::ScriptedMessages script;
+    PedidoImportacao p = janeiro();
+    p.filtro.contas = {"1.1.02"};
+    ImportaLivrosFiscais todos(TipoLivro::Todos, u'G', false);
+    const ResultadoImportacao r = e.servico().executa(todos, p);
+    ASSERT_TRUE(r.concluido());
+    EXPECT_EQ(e.diarioResumido(), QStringList{"1 LFS 12 50,25 "});
+}
+
+// Running an import writes entries: without the insertion right of its
+// module nothing is asked or written.
+TEST(ImportacaoTabela, SemDireitoDeInclusao) {
+    EmpresaComLivros e;
+    e.fontePadrao();
+    msg::ScriptedMessages script;
+    ServicoImportacao s = e.servico();
+    QString modulo;
+    s.direitoDeInclusao = [&](const QString& m) {
+        modulo = m;
+        return false;
+    };
+    ImportaLivrosFiscais todos(TipoLivro::Todos, u'G', false);
+    EXPECT_EQ(s.executa(todos, janeiro()).situacao, ResultadoImportacao::Situacao::Cancelado);
+    EXPECT_EQ(modulo, "IMP_LIV");
+    EXPECT_TRUE(e.diario().isEmpty());
+    EXPECT_EQ(script.count(), 0);
+}
+
+TEST(ImportacaoTabela, Listagem) {
+    ResultadoImportacao r;
+    TImportacao t;
+    t.NUM_LCT = 5;
+    t.COR_LCT = 11;
+    t.DAT_LCT = QDate(2024, 1, 5);
+    t.VAL_LCT = R("1234,5");
+    t.CFD_LCT = "1.1.01";
+    t.STATUS = "SIM";
+    r.registros << t;
+    r.importados = 1;
+    r.naoImportados = 0;
+    const LinhasListagemImportacao l = ListagemDaImportacao(r);
+    EXPECT_EQ(l.linhas[0], (QStringList{"11", "5", "05/01/2024", "1234,50", "1.1.01", "", "", "", "SIM"}));
+    EXPECT_EQ(l.resumo[1], "Total de registros não importados : 0");
+}
