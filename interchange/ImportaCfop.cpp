@@ -1,6 +1,13 @@
 #include "interchange/ImportaCfop.h"
 
+#include "core/CodigosConta.h"
+#include "core/Semaforo.h"
+#include "entries/Numeracao.h"
+#include "entries/Totais.h"
 #include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/db/WriteUnit.h"
+#include "platform/messages/Messages.h"
 
 int UltimoDiaDoMes(int mes, int ano) {
     static constexpr int kDias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -90,4 +97,123 @@ QString DescricaoMotivoCfop(MotivoCfop motivo) {
         return QStringLiteral("Conta sintética");
     }
     return {};
+}
+
+ResultadoImportacao ImportaTotaisCfop(const AmbienteImportacao& ambiente, const PeriodoCfop& periodo,
+                                      const QDate& data, const QList<LinhaCfop>& linhas,
+                                      const std::function<bool()>& continua) {
+    using Situacao = ResultadoImportacao::Situacao;
+    const QString nadaMudou = QStringLiteral("Nenhum lançamento foi alterado.");
+    const auto fim = [](Situacao s, const QString& m) {
+        ResultadoImportacao r;
+        r.situacao = s;
+        r.mensagem = m;
+        return r;
+    };
+    const QStringList travas{QStringLiteral("TbLct"), QStringLiteral("TbTot")};
+    if (!TravaTabelas(travas))
+        return fim(Situacao::Cancelado, nadaMudou);
+    struct Destrava {
+        const QStringList& t;
+        ~Destrava() { DestravaTabelas(t); }
+    } destrava{travas};
+    try {
+        db::WriteUnit unidade(ambiente.pastaEmpresa);
+        ResultadoImportacao r;
+        MovimentoTotais totais;
+        db::Query rep;
+        rep.setDatabaseName(ambiente.pastaEmpresa);
+        rep.setSql(QStringLiteral("SELECT * FROM TbLct WHERE ORL_LCT = :ORIGEM AND DAT_LCT BETWEEN :DATA1 AND :DATA2 "
+                                  "ORDER BY NUM_LCT"));
+        rep.setParam(QStringLiteral("ORIGEM"), QStringLiteral("LFT"));
+        rep.setParam(QStringLiteral("DATA1"), periodo.inicio);
+        rep.setParam(QStringLiteral("DATA2"), periodo.fim);
+        rep.open();
+        if (!rep.eof()) {
+            if (!msg::askYesNo(PerguntaReimportacao(rep.recordCount(), periodo.inicio, periodo.fim, false)))
+                return fim(Situacao::Cancelado, QStringLiteral("Processo cancelado!"));
+            db::Query apaga;
+            apaga.setDatabaseName(ambiente.pastaEmpresa);
+            apaga.setSql(QStringLiteral("DELETE FROM TbLct WHERE NUM_LCT = :NUM"));
+            for (rep.first(); !rep.eof(); rep.next()) {
+                const Lancamento antigo = LeLancamento(rep);
+                apaga.setParam(QStringLiteral("NUM"), antigo.numero);
+                if (apaga.exec() != 1)
+                    throw db::Error(QStringLiteral("O lançamento %1 não pôde ser eliminado.").arg(antigo.numero));
+                totais.sai(QStringLiteral("TbLct"), antigo);
+                ++r.substituidos;
+            }
+        }
+
+        // The chart codes of an account; a synthetic account has reduced code 0.
+        const QString tabelaPlano = TabelaDoPlano(QStringLiteral("F"), ambiente.configuracao);
+        db::Query plano;
+        plano.setDatabaseName(ambiente.pastaCentral);
+        plano.setSql(QStringLiteral("SELECT CDR_PLA, DIG_PLA FROM ") + tabelaPlano +
+                     QStringLiteral(" WHERE CDE_PLA = :CONTA"));
+        const auto codigo = [&](const QString& conta) -> std::optional<std::pair<qint64, qint64>> {
+            plano.setParam(QStringLiteral("CONTA"), conta);
+            plano.open();
+            std::optional<std::pair<qint64, qint64>> c;
+            if (!plano.eof())
+                c = std::pair{plano.field(0).asInteger(), plano.field(1).asInteger()};
+            plano.close();
+            return c;
+        };
+        const auto sintetica = [&](const QString& conta) {
+            const auto c = codigo(conta);
+            return c && c->first == 0;
+        };
+
+        db::Table diario;
+        diario.setDatabaseName(ambiente.pastaEmpresa);
+        diario.setTableName(QStringLiteral("TbLct"));
+        diario.open();
+        qint64 numero = ProximoNumeroLancamento(unidade);
+        const int plano2 = PlanoDaConfiguracao(ambiente.configuracao);
+        for (int i = 0; i < linhas.size(); ++i) {
+            if (continua && !continua())
+                return fim(Situacao::Interrompido, QStringLiteral("Processo interrompido! ") + nadaMudou);
+            const LinhaCfop& linha = linhas[i];
+            Money valor;
+            const MotivoCfop motivo = ClassificaLinhaCfop(linha, sintetica, &valor);
+            if (motivo != MotivoCfop::Gravar) {
+                if (!linha.cfop.trimmed().isEmpty() || !linha.valor.trimmed().isEmpty()) {
+                    Money lido;
+                    Money::parseTyped(linha.valor.trimmed(), lido);
+                    TImportacao t = RegistroNaoGravado(i + 1, data, lido);
+                    t.CFD_LCT = linha.debito.trimmed();
+                    t.CFC_LCT = linha.credito.trimmed();
+                    r.registros << t;
+                    ++r.naoImportados;
+                }
+                continue;
+            }
+            Lancamento l;
+            l.numero = numero++;
+            l.data = data;
+            l.valor = valor;
+            l.origem = QStringLiteral("LFT");
+            l.contaFiscalDebito = linha.debito.trimmed();
+            l.contaFiscalCredito = linha.credito.trimmed();
+            l.historicoDebito = linha.historico.trimmed().toLongLong();
+            l.historicoVariavelDebito = linha.historicoVariavel;
+            l.plano = plano2;
+            if (const auto d = l.contaFiscalDebito.isEmpty() ? std::nullopt : codigo(l.contaFiscalDebito))
+                std::tie(l.reduzidoDebito, l.digitoDebito) = *d;
+            if (const auto c = l.contaFiscalCredito.isEmpty() ? std::nullopt : codigo(l.contaFiscalCredito))
+                std::tie(l.reduzidoCredito, l.digitoCredito) = *c;
+            diario.append();
+            EscreveLancamento(diario, l);
+            diario.post();
+            totais.entra(QStringLiteral("TbLct"), l);
+            r.registros << RegistroGravado(l);
+            ++r.importados;
+        }
+        totais.aplica(ambiente.pastaEmpresa);
+        unidade.commit();
+        return r;
+    } catch (const db::Error& e) {
+        return fim(Situacao::Falhou, e.message() + QStringLiteral("\r\n") + nadaMudou);
+    }
 }

@@ -51,3 +51,12 @@ MotivoCfop ClassificaLinhaCfop(const LinhaCfop& linha, const std::function<bool(
                                Money* valor = nullptr);
 // The listing's text for a line not written ("" for Gravar).
 QString DescricaoMotivoCfop(MotivoCfop motivo);
+
+// The run: the "LFT" entries of the period are replaced by one entry per
+// line that is written, dated `data`, with the line's history on the debit
+// side; lines left out are listed "NÃO" with their line number (1 on) as the
+// origin record, except blank lines. All or nothing, under the journal's
+// lock, as the table imports; Interrompido only when `continua` stopped it.
+ResultadoImportacao ImportaTotaisCfop(const AmbienteImportacao& ambiente, const PeriodoCfop& periodo,
+                                      const QDate& data, const QList<LinhaCfop>& linhas,
+                                      const std::function<bool()>& continua = {});

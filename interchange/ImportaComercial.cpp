@@ -52,24 +52,15 @@ std::optional<CondicaoSql> ImportaComercial::condicaoOrigem() const {
 }
 
 LinhaOrigem ImportaComercial::linha(db::Dataset& o, const std::optional<QDate>&) const {
-    const auto texto = [&](const char* c) { return o.field(QString::fromLatin1(c)).asString().trimmed(); };
-    const auto inteiro = [&](const char* c) { return o.field(QString::fromLatin1(c)).asInteger(); };
+    // The prepared row is in the journal's layout; the frame gives number,
+    // batch and chart codes. What the commercial program does not prepare
+    // (due and payment dates, the entry window's marks) stays empty.
     LinhaOrigem r;
+    r.lancamento = LeLancamento(o);
     Lancamento& l = r.lancamento;
-    l.data = o.field(QStringLiteral("dat_lct")).asDate();
-    l.valor = o.field(QStringLiteral("val_lct")).asMoney();
-    l.receitaDespesa = inteiro("red_lct");
-    l.registroOrigem = inteiro("cor_lct");
-    l.origem = texto("orl_lct");
-    l.contaFiscalDebito = texto("cfd_lct");
-    l.contaFiscalCredito = texto("cfc_lct");
-    l.contaGerencialDebito = texto("cgd_lct");
-    l.contaGerencialCredito = texto("cgc_lct");
-    l.centroCustoDebito = texto("ccd_lct");
-    l.centroCustoCredito = texto("ccc_lct");
-    l.historicoDebito = inteiro("chd_lct");
-    l.historicoVariavelDebito = o.field(QStringLiteral("hvd_lct")).asString();
-    l.historicoCredito = inteiro("chc_lct");
-    l.historicoVariavelCredito = o.field(QStringLiteral("hvc_lct")).asString();
+    l.origem = l.origem.trimmed();
+    l.vencimento = l.pagamento = QDate();
+    l.alt.clear();
+    l.cai.clear();
     return r;
 }

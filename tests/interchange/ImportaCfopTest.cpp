@@ -5,6 +5,7 @@
 #include "interchange/ImportaCfop.h"
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
+#include "tests/entries/LancamentosFixture.h"
 #include "tests/support/ConsultaSupport.h"
 
 #include <QTemporaryDir>
@@ -102,4 +103,76 @@ TEST(ImportaCfop, TotaisDoMes) {
         r << QString("%1 %2 %3").arg(t.cfop, t.valor.format(), t.entrada ? "E" : "S");
     EXPECT_EQ(r, (QStringList{"1403 8,00 E", "5405 9,00 S"}));
     EXPECT_THROW(TotaisPorCfop(pasta, FonteCfop::Nenhuma, fev), db::Error);
+}
+
+namespace {
+
+class EmpresaCfop : public entriestest::EmpresaDeLancamentos {
+public:
+    ResultadoImportacao importa(const QList<LinhaCfop>& linhas, std::function<bool()> continua = {}) const {
+        return ImportaTotaisCfop(AmbienteImportacao{empresa, empresa, ConfiguracaoEmpresa::novaEmpresa().codifica()},
+                                 *PeriodoDoMes(2, 2024), QDate(2024, 2, 29), linhas, continua);
+    }
+    QStringList diarioResumido() const {
+        QStringList r;
+        for (const Lancamento& l : diario())
+            r << QString("%1 %2 %3 %4/%5 %6 %7")
+                     .arg(l.numero)
+                     .arg(l.origem, l.valor.format(), l.contaFiscalDebito, l.contaFiscalCredito)
+                     .arg(l.reduzidoDebito + l.reduzidoCredito)
+                     .arg(l.historicoDebito);
+        return r;
+    }
+};
+
+} // namespace
+
+// Skipped lines are listed "NÃO" with their line number (the blank line
+// not); a second run of the month replaces exactly the first run's entries,
+// an "LFT" entry of another month stays, the totals equal the recount; a
+// stop halfway changes nothing.
+TEST(ImportaCfop, ReimportacaoEPuladas) {
+    EmpresaCfop e;
+    testsupport::executaSql(e.empresa, "INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA) VALUES ('1.1.00', 0, 'GRUPO')");
+    Lancamento marco;
+    marco.numero = 1;
+    marco.data = QDate(2024, 3, 1);
+    marco.valor = entriestest::R("2,00");
+    marco.origem = "LFT";
+    marco.contaFiscalDebito = "1.1.01";
+    entriestest::insereNoDiario(e.empresa, marco);
+    msg::ScriptedMessages script;
+    const QList<LinhaCfop> linhas{
+        {"1102", "15,50", "1.1.01", "", "7", ""}, {"5102", "7,00", "", "2.1.01", "", ""},
+        {"5102", "-1,00", "", "2.1.01", "", ""},  {"5405", "0,00", "", "2.1.01", "", ""},
+        {"5405", "abc", "", "2.1.01", "", ""},    {"6102", "3,00", "1.1.00", "", "", ""},
+        {"", "", "", "", "", ""},
+    };
+    ResultadoImportacao r = e.importa(linhas);
+    ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
+    EXPECT_EQ(r.importados, 2);
+    EXPECT_EQ(r.naoImportados, 4);
+    QStringList lista;
+    for (const TImportacao& t : r.registros)
+        lista << QString("%1 %2 %3").arg(t.COR_LCT).arg(t.STATUS).arg(t.NUM_LCT);
+    EXPECT_EQ(lista, (QStringList{"0 SIM 2", "0 SIM 3", "3 NÃO 0", "4 NÃO 0", "5 NÃO 0", "6 NÃO 0"}));
+    EXPECT_EQ(e.diarioResumido(), (QStringList{"1 LFT 2,00 1.1.01/ 0 0", "2 LFT 15,50 1.1.01/ 101 7",
+                                               "3 LFT 7,00 /2.1.01 201 0"}));
+    EXPECT_EQ(e.tbtot(), entriestest::tbtotRecontado(e, {}));
+
+    const QStringList antes = e.diarioResumido();
+    const QStringList totais = e.tbtot();
+    script.expect(msg::Answer::Yes);
+    int vezes = 0;
+    EXPECT_EQ(e.importa(linhas, [&] { return ++vezes < 2; }).situacao, ResultadoImportacao::Situacao::Interrompido);
+    EXPECT_EQ(e.diarioResumido(), antes);
+    EXPECT_EQ(e.tbtot(), totais);
+
+    script.expect(msg::Answer::Yes);
+    r = e.importa({{"1102", "20,00", "1.1.01", "", "", ""}});
+    ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
+    EXPECT_EQ(r.substituidos, 2);
+    EXPECT_EQ(e.diarioResumido(), (QStringList{"1 LFT 2,00 1.1.01/ 0 0", "2 LFT 20,00 1.1.01/ 101 0"}));
+    EXPECT_EQ(e.tbtot(), entriestest::tbtotRecontado(e, {}));
+    EXPECT_TRUE(script.unexpected().isEmpty());
 }
