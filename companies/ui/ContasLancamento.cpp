@@ -3,6 +3,9 @@
 #include "core/CodigosConta.h"
 #include "core/Procura.h"
 #include "core/TabEmpresa.h"
+#include "core/ConfigEmpresa.h"
+#include "core/Contexto.h"
+#include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/ui/KeyHook.h"
 
@@ -174,4 +177,13 @@ bool TContasLancamento::eventFilter(QObject* objeto, QEvent* evento) {
             static_cast<QLineEdit*>(objeto)->selectAll();
         }
     return QObject::eventFilter(objeto, evento);
+}
+
+PaginaContabilEmpresa PaginaContabilDaEmpresa() {
+    PaginaContabilEmpresa p;
+    const ConfiguracaoEmpresa cfg = ConfiguracaoNoTbEmp();
+    p.mostra = cfg.tipoLucro() == u'R';
+    p.arquivoPlano = cfg.planoSecundario() ? QStringLiteral("TbPla2") : QStringLiteral("TbPla");
+    p.ativa = p.mostra && TabEmpresa && db::Database::instance().exists(DiretorioCentral, p.arquivoPlano);
+    return p;
 }

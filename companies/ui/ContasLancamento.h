@@ -24,6 +24,16 @@ namespace db {
 class Table;
 }
 
+// Whether the working company's registries show the accounting page (real
+// profit), which chart it names and whether that chart is there to read:
+// without it the page cannot show what is stored, so it must not write it.
+struct PaginaContabilEmpresa {
+    bool mostra = false;
+    QString arquivoPlano;
+    bool ativa = false;
+};
+PaginaContabilEmpresa PaginaContabilDaEmpresa();
+
 class TContasLancamento : public QObject {
     Q_OBJECT
 public:

@@ -71,11 +71,10 @@ TCadastroBase::Definicao TForBan::definicao() {
 }
 
 TForBan::TForBan(QWidget* parent) : TCadastroBase(definicao(), parent) {
-    const ConfiguracaoEmpresa cfg = ConfiguracaoNoTbEmp();
-    paginaContabil_ = cfg.tipoLucro() == u'R';
-    arquivoPlano_ = cfg.planoSecundario() ? QStringLiteral("TbPla2") : QStringLiteral("TbPla");
-    const bool ativa = paginaContabil_ && TabEmpresa &&
-                       db::Database::instance().exists(DiretorioCentral, arquivoPlano_);
+    const PaginaContabilEmpresa contabil = PaginaContabilDaEmpresa();
+    paginaContabil_ = contabil.mostra;
+    arquivoPlano_ = contabil.arquivoPlano;
+    const bool ativa = contabil.ativa;
 
     auto* card = new QFormLayout(Ficha);
     const auto campo = [&](const char* nome, const char* rotulo, int tamanho) {

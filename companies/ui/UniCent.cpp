@@ -54,11 +54,10 @@ TCadastroBase::Definicao TForCent::definicao() {
 }
 
 TForCent::TForCent(QWidget* parent) : TCadastroBase(definicao(), parent) {
-    const ConfiguracaoEmpresa cfg = ConfiguracaoNoTbEmp();
-    paginaContabil_ = cfg.tipoLucro() == u'R';
-    arquivoPlano_ = cfg.planoSecundario() ? QStringLiteral("TbPla2") : QStringLiteral("TbPla");
-    // Without its chart the page cannot show what is stored, so it must not write it back.
-    const bool ativa = paginaContabil_ && TabEmpresa && db::Database::instance().exists(DiretorioCentral, arquivoPlano_);
+    const PaginaContabilEmpresa contabil = PaginaContabilDaEmpresa();
+    paginaContabil_ = contabil.mostra;
+    arquivoPlano_ = contabil.arquivoPlano;
+    const bool ativa = contabil.ativa;
 
     auto* card = new QFormLayout(Ficha);
     Ed_Cod = new QLineEdit(Ficha);

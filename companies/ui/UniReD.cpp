@@ -78,11 +78,10 @@ TCadastroBase::Definicao TForReD::definicao() {
 }
 
 TForReD::TForReD(QWidget* parent) : TCadastroBase(definicao(), parent) {
-    const ConfiguracaoEmpresa cfg = ConfiguracaoNoTbEmp();
-    paginaContabil_ = cfg.tipoLucro() == u'R';
-    arquivoPlano_ = cfg.planoSecundario() ? QStringLiteral("TbPla2") : QStringLiteral("TbPla");
-    const bool ativa = paginaContabil_ && TabEmpresa &&
-                       db::Database::instance().exists(DiretorioCentral, arquivoPlano_);
+    const PaginaContabilEmpresa contabil = PaginaContabilDaEmpresa();
+    paginaContabil_ = contabil.mostra;
+    arquivoPlano_ = contabil.arquivoPlano;
+    const bool ativa = contabil.ativa;
     cpmf_ = QFile::exists(QDir(PastaPrograma()).filePath(QStringLiteral("Ostrel.dll")));
     cobranca_ = !CodigoEntidade.isEmpty();
 
