@@ -60,6 +60,7 @@ ResultadoImportacao resultado(Situacao s, const QString& mensagem = {}, CampoImp
 
 struct CodigoPlano {
     qint64 reduzido = 0, digito = 0;
+    bool encontrado = false;
 };
 
 } // namespace
@@ -180,12 +181,225 @@ TImportacao RegistroNaoGravado(qint64 registro, const QDate& data, Money valor) 
 
 ServicoImportacao::ServicoImportacao(AmbienteImportacao ambiente) : m_ambiente(std::move(ambiente)) {}
 
+// What the run keeps while it writes: the entry table's cursor, the next
+// number, the chart codes read so far and the totals to move.
+struct ExecucaoImportacao::Estado {
+    db::Table diario;
+    qint64 numero = 0;
+    int plano = 1;
+    bool temPlano = false;
+    db::Query qPlano;
+    QHash<QString, CodigoPlano> plano2;
+    MovimentoTotais totais;
+    int gravadas = 0;
+};
+
+ExecucaoImportacao::ExecucaoImportacao(const AmbienteImportacao& ambiente, const ServicoImportacao& servico,
+                                       const MembroImportacao& membro, db::WriteUnit& unidade)
+    : m_ambiente(ambiente), m_servico(servico), m_membro(membro), m_unidade(unidade),
+      m_estado(std::make_shared<Estado>()) {}
+
+void ExecucaoImportacao::verificaInterrupcao() const {
+    if (m_servico.continua && !m_servico.continua())
+        throw FimDaImportacao{Situacao::Interrompido, QStringLiteral("Processo interrompido! ") + kNadaMudou};
+}
+
+void ExecucaoImportacao::mostra(const QString& texto) const {
+    if (m_servico.status)
+        m_servico.status(texto);
+}
+
+void ExecucaoImportacao::progresso(qint64 feitos, qint64 total) const {
+    if (m_servico.barra)
+        m_servico.barra(total > 0 ? int(feitos * 100 / total) : 0);
+}
+
+ExecucaoImportacao::Reimportacao
+ExecucaoImportacao::substituiAnteriores(const CondicaoSql& origem, const QString& pergunta,
+                                        const std::function<bool(const Lancamento&)>& substitui) {
+    db::Query rep;
+    rep.setName(QStringLiteral("QRepetidos"));
+    rep.setDatabaseName(m_ambiente.pastaEmpresa);
+    rep.addLine(QStringLiteral("SELECT * FROM ") + m_tabela);
+    rep.addLine(QStringLiteral("WHERE (") + origem.texto + u')');
+    rep.addLine(QStringLiteral("AND (COR_LCT > 0) AND (DAT_LCT BETWEEN :DATA1 AND :DATA2)"));
+    // A batch's own table holds that batch's entries only.
+    if (!m_lote.isEmpty() && LoteDaTabela(m_tabela).isEmpty()) {
+        rep.addLine(QStringLiteral("AND (LOT_LCT = :LOTE)"));
+        rep.setParam(QStringLiteral("LOTE"), m_lote);
+    }
+    rep.addLine(QStringLiteral("ORDER BY NUM_LCT"));
+    for (auto it = origem.parametros.cbegin(); it != origem.parametros.cend(); ++it)
+        rep.setParam(it.key(), it.value());
+    rep.setParam(QStringLiteral("DATA1"), m_filtro.inicio);
+    rep.setParam(QStringLiteral("DATA2"), m_filtro.fim);
+    rep.open();
+    QList<Lancamento> antigos;
+    for (rep.first(); !rep.eof(); rep.next()) {
+        Lancamento l = LeLancamento(rep);
+        if (!substitui || substitui(l))
+            antigos << l;
+    }
+    rep.close();
+    if (antigos.isEmpty())
+        return Reimportacao::SemAnteriores;
+    if (!msg::askYesNo(pergunta.isEmpty()
+                           ? PerguntaReimportacao(int(antigos.size()), m_filtro.inicio, m_filtro.fim, m_filtro.estreita())
+                           : pergunta))
+        return Reimportacao::Recusada;
+    db::Query apaga;
+    apaga.setDatabaseName(m_ambiente.pastaEmpresa);
+    apaga.setSql(QStringLiteral("DELETE FROM ") + m_tabela + QStringLiteral(" WHERE NUM_LCT = :NUM"));
+    qint64 feitos = 0;
+    for (const Lancamento& antigo : antigos) {
+        verificaInterrupcao();
+        apaga.setParam(QStringLiteral("NUM"), antigo.numero);
+        if (apaga.exec() != 1)
+            throw db::Error(QStringLiteral("O lançamento %1 não pôde ser eliminado.").arg(antigo.numero));
+        m_estado->totais.sai(m_tabela, antigo);
+        ++m_resultado.substituidos;
+        progresso(++feitos, antigos.size());
+    }
+    return Reimportacao::Substituidas;
+}
+
+std::optional<std::pair<qint64, qint64>> ExecucaoImportacao::codigoDoPlano(const QString& conta) {
+    Estado& e = *m_estado;
+    if (conta.isEmpty() || !e.temPlano)
+        return std::nullopt;
+    auto it = e.plano2.constFind(conta);
+    if (it == e.plano2.cend()) {
+        e.qPlano.setParam(QStringLiteral("CONTA"), conta);
+        e.qPlano.open();
+        CodigoPlano c;
+        c.encontrado = !e.qPlano.eof();
+        if (c.encontrado)
+            c = {e.qPlano.field(0).asInteger(), e.qPlano.field(1).asInteger(), true};
+        e.qPlano.close();
+        it = e.plano2.insert(conta, c);
+    }
+    if (!it->encontrado)
+        return std::nullopt;
+    return std::pair{it->reduzido, it->digito};
+}
+
+void ExecucaoImportacao::grava(Lancamento& l) {
+    Estado& e = *m_estado;
+    if (m_servico.antesDeGravarLinha)
+        m_servico.antesDeGravarLinha(e.gravadas);
+    // Numbered after the earlier run is gone, as the journal numbers.
+    if (e.numero == 0)
+        e.numero = ProximoNumeroLancamento(m_unidade, m_tabela);
+    l.numero = e.numero++;
+    // A batch's own table leaves the tag empty: the table names the batch.
+    l.lote = LoteDaTabela(m_tabela).isEmpty() ? m_lote : QString();
+    l.assinatura = 0;
+    l.encerramento = 0;
+    if (m_membro.codigosDoPlano()) {
+        l.plano = e.plano;
+        const auto d = codigoDoPlano(l.contaFiscalDebito.trimmed());
+        const auto c = codigoDoPlano(l.contaFiscalCredito.trimmed());
+        l.reduzidoDebito = d ? d->first : 0;
+        l.digitoDebito = d ? d->second : 0;
+        l.reduzidoCredito = c ? c->first : 0;
+        l.digitoCredito = c ? c->second : 0;
+    }
+    e.diario.append();
+    try {
+        EscreveLancamento(e.diario, l);
+        e.diario.post();
+    } catch (...) {
+        e.diario.cancel();
+        throw;
+    }
+    e.totais.entra(m_tabela, l);
+    ++e.gravadas;
+}
+
+void ExecucaoImportacao::registra(const TImportacao& registro) {
+    m_resultado.registros << registro;
+    if (registro.importado())
+        ++m_resultado.importados;
+    else
+        ++m_resultado.naoImportados;
+}
+
+LinhaOrigem MembroImportacao::linha(db::Dataset& origem, const std::optional<QDate>&) const {
+    LinhaOrigem o;
+    o.lancamento = LeLancamento(origem);
+    return o;
+}
+
+QString MembroImportacao::tabelaDestino(const QString&) const {
+    return QStringLiteral("TbLct");
+}
+
+std::optional<QString> MembroImportacao::recusa(const QString&, const QString&) const {
+    return std::nullopt;
+}
+
+void MembroImportacao::executa(ExecucaoImportacao& x) const {
+    const auto origem = condicaoOrigem();
+    if (!origem || !db::Database::instance().exists(x.ambiente().pastaEmpresa, tabelaOrigem()))
+        throw FimDaImportacao{Situacao::SemLancamentos, kNaoHa};
+
+    // The source selection: origin, period and filters, every value bound.
+    x.mostra(QStringLiteral("Processando importação de lançamentos..."));
+    const FiltroImportacao& f = x.filtro();
+    db::Query lan;
+    lan.setName(QStringLiteral("QLan"));
+    lan.setDatabaseName(x.ambiente().pastaEmpresa);
+    lan.addLine(QStringLiteral("SELECT * FROM ") + tabelaOrigem());
+    lan.addLine(QStringLiteral("WHERE (") + origem->texto + u')');
+    lan.addLine(QStringLiteral("AND (DAT_LCT BETWEEN :DATA1 AND :DATA2)"));
+    const CondicaoSql filtro = CondicaoDoFiltro(f);
+    if (!filtro.vazia())
+        lan.addLine(QStringLiteral("AND ") + filtro.texto);
+    lan.addLine(QStringLiteral("ORDER BY NUM_LCT"));
+    for (const CondicaoSql* c : {&*origem, &filtro})
+        for (auto it = c->parametros.cbegin(); it != c->parametros.cend(); ++it)
+            lan.setParam(it.key(), it.value());
+    lan.setParam(QStringLiteral("DATA1"), f.inicio);
+    lan.setParam(QStringLiteral("DATA2"), f.fim);
+    lan.open();
+    if (lan.eof())
+        throw FimDaImportacao{Situacao::SemLancamentos, kNaoHa};
+
+    // The earlier run: the same origin, a source record, the entries' own
+    // date in the period and, with a batch, the batch.
+    if (x.substituiAnteriores(*origem) == ExecucaoImportacao::Reimportacao::Recusada)
+        throw FimDaImportacao{Situacao::Cancelado, QStringLiteral("Processo cancelado!")};
+
+    x.mostra(QStringLiteral("Processando importação..."));
+    const int total = lan.recordCount();
+    x.resultado().registros.reserve(total);
+    int linha = 0;
+    for (lan.first(); !lan.eof(); lan.next(), ++linha) {
+        x.verificaInterrupcao();
+        const LinhaOrigem o = this->linha(lan, x.dataPadrao());
+        Lancamento l = o.lancamento;
+        if (o.recusada || l.valor == Money() || (!l.temDebito() && !l.temCredito())) {
+            TImportacao t = RegistroNaoGravado(l.registroOrigem, lan.field(QStringLiteral("DAT_LCT")).asDate(), l.valor);
+            t.TIPO = o.tipo;
+            x.registra(t);
+            continue;
+        }
+        if (x.dataPadrao())
+            l.data = *x.dataPadrao();
+        l.vinculo = 0;
+        x.grava(l);
+        TImportacao t = RegistroGravado(l);
+        t.TIPO = o.tipo;
+        x.registra(t);
+        x.progresso(linha + 1, total);
+    }
+}
+
 ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, const PedidoImportacao& pedido) {
     const auto mostra = [&](const QString& t) {
         if (status)
             status(t);
     };
-    const auto seguindo = [&] { return !continua || continua(); };
     mostra(QStringLiteral("Validando dados..."));
 
     // The period and the default date.
@@ -207,6 +421,9 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
                                                : AcessoDaJanela(Inclusao, membro.modulo());
     if (!podeIncluir)
         return resultado(Situacao::Cancelado);
+
+    if (const auto motivo = membro.recusa(m_ambiente.pastaEmpresa, m_ambiente.configuracao))
+        return resultado(Situacao::Cancelado, *motivo);
 
     // Closings: any overlap with the period, or the date actually written.
     if (const auto grupo = EncerramentoNoPeriodo(m_ambiente.pastaEmpresa, f.inicio, f.fim, dataPadrao)) {
@@ -240,80 +457,18 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
         }
     }
 
-    const auto origem = membro.condicaoOrigem();
-    if (!db::Database::instance().exists(m_ambiente.pastaEmpresa, membro.tabelaOrigem()) || !origem)
-        return resultado(Situacao::SemLancamentos, kNaoHa);
-
     TravaDaImportacao trava;
     if (!trava.tomada())
         return resultado(Situacao::Cancelado, kNadaMudou);
 
     try {
         db::WriteUnit unidade(m_ambiente.pastaEmpresa);
-
-        // The source selection: origin, period and filters, every value bound.
-        mostra(QStringLiteral("Processando importação de lançamentos..."));
-        db::Query lan;
-        lan.setName(QStringLiteral("QLan"));
-        lan.setDatabaseName(m_ambiente.pastaEmpresa);
-        lan.addLine(QStringLiteral("SELECT * FROM ") + membro.tabelaOrigem());
-        lan.addLine(QStringLiteral("WHERE (") + origem->texto + u')');
-        lan.addLine(QStringLiteral("AND (DAT_LCT BETWEEN :DATA1 AND :DATA2)"));
-        const CondicaoSql filtro = CondicaoDoFiltro(f);
-        if (!filtro.vazia())
-            lan.addLine(QStringLiteral("AND ") + filtro.texto);
-        lan.addLine(QStringLiteral("ORDER BY NUM_LCT"));
-        for (const CondicaoSql* c : {&*origem, &filtro})
-            for (auto it = c->parametros.cbegin(); it != c->parametros.cend(); ++it)
-                lan.setParam(it.key(), it.value());
-        lan.setParam(QStringLiteral("DATA1"), f.inicio);
-        lan.setParam(QStringLiteral("DATA2"), f.fim);
-        lan.open();
-        if (lan.eof())
-            return resultado(Situacao::SemLancamentos, kNaoHa);
-
-        // The earlier run: the same origin, a source record, the entries' own
-        // date in the period and, with a batch, the batch.
-        db::Query rep;
-        rep.setName(QStringLiteral("QRepetidos"));
-        rep.setDatabaseName(m_ambiente.pastaEmpresa);
-        rep.addLine(QStringLiteral("SELECT * FROM TbLct"));
-        rep.addLine(QStringLiteral("WHERE (") + origem->texto + u')');
-        rep.addLine(QStringLiteral("AND (COR_LCT > 0) AND (DAT_LCT BETWEEN :DATA1 AND :DATA2)"));
-        if (!lote.isEmpty()) {
-            rep.addLine(QStringLiteral("AND (LOT_LCT = :LOTE)"));
-            rep.setParam(QStringLiteral("LOTE"), lote);
-        }
-        rep.addLine(QStringLiteral("ORDER BY NUM_LCT"));
-        for (auto it = origem->parametros.cbegin(); it != origem->parametros.cend(); ++it)
-            rep.setParam(it.key(), it.value());
-        rep.setParam(QStringLiteral("DATA1"), f.inicio);
-        rep.setParam(QStringLiteral("DATA2"), f.fim);
-        rep.open();
-
-        MovimentoTotais totais;
-        ResultadoImportacao r;
-        r.lote = lote;
-        if (!rep.eof()) {
-            if (!msg::askYesNo(PerguntaReimportacao(rep.recordCount(), f.inicio, f.fim, f.estreita())))
-                return resultado(Situacao::Cancelado, QStringLiteral("Processo cancelado!"));
-            db::Query apaga;
-            apaga.setDatabaseName(m_ambiente.pastaEmpresa);
-            apaga.setSql(QStringLiteral("DELETE FROM TbLct WHERE NUM_LCT = :NUM"));
-            int feitos = 0;
-            for (rep.first(); !rep.eof(); rep.next()) {
-                if (!seguindo())
-                    return resultado(Situacao::Interrompido, QStringLiteral("Processo interrompido! ") + kNadaMudou);
-                const Lancamento antigo = LeLancamento(rep);
-                apaga.setParam(QStringLiteral("NUM"), antigo.numero);
-                if (apaga.exec() != 1)
-                    throw db::Error(QStringLiteral("O lançamento %1 não pôde ser eliminado.").arg(antigo.numero));
-                totais.sai(QStringLiteral("TbLct"), antigo);
-                ++r.substituidos;
-                if (barra)
-                    barra(++feitos * 100 / rep.recordCount());
-            }
-        }
+        ExecucaoImportacao x(m_ambiente, *this, membro, unidade);
+        x.m_filtro = f;
+        x.m_dataPadrao = dataPadrao;
+        x.m_lote = lote;
+        x.m_tabela = membro.tabelaDestino(lote);
+        x.m_resultado.lote = lote;
 
         if (criaLote) {
             db::Query novo;
@@ -327,87 +482,27 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
         }
 
         // The chart codes of the accounts the rows name, read once each.
-        QHash<QString, CodigoPlano> plano;
-        db::Query qPlano;
-        qPlano.setDatabaseName(m_ambiente.pastaCentral);
-        qPlano.setSql(QStringLiteral("SELECT CDR_PLA, DIG_PLA FROM ") +
-                      TabelaDoPlano(QStringLiteral("F"), m_ambiente.configuracao) +
-                      QStringLiteral(" WHERE CDE_PLA = :CONTA"));
-        const bool temPlano = db::Database::instance().exists(
-            m_ambiente.pastaCentral, TabelaDoPlano(QStringLiteral("F"), m_ambiente.configuracao));
-        const auto codigo = [&](const QString& conta) -> CodigoPlano {
-            if (conta.isEmpty() || !temPlano)
-                return {};
-            auto it = plano.constFind(conta);
-            if (it != plano.cend())
-                return *it;
-            qPlano.setParam(QStringLiteral("CONTA"), conta);
-            qPlano.open();
-            CodigoPlano c;
-            if (!qPlano.eof())
-                c = {qPlano.field(0).asInteger(), qPlano.field(1).asInteger()};
-            qPlano.close();
-            plano.insert(conta, c);
-            return c;
-        };
+        ExecucaoImportacao::Estado& e = *x.m_estado;
+        const QString tabelaPlano = TabelaDoPlano(QStringLiteral("F"), m_ambiente.configuracao);
+        e.temPlano = db::Database::instance().exists(m_ambiente.pastaCentral, tabelaPlano);
+        e.qPlano.setDatabaseName(m_ambiente.pastaCentral);
+        e.qPlano.setSql(QStringLiteral("SELECT CDR_PLA, DIG_PLA FROM ") + tabelaPlano +
+                        QStringLiteral(" WHERE CDE_PLA = :CONTA"));
+        e.plano = PlanoDaConfiguracao(m_ambiente.configuracao);
+        e.diario.setDatabaseName(m_ambiente.pastaEmpresa);
+        e.diario.setTableName(x.m_tabela);
+        e.diario.open();
 
-        mostra(QStringLiteral("Processando importação..."));
-        db::Table diario;
-        diario.setDatabaseName(m_ambiente.pastaEmpresa);
-        diario.setTableName(QStringLiteral("TbLct"));
-        diario.open();
-        qint64 numero = ProximoNumeroLancamento(unidade);
-        const int total = lan.recordCount();
-        const int plano2 = PlanoDaConfiguracao(m_ambiente.configuracao);
-        r.registros.reserve(total);
-        int linha = 0, gravadas = 0;
-        for (lan.first(); !lan.eof(); lan.next(), ++linha) {
-            if (!seguindo())
-                return resultado(Situacao::Interrompido, QStringLiteral("Processo interrompido! ") + kNadaMudou);
-            const LinhaOrigem o = membro.linha(lan, dataPadrao);
-            Lancamento l = o.lancamento;
-            if (o.recusada || l.valor == Money() || (!l.temDebito() && !l.temCredito())) {
-                r.registros << RegistroNaoGravado(l.registroOrigem, lan.field(QStringLiteral("DAT_LCT")).asDate(), l.valor);
-                ++r.naoImportados;
-                continue;
-            }
-            if (antesDeGravarLinha)
-                antesDeGravarLinha(gravadas);
-            l.numero = numero++;
-            if (dataPadrao)
-                l.data = *dataPadrao;
-            l.lote = lote;
-            l.assinatura = 0;
-            l.encerramento = 0;
-            l.vinculo = 0;
-            l.plano = plano2;
-            const CodigoPlano d = codigo(l.contaFiscalDebito.trimmed());
-            const CodigoPlano c = codigo(l.contaFiscalCredito.trimmed());
-            l.reduzidoDebito = d.reduzido;
-            l.digitoDebito = d.digito;
-            l.reduzidoCredito = c.reduzido;
-            l.digitoCredito = c.digito;
-            diario.append();
-            try {
-                EscreveLancamento(diario, l);
-                diario.post();
-            } catch (...) {
-                diario.cancel();
-                throw;
-            }
-            totais.entra(QStringLiteral("TbLct"), l);
-            ++gravadas;
-            r.registros << RegistroGravado(l);
-            ++r.importados;
-            if (barra)
-                barra((linha + 1) * 100 / total);
-        }
-        totais.aplica(m_ambiente.pastaEmpresa);
+        membro.executa(x);
+
+        e.totais.aplica(m_ambiente.pastaEmpresa);
         unidade.commit();
         if (barra)
             barra(0);
         mostra({});
-        return r;
+        return std::move(x.m_resultado);
+    } catch (const FimDaImportacao& fim) {
+        return resultado(fim.situacao, fim.mensagem);
     } catch (const db::Error& e) {
         return resultado(Situacao::Falhou, e.message() + QStringLiteral("\r\n") + kNadaMudou);
     }

@@ -10,10 +10,12 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace db {
 class Dataset;
+class WriteUnit;
 }
 
 // The run shared by the imports from the sibling programs' tables: the
@@ -33,6 +35,8 @@ struct TImportacao {
     Money VAL_LCT;
     QString CGD_LCT, CGC_LCT, CFD_LCT, CFC_LCT;
     QString STATUS; // "SIM" or "NÃO"
+    QString R_P;    // the financial import's kind ("Pagar", "Cheque Receber", ...)
+    QString TIPO;   // the commercial import's movement type
     bool importado() const { return NUM_LCT > 0; }
 };
 
@@ -70,20 +74,37 @@ CondicaoSql CondicaoDoFiltro(const FiltroImportacao& filtro);
 struct LinhaOrigem {
     Lancamento lancamento;
     bool recusada = false; // a member rule leaves it out ("NÃO")
+    QString tipo;          // the record's movement type, when the member lists one
 };
 
-// One table import: what differs between the members.
+class ExecucaoImportacao;
+
+// One table import: what differs between the members. A member that reads
+// one source table gives its table, its origin condition and its row
+// mapping; one that reads several sources runs its own passes (`executa`)
+// on the run's primitives.
 class MembroImportacao {
 public:
     virtual ~MembroImportacao() = default;
-    virtual QString tabelaOrigem() const = 0; // in the company folder, e.g. "TbLctLF"
+    virtual QString tabelaOrigem() const { return {}; } // in the company folder, e.g. "TbLctLF"
     // The origin condition of both the source selection and the re-import
     // test; nothing when the member has no rows to offer for the choice.
-    virtual std::optional<CondicaoSql> condicaoOrigem() const = 0;
+    virtual std::optional<CondicaoSql> condicaoOrigem() const { return std::nullopt; }
     // The source row as an entry, with the member's own rules.
-    virtual LinhaOrigem linha(db::Dataset& origem, const std::optional<QDate>& dataPadrao) const = 0;
+    virtual LinhaOrigem linha(db::Dataset& origem, const std::optional<QDate>& dataPadrao) const;
     // The access module of the window (its insertion right is checked too).
     virtual QString modulo() const = 0;
+    // The entry table written for the target batch `lote` ("" when none).
+    virtual QString tabelaDestino(const QString& lote) const;
+    // True when the frame gives each entry the chart's reduced codes, check
+    // digits and chart number; false keeps what `linha` set.
+    virtual bool codigosDoPlano() const { return true; }
+    // A check before anything is read: the message that ends the run.
+    virtual std::optional<QString> recusa(const QString& pastaEmpresa, const QString& configuracao) const;
+    // The passes of the run, inside its write unit and under its lock. The
+    // default reads `tabelaOrigem` by `condicaoOrigem`, the period and the
+    // filter, replaces the earlier run and writes one entry per row.
+    virtual void executa(ExecucaoImportacao& execucao) const;
 };
 
 struct PedidoImportacao {
@@ -136,6 +157,62 @@ public:
 
 private:
     AmbienteImportacao m_ambiente;
+};
+
+// The run as a member's passes see it: inside the run's write unit and under
+// the journal's lock, after the checks, with the target batch settled.
+// Throwing FimDaImportacao (or a db::Error) ends the run with nothing
+// changed.
+struct FimDaImportacao {
+    ResultadoImportacao::Situacao situacao;
+    QString mensagem;
+};
+
+class ExecucaoImportacao {
+public:
+    const AmbienteImportacao& ambiente() const { return m_ambiente; }
+    const FiltroImportacao& filtro() const { return m_filtro; }
+    const std::optional<QDate>& dataPadrao() const { return m_dataPadrao; }
+    const QString& lote() const { return m_lote; }     // "" when none
+    const QString& tabelaDestino() const { return m_tabela; }
+    ResultadoImportacao& resultado() { return m_resultado; }
+
+    // Throws the interruption when the operator stopped the run.
+    void verificaInterrupcao() const;
+    void mostra(const QString& texto) const;
+    void progresso(qint64 feitos, qint64 total) const;
+
+    // The re-import test on the entry table: the entries of origin `origem`
+    // with a source record, dated in the period (and of the target batch,
+    // when one is given) that `substitui` accepts (all when not given). When
+    // there are any, `pergunta` (the frame's question when empty) is asked;
+    // Yes deletes them and takes them out of their own batch's totals.
+    enum class Reimportacao { SemAnteriores, Substituidas, Recusada };
+    Reimportacao substituiAnteriores(const CondicaoSql& origem, const QString& pergunta = {},
+                                     const std::function<bool(const Lancamento&)>& substitui = {});
+    // Writes `l` into the entry table: the next number, the target batch
+    // and, when the member asks for them, the chart's codes; moves the
+    // totals. `l` comes back as written.
+    void grava(Lancamento& l);
+    // The chart's reduced code and check digit of a structural code.
+    std::optional<std::pair<qint64, qint64>> codigoDoPlano(const QString& conta);
+    // One record of the listing.
+    void registra(const TImportacao& registro);
+
+private:
+    friend class ServicoImportacao;
+    ExecucaoImportacao(const AmbienteImportacao& ambiente, const ServicoImportacao& servico,
+                       const MembroImportacao& membro, db::WriteUnit& unidade);
+    struct Estado;
+    const AmbienteImportacao& m_ambiente;
+    const ServicoImportacao& m_servico;
+    const MembroImportacao& m_membro;
+    db::WriteUnit& m_unidade;
+    FiltroImportacao m_filtro;
+    std::optional<QDate> m_dataPadrao;
+    QString m_lote, m_tabela;
+    ResultadoImportacao m_resultado;
+    std::shared_ptr<Estado> m_estado;
 };
 
 // The question of a re-run: how many entries of which period are replaced,

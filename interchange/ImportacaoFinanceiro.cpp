@@ -27,7 +27,7 @@ void conclui(EntradaFinanceira& e, const QString& rp) {
     e.grava = true;
     e.debito = l.temDebito() ? l.valor : Money();
     e.credito = l.temCredito() ? l.valor : Money();
-    static_cast<TImportacao&>(e.registro) = RegistroGravado(l);
+    e.registro = RegistroGravado(l);
     e.registro.CGD_LCT.clear();
     e.registro.CGC_LCT.clear();
     e.registro.R_P = rp;
@@ -35,7 +35,7 @@ void conclui(EntradaFinanceira& e, const QString& rp) {
 
 EntradaFinanceira naoGravada(qint64 registro, const QDate& data, Money valor, const QString& rp) {
     EntradaFinanceira e;
-    static_cast<TImportacao&>(e.registro) = RegistroNaoGravado(registro, data, valor);
+    e.registro = RegistroNaoGravado(registro, data, valor);
     e.registro.R_P = rp;
     return e;
 }

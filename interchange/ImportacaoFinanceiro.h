@@ -63,9 +63,8 @@ struct RegrasFinanceiro {
     std::function<std::optional<std::pair<qint64, qint64>>(const QString& conta)> codigoDoPlano;
 };
 
-struct RegistroFinanceiro : TImportacao {
-    QString R_P; // "Pagar", "Receber", "Cheque Pagar", "Cheque Receber"
-};
+// The record carries R_P: "Pagar", "Receber", "Cheque Pagar", "Cheque Receber".
+using RegistroFinanceiro = TImportacao;
 
 struct EntradaFinanceira {
     bool grava = false;
