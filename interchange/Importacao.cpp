@@ -508,18 +508,32 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
     }
 }
 
-LinhasListagemImportacao ListagemDaImportacao(const ResultadoImportacao& r) {
+LinhasListagemImportacao ListagemDaImportacao(const ResultadoImportacao& r, ModeloListagem modelo) {
     LinhasListagemImportacao l;
-    l.colunas = {QStringLiteral("Cód. Origem"),          QStringLiteral("Cód. Destino"),
-                 QStringLiteral("Data"),                 QStringLiteral("Valor"),
-                 QStringLiteral("Conta Fiscal Débito"),  QStringLiteral("Conta Fiscal Crédito"),
-                 QStringLiteral("Conta Gerencial Débito"), QStringLiteral("Conta Gerencial Crédito"),
-                 QStringLiteral("Importado")};
-    for (const TImportacao& t : r.registros)
-        l.linhas << QStringList{QString::number(t.COR_LCT), QString::number(t.NUM_LCT),
-                                t.DAT_LCT.toString(QStringLiteral("dd/MM/yyyy")), t.VAL_LCT.format(QStringLiteral("0.00")),
-                                t.CFD_LCT, t.CFC_LCT, t.CGD_LCT, t.CGC_LCT, t.STATUS};
-    l.resumo = {QStringLiteral("Total de registros importados : %1").arg(r.importados),
+    const bool financeiro = modelo == ModeloListagem::Financeiro;
+    l.colunas = {QStringLiteral("Cód. Origem"),         QStringLiteral("Cód. Destino"),
+                 QStringLiteral("Data"),                QStringLiteral("Valor"),
+                 QStringLiteral("Conta Fiscal Débito"), QStringLiteral("Conta Fiscal Crédito")};
+    if (financeiro)
+        l.colunas << QStringLiteral("Receber/Pagar");
+    else
+        l.colunas << QStringLiteral("Conta Gerencial Débito") << QStringLiteral("Conta Gerencial Crédito");
+    l.colunas << QStringLiteral("Importado");
+    for (const TImportacao& t : r.registros) {
+        QStringList linha{QString::number(t.COR_LCT), QString::number(t.NUM_LCT),
+                          t.DAT_LCT.toString(QStringLiteral("dd/MM/yyyy")), t.VAL_LCT.format(QStringLiteral("0.00")),
+                          t.CFD_LCT, t.CFC_LCT};
+        if (financeiro)
+            linha << t.R_P;
+        else
+            linha << t.CGD_LCT << t.CGC_LCT;
+        linha << t.STATUS;
+        l.linhas << linha;
+    }
+    // The financial listing's first line has two blanks before the colon.
+    l.resumo = {(financeiro ? QStringLiteral("Total de registros importados  : %1")
+                            : QStringLiteral("Total de registros importados : %1"))
+                    .arg(r.importados),
                 QStringLiteral("Total de registros não importados : %1").arg(r.naoImportados)};
     return l;
 }

@@ -79,6 +79,11 @@ struct LinhaOrigem {
 
 class ExecucaoImportacao;
 
+// The listing's layouts: the frame's, the financial import's (no managerial
+// accounts, the kind of each record) and the commercial import's (the
+// movement type of each record).
+enum class ModeloListagem { Padrao, Financeiro, Comercial };
+
 // One table import: what differs between the members. A member that reads
 // one source table gives its table, its origin condition and its row
 // mapping; one that reads several sources runs its own passes (`executa`)
@@ -101,6 +106,8 @@ public:
     virtual bool codigosDoPlano() const { return true; }
     // A check before anything is read: the message that ends the run.
     virtual std::optional<QString> recusa(const QString& pastaEmpresa, const QString& configuracao) const;
+    // The listing's layout of the member's records.
+    virtual ModeloListagem modeloListagem() const { return ModeloListagem::Padrao; }
     // The passes of the run, inside its write unit and under its lock. The
     // default reads `tabelaOrigem` by `condicaoOrigem`, the period and the
     // filter, replaces the earlier run and writes one entry per row.
@@ -234,4 +241,5 @@ struct LinhasListagemImportacao {
     QList<QStringList> linhas;
     QStringList resumo;
 };
-LinhasListagemImportacao ListagemDaImportacao(const ResultadoImportacao& resultado);
+LinhasListagemImportacao ListagemDaImportacao(const ResultadoImportacao& resultado,
+                                              ModeloListagem modelo = ModeloListagem::Padrao);

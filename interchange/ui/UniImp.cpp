@@ -471,7 +471,7 @@ void TForImportacao::BtOkClick() {
 }
 
 void TForImportacao::mostraListagem() {
-    const LinhasListagemImportacao l = ListagemDaImportacao(resultado_);
+    const LinhasListagemImportacao l = ListagemDaImportacao(resultado_, Membro()->modeloListagem());
     const QString periodo = QStringLiteral("Período de : ") + texto(Ed_Data1) + QStringLiteral(" a ") + texto(Ed_Data2);
     bibliotecas::fListagem_Importacao(definicao_.tituloListagem, periodo, l.colunas, l.linhas, l.resumo);
 }
