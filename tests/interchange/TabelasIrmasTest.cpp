@@ -1,0 +1,52 @@
+// Every table import over the sibling programs' tables as the trial program
+// builds them: a first run writes what each member offers, a second run of
+// the month replaces exactly those entries, and the totals always equal a
+// recount of the journal.
+
+#include "TabelasIrmas.h"
+#include "interchange/ImportaComercial.h"
+#include "interchange/ImportaDarf.h"
+#include "interchange/ImportaLivrosFiscais.h"
+#include "interchange/Importacao.h"
+#include "platform/messages/Messages.h"
+#include "tests/entries/LancamentosFixture.h"
+
+#include <functional>
+#include <memory>
+
+TEST(TabelasIrmas, CadaImportacaoSubstituiAPropriaNaSegundaVez) {
+    entriestest::EmpresaDeLancamentos e;
+    CriaTabelasIrmas({e.empresa, QDate(2024, 3, 1), QStringLiteral("1.1.01"), QStringLiteral("2.1.01")});
+    AmbienteImportacao a{e.empresa, e.empresa, {}};
+    const struct {
+        const char* nome;
+        std::function<std::unique_ptr<MembroImportacao>()> membro;
+        int importados, naoImportados;
+    } casos[] = {
+        {"livros", [] { return std::make_unique<ImportaLivrosFiscais>(TipoLivro::Todos, u'G', false); }, 3, 1},
+        {"darf", [] { return std::make_unique<ImportaDarf>(); }, 2, 0},
+        {"comercial", [] { return std::make_unique<ImportaComercial>(TipoComercial::Ambos); }, 3, 0},
+    };
+    int escritos = 0;
+    for (const auto& c : casos) {
+        PedidoImportacao p;
+        p.filtro.inicio = QDate(2024, 3, 1);
+        p.filtro.fim = QDate(2024, 3, 31);
+        ServicoImportacao s(a);
+        s.direitoDeInclusao = [](const QString&) { return true; };
+        msg::ScriptedMessages script;
+        const ResultadoImportacao primeira = s.executa(*c.membro(), p);
+        ASSERT_TRUE(primeira.concluido()) << c.nome << ' ' << primeira.mensagem.toStdString();
+        EXPECT_EQ(primeira.importados, c.importados) << c.nome;
+        EXPECT_EQ(primeira.naoImportados, c.naoImportados) << c.nome;
+        escritos += primeira.importados;
+        EXPECT_EQ(e.diario().size(), escritos) << c.nome;
+        script.expect(msg::Answer::Yes);
+        const ResultadoImportacao segunda = s.executa(*c.membro(), p);
+        ASSERT_TRUE(segunda.concluido()) << c.nome;
+        EXPECT_EQ(segunda.substituidos, c.importados) << c.nome;
+        EXPECT_EQ(e.diario().size(), escritos) << c.nome;
+        EXPECT_EQ(entriestest::divergencias(e), QString()) << c.nome;
+        EXPECT_TRUE(script.unexpected().isEmpty()) << c.nome;
+    }
+}
