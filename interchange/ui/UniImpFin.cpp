@@ -27,6 +27,7 @@ TForImpFin::TForImpFin(QWidget* parent)
     Ed_Lote = new QLineEdit(filtros);
     Ed_Lote->setObjectName(QStringLiteral("Ed_Lote"));
     Ed_Lote->setMaxLength(3);
+    Ed_Lote->setMaximumWidth(Ed_Lote->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
     Ed_Lote->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), Ed_Lote));
     if (auto* lf = qobject_cast<QBoxLayout*>(filtros->layout())) {
         lf->addWidget(new QLabel(QStringLiteral("Lote"), filtros));
