@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <functional>
+
 namespace {
 
 using Situacao = ResultadoImportacao::Situacao;
@@ -43,6 +45,31 @@ std::optional<std::pair<QString, bool>> tabelaDoTipo(const QString& pasta, const
 void junta(CondicaoSql& destino, const CondicaoSql& parte) {
     for (auto it = parte.parametros.cbegin(); it != parte.parametros.cend(); ++it)
         destino.parametros.insert(it.key(), it.value());
+}
+
+// A block's text with the filters, when there are any.
+QString comFiltros(const QString& texto, const CondicaoSql& filtros) {
+    return filtros.vazia() ? texto : texto + QStringLiteral(" AND ") + filtros.texto;
+}
+
+// The blocks of the chosen kinds whose table exists ("Pag" and "Rec" after
+// the plain and the batch tables' names), joined by UNION and ordered.
+void uneBlocos(ConsultaFinanceiro& c, const QString& pasta, TipoFinanceiro tipo, int lote, const QString& simples,
+               const QString& daLote, const std::function<QStringList(QChar, const QString&, bool)>& blocos,
+               const QString& ordem) {
+    QStringList todos;
+    for (const QChar t : {QChar(u'P'), QChar(u'R')}) {
+        if (t == u'P' ? !pagamentos(tipo) : !recebimentos(tipo))
+            continue;
+        const QString sufixo = t == u'P' ? QStringLiteral("Pag") : QStringLiteral("Rec");
+        const auto tabela = tabelaDoTipo(pasta, simples + sufixo, daLote + sufixo, lote);
+        if (!tabela)
+            continue;
+        c.tabelas << tabela->first;
+        todos << blocos(t, tabela->first, tabela->second);
+    }
+    if (!todos.isEmpty())
+        c.sql.texto = todos.join(QStringLiteral("\nUNION\n")) + QStringLiteral("\nORDER BY ") + ordem;
 }
 
 // "ORL_LCT IN (...)" for the chosen kinds' two origin codes.
@@ -233,30 +260,23 @@ ConsultaFinanceiro ConsultaPagarReceber(const QString& pasta, const FiltroImport
     colunas.centros = {QStringLiteral("CEN_LAN")};
     const CondicaoSql filtros = CondicaoDoFiltro(filtro, colunas);
     junta(c.sql, filtros);
-    QStringList blocos;
-    for (const QChar t : {QChar(u'P'), QChar(u'R')}) {
-        if (t == u'P' ? !pagamentos(tipo) : !recebimentos(tipo))
-            continue;
-        const auto tabela = t == u'P' ? tabelaDoTipo(pasta, QStringLiteral("TbLanPag"), QStringLiteral("TbllPag"), loteOrigem)
-                                      : tabelaDoTipo(pasta, QStringLiteral("TbLanRec"), QStringLiteral("TbllRec"), loteOrigem);
-        if (!tabela)
-            continue;
-        c.tabelas << tabela->first;
-        // Settlements first, then provisions.
-        for (const bool baixa : {true, false}) {
-            const CondicaoSql condicao = CondicaoPagarReceber(t, baixa, configuracao, loteOrigem, tabela->second);
-            junta(c.sql, condicao);
-            QString bloco = QStringLiteral("SELECT NUM_LAN, VEN_LAN, CON_LAN, HIS_LAN, VAL_LAN, NOP_LAN, CDE_LAN, "
-                                           "CCR_LAN, SIT_LAN, CEN_LAN, DAT_LAN, RED_LAN, '%1' AS TIPO, NF_LAN, CCF_LAN "
-                                           "FROM %2 WHERE (%3)")
-                                .arg(QString(t), tabela->first, condicao.texto);
-            if (!filtros.vazia())
-                bloco += QStringLiteral(" AND ") + filtros.texto;
-            blocos << bloco;
-        }
-    }
-    if (!blocos.isEmpty())
-        c.sql.texto = blocos.join(QStringLiteral("\nUNION\n")) + QStringLiteral("\nORDER BY TIPO, VEN_LAN, NUM_LAN");
+    uneBlocos(c, pasta, tipo, loteOrigem, QStringLiteral("TbLan"), QStringLiteral("Tbll"),
+              [&](QChar t, const QString& tabela, bool simples) {
+                  // Settlements first, then provisions.
+                  QStringList blocos;
+                  for (const bool baixa : {true, false}) {
+                      const CondicaoSql condicao = CondicaoPagarReceber(t, baixa, configuracao, loteOrigem, simples);
+                      junta(c.sql, condicao);
+                      blocos << comFiltros(
+                          QStringLiteral("SELECT NUM_LAN, VEN_LAN, CON_LAN, HIS_LAN, VAL_LAN, NOP_LAN, CDE_LAN, "
+                                         "CCR_LAN, SIT_LAN, CEN_LAN, DAT_LAN, RED_LAN, '%1' AS TIPO, NF_LAN, CCF_LAN "
+                                         "FROM %2 WHERE (%3)")
+                              .arg(QString(t), tabela, condicao.texto),
+                          filtros);
+                  }
+                  return blocos;
+              },
+              QStringLiteral("TIPO, VEN_LAN, NUM_LAN"));
     return c;
 }
 
@@ -274,8 +294,7 @@ ConsultaFinanceiro ConsultaPreparados(const FiltroImportacao& filtro, TipoFinanc
                                  "CCD_LCT, CCC_LCT, CHD_LCT, HVD_LCT, CHC_LCT, HVC_LCT FROM TBLCTFN\n"
                                  "WHERE (") +
                   origem.texto + QStringLiteral(") AND (DAT_LCT BETWEEN :DATA1 AND :DATA2)");
-    if (!filtros.vazia())
-        c.sql.texto += QStringLiteral(" AND ") + filtros.texto;
+    c.sql.texto = comFiltros(c.sql.texto, filtros);
     c.sql.texto += vinculo ? QStringLiteral(" AND (VIN_LCT = :VINC)") : QStringLiteral(" AND (VIN_LCT = 0 OR VIN_LCT IS NULL)");
     c.sql.texto += QStringLiteral("\nORDER BY DAT_LCT, NUM_LCT");
     return c;
@@ -291,30 +310,21 @@ ConsultaFinanceiro ConsultaCheques(const QString& pasta, const FiltroImportacao&
     colunas.centros = {QStringLiteral("CEN_CHQ")};
     const CondicaoSql filtros = CondicaoDoFiltro(filtro, colunas);
     junta(c.sql, filtros);
-    QStringList blocos;
-    for (const QChar t : {QChar(u'P'), QChar(u'R')}) {
-        if (t == u'P' ? !pagamentos(tipo) : !recebimentos(tipo))
-            continue;
-        const auto tabela = t == u'P' ? tabelaDoTipo(pasta, QStringLiteral("TbChqPag"), QStringLiteral("TbclPag"), loteOrigem)
-                                      : tabelaDoTipo(pasta, QStringLiteral("TbChqRec"), QStringLiteral("TbclRec"), loteOrigem);
-        if (!tabela)
-            continue;
-        c.tabelas << tabela->first;
-        QString bloco = QStringLiteral("SELECT LAN_CHQ, VEN_CHQ, HIS_CHQ, VAL_CHQ, NOP_CHQ, CCT_CHQ, DAT_CHQ, NUM_CHQ, "
-                                       "CEN_CHQ, '%1' AS TIPO FROM %2 WHERE (CCT_CHQ IS NOT NULL AND CCT_CHQ <> '')")
-                            .arg(QString(t), tabela->first);
-        if (tabela->second && loteOrigem > 0) {
-            bloco += QStringLiteral(" AND (LOT_CHQ = :LOTECHQ)");
-            c.sql.parametros.insert(QStringLiteral("LOTECHQ"), loteOrigem);
-        }
-        bloco += porVencimento ? QStringLiteral(" AND (VEN_CHQ BETWEEN :DATA1 AND :DATA2)")
-                               : QStringLiteral(" AND (DAT_CHQ BETWEEN :DATA1 AND :DATA2)");
-        if (!filtros.vazia())
-            bloco += QStringLiteral(" AND ") + filtros.texto;
-        blocos << bloco;
-    }
-    if (!blocos.isEmpty())
-        c.sql.texto = blocos.join(QStringLiteral("\nUNION\n")) + QStringLiteral("\nORDER BY TIPO, VEN_CHQ, LAN_CHQ");
+    uneBlocos(c, pasta, tipo, loteOrigem, QStringLiteral("TbChq"), QStringLiteral("Tbcl"),
+              [&](QChar t, const QString& tabela, bool simples) {
+                  QString bloco = QStringLiteral("SELECT LAN_CHQ, VEN_CHQ, HIS_CHQ, VAL_CHQ, NOP_CHQ, CCT_CHQ, DAT_CHQ, "
+                                                 "NUM_CHQ, CEN_CHQ, '%1' AS TIPO FROM %2 "
+                                                 "WHERE (CCT_CHQ IS NOT NULL AND CCT_CHQ <> '')")
+                                      .arg(QString(t), tabela);
+                  if (simples && loteOrigem > 0) {
+                      bloco += QStringLiteral(" AND (LOT_CHQ = :LOTECHQ)");
+                      c.sql.parametros.insert(QStringLiteral("LOTECHQ"), loteOrigem);
+                  }
+                  bloco += porVencimento ? QStringLiteral(" AND (VEN_CHQ BETWEEN :DATA1 AND :DATA2)")
+                                         : QStringLiteral(" AND (DAT_CHQ BETWEEN :DATA1 AND :DATA2)");
+                  return QStringList{comFiltros(bloco, filtros)};
+              },
+              QStringLiteral("TIPO, VEN_CHQ, LAN_CHQ"));
     return c;
 }
 

@@ -50,18 +50,16 @@ protected:
         RemoveJanela("TForImpFin");
         JanelaCadastro::TearDown();
     }
+    // "number origin record reduced-debit" per entry.
     QStringList diario() {
         db::Query q;
         q.setDatabaseName(DiretorioEmpresa);
-        q.setSql("SELECT NUM_LCT, ORL_LCT, COR_LCT, CRD_LCT FROM TbLct ORDER BY NUM_LCT");
+        q.setSql("SELECT NUM_LCT || ' ' || ORL_LCT || ' ' || COR_LCT || ' ' || IFNULL(CRD_LCT, 0) FROM TbLct "
+                 "ORDER BY NUM_LCT");
         q.open();
         QStringList r;
         for (q.first(); !q.eof(); q.next())
-            r << QString("%1 %2 %3 %4")
-                     .arg(q.field(0).asInteger())
-                     .arg(q.field(1).asString())
-                     .arg(q.field(2).asInteger())
-                     .arg(q.field(3).asInteger());
+            r << q.field(0).asString();
         return r;
     }
     std::unique_ptr<TForPri> pri;
