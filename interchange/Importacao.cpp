@@ -74,42 +74,49 @@ AmbienteImportacao AmbienteImportacao::doContexto() {
     return a;
 }
 
-CondicaoSql CondicaoDoFiltro(const FiltroImportacao& f) {
+CondicaoSql CondicaoDoFiltro(const FiltroImportacao& f, const ColunasDoFiltro& colunas) {
     CondicaoSql c;
     QStringList partes;
     QStringList contas;
     for (const QString& conta : f.contas) {
         const QString codigo = conta.trimmed();
-        if (codigo.isEmpty())
+        if (codigo.isEmpty() || colunas.contas.isEmpty())
             continue;
         const QString prefixo = CodigoNoNivel(codigo, QuantidadeNiveis(codigo), false);
         const QString nome = QStringLiteral("CONTA%1").arg(c.parametros.size());
         c.parametros.insert(nome, prefixo);
         c.parametros.insert(nome + QStringLiteral("T"), qint64(prefixo.size()));
-        contas << QStringLiteral("(SUBSTR(CFD_LCT, 1, :%1T) = :%1 OR SUBSTR(CFC_LCT, 1, :%1T) = :%1)").arg(nome);
+        QStringList lados;
+        for (const QString& coluna : colunas.contas)
+            lados << QStringLiteral("SUBSTR(%1, 1, :%2T) = :%2").arg(coluna, nome);
+        contas << u'(' + lados.join(QStringLiteral(" OR ")) + u')';
     }
+    if (!contas.isEmpty() && !colunas.alemDasContas.isEmpty())
+        contas << u'(' + colunas.alemDasContas + u')';
     if (!contas.isEmpty())
         partes << u'(' + contas.join(QStringLiteral(" OR ")) + u')';
-    if (!f.historicos.isEmpty()) {
-        QVariantList v;
-        for (qint64 h : f.historicos)
-            v << h;
-        const QString lista = ListaLigada(QStringLiteral("HIS"), v, c.parametros);
-        partes << QStringLiteral("(CHD_LCT IN (%1) OR CHC_LCT IN (%1))").arg(lista);
-    }
-    if (!f.receitas.isEmpty()) {
-        QVariantList v;
-        for (qint64 r : f.receitas)
-            v << r;
-        partes << QStringLiteral("(RED_LCT IN (%1))").arg(ListaLigada(QStringLiteral("RED"), v, c.parametros));
-    }
-    if (!f.centros.isEmpty()) {
-        QVariantList v;
-        for (const QString& s : f.centros)
-            v << s;
-        const QString lista = ListaLigada(QStringLiteral("CEN"), v, c.parametros);
-        partes << QStringLiteral("(CCD_LCT IN (%1) OR CCC_LCT IN (%1))").arg(lista);
-    }
+    // "(A IN (list) OR B IN (list))" over the filter's columns.
+    const auto emLista = [&](const QStringList& cols, const QString& prefixo, const QVariantList& valores) {
+        if (cols.isEmpty() || valores.isEmpty())
+            return;
+        const QString lista = ListaLigada(prefixo, valores, c.parametros);
+        QStringList lados;
+        for (const QString& coluna : cols)
+            lados << QStringLiteral("%1 IN (%2)").arg(coluna, lista);
+        partes << u'(' + lados.join(QStringLiteral(" OR ")) + u')';
+    };
+    QVariantList v;
+    for (qint64 h : f.historicos)
+        v << h;
+    emLista(colunas.historicos, QStringLiteral("HIS"), v);
+    v.clear();
+    for (qint64 r : f.receitas)
+        v << r;
+    emLista(colunas.receitas, QStringLiteral("RED"), v);
+    v.clear();
+    for (const QString& s : f.centros)
+        v << s;
+    emLista(colunas.centros, QStringLiteral("CEN"), v);
     c.texto = partes.join(QStringLiteral(" AND "));
     return c;
 }
@@ -217,6 +224,19 @@ void ExecucaoImportacao::progresso(qint64 feitos, qint64 total) const {
 ExecucaoImportacao::Reimportacao
 ExecucaoImportacao::substituiAnteriores(const CondicaoSql& origem, const QString& pergunta,
                                         const std::function<bool(const Lancamento&)>& substitui) {
+    return substituiAnteriores(
+        origem,
+        [&](int quantidade) {
+            return pergunta.isEmpty()
+                       ? PerguntaReimportacao(quantidade, m_filtro.inicio, m_filtro.fim, m_filtro.estreita())
+                       : pergunta;
+        },
+        substitui);
+}
+
+ExecucaoImportacao::Reimportacao
+ExecucaoImportacao::substituiAnteriores(const CondicaoSql& origem, const std::function<QString(int)>& pergunta,
+                                        const std::function<bool(const Lancamento&)>& substitui) {
     db::Query rep;
     rep.setName(QStringLiteral("QRepetidos"));
     rep.setDatabaseName(m_ambiente.pastaEmpresa);
@@ -243,9 +263,7 @@ ExecucaoImportacao::substituiAnteriores(const CondicaoSql& origem, const QString
     rep.close();
     if (antigos.isEmpty())
         return Reimportacao::SemAnteriores;
-    if (!msg::askYesNo(pergunta.isEmpty()
-                           ? PerguntaReimportacao(int(antigos.size()), m_filtro.inicio, m_filtro.fim, m_filtro.estreita())
-                           : pergunta))
+    if (!msg::askYesNo(pergunta(int(antigos.size()))))
         return Reimportacao::Recusada;
     db::Query apaga;
     apaga.setDatabaseName(m_ambiente.pastaEmpresa);

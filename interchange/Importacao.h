@@ -67,7 +67,18 @@ struct FiltroImportacao {
 // re-import test uses it on the entries' own date). The grid's accounts
 // select a row when its debit or credit fiscal account begins with the
 // account's code cut after its last non-zero level.
-CondicaoSql CondicaoDoFiltro(const FiltroImportacao& filtro);
+// A source of another layout names the columns each filter compares: a row
+// passes a filter when any of its columns matches; a filter without columns
+// is left out; `alemDasContas` lets a row through the account filter
+// whatever its accounts.
+struct ColunasDoFiltro {
+    QStringList contas{QStringLiteral("CFD_LCT"), QStringLiteral("CFC_LCT")};
+    QString alemDasContas;
+    QStringList historicos{QStringLiteral("CHD_LCT"), QStringLiteral("CHC_LCT")};
+    QStringList receitas{QStringLiteral("RED_LCT")};
+    QStringList centros{QStringLiteral("CCD_LCT"), QStringLiteral("CCC_LCT")};
+};
+CondicaoSql CondicaoDoFiltro(const FiltroImportacao& filtro, const ColunasDoFiltro& colunas = {});
 
 // A source row as the member hands it to the frame: the entry it proposes
 // (number, batch and chart codes are the frame's) or why it is left out.
@@ -196,6 +207,9 @@ public:
     // Yes deletes them and takes them out of their own batch's totals.
     enum class Reimportacao { SemAnteriores, Substituidas, Recusada };
     Reimportacao substituiAnteriores(const CondicaoSql& origem, const QString& pergunta = {},
+                                     const std::function<bool(const Lancamento&)>& substitui = {});
+    // The same with the question built from the number of entries found.
+    Reimportacao substituiAnteriores(const CondicaoSql& origem, const std::function<QString(int quantidade)>& pergunta,
                                      const std::function<bool(const Lancamento&)>& substitui = {});
     // Writes `l` into the entry table: the next number, the target batch
     // and, when the member asks for them, the chart's codes; moves the

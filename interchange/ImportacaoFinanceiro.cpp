@@ -41,10 +41,9 @@ EntradaFinanceira naoGravada(qint64 registro, const QDate& data, Money valor, co
 }
 
 // What every written row of the financial program takes the same way.
-Lancamento base(qint64 numero, const QDate& data, Money valor, qint64 registro, const QString& origem,
+Lancamento base(const QDate& data, Money valor, qint64 registro, const QString& origem,
                 qint64 receitaDespesa, const RegrasFinanceiro& r) {
     Lancamento l;
-    l.numero = numero;
     l.data = r.dataPadrao ? *r.dataPadrao : data;
     l.valor = valor;
     l.registroOrigem = registro;
@@ -56,12 +55,12 @@ Lancamento base(qint64 numero, const QDate& data, Money valor, qint64 registro, 
 
 } // namespace
 
-EntradaFinanceira MapeiaPagarReceber(const PagarReceber& p, qint64 numero, const RegrasFinanceiro& r) {
+EntradaFinanceira MapeiaPagarReceber(const PagarReceber& p, const RegrasFinanceiro& r) {
     const QString rp = p.tipo == u'R' ? QStringLiteral("Receber") : QStringLiteral("Pagar");
     if (p.valor == Money() || (p.contaDebito.trimmed().isEmpty() && p.contaCredito.trimmed().isEmpty()))
         return naoGravada(p.numero, p.data, p.valor, rp);
     EntradaFinanceira e;
-    e.lancamento = base(numero, p.situacao.trimmed() == r.codigoBaixa ? p.data : p.vencimento, p.valor, p.numero,
+    e.lancamento = base(p.situacao.trimmed() == r.codigoBaixa ? p.data : p.vencimento, p.valor, p.numero,
                         p.tipo == u'P' ? QStringLiteral("FP") : QStringLiteral("FR"), p.receitaDespesa, r);
     Lancamento& l = e.lancamento;
     l.contaFiscalDebito = p.contaDebito;
@@ -99,13 +98,12 @@ EntradaFinanceira MapeiaPagarReceber(const PagarReceber& p, qint64 numero, const
     return e;
 }
 
-EntradaFinanceira MapeiaPreparado(const LancamentoPreparado& p, qint64 numero, qint64 vinculo,
-                                  const RegrasFinanceiro& r) {
+EntradaFinanceira MapeiaPreparado(const LancamentoPreparado& p, qint64 vinculo, const RegrasFinanceiro& r) {
     const QString rp = p.origem.trimmed() == QStringLiteral("FNR") ? QStringLiteral("Receber") : QStringLiteral("Pagar");
     if (p.valor == Money() || (p.contaDebito.trimmed().isEmpty() && p.contaCredito.trimmed().isEmpty()))
         return naoGravada(p.registro, p.data, p.valor, rp);
     EntradaFinanceira e;
-    e.lancamento = base(numero, p.data, p.valor, p.registro,
+    e.lancamento = base(p.data, p.valor, p.registro,
                         p.origem.trimmed() == QStringLiteral("FNP") ? QStringLiteral("FP") : QStringLiteral("FR"),
                         p.receitaDespesa, r);
     Lancamento& l = e.lancamento;
@@ -125,12 +123,12 @@ EntradaFinanceira MapeiaPreparado(const LancamentoPreparado& p, qint64 numero, q
     return e;
 }
 
-EntradaFinanceira MapeiaCheque(const Cheque& c, bool baixaEncontrada, qint64 numero, const RegrasFinanceiro& r) {
+EntradaFinanceira MapeiaCheque(const Cheque& c, bool baixaEncontrada, const RegrasFinanceiro& r) {
     const QString rp = c.tipo == u'R' ? QStringLiteral("Cheque Receber") : QStringLiteral("Cheque Pagar");
     if (c.operacao != 0 && !baixaEncontrada)
         return naoGravada(c.lancamento, c.data, c.valor, rp);
     EntradaFinanceira e;
-    e.lancamento = base(numero, r.chequePorVencimento ? c.vencimento : c.data, c.valor, c.lancamento,
+    e.lancamento = base(r.chequePorVencimento ? c.vencimento : c.data, c.valor, c.lancamento,
                         c.tipo == u'P' ? QStringLiteral("FCP") : QStringLiteral("FCR"), 0, r);
     Lancamento& l = e.lancamento;
     // A received cheque enters the account, a paid one leaves it.
@@ -149,4 +147,9 @@ EntradaFinanceira MapeiaCheque(const Cheque& c, bool baixaEncontrada, qint64 num
     l.plano = 0; // cheques carry no chart codes
     conclui(e, rp);
     return e;
+}
+
+void EntradaGravada(EntradaFinanceira& e) {
+    const QString rp = e.registro.R_P;
+    conclui(e, rp);
 }

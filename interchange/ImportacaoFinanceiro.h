@@ -4,7 +4,7 @@
 // written, the journal row, the running-total moves and the record the
 // listing shows. Payables and receivables, the entries the financial program
 // prepared (a main row and its linked rows) and cheques each have their own
-// mapping; numbers and the chart's codes come from the caller.
+// mapping; the chart's codes come from the caller, numbers from the writer.
 
 #include "entries/Lancamento.h"
 #include "interchange/Importacao.h"
@@ -68,15 +68,18 @@ using RegistroFinanceiro = TImportacao;
 
 struct EntradaFinanceira {
     bool grava = false;
-    Lancamento lancamento; // with the number given
+    Lancamento lancamento; // numbered when written
     Money debito, credito; // the moves of the running totals
     RegistroFinanceiro registro;
 };
 
-EntradaFinanceira MapeiaPagarReceber(const PagarReceber& linha, qint64 numero, const RegrasFinanceiro& regras);
+// The entry comes without its number: the run gives it when it writes the
+// entry, then `EntradaGravada` reads the record from the row as written.
+EntradaFinanceira MapeiaPagarReceber(const PagarReceber& linha, const RegrasFinanceiro& regras);
 // `vinculo`: the number given to the main row, 0 for the main row itself.
-EntradaFinanceira MapeiaPreparado(const LancamentoPreparado& linha, qint64 numero, qint64 vinculo,
-                                  const RegrasFinanceiro& regras);
+EntradaFinanceira MapeiaPreparado(const LancamentoPreparado& linha, qint64 vinculo, const RegrasFinanceiro& regras);
 // `baixaEncontrada`: the payables and receivables hold a settlement of the
 // same kind with the cheque's operation number.
-EntradaFinanceira MapeiaCheque(const Cheque& linha, bool baixaEncontrada, qint64 numero, const RegrasFinanceiro& regras);
+EntradaFinanceira MapeiaCheque(const Cheque& linha, bool baixaEncontrada, const RegrasFinanceiro& regras);
+// The record of an entry once written (its number and batch given).
+void EntradaGravada(EntradaFinanceira& entrada);

@@ -67,7 +67,7 @@ TForImportacao::TForImportacao(DefinicaoImportacao definicao, QWidget* parent)
     Ed_Data1->setObjectName(QStringLiteral("Ed_Data1"));
     Ed_Data2 = new ui::MaskEdit(filtros);
     Ed_Data2->setObjectName(QStringLiteral("Ed_Data2"));
-    lf->addWidget(new QLabel(QStringLiteral("Período de:"), filtros));
+    lf->addWidget(new QLabel(definicao_.rotuloPeriodo, filtros));
     lf->addWidget(Ed_Data1);
     lf->addWidget(new QLabel(QStringLiteral("a"), filtros));
     lf->addWidget(Ed_Data2);
@@ -465,6 +465,11 @@ void TForImportacao::BtOkClick() {
     }
     if (Ed_LoteCt && resultado_.lote.isEmpty())
         Ed_LoteCt->clear();
+    if (resultado_.registros.isEmpty() && !definicao_.avisoSemRegistros.isEmpty()) {
+        msg::warning(definicao_.avisoSemRegistros);
+        salvaSugestoes();
+        return;
+    }
     if (msg::askYesNo(QStringLiteral("Processo concluído\r\nVisualizar os registros Importados ?")))
         mostraListagem();
     salvaSugestoes();

@@ -33,6 +33,9 @@ struct DefinicaoImportacao {
     bool temGravacao = true;  // the group "Dados para gravação"
     QString arquivoSugestoes; // "ContasQV.TXT"
     int nivelMinimo = 1, nivelMaximo = 4;
+    QString rotuloPeriodo = QStringLiteral("Período de:"); // the label of the period fields
+    // The warning after a run that listed nothing (none: the usual question).
+    QString avisoSemRegistros;
 };
 
 class TForImportacao : public QWidget {

@@ -150,11 +150,17 @@ TEST(MapeamentoFinanceiro, TabelaDeLinhas) {
     for (const Caso& c : casos) {
         EntradaFinanceira e;
         if (const auto* p = std::get_if<PagarReceber>(&c.fonte))
-            e = MapeiaPagarReceber(*p, 5, c.regras);
+            e = MapeiaPagarReceber(*p, c.regras);
         else if (const auto* f = std::get_if<std::pair<LancamentoPreparado, qint64>>(&c.fonte))
-            e = MapeiaPreparado(f->first, 5, f->second, c.regras);
+            e = MapeiaPreparado(f->first, f->second, c.regras);
         else if (const auto* q = std::get_if<std::pair<Cheque, bool>>(&c.fonte))
-            e = MapeiaCheque(q->first, q->second, 5, c.regras);
+            e = MapeiaCheque(q->first, q->second, c.regras);
+        // The writer numbers the entry; the record then follows the row.
+        EXPECT_EQ(e.registro.NUM_LCT, 0) << c.nome;
+        if (e.grava) {
+            e.lancamento.numero = 5;
+            EntradaGravada(e);
+        }
         EXPECT_EQ(resumo(e), QString::fromUtf8(c.esperado)) << c.nome;
         if (e.grava)
             EXPECT_EQ(e.lancamento.lote, "001/2024") << c.nome;

@@ -1,0 +1,77 @@
+#include "interchange/ui/UniImpFin.h"
+
+#include "interchange/ImportaFinanceiro.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+
+TForImpFin::TForImpFin(QWidget* parent)
+    : TForImportacao({QStringLiteral("ForImpFin"), QStringLiteral("Importação do Financeiro"),
+                      ImportaFinanceiro::TituloListagem(),
+                      {QStringLiteral("Pagamentos"), QStringLiteral("Recebimentos"), QStringLiteral("Ambos")},
+                      int(TipoFinanceiro::Ambos), true, ImportaFinanceiro::ArquivoSugestoes(), 1, 2,
+                      QStringLiteral("Datas"),
+                      QStringLiteral("Não foi encontrado nenhum lançamento no período selecionado!")},
+                     parent) {
+    setObjectName(QStringLiteral("ForImpFin"));
+
+    // The source batch beside the period, digits only.
+    auto* filtros = findChild<QGroupBox*>(QStringLiteral("Gb_Filtros"));
+    Ed_Lote = new QLineEdit(filtros);
+    Ed_Lote->setObjectName(QStringLiteral("Ed_Lote"));
+    Ed_Lote->setMaxLength(3);
+    Ed_Lote->setMaximumWidth(Ed_Lote->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
+    Ed_Lote->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), Ed_Lote));
+    if (auto* lf = qobject_cast<QBoxLayout*>(filtros->layout())) {
+        lf->addWidget(new QLabel(QStringLiteral("Lote"), filtros));
+        lf->addWidget(Ed_Lote);
+    }
+
+    // The cheques' date and the history format, under the filters.
+    auto* opcoes = new QWidget(this);
+    auto* lo = new QHBoxLayout(opcoes);
+    lo->setContentsMargins(0, 0, 0, 0);
+    Rg_DataCheque = new QGroupBox(QStringLiteral("Importar Cheques por "), opcoes);
+    Rg_DataCheque->setObjectName(QStringLiteral("Rg_DataCheque"));
+    DatasCheque = new QButtonGroup(Rg_DataCheque);
+    auto* ld = new QHBoxLayout(Rg_DataCheque);
+    const QStringList datas{QStringLiteral("Data de Lançamento"), QStringLiteral("Data de Vencimento")};
+    for (int i = 0; i < datas.size(); ++i) {
+        auto* b = new QRadioButton(datas[i], Rg_DataCheque);
+        b->setObjectName(QStringLiteral("Rg_DataCheque_%1").arg(i));
+        DatasCheque->addButton(b, i);
+        ld->addWidget(b);
+    }
+    DatasCheque->button(1)->setChecked(true);
+    auto* historico = new QGroupBox(QStringLiteral("Formato do Histórico Complementar"), opcoes);
+    auto* lh = new QHBoxLayout(historico);
+    Cb_Historico = new QComboBox(historico);
+    Cb_Historico->setObjectName(QStringLiteral("Cb_Historico"));
+    Cb_Historico->addItems({QStringLiteral("Doc + Fornecedor  + Histórico Variável"),
+                            QStringLiteral("Histórico Váriavel "), QStringLiteral("Doc + Histórico Variável"),
+                            QStringLiteral("Número do Cheque + Histórico Variável"),
+                            QStringLiteral("Doc + Fornecedor  + Histórico Variável + Número do Cheque ")});
+    Cb_Historico->setCurrentIndex(-1);
+    lh->addWidget(Cb_Historico);
+    lo->addWidget(Rg_DataCheque);
+    lo->addWidget(historico, 1);
+    if (auto* principal = qobject_cast<QBoxLayout*>(layout()))
+        if (auto* esquerda = qobject_cast<QBoxLayout*>(principal->itemAt(0)->layout()))
+            esquerda->insertWidget(esquerda->indexOf(filtros) + 1, opcoes);
+}
+
+std::unique_ptr<MembroImportacao> TForImpFin::Membro() const {
+    OpcoesFinanceiro o;
+    o.tipo = TipoFinanceiro(TipoEscolhido());
+    o.loteOrigem = Ed_Lote->text();
+    o.chequePorVencimento = DatasCheque->checkedId() == 1;
+    o.formatoHistorico = Cb_Historico->currentIndex();
+    return std::make_unique<ImportaFinanceiro>(o);
+}
