@@ -6,10 +6,12 @@
 #include "TabelasIrmas.h"
 #include "interchange/ImportaComercial.h"
 #include "interchange/ImportaDarf.h"
+#include "interchange/ImportaFinanceiro.h"
 #include "interchange/ImportaLivrosFiscais.h"
 #include "interchange/Importacao.h"
 #include "platform/messages/Messages.h"
 #include "tests/entries/LancamentosFixture.h"
+#include "tests/interchange/FinanceiroFixture.h"
 
 #include <functional>
 #include <memory>
@@ -17,7 +19,7 @@
 TEST(TabelasIrmas, CadaImportacaoSubstituiAPropriaNaSegundaVez) {
     entriestest::EmpresaDeLancamentos e;
     CriaTabelasIrmas({e.empresa, QDate(2024, 3, 1), QStringLiteral("1.1.01"), QStringLiteral("2.1.01")});
-    AmbienteImportacao a{e.empresa, e.empresa, {}};
+    AmbienteImportacao a{e.empresa, e.empresa, financeirotest::configuracao()};
     const struct {
         const char* nome;
         std::function<std::unique_ptr<MembroImportacao>()> membro;
@@ -26,6 +28,10 @@ TEST(TabelasIrmas, CadaImportacaoSubstituiAPropriaNaSegundaVez) {
         {"livros", [] { return std::make_unique<ImportaLivrosFiscais>(TipoLivro::Todos, u'G', false); }, 3, 1},
         {"darf", [] { return std::make_unique<ImportaDarf>(); }, 2, 0},
         {"comercial", [] { return std::make_unique<ImportaComercial>(TipoComercial::Ambos); }, 3, 0},
+        // Two provisions and their settlements, a prepared row with two
+        // linked rows, a cheque settling a payable, a free one and a
+        // received one.
+        {"financeiro", [] { return std::make_unique<ImportaFinanceiro>(OpcoesFinanceiro{}); }, 10, 0},
     };
     int escritos = 0;
     for (const auto& c : casos) {
@@ -42,6 +48,8 @@ TEST(TabelasIrmas, CadaImportacaoSubstituiAPropriaNaSegundaVez) {
         escritos += primeira.importados;
         EXPECT_EQ(e.diario().size(), escritos) << c.nome;
         script.expect(msg::Answer::Yes);
+        if (QString(c.nome) == "financeiro")
+            script.expect(msg::Answer::Yes); // the cheques are asked apart
         const ResultadoImportacao segunda = s.executa(*c.membro(), p);
         ASSERT_TRUE(segunda.concluido()) << c.nome;
         EXPECT_EQ(segunda.substituidos, c.importados) << c.nome;

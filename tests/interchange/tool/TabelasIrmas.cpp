@@ -4,7 +4,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
-#include "platform/db/WriteUnit.h"
+#include "tests/interchange/FinanceiroFixture.h"
+#include "tests/support/ConsultaSupport.h"
 
 #include <QVariantList>
 
@@ -36,12 +37,7 @@ void comoDiario(const QString& pasta, const char* nome) {
 }
 
 void insere(const QString& pasta, const QString& sql, const QVariantList& valores) {
-    db::Query q;
-    q.setDatabaseName(pasta);
-    q.setSql(sql);
-    for (int i = 0; i < valores.size(); ++i)
-        q.setParam(QStringLiteral("P%1").arg(i), valores[i]);
-    q.exec();
+    testsupport::executaSql(pasta, sql, valores);
 }
 
 } // namespace
@@ -93,18 +89,13 @@ void CriaTabelasIrmas(const PedidoTabelasIrmas& p) {
     // The financial program: payables and receivables (a provision and its
     // settlement each), cheques (one free, one settling a payable) and a
     // prepared entry with two linked rows.
-    for (const char* t : {"TbLanPag", "TbLanRec"})
-        tabela(f, t, {{"num_lan", FieldType::Integer}, {"ven_lan", FieldType::Date}, {"dat_lan", FieldType::Date},
-                      {"sit_lan", FieldType::Text},    {"val_lan", FieldType::Money}, {"cde_lan", FieldType::Text},
-                      {"ccr_lan", FieldType::Text},    {"cen_lan", FieldType::Text},  {"con_lan", FieldType::Integer},
-                      {"his_lan", FieldType::Text},    {"red_lan", FieldType::Integer}, {"nf_lan", FieldType::Integer},
-                      {"ccf_lan", FieldType::Integer}, {"nop_lan", FieldType::Integer}, {"lot_lan", FieldType::Integer},
-                      {"orl_lan", FieldType::Text}});
-    for (const char* t : {"TbChqPag", "TbChqRec"})
-        tabela(f, t, {{"lan_chq", FieldType::Integer}, {"dat_chq", FieldType::Date}, {"ven_chq", FieldType::Date},
-                      {"val_chq", FieldType::Money},   {"cct_chq", FieldType::Text},  {"cen_chq", FieldType::Text},
-                      {"num_chq", FieldType::Integer}, {"his_chq", FieldType::Text},  {"nop_chq", FieldType::Integer},
-                      {"lot_chq", FieldType::Integer}});
+    for (const char* t : {"TbLanPag", "TbLanRec", "TbChqPag", "TbChqRec"})
+        if (db::Database::instance().exists(f, QString::fromLatin1(t)))
+            db::Database::instance().remove(f, QString::fromLatin1(t));
+    financeirotest::criaLancamentos(f, QStringLiteral("TbLanPag"));
+    financeirotest::criaLancamentos(f, QStringLiteral("TbLanRec"));
+    financeirotest::criaCheques(f, QStringLiteral("TbChqPag"));
+    financeirotest::criaCheques(f, QStringLiteral("TbChqRec"));
     comoDiario(f, "TBLCTFN");
     const QString lan = QStringLiteral("INSERT INTO %1 (num_lan, ven_lan, dat_lan, sit_lan, val_lan, cde_lan, ccr_lan, "
                                        "his_lan, nf_lan, ccf_lan, nop_lan, orl_lan) "
