@@ -2,12 +2,54 @@
 
 #include "platform/messages/Messages.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// While a cell is typed its editor has the keys: Enter, Up and Down end the
+// typing (the cell keeps the text) and reach the grid, so that walking and
+// growing the grid work the same typing or not.
+class DelegadoDaGrade : public QStyledItemDelegate {
+public:
+    explicit DelegadoDaGrade(TMoveGrid* grade) : QStyledItemDelegate(grade), grade_(grade) {}
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* e) override {
+        auto* editor = qobject_cast<QWidget*>(objeto);
+        if (editor && e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            switch (k->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Up:
+            case Qt::Key_Down: {
+                QKeyEvent copia(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                grade_->setFocus();
+                QCoreApplication::sendEvent(grade_, &copia);
+                return true;
+            }
+            default:
+                break;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(objeto, e);
+    }
+
+private:
+    TMoveGrid* grade_;
+};
+
+} // namespace
 
 TMoveGrid::TMoveGrid(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->setDefaultSectionSize(22);
     verticalHeader()->setVisible(false);
+    setItemDelegate(new DelegadoDaGrade(this));
     setRowCount(1);
 }
 
@@ -95,7 +137,12 @@ void TMoveGrid::keyPressEvent(QKeyEvent* e) {
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const int linhaAntes = currentRow();
     const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
-    if (!enter)
+    int doDono = tecla;
+    if (AoPressionarTecla)
+        AoPressionarTecla(doDono, e->modifiers());
+    if (doDono == 0)
+        e->accept();
+    else if (!enter)
         QTableWidget::keyPressEvent(e);
     const int ultima = rowCount() - 1;
     switch (tecla) {
@@ -105,9 +152,13 @@ void TMoveGrid::keyPressEvent(QKeyEvent* e) {
             acrescentaLinha(qMax(0, currentColumn()));
         break;
     case Qt::Key_Up:
-        // Leaving a blank last line upwards drops it; a filled one stays.
-        if (currentRow() == ultima - 1 && linhaAntes == ultima && LinhaEmBranco(ultima) && rowCount() > 1)
+        // Leaving a blank last line upwards drops it (also when the owner
+        // kept the cursor from moving); a filled one stays.
+        if (linhaAntes == ultima && currentRow() >= ultima - 1 && LinhaEmBranco(ultima) && rowCount() > 1) {
+            const int coluna = qMax(0, currentColumn());
             setRowCount(rowCount() - 1);
+            setCurrentCell(ultima - 1, coluna);
+        }
         break;
     case Qt::Key_Delete:
         if (ctrl)

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTableWidget>
 
+#include <functional>
+
 class TMoveGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -36,6 +38,12 @@ public:
     bool LinhaEmBranco(int linha) const;
     QString Celula(int linha, int coluna) const;
     void DefineCelula(int linha, int coluna, const QString& texto);
+
+    // The owner's key handler: sees each key pressed on the grid (and Enter,
+    // Up and Down pressed while a cell is being typed, once the cell has
+    // taken the text) before the grid moves; setting the key to 0 keeps the
+    // grid's own movement from happening. The line rules above still apply.
+    std::function<void(int& tecla, Qt::KeyboardModifiers modificadores)> AoPressionarTecla;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
