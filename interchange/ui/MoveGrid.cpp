@@ -19,24 +19,8 @@ public:
 protected:
     bool eventFilter(QObject* objeto, QEvent* e) override {
         auto* editor = qobject_cast<QWidget*>(objeto);
-        if (editor && e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            switch (k->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Up:
-            case Qt::Key_Down: {
-                QKeyEvent copia(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
-                emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-                grade_->setFocus();
-                QCoreApplication::sendEvent(grade_, &copia);
-                return true;
-            }
-            default:
-                break;
-            }
-        }
+        if (editor && e->type() == QEvent::KeyPress && grade_->TeclaDaEdicao(editor, static_cast<QKeyEvent*>(e)))
+            return true;
         return QStyledItemDelegate::eventFilter(objeto, e);
     }
 
@@ -81,6 +65,26 @@ void TMoveGrid::dispoeCaptions() {
     } else {
         setHorizontalHeaderLabels(captions_.mid(0, columnCount()));
     }
+}
+
+bool TMoveGrid::TeclaDaEdicao(QWidget* editor, QKeyEvent* e) {
+    if (!editor || editor == this || !viewport()->isAncestorOf(editor))
+        return false;
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        break;
+    default:
+        return false;
+    }
+    QKeyEvent copia(QEvent::KeyPress, e->key(), e->modifiers(), e->text());
+    emit itemDelegate()->commitData(editor);
+    emit itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    setFocus();
+    QCoreApplication::sendEvent(this, &copia);
+    return true;
 }
 
 QString TMoveGrid::Celula(int linha, int coluna) const {

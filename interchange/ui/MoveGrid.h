@@ -45,6 +45,11 @@ public:
     // grid's own movement from happening. The line rules above still apply.
     std::function<void(int& tecla, Qt::KeyboardModifiers modificadores)> AoPressionarTecla;
 
+    // A key pressed in the editor of a cell being typed: Enter, Up and Down
+    // end the typing (the cell takes the text) and go to the grid; true when
+    // the key was taken. For key hooks that see the keys before the editor.
+    bool TeclaDaEdicao(QWidget* editor, QKeyEvent* e);
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 

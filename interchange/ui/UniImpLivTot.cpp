@@ -161,6 +161,9 @@ TForImpLivTot::TForImpLivTot(QWidget* parent) : QWidget(parent) {
     teclas.exitButton = BtSair;
     teclas.enterMovesOn = true;
     teclas.fieldKeys = [this](QKeyEvent* e, QWidget* campo) {
+        // A cell being typed: Enter (Tab) goes on in the grid, not to the next control.
+        if (GradeLan->TeclaDaEdicao(campo, e))
+            return true;
         if (e->modifiers() & ~Qt::KeypadModifier)
             return false;
         if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
@@ -419,8 +422,6 @@ void TForImpLivTot::BtOkClick() {
     {
         const SoEstaJanela protecao(this);
         const auto continua = [this] {
-            if (DuranteExecucao)
-                DuranteExecucao();
             QCoreApplication::processEvents();
             return continua_;
         };

@@ -42,10 +42,6 @@ public:
     // The running flag: set from the start of a run to its clean-up.
     bool Executando() const { return executando_; }
 
-    // Called before each step of a run, while the window answers the
-    // operator (a test closes the window from here).
-    std::function<void()> DuranteExecucao;
-
 public slots:
     void ProcessaTotaisCFOP();
     void BtOkClick();
