@@ -33,34 +33,41 @@ FonteCfop FonteDosTotais(QChar tipoEmpresa, QChar livrosPequenaEmpresa) {
     return FonteCfop::Nenhuma;
 }
 
-QList<TotalCfop> TotaisPorCfop(const QString& pasta, FonteCfop fonte, const PeriodoCfop& periodo) {
+QList<TotalCfop> TotaisPorCfop(const QString& pasta, FonteCfop fonte, const PeriodoCfop& periodo, bool entrada) {
     if (fonte == FonteCfop::Nenhuma)
-        throw db::Error("Não foi possível abrir consulta dos lançamentos de entradas. Processo cancelado!");
-    QList<TotalCfop> r;
-    for (const bool entrada : {true, false}) {
-        db::Query q;
-        q.setDatabaseName(pasta);
-        if (fonte == FonteCfop::Simplificada) {
-            q.addLine(QStringLiteral("SELECT NAT_SUM AS CODIGO, SUM(VAL_SUM) AS VALCONT FROM TBSUM"));
-            q.addLine(QStringLiteral("WHERE (TIP_SUM = :TIPO) AND (DAT_SUM BETWEEN :DATA1 AND :DATA2)"));
-            q.setParam(QStringLiteral("TIPO"), entrada ? 1 : 2);
-        } else if (entrada) {
-            q.addLine(QStringLiteral("SELECT NAT_LEC AS CODIGO, SUM(VAL_LEC) AS VALCONT FROM TBLEC"));
-            q.addLine(QStringLiteral("WHERE (DEN_LEC BETWEEN :DATA1 AND :DATA2)"));
-        } else {
-            q.addLine(QStringLiteral("SELECT NAT_LSC AS CODIGO, SUM(VAL_LSC) AS VALCONT FROM TBLSC"));
-            q.addLine(QStringLiteral("WHERE (DEM_LSC BETWEEN :DATA1 AND :DATA2)"));
-            q.addLine(QStringLiteral("AND ((CAN_LSC <> :CANCELADO) OR (CAN_LSC IS NULL))"));
-            q.setParam(QStringLiteral("CANCELADO"), QStringLiteral("S"));
-        }
-        q.addLine(QStringLiteral("GROUP BY CODIGO ORDER BY CODIGO"));
-        q.setParam(QStringLiteral("DATA1"), periodo.inicio);
-        q.setParam(QStringLiteral("DATA2"), periodo.fim);
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            r << TotalCfop{q.field(0).asString().trimmed(), q.field(1).asMoney(), entrada};
+        throw db::Error(QStringLiteral("A empresa não escritura livros fiscais."));
+    db::Query q;
+    q.setDatabaseName(pasta);
+    if (fonte == FonteCfop::Simplificada) {
+        q.addLine(QStringLiteral("SELECT NAT_SUM AS CODIGO, SUM(VAL_SUM) AS VALCONT FROM TBSUM"));
+        q.addLine(QStringLiteral("WHERE (TIP_SUM = :TIPO) AND (DAT_SUM BETWEEN :DATA1 AND :DATA2)"));
+        q.setParam(QStringLiteral("TIPO"), entrada ? 1 : 2);
+    } else if (entrada) {
+        q.addLine(QStringLiteral("SELECT NAT_LEC AS CODIGO, SUM(VAL_LEC) AS VALCONT FROM TBLEC"));
+        q.addLine(QStringLiteral("WHERE (DEN_LEC BETWEEN :DATA1 AND :DATA2)"));
+    } else {
+        q.addLine(QStringLiteral("SELECT NAT_LSC AS CODIGO, SUM(VAL_LSC) AS VALCONT FROM TBLSC"));
+        q.addLine(QStringLiteral("WHERE (DEM_LSC BETWEEN :DATA1 AND :DATA2)"));
+        q.addLine(QStringLiteral("AND ((CAN_LSC <> :CANCELADO) OR (CAN_LSC IS NULL))"));
+        q.setParam(QStringLiteral("CANCELADO"), QStringLiteral("S"));
     }
+    q.addLine(QStringLiteral("GROUP BY CODIGO ORDER BY CODIGO"));
+    q.setParam(QStringLiteral("DATA1"), periodo.inicio);
+    q.setParam(QStringLiteral("DATA2"), periodo.fim);
+    QList<TotalCfop> r;
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        r << TotalCfop{q.field(0).asString().trimmed(), q.field(1).asMoney(), entrada};
     return r;
+}
+
+QString FalhaTotaisCfop(bool entrada) {
+    return QStringLiteral("Não foi possível abrir consulta dos lançamentos de %1. Processo cancelado!")
+        .arg(entrada ? QStringLiteral("entradas") : QStringLiteral("saídas"));
+}
+
+QList<TotalCfop> TotaisPorCfop(const QString& pasta, FonteCfop fonte, const PeriodoCfop& periodo) {
+    return TotaisPorCfop(pasta, fonte, periodo, true) + TotaisPorCfop(pasta, fonte, periodo, false);
 }
 
 MotivoCfop ClassificaLinhaCfop(const LinhaCfop& linha, const std::function<bool(const QString&)>& sintetica,

@@ -40,6 +40,11 @@ struct TotalCfop {
 // The sums of `pasta` for the period, every value bound; cancelled exits
 // ("S") stay out. Throws db::Error when a table cannot be read.
 QList<TotalCfop> TotaisPorCfop(const QString& pasta, FonteCfop fonte, const PeriodoCfop& periodo);
+// One side only: the entries' sums or the exits'. Throws db::Error also for
+// a company whose books are summed nowhere.
+QList<TotalCfop> TotaisPorCfop(const QString& pasta, FonteCfop fonte, const PeriodoCfop& periodo, bool entrada);
+// What the operator is told when a side's sums cannot be read.
+QString FalhaTotaisCfop(bool entrada);
 
 // A grid line as the operator leaves it.
 struct LinhaCfop {

@@ -11,6 +11,7 @@
 #include "core/TabPadroes.h"
 #include "interchange/ImportaLivrosFiscais.h"
 #include "interchange/ui/MoveGrid.h"
+#include "libs/vispo/Vispo.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -336,35 +337,40 @@ void TForImpLivTot::ProcessaTotaisCFOP() {
     QChar livros;
     if (TabPadroes && TabPadroes->TbEmp.isOpen() && !TabPadroes->TbEmp.isEmpty())
         livros = TabPadroes->TbEmp.field(QStringLiteral("lfc_emp")).asString().mid(17, 1).leftJustified(1).at(0);
-    QList<TotalCfop> totais;
-    try {
-        totais = TotaisPorCfop(DiretorioEmpresa, FonteDosTotais(TipoEmpresa, livros), *periodo);
-    } catch (const db::Error&) {
-        msg::error(QStringLiteral("Não foi possível abrir consulta dos lançamentos de entradas. Processo cancelado!"));
-        return;
-    }
+    const FonteCfop fonte = FonteDosTotais(TipoEmpresa, livros);
     db::Query cnl;
     cnl.setDatabaseName(DiretorioEmpresa);
     cnl.setSql(QStringLiteral("SELECT chi_cnl, cct_cnl FROM TbCnl WHERE cod_cnl = :CFOP"));
     int linha = 0;
-    for (const TotalCfop& t : totais) {
-        QString conta, historico;
+    // The entries' lines (the CFOP's account as debit), then the exits'
+    // (as credit); a side that cannot be read leaves the lines filled so far.
+    for (const bool entrada : {true, false}) {
+        QList<TotalCfop> totais;
         try {
-            cnl.setParam(QStringLiteral("CFOP"), t.cfop);
-            cnl.open();
-            if (!cnl.eof()) {
-                historico = cnl.field(0).asString().trimmed();
-                conta = cnl.field(1).asString().trimmed();
-            }
-            cnl.close();
-        } catch (const db::Error&) {
+            totais = TotaisPorCfop(DiretorioEmpresa, fonte, *periodo, entrada);
+        } catch (const db::Error& e) {
+            TrataErro(FalhaTotaisCfop(entrada), e);
+            return;
         }
-        GradeLan->setRowCount(linha + 2);
-        GradeLan->DefineCelula(linha, CFOP, t.cfop);
-        GradeLan->DefineCelula(linha, Valor, t.valor.format(QStringLiteral("0.00")));
-        GradeLan->DefineCelula(linha, t.entrada ? Debito : Credito, conta);
-        GradeLan->DefineCelula(linha, Historico, historico);
-        ++linha;
+        for (const TotalCfop& t : totais) {
+            QString conta, historico;
+            try {
+                cnl.setParam(QStringLiteral("CFOP"), t.cfop);
+                cnl.open();
+                if (!cnl.eof()) {
+                    historico = cnl.field(0).asString().trimmed();
+                    conta = cnl.field(1).asString().trimmed();
+                }
+                cnl.close();
+            } catch (const db::Error&) {
+            }
+            GradeLan->setRowCount(linha + 2);
+            GradeLan->DefineCelula(linha, CFOP, t.cfop);
+            GradeLan->DefineCelula(linha, Valor, t.valor.format(QStringLiteral("0.00")));
+            GradeLan->DefineCelula(linha, t.entrada ? Debito : Credito, conta);
+            GradeLan->DefineCelula(linha, Historico, historico);
+            ++linha;
+        }
     }
 }
 

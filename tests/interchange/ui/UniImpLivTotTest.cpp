@@ -256,4 +256,48 @@ TEST_F(UniImpLivTotTest, CelulasResolvemOQueFoiDigitado) {
               "Conta Débito: CAIXA\r\nConta Crébito: FORNECEDORES\r\nHistórico Padrão: VENDAS DO MES");
 }
 
+// Processar by the keys: Enter in the entry date runs it when the date is
+// blank or valid; Enter in the month and the year go on to the date. A side
+// of the books that cannot be read is reported and leaves the lines read so
+// far; a company that keeps no books gets one blank line.
+TEST_F(UniImpLivTotTest, ProcessarPelasTeclasEFalhas) {
+    TForImpLivTot* janela = abre();
+    ASSERT_NE(janela, nullptr);
+    janela->activateWindow();
+    QApplication::setActiveWindow(pri.get());
+    janela->CoBMes->setFocus();
+    QTest::keyClick(janela->CoBMes, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), janela->Ed_DataCt);
+    janela->Ed_Ano->setFocus();
+    QTest::keyClick(janela->Ed_Ano, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), janela->Ed_DataCt);
+
+    janela->GradeLan->ClearRows();
+    janela->Ed_DataCt->setText("31/02/2024");
+    QTest::keyClick(janela->Ed_DataCt, Qt::Key_Return);
+    EXPECT_EQ(janela->GradeLan->rowCount(), 1); // not a date: nothing
+    janela->Ed_DataCt->setText("29/02/2024");
+    QTest::keyClick(janela->Ed_DataCt, Qt::Key_Return);
+    EXPECT_EQ(janela->GradeLan->rowCount(), 3);
+
+    ASSERT_TRUE(db::Database::instance().remove(DiretorioEmpresa, "TBLSC"));
+    mensagens.clear();
+    janela->Color95Button1->click();
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_TRUE(mensagens.lastText().startsWith(
+        "Não foi possível abrir consulta dos lançamentos de saídas. Processo cancelado!"))
+        << mensagens.lastText().toStdString();
+    EXPECT_EQ(janela->GradeLan->rowCount(), 2);
+    EXPECT_EQ(janela->GradeLan->Celula(0, 0), "1102");
+
+    TipoEmpresa = u'0';
+    mensagens.clear();
+    janela->Color95Button1->click();
+    EXPECT_TRUE(mensagens.lastText().startsWith(
+        "Não foi possível abrir consulta dos lançamentos de entradas. Processo cancelado!"))
+        << mensagens.lastText().toStdString();
+    EXPECT_EQ(janela->GradeLan->rowCount(), 1);
+    EXPECT_TRUE(janela->GradeLan->LinhaEmBranco(0));
+}
+
 } // namespace
