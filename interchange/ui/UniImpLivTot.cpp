@@ -9,7 +9,9 @@
 #include "core/RegistroTabelas.h"
 #include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
+#include "interchange/EscolheContaImportacao.h"
 #include "interchange/ImportaLivrosFiscais.h"
+#include "interchange/ui/ExecucaoImportacao.h"
 #include "interchange/ui/MoveGrid.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Error.h"
@@ -20,14 +22,12 @@
 #include "platform/ui/MaskEdit.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -44,43 +44,6 @@ QString Configuracao() {
 QString PastaCentral() {
     return DiretorioCentral.isEmpty() ? DiretorioEmpresa : DiretorioCentral;
 }
-
-// While a run goes on the window answers the operator between its steps,
-// so that closing it can stop the run; what the operator does elsewhere in
-// the program waits for the run's end (the run holds the journal's write).
-class SoEstaJanela : public QObject {
-public:
-    explicit SoEstaJanela(QWidget* janela) : janela_(janela) { qApp->installEventFilter(this); }
-    ~SoEstaJanela() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride: {
-            auto* alvo = qobject_cast<QWidget*>(objeto);
-            // The window itself, its frame in the main window and the
-            // message boxes it asks stay usable.
-            QWidget* moldura = qobject_cast<QMdiSubWindow*>(janela_->parentWidget());
-            if (!alvo || (QApplication::activeModalWidget() && alvo->window() == QApplication::activeModalWidget()) ||
-                janela_->isAncestorOf(alvo) || alvo == janela_ || (moldura && (alvo == moldura || moldura->isAncestorOf(alvo))))
-                return false;
-            return true;
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    QWidget* janela_;
-};
 
 } // namespace
 
@@ -218,14 +181,9 @@ void TForImpLivTot::showEvent(QShowEvent* e) {
 }
 
 void TForImpLivTot::closeEvent(QCloseEvent* e) {
-    // During a run the window stays: a Yes stops the run before its next step.
-    if (executando_) {
-        e->ignore();
-        if (msg::askYesNo(QStringLiteral("Deseja cancelar o processo de importação?")))
-            continua_ = false;
-        return;
-    }
-    QWidget::closeEvent(e);
+    // During a run the window stays: a Yes stops the run before its next line.
+    if (!RetemDuranteImportacao(e, executando_, continua_))
+        QWidget::closeEvent(e);
 }
 
 std::optional<PeriodoCfop> TForImpLivTot::Periodo() const {
@@ -284,26 +242,7 @@ void TForImpLivTot::TeclaGrade(int& tecla) {
 
 void TForImpLivTot::ValidaConta(int linha, int coluna) {
     const CadastrosCfop c = cadastros();
-    // The picker: one account of the chart, by its structural code.
-    const auto escolhe = [&]() -> std::optional<QString> {
-        QStringList chaves;
-        try {
-            db::Table t;
-            t.setDatabaseName(PastaCentral());
-            t.setTableName(TabelaDoPlano(QStringLiteral("F"), c.configuracao));
-            t.open();
-            SelecionaRegistros(QStringLiteral("Seleciona Conta"), t,
-                               {QStringLiteral("cdr_pla"), QStringLiteral("cde_pla"), QStringLiteral("nom_pla")},
-                               {QStringLiteral("Código Reduzido"), QStringLiteral("Código Estrutural"),
-                                QStringLiteral("Descrição")},
-                               false, chaves, QStringLiteral("cde_pla"));
-        } catch (const db::Error& e) {
-            msg::error(e.message());
-        }
-        if (chaves.isEmpty())
-            return std::nullopt;
-        return chaves.first();
-    };
+    const auto escolhe = [&] { return EscolheContaDoPlano(PastaCentral(), c.configuracao); };
     const ContaDaCelula r = ValidaContaCfop(GradeLan->Celula(linha, coluna), c, escolhe);
     GradeLan->DefineCelula(linha, coluna, r.texto);
     if (!r.mensagem.isEmpty())
@@ -426,7 +365,7 @@ void TForImpLivTot::BtOkClick() {
         }
     }
     {
-        const SoEstaJanela protecao(this);
+        const SoEstaJanelaDuranteImportacao protecao(this);
         const auto continua = [this] {
             QCoreApplication::processEvents();
             return continua_;
