@@ -223,7 +223,22 @@ TEST_F(UniImpLivTotTest, CelulasResolvemOQueFoiDigitado) {
     EXPECT_EQ(g->currentColumn(), 3);
     EXPECT_TRUE(titulos.isEmpty());
 
+    // Tab acts as Enter.
+    g->setCurrentCell(0, 3);
+    g->editItem(g->item(0, 3) ? g->item(0, 3) : (g->DefineCelula(0, 3, ""), g->item(0, 3)));
+    editor = nullptr; // the cell's new editor (the one closed before may still be around)
+    for (QLineEdit* e : g->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "FORN");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(g->Celula(0, 3), "2.1.01");
+    EXPECT_EQ(g->currentRow(), 0);
+    EXPECT_EQ(g->currentColumn(), 4);
+
     escolha = "2.1.01";
+    g->setCurrentCell(1, 3);
     g->DefineCelula(1, 3, "9.9.99");
     QTest::keyClick(g, Qt::Key_Right);
     EXPECT_EQ(titulos, QStringList{"Seleciona Conta"});
