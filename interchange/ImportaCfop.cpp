@@ -4,6 +4,7 @@
 #include "core/Semaforo.h"
 #include "entries/Numeracao.h"
 #include "entries/Totais.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/WriteUnit.h"
@@ -32,34 +33,41 @@ FonteCfop FonteDosTotais(QChar tipoEmpresa, QChar livrosPequenaEmpresa) {
     return FonteCfop::Nenhuma;
 }
 
-QList<TotalCfop> TotaisPorCfop(const QString& pasta, FonteCfop fonte, const PeriodoCfop& periodo) {
+QList<TotalCfop> TotaisPorCfop(const QString& pasta, FonteCfop fonte, const PeriodoCfop& periodo, bool entrada) {
     if (fonte == FonteCfop::Nenhuma)
-        throw db::Error("Não foi possível abrir consulta dos lançamentos de entradas. Processo cancelado!");
-    QList<TotalCfop> r;
-    for (const bool entrada : {true, false}) {
-        db::Query q;
-        q.setDatabaseName(pasta);
-        if (fonte == FonteCfop::Simplificada) {
-            q.addLine(QStringLiteral("SELECT NAT_SUM AS CODIGO, SUM(VAL_SUM) AS VALCONT FROM TBSUM"));
-            q.addLine(QStringLiteral("WHERE (TIP_SUM = :TIPO) AND (DAT_SUM BETWEEN :DATA1 AND :DATA2)"));
-            q.setParam(QStringLiteral("TIPO"), entrada ? 1 : 2);
-        } else if (entrada) {
-            q.addLine(QStringLiteral("SELECT NAT_LEC AS CODIGO, SUM(VAL_LEC) AS VALCONT FROM TBLEC"));
-            q.addLine(QStringLiteral("WHERE (DEN_LEC BETWEEN :DATA1 AND :DATA2)"));
-        } else {
-            q.addLine(QStringLiteral("SELECT NAT_LSC AS CODIGO, SUM(VAL_LSC) AS VALCONT FROM TBLSC"));
-            q.addLine(QStringLiteral("WHERE (DEM_LSC BETWEEN :DATA1 AND :DATA2)"));
-            q.addLine(QStringLiteral("AND ((CAN_LSC <> :CANCELADO) OR (CAN_LSC IS NULL))"));
-            q.setParam(QStringLiteral("CANCELADO"), QStringLiteral("S"));
-        }
-        q.addLine(QStringLiteral("GROUP BY CODIGO ORDER BY CODIGO"));
-        q.setParam(QStringLiteral("DATA1"), periodo.inicio);
-        q.setParam(QStringLiteral("DATA2"), periodo.fim);
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            r << TotalCfop{q.field(0).asString().trimmed(), q.field(1).asMoney(), entrada};
+        throw db::Error(QStringLiteral("A empresa não escritura livros fiscais."));
+    db::Query q;
+    q.setDatabaseName(pasta);
+    if (fonte == FonteCfop::Simplificada) {
+        q.addLine(QStringLiteral("SELECT NAT_SUM AS CODIGO, SUM(VAL_SUM) AS VALCONT FROM TBSUM"));
+        q.addLine(QStringLiteral("WHERE (TIP_SUM = :TIPO) AND (DAT_SUM BETWEEN :DATA1 AND :DATA2)"));
+        q.setParam(QStringLiteral("TIPO"), entrada ? 1 : 2);
+    } else if (entrada) {
+        q.addLine(QStringLiteral("SELECT NAT_LEC AS CODIGO, SUM(VAL_LEC) AS VALCONT FROM TBLEC"));
+        q.addLine(QStringLiteral("WHERE (DEN_LEC BETWEEN :DATA1 AND :DATA2)"));
+    } else {
+        q.addLine(QStringLiteral("SELECT NAT_LSC AS CODIGO, SUM(VAL_LSC) AS VALCONT FROM TBLSC"));
+        q.addLine(QStringLiteral("WHERE (DEM_LSC BETWEEN :DATA1 AND :DATA2)"));
+        q.addLine(QStringLiteral("AND ((CAN_LSC <> :CANCELADO) OR (CAN_LSC IS NULL))"));
+        q.setParam(QStringLiteral("CANCELADO"), QStringLiteral("S"));
     }
+    q.addLine(QStringLiteral("GROUP BY CODIGO ORDER BY CODIGO"));
+    q.setParam(QStringLiteral("DATA1"), periodo.inicio);
+    q.setParam(QStringLiteral("DATA2"), periodo.fim);
+    QList<TotalCfop> r;
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        r << TotalCfop{q.field(0).asString().trimmed(), q.field(1).asMoney(), entrada};
     return r;
+}
+
+QString FalhaTotaisCfop(bool entrada) {
+    return QStringLiteral("Não foi possível abrir consulta dos lançamentos de %1. Processo cancelado!")
+        .arg(entrada ? QStringLiteral("entradas") : QStringLiteral("saídas"));
+}
+
+QList<TotalCfop> TotaisPorCfop(const QString& pasta, FonteCfop fonte, const PeriodoCfop& periodo) {
+    return TotaisPorCfop(pasta, fonte, periodo, true) + TotaisPorCfop(pasta, fonte, periodo, false);
 }
 
 MotivoCfop ClassificaLinhaCfop(const LinhaCfop& linha, const std::function<bool(const QString&)>& sintetica,
@@ -99,10 +107,114 @@ QString DescricaoMotivoCfop(MotivoCfop motivo) {
     return {};
 }
 
+const ContaDoPlano* CadastrosCfop::conta(const QString& estrutural) const {
+    for (const ContaDoPlano& c : plano)
+        if (c.estrutural == estrutural)
+            return &c;
+    return nullptr;
+}
+
+CadastrosCfop CarregaCadastrosCfop(const QString& pastaCentral, const QString& configuracao) {
+    CadastrosCfop c;
+    c.configuracao = configuracao;
+    c.plano = PlanoDaGrade(pastaCentral, configuracao);
+    if (db::Database::instance().exists(pastaCentral, QStringLiteral("TbHis"))) {
+        db::Query q;
+        q.setDatabaseName(pastaCentral);
+        q.setSql(QStringLiteral("SELECT cod_his, nom_his FROM TbHis"));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            c.historicos.insert(q.field(0).asInteger(), q.field(1).asString().trimmed());
+    }
+    return c;
+}
+
+namespace {
+
+// Only balance-sheet accounts (first level 1 or 2) take the totals.
+bool ContaPatrimonial(const QString& estrutural) {
+    return ConflitoDaConta(estrutural, {}, 1, 1, 2).isEmpty();
+}
+
+const QString kContaDeResultado = QStringLiteral("Não é permitido informar contas de resultado!");
+
+} // namespace
+
+ContaDaCelula ValidaContaCfop(const QString& digitado, const CadastrosCfop& cadastros,
+                              const std::function<std::optional<QString>()>& escolhe) {
+    const QString texto = digitado.trimmed();
+    if (texto.isEmpty())
+        return {digitado, {}};
+    std::optional<ContaDoPlano> conta = ResolveTextoConta(texto, cadastros.plano, cadastros.configuracao);
+    if (!conta) {
+        const std::optional<QString> escolhida = escolhe ? escolhe() : std::nullopt;
+        const ContaDoPlano* c = escolhida ? cadastros.conta(escolhida->trimmed()) : nullptr;
+        if (!c)
+            return {};
+        conta = *c;
+    }
+    if (!ContaPatrimonial(conta->estrutural))
+        return {{}, kContaDeResultado};
+    return {conta->estrutural, {}};
+}
+
+std::optional<FalhaGradeCfop> ValidaGradeCfop(const QList<LinhaCfop>& linhas, const CadastrosCfop& cadastros) {
+    for (int i = 0; i < linhas.size(); ++i) {
+        const LinhaCfop& l = linhas[i];
+        const QString n = QString::number(i + 1);
+        const QString debito = l.debito.trimmed(), credito = l.credito.trimmed();
+        for (const auto& [conta, coluna, nome] : {std::tuple{debito, ColDebito, QStringLiteral("Débito")},
+                                                  std::tuple{credito, ColCredito, QStringLiteral("Crédito")}}) {
+            if (conta.isEmpty())
+                continue;
+            if (!cadastros.conta(conta))
+                return FalhaGradeCfop{i, coluna, QStringLiteral("Conta %1 na linha: %2 inválida!").arg(nome, n)};
+            if (!ContaPatrimonial(conta))
+                return FalhaGradeCfop{i, coluna, kContaDeResultado + QStringLiteral(" Linha: ") + n, true};
+        }
+        bool numero = false;
+        const qint64 historico = l.historico.trimmed().toLongLong(&numero);
+        if (numero && historico > 0 && !cadastros.historicos.contains(historico))
+            return FalhaGradeCfop{i, ColHistorico, QStringLiteral("Histórico Padrão na linha: %1 inválido!").arg(n)};
+        if (l.cfop.trimmed().isEmpty())
+            continue;
+        if (debito.isEmpty() && credito.isEmpty())
+            return FalhaGradeCfop{
+                i, ColDebito, QStringLiteral("É obrigatório informar uma das contas contábeis na linha: %1 inválido!").arg(n)};
+        if (debito == credito)
+            return FalhaGradeCfop{
+                i, ColCredito, QStringLiteral("Conta débito e conta crédito não podem ser iguais. Linha: %1 inválido!").arg(n)};
+    }
+    return std::nullopt;
+}
+
+QString DescricaoLinhaCfop(const LinhaCfop& linha, const CadastrosCfop& cadastros) {
+    const auto nomeConta = [&](const QString& codigo) {
+        const ContaDoPlano* c = codigo.trimmed().isEmpty() ? nullptr : cadastros.conta(codigo.trimmed());
+        return c ? c->nome.trimmed() : QString();
+    };
+    bool numero = false;
+    const qint64 historico = linha.historico.trimmed().toLongLong(&numero);
+    return QStringLiteral("Conta Débito: ") + nomeConta(linha.debito) + QStringLiteral("\r\nConta Crébito: ") +
+           nomeConta(linha.credito) + QStringLiteral("\r\nHistórico Padrão: ") +
+           (numero ? cadastros.historicos.value(historico) : QString());
+}
+
 ResultadoImportacao ImportaTotaisCfop(const AmbienteImportacao& ambiente, const PeriodoCfop& periodo,
                                       const QDate& data, const QList<LinhaCfop>& linhas,
-                                      const std::function<bool()>& continua) {
+                                      const std::function<bool()>& continua,
+                                      const std::function<void(int)>& barra,
+                                      const std::function<void(const QString&)>& status) {
     using Situacao = ResultadoImportacao::Situacao;
+    const auto mostra = [&](const QString& t) {
+        if (status)
+            status(t);
+    };
+    const auto avanca = [&](int feitos, int total) {
+        if (barra)
+            barra(total > 0 ? feitos * 100 / total : 0);
+    };
+    const auto seguindo = [&] { return !continua || continua(); };
     const QString nadaMudou = QStringLiteral("Nenhum lançamento foi alterado.");
     const auto fim = [](Situacao s, const QString& m) {
         ResultadoImportacao r;
@@ -119,6 +231,8 @@ ResultadoImportacao ImportaTotaisCfop(const AmbienteImportacao& ambiente, const 
     } destrava{travas};
     try {
         db::WriteUnit unidade(ambiente.pastaEmpresa);
+        mostra(QStringLiteral("Processando importação de lançamentos..."));
+        avanca(0, 0);
         ResultadoImportacao r;
         MovimentoTotais totais;
         db::Query rep;
@@ -135,13 +249,17 @@ ResultadoImportacao ImportaTotaisCfop(const AmbienteImportacao& ambiente, const 
             db::Query apaga;
             apaga.setDatabaseName(ambiente.pastaEmpresa);
             apaga.setSql(QStringLiteral("DELETE FROM TbLct WHERE NUM_LCT = :NUM"));
+            const int total = rep.recordCount();
             for (rep.first(); !rep.eof(); rep.next()) {
+                if (!seguindo())
+                    return fim(Situacao::Interrompido, QStringLiteral("Processo interrompido! ") + nadaMudou);
                 const Lancamento antigo = LeLancamento(rep);
                 apaga.setParam(QStringLiteral("NUM"), antigo.numero);
                 if (apaga.exec() != 1)
                     throw db::Error(QStringLiteral("O lançamento %1 não pôde ser eliminado.").arg(antigo.numero));
                 totais.sai(QStringLiteral("TbLct"), antigo);
                 ++r.substituidos;
+                avanca(r.substituidos, total);
             }
         }
 
@@ -165,6 +283,8 @@ ResultadoImportacao ImportaTotaisCfop(const AmbienteImportacao& ambiente, const 
             return c && c->first == 0;
         };
 
+        mostra(QStringLiteral("Processando importação..."));
+        avanca(0, 0);
         db::Table diario;
         diario.setDatabaseName(ambiente.pastaEmpresa);
         diario.setTableName(QStringLiteral("TbLct"));
@@ -172,7 +292,8 @@ ResultadoImportacao ImportaTotaisCfop(const AmbienteImportacao& ambiente, const 
         qint64 numero = ProximoNumeroLancamento(unidade);
         const int plano2 = PlanoDaConfiguracao(ambiente.configuracao);
         for (int i = 0; i < linhas.size(); ++i) {
-            if (continua && !continua())
+            avanca(i, linhas.size());
+            if (!seguindo())
                 return fim(Situacao::Interrompido, QStringLiteral("Processo interrompido! ") + nadaMudou);
             const LinhaCfop& linha = linhas[i];
             Money valor;
@@ -210,6 +331,7 @@ ResultadoImportacao ImportaTotaisCfop(const AmbienteImportacao& ambiente, const 
             r.registros << RegistroGravado(l);
             ++r.importados;
         }
+        avanca(linhas.size(), linhas.size());
         totais.aplica(ambiente.pastaEmpresa);
         unidade.commit();
         return r;

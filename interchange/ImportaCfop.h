@@ -1,6 +1,9 @@
 #pragma once
 
 #include "interchange/Importacao.h"
+#include "interchange/ImportacaoContas.h"
+
+#include <QHash>
 
 #include <functional>
 
@@ -37,6 +40,11 @@ struct TotalCfop {
 // The sums of `pasta` for the period, every value bound; cancelled exits
 // ("S") stay out. Throws db::Error when a table cannot be read.
 QList<TotalCfop> TotaisPorCfop(const QString& pasta, FonteCfop fonte, const PeriodoCfop& periodo);
+// One side only: the entries' sums or the exits'. Throws db::Error also for
+// a company whose books are summed nowhere.
+QList<TotalCfop> TotaisPorCfop(const QString& pasta, FonteCfop fonte, const PeriodoCfop& periodo, bool entrada);
+// What the operator is told when a side's sums cannot be read.
+QString FalhaTotaisCfop(bool entrada);
 
 // A grid line as the operator leaves it.
 struct LinhaCfop {
@@ -52,11 +60,58 @@ MotivoCfop ClassificaLinhaCfop(const LinhaCfop& linha, const std::function<bool(
 // The listing's text for a line not written ("" for Gravar).
 QString DescricaoMotivoCfop(MotivoCfop motivo);
 
+// The registries the grid's codes are checked against and described by:
+// the fiscal chart (TbPla, or TbPla2 by the configuration) and the standard
+// histories (TbHis) of the central folder.
+struct CadastrosCfop {
+    QList<ContaDoPlano> plano;
+    QHash<qint64, QString> historicos; // cod_his -> nom_his
+    QString configuracao;              // cfg_emp, for how reduced codes are typed
+    const ContaDoPlano* conta(const QString& estrutural) const;
+};
+CadastrosCfop CarregaCadastrosCfop(const QString& pastaCentral, const QString& configuracao);
+
+// An account cell left by the operator: the text, trimmed, resolved as the
+// account grid of the imports resolves a typed row (structural code, reduced
+// code, beginning of a name); `escolhe` is the picker, asked only when the
+// text names no account, answering the chosen structural code or nothing
+// when closed. The cell then holds the account's structural code, or is
+// cleared (picker closed, an account outside the balance-sheet levels 1 and
+// 2, with `mensagem` to show). An empty cell stays as it is.
+struct ContaDaCelula {
+    QString texto;
+    QString mensagem;
+};
+ContaDaCelula ValidaContaCfop(const QString& digitado, const CadastrosCfop& cadastros,
+                              const std::function<std::optional<QString>()>& escolhe);
+
+enum ColunaCfop { ColCfop, ColValor, ColDebito, ColCredito, ColHistorico, ColHistoricoVariavel };
+
+// The checks before a run, line by line from the first (accounts in the
+// chart and of levels 1 or 2, the history in TbHis, an account on every line
+// with a CFOP, debit and credit apart): the first failure, with its line
+// (from 0), the cell to go back to and whether it is shown as information.
+struct FalhaGradeCfop {
+    int linha = 0;
+    ColunaCfop coluna = ColCfop;
+    QString mensagem;
+    bool informacao = false;
+};
+std::optional<FalhaGradeCfop> ValidaGradeCfop(const QList<LinhaCfop>& linhas, const CadastrosCfop& cadastros);
+
+// What a double click on a line shows: the names of its two accounts and of
+// its history (each empty when the cell is empty or names nothing).
+QString DescricaoLinhaCfop(const LinhaCfop& linha, const CadastrosCfop& cadastros);
+
 // The run: the "LFT" entries of the period are replaced by one entry per
 // line that is written, dated `data`, with the line's history on the debit
 // side; lines left out are listed "NÃO" with their line number (1 on) as the
 // origin record, except blank lines. All or nothing, under the journal's
-// lock, as the table imports; Interrompido only when `continua` stopped it.
+// lock, as the table imports; Interrompido only when `continua` stopped it
+// (asked before each earlier entry taken back and each line). `barra` hears
+// the percentage done of each phase, `status` the phase's text.
 ResultadoImportacao ImportaTotaisCfop(const AmbienteImportacao& ambiente, const PeriodoCfop& periodo,
                                       const QDate& data, const QList<LinhaCfop>& linhas,
-                                      const std::function<bool()>& continua = {});
+                                      const std::function<bool()>& continua = {},
+                                      const std::function<void(int)>& barra = {},
+                                      const std::function<void(const QString&)>& status = {});

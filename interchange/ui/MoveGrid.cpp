@@ -2,12 +2,38 @@
 
 #include "platform/messages/Messages.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// While a cell is typed its editor has the keys: Enter, Up and Down end the
+// typing (the cell keeps the text) and reach the grid, so that walking and
+// growing the grid work the same typing or not.
+class DelegadoDaGrade : public QStyledItemDelegate {
+public:
+    explicit DelegadoDaGrade(TMoveGrid* grade) : QStyledItemDelegate(grade), grade_(grade) {}
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* e) override {
+        auto* editor = qobject_cast<QWidget*>(objeto);
+        if (editor && e->type() == QEvent::KeyPress && grade_->TeclaDaEdicao(editor, static_cast<QKeyEvent*>(e)))
+            return true;
+        return QStyledItemDelegate::eventFilter(objeto, e);
+    }
+
+private:
+    TMoveGrid* grade_;
+};
+
+} // namespace
 
 TMoveGrid::TMoveGrid(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->setDefaultSectionSize(22);
     verticalHeader()->setVisible(false);
+    setItemDelegate(new DelegadoDaGrade(this));
     setRowCount(1);
 }
 
@@ -39,6 +65,26 @@ void TMoveGrid::dispoeCaptions() {
     } else {
         setHorizontalHeaderLabels(captions_.mid(0, columnCount()));
     }
+}
+
+bool TMoveGrid::TeclaDaEdicao(QWidget* editor, QKeyEvent* e) {
+    if (!editor || editor == this || !viewport()->isAncestorOf(editor))
+        return false;
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        break;
+    default:
+        return false;
+    }
+    QKeyEvent copia(QEvent::KeyPress, e->key(), e->modifiers(), e->text());
+    emit itemDelegate()->commitData(editor);
+    emit itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    setFocus();
+    QCoreApplication::sendEvent(this, &copia);
+    return true;
 }
 
 QString TMoveGrid::Celula(int linha, int coluna) const {
@@ -95,7 +141,12 @@ void TMoveGrid::keyPressEvent(QKeyEvent* e) {
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const int linhaAntes = currentRow();
     const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
-    if (!enter)
+    int doDono = tecla;
+    if (AoPressionarTecla)
+        AoPressionarTecla(doDono, e->modifiers());
+    if (doDono == 0)
+        e->accept();
+    else if (!enter)
         QTableWidget::keyPressEvent(e);
     const int ultima = rowCount() - 1;
     switch (tecla) {
@@ -105,9 +156,13 @@ void TMoveGrid::keyPressEvent(QKeyEvent* e) {
             acrescentaLinha(qMax(0, currentColumn()));
         break;
     case Qt::Key_Up:
-        // Leaving a blank last line upwards drops it; a filled one stays.
-        if (currentRow() == ultima - 1 && linhaAntes == ultima && LinhaEmBranco(ultima) && rowCount() > 1)
+        // Leaving a blank last line upwards drops it (also when the owner
+        // kept the cursor from moving); a filled one stays.
+        if (linhaAntes == ultima && currentRow() >= ultima - 1 && LinhaEmBranco(ultima) && rowCount() > 1) {
+            const int coluna = qMax(0, currentColumn());
             setRowCount(rowCount() - 1);
+            setCurrentCell(ultima - 1, coluna);
+        }
         break;
     case Qt::Key_Delete:
         if (ctrl)

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTableWidget>
 
+#include <functional>
+
 class TMoveGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -36,6 +38,17 @@ public:
     bool LinhaEmBranco(int linha) const;
     QString Celula(int linha, int coluna) const;
     void DefineCelula(int linha, int coluna, const QString& texto);
+
+    // The owner's key handler: sees each key pressed on the grid (and Enter,
+    // Up and Down pressed while a cell is being typed, once the cell has
+    // taken the text) before the grid moves; setting the key to 0 keeps the
+    // grid's own movement from happening. The line rules above still apply.
+    std::function<void(int& tecla, Qt::KeyboardModifiers modificadores)> AoPressionarTecla;
+
+    // A key pressed in the editor of a cell being typed: Enter, Up and Down
+    // end the typing (the cell takes the text) and go to the grid; true when
+    // the key was taken. For key hooks that see the keys before the editor.
+    bool TeclaDaEdicao(QWidget* editor, QKeyEvent* e);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -5,18 +5,28 @@
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
+#include "core/Procura.h"
+#include "core/RegistroTabelas.h"
+#include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
+#include "interchange/EscolheContaImportacao.h"
 #include "interchange/ImportaLivrosFiscais.h"
+#include "interchange/ui/ExecucaoImportacao.h"
 #include "interchange/ui/MoveGrid.h"
+#include "libs/vispo/Vispo.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,10 +35,14 @@
 
 namespace {
 
-enum Coluna { CFOP, Valor, Debito, Credito, Historico, HistoricoVariavel };
+enum Coluna { CFOP = ColCfop, Valor, Debito, Credito, Historico, HistoricoVariavel };
 
 QString Configuracao() {
     return AmbienteImportacao::doContexto().configuracao;
+}
+
+QString PastaCentral() {
+    return DiretorioCentral.isEmpty() ? DiretorioEmpresa : DiretorioCentral;
 }
 
 } // namespace
@@ -49,6 +63,7 @@ TForImpLivTot::TForImpLivTot(QWidget* parent) : QWidget(parent) {
     Ed_Ano = new QSpinBox(filtros);
     Ed_Ano->setObjectName(QStringLiteral("Ed_Ano"));
     Ed_Ano->setRange(1, 9999);
+    Ed_Ano->setFocusPolicy(Qt::ClickFocus); // Tab passes it by
     lf->addWidget(new QLabel(QStringLiteral("Mês"), filtros), 0, 0);
     lf->addWidget(new QLabel(QStringLiteral("Ano"), filtros), 0, 1);
     lf->addWidget(CoBMes, 1, 0);
@@ -61,13 +76,16 @@ TForImpLivTot::TForImpLivTot(QWidget* parent) : QWidget(parent) {
     lg->addWidget(new QLabel(QStringLiteral("Data de Lançamento"), gravar));
     lg->addWidget(Ed_DataCt);
     Color95Button1 = new QPushButton(QStringLiteral("&Processar"), this);
+    Color95Button1->setObjectName(QStringLiteral("Color95Button1"));
     topo->addWidget(filtros);
     topo->addWidget(gravar);
     topo->addWidget(Color95Button1);
     raiz->addLayout(topo);
-    raiz->addWidget(new QLabel(QStringLiteral("Duplo clique na linha indicada da grade mostra a descrição das contas "
-                                              "contábeis e histórico padrão"),
-                               this));
+    DRLabel1 = new QLabel(QStringLiteral("Duplo clique na linha indicada da grade mostra a descrição das contas "
+                                         "contábeis e histórico padrão"),
+                          this);
+    DRLabel1->setObjectName(QStringLiteral("DRLabel1"));
+    raiz->addWidget(DRLabel1);
     GradeLan = new TMoveGrid(this);
     GradeLan->setObjectName(QStringLiteral("GradeLan"));
     GradeLan->setColumnCount(6);
@@ -77,14 +95,23 @@ TForImpLivTot::TForImpLivTot(QWidget* parent) : QWidget(parent) {
     int c = 0;
     for (int largura : {66, 104, 169, 167, 115, 362})
         GradeLan->setColumnWidth(c++, largura);
+    // A double click describes the line instead of opening the cell.
+    GradeLan->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::SelectedClicked);
     GradeLan->ClearRows();
+    GradeLan->AoPressionarTecla = [this](int& tecla, Qt::KeyboardModifiers) { TeclaGrade(tecla); };
     raiz->addWidget(GradeLan, 1);
     Barra = new QProgressBar(this);
+    Barra->setObjectName(QStringLiteral("Barra"));
+    Barra->setRange(0, 100);
+    Barra->setFormat(QStringLiteral("%p%"));
     Barra->setValue(0);
     raiz->addWidget(Barra);
     auto* botoes = new QHBoxLayout;
     BtOk = new QPushButton(QStringLiteral("&Ok"), this);
+    BtOk->setObjectName(QStringLiteral("BtOk"));
     BtSair = new QPushButton(QStringLiteral("&Sair"), this);
+    BtSair->setObjectName(QStringLiteral("BtSair"));
     botoes->addStretch();
     botoes->addWidget(BtOk);
     botoes->addWidget(BtSair);
@@ -92,6 +119,54 @@ TForImpLivTot::TForImpLivTot(QWidget* parent) : QWidget(parent) {
     connect(Color95Button1, &QPushButton::clicked, this, &TForImpLivTot::ProcessaTotaisCFOP);
     connect(BtOk, &QPushButton::clicked, this, &TForImpLivTot::BtOkClick);
     connect(BtSair, &QPushButton::clicked, this, &QWidget::close);
+    connect(GradeLan, &QTableWidget::cellDoubleClicked, this, [this](int linha, int) { GradeLanDblClick(linha); });
+
+    ui::WindowKeys teclas;
+    teclas.exitButton = BtSair;
+    teclas.enterMovesOn = true;
+    teclas.fieldKeys = [this](QKeyEvent* e, QWidget* campo) {
+        // A cell being typed: Enter (Tab) goes on in the grid, not to the next control.
+        if (GradeLan->TeclaDaEdicao(campo, e))
+            return true;
+        if (e->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+            return false;
+        if (campo == Ed_Ano) {
+            Ed_DataCt->setFocus();
+            return true;
+        }
+        if (campo == Ed_DataCt) {
+            // A blank date or a valid one fills the grid; anything else stays.
+            if (Ed_DataCt->isBlank() || DataDigitada(Ed_DataCt->text()))
+                ProcessaTotaisCFOP();
+            return true;
+        }
+        return false;
+    };
+    ui::KeyHook::instance().bindToWindow(this, teclas.handler());
+
+    // The registries the lookups stand on, and the company's tables the run
+    // works with.
+    if (TabEmpresa) {
+        const QString plano = TabelaDoPlano(QStringLiteral("F"), Configuracao());
+        ListaTabelas lista{
+            {&TabEmpresa->TbHis, QStringLiteral("TbHis"), PastaCentral()},
+            {&TabEmpresa->TbPla, plano, PastaCentral()},
+            {&TabEmpresa->TbEnc, QStringLiteral("TbEnc"), DiretorioEmpresa},
+            {&TabEmpresa->TbLct, QStringLiteral("TbLct"), DiretorioEmpresa},
+            {&TabEmpresa->TbTot, QStringLiteral("TbTot"), DiretorioEmpresa},
+            {&TabEmpresa->TbCtl, QStringLiteral("TbCtl"), DiretorioEmpresa},
+            {&TabEmpresa->TbCnl, QStringLiteral("TbCnl"), DiretorioEmpresa},
+        };
+        tabelasAbertas_ = AbreTabelasForm(objectName(), lista);
+        LiberaListaTabelas(lista);
+    }
+}
+
+TForImpLivTot::~TForImpLivTot() {
+    if (tabelasAbertas_)
+        FechaTabelasForm(objectName());
 }
 
 void TForImpLivTot::showEvent(QShowEvent* e) {
@@ -103,6 +178,12 @@ void TForImpLivTot::showEvent(QShowEvent* e) {
     CoBMes->setCurrentIndex(ano > 0 ? (ok && mes >= 1 && mes <= 12 ? mes : 2) - 1 : hoje.month() - 1);
     Ed_Ano->setValue(ano > 0 ? ano : hoje.year());
     QWidget::showEvent(e);
+}
+
+void TForImpLivTot::closeEvent(QCloseEvent* e) {
+    // During a run the window stays: a Yes stops the run before its next line.
+    if (!RetemDuranteImportacao(e, executando_, continua_))
+        QWidget::closeEvent(e);
 }
 
 std::optional<PeriodoCfop> TForImpLivTot::Periodo() const {
@@ -120,6 +201,73 @@ QList<LinhaCfop> TForImpLivTot::Linhas() const {
     return r;
 }
 
+CadastrosCfop TForImpLivTot::cadastros() const {
+    try {
+        return CarregaCadastrosCfop(PastaCentral(), Configuracao());
+    } catch (const db::Error& e) {
+        msg::error(e.message());
+        return {};
+    }
+}
+
+void TForImpLivTot::TeclaGrade(int& tecla) {
+    const int linha = GradeLan->currentRow();
+    const int coluna = GradeLan->currentColumn();
+    if (linha < 0 || coluna < 0)
+        return;
+    switch (tecla) {
+    case Qt::Key_Left:
+        if (coluna > 0)
+            GradeLan->setCurrentCell(linha, coluna - 1);
+        tecla = 0;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The code typed is resolved where it stands; Right stays in the
+        // cell, Enter goes on.
+        if (!GradeLan->Celula(linha, coluna).trimmed().isEmpty()) {
+            if (coluna == Debito || coluna == Credito)
+                ValidaConta(linha, coluna);
+            else if (coluna == Historico)
+                ValidaHistorico(linha);
+        }
+        if (tecla == Qt::Key_Right)
+            tecla = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void TForImpLivTot::ValidaConta(int linha, int coluna) {
+    const CadastrosCfop c = cadastros();
+    const auto escolhe = [&] { return EscolheContaDoPlano(PastaCentral(), c.configuracao); };
+    const ContaDaCelula r = ValidaContaCfop(GradeLan->Celula(linha, coluna), c, escolhe);
+    GradeLan->DefineCelula(linha, coluna, r.texto);
+    if (!r.mensagem.isEmpty())
+        msg::information(r.mensagem);
+}
+
+void TForImpLivTot::ValidaHistorico(int linha) {
+    // A history found (or chosen) by its code or name leaves its code; else "0".
+    QString codigo = QStringLiteral("0");
+    try {
+        if (ProcuraHistoricoPadrao(GradeLan->Celula(linha, Historico).trimmed()))
+            codigo = QString::number(TabEmpresa->TbHis.field(QStringLiteral("cod_his")).asInteger());
+    } catch (const db::Error& e) {
+        msg::error(e.message());
+    }
+    GradeLan->DefineCelula(linha, Historico, codigo);
+}
+
+void TForImpLivTot::GradeLanDblClick(int linha) {
+    const QList<LinhaCfop> linhas = Linhas();
+    if (linha < 0 || linha >= linhas.size())
+        return;
+    msg::information(DescricaoLinhaCfop(linhas[linha], cadastros()));
+}
+
 void TForImpLivTot::ProcessaTotaisCFOP() {
     GradeLan->ClearRows();
     const auto periodo = Periodo();
@@ -128,35 +276,40 @@ void TForImpLivTot::ProcessaTotaisCFOP() {
     QChar livros;
     if (TabPadroes && TabPadroes->TbEmp.isOpen() && !TabPadroes->TbEmp.isEmpty())
         livros = TabPadroes->TbEmp.field(QStringLiteral("lfc_emp")).asString().mid(17, 1).leftJustified(1).at(0);
-    QList<TotalCfop> totais;
-    try {
-        totais = TotaisPorCfop(DiretorioEmpresa, FonteDosTotais(TipoEmpresa, livros), *periodo);
-    } catch (const db::Error&) {
-        msg::error(QStringLiteral("Não foi possível abrir consulta dos lançamentos de entradas. Processo cancelado!"));
-        return;
-    }
+    const FonteCfop fonte = FonteDosTotais(TipoEmpresa, livros);
     db::Query cnl;
     cnl.setDatabaseName(DiretorioEmpresa);
     cnl.setSql(QStringLiteral("SELECT chi_cnl, cct_cnl FROM TbCnl WHERE cod_cnl = :CFOP"));
     int linha = 0;
-    for (const TotalCfop& t : totais) {
-        QString conta, historico;
+    // The entries' lines (the CFOP's account as debit), then the exits'
+    // (as credit); a side that cannot be read leaves the lines filled so far.
+    for (const bool entrada : {true, false}) {
+        QList<TotalCfop> totais;
         try {
-            cnl.setParam(QStringLiteral("CFOP"), t.cfop);
-            cnl.open();
-            if (!cnl.eof()) {
-                historico = cnl.field(0).asString().trimmed();
-                conta = cnl.field(1).asString().trimmed();
-            }
-            cnl.close();
-        } catch (const db::Error&) {
+            totais = TotaisPorCfop(DiretorioEmpresa, fonte, *periodo, entrada);
+        } catch (const db::Error& e) {
+            TrataErro(FalhaTotaisCfop(entrada), e);
+            return;
         }
-        GradeLan->setRowCount(linha + 2);
-        GradeLan->DefineCelula(linha, CFOP, t.cfop);
-        GradeLan->DefineCelula(linha, Valor, t.valor.format(QStringLiteral("0.00")));
-        GradeLan->DefineCelula(linha, t.entrada ? Debito : Credito, conta);
-        GradeLan->DefineCelula(linha, Historico, historico);
-        ++linha;
+        for (const TotalCfop& t : totais) {
+            QString conta, historico;
+            try {
+                cnl.setParam(QStringLiteral("CFOP"), t.cfop);
+                cnl.open();
+                if (!cnl.eof()) {
+                    historico = cnl.field(0).asString().trimmed();
+                    conta = cnl.field(1).asString().trimmed();
+                }
+                cnl.close();
+            } catch (const db::Error&) {
+            }
+            GradeLan->setRowCount(linha + 2);
+            GradeLan->DefineCelula(linha, CFOP, t.cfop);
+            GradeLan->DefineCelula(linha, Valor, t.valor.format(QStringLiteral("0.00")));
+            GradeLan->DefineCelula(linha, t.entrada ? Debito : Credito, conta);
+            GradeLan->DefineCelula(linha, Historico, historico);
+            ++linha;
+        }
     }
 }
 
@@ -165,69 +318,67 @@ bool TForImpLivTot::ValidaGrade() {
         Ed_DataCt->setFocus();
         return false;
     }
-    const QString tabela = TabelaDoPlano(QStringLiteral("F"), Configuracao());
-    db::Query plano;
-    plano.setDatabaseName(DiretorioCentral.isEmpty() ? DiretorioEmpresa : DiretorioCentral);
-    plano.setSql(QStringLiteral("SELECT CDE_PLA FROM ") + tabela + QStringLiteral(" WHERE CDE_PLA = :CONTA"));
-    const auto existe = [&](const QString& conta) {
-        plano.setParam(QStringLiteral("CONTA"), conta);
-        plano.open();
-        const bool achou = !plano.eof();
-        plano.close();
-        return achou;
-    };
-    const QList<LinhaCfop> linhas = Linhas();
-    for (int i = 0; i < linhas.size(); ++i) {
-        const LinhaCfop& l = linhas[i];
-        const QString n = QString::number(i + 1);
-        for (const auto& [conta, nome] : {std::pair{l.debito.trimmed(), QStringLiteral("Débito")},
-                                          std::pair{l.credito.trimmed(), QStringLiteral("Crédito")}}) {
-            if (conta.isEmpty())
-                continue;
-            if (!existe(conta)) {
-                msg::error(QStringLiteral("Conta %1 na linha: %2 inválida!").arg(nome, n));
-                return false;
-            }
-            if (!conta.startsWith(u'1') && !conta.startsWith(u'2')) {
-                msg::information(QStringLiteral("Não é permitido informar contas de resultado! Linha: ") + n);
-                return false;
-            }
-        }
-        if (l.cfop.trimmed().isEmpty())
-            continue;
-        if (l.debito.trimmed().isEmpty() && l.credito.trimmed().isEmpty()) {
-            msg::error(QStringLiteral("É obrigatório informar uma das contas contábeis na linha: %1 inválido!").arg(n));
-            return false;
-        }
-        if (l.debito.trimmed() == l.credito.trimmed()) {
-            msg::error(QStringLiteral("Conta débito e conta crédito não podem ser iguais. Linha: %1 inválido!").arg(n));
-            return false;
-        }
-    }
-    return true;
+    const auto falha = ValidaGradeCfop(Linhas(), cadastros());
+    if (!falha)
+        return true;
+    if (falha->informacao)
+        msg::information(falha->mensagem);
+    else
+        msg::error(falha->mensagem);
+    GradeLan->setCurrentCell(falha->linha, falha->coluna);
+    return false;
 }
 
 void TForImpLivTot::BtOkClick() {
+    if (executando_)
+        return;
+    BtOk->setDown(true);
     resultado_ = {};
     const auto periodo = Periodo();
-    if (!periodo || !ValidaGrade())
-        return;
     // Writing entries needs the insertion right of the module, too.
-    if (!AcessoDaJanela(Inclusao, QStringLiteral("IMP_LIV")))
+    if (!periodo || !ValidaGrade() || !AcessoDaJanela(Inclusao, QStringLiteral("IMP_LIV"))) {
+        MostraStatus({});
+        BtOk->setDown(false);
         return;
+    }
+    executando_ = true;
+    continua_ = true;
+    MostraStatus(QStringLiteral("Validando dados..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto limpa = [this] {
+        MostraStatus({});
+        Barra->setValue(0);
+        QApplication::restoreOverrideCursor();
+        BtOk->setDown(false);
+        executando_ = false;
+    };
+
     const AmbienteImportacao ambiente = AmbienteImportacao::doContexto();
     if (const auto grupo = EncerramentoNoPeriodo(ambiente.pastaEmpresa, periodo->inicio, periodo->fim,
                                                  DataDigitada(Ed_DataCt->text()))) {
         if (!msg::askYesNo(QStringLiteral("O período informado compreende o período do encerramento\r\n"
                                           "de exercício para o grupo %1\r\nDeseja prosseguir?")
                                .arg(*grupo))) {
+            limpa();
             CoBMes->setFocus();
             return;
         }
     }
-    resultado_ = ImportaTotaisCfop(ambiente, *periodo, *DataDigitada(Ed_DataCt->text()), Linhas());
+    {
+        const SoEstaJanelaDuranteImportacao protecao(this);
+        const auto continua = [this] {
+            QCoreApplication::processEvents();
+            return continua_;
+        };
+        const auto barra = [this](int p) { Barra->setValue(p); };
+        const auto status = [](const QString& t) { MostraStatus(t); };
+        resultado_ = ImportaTotaisCfop(ambiente, *periodo, *DataDigitada(Ed_DataCt->text()), Linhas(), continua,
+                                       barra, status);
+    }
+    limpa();
+    using S = ResultadoImportacao::Situacao;
     switch (resultado_.situacao) {
-    case ResultadoImportacao::Situacao::Concluido:
+    case S::Concluido:
         if (msg::askYesNo(QStringLiteral("Processo concluído\r\nVisualizar os registros Importados ?"))) {
             const LinhasListagemImportacao l = ListagemDaImportacao(resultado_);
             bibliotecas::fListagem_Importacao(
@@ -237,8 +388,12 @@ void TForImpLivTot::BtOkClick() {
                 l.colunas, l.linhas, l.resumo);
         }
         break;
-    case ResultadoImportacao::Situacao::Interrompido:
+    case S::Interrompido:
         msg::warning(resultado_.mensagem);
+        break;
+    case S::Cancelado:
+        if (!resultado_.mensagem.isEmpty())
+            msg::information(resultado_.mensagem);
         break;
     default:
         if (!resultado_.mensagem.isEmpty())

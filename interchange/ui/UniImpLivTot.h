@@ -23,6 +23,7 @@ class TForImpLivTot : public QWidget {
     Q_OBJECT
 public:
     explicit TForImpLivTot(QWidget* parent = nullptr);
+    ~TForImpLivTot() override;
 
     QComboBox* CoBMes = nullptr;
     QSpinBox* Ed_Ano = nullptr;
@@ -30,6 +31,7 @@ public:
     QPushButton* Color95Button1 = nullptr; // "&Processar"
     QPushButton* BtOk = nullptr;
     QPushButton* BtSair = nullptr;
+    QLabel* DRLabel1 = nullptr;
     TMoveGrid* GradeLan = nullptr;
     QProgressBar* Barra = nullptr;
 
@@ -37,15 +39,30 @@ public:
     std::optional<PeriodoCfop> Periodo() const;
     QList<LinhaCfop> Linhas() const;
     const ResultadoImportacao& UltimoResultado() const { return resultado_; }
+    // The running flag: set from the start of a run to its clean-up.
+    bool Executando() const { return executando_; }
 
 public slots:
     void ProcessaTotaisCFOP();
     void BtOkClick();
+    // The names of the accounts and history of `linha` (from 0).
+    void GradeLanDblClick(int linha);
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     bool ValidaGrade();
+    void TeclaGrade(int& tecla);
+    // Resolves the account typed in a debit or credit cell (picker when
+    // needed).
+    void ValidaConta(int linha, int coluna);
+    void ValidaHistorico(int linha);
+    CadastrosCfop cadastros() const;
+
     ResultadoImportacao resultado_;
+    bool tabelasAbertas_ = false;
+    bool executando_ = false;
+    bool continua_ = false;
 };

@@ -3,6 +3,8 @@
 // are written.
 
 #include "interchange/ImportaCfop.h"
+#include "core/CodigosConta.h"
+#include "core/ConfigEmpresa.h"
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
 #include "tests/entries/LancamentosFixture.h"
@@ -56,8 +58,9 @@ TEST(ImportaCfop, LinhasPuladas) {
     for (const auto& c : casos) {
         Money v;
         EXPECT_EQ(ClassificaLinhaCfop(c.linha, sintetica, &v), c.motivo) << c.linha.valor.toStdString();
-        if (c.valor)
+        if (c.valor) {
             EXPECT_EQ(v.format(), QString(c.valor));
+        }
         EXPECT_EQ(DescricaoMotivoCfop(c.motivo).isEmpty(), c.motivo == MotivoCfop::Gravar);
     }
 }
@@ -174,5 +177,168 @@ TEST(ImportaCfop, ReimportacaoEPuladas) {
     EXPECT_EQ(r.substituidos, 2);
     EXPECT_EQ(e.diarioResumido(), (QStringList{"1 LFT 2,00 1.1.01/ 0 0", "2 LFT 20,00 1.1.01/ 101 0"}));
     EXPECT_EQ(e.tbtot(), entriestest::tbtotRecontado(e, {}));
+    EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
+namespace {
+
+// A small chart: two balance-sheet accounts, a result account, an account
+// whose first level is 10 and a synthetic one; two histories.
+CadastrosCfop Cadastros() {
+    CadastrosCfop c;
+    c.configuracao = ConfiguracaoEmpresa::novaEmpresa().codifica();
+    c.plano = {{"1.1.00", 0, "DISPONIVEL"},
+               {"1.1.01", 101, "CAIXA"},
+               {"10.1.01", 1001, "COMPENSACAO"},
+               {"2.1.01", 201, "FORNECEDORES"},
+               {"3.1.01", 301, "VENDAS"}};
+    c.historicos = {{7, "VENDA DO MES"}, {8, "COMPRA DO MES"}};
+    return c;
+}
+
+} // namespace
+
+// An account cell once left: a structural code, a reduced code or the
+// beginning of a name gives the structural code without the picker; anything
+// else asks the picker, whose choice goes through the same level check; a
+// closed picker or an account of the result levels leaves the cell empty.
+TEST(ImportaCfop, ContaDaCelula) {
+    const CadastrosCfop cad = Cadastros();
+    const QString reduzidoCaixa = FormataReduzido(101, cad.configuracao);
+    const QString reduzidoVendas = FormataReduzido(301, cad.configuracao);
+    const QString resultado = "Não é permitido informar contas de resultado!";
+    const struct {
+        QString digitado;
+        std::optional<QString> escolha; // the picker's answer, when asked
+        bool perguntou;
+        QString celula, mensagem;
+    } casos[] = {
+        {"", std::nullopt, false, "", ""},
+        {" 1.1.01 ", std::nullopt, false, "1.1.01", ""},
+        {reduzidoCaixa, std::nullopt, false, "1.1.01", ""},
+        {"FORN", std::nullopt, false, "2.1.01", ""},
+        {"1.1.00", std::nullopt, false, "1.1.00", ""}, // no synthetic check in the cell
+        {"9.9.99", QString("2.1.01"), true, "2.1.01", ""},
+        {"9.9.99", std::nullopt, true, "", ""},
+        {"9.9.99", QString("8.8.88"), true, "", ""},
+        {"9.9.99", QString("3.1.01"), true, "", resultado},
+        {reduzidoVendas, std::nullopt, false, "", resultado},
+        {"10.1.01", std::nullopt, false, "", resultado},
+    };
+    for (const auto& c : casos) {
+        bool perguntou = false;
+        const ContaDaCelula r = ValidaContaCfop(c.digitado, cad, [&] {
+            perguntou = true;
+            return c.escolha;
+        });
+        EXPECT_EQ(perguntou, c.perguntou) << c.digitado.toStdString();
+        EXPECT_EQ(r.texto, c.celula) << c.digitado.toStdString();
+        EXPECT_EQ(r.mensagem, c.mensagem) << c.digitado.toStdString();
+    }
+}
+
+// The checks before a run, in their order on a line and line by line: the
+// first failure with its line, cell and kind of message.
+TEST(ImportaCfop, ValidaGrade) {
+    const CadastrosCfop cad = Cadastros();
+    const LinhaCfop boa{"1102", "10,00", "1.1.01", "", "7", ""};
+    const LinhaCfop branca{};
+    const struct {
+        QList<LinhaCfop> linhas;
+        const char* mensagem; // nullptr: the grid passes
+        int linha;
+        ColunaCfop coluna;
+        bool informacao;
+    } casos[] = {
+        {{boa, {"5102", "3,00", "", "2.1.01", "0", ""}, {"", "", "", "", "abc", ""}, branca}, nullptr, 0, ColCfop, false},
+        {{{"1102", "1,00", "9.9.99", "", "99", ""}}, "Conta Débito na linha: 1 inválida!", 0, ColDebito, false},
+        {{boa, {"1102", "1,00", "3.1.01", "", "", ""}},
+         "Não é permitido informar contas de resultado! Linha: 2", 1, ColDebito, true},
+        {{{"1102", "1,00", "10.1.01", "", "", ""}},
+         "Não é permitido informar contas de resultado! Linha: 1", 0, ColDebito, true},
+        {{boa, {"5102", "1,00", "", "2.9.99", "", ""}}, "Conta Crédito na linha: 2 inválida!", 1, ColCredito, false},
+        {{{"5102", "1,00", "1.1.01", "3.1.01", "", ""}},
+         "Não é permitido informar contas de resultado! Linha: 1", 0, ColCredito, true},
+        {{{"1102", "1,00", "1.1.01", "", "99", ""}}, "Histórico Padrão na linha: 1 inválido!", 0, ColHistorico, false},
+        // a line without CFOP goes through the account and history checks only
+        {{boa, {"", "", "", "", "99", ""}}, "Histórico Padrão na linha: 2 inválido!", 1, ColHistorico, false},
+        {{{"", "5,00", "", "", "", ""}, boa}, nullptr, 0, ColCfop, false},
+        {{{"1102", "1,00", "", "", "8", ""}},
+         "É obrigatório informar uma das contas contábeis na linha: 1 inválido!", 0, ColDebito, false},
+        {{{"1102", "1,00", "1.1.01", " 1.1.01", "", ""}},
+         "Conta débito e conta crédito não podem ser iguais. Linha: 1 inválido!", 0, ColCredito, false},
+    };
+    for (const auto& c : casos) {
+        const auto falha = ValidaGradeCfop(c.linhas, cad);
+        if (!c.mensagem) {
+            EXPECT_FALSE(falha) << falha->mensagem.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(falha) << c.mensagem;
+        EXPECT_EQ(falha->mensagem, QString(c.mensagem));
+        EXPECT_EQ(falha->linha, c.linha) << c.mensagem;
+        EXPECT_EQ(falha->coluna, c.coluna) << c.mensagem;
+        EXPECT_EQ(falha->informacao, c.informacao) << c.mensagem;
+    }
+}
+
+TEST(ImportaCfop, DescricaoDaLinha) {
+    const CadastrosCfop cad = Cadastros();
+    EXPECT_EQ(DescricaoLinhaCfop({"1102", "1,00", "1.1.01", "2.1.01", "7", ""}, cad),
+              "Conta Débito: CAIXA\r\nConta Crébito: FORNECEDORES\r\nHistórico Padrão: VENDA DO MES");
+    EXPECT_EQ(DescricaoLinhaCfop({"1102", "1,00", "", "9.9.99", "99", ""}, cad),
+              "Conta Débito: \r\nConta Crébito: \r\nHistórico Padrão: ");
+}
+
+// The registries read from the central folder: the chart and TbHis.
+TEST(ImportaCfop, CarregaCadastros) {
+    EmpresaCfop e;
+    entriestest::criaTabela(e.empresa, "TbHis", "TbHis");
+    testsupport::executaSql(e.empresa, "INSERT INTO TbHis (cod_his, nom_his) VALUES (7, 'VENDA DO MES')");
+    const CadastrosCfop c = CarregaCadastrosCfop(e.empresa, ConfiguracaoEmpresa::novaEmpresa().codifica());
+    ASSERT_NE(c.conta("1.1.01"), nullptr);
+    EXPECT_EQ(c.conta("1.1.01")->reduzido, 101);
+    EXPECT_EQ(c.conta("9.9.99"), nullptr);
+    EXPECT_EQ(c.historicos.value(7), "VENDA DO MES");
+    EXPECT_EQ(c.historicos.size(), 1);
+}
+
+// The run reports its phases and its progress; closing the window while the
+// earlier run's entries are taken back stops there, and nothing changes.
+TEST(ImportaCfop, ProgressoEInterrupcaoNaReimportacao) {
+    EmpresaCfop e;
+    msg::ScriptedMessages script;
+    const QList<LinhaCfop> linhas{{"1102", "15,50", "1.1.01", "", "", ""}, {"5102", "7,00", "", "2.1.01", "", ""}};
+    QList<int> barra;
+    QStringList status;
+    ResultadoImportacao r = ImportaTotaisCfop(
+        AmbienteImportacao{e.empresa, e.empresa, ConfiguracaoEmpresa::novaEmpresa().codifica()}, *PeriodoDoMes(2, 2024),
+        QDate(2024, 2, 29), linhas, {}, [&](int p) { barra << p; }, [&](const QString& t) { status << t; });
+    ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
+    EXPECT_EQ(status, (QStringList{"Processando importação de lançamentos...", "Processando importação..."}));
+    EXPECT_EQ(barra, (QList<int>{0, 0, 0, 50, 100}));
+
+    const QStringList antes = e.diarioResumido();
+    const QStringList totais = e.tbtot();
+    script.expect(msg::Answer::Yes); // replace the first run
+    int vezes = 0;
+    QString faseDaParada;
+    status.clear();
+    r = ImportaTotaisCfop(
+        AmbienteImportacao{e.empresa, e.empresa, ConfiguracaoEmpresa::novaEmpresa().codifica()}, *PeriodoDoMes(2, 2024),
+        QDate(2024, 2, 29), linhas,
+        [&] {
+            if (++vezes < 2)
+                return true;
+            faseDaParada = status.value(status.size() - 1);
+            return false;
+        },
+        {}, [&](const QString& t) { status << t; });
+    EXPECT_EQ(r.situacao, ResultadoImportacao::Situacao::Interrompido);
+    EXPECT_TRUE(r.mensagem.startsWith("Processo interrompido!"));
+    EXPECT_EQ(faseDaParada, "Processando importação de lançamentos..."); // before the second entry taken back
+    EXPECT_EQ(vezes, 2);
+    EXPECT_EQ(e.diarioResumido(), antes);
+    EXPECT_EQ(e.tbtot(), totais);
     EXPECT_TRUE(script.unexpected().isEmpty());
 }

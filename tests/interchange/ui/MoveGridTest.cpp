@@ -4,6 +4,7 @@
 
 #include "platform/messages/ScriptedMessages.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -97,4 +98,50 @@ TEST(MoveGrid, CtrlDeleteFechaALacuna) {
     g.ClearRows();
     EXPECT_EQ(g.rowCount(), 1);
     EXPECT_TRUE(g.LinhaEmBranco(0));
+}
+
+// The owner's key handler may keep the cursor from moving: Down on a filled
+// last line still opens a line and moves into it, Up on a blank last line
+// still drops it; the keys the owner keeps do not move the cursor.
+TEST(MoveGrid, DonoConsomeAsSetas) {
+    Grade t;
+    TMoveGrid& g = t.g;
+    QList<int> vistas;
+    g.AoPressionarTecla = [&](int& tecla, Qt::KeyboardModifiers) {
+        vistas << tecla;
+        if (tecla == Qt::Key_Up || tecla == Qt::Key_Down || tecla == Qt::Key_Right)
+            tecla = 0;
+    };
+    g.DefineCelula(0, 0, "A");
+    g.setCurrentCell(0, 1);
+    t.tecla(Qt::Key_Right);
+    EXPECT_EQ(g.currentColumn(), 1);
+    t.tecla(Qt::Key_Down);
+    EXPECT_EQ(g.rowCount(), 2);
+    EXPECT_EQ(g.currentRow(), 1);
+    EXPECT_EQ(g.currentColumn(), 1);
+    t.tecla(Qt::Key_Up);
+    EXPECT_EQ(g.rowCount(), 1);
+    EXPECT_EQ(g.currentRow(), 0);
+    t.tecla(Qt::Key_Return); // the owner sees Enter too, and the grid walks on
+    EXPECT_EQ(g.currentColumn(), 2);
+    EXPECT_EQ(vistas, (QList<int>{Qt::Key_Right, Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}));
+}
+
+// Enter typed in a cell's editor: the cell keeps the text and the grid walks
+// on; in the last column of the filled last line it grows.
+TEST(MoveGrid, EnterNoEditorCaminha) {
+    Grade t;
+    TMoveGrid& g = t.g;
+    g.DefineCelula(0, 2, "");
+    g.setCurrentCell(0, 2);
+    g.editItem(g.item(0, 2));
+    auto* editor = g.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "10,00");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(g.Celula(0, 2), "10,00");
+    EXPECT_EQ(g.rowCount(), 2);
+    EXPECT_EQ(g.currentRow(), 1);
+    EXPECT_EQ(g.currentColumn(), 0);
 }
