@@ -1,5 +1,8 @@
 #include "interchange/ui/UniImp.h"
 
+#include "interchange/EscolheContaImportacao.h"
+#include "interchange/ui/ImportacaoEmAndamento.h"
+
 #include "core/Bibliotecas.h"
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
@@ -247,24 +250,12 @@ bool TForImportacao::escolheConta(int linha, std::optional<ContaDoPlano> candida
     const QStringList codigos = CodigosDaGrade();
     for (;;) {
         if (!candidata) {
-            QStringList chaves;
-            try {
-                db::Table t;
-                t.setDatabaseName(DiretorioCentral.isEmpty() ? DiretorioEmpresa : DiretorioCentral);
-                t.setTableName(TabelaDoPlano(QStringLiteral("F"), configuracao_));
-                t.open();
-                SelecionaRegistros(QStringLiteral("Seleciona Conta"), t,
-                                   {QStringLiteral("cdr_pla"), QStringLiteral("cde_pla"), QStringLiteral("nom_pla")},
-                                   {QStringLiteral("Código Reduzido"), QStringLiteral("Código Estrutural"),
-                                    QStringLiteral("Descrição")},
-                                   false, chaves, QStringLiteral("cde_pla"));
-            } catch (const db::Error& e) {
-                msg::error(e.message());
-            }
-            if (chaves.isEmpty())
+            const auto escolhida =
+                EscolheContaDoPlano(DiretorioCentral.isEmpty() ? DiretorioEmpresa : DiretorioCentral, configuracao_);
+            if (!escolhida)
                 return false;
             for (const ContaDoPlano& c : plano_)
-                if (c.estrutural == chaves.first().trimmed())
+                if (c.estrutural == *escolhida)
                     candidata = c;
             if (!candidata)
                 return false;
@@ -483,11 +474,7 @@ void TForImportacao::mostraListagem() {
 
 void TForImportacao::closeEvent(QCloseEvent* e) {
     // A run is stopped, not the window closed.
-    if (executando_) {
-        e->ignore();
-        if (msg::askYesNo(QStringLiteral("Deseja cancelar o processo de importação?")))
-            continua_ = false;
+    if (RetemDuranteImportacao(e, executando_, continua_))
         return;
-    }
     QWidget::closeEvent(e);
 }

@@ -11,7 +11,7 @@
 #include "core/TabPadroes.h"
 #include "interchange/EscolheContaImportacao.h"
 #include "interchange/ImportaLivrosFiscais.h"
-#include "interchange/ui/ExecucaoImportacao.h"
+#include "interchange/ui/ImportacaoEmAndamento.h"
 #include "interchange/ui/MoveGrid.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Error.h"

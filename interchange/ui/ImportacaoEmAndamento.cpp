@@ -1,4 +1,4 @@
-#include "interchange/ui/ExecucaoImportacao.h"
+#include "interchange/ui/ImportacaoEmAndamento.h"
 
 #include "platform/messages/Messages.h"
 
