@@ -33,6 +33,10 @@ struct DefinicaoImportacao {
     bool temGravacao = true;  // the group "Dados para gravação"
     QString arquivoSugestoes; // "ContasQV.TXT"
     int nivelMinimo = 1, nivelMaximo = 4;
+    // Enter, Up and Page Down on Ed_LoteCt move on, back and press Ok.
+    bool teclasDoLote = true;
+    // Leaving Ed_DataCt with a date warns that rows due before it stay out.
+    bool avisoDoVencimento = true;
 };
 
 class TForImportacao : public QWidget {

@@ -6,7 +6,10 @@ TForImpComerc::TForImpComerc(QWidget* parent)
     : TForImportacao({QStringLiteral("ForImpComerc"), QStringLiteral("Importação do Sistema Comercial"),
                       ImportaComercial::TituloListagem(),
                       {QStringLiteral("Entradas"), QStringLiteral("Saídas"), QStringLiteral("Ambos")},
-                      int(TipoComercial::Ambos), true, ImportaComercial::ArquivoSugestoes(), 1, 2},
+                      int(TipoComercial::Ambos), true, ImportaComercial::ArquivoSugestoes(), 1, 2,
+                      // The default date only replaces each entry's date; the
+                      // batch field has no keys of its own.
+                      false, false},
                      parent) {
     setObjectName(QStringLiteral("ForImpComerc"));
 }
