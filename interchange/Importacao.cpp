@@ -505,7 +505,14 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
         e.plano = PlanoDaConfiguracao(m_ambiente.configuracao);
         e.diario.setDatabaseName(m_ambiente.pastaEmpresa);
         e.diario.setTableName(x.m_tabela);
-        e.diario.open();
+        try {
+            e.diario.open();
+        } catch (const db::Error& erro) {
+            throw FimDaImportacao{Situacao::Falhou,
+                                  (lote.isEmpty() ? QStringLiteral("Erro na abertura da tabela de lançamentos!")
+                                                  : QStringLiteral("Erro na abertura da tabela de lançamentos do lote!")) +
+                                      QStringLiteral("\r\n") + erro.message()};
+        }
 
         membro.executa(x);
 

@@ -242,25 +242,28 @@ TEST(ImportaComercial, LoteRecusadoVaiParaODiario) {
 }
 
 // What ends a run before anything is written: no TBLCTCM in the company
-// folder, a batch table the dictionary cannot make, a malformed batch key.
+// folder, a batch table the dictionary cannot make, a malformed batch key,
+// a journal that cannot be opened.
 TEST(ImportaComercial, RecusasNaoMudamNada) {
     const QString semTabela = "Não foi possível criar tabela de lançamentos em lote!";
     const struct {
         const char* caso;
         bool semFonte;
+        bool semDiario;
         const char* lote;
         int estrutura; // -1 the dictionary's own, 0 gives up, 1 "made" but missing
         Situacao situacao;
-        QString mensagem;
+        QString mensagem; // how it begins
     } casos[] = {
-        {"sem TBLCTCM", true, "", -1, Situacao::Cancelado,
+        {"sem TBLCTCM", true, false, "", -1, Situacao::Cancelado,
          "Arquivo de lançamentos do comercial não encontrado\rProcesso de importação Cancelado!"},
-        {"sem TBLCTCM, com lote", true, "007/2024", -1, Situacao::Cancelado,
+        {"sem TBLCTCM, com lote", true, false, "007/2024", -1, Situacao::Cancelado,
          "Arquivo de lançamentos do comercial não encontrado\rProcesso de importação Cancelado!"},
-        {"estrutura desistiu", false, "007/2024", 0, Situacao::Cancelado, ""},
-        {"tabela não criada", false, "007/2024", 1, Situacao::Falhou, semTabela},
-        {"lote malformado", false, "007/2024'; DROP TABLE TbLct; --", -1, Situacao::Recusado, "Lote inválido!"},
-        {"lote fora da pasta", false, "../../x", -1, Situacao::Recusado, "Lote inválido!"},
+        {"estrutura desistiu", false, false, "007/2024", 0, Situacao::Cancelado, ""},
+        {"tabela não criada", false, false, "007/2024", 1, Situacao::Falhou, semTabela},
+        {"lote malformado", false, false, "007/2024'; DROP TABLE TbLct; --", -1, Situacao::Recusado, "Lote inválido!"},
+        {"lote fora da pasta", false, false, "../../x", -1, Situacao::Recusado, "Lote inválido!"},
+        {"sem diário", false, true, "", -1, Situacao::Falhou, "Erro na abertura da tabela de lançamentos!\r\n"},
     };
     for (const auto& c : casos) {
         EmpresaComComercial e;
@@ -268,17 +271,21 @@ TEST(ImportaComercial, RecusasNaoMudamNada) {
         e.fonte(1, "05/01/2024", "100,00", "CMC", "1.1.01", "2.1.01");
         if (c.semFonte)
             db::Database::instance().remove(e.empresa, "TBLCTCM");
+        if (c.semDiario)
+            db::Database::instance().remove(e.empresa, "TbLct");
         msg::ScriptedMessages script;
         ServicoImportacao s = e.servico();
         if (c.estrutura >= 0)
             s.verificaEstrutura = [&c](const QString&, const QString&, const QString&) { return c.estrutura == 1; };
         const ResultadoImportacao r = e.importa(s, TipoComercial::Ambos, c.lote);
         EXPECT_EQ(r.situacao, c.situacao) << c.caso;
-        EXPECT_EQ(r.mensagem, c.mensagem) << c.caso;
-        EXPECT_TRUE(e.diario().isEmpty()) << c.caso;
+        EXPECT_TRUE(c.mensagem.isEmpty() ? r.mensagem.isEmpty() : r.mensagem.startsWith(c.mensagem))
+            << c.caso << ": " << r.mensagem.toStdString();
+        if (!c.semDiario)
+            EXPECT_TRUE(e.diario().isEmpty()) << c.caso;
         EXPECT_TRUE(e.tabelasDeLote().isEmpty()) << c.caso;
         EXPECT_TRUE(e.tbtot().isEmpty()) << c.caso;
-        EXPECT_TRUE(e.existe("TbLct")) << c.caso;
+        EXPECT_EQ(e.existe("TbLct"), !c.semDiario) << c.caso;
     }
 }
 
