@@ -25,7 +25,8 @@ struct Listagem {
 // title, "Página N de M" and the column captions. Columns take the width of
 // their longest text (long texts are cut with "…"); when they do not fit
 // across the page, or one asks for a line of its own (`novaLinha`), they
-// wrap onto further lines of the same record, so every column is printed. Throws std::runtime_error when the file cannot be written.
+// wrap onto further lines of the same record, so every column is printed.
+// Throws std::runtime_error when the file cannot be written.
 void gravaPdf(const Listagem& listagem, const QString& arquivo);
 
 } // namespace pelmora
