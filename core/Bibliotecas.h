@@ -117,7 +117,8 @@ bool fListagem_Pla();
 bool fListagem_PlaG();
 bool fListagem_Demo(int tipoDemonstrativo);
 // The record list of a table import: the title, the period line, the column
-// captions, one text per value and the summary lines.
+// captions (one that begins with a line break starts the record's next
+// printed line), one text per value and the summary lines.
 bool fListagem_Importacao(const QString& titulo, const QString& periodo, const QStringList& colunas,
                           const QList<QStringList>& linhas, const QStringList& resumo);
 

@@ -245,8 +245,10 @@ typedef struct ServicosBiblioteca {
     X(ROTINA, FechaTabelasForm) X(ROTINA, LiberaListaTabelas) X(ROTINA, SuspendeAtalhos)                 \
     X(ROTINA, RestauraAtalhos)
 
-/* A listing handed over as texts: the captions joined by tabs, the rows one
- * a line with their values joined by tabs, the summary lines one a line. */
+/* A listing handed over as texts: the captions joined by tabs (a caption
+ * that begins with a line break starts the record's next printed line), the
+ * rows one a line with their values joined by tabs, the summary lines one a
+ * line. */
 #define CONTAB_LISTA_ArgsListagemTextos(X)                                                                \
     X(TEXTO, Titulo) X(TEXTO, Periodo) X(TEXTO, Colunas) X(TEXTO, Linhas) X(TEXTO, Resumo)               \
     X(ROTINA, TrataErro) X(ROTINA, PrimeiraLetraMaiuscula)

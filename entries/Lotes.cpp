@@ -194,6 +194,15 @@ bool ServicoLotes::criaTabelas(const QString& chave) {
            verifica(CompanheiraDoLote(chave), QStringLiteral("TbLcl_x"));
 }
 
+RespostaLote ServicoLotes::criaTabelaDoLote(const QString& chave) {
+    if (TabelaDoLote(chave).isEmpty() || !criaTabelas(chave))
+        return RespostaLote::recusa({});
+    if (!db::Database::instance().exists(m_ambiente.pastaEmpresa, TabelaDoLote(chave)))
+        return RespostaLote::recusa(QStringLiteral("Não foi possível criar tabela de lançamentos em lote!"),
+                                    msg::Kind::Error);
+    return RespostaLote::feito();
+}
+
 bool ServicoLotes::gravaLoteDoOperador(const QString& chave) {
     try {
         db::WriteUnit unidade(m_ambiente.pastaSistema);
@@ -513,11 +522,9 @@ ResultadoTransferencia ServicoLotes::transfere(const QString& chave, const Filtr
         return r;
     }
     const QString& pasta = m_ambiente.pastaEmpresa;
-    if (!criaTabelas(chave))
-        return r;
-    if (!db::Database::instance().exists(pasta, tabela)) {
-        r.mensagem = QStringLiteral("Não foi possível criar tabela de lançamentos em lote!");
-        r.tipo = msg::Kind::Error;
+    if (const RespostaLote criada = criaTabelaDoLote(chave); !criada.ok) {
+        r.mensagem = criada.mensagem;
+        r.tipo = criada.tipo;
         return r;
     }
     TravasTabelas trava({QStringLiteral("TbLct"), QStringLiteral("TbLcl"), QStringLiteral("TbTot")});

@@ -150,6 +150,13 @@ public:
     // totals, in one write unit. Refused without both dates.
     ResultadoTransferencia transfere(const QString& chave, const FiltroTransferencia& filtro);
 
+    // The batch's own table and its companion, made from the dictionary when
+    // missing or brought up to date (a pull, an import into the batch): a
+    // silent refusal when the structure check gave up (after its own
+    // message), the error "Não foi possível criar tabela de lançamentos em
+    // lote!" when the table is still not there.
+    RespostaLote criaTabelaDoLote(const QString& chave);
+
     const AmbienteLotes& ambiente() const { return m_ambiente; }
 
     // Progress of the pull: rows done of the total.

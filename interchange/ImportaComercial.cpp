@@ -1,6 +1,11 @@
 #include "interchange/ImportaComercial.h"
 
+#include "core/CodigosConta.h"
+#include "entries/Lotes.h"
+#include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
+
+#include <limits>
 
 namespace {
 
@@ -19,6 +24,14 @@ constexpr Movimento kMovimentos[] = {
     {TipoComercial::Entradas, "CMC", "Compras"},       {TipoComercial::Entradas, "CDV", "Devolução de Vendas"},
     {TipoComercial::Entradas, "CBE", "Balanço de Entrada"},
 };
+
+// The check digit of a reduced code copied from the commercial program; a
+// code no chart could hold (empty, negative, too large) has none.
+qint64 DigitoDoReduzido(qint64 reduzido) {
+    if (reduzido <= 0 || reduzido > std::numeric_limits<int>::max())
+        return 0;
+    return DigitoVerificador(int(reduzido));
+}
 
 } // namespace
 
@@ -53,14 +66,31 @@ std::optional<CondicaoSql> ImportaComercial::condicaoOrigem() const {
 
 LinhaOrigem ImportaComercial::linha(db::Dataset& o, const std::optional<QDate>&) const {
     // The prepared row is in the journal's layout; the frame gives number,
-    // batch and chart codes. What the commercial program does not prepare
-    // (due and payment dates, the entry window's marks) stays empty.
+    // batch and chart number. The reduced codes are the row's own, even when
+    // the chart holds others for its accounts, with their check digits. What
+    // the commercial program does not prepare (due and payment dates, the
+    // entry window's marks) stays empty.
     LinhaOrigem r;
     r.lancamento = LeLancamento(o);
     Lancamento& l = r.lancamento;
     l.origem = l.origem.trimmed();
+    l.digitoDebito = DigitoDoReduzido(l.reduzidoDebito);
+    l.digitoCredito = DigitoDoReduzido(l.reduzidoCredito);
     l.vencimento = l.pagamento = QDate();
     l.alt.clear();
     l.cai.clear();
+    // Written or not, the record names its movement.
+    r.tipo = DescricaoMovimento(l.origem);
     return r;
+}
+
+QString ImportaComercial::tabelaDestino(const QString& lote) const {
+    // The frame hands over a key already checked ("NNN/YYYY") or nothing.
+    return lote.isEmpty() ? QStringLiteral("TbLct") : TabelaDoLote(lote);
+}
+
+std::optional<QString> ImportaComercial::recusa(const QString& pastaEmpresa, const QString&) const {
+    if (db::Database::instance().exists(pastaEmpresa, tabelaOrigem()))
+        return std::nullopt;
+    return QStringLiteral("Arquivo de lançamentos do comercial não encontrado\rProcesso de importação Cancelado!");
 }

@@ -72,6 +72,7 @@ public:
     QString modulo() const override { return QStringLiteral("IMP_FINANCEIRO"); }
     // The mapping sets the chart codes; cheques carry none.
     bool codigosDoPlano() const override { return false; }
+    bool planoDaEmpresa() const override { return false; }
     std::optional<QString> recusa(const QString& pastaEmpresa, const QString& configuracao) const override;
     ModeloListagem modeloListagem() const override { return ModeloListagem::Financeiro; }
     void executa(ExecucaoImportacao& execucao) const override;

@@ -69,6 +69,7 @@ AmbienteImportacao AmbienteImportacao::doContexto() {
     AmbienteImportacao a;
     a.pastaEmpresa = DiretorioEmpresa;
     a.pastaCentral = DiretorioCentral.isEmpty() ? DiretorioEmpresa : DiretorioCentral;
+    a.raiz = DiretorioRaiz;
     if (TabPadroes && TabPadroes->TbEmp.isOpen() && !TabPadroes->TbEmp.isEmpty())
         a.configuracao = TabPadroes->TbEmp.field(QStringLiteral("cfg_emp")).asString();
     return a;
@@ -313,8 +314,9 @@ void ExecucaoImportacao::grava(Lancamento& l) {
     l.lote = LoteDaTabela(m_tabela).isEmpty() ? m_lote : QString();
     l.assinatura = 0;
     l.encerramento = 0;
-    if (m_membro.codigosDoPlano()) {
+    if (m_membro.planoDaEmpresa())
         l.plano = e.plano;
+    if (m_membro.codigosDoPlano()) {
         const auto d = codigoDoPlano(l.contaFiscalDebito.trimmed());
         const auto c = codigoDoPlano(l.contaFiscalCredito.trimmed());
         l.reduzidoDebito = d ? d->first : 0;
@@ -325,6 +327,9 @@ void ExecucaoImportacao::grava(Lancamento& l) {
     e.diario.append();
     try {
         EscreveLancamento(e.diario, l);
+        // Nor does a batch's own table mark the closing (ENC_LCT).
+        if (!LoteDaTabela(m_tabela).isEmpty())
+            e.diario.field(QStringLiteral("ENC_LCT")).clear();
         e.diario.post();
     } catch (...) {
         e.diario.cancel();
@@ -475,6 +480,16 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
         }
     }
 
+    // A batch's own table is made (or brought up to date) before the run
+    // opens it; it stays whatever the run's end.
+    if (const QString doLote = LoteDaTabela(membro.tabelaDestino(lote)); !doLote.isEmpty()) {
+        ServicoLotes lotes({m_ambiente.pastaEmpresa, {}, m_ambiente.raiz, 0, 0, {}});
+        lotes.verificaEstrutura = verificaEstrutura;
+        const RespostaLote criada = lotes.criaTabelaDoLote(doLote);
+        if (!criada.ok)
+            return resultado(criada.mensagem.isEmpty() ? Situacao::Cancelado : Situacao::Falhou, criada.mensagem);
+    }
+
     TravaDaImportacao trava;
     if (!trava.tomada())
         return resultado(Situacao::Cancelado, kNadaMudou);
@@ -509,7 +524,14 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
         e.plano = PlanoDaConfiguracao(m_ambiente.configuracao);
         e.diario.setDatabaseName(m_ambiente.pastaEmpresa);
         e.diario.setTableName(x.m_tabela);
-        e.diario.open();
+        try {
+            e.diario.open();
+        } catch (const db::Error& erro) {
+            throw FimDaImportacao{Situacao::Falhou,
+                                  (lote.isEmpty() ? QStringLiteral("Erro na abertura da tabela de lançamentos!")
+                                                  : QStringLiteral("Erro na abertura da tabela de lançamentos do lote!")) +
+                                      QStringLiteral("\r\n") + erro.message()};
+        }
 
         membro.executa(x);
 
@@ -537,6 +559,10 @@ LinhasListagemImportacao ListagemDaImportacao(const ResultadoImportacao& r, Mode
     else
         l.colunas << QStringLiteral("Conta Gerencial Débito") << QStringLiteral("Conta Gerencial Crédito");
     l.colunas << QStringLiteral("Importado");
+    // The movement type goes on the record's second line.
+    const bool comercial = modelo == ModeloListagem::Comercial;
+    if (comercial)
+        l.colunas << QStringLiteral("\nTipo de Movimento");
     for (const TImportacao& t : r.registros) {
         QStringList linha{QString::number(t.COR_LCT), QString::number(t.NUM_LCT),
                           t.DAT_LCT.toString(QStringLiteral("dd/MM/yyyy")), t.VAL_LCT.format(QStringLiteral("0.00")),
@@ -546,6 +572,8 @@ LinhasListagemImportacao ListagemDaImportacao(const ResultadoImportacao& r, Mode
         else
             linha << t.CGD_LCT << t.CGC_LCT;
         linha << t.STATUS;
+        if (comercial)
+            linha << t.TIPO;
         l.linhas << linha;
     }
     // The financial listing's first line has two blanks before the colon.

@@ -110,11 +110,16 @@ public:
     virtual LinhaOrigem linha(db::Dataset& origem, const std::optional<QDate>& dataPadrao) const;
     // The access module of the window (its insertion right is checked too).
     virtual QString modulo() const = 0;
-    // The entry table written for the target batch `lote` ("" when none).
+    // The entry table written for the target batch `lote` ("" when none). A
+    // batch's own table (TabelaDoLote) is made from the dictionary when
+    // missing, before the run opens it.
     virtual QString tabelaDestino(const QString& lote) const;
-    // True when the frame gives each entry the chart's reduced codes, check
-    // digits and chart number; false keeps what `linha` set.
+    // True when the frame gives each entry the chart's reduced codes and
+    // check digits; false keeps what `linha` set.
     virtual bool codigosDoPlano() const { return true; }
+    // True when the frame gives each entry the company's chart number
+    // (PLA_LCT); false keeps what the member set (a cheque has none).
+    virtual bool planoDaEmpresa() const { return true; }
     // A check before anything is read: the message that ends the run.
     virtual std::optional<QString> recusa(const QString& pastaEmpresa, const QString& configuracao) const;
     // The listing's layout of the member's records.
@@ -135,6 +140,7 @@ struct AmbienteImportacao {
     QString pastaEmpresa;
     QString pastaCentral;
     QString configuracao; // cfg_emp of the working company
+    QString raiz{};       // the data folder: the dictionary a batch's own table is made from
     static AmbienteImportacao doContexto();
 };
 
@@ -172,6 +178,10 @@ public:
     std::function<void(int linha)> antesDeGravarLinha;
     // Checks the insertion right (default: AcessoDaJanela(Inclusao, module)).
     std::function<bool(const QString& modulo)> direitoDeInclusao;
+    // Makes a batch's own table from the dictionary (default: VerificaEstrutura
+    // in the environment's data folder).
+    std::function<bool(const QString& arquivo, const QString& nomeDicionario, const QString& pasta)>
+        verificaEstrutura;
 
 private:
     AmbienteImportacao m_ambiente;
@@ -249,7 +259,9 @@ std::optional<QString> EncerramentoNoPeriodo(const QString& pasta, const QDate& 
                                              const std::optional<QDate>& dataGravada);
 
 // The listing of a run: the detail lines (one per record, in the listing's
-// column order) and the two summary lines.
+// column order) and the two summary lines. A caption that begins with a line
+// break starts the record's next printed line (the commercial listing's
+// movement type, under "Cód. Origem").
 struct LinhasListagemImportacao {
     QStringList colunas;
     QList<QStringList> linhas;

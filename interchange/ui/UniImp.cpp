@@ -120,7 +120,8 @@ TForImportacao::TForImportacao(DefinicaoImportacao definicao, QWidget* parent)
         lg->addWidget(Ed_LoteCt, 1, 1);
         esquerda->addWidget(Rg_Gravar);
         // A default date leaves out every row due before it: the operator confirms.
-        Ed_DataCt->installEventFilter(this);
+        if (definicao_.avisoDoVencimento)
+            Ed_DataCt->installEventFilter(this);
     }
 
     auto* titulo = new QLabel(QStringLiteral("Contas para importação"), this);
@@ -172,6 +173,14 @@ TForImportacao::TForImportacao(DefinicaoImportacao definicao, QWidget* parent)
     teclas.enterMovesOn = true;
     teclas.upMovesBack = true;
     teclas.save = [this] { BtOk->click(); };
+    // A batch field without keys of its own leaves Enter, Up and Page Down unanswered.
+    if (!definicao_.teclasDoLote)
+        teclas.fieldKeys = [this](QKeyEvent* k, QWidget* campo) {
+            const bool doLote = Ed_LoteCt && (campo == Ed_LoteCt || Ed_LoteCt->isAncestorOf(campo));
+            return doLote && k->modifiers() == Qt::NoModifier &&
+                   (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Up ||
+                    k->key() == Qt::Key_PageDown);
+        };
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
 }
 

@@ -36,6 +36,10 @@ struct DefinicaoImportacao {
     QString rotuloPeriodo = QStringLiteral("Período de:"); // the label of the period fields
     // The warning after a run that listed nothing (none: the usual question).
     QString avisoSemRegistros;
+    // Enter, Up and Page Down on Ed_LoteCt move on, back and press Ok.
+    bool teclasDoLote = true;
+    // Leaving Ed_DataCt with a date warns that rows due before it stay out.
+    bool avisoDoVencimento = true;
 };
 
 class TForImportacao : public QWidget {

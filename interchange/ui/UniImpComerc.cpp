@@ -3,10 +3,19 @@
 #include "interchange/ImportaComercial.h"
 
 TForImpComerc::TForImpComerc(QWidget* parent)
-    : TForImportacao({QStringLiteral("ForImpComerc"), QStringLiteral("Importação do Sistema Comercial"),
-                      ImportaComercial::TituloListagem(),
-                      {QStringLiteral("Entradas"), QStringLiteral("Saídas"), QStringLiteral("Ambos")},
-                      int(TipoComercial::Ambos), true, ImportaComercial::ArquivoSugestoes(), 1, 2},
+    : TForImportacao({.nomeForm = QStringLiteral("ForImpComerc"),
+                      .titulo = QStringLiteral("Importação do Sistema Comercial"),
+                      .tituloListagem = ImportaComercial::TituloListagem(),
+                      .tipos = {QStringLiteral("Entradas"), QStringLiteral("Saídas"), QStringLiteral("Ambos")},
+                      .tipoInicial = int(TipoComercial::Ambos),
+                      .temGravacao = true,
+                      .arquivoSugestoes = ImportaComercial::ArquivoSugestoes(),
+                      .nivelMinimo = 1,
+                      .nivelMaximo = 2,
+                      // The default date only replaces each entry's date; the
+                      // batch field has no keys of its own.
+                      .teclasDoLote = false,
+                      .avisoDoVencimento = false},
                      parent) {
     setObjectName(QStringLiteral("ForImpComerc"));
 }

@@ -13,12 +13,19 @@
 #include <QRegularExpressionValidator>
 
 TForImpFin::TForImpFin(QWidget* parent)
-    : TForImportacao({QStringLiteral("ForImpFin"), QStringLiteral("Importação do Financeiro"),
-                      ImportaFinanceiro::TituloListagem(),
-                      {QStringLiteral("Pagamentos"), QStringLiteral("Recebimentos"), QStringLiteral("Ambos")},
-                      int(TipoFinanceiro::Ambos), true, ImportaFinanceiro::ArquivoSugestoes(), 1, 2,
-                      QStringLiteral("Datas"),
-                      QStringLiteral("Não foi encontrado nenhum lançamento no período selecionado!")},
+    : TForImportacao({.nomeForm = QStringLiteral("ForImpFin"),
+                      .titulo = QStringLiteral("Importação do Financeiro"),
+                      .tituloListagem = ImportaFinanceiro::TituloListagem(),
+                      .tipos = {QStringLiteral("Pagamentos"), QStringLiteral("Recebimentos"), QStringLiteral("Ambos")},
+                      .tipoInicial = int(TipoFinanceiro::Ambos),
+                      .temGravacao = true,
+                      .arquivoSugestoes = ImportaFinanceiro::ArquivoSugestoes(),
+                      .nivelMinimo = 1,
+                      .nivelMaximo = 2,
+                      .rotuloPeriodo = QStringLiteral("Datas"),
+                      .avisoSemRegistros = QStringLiteral("Não foi encontrado nenhum lançamento no período selecionado!"),
+                      // The default date is checked by Enter and by the run only.
+                      .avisoDoVencimento = false},
                      parent) {
     setObjectName(QStringLiteral("ForImpFin"));
 

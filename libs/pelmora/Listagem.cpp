@@ -71,7 +71,7 @@ void gravaPdf(const Listagem& listagem, const QString& arquivo) {
             w = std::min(
                 std::max(std::min(w, maximo), fmNegrito.horizontalAdvance(listagem.colunas[i].titulo)),
                 largura);
-            if (x > 0 && x + w > largura) {
+            if (x > 0 && (x + w > largura || listagem.colunas[i].novaLinha)) {
                 ++faixas;
                 x = 0;
             }

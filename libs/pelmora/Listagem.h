@@ -11,6 +11,7 @@ namespace pelmora {
 struct Coluna {
     QString titulo;
     bool aDireita = false; // numbers and amounts line up on the right
+    bool novaLinha = false; // starts the record's next line, at the left
 };
 
 struct Listagem {
@@ -23,8 +24,9 @@ struct Listagem {
 // Writes the listing as a PDF file: A4 landscape, every page headed by the
 // title, "Página N de M" and the column captions. Columns take the width of
 // their longest text (long texts are cut with "…"); when they do not fit
-// across the page they wrap onto further lines of the same record, so every
-// column is printed. Throws std::runtime_error when the file cannot be written.
+// across the page, or one asks for a line of its own (`novaLinha`), they
+// wrap onto further lines of the same record, so every column is printed.
+// Throws std::runtime_error when the file cannot be written.
 void gravaPdf(const Listagem& listagem, const QString& arquivo);
 
 } // namespace pelmora

@@ -415,8 +415,11 @@ PELMORA_EXPORTA void fListagem_Importacao(const ArgsListagemTextos* a) {
             const QString periodo = texto(a->Periodo);
             if (!periodo.isEmpty())
                 l.titulo += QStringLiteral("  ") + periodo;
-            for (const QString& c : texto(a->Colunas).split(u'\t'))
-                l.colunas.append({c, false});
+            // A caption that begins with a line break starts the record's next line.
+            for (const QString& c : texto(a->Colunas).split(u'\t')) {
+                const bool novaLinha = c.startsWith(u'\n');
+                l.colunas.append({novaLinha ? c.mid(1) : c, false, novaLinha});
+            }
             for (const QString& linha : texto(a->Linhas).split(u'\n', Qt::SkipEmptyParts))
                 l.linhas.append(linha.split(u'\t'));
             l.rodape = texto(a->Resumo).split(u'\n', Qt::SkipEmptyParts);

@@ -1,5 +1,7 @@
 // The commercial import window: opened from its menu item with "Ambos"
-// chosen, a run of the exits only and its listing.
+// chosen, a run of the exits only and its listing with the movement type
+// on each record's second line; a run into a new batch's own table, with the
+// batch field keeping no keys of its own and no warning on the default date.
 #include "interchange/ui/JanelasImportacao.h"
 #include "interchange/ui/UniImpComerc.h"
 
@@ -7,9 +9,13 @@
 #include "tests/companies/ui/JanelaCadastro.h"
 #include "tests/entries/LancamentosFixture.h"
 
+#include "platform/db/Database.h"
+#include "platform/ui/MaskEdit.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -33,19 +39,35 @@ protected:
                                 "VALUES (:P0, :P1, :P2, :P3, '1.1.01', :P4)",
                                 {n, QDate::currentDate().addDays(-n), valor, origem, 100 + n});
     }
+    TForImpComerc* abre() {
+        pri = std::make_unique<TForPri>();
+        pri->show();
+        pri->activateWindow();
+        if (!QTest::qWaitForWindowActive(pri.get()))
+            return nullptr;
+        pri->AtualizaMenus();
+        QAction* item = pri->Item("ComercSer");
+        if (!item)
+            return nullptr;
+        item->trigger();
+        mensagens.clear();
+        return qobject_cast<TForImpComerc*>(pri->Filha("TForImpComerc"));
+    }
     std::unique_ptr<TForPri> pri;
 };
 
+// The line after the first line of `texto` that contains `marca`, trimmed.
+QString linhaSeguinte(const QString& texto, const QString& marca) {
+    const QStringList linhas = texto.split(u'\n');
+    for (int i = 0; i + 1 < linhas.size(); ++i)
+        if (linhas[i].contains(marca))
+            return linhas[i + 1].trimmed();
+    return QStringLiteral("(no line with %1)").arg(marca);
+}
+
 TEST_F(UniImpComercTest, OpensFromMenuAndImportsTheExits) {
     usaPelmora();
-    pri = std::make_unique<TForPri>();
-    pri->show();
-    pri->AtualizaMenus();
-    QAction* item = pri->Item("ComercSer");
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    mensagens.clear();
-    auto* janela = qobject_cast<TForImpComerc*>(pri->Filha("TForImpComerc"));
+    TForImpComerc* janela = abre();
     ASSERT_NE(janela, nullptr);
     EXPECT_EQ(janela->windowTitle(), "Importação do Sistema Comercial");
     EXPECT_EQ(janela->TipoEscolhido(), 2); // Ambos
@@ -59,6 +81,41 @@ TEST_F(UniImpComercTest, OpensFromMenuAndImportsTheExits) {
     const QStringList pdfs = listagens();
     ASSERT_EQ(pdfs.size(), 1);
     EXPECT_TRUE(pdfs[0].contains("Importação do Comercial para a Quorvalindeto"));
+    // The second title line under the first, the movement under the record.
+    EXPECT_EQ(linhaSeguinte(pdfs[0], "Cód. Origem"), "Tipo de Movimento") << pdfs[0].toStdString();
+    EXPECT_EQ(linhaSeguinte(pdfs[0], "SIM"), "Vendas") << pdfs[0].toStdString();
+    EXPECT_FALSE(pdfs[0].contains("Compras"));
+    EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+}
+
+TEST_F(UniImpComercTest, RunsIntoANewBatchsOwnTable) {
+    TForImpComerc* janela = abre();
+    ASSERT_NE(janela, nullptr);
+
+    // A default date raises no warning here: it only replaces the dates.
+    janela->Ed_DataCt->setFocus();
+    janela->Ed_DataCt->setText(QDate::currentDate().toString("dd/MM/yyyy"));
+    janela->Ed_LoteCt->setFocus();
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+    janela->Ed_DataCt->clear();
+
+    // Enter, Up and Page Down do nothing in the batch field.
+    janela->Ed_LoteCt->setFocus();
+    janela->Ed_LoteCt->setText("007/2024");
+    for (int tecla : {Qt::Key_Return, Qt::Key_Up, Qt::Key_PageDown})
+        QTest::keyClick(janela->Ed_LoteCt, Qt::Key(tecla));
+    EXPECT_EQ(QApplication::focusWidget(), janela->Ed_LoteCt);
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+
+    mensagens.expect(msg::Answer::Yes); // create the batch
+    mensagens.expect(msg::Answer::No);  // no listing
+    janela->BtOk->click();
+    const ResultadoImportacao& r = janela->UltimoResultado();
+    EXPECT_EQ(r.importados, 2) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(r.lote, "007/2024");
+    EXPECT_EQ(janela->Ed_LoteCt->text(), "007/2024");
+    EXPECT_EQ(testsupport::valorSql(DiretorioEmpresa, "SELECT COUNT(*) FROM TbLcl0072024").toInt(), 2);
+    EXPECT_EQ(testsupport::valorSql(DiretorioEmpresa, "SELECT COUNT(*) FROM TbLct").toInt(), 0);
     EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
 }
 
