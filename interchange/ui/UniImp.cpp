@@ -133,6 +133,8 @@ TForImportacao::TForImportacao(DefinicaoImportacao definicao, QWidget* parent)
     GradeContas->setHorizontalHeaderLabels({QStringLiteral("Código Estrutural"), QStringLiteral("Descrição")});
     GradeContas->verticalHeader()->setVisible(false);
     GradeContas->horizontalHeader()->setStretchLastSection(true);
+    // The code column as wide as its caption, so the caption reads whole.
+    GradeContas->setColumnWidth(0, GradeContas->horizontalHeader()->sectionSizeHint(0) + 8);
     GradeContas->installEventFilter(this);
     esquerda->addWidget(GradeContas, 1);
 

@@ -19,7 +19,7 @@
 TEST(TabelasIrmas, CadaImportacaoSubstituiAPropriaNaSegundaVez) {
     entriestest::EmpresaDeLancamentos e;
     CriaTabelasIrmas({e.empresa, QDate(2024, 3, 1), QStringLiteral("1.1.01"), QStringLiteral("2.1.01")});
-    AmbienteImportacao a{e.empresa, e.empresa, financeirotest::configuracao()};
+    AmbienteImportacao a{e.empresa, e.empresa, financeirotest::configuracao(u'P', u'B')};
     const struct {
         const char* nome;
         std::function<std::unique_ptr<MembroImportacao>()> membro;

@@ -16,7 +16,7 @@ struct PedidoTabelasIrmas {
     QString pasta;          // the company folder
     QDate mes;              // any day of the month the rows fall in
     QString debito, credito; // two analytic accounts of the company's chart
-    QString provisao = QStringLiteral("A"), baixa = QStringLiteral("B"); // the financial situation codes
+    QString provisao = QStringLiteral("P"), baixa = QStringLiteral("B"); // the financial situation codes
 };
 
 void CriaTabelasIrmas(const PedidoTabelasIrmas& pedido);
