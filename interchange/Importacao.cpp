@@ -16,6 +16,7 @@
 #include "platform/messages/Messages.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -224,7 +225,8 @@ void ExecucaoImportacao::progresso(qint64 feitos, qint64 total) const {
 
 ExecucaoImportacao::Reimportacao
 ExecucaoImportacao::substituiAnteriores(const CondicaoSql& origem, const QString& pergunta,
-                                        const std::function<bool(const Lancamento&)>& substitui) {
+                                        const std::function<bool(const Lancamento&)>& substitui,
+                                        const std::function<bool(const Lancamento&)>& regravado) {
     return substituiAnteriores(
         origem,
         [&](int quantidade) {
@@ -232,18 +234,29 @@ ExecucaoImportacao::substituiAnteriores(const CondicaoSql& origem, const QString
                        ? PerguntaReimportacao(quantidade, m_filtro.inicio, m_filtro.fim, m_filtro.estreita())
                        : pergunta;
         },
-        substitui);
+        substitui, regravado);
 }
 
 ExecucaoImportacao::Reimportacao
 ExecucaoImportacao::substituiAnteriores(const CondicaoSql& origem, const std::function<QString(int)>& pergunta,
-                                        const std::function<bool(const Lancamento&)>& substitui) {
+                                        const std::function<bool(const Lancamento&)>& substitui,
+                                        const std::function<bool(const Lancamento&)>& regravado) {
+    // An earlier run with the same default date outside the period dated its
+    // entries with it: those whose source record this run writes again are
+    // replaced too, or a re-run would write them twice.
+    const bool padraoFora = m_dataPadrao && regravado &&
+                            (*m_dataPadrao < m_filtro.inicio || *m_dataPadrao > m_filtro.fim);
     db::Query rep;
     rep.setName(QStringLiteral("QRepetidos"));
     rep.setDatabaseName(m_ambiente.pastaEmpresa);
     rep.addLine(QStringLiteral("SELECT * FROM ") + m_tabela);
     rep.addLine(QStringLiteral("WHERE (") + origem.texto + u')');
-    rep.addLine(QStringLiteral("AND (COR_LCT > 0) AND (DAT_LCT BETWEEN :DATA1 AND :DATA2)"));
+    if (padraoFora) {
+        rep.addLine(QStringLiteral("AND (COR_LCT > 0) AND ((DAT_LCT BETWEEN :DATA1 AND :DATA2) OR (DAT_LCT = :PADRAO))"));
+        rep.setParam(QStringLiteral("PADRAO"), *m_dataPadrao);
+    } else {
+        rep.addLine(QStringLiteral("AND (COR_LCT > 0) AND (DAT_LCT BETWEEN :DATA1 AND :DATA2)"));
+    }
     // A batch's own table holds that batch's entries only.
     if (!m_lote.isEmpty() && LoteDaTabela(m_tabela).isEmpty()) {
         rep.addLine(QStringLiteral("AND (LOT_LCT = :LOTE)"));
@@ -258,7 +271,8 @@ ExecucaoImportacao::substituiAnteriores(const CondicaoSql& origem, const std::fu
     QList<Lancamento> antigos;
     for (rep.first(); !rep.eof(); rep.next()) {
         Lancamento l = LeLancamento(rep);
-        if (!substitui || substitui(l))
+        const bool noPeriodo = l.data >= m_filtro.inicio && l.data <= m_filtro.fim;
+        if ((!substitui || substitui(l)) && (noPeriodo || regravado(l)))
             antigos << l;
     }
     rep.close();
@@ -369,28 +383,45 @@ void MembroImportacao::executa(ExecucaoImportacao& x) const {
     // The source selection: origin, period and filters, every value bound.
     x.mostra(QStringLiteral("Processando importação de lançamentos..."));
     const FiltroImportacao& f = x.filtro();
+    const CondicaoSql filtro = CondicaoDoFiltro(f);
+    const auto selecao = [&](db::Query& q, const QString& colunas) {
+        q.setDatabaseName(x.ambiente().pastaEmpresa);
+        q.addLine(QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM ") + tabelaOrigem());
+        q.addLine(QStringLiteral("WHERE (") + origem->texto + u')');
+        q.addLine(QStringLiteral("AND (DAT_LCT BETWEEN :DATA1 AND :DATA2)"));
+        if (!filtro.vazia())
+            q.addLine(QStringLiteral("AND ") + filtro.texto);
+        for (const CondicaoSql* c : {&*origem, &filtro})
+            for (auto it = c->parametros.cbegin(); it != c->parametros.cend(); ++it)
+                q.setParam(it.key(), it.value());
+        q.setParam(QStringLiteral("DATA1"), f.inicio);
+        q.setParam(QStringLiteral("DATA2"), f.fim);
+    };
     db::Query lan;
     lan.setName(QStringLiteral("QLan"));
-    lan.setDatabaseName(x.ambiente().pastaEmpresa);
-    lan.addLine(QStringLiteral("SELECT * FROM ") + tabelaOrigem());
-    lan.addLine(QStringLiteral("WHERE (") + origem->texto + u')');
-    lan.addLine(QStringLiteral("AND (DAT_LCT BETWEEN :DATA1 AND :DATA2)"));
-    const CondicaoSql filtro = CondicaoDoFiltro(f);
-    if (!filtro.vazia())
-        lan.addLine(QStringLiteral("AND ") + filtro.texto);
+    selecao(lan, QStringLiteral("*"));
     lan.addLine(QStringLiteral("ORDER BY NUM_LCT"));
-    for (const CondicaoSql* c : {&*origem, &filtro})
-        for (auto it = c->parametros.cbegin(); it != c->parametros.cend(); ++it)
-            lan.setParam(it.key(), it.value());
-    lan.setParam(QStringLiteral("DATA1"), f.inicio);
-    lan.setParam(QStringLiteral("DATA2"), f.fim);
     lan.open();
     if (lan.eof())
         throw FimDaImportacao{Situacao::SemLancamentos, kNaoHa};
 
     // The earlier run: the same origin, a source record, the entries' own
-    // date in the period and, with a batch, the batch.
-    if (x.substituiAnteriores(*origem) == ExecucaoImportacao::Reimportacao::Recusada)
+    // date in the period and, with a batch, the batch; with a default date,
+    // also the entries it dated whose source records are selected again.
+    QSet<qint64> selecionados;
+    const auto regravado = [&](const Lancamento& l) {
+        if (selecionados.isEmpty()) {
+            db::Query registros;
+            registros.setName(QStringLiteral("QRegistros"));
+            selecao(registros, QStringLiteral("COR_LCT"));
+            registros.open();
+            for (registros.first(); !registros.eof(); registros.next())
+                selecionados.insert(registros.field(0).asInteger());
+            selecionados.insert(0); // read once, even when none has a record
+        }
+        return l.registroOrigem > 0 && selecionados.contains(l.registroOrigem);
+    };
+    if (x.substituiAnteriores(*origem, QString(), {}, regravado) == ExecucaoImportacao::Reimportacao::Recusada)
         throw FimDaImportacao{Situacao::Cancelado, QStringLiteral("Processo cancelado!")};
 
     x.mostra(QStringLiteral("Processando importação..."));

@@ -212,15 +212,19 @@ public:
 
     // The re-import test on the entry table: the entries of origin `origem`
     // with a source record, dated in the period (and of the target batch,
-    // when one is given) that `substitui` accepts (all when not given). When
-    // there are any, `pergunta` (the frame's question when empty) is asked;
-    // Yes deletes them and takes them out of their own batch's totals.
+    // when one is given) that `substitui` accepts (all when not given). With
+    // a default date outside the period, the entries dated with it count
+    // too when `regravado` says this run writes their source record again.
+    // When there are any, `pergunta` (the frame's question when empty) is
+    // asked; Yes deletes them and takes them out of their own batch's totals.
     enum class Reimportacao { SemAnteriores, Substituidas, Recusada };
     Reimportacao substituiAnteriores(const CondicaoSql& origem, const QString& pergunta = {},
-                                     const std::function<bool(const Lancamento&)>& substitui = {});
+                                     const std::function<bool(const Lancamento&)>& substitui = {},
+                                     const std::function<bool(const Lancamento&)>& regravado = {});
     // The same with the question built from the number of entries found.
     Reimportacao substituiAnteriores(const CondicaoSql& origem, const std::function<QString(int quantidade)>& pergunta,
-                                     const std::function<bool(const Lancamento&)>& substitui = {});
+                                     const std::function<bool(const Lancamento&)>& substitui = {},
+                                     const std::function<bool(const Lancamento&)>& regravado = {});
     // Writes `l` into the entry table: the next number, the target batch
     // and, when the member asks for them, the chart's codes; moves the
     // totals. `l` comes back as written.

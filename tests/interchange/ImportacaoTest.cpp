@@ -225,6 +225,39 @@ TEST(ImportacaoTabela, DataPadraoEEncerramento) {
     EXPECT_TRUE(EncerramentoNoPeriodo(e.empresa, QDate(2024, 4, 1), QDate(2024, 4, 30), QDate(2024, 3, 1)).has_value());
 }
 
+// A default date outside the period: a re-run replaces the entries the
+// first run dated with it (it writes their records again), not another
+// period's entries that carry the same date.
+TEST(ImportacaoTabela, DataPadraoForaDoPeriodoNaoDuplica) {
+    EmpresaComLivros e;
+    e.fonte({1, "05/01/2024", "10,00", "LFE", "1.1.01", "", 1});
+    e.fonte({2, "06/01/2024", "20,00", "LFE", "1.1.01", "", 2});
+    e.fonte({3, "07/02/2024", "30,00", "LFE", "1.1.01", "", 3});
+    ImportaLivrosFiscais compras(TipoLivro::Compras, u'G', false);
+    PedidoImportacao p = janeiro();
+    p.dataPadrao = "15/03/2024";
+    msg::ScriptedMessages script;
+    ASSERT_TRUE(e.servico().executa(compras, p).concluido());
+    PedidoImportacao fevereiro = p;
+    fevereiro.filtro.inicio = QDate(2024, 2, 1);
+    fevereiro.filtro.fim = QDate(2024, 2, 29);
+    ASSERT_TRUE(e.servico().executa(compras, fevereiro).concluido());
+    ASSERT_EQ(e.diario().size(), 3);
+
+    script.expect(msg::Answer::Yes);
+    const ResultadoImportacao r = e.servico().executa(compras, p);
+    ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
+    EXPECT_EQ(r.substituidos, 2);
+    EXPECT_TRUE(script.texts().join("|").contains("Serão eliminados 2 lançamentos"));
+    QStringList registros;
+    for (const Lancamento& l : e.diario())
+        registros << QString("%1 %2").arg(l.registroOrigem).arg(l.data.toString("dd/MM/yyyy"));
+    registros.sort();
+    EXPECT_EQ(registros, (QStringList{"1 15/03/2024", "2 15/03/2024", "3 15/03/2024"}));
+    EXPECT_EQ(entriestest::divergencias(e), QString());
+    EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
 // Batches: a malformed key is refused before anything, a closed batch is
 // refused, a missing one answered No imports without a batch.
 TEST(ImportacaoTabela, LoteInvalidoEncerradoOuAusente) {
