@@ -382,7 +382,36 @@ void ImportaFinanceiro::executa(ExecucaoImportacao& x) const {
         const auto pergunta = [&](int quantidade) {
             return PerguntaReimportacao(quantidade, f.inicio, f.fim, filtrado);
         };
-        if (x.substituiAnteriores(origens(tipo, QStringLiteral("FP"), QStringLiteral("FR")), pergunta) ==
+        // With a default date outside the period, the entries it dated count
+        // when this run writes their records again (read here only then).
+        QSet<QPair<QString, qint64>> relidos;
+        bool lidos = false;
+        const auto insere = [&](const EntradaFinanceira& e) {
+            if (e.grava)
+                relidos.insert({e.lancamento.origem, e.lancamento.registroOrigem});
+        };
+        const auto regravado = [&](const Lancamento& l) {
+            if (!lidos) {
+                lidos = true;
+                for (lan.first(); !lan.eof(); lan.next())
+                    insere(MapeiaPagarReceber(lePagarReceber(lan), regras));
+                db::Query v;
+                for (lanFin.first(); !lanFin.eof(); lanFin.next()) {
+                    const EntradaFinanceira principal = MapeiaPreparado(lePreparado(lanFin), 0, regras);
+                    if (!principal.grava)
+                        continue;
+                    insere(principal);
+                    ConsultaFinanceiro c = vinculados;
+                    c.sql.parametros.insert(QStringLiteral("VINC"), lanFin.field(QStringLiteral("NUM_LCT")).asInteger());
+                    abre(v, QStringLiteral("QLanFinVinc"), amb.pastaEmpresa, c, f,
+                         QStringLiteral("Erro na consulta aos dados de vinculos:"));
+                    for (v.first(); !v.eof(); v.next())
+                        insere(MapeiaPreparado(lePreparado(v), 1, regras));
+                }
+            }
+            return relidos.contains({l.origem.trimmed(), l.registroOrigem});
+        };
+        if (x.substituiAnteriores(origens(tipo, QStringLiteral("FP"), QStringLiteral("FR")), pergunta, {}, regravado) ==
             ExecucaoImportacao::Reimportacao::Recusada)
             throw FimDaImportacao{Situacao::Cancelado, QStringLiteral("Processo cancelado!")};
 
@@ -467,7 +496,8 @@ void ImportaFinanceiro::executa(ExecucaoImportacao& x) const {
         return regravados.contains({l.origem.trimmed(), l.registroOrigem});
     };
     const auto pergunta = [&](int quantidade) { return perguntaCheques(quantidade, f); };
-    if (x.substituiAnteriores(origens(tipo, QStringLiteral("FCP"), QStringLiteral("FCR")), pergunta, substitui) ==
+    if (x.substituiAnteriores(origens(tipo, QStringLiteral("FCP"), QStringLiteral("FCR")), pergunta, substitui,
+                              substitui) ==
         ExecucaoImportacao::Reimportacao::Recusada)
         return;
     x.mostra(QStringLiteral("Processando importação dos cheques..."));

@@ -1,7 +1,7 @@
 // Every table import over the sibling programs' tables as the trial program
 // builds them: a first run writes what each member offers, a second run of
 // the month replaces exactly those entries, and the totals always equal a
-// recount of the journal.
+// recount of the journal; the same with a default date outside the month.
 
 #include "TabelasIrmas.h"
 #include "interchange/ImportaComercial.h"
@@ -24,9 +24,10 @@ TEST(TabelasIrmas, CadaImportacaoSubstituiAPropriaNaSegundaVez) {
         const char* nome;
         std::function<std::unique_ptr<MembroImportacao>()> membro;
         int importados, naoImportados;
+        bool dataPadrao = true;
     } casos[] = {
         {"livros", [] { return std::make_unique<ImportaLivrosFiscais>(TipoLivro::Todos, u'G', false); }, 3, 1},
-        {"darf", [] { return std::make_unique<ImportaDarf>(); }, 2, 0},
+        {"darf", [] { return std::make_unique<ImportaDarf>(); }, 2, 0, false},
         {"comercial", [] { return std::make_unique<ImportaComercial>(TipoComercial::Ambos); }, 3, 0},
         // Two provisions and their settlements, a prepared row with two
         // linked rows, a cheque settling a payable, a free one and a
@@ -34,22 +35,34 @@ TEST(TabelasIrmas, CadaImportacaoSubstituiAPropriaNaSegundaVez) {
         {"financeiro", [] { return std::make_unique<ImportaFinanceiro>(OpcoesFinanceiro{}); }, 10, 0},
     };
     int escritos = 0;
+    for (const QString padrao : {QString(), QStringLiteral("15/04/2024")})
     for (const auto& c : casos) {
+        if (!padrao.isEmpty() && !c.dataPadrao)
+            continue;
         PedidoImportacao p;
         p.filtro.inicio = QDate(2024, 3, 1);
         p.filtro.fim = QDate(2024, 3, 31);
+        p.dataPadrao = padrao;
         ServicoImportacao s(a);
         s.direitoDeInclusao = [](const QString&) { return true; };
         msg::ScriptedMessages script;
+        const auto substitui = [&] {
+            script.expect(msg::Answer::Yes);
+            if (QString(c.nome) == "financeiro")
+                script.expect(msg::Answer::Yes); // the cheques are asked apart
+        };
+        // With the default date, the first run replaces the month's entries
+        // of the run without one.
+        if (!padrao.isEmpty())
+            substitui();
         const ResultadoImportacao primeira = s.executa(*c.membro(), p);
         ASSERT_TRUE(primeira.concluido()) << c.nome << ' ' << primeira.mensagem.toStdString();
         EXPECT_EQ(primeira.importados, c.importados) << c.nome;
         EXPECT_EQ(primeira.naoImportados, c.naoImportados) << c.nome;
-        escritos += primeira.importados;
+        if (padrao.isEmpty())
+            escritos += primeira.importados;
         EXPECT_EQ(e.diario().size(), escritos) << c.nome;
-        script.expect(msg::Answer::Yes);
-        if (QString(c.nome) == "financeiro")
-            script.expect(msg::Answer::Yes); // the cheques are asked apart
+        substitui();
         const ResultadoImportacao segunda = s.executa(*c.membro(), p);
         ASSERT_TRUE(segunda.concluido()) << c.nome;
         EXPECT_EQ(segunda.substituidos, c.importados) << c.nome;
