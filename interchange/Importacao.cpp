@@ -192,6 +192,7 @@ struct ExecucaoImportacao::Estado {
     QHash<QString, CodigoPlano> plano2;
     MovimentoTotais totais;
     int gravadas = 0;
+    QString tabelaDaEtiqueta, loteDaEtiqueta, etiqueta; // the batch tag of the entry table's rows
 };
 
 ExecucaoImportacao::ExecucaoImportacao(const AmbienteImportacao& ambiente, const ServicoImportacao& servico,
@@ -292,7 +293,12 @@ void ExecucaoImportacao::grava(Lancamento& l) {
         e.numero = ProximoNumeroLancamento(m_unidade, m_tabela);
     l.numero = e.numero++;
     // A batch's own table leaves the tag empty: the table names the batch.
-    l.lote = LoteDaTabela(m_tabela).isEmpty() ? m_lote : QString();
+    if (e.tabelaDaEtiqueta != m_tabela || e.loteDaEtiqueta != m_lote) {
+        e.tabelaDaEtiqueta = m_tabela;
+        e.loteDaEtiqueta = m_lote;
+        e.etiqueta = LoteDaTabela(m_tabela).isEmpty() ? m_lote : QString();
+    }
+    l.lote = e.etiqueta;
     l.assinatura = 0;
     l.encerramento = 0;
     if (m_membro.codigosDoPlano()) {
@@ -345,10 +351,25 @@ void MembroImportacao::executa(ExecucaoImportacao& x) const {
 
     // The source selection: origin, period and filters, every value bound.
     x.mostra(QStringLiteral("Processando importação de lançamentos..."));
+    // It is read one row at a time: a run of any size takes the memory of a
+    // row. The progress bar follows the rows of the period, counted on the
+    // date alone (the date index answers that without reading the rows); the
+    // origin and the filters may leave fewer to import.
     const FiltroImportacao& f = x.filtro();
+    db::Query conta;
+    conta.setName(QStringLiteral("QLanPeriodo"));
+    conta.setDatabaseName(x.ambiente().pastaEmpresa);
+    conta.addLine(QStringLiteral("SELECT COUNT(*) N FROM ") + tabelaOrigem());
+    conta.addLine(QStringLiteral("WHERE (DAT_LCT BETWEEN :DATA1 AND :DATA2)"));
+    conta.setParam(QStringLiteral("DATA1"), f.inicio);
+    conta.setParam(QStringLiteral("DATA2"), f.fim);
+    conta.open();
+    const qint64 total = conta.field(0).asInteger();
+    conta.close();
     db::Query lan;
     lan.setName(QStringLiteral("QLan"));
     lan.setDatabaseName(x.ambiente().pastaEmpresa);
+    lan.setUnidirectional(true);
     lan.addLine(QStringLiteral("SELECT * FROM ") + tabelaOrigem());
     lan.addLine(QStringLiteral("WHERE (") + origem->texto + u')');
     lan.addLine(QStringLiteral("AND (DAT_LCT BETWEEN :DATA1 AND :DATA2)"));
@@ -371,10 +392,8 @@ void MembroImportacao::executa(ExecucaoImportacao& x) const {
         throw FimDaImportacao{Situacao::Cancelado, QStringLiteral("Processo cancelado!")};
 
     x.mostra(QStringLiteral("Processando importação..."));
-    const int total = lan.recordCount();
-    x.resultado().registros.reserve(total);
-    int linha = 0;
-    for (lan.first(); !lan.eof(); lan.next(), ++linha) {
+    qint64 linha = 0;
+    for (; !lan.eof(); lan.next(), ++linha) {
         x.verificaInterrupcao();
         const LinhaOrigem o = this->linha(lan, x.dataPadrao());
         Lancamento l = o.lancamento;
