@@ -2,7 +2,10 @@
 // through the import run (source selection, numbers, chart codes, totals,
 // the record list, one write unit) against one plain INSERT ... SELECT of
 // the same rows with the totals in one transaction, on the same files and
-// settings. The peak resident memory of the process is reported as a counter.
+// settings. The peak resident memory of the process is reported as a counter
+// (the highest so far in the process: the raw pairs run first, then the
+// engine's at 25,000 rows and at 100,000 rows, so an engine peak that grows
+// with the rows shows as a higher counter on the larger run).
 #include "core/Estrutura.h"
 #include "entries/Lancamento.h"
 #include "interchange/ImportaLivrosFiscais.h"
@@ -20,8 +23,6 @@
 
 namespace {
 
-constexpr int Rows = 100000;
-
 QTemporaryDir& pastas() {
     static QTemporaryDir dir;
     return dir;
@@ -33,9 +34,9 @@ double picoMemoriaMb() {
     return double(u.ru_maxrss) / 1024.0;
 }
 
-// A company folder with the journal, its totals, a small chart and the
-// tax-books program's prepared rows of January 2024.
-QString company() {
+// A company folder with the journal, its totals, a small chart and `rows`
+// of the tax-books program's prepared rows of January 2024.
+QString company(int rows) {
     static int serial = 0;
     const QString f = pastas().path() + QStringLiteral("/imp") + QString::number(++serial);
     QDir().mkpath(f);
@@ -53,7 +54,7 @@ QString company() {
     sqlite3_prepare_v2(h, "INSERT INTO TbLctLF (NUM_LCT, DAT_LCT, VAL_LCT, ORL_LCT, CFD_LCT, CFC_LCT, COR_LCT, "
                           "HVD_LCT) VALUES (?, ?, 10.5, 'LFE', '1.1.01', '2.1.01', ?, 'NOTA FISCAL DE ENTRADA')",
                        -1, &ins, nullptr);
-    for (int i = 1; i <= Rows; ++i) {
+    for (int i = 1; i <= rows; ++i) {
         const QByteArray data = QDate(2024, 1, 1 + i % 31).toString(Qt::ISODate).toLatin1();
         sqlite3_bind_int64(ins, 1, i);
         sqlite3_bind_text(ins, 2, data.constData(), -1, SQLITE_TRANSIENT);
@@ -68,9 +69,10 @@ QString company() {
 }
 
 void BM_ImportEngine(benchmark::State& state) {
+    const int rows = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        AmbienteImportacao a{company(), {}, {}};
+        AmbienteImportacao a{company(rows), {}, {}};
         a.pastaCentral = a.pastaEmpresa;
         ServicoImportacao s(a);
         s.direitoDeInclusao = [](const QString&) { return true; };
@@ -80,7 +82,7 @@ void BM_ImportEngine(benchmark::State& state) {
         p.filtro.fim = QDate(2024, 1, 31);
         state.ResumeTiming();
         const ResultadoImportacao r = s.executa(todos, p);
-        if (!r.concluido() || r.importados != Rows)
+        if (!r.concluido() || r.importados != rows)
             state.SkipWithError("import failed");
         state.PauseTiming();
         db::Database::instance().closeAll();
@@ -90,10 +92,10 @@ void BM_ImportEngine(benchmark::State& state) {
 }
 
 void BM_ImportRaw(benchmark::State& state) {
-    const QStringList cols = ColunasDoLancamento();
+    const int rows = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        const QString f = company();
+        const QString f = company(rows);
         sqlite3* h = rawOpen(f);
         state.ResumeTiming();
         exec(h, "BEGIN IMMEDIATE");
@@ -117,7 +119,7 @@ void BM_ImportRaw(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ImportRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ImportEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportRaw)->ArgName("rows")->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportEngine)->ArgName("rows")->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -192,7 +192,10 @@ struct ExecucaoImportacao::Estado {
     QHash<QString, CodigoPlano> plano2;
     MovimentoTotais totais;
     int gravadas = 0;
-    QString tabelaDaEtiqueta, loteDaEtiqueta, etiqueta; // the batch tag of the entry table's rows
+    // The batch tag of the entry table's rows and the totals they move.
+    bool etiquetaLida = false;
+    QString tabelaDaEtiqueta, loteDaEtiqueta, etiqueta;
+    QStringList chavesDeTotais;
 };
 
 ExecucaoImportacao::ExecucaoImportacao(const AmbienteImportacao& ambiente, const ServicoImportacao& servico,
@@ -293,10 +296,12 @@ void ExecucaoImportacao::grava(Lancamento& l) {
         e.numero = ProximoNumeroLancamento(m_unidade, m_tabela);
     l.numero = e.numero++;
     // A batch's own table leaves the tag empty: the table names the batch.
-    if (e.tabelaDaEtiqueta != m_tabela || e.loteDaEtiqueta != m_lote) {
+    if (!e.etiquetaLida || e.tabelaDaEtiqueta != m_tabela || e.loteDaEtiqueta != m_lote) {
+        e.etiquetaLida = true;
         e.tabelaDaEtiqueta = m_tabela;
         e.loteDaEtiqueta = m_lote;
         e.etiqueta = LoteDaTabela(m_tabela).isEmpty() ? m_lote : QString();
+        e.chavesDeTotais = ChavesDeTotais(m_tabela, e.etiqueta);
     }
     l.lote = e.etiqueta;
     l.assinatura = 0;
@@ -318,7 +323,8 @@ void ExecucaoImportacao::grava(Lancamento& l) {
         e.diario.cancel();
         throw;
     }
-    e.totais.entra(m_tabela, l);
+    for (const QString& chave : std::as_const(e.chavesDeTotais)) // as MovimentoTotais::entra
+        e.totais.soma(chave, l.debito(), l.credito());
     ++e.gravadas;
 }
 

@@ -91,6 +91,8 @@ QVariant toStorage(const FieldInfo& f, const QVariant& value) {
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::AutoInc: {
+        if (value.typeId() == QMetaType::LongLong)
+            return value;
         if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
             return QVariant(qint64(std::llround(value.toDouble())));
         if (isNumeric(value))
@@ -444,7 +446,8 @@ template <typename Name>
 int Dataset::findField(Name name) const {
     if (m_lookupData != m_fields.constData() || m_lookupSize != m_fields.size())
         fieldsReset();
-    const auto n = name.trimmed();
+    // Trimmed only when it has spaces at either end.
+    const auto n = !name.isEmpty() && (QChar(name.front()).isSpace() || QChar(name.back()).isSpace()) ? name.trimmed() : name;
     const auto same = [&n](const QString& field) { return sameName(field, n); };
     const size_t h = capitalsHash(n);
     const size_t mask = size_t(m_lookup.size() - 1);
