@@ -91,7 +91,22 @@ void BM_ImportEngine(benchmark::State& state) {
     state.counters["peak_MB"] = picoMemoriaMb();
 }
 
-void BM_ImportRaw(benchmark::State& state) {
+// The rows as the journal takes them: the next numbers, the chart codes
+// joined in, in the source's key order.
+const char* const kSelecao =
+    "SELECT (SELECT ifnull(max(NUM_LCT), 0) FROM TbLct) + ROW_NUMBER() OVER (ORDER BY L.NUM_LCT), "
+    "L.DAT_LCT, L.VAL_LCT, L.ORL_LCT, L.CFD_LCT, L.CFC_LCT, L.COR_LCT, L.HVD_LCT, "
+    "D.CDR_PLA, D.DIG_PLA, C.CDR_PLA, C.DIG_PLA, 1, 0, 0 FROM TbLctLF L "
+    "LEFT JOIN TbPla D ON D.CDE_PLA = L.CFD_LCT LEFT JOIN TbPla C ON C.CDE_PLA = L.CFC_LCT "
+    "WHERE substr(L.ORL_LCT, 1, 2) = 'LF' AND L.DAT_LCT BETWEEN '2024-01-01' AND '2024-01-31' "
+    "AND L.VAL_LCT <> 0 ORDER BY L.NUM_LCT";
+const QByteArray kInsere = "INSERT INTO TbLct (NUM_LCT, DAT_LCT, VAL_LCT, ORL_LCT, CFD_LCT, CFC_LCT, COR_LCT, "
+                           "HVD_LCT, CRD_LCT, DDV_LCT, CRC_LCT, DCV_LCT, PLA_LCT, ASS_OPR, ENC_LCT) ";
+
+// Each iteration on a fresh company: `copia` writes the rows, then the
+// company's totals, all in one transaction.
+template <typename Copia>
+void rawRuns(benchmark::State& state, Copia copia) {
     const int rows = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -99,14 +114,7 @@ void BM_ImportRaw(benchmark::State& state) {
         sqlite3* h = rawOpen(f);
         state.ResumeTiming();
         exec(h, "BEGIN IMMEDIATE");
-        exec(h, "INSERT INTO TbLct (NUM_LCT, DAT_LCT, VAL_LCT, ORL_LCT, CFD_LCT, CFC_LCT, COR_LCT, HVD_LCT, "
-                "CRD_LCT, DDV_LCT, CRC_LCT, DCV_LCT, PLA_LCT, ASS_OPR, ENC_LCT) "
-                "SELECT (SELECT ifnull(max(NUM_LCT), 0) FROM TbLct) + ROW_NUMBER() OVER (ORDER BY L.NUM_LCT), "
-                "L.DAT_LCT, L.VAL_LCT, L.ORL_LCT, L.CFD_LCT, L.CFC_LCT, L.COR_LCT, L.HVD_LCT, "
-                "D.CDR_PLA, D.DIG_PLA, C.CDR_PLA, C.DIG_PLA, 1, 0, 0 FROM TbLctLF L "
-                "LEFT JOIN TbPla D ON D.CDE_PLA = L.CFD_LCT LEFT JOIN TbPla C ON C.CDE_PLA = L.CFC_LCT "
-                "WHERE substr(L.ORL_LCT, 1, 2) = 'LF' AND L.DAT_LCT BETWEEN '2024-01-01' AND '2024-01-31' "
-                "AND L.VAL_LCT <> 0 ORDER BY L.NUM_LCT");
+        copia(state, h);
         exec(h, "INSERT INTO TbTot (COD_TOT, DEB_TOT, CRE_TOT) SELECT NULL, total(VAL_LCT), total(VAL_LCT) "
                 "FROM TbLct");
         exec(h, "COMMIT");
@@ -117,9 +125,36 @@ void BM_ImportRaw(benchmark::State& state) {
     state.counters["peak_MB"] = picoMemoriaMb();
 }
 
+void BM_ImportRaw(benchmark::State& state) {
+    rawRuns(state, [](benchmark::State&, sqlite3* h) { exec(h, (kInsere + kSelecao).constData()); });
+}
+
+// For information: the same rows written by plain SQLite one prepared INSERT
+// per row (as a cursor writes), reading the same selection, in one
+// transaction: what one statement per row costs without the engine.
+void BM_ImportRawRows(benchmark::State& state) {
+    rawRuns(state, [](benchmark::State& st, sqlite3* h) {
+        sqlite3_stmt* sel = nullptr;
+        sqlite3_stmt* ins = nullptr;
+        sqlite3_prepare_v2(h, kSelecao, -1, &sel, nullptr);
+        const QByteArray valores = kInsere + "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        sqlite3_prepare_v2(h, valores.constData(), -1, &ins, nullptr);
+        while (sqlite3_step(sel) == SQLITE_ROW) {
+            for (int i = 0; i < 15; ++i)
+                sqlite3_bind_value(ins, i + 1, sqlite3_column_value(sel, i));
+            if (sqlite3_step(ins) != SQLITE_DONE)
+                st.SkipWithError("insert failed");
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(sel);
+        sqlite3_finalize(ins);
+    });
+}
+
 } // namespace
 
 BENCHMARK(BM_ImportRaw)->ArgName("rows")->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportRawRows)->ArgName("rows")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportEngine)->ArgName("rows")->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();
