@@ -65,10 +65,12 @@ public:
     }
     void reserve(qsizetype) {} // nothing to prepare: the records are packed as they come
     void clear();
-    TImportacao at(qsizetype i) const;
-    TImportacao operator[](qsizetype i) const { return at(i); }
-    TImportacao first() const { return at(0); }
-    TImportacao last() const { return at(size() - 1); }
+    // Copies, const so that an assignment to one does not compile (the
+    // list is written only by appending).
+    const TImportacao at(qsizetype i) const;
+    const TImportacao operator[](qsizetype i) const { return at(i); }
+    const TImportacao first() const { return at(0); }
+    const TImportacao last() const { return at(size() - 1); }
 
     class const_iterator {
     public:
@@ -76,10 +78,10 @@ public:
         using value_type = TImportacao;
         using difference_type = qsizetype;
         using pointer = void;
-        using reference = TImportacao;
+        using reference = const TImportacao;
         const_iterator() = default;
         const_iterator(const RegistrosImportacao* lista, qsizetype i) : m_lista(lista), m_i(i) {}
-        TImportacao operator*() const { return m_lista->at(m_i); }
+        const TImportacao operator*() const { return m_lista->at(m_i); }
         const_iterator& operator++() {
             ++m_i;
             return *this;

@@ -177,7 +177,7 @@ void RegistrosImportacao::clear() {
     m_dados.reset();
 }
 
-TImportacao RegistrosImportacao::at(qsizetype i) const {
+const TImportacao RegistrosImportacao::at(qsizetype i) const {
     Q_ASSERT(i >= 0 && i < size());
     if (i < 0 || i >= size())
         return {};
