@@ -35,8 +35,8 @@ std::optional<CondicaoSql> ImportaLivrosFiscais::condicaoOrigem() const {
 }
 
 LinhaOrigem ImportaLivrosFiscais::linha(db::Dataset& o, const std::optional<QDate>& dataPadrao) const {
-    const auto texto = [&](const char* c) { return o.field(QString::fromLatin1(c)).asString().trimmed(); };
-    const auto inteiro = [&](const char* c) { return o.field(QString::fromLatin1(c)).asInteger(); };
+    const auto texto = [&](const char* c) { return o.field(QLatin1String(c)).asString().trimmed(); };
+    const auto inteiro = [&](const char* c) { return o.field(QLatin1String(c)).asInteger(); };
     LinhaOrigem r;
     Lancamento& l = r.lancamento;
     l.data = o.field(QStringLiteral("dat_lct")).asDate();

@@ -201,6 +201,10 @@ struct ExecucaoImportacao::Estado {
     QHash<QString, CodigoPlano> plano2;
     MovimentoTotais totais;
     int gravadas = 0;
+    // The batch tag of the entry table's rows and the totals they move.
+    bool etiquetaLida = false;
+    QString tabelaDaEtiqueta, loteDaEtiqueta, etiqueta;
+    QStringList chavesDeTotais;
 };
 
 ExecucaoImportacao::ExecucaoImportacao(const AmbienteImportacao& ambiente, const ServicoImportacao& servico,
@@ -325,7 +329,14 @@ void ExecucaoImportacao::grava(Lancamento& l) {
         e.numero = ProximoNumeroLancamento(m_unidade, m_tabela);
     l.numero = e.numero++;
     // A batch's own table leaves the tag empty: the table names the batch.
-    l.lote = LoteDaTabela(m_tabela).isEmpty() ? m_lote : QString();
+    if (!e.etiquetaLida || e.tabelaDaEtiqueta != m_tabela || e.loteDaEtiqueta != m_lote) {
+        e.etiquetaLida = true;
+        e.tabelaDaEtiqueta = m_tabela;
+        e.loteDaEtiqueta = m_lote;
+        e.etiqueta = LoteDaTabela(m_tabela).isEmpty() ? m_lote : QString();
+        e.chavesDeTotais = ChavesDeTotais(m_tabela, e.etiqueta);
+    }
+    l.lote = e.etiqueta;
     l.assinatura = 0;
     l.encerramento = 0;
     if (m_membro.planoDaEmpresa())
@@ -349,7 +360,8 @@ void ExecucaoImportacao::grava(Lancamento& l) {
         e.diario.cancel();
         throw;
     }
-    e.totais.entra(m_tabela, l);
+    for (const QString& chave : std::as_const(e.chavesDeTotais)) // as MovimentoTotais::entra
+        e.totais.soma(chave, l.debito(), l.credito());
     ++e.gravadas;
 }
 
@@ -382,7 +394,21 @@ void MembroImportacao::executa(ExecucaoImportacao& x) const {
 
     // The source selection: origin, period and filters, every value bound.
     x.mostra(QStringLiteral("Processando importação de lançamentos..."));
+    // It is read one row at a time: a run of any size takes the memory of a
+    // row. The progress bar follows the rows of the period, counted on the
+    // date alone (the date index answers that without reading the rows); the
+    // origin and the filters may leave fewer to import.
     const FiltroImportacao& f = x.filtro();
+    db::Query conta;
+    conta.setName(QStringLiteral("QLanPeriodo"));
+    conta.setDatabaseName(x.ambiente().pastaEmpresa);
+    conta.addLine(QStringLiteral("SELECT COUNT(*) N FROM ") + tabelaOrigem());
+    conta.addLine(QStringLiteral("WHERE (DAT_LCT BETWEEN :DATA1 AND :DATA2)"));
+    conta.setParam(QStringLiteral("DATA1"), f.inicio);
+    conta.setParam(QStringLiteral("DATA2"), f.fim);
+    conta.open();
+    const qint64 total = conta.field(0).asInteger();
+    conta.close();
     const CondicaoSql filtro = CondicaoDoFiltro(f);
     const auto selecao = [&](db::Query& q, const QString& colunas) {
         q.setDatabaseName(x.ambiente().pastaEmpresa);
@@ -399,6 +425,7 @@ void MembroImportacao::executa(ExecucaoImportacao& x) const {
     };
     db::Query lan;
     lan.setName(QStringLiteral("QLan"));
+    lan.setUnidirectional(true);
     selecao(lan, QStringLiteral("*"));
     lan.addLine(QStringLiteral("ORDER BY NUM_LCT"));
     lan.open();
@@ -425,10 +452,8 @@ void MembroImportacao::executa(ExecucaoImportacao& x) const {
         throw FimDaImportacao{Situacao::Cancelado, QStringLiteral("Processo cancelado!")};
 
     x.mostra(QStringLiteral("Processando importação..."));
-    const int total = lan.recordCount();
-    x.resultado().registros.reserve(total);
-    int linha = 0;
-    for (lan.first(); !lan.eof(); lan.next(), ++linha) {
+    qint64 linha = 0;
+    for (; !lan.eof(); lan.next(), ++linha) {
         x.verificaInterrupcao();
         const LinhaOrigem o = this->linha(lan, x.dataPadrao());
         Lancamento l = o.lancamento;

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,74 @@ struct TImportacao {
     QString R_P;    // the financial import's kind ("Pagar", "Cheque Receber", ...)
     QString TIPO;   // the commercial import's movement type
     bool importado() const { return NUM_LCT > 0; }
+};
+
+// The records of a run, in order. A run may list any number of rows, so
+// they are kept packed, the first few thousand in memory and the rest in a
+// temporary file: the memory a run holds does not grow with its rows. Read
+// back by position or in order (a record comes back as a copy); copies of
+// the list share the records until one of them is added to.
+class RegistrosImportacao {
+public:
+    RegistrosImportacao();
+    ~RegistrosImportacao();
+    RegistrosImportacao(const RegistrosImportacao&);
+    RegistrosImportacao& operator=(const RegistrosImportacao&);
+    RegistrosImportacao(RegistrosImportacao&&) noexcept;
+    RegistrosImportacao& operator=(RegistrosImportacao&&) noexcept;
+
+    qsizetype size() const;
+    qsizetype count() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+    void append(const TImportacao& registro);
+    RegistrosImportacao& operator<<(const TImportacao& registro) {
+        append(registro);
+        return *this;
+    }
+    void reserve(qsizetype) {} // nothing to prepare: the records are packed as they come
+    void clear();
+    // Copies, const so that an assignment to one does not compile (the
+    // list is written only by appending).
+    const TImportacao at(qsizetype i) const;
+    const TImportacao operator[](qsizetype i) const { return at(i); }
+    const TImportacao first() const { return at(0); }
+    const TImportacao last() const { return at(size() - 1); }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TImportacao;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = const TImportacao;
+        const_iterator() = default;
+        const_iterator(const RegistrosImportacao* lista, qsizetype i) : m_lista(lista), m_i(i) {}
+        const TImportacao operator*() const { return m_lista->at(m_i); }
+        const_iterator& operator++() {
+            ++m_i;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator antes = *this;
+            ++m_i;
+            return antes;
+        }
+        bool operator==(const const_iterator& o) const { return m_i == o.m_i; }
+        bool operator!=(const const_iterator& o) const { return m_i != o.m_i; }
+
+    private:
+        const RegistrosImportacao* m_lista = nullptr;
+        qsizetype m_i = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+
+private:
+    struct Dados;
+    void separa(); // a list of its own before adding to it
+    std::shared_ptr<Dados> m_dados;
 };
 
 // The record of an entry written ("SIM") and of a source row left out ("NÃO").
@@ -158,7 +227,7 @@ struct ResultadoImportacao {
     Situacao situacao = Situacao::Concluido;
     QString mensagem;
     CampoImportacao foco = CampoImportacao::Nenhum;
-    QList<TImportacao> registros;
+    RegistrosImportacao registros;
     int importados = 0, naoImportados = 0, substituidos = 0;
     QString lote; // the batch the entries were tagged with ("" for none)
     bool concluido() const { return situacao == Situacao::Concluido; }

@@ -91,6 +91,8 @@ QVariant toStorage(const FieldInfo& f, const QVariant& value) {
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::AutoInc: {
+        if (value.typeId() == QMetaType::LongLong)
+            return value;
         if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
             return QVariant(qint64(std::llround(value.toDouble())));
         if (isNumeric(value))
@@ -372,15 +374,110 @@ void RecordBuffer::clear() {
 
 // --- Dataset -------------------------------------------------------------
 
-int Dataset::fieldIndex(const QString& name) const {
-    const QString n = name.trimmed();
+namespace {
+
+char16_t unitOf(QChar c) {
+    return c.unicode();
+}
+char16_t unitOf(char c) {
+    return char16_t(uchar(c));
+}
+
+// A name's hash with ASCII letters in capitals: names equal but for the
+// case of those letters hash alike (others may not; they are found by the
+// full search).
+template <typename Name>
+size_t capitalsHash(Name name) {
+    size_t h = 1469598103934665603ull;
+    for (const auto c : name) {
+        char16_t u = unitOf(c);
+        if (u >= u'a' && u <= u'z')
+            u -= 32;
+        h = (h ^ u) * 1099511628211ull;
+    }
+    return h;
+}
+
+// Equal names without regard to case, ASCII letters compared at once.
+template <typename Name>
+bool sameName(const QString& field, Name name) {
+    if (field.size() != name.size()) // folding keeps every unit a unit
+        return false;
+    const QChar* f = field.constData();
+    qsizetype i = 0;
+    for (const auto c : name) {
+        const char16_t a = f[i++].unicode(), b = unitOf(c);
+        if (a == b)
+            continue;
+        const char16_t la = a | 0x20;
+        if (la == (b | 0x20) && la >= u'a' && la <= u'z')
+            continue;
+        if (a < 128 && b < 128)
+            return false;
+        return QString::compare(field, name, Qt::CaseInsensitive) == 0;
+    }
+    return true;
+}
+
+} // namespace
+
+void Dataset::fieldsReset() const {
+    m_lookupData = m_fields.constData();
+    m_lookupSize = m_fields.size();
+    qsizetype size = 8;
+    while (size < 2 * m_fields.size())
+        size *= 2;
+    m_lookup = QVector<NameSlot>(size);
+    const size_t mask = size_t(size - 1);
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const QStringView name = QStringView(m_fields[i].name).trimmed();
+        const size_t h = capitalsHash(name);
+        size_t s = h & mask;
+        bool repeated = false;
+        for (; m_lookup[s].index >= 0; s = (s + 1) & mask)
+            repeated = repeated || (m_lookup[s].hash == h &&
+                                    QString::compare(m_fields[m_lookup[s].index].name, name, Qt::CaseInsensitive) == 0);
+        if (!repeated) // the first of a repeated name wins
+            m_lookup[s] = {h, i};
+    }
+}
+
+template <typename Name>
+int Dataset::findField(Name name) const {
+    if (m_lookupData != m_fields.constData() || m_lookupSize != m_fields.size())
+        fieldsReset();
+    // Trimmed only when it has spaces at either end.
+    const auto n = !name.isEmpty() && (QChar(name.front()).isSpace() || QChar(name.back()).isSpace()) ? name.trimmed() : name;
+    const auto same = [&n](const QString& field) { return sameName(field, n); };
+    const size_t h = capitalsHash(n);
+    const size_t mask = size_t(m_lookup.size() - 1);
+    for (size_t s = h & mask; m_lookup[s].index >= 0; s = (s + 1) & mask) {
+        const NameSlot& slot = m_lookup[s];
+        if (slot.hash == h && slot.index < m_fields.size() && same(m_fields[slot.index].name))
+            return slot.index;
+    }
     for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].name.compare(n, Qt::CaseInsensitive) == 0)
+        if (same(m_fields[i].name))
             return i;
     return -1;
 }
 
+int Dataset::fieldIndex(const QString& name) const {
+    return findField(QStringView(name));
+}
+
+int Dataset::fieldIndex(QLatin1String name) const {
+    return findField(name);
+}
+
 Field Dataset::field(const QString& name) {
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(name, displayName()));
+    return Field(this, i);
+}
+
+Field Dataset::field(QLatin1String name) {
     const int i = fieldIndex(name);
     if (i < 0)
         throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(name, displayName()));

@@ -120,9 +120,11 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     // Field by name, without regard to case; throws db::Error naming the dataset when missing.
     Field field(const QString& name);
+    Field field(QLatin1String name);
     Field field(int index) { return Field(this, index); }
     Field operator[](const QString& name) { return field(name); }
     int fieldIndex(const QString& name) const; // -1 when missing
+    int fieldIndex(QLatin1String name) const;
     QStringList fieldNames() const;
     const QList<FieldInfo>& fieldInfos() const { return m_fields; }
 
@@ -138,6 +140,8 @@ protected:
     friend class Field;
     virtual void checkWritable(int index);
     virtual void fieldChanged(int index) { Q_UNUSED(index); }
+    // Forgets the names looked up so far: call it after rebuilding m_fields.
+    void fieldsReset() const;
 
     QList<FieldInfo> m_fields;
     QVector<QVariant> m_values; // the current record
@@ -145,6 +149,21 @@ protected:
     State m_state = State::Inactive;
     bool m_eof = true;
     bool m_bof = true;
+
+private:
+    template <typename Name>
+    int findField(Name name) const;
+    // The fields by a hash of their names in capitals (ASCII letters folded),
+    // so a loop that reads its fields by name finds each at once. Rebuilt
+    // when m_fields changes its storage or size, or at fieldsReset(); a hit
+    // is checked against the field's name, a miss searches every field.
+    struct NameSlot {
+        size_t hash = 0;
+        int index = -1;
+    };
+    mutable QVector<NameSlot> m_lookup; // open addressing, a power of two long
+    mutable const FieldInfo* m_lookupData = nullptr;
+    mutable qsizetype m_lookupSize = -1;
 };
 
 } // namespace db

@@ -423,6 +423,37 @@ void Query::open() {
         entry->fields = m_fields;
         entry->fieldsKnown = true;
     }
+    fieldsReset();
+    fieldsReset();
+    m_values = QVector<QVariant>(n);
+    m_modified = QVector<bool>(n, false);
+    if (m_unidirectional) {
+        // The folder stays open while the statement runs.
+        m_running.database = &db();
+        if (!m_folder.trimmed().isEmpty()) {
+            try {
+                m_running.schema = db().schemaOf(m_folder);
+                db().cursorOpened(m_running.schema);
+            } catch (const Error&) {
+                m_running.schema.clear(); // the statement names its folders itself
+            }
+        }
+        m_running.statement = std::make_unique<Statement>(std::move(stmt));
+        m_state = State::Browse;
+        m_pos = -1;
+        m_bof = true;
+        m_eof = !readRow();
+        if (!m_eof)
+            m_pos = 0;
+        // Expressions take the type of the first row's values.
+        for (int i = 0; i < n; ++i)
+            if (m_fields[i].type == FieldType::Memo)
+                m_fields[i].type = m_values[i].typeId() == QMetaType::LongLong     ? FieldType::Integer
+                                   : m_values[i].typeId() == QMetaType::Double     ? FieldType::Float
+                                   : m_values[i].typeId() == QMetaType::QByteArray ? FieldType::Blob
+                                                                                   : FieldType::Text;
+        return;
+    }
     try {
         while (sql::step(db().handle(), stmt)) {
             QVector<QVariant> row(n);
@@ -451,13 +482,59 @@ void Query::open() {
             break;
         }
     }
-    m_values = QVector<QVariant>(n);
-    m_modified = QVector<bool>(n, false);
     m_state = State::Browse;
     first();
 }
 
+Query::Running::Running() = default;
+
+Query::Running::Running(const Running&) {}
+
+Query::Running& Query::Running::operator=(const Running& other) {
+    if (this != &other)
+        release();
+    return *this;
+}
+
+Query::Running::~Running() {
+    release();
+}
+
+void Query::Running::release() {
+    if (!statement)
+        return;
+    statement.reset(); // reset for the next run of its text, or finalized
+    if (database && !schema.isEmpty())
+        database->cursorClosed(schema);
+    schema.clear();
+}
+
+bool Query::readRow() {
+    if (!m_running.statement)
+        return false;
+    sqlite3_stmt* stmt = *m_running.statement;
+    bool row = false;
+    try {
+        row = sql::step(db().handle(), stmt);
+    } catch (const Error& e) {
+        m_running.release();
+        raise(e.message());
+    }
+    if (!row) {
+        m_running.release();
+        return false;
+    }
+    for (int i = 0; i < m_values.size(); ++i)
+        m_values[i] = sql::column(stmt, i);
+    return true;
+}
+
+void Query::forwardOnly(const char* what) const {
+    raise(QStringLiteral("consulta unidirecional não permite %1").arg(QLatin1String(what)));
+}
+
 void Query::close() {
+    m_running.release();
     m_rows.clear();
     m_pos = -1;
     m_state = State::Inactive;
@@ -625,18 +702,37 @@ void Query::show(int pos) {
 }
 
 void Query::first() {
+    if (m_unidirectional && m_state != State::Inactive) {
+        if (m_pos > 0)
+            forwardOnly("voltar ao primeiro registro");
+        m_bof = true;
+        return;
+    }
     show(m_rows.isEmpty() ? -1 : 0);
     m_bof = true;
     m_eof = m_rows.isEmpty();
 }
 
 void Query::last() {
+    if (m_unidirectional)
+        forwardOnly("ir ao último registro");
     show(int(m_rows.size()) - 1);
     m_eof = true;
     m_bof = m_rows.isEmpty();
 }
 
 void Query::next() {
+    if (m_unidirectional) {
+        if (m_eof)
+            return;
+        if (readRow()) {
+            ++m_pos;
+            m_bof = false;
+        } else {
+            m_eof = true;
+        }
+        return;
+    }
     if (m_pos + 1 < m_rows.size()) {
         show(m_pos + 1);
         m_eof = m_bof = false;
@@ -646,6 +742,8 @@ void Query::next() {
 }
 
 void Query::prior() {
+    if (m_unidirectional)
+        forwardOnly("voltar");
     if (m_pos > 0) {
         show(m_pos - 1);
         m_eof = m_bof = false;
@@ -655,6 +753,8 @@ void Query::prior() {
 }
 
 bool Query::locate(const QString& fields, const QVariantList& values, int options) {
+    if (m_unidirectional)
+        forwardOnly("localizar");
     const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (names.size() != values.size())
         raise(QStringLiteral("localizar com %1 campos e %2 valores").arg(names.size()).arg(values.size()));

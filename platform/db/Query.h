@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <memory>
+
 // A query in the program's own SQL dialect. The text is kept exactly as the
 // program writes it (line by line, the last line replaceable) and translated
 // to SQLite when run: quoted file paths with aliases ("<folder>\TBLCT.DB" LCT),
@@ -24,6 +26,14 @@
 // A failure raises db::Error carrying the query's name and its text as
 // written, for the SQL error log. Results are read when the query opens and
 // then browsed in memory, so keep result sets to what a window shows.
+//
+// A unidirectional query (setUnidirectional) reads its rows one at a time
+// instead: open() reads the first and next() each following one from the
+// running statement, so a selection of any size takes the memory of a row.
+// It only moves forward: first() is allowed on the first row only, and
+// prior(), last() and locate() raise; recordCount() counts the rows read so
+// far. The statement runs (and its folder stays open) until the last row is
+// passed or the query closes; a copy of the query does not take it along.
 //
 // A text run again (by this query or any other of the session, on the same
 // folder) is not translated again, and its prepared statement is reused
@@ -63,7 +73,10 @@ public:
     void clearParams() { m_params.clear(); }
 
     // --- Running ------------------------------------------------------------
-    void open(); // runs a SELECT and reads its rows
+    // Forward-only reading of the result (before open()).
+    void setUnidirectional(bool on) { m_unidirectional = on; }
+    bool isUnidirectional() const { return m_unidirectional; }
+    void open(); // runs a SELECT and reads its rows (the first, when unidirectional)
     void close();
     int exec(); // runs a statement; returns the rows it inserted, changed or deleted
 
@@ -72,7 +85,7 @@ public:
     void last();
     void next();
     void prior();
-    int recordCount() const { return int(m_rows.size()); }
+    int recordCount() const { return m_unidirectional ? m_pos + 1 : int(m_rows.size()); }
     int recNo() const { return m_pos + 1; }
     bool locate(const QString& fields, const QVariantList& values, int options = LocateDefault);
 
@@ -81,6 +94,20 @@ private:
     // given back when done) or one of its own (finalized).
     class Statement;
     Statement prepare();
+    // The statement of an open unidirectional query, with the schema of the
+    // folder it keeps open; a copy of the query starts without one.
+    struct Running {
+        std::unique_ptr<Statement> statement;
+        Database* database = nullptr;
+        QString schema;
+        Running();
+        Running(const Running&);
+        Running& operator=(const Running&);
+        ~Running();
+        void release();
+    };
+    bool readRow(); // the running statement's next row into the current record
+    void forwardOnly(const char* what) const;
     void show(int pos);
     Database& db() const;
     [[noreturn]] void raise(const QString& message) const;
@@ -92,6 +119,8 @@ private:
     QHash<QString, QVariant> m_params; // by upper-cased name
     QList<QVector<QVariant>> m_rows;
     int m_pos = -1;
+    bool m_unidirectional = false;
+    Running m_running;
 };
 
 } // namespace db

@@ -206,6 +206,7 @@ void Table::open() {
     }
     for (const FieldInfo& f : std::as_const(m_extra))
         m_fields.append(f);
+    fieldsReset();
     m_values = QVector<QVariant>(m_fields.size());
     m_modified = QVector<bool>(m_fields.size(), false);
     QStringList cols{QStringLiteral("rowid")};

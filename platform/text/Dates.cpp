@@ -82,6 +82,16 @@ bool isBlank(const QString& text) {
 QString toIso(const QDate& date) {
     if (!date.isValid())
         return {};
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (y >= 0 && y <= 9999) {
+        // Written digit by digit: dates are stored by the million.
+        const char16_t iso[10] = {char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10),
+                                  char16_t(u'0' + y / 10 % 10), char16_t(u'0' + y % 10),
+                                  u'-', char16_t(u'0' + m / 10), char16_t(u'0' + m % 10),
+                                  u'-', char16_t(u'0' + d / 10), char16_t(u'0' + d % 10)};
+        return QString(reinterpret_cast<const QChar*>(iso), 10);
+    }
     return QStringLiteral("%1-%2-%3")
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))

@@ -49,6 +49,9 @@ TEST(Dates, TextAndIso) {
     EXPECT_EQ(datas::toText(QDate()), QString());
     EXPECT_EQ(datas::toIso(QDate(2024, 3, 1)), QStringLiteral("2024-03-01"));
     EXPECT_EQ(datas::toIso(QDate()), QString());
+    EXPECT_EQ(datas::toIso(QDate(999, 12, 31)), QStringLiteral("0999-12-31"));
+    EXPECT_EQ(datas::toIso(QDate(9999, 10, 9)), QStringLiteral("9999-10-09"));
+    EXPECT_EQ(datas::toIso(QDate(10000, 1, 2)), QStringLiteral("10000-01-02"));
     EXPECT_EQ(datas::fromIso("2024-02-29"), QDate(2024, 2, 29));
     EXPECT_EQ(datas::fromIso("2024-03-01T10:20:30"), QDate(2024, 3, 1));
     EXPECT_EQ(datas::fromIso("2024-03-01 10:20:30"), QDate(2024, 3, 1));

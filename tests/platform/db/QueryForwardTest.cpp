@@ -1,0 +1,144 @@
+// A unidirectional query reads its rows one at a time from the running
+// statement: the rows come in order, it only moves forward, other
+// statements (a cursor's appends inside a write unit) run between its rows,
+// and its statement is given back at the end or when it closes.
+
+#include "DbTestSupport.h"
+
+#include "platform/db/Query.h"
+#include "platform/db/WriteUnit.h"
+
+using namespace dbtest;
+
+namespace {
+
+const QString kTexto = QStringLiteral("SELECT cod, nome, cod * 2 DOBRO FROM TbCli ORDER BY cod");
+
+class QueryForward : public DbTest {
+protected:
+    void SetUp() override {
+        makeClients({{3, "CAU", 30.0, "2024-03-05"}, {1, "ANA", 10.0, "2024-01-05"}, {2, "BIA", 20.0, "2024-02-05"}});
+    }
+    void prepara(db::Query& q) {
+        q.setName(QStringLiteral("QAvanca"));
+        q.setDatabaseName(folder());
+        q.setSql(kTexto);
+        q.setUnidirectional(true);
+    }
+};
+
+TEST_F(QueryForward, ReadsEveryRowInOrderAndCountsThemAsItGoes) {
+    db::Query q;
+    prepara(q);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 1);
+    QList<int> lidos;
+    for (; !q.eof(); q.next()) {
+        lidos << int(q.field(QStringLiteral("cod")).asInteger());
+        // An expression takes the type of its first value.
+        EXPECT_EQ(q.field(QStringLiteral("dobro")).asInteger(), 2 * lidos.last());
+    }
+    EXPECT_EQ(lidos, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(q.recordCount(), 3);
+    q.next(); // past the end stays there
+    EXPECT_TRUE(q.eof());
+
+    // The statement was given back: the same text runs again, both ways.
+    db::Query todos;
+    todos.setDatabaseName(folder());
+    todos.setSql(kTexto);
+    todos.open();
+    EXPECT_EQ(todos.recordCount(), 3);
+    db::Query outra;
+    prepara(outra);
+    outra.open();
+    EXPECT_EQ(outra.field(QStringLiteral("cod")).asInteger(), 1);
+}
+
+TEST_F(QueryForward, OnlyMovesForward) {
+    db::Query q;
+    prepara(q);
+    q.open();
+    q.first(); // still on the first row
+    EXPECT_EQ(q.field(QStringLiteral("cod")).asInteger(), 1);
+    EXPECT_THROW(q.prior(), db::Error);
+    EXPECT_THROW(q.last(), db::Error);
+    EXPECT_THROW(q.locate(QStringLiteral("cod"), {2}), db::Error);
+    q.next();
+    EXPECT_THROW(q.first(), db::Error);
+    EXPECT_EQ(q.field(QStringLiteral("cod")).asInteger(), 2);
+    // Closed halfway, it opens again from the first row.
+    q.close();
+    q.open();
+    EXPECT_EQ(q.field(QStringLiteral("cod")).asInteger(), 1);
+    // A copy does not take the running statement along.
+    db::Query copia = q;
+    EXPECT_EQ(copia.field(QStringLiteral("cod")).asInteger(), 1);
+    copia.next();
+    EXPECT_TRUE(copia.eof());
+    q.next();
+    EXPECT_EQ(q.field(QStringLiteral("cod")).asInteger(), 2);
+}
+
+TEST_F(QueryForward, CursorWritesAnotherTableBetweenRowsInOneUnit) {
+    db::Database::instance().createTable(folder(), clientDef(QStringLiteral("TbCopia")));
+    {
+        db::WriteUnit unidade(folder());
+        db::Table copia;
+        copia.setDatabaseName(folder());
+        copia.setTableName(QStringLiteral("TbCopia"));
+        copia.open();
+        db::Query q;
+        prepara(q);
+        for (q.open(); !q.eof(); q.next()) {
+            copia.append();
+            copia.field(QStringLiteral("cod")).setInteger(q.field(QStringLiteral("cod")).asInteger() + 10);
+            copia.field(QStringLiteral("nome")).setString(q.field(QStringLiteral("nome")).asString());
+            copia.post();
+        }
+        unidade.commit();
+    }
+    db::Query soma;
+    soma.setDatabaseName(folder());
+    soma.setSql(QStringLiteral("SELECT COUNT(*) N, SUM(cod) S FROM TbCopia"));
+    soma.open();
+    EXPECT_EQ(soma.field(QStringLiteral("N")).asInteger(), 3);
+    EXPECT_EQ(soma.field(QStringLiteral("S")).asInteger(), 36);
+}
+
+// Fields are found by name in any letter case, spelled as QString or Latin-1,
+// and follow the columns when the same query or cursor opens other ones.
+TEST_F(QueryForward, FieldsByNameFollowTheColumnsOfEachOpening) {
+    db::Query q;
+    q.setDatabaseName(folder());
+    q.setSql(QStringLiteral("SELECT cod, nome FROM TbCli WHERE cod = 2"));
+    q.open();
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("NOME")), 1);
+    q.setSql(QStringLiteral("SELECT nome, cod, val FROM TbCli WHERE cod = 2"));
+    q.open();
+    EXPECT_EQ(q.field(QStringLiteral(" Nome ")).asString(), "BIA");
+    EXPECT_EQ(q.field(QLatin1String("COD")).asInteger(), 2);
+    EXPECT_EQ(q.fieldIndex(QLatin1String("val")), 2);
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("dat")), -1);
+    EXPECT_THROW(q.field(QLatin1String("dat")), db::Error);
+    // A repeated name: the first column.
+    q.setSql(QStringLiteral("SELECT nome, cod, nome FROM TbCli"));
+    q.open();
+    EXPECT_EQ(q.fieldIndex(QStringLiteral("nome")), 0);
+
+    db::TableDef outra = clientDef(QStringLiteral("TbOutra"));
+    std::reverse(outra.fields.begin(), outra.fields.end());
+    db::Database::instance().createTable(folder(), outra);
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName(QStringLiteral("TbCli"));
+    t.open();
+    EXPECT_EQ(t.fieldIndex(QLatin1String("NOME")), 1);
+    t.close();
+    t.setTableName(QStringLiteral("TbOutra"));
+    t.open();
+    EXPECT_EQ(t.fieldIndex(QLatin1String("NOME")), 3);
+    EXPECT_EQ(t.fieldIndex(QStringLiteral("ok")), 0);
+}
+
+} // namespace
