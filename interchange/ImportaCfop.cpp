@@ -1,14 +1,8 @@
 #include "interchange/ImportaCfop.h"
 
 #include "core/CodigosConta.h"
-#include "core/Semaforo.h"
-#include "entries/Numeracao.h"
-#include "entries/Totais.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "platform/db/Table.h"
-#include "platform/db/WriteUnit.h"
-#include "platform/messages/Messages.h"
 
 int UltimoDiaDoMes(int mes, int ano) {
     static constexpr int kDias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -200,142 +194,82 @@ QString DescricaoLinhaCfop(const LinhaCfop& linha, const CadastrosCfop& cadastro
            (numero ? cadastros.historicos.value(historico) : QString());
 }
 
-ResultadoImportacao ImportaTotaisCfop(const AmbienteImportacao& ambiente, const PeriodoCfop& periodo,
-                                      const QDate& data, const QList<LinhaCfop>& linhas,
-                                      const std::function<bool()>& continua,
-                                      const std::function<void(int)>& barra,
-                                      const std::function<void(const QString&)>& status) {
-    using Situacao = ResultadoImportacao::Situacao;
-    const auto mostra = [&](const QString& t) {
-        if (status)
-            status(t);
-    };
-    const auto avanca = [&](int feitos, int total) {
-        if (barra)
-            barra(total > 0 ? feitos * 100 / total : 0);
-    };
-    const auto seguindo = [&] { return !continua || continua(); };
-    const QString nadaMudou = QStringLiteral("Nenhum lançamento foi alterado.");
-    const auto fim = [](Situacao s, const QString& m) {
-        ResultadoImportacao r;
-        r.situacao = s;
-        r.mensagem = m;
-        return r;
-    };
-    const QStringList travas{QStringLiteral("TbLct"), QStringLiteral("TbTot")};
-    if (!TravaTabelas(travas))
-        return fim(Situacao::Cancelado, nadaMudou);
-    struct Destrava {
-        const QStringList& t;
-        ~Destrava() { DestravaTabelas(t); }
-    } destrava{travas};
-    try {
-        db::WriteUnit unidade(ambiente.pastaEmpresa);
-        mostra(QStringLiteral("Processando importação de lançamentos..."));
-        avanca(0, 0);
-        ResultadoImportacao r;
-        MovimentoTotais totais;
-        db::Query rep;
-        rep.setDatabaseName(ambiente.pastaEmpresa);
-        rep.setSql(QStringLiteral("SELECT * FROM TbLct WHERE ORL_LCT = :ORIGEM AND DAT_LCT BETWEEN :DATA1 AND :DATA2 "
-                                  "ORDER BY NUM_LCT"));
-        rep.setParam(QStringLiteral("ORIGEM"), QStringLiteral("LFT"));
-        rep.setParam(QStringLiteral("DATA1"), periodo.inicio);
-        rep.setParam(QStringLiteral("DATA2"), periodo.fim);
-        rep.open();
-        if (!rep.eof()) {
-            if (!msg::askYesNo(PerguntaReimportacao(rep.recordCount(), periodo.inicio, periodo.fim, false)))
-                return fim(Situacao::Cancelado, QStringLiteral("Processo cancelado!"));
-            db::Query apaga;
-            apaga.setDatabaseName(ambiente.pastaEmpresa);
-            apaga.setSql(QStringLiteral("DELETE FROM TbLct WHERE NUM_LCT = :NUM"));
-            const int total = rep.recordCount();
-            for (rep.first(); !rep.eof(); rep.next()) {
-                if (!seguindo())
-                    return fim(Situacao::Interrompido, QStringLiteral("Processo interrompido! ") + nadaMudou);
-                const Lancamento antigo = LeLancamento(rep);
-                apaga.setParam(QStringLiteral("NUM"), antigo.numero);
-                if (apaga.exec() != 1)
-                    throw db::Error(QStringLiteral("O lançamento %1 não pôde ser eliminado.").arg(antigo.numero));
-                totais.sai(QStringLiteral("TbLct"), antigo);
-                ++r.substituidos;
-                avanca(r.substituidos, total);
-            }
-        }
+namespace {
 
-        // The chart codes of an account; a synthetic account has reduced code 0.
-        const QString tabelaPlano = TabelaDoPlano(QStringLiteral("F"), ambiente.configuracao);
-        db::Query plano;
-        plano.setDatabaseName(ambiente.pastaCentral);
-        plano.setSql(QStringLiteral("SELECT CDR_PLA, DIG_PLA FROM ") + tabelaPlano +
-                     QStringLiteral(" WHERE CDE_PLA = :CONTA"));
-        const auto codigo = [&](const QString& conta) -> std::optional<std::pair<qint64, qint64>> {
-            plano.setParam(QStringLiteral("CONTA"), conta);
-            plano.open();
-            std::optional<std::pair<qint64, qint64>> c;
-            if (!plano.eof())
-                c = std::pair{plano.field(0).asInteger(), plano.field(1).asInteger()};
-            plano.close();
-            return c;
-        };
+// The month's "LFT" entries: the grid's lines on the import run's
+// primitives. The entries name no source record, so the earlier run is every
+// "LFT" entry of the month.
+class MembroCfop : public MembroImportacao {
+public:
+    MembroCfop(const QDate& data, const QList<LinhaCfop>& linhas) : m_data(data), m_linhas(linhas) {}
+    QString modulo() const override { return QStringLiteral("IMP_LIV"); }
+    bool registroDeOrigem() const override { return false; }
+
+    void executa(ExecucaoImportacao& x) const override {
+        x.mostra(QStringLiteral("Processando importação de lançamentos..."));
+        x.progresso(0, 0);
+        const CondicaoSql origem{QStringLiteral("ORL_LCT = :ORIGEM"), {{QStringLiteral("ORIGEM"), QStringLiteral("LFT")}}};
+        const FiltroImportacao& f = x.filtro();
+        const auto pergunta = [&](int quantidade) { return PerguntaReimportacao(quantidade, f.inicio, f.fim, false); };
+        if (x.substituiAnteriores(origem, pergunta) == ExecucaoImportacao::Reimportacao::Recusada)
+            throw FimDaImportacao{ResultadoImportacao::Situacao::Cancelado, QStringLiteral("Processo cancelado!")};
+
+        // A synthetic account has reduced code 0.
         const auto sintetica = [&](const QString& conta) {
-            const auto c = codigo(conta);
+            const auto c = x.codigoDoPlano(conta);
             return c && c->first == 0;
         };
-
-        mostra(QStringLiteral("Processando importação..."));
-        avanca(0, 0);
-        db::Table diario;
-        diario.setDatabaseName(ambiente.pastaEmpresa);
-        diario.setTableName(QStringLiteral("TbLct"));
-        diario.open();
-        qint64 numero = ProximoNumeroLancamento(unidade);
-        const int plano2 = PlanoDaConfiguracao(ambiente.configuracao);
-        for (int i = 0; i < linhas.size(); ++i) {
-            avanca(i, linhas.size());
-            if (!seguindo())
-                return fim(Situacao::Interrompido, QStringLiteral("Processo interrompido! ") + nadaMudou);
-            const LinhaCfop& linha = linhas[i];
+        x.mostra(QStringLiteral("Processando importação..."));
+        x.progresso(0, 0);
+        for (int i = 0; i < m_linhas.size(); ++i) {
+            x.progresso(i, m_linhas.size());
+            x.verificaInterrupcao();
+            const LinhaCfop& linha = m_linhas[i];
             Money valor;
             const MotivoCfop motivo = ClassificaLinhaCfop(linha, sintetica, &valor);
             if (motivo != MotivoCfop::Gravar) {
                 if (!linha.cfop.trimmed().isEmpty() || !linha.valor.trimmed().isEmpty()) {
                     Money lido;
                     Money::parseTyped(linha.valor.trimmed(), lido);
-                    TImportacao t = RegistroNaoGravado(i + 1, data, lido);
+                    TImportacao t = RegistroNaoGravado(i + 1, m_data, lido);
                     t.CFD_LCT = linha.debito.trimmed();
                     t.CFC_LCT = linha.credito.trimmed();
-                    r.registros << t;
-                    ++r.naoImportados;
+                    x.registra(t);
                 }
                 continue;
             }
             Lancamento l;
-            l.numero = numero++;
-            l.data = data;
+            l.data = m_data;
             l.valor = valor;
             l.origem = QStringLiteral("LFT");
             l.contaFiscalDebito = linha.debito.trimmed();
             l.contaFiscalCredito = linha.credito.trimmed();
             l.historicoDebito = linha.historico.trimmed().toLongLong();
             l.historicoVariavelDebito = linha.historicoVariavel;
-            l.plano = plano2;
-            if (const auto d = l.contaFiscalDebito.isEmpty() ? std::nullopt : codigo(l.contaFiscalDebito))
-                std::tie(l.reduzidoDebito, l.digitoDebito) = *d;
-            if (const auto c = l.contaFiscalCredito.isEmpty() ? std::nullopt : codigo(l.contaFiscalCredito))
-                std::tie(l.reduzidoCredito, l.digitoCredito) = *c;
-            diario.append();
-            EscreveLancamento(diario, l);
-            diario.post();
-            totais.entra(QStringLiteral("TbLct"), l);
-            r.registros << RegistroGravado(l);
-            ++r.importados;
+            x.grava(l);
+            x.registra(RegistroGravado(l));
         }
-        avanca(linhas.size(), linhas.size());
-        totais.aplica(ambiente.pastaEmpresa);
-        unidade.commit();
-        return r;
-    } catch (const db::Error& e) {
-        return fim(Situacao::Falhou, e.message() + QStringLiteral("\r\n") + nadaMudou);
+        x.progresso(m_linhas.size(), m_linhas.size());
     }
+
+private:
+    QDate m_data;
+    const QList<LinhaCfop>& m_linhas;
+};
+
+} // namespace
+
+ResultadoImportacao ImportaTotaisCfop(const AmbienteImportacao& ambiente, const PeriodoCfop& periodo,
+                                      const QDate& data, const QList<LinhaCfop>& linhas,
+                                      const std::function<bool()>& continua,
+                                      const std::function<void(int)>& barra,
+                                      const std::function<void(const QString&)>& status) {
+    ServicoImportacao servico(ambiente);
+    servico.continua = continua;
+    servico.barra = barra;
+    servico.status = status;
+    FiltroImportacao filtro;
+    filtro.inicio = periodo.inicio;
+    filtro.fim = periodo.fim;
+    return servico.executaPassos(MembroCfop(data, linhas), filtro);
 }

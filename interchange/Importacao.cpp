@@ -255,11 +255,13 @@ ExecucaoImportacao::substituiAnteriores(const CondicaoSql& origem, const std::fu
     rep.setDatabaseName(m_ambiente.pastaEmpresa);
     rep.addLine(QStringLiteral("SELECT * FROM ") + m_tabela);
     rep.addLine(QStringLiteral("WHERE (") + origem.texto + u')');
+    if (m_membro.registroDeOrigem())
+        rep.addLine(QStringLiteral("AND (COR_LCT > 0)"));
     if (padraoFora) {
-        rep.addLine(QStringLiteral("AND (COR_LCT > 0) AND ((DAT_LCT BETWEEN :DATA1 AND :DATA2) OR (DAT_LCT = :PADRAO))"));
+        rep.addLine(QStringLiteral("AND ((DAT_LCT BETWEEN :DATA1 AND :DATA2) OR (DAT_LCT = :PADRAO))"));
         rep.setParam(QStringLiteral("PADRAO"), *m_dataPadrao);
     } else {
-        rep.addLine(QStringLiteral("AND (COR_LCT > 0) AND (DAT_LCT BETWEEN :DATA1 AND :DATA2)"));
+        rep.addLine(QStringLiteral("AND (DAT_LCT BETWEEN :DATA1 AND :DATA2)"));
     }
     // A batch's own table holds that batch's entries only.
     if (!m_lote.isEmpty() && LoteDaTabela(m_tabela).isEmpty()) {
@@ -546,6 +548,16 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
             return resultado(criada.mensagem.isEmpty() ? Situacao::Cancelado : Situacao::Falhou, criada.mensagem);
     }
 
+    return corre(membro, f, dataPadrao, lote, criaLote);
+}
+
+ResultadoImportacao ServicoImportacao::executaPassos(const MembroImportacao& membro, const FiltroImportacao& filtro) {
+    return corre(membro, filtro, std::nullopt, QString(), false);
+}
+
+ResultadoImportacao ServicoImportacao::corre(const MembroImportacao& membro, const FiltroImportacao& f,
+                                             const std::optional<QDate>& dataPadrao, const QString& lote,
+                                             bool criaLote) {
     TravaDaImportacao trava;
     if (!trava.tomada())
         return resultado(Situacao::Cancelado, kNadaMudou);
@@ -593,9 +605,6 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
 
         e.totais.aplica(m_ambiente.pastaEmpresa);
         unidade.commit();
-        if (barra)
-            barra(0);
-        mostra({});
         return std::move(x.m_resultado);
     } catch (const FimDaImportacao& fim) {
         return resultado(fim.situacao, fim.mensagem);

@@ -189,6 +189,9 @@ public:
     // True when the frame gives each entry the company's chart number
     // (PLA_LCT); false keeps what the member set (a cheque has none).
     virtual bool planoDaEmpresa() const { return true; }
+    // True when the member's entries name their source record (COR_LCT >
+    // 0), so that the re-import test looks only at such entries.
+    virtual bool registroDeOrigem() const { return true; }
     // A check before anything is read: the message that ends the run.
     virtual std::optional<QString> recusa(const QString& pastaEmpresa, const QString& configuracao) const;
     // The listing's layout of the member's records.
@@ -252,7 +255,14 @@ public:
     std::function<bool(const QString& arquivo, const QString& nomeDicionario, const QString& pasta)>
         verificaEstrutura;
 
+    // The run alone, for a window that made its own checks: the lock, the
+    // write unit and the member's passes over `filtro`'s period, without a
+    // default date or a target batch.
+    ResultadoImportacao executaPassos(const MembroImportacao& membro, const FiltroImportacao& filtro);
+
 private:
+    ResultadoImportacao corre(const MembroImportacao& membro, const FiltroImportacao& filtro,
+                              const std::optional<QDate>& dataPadrao, const QString& lote, bool criaLote);
     AmbienteImportacao m_ambiente;
 };
 
