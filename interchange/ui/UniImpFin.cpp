@@ -4,9 +4,11 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -72,6 +74,23 @@ TForImpFin::TForImpFin(QWidget* parent)
     if (auto* principal = qobject_cast<QBoxLayout*>(layout()))
         if (auto* esquerda = qobject_cast<QBoxLayout*>(principal->itemAt(0)->layout()))
             esquerda->insertWidget(esquerda->indexOf(filtros) + 1, opcoes);
+
+    // The three selection boxes share the batch field's keys: a typed
+    // character other than a digit does nothing there, the space bar
+    // included (the mouse checks them).
+    for (QCheckBox* c : {Cb_Hist, Cb_Red, Cb_Cent})
+        c->installEventFilter(this);
+}
+
+bool TForImpFin::eventFilter(QObject* objeto, QEvent* e) {
+    const bool caixa = objeto == Cb_Hist || objeto == Cb_Red || objeto == Cb_Cent;
+    if (caixa && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const QString t = k->text();
+        if (k->key() == Qt::Key_Space || (!t.isEmpty() && t.at(0).isPrint() && !t.at(0).isDigit()))
+            return true;
+    }
+    return TForImportacao::eventFilter(objeto, e);
 }
 
 std::unique_ptr<MembroImportacao> TForImpFin::Membro() const {

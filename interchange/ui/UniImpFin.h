@@ -23,4 +23,5 @@ public:
 
 protected:
     std::unique_ptr<MembroImportacao> Membro() const override;
+    bool eventFilter(QObject* objeto, QEvent* e) override;
 };

@@ -12,6 +12,7 @@
 #include "tests/interchange/FinanceiroFixture.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -93,6 +94,11 @@ TEST_F(UniImpFinTest, OpensFromMenuImportsImportsAgainAndLists) {
     QTest::keyClicks(janela->Ed_Lote, "1a2'34");
     EXPECT_EQ(janela->Ed_Lote->text(), "123");
     janela->Ed_Lote->clear();
+    // The selection boxes take neither the space bar nor letters (no picker opens).
+    janela->Cb_Hist->setFocus();
+    QTest::keyClick(janela->Cb_Hist, Qt::Key_Space);
+    QTest::keyClicks(janela->Cb_Hist, "a ");
+    EXPECT_FALSE(janela->Cb_Hist->isChecked());
 
     mensagens.expect(msg::Answer::No); // no listing
     janela->BtOk->click();
