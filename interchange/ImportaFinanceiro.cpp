@@ -374,7 +374,7 @@ void ImportaFinanceiro::executa(ExecucaoImportacao& x) const {
         throw FimDaImportacao{Situacao::Cancelado, {}};
 
     // Settlements by kind and operation number, for the cheques pass.
-    QSet<QPair<QChar, qint64>> baixas;
+    QHash<QPair<QChar, qint64>, QString> baixas; // with the debit history of their entry
     if (passaLancamentos) {
         // The earlier run of the payables, receivables and prepared entries.
         // The source batch narrows the new selection but not the deletion.
@@ -422,11 +422,11 @@ void ImportaFinanceiro::executa(ExecucaoImportacao& x) const {
             x.verificaInterrupcao();
             PagarReceber p = lePagarReceber(lan);
             const qint64 operacao = lan.field(QStringLiteral("NOP_LAN")).asInteger();
-            if (operacao != 0 && p.situacao.trimmed() == regras.codigoBaixa)
-                baixas.insert({p.tipo, operacao});
             if (comNome)
                 p.nomeParte = partes.nome(p.tipo, lan.field(QStringLiteral("CCF_LAN")).asInteger());
             EntradaFinanceira e = MapeiaPagarReceber(p, regras);
+            if (operacao != 0 && p.situacao.trimmed() == regras.codigoBaixa)
+                baixas.insert({p.tipo, operacao}, e.lancamento.historicoVariavelDebito);
             if (e.grava) {
                 x.grava(e.lancamento);
                 EntradaGravada(e);
@@ -483,7 +483,9 @@ void ImportaFinanceiro::executa(ExecucaoImportacao& x) const {
     entradas.reserve(cheques.recordCount());
     for (cheques.first(); !cheques.eof(); cheques.next()) {
         const Cheque q = leCheque(cheques);
-        EntradaFinanceira e = MapeiaCheque(q, baixas.contains({q.tipo, q.operacao}), regras);
+        const auto baixa = baixas.constFind({q.tipo, q.operacao});
+        EntradaFinanceira e =
+            MapeiaCheque(q, baixa != baixas.cend(), regras, baixa != baixas.cend() ? *baixa : QString());
         if (e.grava)
             regravados.insert({e.lancamento.origem, e.lancamento.registroOrigem});
         entradas << e;

@@ -123,7 +123,8 @@ EntradaFinanceira MapeiaPreparado(const LancamentoPreparado& p, qint64 vinculo, 
     return e;
 }
 
-EntradaFinanceira MapeiaCheque(const Cheque& c, bool baixaEncontrada, const RegrasFinanceiro& r) {
+EntradaFinanceira MapeiaCheque(const Cheque& c, bool baixaEncontrada, const RegrasFinanceiro& r,
+                               const QString& historicoDaBaixa) {
     const QString rp = c.tipo == u'R' ? QStringLiteral("Cheque Receber") : QStringLiteral("Cheque Pagar");
     if (c.operacao != 0 && !baixaEncontrada)
         return naoGravada(c.lancamento, c.data, c.valor, rp);
@@ -141,7 +142,9 @@ EntradaFinanceira MapeiaCheque(const Cheque& c, bool baixaEncontrada, const Regr
     if (r.formatoHistorico == 3)
         l.historicoVariavelDebito = numeroCheque;
     else if (r.formatoHistorico == 4)
-        l.historicoVariavelDebito = QStringLiteral(" - ") + numeroCheque;
+        l.historicoVariavelDebito = historicoDaBaixa.trimmed().isEmpty()
+                                        ? numeroCheque
+                                        : historicoDaBaixa.trimmed() + QStringLiteral(" - ") + numeroCheque;
     if (r.historicosSeparados)
         l.historicoVariavelCredito = c.historico;
     l.plano = 0; // cheques carry no chart codes

@@ -79,7 +79,10 @@ EntradaFinanceira MapeiaPagarReceber(const PagarReceber& linha, const RegrasFina
 // `vinculo`: the number given to the main row, 0 for the main row itself.
 EntradaFinanceira MapeiaPreparado(const LancamentoPreparado& linha, qint64 vinculo, const RegrasFinanceiro& regras);
 // `baixaEncontrada`: the payables and receivables hold a settlement of the
-// same kind with the cheque's operation number.
-EntradaFinanceira MapeiaCheque(const Cheque& linha, bool baixaEncontrada, const RegrasFinanceiro& regras);
+// same kind with the cheque's operation number; `historicoDaBaixa` is the
+// debit history that settlement's entry takes, which history format 4 puts
+// before the cheque's number and history.
+EntradaFinanceira MapeiaCheque(const Cheque& linha, bool baixaEncontrada, const RegrasFinanceiro& regras,
+                               const QString& historicoDaBaixa = {});
 // The record of an entry once written (its number and batch given).
 void EntradaGravada(EntradaFinanceira& entrada);

@@ -165,4 +165,10 @@ TEST(MapeamentoFinanceiro, TabelaDeLinhas) {
         if (e.grava)
             EXPECT_EQ(e.lancamento.lote, "001/2024") << c.nome;
     }
+
+    // History format 4 on a cheque: the settled record's history, then the
+    // cheque's number and history; the cheque's own alone when it settles none.
+    EXPECT_EQ(MapeiaCheque(recebido, true, regras(4), "55 ACME ALUGUEL").lancamento.historicoVariavelDebito,
+              "55 ACME ALUGUEL - Nº Cheque: 123, FORNECEDOR");
+    EXPECT_EQ(MapeiaCheque(pago, false, regras(4)).lancamento.historicoVariavelDebito, "Nº Cheque: 123, FORNECEDOR");
 }
