@@ -273,13 +273,21 @@ ExecucaoImportacao::substituiAnteriores(const CondicaoSql& origem, const std::fu
         rep.setParam(it.key(), it.value());
     rep.setParam(QStringLiteral("DATA1"), m_filtro.inicio);
     rep.setParam(QStringLiteral("DATA2"), m_filtro.fim);
+    // Read row by row, keeping of each entry only what its deletion needs, so
+    // a re-run of any size holds little memory.
+    rep.setUnidirectional(true);
     rep.open();
-    QList<Lancamento> antigos;
-    for (rep.first(); !rep.eof(); rep.next()) {
-        Lancamento l = LeLancamento(rep);
+    struct Antigo {
+        qint64 numero;
+        QString lote;
+        Money debito, credito;
+    };
+    QList<Antigo> antigos;
+    for (; !rep.eof(); rep.next()) {
+        const Lancamento l = LeLancamento(rep);
         const bool noPeriodo = l.data >= m_filtro.inicio && l.data <= m_filtro.fim;
         if ((!substitui || substitui(l)) && (noPeriodo || regravado(l)))
-            antigos << l;
+            antigos << Antigo{l.numero, l.lote, l.debito(), l.credito()};
     }
     rep.close();
     if (antigos.isEmpty())
@@ -290,12 +298,13 @@ ExecucaoImportacao::substituiAnteriores(const CondicaoSql& origem, const std::fu
     apaga.setDatabaseName(m_ambiente.pastaEmpresa);
     apaga.setSql(QStringLiteral("DELETE FROM ") + m_tabela + QStringLiteral(" WHERE NUM_LCT = :NUM"));
     qint64 feitos = 0;
-    for (const Lancamento& antigo : antigos) {
+    for (const Antigo& antigo : antigos) {
         verificaInterrupcao();
         apaga.setParam(QStringLiteral("NUM"), antigo.numero);
         if (apaga.exec() != 1)
             throw db::Error(QStringLiteral("O lançamento %1 não pôde ser eliminado.").arg(antigo.numero));
-        m_estado->totais.sai(m_tabela, antigo);
+        for (const QString& chave : ChavesDeTotais(m_tabela, antigo.lote))
+            m_estado->totais.soma(chave, -antigo.debito, -antigo.credito);
         ++m_resultado.substituidos;
         progresso(++feitos, antigos.size());
     }
