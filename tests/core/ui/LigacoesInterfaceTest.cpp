@@ -144,3 +144,10 @@ TEST_F(LigacoesInterfaceTest, BibliotecaSuspendeERestauraAtalhos) {
 }
 
 } // namespace
+
+// With the program's connections made, every menu item and button has its
+// window: none is left waiting.
+TEST_F(LigacoesInterfaceTest, NenhumItemAguardaSuaJanela) {
+    iniciaJanelas();
+    EXPECT_EQ(principal->ItensAguardandoJanela(), QStringList());
+}
