@@ -13,28 +13,18 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "Pastas.h"
 #include "RawSqlite.h"
 
 namespace {
 
 constexpr int Entries = 5000; // each with one counter-entry
 
-// The benchmarks' folders, removed at the end.
-QTemporaryDir& pastas() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
 // A new company folder with batch 001/2024 open and its own table filled.
 QString company() {
-    static int serial = 0;
-    const QString f = pastas().path() + QStringLiteral("/lote") + QString::number(++serial);
-    QDir().mkpath(f);
-    for (const char* t : {"TbLct", "TbTot", "TbCtl"})
-        db::Database::instance().createTable(f, DicionarioDoPrograma().find(QLatin1String(t))->def);
-    db::TableDef lcl = DicionarioDoPrograma().find(QStringLiteral("TbLcl"))->def;
-    lcl.name = QStringLiteral("TbLcl0012024");
-    db::Database::instance().createTable(f, lcl);
+    const QString f = NovaPasta(QStringLiteral("lote"));
+    CriaTabelas(f, {"TbLct", "TbTot", "TbCtl"});
+    CriaTabelaComo(f, QStringLiteral("TbLcl0012024"), QStringLiteral("TbLcl"));
     db::Database::instance().closeAll();
     sqlite3* h = rawOpen(f);
     exec(h, "BEGIN");

@@ -8,6 +8,7 @@
 #include "entries/Encerramento.h"
 #include "entries/Lancamento.h"
 #include "platform/db/Database.h"
+#include "Pastas.h"
 #include "RawSqlite.h"
 
 #include <QCoreApplication>
@@ -71,9 +72,7 @@ QString bigCompany(const char* name) {
 }
 
 void peakMemory(benchmark::State& state) {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    state.counters["peak_rss_MB"] = double(u.ru_maxrss) / 1024.0;
+    state.counters["peak_rss_MB"] = PicoMemoriaMb();
 }
 
 void BM_ClosingEngine(benchmark::State& state) {

@@ -10,6 +10,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 
+#include "Pastas.h"
+
 #include <QGuiApplication>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -26,12 +28,6 @@ namespace {
 
 QTemporaryDir* g_dir = nullptr;
 std::map<int, QString> g_empresas;
-
-long picoMemoriaKb() {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_maxrss;
-}
 
 QString conta(int i) {
     return QStringLiteral("1.1.%1.%2").arg(i / 100 + 1, 2, 10, QLatin1Char('0')).arg(i % 100 + 1, 3, 10,
@@ -117,7 +113,7 @@ void diaryEngine(benchmark::State& state) {
     }
     state.counters["entries"] = entradas;
     state.counters["pdf_mb"] = double(QFileInfo(arquivo).size()) / (1024.0 * 1024.0);
-    state.counters["peak_rss_mb"] = double(picoMemoriaKb()) / 1024.0;
+    state.counters["peak_rss_mb"] = PicoMemoriaMb();
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/DB3DGrid.h"
 
+#include "Pastas.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -31,12 +33,6 @@
 namespace {
 
 QTemporaryDir* g_dir = nullptr;
-
-double picoMB() {
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return double(uso.ru_maxrss) / 1024.0;
-}
 
 // A data folder with the system data module, company 1 as the working
 // company and `lancamentos` entries in its journal (written raw: the set-up
@@ -111,7 +107,7 @@ void abreJanela(benchmark::State& state, int lancamentos) {
         janela->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    state.counters["rss_MB"] = picoMB();
+    state.counters["rss_MB"] = PicoMemoriaMb();
 }
 
 void BM_EntryWindowOpen1k(benchmark::State& state) {

@@ -19,32 +19,17 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include "Pastas.h"
 #include "RawSqlite.h"
 
 namespace {
 
-QTemporaryDir& pastas() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-double picoMemoriaMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
-
 // A company folder with the journal, its totals, a small chart and `rows`
 // of the tax-books program's prepared rows of January 2024.
 QString company(int rows) {
-    static int serial = 0;
-    const QString f = pastas().path() + QStringLiteral("/imp") + QString::number(++serial);
-    QDir().mkpath(f);
-    for (const char* t : {"TbLct", "TbTot", "TbCtl", "TbPla"})
-        db::Database::instance().createTable(f, DicionarioDoPrograma().find(QLatin1String(t))->def);
-    db::TableDef lf = DicionarioDoPrograma().find(QStringLiteral("TbLct"))->def;
-    lf.name = QStringLiteral("TbLctLF");
-    db::Database::instance().createTable(f, lf);
+    const QString f = NovaPasta(QStringLiteral("imp"));
+    CriaTabelas(f, {"TbLct", "TbTot", "TbCtl", "TbPla"});
+    CriaTabelaComo(f, QStringLiteral("TbLctLF"), QStringLiteral("TbLct"));
     db::Database::instance().closeAll();
     sqlite3* h = rawOpen(f);
     exec(h, "BEGIN");
@@ -88,7 +73,7 @@ void BM_ImportEngine(benchmark::State& state) {
         db::Database::instance().closeAll();
         state.ResumeTiming();
     }
-    state.counters["peak_MB"] = picoMemoriaMb();
+    state.counters["peak_MB"] = PicoMemoriaMb();
 }
 
 // The rows as the journal takes them: the next numbers, the chart codes
@@ -122,7 +107,7 @@ void rawRuns(benchmark::State& state, Copia copia) {
         sqlite3_close(h);
         state.ResumeTiming();
     }
-    state.counters["peak_MB"] = picoMemoriaMb();
+    state.counters["peak_MB"] = PicoMemoriaMb();
 }
 
 void BM_ImportRaw(benchmark::State& state) {

@@ -19,35 +19,22 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include "Pastas.h"
 #include "RawSqlite.h"
 
 namespace {
 
-QTemporaryDir& pastas() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-long picoMemoriaKb() {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_maxrss;
-}
-
 // An empty company folder with the tables the import writes.
 QString empresa() {
-    static int serial = 0;
-    const QString f = pastas().path() + QStringLiteral("/empresa") + QString::number(++serial);
-    QDir().mkpath(f);
-    for (const char* t : {"TbPla", "TbPlaG", "TbReD", "TbHis", "TbCen", "TbLct", "TbTot", "TbCtl"})
-        db::Database::instance().createTable(f, DicionarioDoPrograma().find(QLatin1String(t))->def);
+    const QString f = NovaPasta(QStringLiteral("empresa"));
+    CriaTabelas(f, {"TbPla", "TbPlaG", "TbReD", "TbHis", "TbCen", "TbLct", "TbTot", "TbCtl"});
     db::Database::instance().closeAll();
     return f;
 }
 
 // The folder holding a file of `n` entries, written once per size.
 QString arquivo(int n) {
-    const QString pasta = pastas().path() + QStringLiteral("/arquivo") + QString::number(n);
+    const QString pasta = PastasDosBenchmarks().path() + QStringLiteral("/arquivo") + QString::number(n);
     if (QFile::exists(CaminhoArquivoIntercambio(pasta)))
         return pasta;
     QDir().mkpath(pasta);
@@ -87,7 +74,7 @@ void BM_InterchangeImportEngine(benchmark::State& state) {
         db::Database::instance().closeAll();
         state.ResumeTiming();
     }
-    state.counters["peak_rss_mb"] = double(picoMemoriaKb()) / 1024.0;
+    state.counters["peak_rss_mb"] = PicoMemoriaMb();
 }
 
 // The same file read line by line with the fields cut at their positions,

@@ -14,6 +14,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 
+#include "Pastas.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -37,12 +39,6 @@ QString conta(int i) {
     // 10 groups of 100 accounts: 1.1.01.001 ... 1.1.10.100
     return QStringLiteral("1.1.%1.%2").arg(i / 100 + 1, 2, 10, QLatin1Char('0')).arg(i % 100 + 1, 3, 10,
                                                                                       QLatin1Char('0'));
-}
-
-long picoMemoriaKb() {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_maxrss;
 }
 
 void preparaEmpresa() {
@@ -121,7 +117,7 @@ void trialBalanceEngine(benchmark::State& state) {
         benchmark::DoNotOptimize(b.linhas.size());
         db::Database::instance().closeAll();
     }
-    state.counters["peak_rss_mb"] = double(picoMemoriaKb()) / 1024.0;
+    state.counters["peak_rss_mb"] = PicoMemoriaMb();
 }
 
 void trialBalanceRaw(benchmark::State& state) {
@@ -153,7 +149,7 @@ void trialBalanceRaw(benchmark::State& state) {
         benchmark::DoNotOptimize(somas.size());
         sqlite3_close(h);
     }
-    state.counters["peak_rss_mb"] = double(picoMemoriaKb()) / 1024.0;
+    state.counters["peak_rss_mb"] = PicoMemoriaMb();
 }
 
 } // namespace
