@@ -70,7 +70,8 @@ TForImportacao::TForImportacao(DefinicaoImportacao definicao, QWidget* parent)
     Ed_Data1->setObjectName(QStringLiteral("Ed_Data1"));
     Ed_Data2 = new ui::MaskEdit(filtros);
     Ed_Data2->setObjectName(QStringLiteral("Ed_Data2"));
-    lf->addWidget(new QLabel(definicao_.rotuloPeriodo, filtros));
+    lf->addWidget(new QLabel(definicao_.rotuloPeriodo.isEmpty() ? QStringLiteral("Período de:") : definicao_.rotuloPeriodo,
+                             filtros));
     lf->addWidget(Ed_Data1);
     lf->addWidget(new QLabel(QStringLiteral("a"), filtros));
     lf->addWidget(Ed_Data2);

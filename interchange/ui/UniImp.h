@@ -33,7 +33,7 @@ struct DefinicaoImportacao {
     bool temGravacao = true;  // the group "Dados para gravação"
     QString arquivoSugestoes; // "ContasQV.TXT"
     int nivelMinimo = 1, nivelMaximo = 4;
-    QString rotuloPeriodo = QStringLiteral("Período de:"); // the label of the period fields
+    QString rotuloPeriodo;    // the label of the period fields; empty: "Período de:"
     // The warning after a run that listed nothing (none: the usual question).
     QString avisoSemRegistros;
     // Enter, Up and Page Down on Ed_LoteCt move on, back and press Ok.

@@ -12,6 +12,8 @@ TForImpComerc::TForImpComerc(QWidget* parent)
                       .arquivoSugestoes = ImportaComercial::ArquivoSugestoes(),
                       .nivelMinimo = 1,
                       .nivelMaximo = 2,
+                      .rotuloPeriodo = {},
+                      .avisoSemRegistros = {},
                       // The default date only replaces each entry's date; the
                       // batch field has no keys of its own.
                       .teclasDoLote = false,

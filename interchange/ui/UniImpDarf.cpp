@@ -4,7 +4,7 @@
 
 TForImpDarf::TForImpDarf(QWidget* parent)
     : TForImportacao({QStringLiteral("ForImpDarf"), QStringLiteral("Importação do Darf"), ImportaDarf::TituloListagem(),
-                      {}, 0, false, ImportaDarf::ArquivoSugestoes(), 1, 2},
+                      {}, 0, false, ImportaDarf::ArquivoSugestoes(), 1, 2, {}, {}, true, true},
                      parent) {
     setObjectName(QStringLiteral("ForImpDarf"));
 }

@@ -26,6 +26,7 @@ TForImpFin::TForImpFin(QWidget* parent)
                       .nivelMaximo = 2,
                       .rotuloPeriodo = QStringLiteral("Datas"),
                       .avisoSemRegistros = QStringLiteral("Não foi encontrado nenhum lançamento no período selecionado!"),
+                      .teclasDoLote = true,
                       // The default date is checked by Enter and by the run only.
                       .avisoDoVencimento = false},
                      parent) {

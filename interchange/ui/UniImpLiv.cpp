@@ -12,7 +12,7 @@ TForImpLiv::TForImpLiv(QWidget* parent)
                       ImportaLivrosFiscais::TituloListagem(),
                       {QStringLiteral("Compras"), QStringLiteral("Vendas"), QStringLiteral("Serviços"),
                        QStringLiteral("ICMS"), QStringLiteral("IPI"), QStringLiteral("ISSQN"), QStringLiteral("Todos")},
-                      int(TipoLivro::Todos), true, ImportaLivrosFiscais::ArquivoSugestoes(), 1, 4},
+                      int(TipoLivro::Todos), true, ImportaLivrosFiscais::ArquivoSugestoes(), 1, 4, {}, {}, true, true},
                      parent) {
     setObjectName(QStringLiteral("ForImpLiv"));
     // A micro company has no ICMS or IPI book of its own.
