@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <initializer_list>
+
 class JanelaCadastro : public SistemaDeTeste {
 protected:
     void SetUp() override {
@@ -57,6 +59,17 @@ protected:
     }
     QVariant valor(const QString& texto, const QVariantList& valores = {}) {
         return testsupport::valorSql(DiretorioCentral, texto, valores);
+    }
+    // Analytic accounts of the central chart (TbPla): code, reduced code, name.
+    struct ContaDoTeste {
+        const char* codigo;
+        int reduzido;
+        const char* nome;
+    };
+    void contas(std::initializer_list<ContaDoTeste> lista) {
+        for (const ContaDoTeste& c : lista)
+            ASSERT_EQ(1, sql("INSERT INTO TbPla (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES (:P0, :P1, :P2, 'A')",
+                             {c.codigo, c.reduzido, c.nome}));
     }
 
     // The listing library of the build, writing its PDFs into this test's folder.

@@ -32,17 +32,15 @@ class UniEncTest : public JanelaCadastro {
 protected:
     void SetUp() override {
         JanelaCadastro::SetUp();
-        for (const auto& [codigo, reduzido, nome] : std::initializer_list<std::tuple<const char*, int, const char*>>{
-                 {"1", 1, "ATIVO"},
-                 {"1.1.01", 101, "CAIXA"},
-                 {"2", 2, "PASSIVO"},
-                 {"2.3.01", 231, "LUCROS ACUMULADOS"},
-                 {"2.3.02", 232, "PREJUIZOS ACUMULADOS"},
-                 {"3", 3, "RESULTADO"},
-                 {"3.1.01", 311, "RECEITAS"},
-                 {"3.1.02", 312, "DESPESAS"}})
-            ASSERT_EQ(1, sql("INSERT INTO TbPla (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES (:P0, :P1, :P2, 'A')",
-                             {codigo, reduzido, nome}));
+        ASSERT_NO_FATAL_FAILURE(contas({
+            {"1", 1, "ATIVO"},
+            {"1.1.01", 101, "CAIXA"},
+            {"2", 2, "PASSIVO"},
+            {"2.3.01", 231, "LUCROS ACUMULADOS"},
+            {"2.3.02", 232, "PREJUIZOS ACUMULADOS"},
+            {"3", 3, "RESULTADO"},
+            {"3.1.01", 311, "RECEITAS"},
+            {"3.1.02", 312, "DESPESAS"}}));
         lanca(1, "1.1.01", "3.1.01", "5.000,00");
         lanca(2, "3.1.02", "1.1.01", "3.000,00");
         RegistraJanelasLancamentos();

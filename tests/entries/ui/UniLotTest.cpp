@@ -36,10 +36,10 @@ class UniLotTest : public JanelaCadastro {
 protected:
     void SetUp() override {
         JanelaCadastro::SetUp();
-        for (const auto& [codigo, reduzido, nome] :
-             {std::tuple{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}, {"3.1.01", 301, "RECEITAS"}})
-            ASSERT_EQ(1, sql("INSERT INTO TbPla (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES (:P0, :P1, :P2, 'A')",
-                             {codigo, reduzido, nome}));
+        ASSERT_NO_FATAL_FAILURE(contas({
+            {"1.1.01", 101, "CAIXA"},
+            {"2.1.01", 201, "FORNECEDORES"},
+            {"3.1.01", 301, "RECEITAS"}}));
         if (sistemaSql("UPDATE TbOpr SET emp_opr = 1 WHERE cod_opr = 1") == 0)
             sistemaSql("INSERT INTO TbOpr (cod_opr, nom_opr, emp_opr) VALUES (1, 'ZUVARU', 1)");
         RegistraJanelasLancamentos();

@@ -23,10 +23,10 @@ class UniImpLivTest : public JanelaCadastro {
 protected:
     void SetUp() override {
         JanelaCadastro::SetUp();
-        for (const auto& [codigo, reduzido, nome] : std::initializer_list<std::tuple<const char*, int, const char*>>{
-                 {"1.1.00", 110, "ATIVO CIRCULANTE"}, {"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}})
-            ASSERT_EQ(1, sql("INSERT INTO TbPla (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES (:P0, :P1, :P2, 'A')",
-                             {codigo, reduzido, nome}));
+        ASSERT_NO_FATAL_FAILURE(contas({
+            {"1.1.00", 110, "ATIVO CIRCULANTE"},
+            {"1.1.01", 101, "CAIXA"},
+            {"2.1.01", 201, "FORNECEDORES"}}));
         entriestest::criaTabela(DiretorioEmpresa, "TbLctLF", "TbLct");
         fonte(1, "1.1.01", "2.1.01", 10, "LFE", 7);
         fonte(2, "2.1.01", "1.1.01", 20, "LFS", 8);
