@@ -40,7 +40,7 @@ Documento::Documento(QPagedPaintDevice* dispositivo, Cabecalho cabecalho, QList<
     for (qsizetype i = 0; i < n; ++i)
         minimo[i] = std::max(fmNegrito.horizontalAdvance(colunas_[i].titulo),
                              fmNegrito.horizontalAdvance(colunas_[i].amostra)) +
-                    folga;
+                    folga * (colunas_[i].amostra.isEmpty() ? 1 : 2); // figures side by side stay apart
     for (bool mudou = true; mudou;) {
         mudou = false;
         qreal livre = largura_, partes = 0;
@@ -128,6 +128,11 @@ namespace {
 // A text cut into lines that each fit `largura`: at spaces where it has
 // them (a word longer than the line, and a figure, cut where they must).
 QStringList partesDe(const QString& texto, const QFontMetricsF& fm, qreal largura, bool palavras) {
+    // Every line keeps the text's indentation (a level of the chart).
+    QString recuo;
+    while (palavras && recuo.size() < texto.size() && texto[recuo.size()] == QLatin1Char(' '))
+        recuo += QLatin1Char(' ');
+    largura = std::max<qreal>(fm.averageCharWidth(), largura - fm.horizontalAdvance(recuo));
     QStringList partes;
     QString atual;
     const auto cabe = [&](const QString& t) { return fm.horizontalAdvance(t) <= largura; };
@@ -157,6 +162,8 @@ QStringList partesDe(const QString& texto, const QFontMetricsF& fm, qreal largur
     }
     if (!atual.isEmpty() || partes.isEmpty())
         partes << atual;
+    for (QString& parte : partes)
+        parte.prepend(recuo);
     return partes;
 }
 
