@@ -130,7 +130,8 @@ void preencheConta(db::Table& t, const ContaPlano& c, TipoPlano tipo) {
         t.field(QStringLiteral("CVM_PLA")).setString(*c.matriz);
     if (tipo == TipoPlano::Gerencial)
         return;
-    t.field(QStringLiteral("IND_PLA")).setInteger(c.natureza);
+    if (c.natureza)
+        t.field(QStringLiteral("IND_PLA")).setInteger(*c.natureza);
     t.field(QStringLiteral("MAD_PLA")).setInteger(c.naturezaManad);
     if (c.gerencial)
         t.field(QStringLiteral("PLAG_PLA")).setString(*c.gerencial);
@@ -289,10 +290,13 @@ GravacaoConta IncluiConta(db::Table& plano, const ContaPlano& conta, const Confi
             return r;
         }
         auto t = abrePlano(plano);
+        ContaPlano nova = conta;
+        if (tipo == TipoPlano::Fiscal && !nova.natureza)
+            nova.natureza = NaturezaProposta(plano, codigo);
         t->append();
         t->field(QStringLiteral("CDE_PLA")).setString(codigo);
         t->field(QStringLiteral("CDR_PLA")).setInteger(reduzido);
-        preencheConta(*t, conta, tipo);
+        preencheConta(*t, nova, tipo);
         if (tipo == TipoPlano::Fiscal)
             t->field(QStringLiteral("DIG_PLA")).setInteger(DigitoVerificador(reduzido));
         else if (!conta.tipo)
@@ -349,6 +353,7 @@ GravacaoConta AlteraConta(db::Table& plano, const QString& codigoSalvo, const Co
             return r;
         }
         r.reduzido = int(t->field(QStringLiteral("CDR_PLA")).asInteger());
+        const int natureza = conta.natureza.value_or(int(t->field(QStringLiteral("IND_PLA")).asInteger()));
         preencheConta(*t, conta, tipo);
         t->field(QStringLiteral("ASS_OPR")).setInteger(0); // the save gives the signature back
         t->post();
@@ -379,7 +384,7 @@ GravacaoConta AlteraConta(db::Table& plano, const QString& codigoSalvo, const Co
                         throw db::Error(QStringLiteral("A conta %1 está em uso em outra estação").arg(codigo));
                     if (conta.referencial)
                         t->field(QStringLiteral("REF_PLA")).setString(*conta.referencial);
-                    t->field(QStringLiteral("IND_PLA")).setInteger(conta.natureza);
+                    t->field(QStringLiteral("IND_PLA")).setInteger(natureza);
                     t->field(QStringLiteral("DAT_PLA")).setDate(data);
                     t->post();
                 }
@@ -447,6 +452,25 @@ bool ExcluiConta(db::Table& plano, const QString& codigo, QString* erro, TipoPla
 }
 
 // ---- Proposals -------------------------------------------------------------------------
+
+int NaturezaProposta(db::Table& plano, const QString& codigo) {
+    auto t = abrePlano(plano);
+    for (int nivel = QuantidadeNiveis(codigo) - 1; nivel >= 1; --nivel) {
+        if (!t->findKey({CodigoNoNivel(codigo, nivel, true)}))
+            continue;
+        const qint64 natureza = t->field(QStringLiteral("IND_PLA")).asInteger();
+        if (natureza >= 1 && natureza <= 6)
+            return int(natureza);
+    }
+    switch (SeparaNiveis(codigo).nivel[0].trimmed().toInt()) {
+    case 1:
+        return 1;
+    case 2:
+        return 2;
+    default:
+        return 4;
+    }
+}
 
 std::optional<QString> ProximoCodigo(db::Table& plano, const QString& prefixo, int largura,
                                      const QString& codInterno) {

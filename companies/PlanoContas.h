@@ -74,7 +74,9 @@ struct ContaPlano {
     int codigoVinculo = 0;        // CVN_PLA
     std::optional<QString> gerencial;  // PLAG_PLA
     std::optional<QString> matriz;     // CVM_PLA
-    int natureza = 1;             // IND_PLA: list index + 1
+    // IND_PLA (list index + 1). Not given: an insertion takes the proposal
+    // (NaturezaProposta), an alteration keeps the stored nature.
+    std::optional<int> natureza;
     int naturezaManad = 1;        // MAD_PLA: list index + 1
     QDate data;                   // DAT_PLA; today when invalid
     std::optional<QString> referencial; // REF_PLA (already resolved)
@@ -140,6 +142,12 @@ bool ExcluiConta(db::Table& plano, const QString& codigo, QString* erro = nullpt
                  TipoPlano tipo = TipoPlano::Fiscal);
 
 // ---- Proposals -------------------------------------------------------------------
+
+// The nature (IND_PLA) proposed for a new account: the one of its nearest
+// group in the chart that names one; a first-level account, or one whose
+// groups name none, by its first level: 1 assets (1), 2 liabilities (2),
+// any other the result (4).
+int NaturezaProposta(db::Table& plano, const QString& codigo);
 
 // The next code under `prefixo` (the code up to and including its last
 // separator, "1.1.01."), `largura` digits wide: the internal code of an

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-translations-l10n
   7zip xvfb xauth poppler-utils
 )
 

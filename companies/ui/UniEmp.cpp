@@ -424,7 +424,7 @@ void TForEmp::montaFicha() {
     auto [config1, config2] =
         subPaginas(comercial, "Config1", "Configurações 1", "Config2", "Configurações 2");
     auto [padrao, digital] =
-        subPaginas(contabil, "Padrao", "Padrao", "Digital", "Quorvalindeto Digital/FCont");
+        subPaginas(contabil, "Padrao", "Padrão", "Digital", "Quorvalindeto Digital/FCont");
 
     // Every page: a form of fields over a scrolling column of check boxes.
     QHash<QString, QFormLayout*> formularios;

@@ -114,15 +114,22 @@ TForPla::TForPla(QWidget* parent) : TJanelaPlano(definicao(), TipoPlano::Fiscal,
     Ed_Matriz->setParent(Ficha);
     card->addRow(QStringLiteral("Conta Vinculada na Empresa Matriz"), Ed_Matriz);
 
+    // The nature places the account in the balance sheet: it stands on the
+    // card the operator types in, proposed from the account's group.
+    Rg_IndNat = grupoRadio("Rg_IndNat", QStringLiteral("Natureza das Contas"),
+                           {QStringLiteral("1- Ativo"), QStringLiteral("2 - Passivo"),
+                            QStringLiteral("3 - Patrimônio Líquido"), QStringLiteral("4 - Resultado"),
+                            QStringLiteral("5 - Compensação"), QStringLiteral("9 - Outros")},
+                           natureza_, Ficha);
+    card->addRow(Rg_IndNat);
+    connect(natureza_, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
+        if (marcado && !marcandoNatureza_)
+            naturezaEscolhida_ = true;
+    });
+
     Drevantil = new QWidget;
     Drevantil->setObjectName(QStringLiteral("Drevantil"));
     auto* digital = new QVBoxLayout(Drevantil);
-    Rg_IndNat = grupoRadio("Rg_IndNat", QStringLiteral("Natureza das Contas"),
-                           {QStringLiteral("1- Ativo"), QStringLiteral("2 - Passivo"),
-                            QStringLiteral("3 - Patrimonio Liquido"), QStringLiteral("4 - Resultado"),
-                            QStringLiteral("5 - Compensação"), QStringLiteral("9 - Outros")},
-                           natureza_, Drevantil);
-    digital->addWidget(Rg_IndNat);
     digital->addWidget(new QLabel(QStringLiteral("Data da inclusão/alteração."), Drevantil));
     Ed_Data = new ui::MaskEdit(Drevantil);
     Ed_Data->setObjectName(QStringLiteral("Ed_Data"));
@@ -142,7 +149,7 @@ TForPla::TForPla(QWidget* parent) : TJanelaPlano(definicao(), TipoPlano::Fiscal,
     auto* manad = new QVBoxLayout(Manad);
     Rg_IndNatManad = grupoRadio("Rg_IndNatManad", QStringLiteral("Manad"),
                                 {QStringLiteral("1- Ativo"), QStringLiteral("2 - Passivo"),
-                                 QStringLiteral("3 - Patrimonio Liquido"), QStringLiteral("4 - Despesa ou Custo"),
+                                 QStringLiteral("3 - Patrimônio Líquido"), QStringLiteral("4 - Despesa ou Custo"),
                                  QStringLiteral("5 - Receita"), QStringLiteral("9 - Outros")},
                                 naturezaManad_, Manad);
     manad->addWidget(Rg_IndNatManad);
@@ -177,6 +184,23 @@ int TForPla::natureza() const {
     return natureza_->checkedId() + 1;
 }
 
+void TForPla::marcaNatureza(int natureza) {
+    marcandoNatureza_ = true;
+    marca(natureza_, natureza - 1);
+    marcandoNatureza_ = false;
+}
+
+// A new account's nature comes from its group until the operator chooses one.
+void TForPla::propoeNatureza(const QString& codigo) {
+    if (Modo != u'i' || naturezaEscolhida_ || !TabelasAbertas)
+        return;
+    try {
+        marcaNatureza(NaturezaProposta(tabela(), codigo));
+    } catch (const std::exception& e) {
+        TrataErro(QStringLiteral("Erro na proposta da natureza da conta"), e);
+    }
+}
+
 int TForPla::naturezaManad() const {
     return naturezaManad_->checkedId() + 1;
 }
@@ -194,7 +218,8 @@ void TForPla::LimpaGets() {
     Ed_Especie->setEnabled(false);
     CodigoVinculo = 0;
     LEspecie->setText(QStringLiteral("Nome do vínculo"));
-    marca(natureza_, 0);
+    marcaNatureza(1);
+    naturezaEscolhida_ = false;
     marca(naturezaManad_, 0);
     Ed_Data->setText(QString());
     Ed_RefPla->clear();
@@ -220,7 +245,7 @@ void TForPla::LoadGets() {
     CB_Especie->blockSignals(true);
     CB_Especie->setCurrentIndex(vinculo >= 0 && vinculo < QuantidadeEspecies ? vinculo : 0);
     CB_Especie->blockSignals(false);
-    marca(natureza_, int(t.field(QStringLiteral("IND_PLA")).asInteger()) - 1);
+    marcaNatureza(int(t.field(QStringLiteral("IND_PLA")).asInteger()));
     marca(naturezaManad_, int(t.field(QStringLiteral("MAD_PLA")).asInteger()) - 1);
     const QDate data = t.field(QStringLiteral("DAT_PLA")).asDate();
     if (data.isValid())
@@ -255,6 +280,7 @@ void TForPla::habilitaExtras(bool analitica) {
 
 void TForPla::codigoAceito(bool analitica) {
     TJanelaPlano::codigoAceito(analitica);
+    propoeNatureza(CodigoAceito);
     Ed_Gerencial->setEnabled(configuracao().usaPlanoGerencial());
 }
 
@@ -382,6 +408,8 @@ ContaPlano TForPla::contaDaFicha() {
     c.codigoVinculo = c.vinculo > 0 ? CodigoVinculo : 0;
     if (Ed_Gerencial->isEnabled())
         c.gerencial = ContaGerencial;
+    if (Modo == u'i')
+        propoeNatureza(c.estrutural); // saved without Enter on the code: the card shows the proposal too
     c.natureza = natureza();
     c.naturezaManad = naturezaManad();
     c.data = QDate::fromString(Ed_Data->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
@@ -407,7 +435,8 @@ QString TForPla::confirmaSintetica() const {
 
 bool TForPla::copiaAoGrupo() {
     return msg::askYesNo(QStringLiteral("Esta é uma conta sintética.\r\n"
-                                        "Deseja incluir o plano de contas referencial nas contas analiticas?"),
+                                        "Deseja copiar a natureza, a data e o código referencial desta conta "
+                                        "para todas as contas do grupo (sintéticas e analíticas)?"),
                          {}, msg::Answer::No);
 }
 

@@ -39,6 +39,8 @@ public:
     const PlanoReferencial& referencial() const { return referencial_; }
     int natureza() const;
     int naturezaManad() const;
+    // Whether the operator chose the nature on this card (a proposal is not a choice).
+    bool naturezaEscolhida() const { return naturezaEscolhida_; }
 
 protected:
     void LimpaGets() override;
@@ -65,8 +67,12 @@ private:
     void resolveGerencial();
     void resolveReferencial();
     void propoeData();
+    void marcaNatureza(int natureza);
+    void propoeNatureza(const QString& codigo);
 
     QButtonGroup* natureza_ = nullptr;
     QButtonGroup* naturezaManad_ = nullptr;
+    bool marcandoNatureza_ = false;
+    bool naturezaEscolhida_ = false;
     PlanoReferencial referencial_;
 };

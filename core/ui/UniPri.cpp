@@ -910,7 +910,7 @@ void TForPri::AtualizaMenus() {
         QAction* custom = Item(QStringLiteral("RelDiaCustom%1").arg(n));
         custom->setVisible(true);
         custom->setText(NomeModeloDiario(QStringLiteral("DP%1").arg(n),
-                                         QStringLiteral("Diario Personalizado #%1").arg(n),
+                                         QStringLiteral("Diário Personalizado #%1").arg(n),
                                          ArquivoIniPrograma()));
     }
     // 5.

@@ -87,7 +87,7 @@ QList<ColunaDiario> ColunasDoDiario(const ConfiguracaoEmpresa& cfg, bool comLote
     } else {
         if (gerencial)
             c << C("CGD_Lct", "Conta Gerencial Déb.");
-        c << C("CCD_Lct", "Centro de Custod Déb.") << C("CRC_Lct", "Conta Red. Créd.") << C("DCV_Lct", "DV")
+        c << C("CCD_Lct", "Centro de Custos Déb.") << C("CRC_Lct", "Conta Red. Créd.") << C("DCV_Lct", "DV")
           << C("CFC_Lct", "Conta Fiscal Créd.");
         if (gerencial)
             c << C("CGC_Lct", "Conta Gerencial Créd.");
@@ -488,9 +488,9 @@ void TForLan::montaCartao() {
     Lb_TotalDebitos->setObjectName(QStringLiteral("Lb_TotalDebitos"));
     Lb_TotalCreditos = new QLabel(gb);
     Lb_TotalCreditos->setObjectName(QStringLiteral("Lb_TotalCreditos"));
-    tot->addWidget(new QLabel(QStringLiteral("Total das Débitos"), gb));
+    tot->addWidget(new QLabel(QStringLiteral("Total dos Débitos"), gb));
     tot->addWidget(Lb_TotalDebitos);
-    tot->addWidget(new QLabel(QStringLiteral("Total das Créditos"), gb));
+    tot->addWidget(new QLabel(QStringLiteral("Total dos Créditos"), gb));
     tot->addWidget(Lb_TotalCreditos);
     tot->addStretch();
     gv->addLayout(tot);

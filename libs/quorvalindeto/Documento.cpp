@@ -2,9 +2,15 @@
 
 #include <QPagedPaintDevice>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace livros {
+
+QString amostraPadrao() {
+    return QStringLiteral("999.999.999.999,99 D");
+}
 
 Documento::Documento(QPagedPaintDevice* dispositivo, Cabecalho cabecalho, QList<Coluna> colunas)
     : dispositivo_(dispositivo), cabecalho_(std::move(cabecalho)), colunas_(std::move(colunas)) {
@@ -24,15 +30,49 @@ Documento::Documento(QPagedPaintDevice* dispositivo, Cabecalho cabecalho, QList<
     altura_ = area.height();
     alturaLinha_ = QFontMetricsF(fonte_, dispositivo_).height() * 1.3;
 
-    qreal total = 0;
-    for (const Coluna& c : colunas_)
-        total += c.largura;
-    const qreal folga = QFontMetricsF(fonte_, dispositivo_).averageCharWidth();
+    // Each column at least as wide as its title and its widest figure; the
+    // rest of the width shared by the other columns in their proportions.
+    const QFontMetricsF fm(fonte_, dispositivo_), fmNegrito(negrito_, dispositivo_);
+    const qreal folga = fm.averageCharWidth();
+    const qsizetype n = colunas_.size();
+    QList<qreal> minimo(n), larguras(n);
+    QList<bool> fixa(n, false);
+    for (qsizetype i = 0; i < n; ++i)
+        minimo[i] = std::max(fmNegrito.horizontalAdvance(colunas_[i].titulo),
+                             fmNegrito.horizontalAdvance(colunas_[i].amostra)) +
+                    folga * (colunas_[i].amostra.isEmpty() ? 1 : 2); // figures side by side stay apart
+    for (bool mudou = true; mudou;) {
+        mudou = false;
+        qreal livre = largura_, partes = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (fixa[i])
+                livre -= minimo[i];
+            else
+                partes += colunas_[i].largura;
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            if (fixa[i]) {
+                larguras[i] = minimo[i];
+                continue;
+            }
+            larguras[i] = partes > 0 ? std::max<qreal>(0, livre) * colunas_[i].largura / partes : 0;
+            if (larguras[i] < minimo[i]) {
+                fixa[i] = true;
+                mudou = true;
+            }
+        }
+    }
+    // Even the figures alone do not fit: every column shrinks (a figure then wraps).
+    qreal soma = 0;
+    for (qreal w : larguras)
+        soma += w;
+    if (soma > largura_ && soma > 0)
+        for (qreal& w : larguras)
+            w *= largura_ / soma;
     qreal x = 0;
-    for (const Coluna& c : colunas_) {
-        const qreal w = total > 0 ? largura_ * c.largura / total : 0;
-        faixas_.append(QRectF(x, 0, std::max<qreal>(0, w - folga), alturaLinha_));
-        x += w;
+    for (qsizetype i = 0; i < n; ++i) {
+        faixas_.append(QRectF(x, 0, std::max<qreal>(0, larguras[i] - folga), alturaLinha_));
+        x += larguras[i];
     }
     novaPagina();
 }
@@ -83,22 +123,88 @@ void Documento::garante(qreal altura) {
         novaPagina();
 }
 
+namespace {
+
+// A text cut into lines that each fit `largura`: at spaces where it has
+// them (a word longer than the line, and a figure, cut where they must).
+QStringList partesDe(const QString& texto, const QFontMetricsF& fm, qreal largura, bool palavras) {
+    // Every line keeps the text's indentation (a level of the chart).
+    QString recuo;
+    while (palavras && recuo.size() < texto.size() && texto[recuo.size()] == QLatin1Char(' '))
+        recuo += QLatin1Char(' ');
+    largura = std::max<qreal>(fm.averageCharWidth(), largura - fm.horizontalAdvance(recuo));
+    QStringList partes;
+    QString atual;
+    const auto cabe = [&](const QString& t) { return fm.horizontalAdvance(t) <= largura; };
+    const auto acrescenta = [&](const QString& pedaco) {
+        for (const QChar c : pedaco) {
+            if (!atual.isEmpty() && !cabe(atual + c)) {
+                partes << atual;
+                atual.clear();
+            }
+            atual += c;
+        }
+    };
+    if (!palavras) {
+        acrescenta(texto);
+    } else {
+        for (const QString& palavra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString junto = atual.isEmpty() ? palavra : atual + QLatin1Char(' ') + palavra;
+            if (cabe(junto)) {
+                atual = junto;
+                continue;
+            }
+            if (!atual.isEmpty())
+                partes << atual;
+            atual.clear();
+            acrescenta(palavra);
+        }
+    }
+    if (!atual.isEmpty() || partes.isEmpty())
+        partes << atual;
+    for (QString& parte : partes)
+        parte.prepend(recuo);
+    return partes;
+}
+
+} // namespace
+
 void Documento::linha(const QStringList& celulas, Estilo estilo) {
-    garante(alturaLinha_);
     const QFont& f = estilo == Estilo::Negrito ? negrito_ : fonte_;
-    p_.setFont(f);
     const QFontMetricsF fm(f, dispositivo_);
     const qreal recuo = estilo == Estilo::Recuado ? fm.averageCharWidth() * 3 : 0;
+    // Nothing is cut: a cell wider than its column wraps (a text at its
+    // spaces, a figure where it must), and the line grows to hold it.
+    QList<QStringList> textos;
+    qsizetype linhas = 1;
     for (qsizetype i = 0; i < colunas_.size() && i < celulas.size(); ++i) {
         QRectF r = faixas_[i];
-        r.moveTop(y_);
         if (i >= 2 && !colunas_[i].aDireita) // counter-entries are indented past the date and number
             r.adjust(recuo, 0, 0, 0);
-        p_.drawText(r, Qt::AlignVCenter | (colunas_[i].aDireita ? Qt::AlignRight : Qt::AlignLeft),
-                    fm.elidedText(celulas[i], Qt::ElideRight, r.width()));
+        if (fm.horizontalAdvance(celulas[i]) > r.width())
+            textos.append(partesDe(celulas[i], fm, r.width(), !colunas_[i].aDireita));
+        else
+            textos.append({celulas[i]});
+        linhas = std::max(linhas, textos.last().size());
     }
-    y_ += alturaLinha_;
+    garante(alturaLinha_ * qreal(linhas));
+    p_.setFont(f);
+    for (qsizetype i = 0; i < textos.size(); ++i) {
+        QRectF r = faixas_[i];
+        r.moveTop(y_);
+        if (i >= 2 && !colunas_[i].aDireita)
+            r.adjust(recuo, 0, 0, 0);
+        for (const QString& parte : textos[i]) {
+            p_.drawText(r, Qt::AlignVCenter | (colunas_[i].aDireita ? Qt::AlignRight : Qt::AlignLeft), parte);
+            r.translate(0, alturaLinha_);
+        }
+    }
+    y_ += alturaLinha_ * qreal(linhas);
     p_.setFont(fonte_);
+}
+
+void Documento::mantemJuntas(int linhas) {
+    garante(alturaLinha_ * linhas);
 }
 
 void Documento::texto(const QString& texto, bool negrito) {

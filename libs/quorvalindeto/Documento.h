@@ -29,7 +29,15 @@ struct Coluna {
     QString titulo;
     qreal largura = 1;    // share of the page's width (the shares are scaled to fill it)
     bool aDireita = false;
+    // The widest text the column must show whole (the book's largest figure):
+    // the column is never narrower than it nor than its title; the text
+    // columns give up their share first.
+    QString amostra;
 };
+
+// The widest figure a book prints when it cannot know its figures before
+// writing them (a trillion, with cents and a side): a larger one wraps.
+QString amostraPadrao();
 
 enum class Estilo { Normal, Negrito, Recuado };
 
@@ -45,6 +53,9 @@ public:
     void linha(const QStringList& celulas, Estilo estilo = Estilo::Normal);
     // A text across the whole width (an account's heading, a total).
     void texto(const QString& texto, bool negrito = true);
+    // Starts a new page unless `linhas` more lines fit on this one (a heading
+    // is never left alone at the foot of a page).
+    void mantemJuntas(int linhas);
     void espaco();
     // Finishes the file; throws std::runtime_error when it could not be written.
     void termina();

@@ -22,6 +22,27 @@ QString valor(Money m) {
     return m.isZero() ? QString() : m.format();
 }
 
+Money absoluto(Money m) {
+    return m < Money() ? -m : m;
+}
+
+// The largest of a book's figures, whatever its side.
+struct Maior {
+    Money valor;
+    void operator()(Money m) { valor = std::max(valor, absoluto(m)); }
+    QString figura() const { return valor.format(); }
+    QString saldo() const { return valor.format() + QStringLiteral(" D"); }
+};
+
+// The longest account code of a trial balance (its code column shows it whole).
+QString codigoMaisLongo(const Balancete& b) {
+    QString r;
+    for (const LinhaBalancete& l : b.linhas)
+        if (l.conta.size() > r.size())
+            r = l.conta;
+    return r;
+}
+
 QString contaComNome(const QHash<QString, ContaDoPlano>& plano, const QString& conta) {
     if (conta.isEmpty())
         return {};
@@ -33,14 +54,20 @@ QString contaComNome(const QHash<QString, ContaDoPlano>& plano, const QString& c
 
 int imprimeBalancete(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas) {
     const Balancete b = calculaBalancete(p.escopo, contas);
+    Maior maior;
+    for (const LinhaBalancete& l : b.linhas)
+        for (Money m : {l.anterior, l.debitos, l.creditos, l.atual()})
+            maior(m);
+    for (Money m : {b.totalAnterior, b.totalDebitos, b.totalCreditos, b.totalAtual()})
+        maior(m);
     Documento d(dispositivo, p.cabecalho,
-                {{QStringLiteral("Conta"), 9},
+                {{QStringLiteral("Conta"), 9, false, codigoMaisLongo(b)},
                  {QStringLiteral("Reduzido"), 5, true},
                  {QStringLiteral("Descrição"), 24},
-                 {QStringLiteral("Saldo anterior"), 11, true},
-                 {QStringLiteral("Débitos"), 10, true},
-                 {QStringLiteral("Créditos"), 10, true},
-                 {QStringLiteral("Saldo atual"), 11, true}});
+                 {QStringLiteral("Saldo anterior"), 11, true, maior.saldo()},
+                 {QStringLiteral("Débitos"), 10, true, maior.figura()},
+                 {QStringLiteral("Créditos"), 10, true, maior.figura()},
+                 {QStringLiteral("Saldo atual"), 11, true, maior.saldo()}});
     for (const LinhaBalancete& l : b.linhas) {
         const QString recuo(std::max(0, l.nivel - 1) * 2, QLatin1Char(' '));
         const QString nome = l.noPlano ? l.nome : QStringLiteral("NÃO CADASTRADA NO PLANO");
@@ -65,14 +92,20 @@ int imprimeRazao(QPagedPaintDevice* dispositivo, const Parametros& p, const Serv
     // account with an opening balance or a movement, in code order.
     const Balancete b = calculaBalancete(p.escopo, contas);
     const QHash<QString, ContaDoPlano> plano = lePlano(p.escopo);
+    // No running balance of an account goes past its opening balance and
+    // every movement of the period added together.
+    Maior maior;
+    for (const LinhaBalancete& l : b.linhas)
+        if (!l.sintetica)
+            maior(absoluto(l.anterior) + l.debitos + l.creditos);
     Documento d(dispositivo, p.cabecalho,
                 {{QStringLiteral("Data"), 7},
                  {QStringLiteral("Número"), 5, true},
                  {QStringLiteral("Histórico"), 26},
                  {QStringLiteral("Contrapartida"), 9},
-                 {QStringLiteral("Débito"), 9, true},
-                 {QStringLiteral("Crédito"), 9, true},
-                 {QStringLiteral("Saldo"), 10, true}});
+                 {QStringLiteral("Débito"), 9, true, maior.figura()},
+                 {QStringLiteral("Crédito"), 9, true, maior.figura()},
+                 {QStringLiteral("Saldo"), 10, true, maior.saldo()}});
     bool algum = false;
     for (const LinhaBalancete& l : b.linhas) {
         if (l.sintetica)
@@ -84,6 +117,8 @@ int imprimeRazao(QPagedPaintDevice* dispositivo, const Parametros& p, const Serv
         if (algum)
             d.espaco();
         algum = true;
+        // The heading stays with its opening balance and first movement.
+        d.mantemJuntas(3);
         const QString nome = l.noPlano ? l.nome : QStringLiteral("NÃO CADASTRADA NO PLANO");
         d.texto(QStringLiteral("Conta: %1  %2%3")
                     .arg(l.conta, nome,
@@ -210,15 +245,15 @@ int imprimeDiario(QPagedPaintDevice* dispositivo, const Parametros& p, ModeloDia
                    {QStringLiteral("Número"), 5, true},
                    {QStringLiteral("Conta"), 20},
                    {QStringLiteral("Histórico"), 26},
-                   {QStringLiteral("Débito"), 9, true},
-                   {QStringLiteral("Crédito"), 9, true}};
+                   {QStringLiteral("Débito"), 9, true, amostraPadrao()},
+                   {QStringLiteral("Crédito"), 9, true, amostraPadrao()}};
         break;
     case ModeloDiario::TotaisMensaisPorConta:
         colunas = {{QStringLiteral("Conta"), 9},
                    {QStringLiteral("Reduzido"), 5, true},
                    {QStringLiteral("Descrição"), 30},
-                   {QStringLiteral("Débitos"), 10, true},
-                   {QStringLiteral("Créditos"), 10, true}};
+                   {QStringLiteral("Débitos"), 10, true, amostraPadrao()},
+                   {QStringLiteral("Créditos"), 10, true, amostraPadrao()}};
         break;
     case ModeloDiario::Padrao:
         colunas = {{QStringLiteral("Data"), 7},
@@ -226,7 +261,7 @@ int imprimeDiario(QPagedPaintDevice* dispositivo, const Parametros& p, ModeloDia
                    {QStringLiteral("Débito"), 15},
                    {QStringLiteral("Crédito"), 15},
                    {QStringLiteral("Histórico"), 24},
-                   {QStringLiteral("Valor"), 9, true}};
+                   {QStringLiteral("Valor"), 9, true, amostraPadrao()}};
         break;
     }
     Documento d(dispositivo, p.cabecalho, colunas);
@@ -282,8 +317,20 @@ int imprimeBalanco(QPagedPaintDevice* dispositivo, const Parametros& p, const Se
     for (const LinhaBalancete& l : b.linhas)
         if (l.natureza != 0)
             naturezas.insert(l.conta, l.natureza);
+    Maior maior;
+    for (const LinhaBalancete& l : b.linhas)
+        maior(l.atual());
+    // The totals sum every account of their side.
+    Money ativo, passivo;
+    for (const LinhaBalancete& l : b.linhas)
+        if (!l.sintetica)
+            (l.atual() > Money() ? ativo : passivo) += absoluto(l.atual());
+    maior(ativo);
+    maior(passivo);
     Documento d(dispositivo, p.cabecalho,
-                {{QStringLiteral("Conta"), 10}, {QStringLiteral("Descrição"), 30}, {QStringLiteral("Saldo"), 12, true}});
+                {{QStringLiteral("Conta"), 10, false, codigoMaisLongo(b)},
+                 {QStringLiteral("Descrição"), 30},
+                 {QStringLiteral("Saldo"), 12, true, maior.saldo()}});
     std::map<GrupoBalanco, Money> somas;
     QList<std::pair<GrupoBalanco, const LinhaBalancete*>> linhas;
     for (const LinhaBalancete& l : b.linhas) {
@@ -354,8 +401,13 @@ int imprimeDemonstrativo(QPagedPaintDevice* dispositivo, const Parametros& p, co
     const QList<LinhaDemonstrativo> linhas = calculaDemonstrativo(p.escopo, contas, modelo);
     // Where the model marks its titles, they alone stand out; elsewhere the top lines do.
     const bool marcaTitulos = modeloMarcaTitulos(modelo);
+    Maior maior;
+    for (const LinhaDemonstrativo& l : linhas)
+        maior(l.valor);
     Documento d(dispositivo, p.cabecalho,
-                {{QStringLiteral("Código"), 9}, {QStringLiteral("Descrição"), 34}, {QStringLiteral("Valor"), 12, true}});
+                {{QStringLiteral("Código"), 9},
+                 {QStringLiteral("Descrição"), 34},
+                 {QStringLiteral("Valor"), 12, true, QStringLiteral("(%1)").arg(maior.figura())}});
     bool primeira = true;
     for (const LinhaDemonstrativo& l : linhas) {
         const QString recuo(std::max(0, l.nivel - 1) * 2, QLatin1Char(' '));
@@ -388,7 +440,7 @@ int imprimeEncerramentos(QPagedPaintDevice* dispositivo, const Parametros& p) {
                  {QStringLiteral("Número"), 5, true},
                  {QStringLiteral("Débito"), 17},
                  {QStringLiteral("Crédito"), 17},
-                 {QStringLiteral("Valor"), 9, true}});
+                 {QStringLiteral("Valor"), 9, true, amostraPadrao()}});
     const auto conta = [&](const QString& c) { return contaComNome(plano, c); };
     bool algum = false;
     for (enc.first(); !enc.eof(); enc.next()) {

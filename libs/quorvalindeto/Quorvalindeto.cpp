@@ -22,10 +22,13 @@
 #include "libs/quorvalindeto/Impressos.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/db/WriteUnit.h"
 #include "platform/os/Paths.h"
 #include "platform/text/Dates.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -44,7 +47,11 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QTextCursor>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QTranslator>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -154,46 +161,78 @@ struct Pedido {
     int pagina = 1;
 };
 
-// The book's page numbering (TbNpg: one row per book, 1 the diary, 2 the
-// ledger, with the last page printed), opened on its code index; false when
-// the company has no such table.
-bool abreNumeracao(db::Table& npg, void* tbNpg, const char* diretorioEmpresa) {
-    const QString pasta = tbNpg ? pastaDe(tbNpg) : texto(diretorioEmpresa);
-    const QString tabela = tbNpg ? tabelaDe(tbNpg) : QStringLiteral("TbNpg");
-    if (pasta.isEmpty() || !db::Database::instance().exists(pasta, tabela))
-        return false;
-    npg.setDatabaseName(pasta);
-    npg.setTableName(tabela);
+// The book's page numbering (TbNpg of the company folder: one row per book,
+// 1 the diary, 2 the ledger, with the last page printed). The program hands
+// its TbNpg component, which names no folder until a window opens it: the
+// company folder is then the one.
+struct Numeracao {
+    QString pasta, tabela;
+};
+std::optional<Numeracao> ondeNumeracao(void* tbNpg, const char* diretorioEmpresa) {
+    Numeracao n{pastaDe(tbNpg), tabelaDe(tbNpg)};
+    if (n.pasta.isEmpty())
+        n.pasta = texto(diretorioEmpresa);
+    static const QRegularExpression nome(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!nome.match(n.tabela).hasMatch())
+        n.tabela = QStringLiteral("TbNpg");
+    if (n.pasta.isEmpty() || !db::Database::instance().exists(n.pasta, n.tabela))
+        return std::nullopt;
+    return n;
+}
+
+// The book's last page stored (0 when it has none yet, or no numbering table).
+int ultimaPagina(void* tbNpg, const char* diretorioEmpresa, int livro) {
+    const std::optional<Numeracao> onde = ondeNumeracao(tbNpg, diretorioEmpresa);
+    if (!onde)
+        return 0;
+    const Numeracao& n = *onde;
+    db::Table npg;
+    npg.setDatabaseName(n.pasta);
+    npg.setTableName(n.tabela);
     npg.open();
     npg.setIndexFieldNames(QStringLiteral("cod_npg"));
-    return true;
+    if (!npg.findKey({livro}))
+        return 0;
+    return int(std::max<qint64>(0, npg.field(QStringLiteral("pag_npg")).asInteger()));
 }
 
-// A new printing starts on the page after the book's last one.
-int proximaPagina(void* tbNpg, const char* diretorioEmpresa, int livro) {
-    db::Table npg;
-    if (livro <= 0 || !abreNumeracao(npg, tbNpg, diretorioEmpresa) || !npg.findKey({livro}))
-        return 1;
-    return int(std::max<qint64>(0, npg.field(QStringLiteral("pag_npg")).asInteger())) + 1;
-}
-
-// After a printing the book's row keeps its last page (created when the book has none).
-void guardaUltimaPagina(void* tbNpg, const char* diretorioEmpresa, int livro, int ultima) {
-    db::Table npg;
-    if (livro <= 0 || ultima <= 0 || !abreNumeracao(npg, tbNpg, diretorioEmpresa))
-        return;
-    if (npg.findKey({livro})) {
-        if (npg.edit() != db::EditResult::Granted)
-            throw std::runtime_error("A numeração de páginas do livro está em uso em outro computador e não foi "
-                                     "atualizada.");
-    } else {
+// After a printing the book's row keeps its last page, in one write unit and
+// only where it still holds the page read before the printing (`lida`): the
+// last page stored is answered when another station moved it meanwhile,
+// nothing when this printing's last page was stored.
+std::optional<int> guardaUltimaPagina(void* tbNpg, const char* diretorioEmpresa, int livro, int lida, int ultima) {
+    const std::optional<Numeracao> onde = ondeNumeracao(tbNpg, diretorioEmpresa);
+    if (!onde)
+        throw std::runtime_error("A empresa não tem a tabela de numeração de páginas dos livros (TbNpg).");
+    const Numeracao& n = *onde;
+    db::WriteUnit unidade(n.pasta);
+    db::Query atualiza;
+    atualiza.setDatabaseName(n.pasta);
+    atualiza.setSql(QStringLiteral("UPDATE %1 SET pag_npg = :ultima WHERE cod_npg = :livro AND "
+                                   "COALESCE(pag_npg, 0) = :lida")
+                        .arg(n.tabela));
+    atualiza.setParam(QStringLiteral("ultima"), ultima);
+    atualiza.setParam(QStringLiteral("livro"), livro);
+    atualiza.setParam(QStringLiteral("lida"), lida);
+    if (atualiza.exec() == 0) {
+        db::Table npg;
+        npg.setDatabaseName(n.pasta);
+        npg.setTableName(n.tabela);
+        npg.open();
+        npg.setIndexFieldNames(QStringLiteral("cod_npg"));
+        if (npg.findKey({livro}))
+            return int(std::max<qint64>(0, npg.field(QStringLiteral("pag_npg")).asInteger()));
+        if (lida != 0)
+            return 0; // the row was taken away meanwhile
         npg.append();
         npg.field(QStringLiteral("cod_npg")).setInteger(livro);
         npg.field(QStringLiteral("des_npg")).setString(livro == 1 ? QStringLiteral("DIARIO") : QStringLiteral("RAZAO"));
+        npg.field(QStringLiteral("pag_npg")).setInteger(ultima);
+        if (!npg.post())
+            throw std::runtime_error("Não foi possível atualizar a numeração de páginas do livro.");
     }
-    npg.field(QStringLiteral("pag_npg")).setInteger(ultima);
-    if (!npg.post())
-        throw std::runtime_error("Não foi possível atualizar a numeração de páginas do livro.");
+    unidade.commit();
+    return std::nullopt;
 }
 
 bool modoDireto() {
@@ -322,21 +361,83 @@ struct Livro {
     std::function<int(QPagedPaintDevice*, const livros::Parametros&)> imprime;
     // A listing of everything: no period to ask for.
     bool semParametros = false;
-    // Where the book's page numbering goes on; empty: page 1.
-    std::function<int()> proximaPagina;
-    // Takes the last page printed into the book's numbering.
-    std::function<void(int ultimaPagina)> avancaPaginas;
+    // The book's last page stored (its numbering goes on after it); empty:
+    // the book is not numbered and starts on page 1.
+    std::function<int()> ultimaPagina;
+    // Stores the last page printed where the numbering still holds `lida`;
+    // answers the page found instead when another station moved it.
+    std::function<std::optional<int>(int lida, int ultima)> guardaPaginas;
+    // The folder the preview proposes for a PDF (the company's).
+    QString pastaPdf;
+};
+
+// Qt's own dialogs (the print dialog, the preview's tools) in Portuguese:
+// Qt's translation for pt_BR, installed once on the application.
+void traduzQt() {
+    QCoreApplication* app = QCoreApplication::instance();
+    const char* marca = "contab_traducao_qt";
+    if (!app || app->property(marca).toBool())
+        return;
+    auto* traducao = new QTranslator(app);
+    if (traducao->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(traducao);
+        app->setProperty(marca, true);
+    } else {
+        delete traducao;
+    }
+}
+
+// While a preview is open: its print dialog proposes the PDF file in the
+// company's folder (Qt proposes the user's home).
+class PropostaDoPdf : public QObject {
+public:
+    PropostaDoPdf(const QString& pasta, const QString& nome) : arquivo_(pasta.isEmpty() ? QString() : QDir(pasta).filePath(nome + QStringLiteral(".pdf"))) {
+        if (!arquivo_.isEmpty())
+            qApp->installEventFilter(this);
+    }
+    ~PropostaDoPdf() override {
+        if (!arquivo_.isEmpty())
+            qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::Show)
+            if (auto* dialogo = qobject_cast<QPrintDialog*>(objeto))
+                if (dialogo->printer() && dialogo->printer()->outputFileName().isEmpty())
+                    if (auto* campo = dialogo->findChild<QLineEdit*>(QStringLiteral("filename")))
+                        campo->setText(arquivo_);
+        return false;
+    }
+
+private:
+    QString arquivo_;
 };
 
 void executa(const Livro& livro) {
     QString passo = QStringLiteral("Erro ao gerar o relatório %1.").arg(livro.titulo);
     QString arquivo; // the PDF being written directly; removed when the book fails
-    // A printed book whose numbering cannot be kept stays printed: the operator is told.
-    const auto avanca = [&](int ultimaPagina) {
-        if (!livro.avancaPaginas)
-            return;
+    // Keeps the book's last page where the numbering still holds the page
+    // read before the printing. A printed book whose numbering cannot be kept
+    // stays printed: the operator is told. False when another station moved
+    // the numbering meanwhile (the operator was told).
+    const auto guarda = [&](int lida, int ultima) {
+        if (!livro.guardaPaginas)
+            return true;
         try {
-            livro.avancaPaginas(ultimaPagina);
+            const std::optional<int> outra = livro.guardaPaginas(lida, ultima);
+            if (!outra)
+                return true;
+            livro.avisos.mostra(
+                QStringLiteral("A numeração de páginas do %1 foi alterada em outro computador enquanto este a "
+                               "imprimia: a última página guardada agora é a %2. Imprima de novo a partir da "
+                               "página %3.")
+                    .arg(livro.titulo)
+                    .arg(*outra)
+                    .arg(*outra + 1),
+                QString());
+            return false;
         } catch (const db::Error& e) {
             livro.avisos.falhaSql(e);
             livro.avisos.mostra(QStringLiteral("Erro ao atualizar a numeração de páginas do livro."),
@@ -345,23 +446,30 @@ void executa(const Livro& livro) {
             livro.avisos.mostra(QStringLiteral("Erro ao atualizar a numeração de páginas do livro."),
                                 QString::fromUtf8(e.what()));
         }
+        return true;
     };
     try {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             throw std::runtime_error("O relatório precisa da interface gráfica do programa.");
-        std::optional<Pedido> pedido;
-        const int pagina = livro.proximaPagina ? livro.proximaPagina() : 1;
-        if (livro.semParametros) {
-            pedido = Pedido{};
-            pedido->inicio = QDate(1900, 1, 1);
-            pedido->fim = QDate(9999, 12, 31);
-        } else if (modoDireto()) {
-            pedido = pedidoDoAmbiente(pagina);
-        } else {
-            AtalhosSuspensos atalhos(livro.suspende, livro.restaura);
-            pedido = pedeAoOperador(livro.titulo, livro.comContas, pagina);
-        }
-        if (pedido) {
+        traduzQt();
+        // A numbering another station moved while this one printed asks again.
+        for (bool deNovo = true; deNovo;) {
+            deNovo = false;
+            std::optional<Pedido> pedido;
+            const int lida = livro.ultimaPagina ? livro.ultimaPagina() : 0;
+            const int pagina = lida + 1;
+            if (livro.semParametros) {
+                pedido = Pedido{};
+                pedido->inicio = QDate(1900, 1, 1);
+                pedido->fim = QDate(9999, 12, 31);
+            } else if (modoDireto()) {
+                pedido = pedidoDoAmbiente(pagina);
+            } else {
+                AtalhosSuspensos atalhos(livro.suspende, livro.restaura);
+                pedido = pedeAoOperador(livro.titulo, livro.comContas, pagina);
+            }
+            if (!pedido)
+                break;
             livros::Parametros p = livro.contexto();
             p.escopo.inicio = pedido->inicio;
             p.escopo.fim = pedido->fim;
@@ -386,7 +494,7 @@ void executa(const Livro& livro) {
                 pdf.setCreator(QStringLiteral("Quorvalindeto"));
                 const int paginas = livro.imprime(&pdf, p);
                 arquivo.clear();
-                avanca(p.cabecalho.primeiraPagina + paginas - 1);
+                guarda(lida, p.cabecalho.primeiraPagina + paginas - 1);
             } else {
                 AtalhosSuspensos atalhos(livro.suspende, livro.restaura);
                 QPrinter impressora(QPrinter::HighResolution);
@@ -397,6 +505,7 @@ void executa(const Livro& livro) {
                 previa.setObjectName(QStringLiteral("TForPreviaLivro"));
                 previa.setWindowTitle(livro.titulo);
                 previa.setWindowState(Qt::WindowMaximized);
+                const PropostaDoPdf proposta(livro.pastaPdf, QString::fromLatin1(livro.nomeArquivo));
                 std::optional<QString> falha;
                 int paginas = 0; // of the last painting: the one printed when the operator prints
                 QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&](QPrinter* destino) {
@@ -416,7 +525,7 @@ void executa(const Livro& livro) {
                 if (falha)
                     livro.avisos.mostra(passo, *falha);
                 else if (impresso)
-                    avanca(p.cabecalho.primeiraPagina + paginas - 1);
+                    deNovo = !guarda(lida, p.cabecalho.primeiraPagina + paginas - 1);
             }
         }
         arquivo.clear();
@@ -482,12 +591,20 @@ QString tituloDoDiario(int modelo) {
     return QStringLiteral("Livro Diário");
 }
 
+// The company's folder as the file system names it (where a PDF is proposed).
+QString pastaDaEmpresa(const char* diretorioEmpresa) {
+    const QString pasta = texto(diretorioEmpresa);
+    return pasta.isEmpty() ? QString() : paths::resolve(pasta);
+}
+
 // What every book takes from its argument block: the program's error
 // routines and its key-hook suspension.
 template <class Argumentos> void ligaAoPrograma(Livro& l, const Argumentos* a) {
     l.avisos = {a->TrataErro, a->GravaErroSQL};
     l.suspende = a->SuspendeAtalhos;
     l.restaura = a->RestauraAtalhos;
+    if constexpr (requires { a->DiretorioEmpresa; })
+        l.pastaPdf = pastaDaEmpresa(a->DiretorioEmpresa);
 }
 
 } // namespace
@@ -541,7 +658,7 @@ QUORVALINDETO_EXPORTA void fDemonstrativo(const ArgsDemonstrativo* a) {
     if (!a)
         return;
     static const char* const titulos[] = {
-        "Demonstração do Resultado do Exercício",  "Demonstração do Lucro ou Prejuizo Acumulado",
+        "Demonstração do Resultado do Exercício",  "Demonstração do Lucro ou Prejuízo Acumulado",
         "Demonstração de Origem e Aplicação de Recursos", "Demonstração das Mutações do Patrimônio Líquido",
         "Demonstração da Variação do Capital Circulante", "Demonstração de Fluxo de Caixa"};
     static const char* const linhas[] = {"TbDREM", "TbDELPAM", "TbDOARM", "TbDMPLM", "TbDVCCM", "TbDFCM"};
@@ -629,8 +746,10 @@ QUORVALINDETO_EXPORTA void fRazao(const ArgsRazao* a) {
     l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) {
         return livros::imprimeRazao(d, p, contas);
     };
-    l.proximaPagina = [a] { return proximaPagina(a->E_TbNpg, a->DiretorioEmpresa, 2); };
-    l.avancaPaginas = [a](int ultima) { guardaUltimaPagina(a->E_TbNpg, a->DiretorioEmpresa, 2, ultima); };
+    l.ultimaPagina = [a] { return ultimaPagina(a->E_TbNpg, a->DiretorioEmpresa, 2); };
+    l.guardaPaginas = [a](int lida, int ultima) {
+        return guardaUltimaPagina(a->E_TbNpg, a->DiretorioEmpresa, 2, lida, ultima);
+    };
     executa(l);
 }
 
@@ -655,8 +774,10 @@ QUORVALINDETO_EXPORTA void fDiario(const ArgsDiario* a) {
         return livros::imprimeDiario(d, p, modelo);
     };
     // Every model is the same book: one page numbering.
-    l.proximaPagina = [a] { return proximaPagina(a->E_TbNpg, a->DiretorioEmpresa, 1); };
-    l.avancaPaginas = [a](int ultima) { guardaUltimaPagina(a->E_TbNpg, a->DiretorioEmpresa, 1, ultima); };
+    l.ultimaPagina = [a] { return ultimaPagina(a->E_TbNpg, a->DiretorioEmpresa, 1); };
+    l.guardaPaginas = [a](int lida, int ultima) {
+        return guardaUltimaPagina(a->E_TbNpg, a->DiretorioEmpresa, 1, lida, ultima);
+    };
     executa(l);
 }
 
@@ -850,23 +971,43 @@ void imprimeTermos(QPagedPaintDevice* dispositivo, const DadosTermos& d, const P
     const QRectF area = pintor.viewport();
     QFont fonte(QStringLiteral("DejaVu Sans"));
     fonte.setStyleHint(QFont::SansSerif, QFont::PreferNoShaping);
-    fonte.setPointSizeF(11);
+    fonte.setPointSizeF(12);
+    // Laid out on the device itself, so that a point is a point on paper
+    // (a document laid out for the screen comes out at a few points on a
+    // printer's resolution): the title, the text and the signatures spread
+    // down the page, the whole block a little above the middle.
+    // Distances in the document's pixels (a 96th of an inch, scaled to the device).
+    const qreal linha = fonte.pointSizeF() * 1.4 * 96 / 72;
     const auto pagina = [&](const QString& titulo, const QString& texto) {
         QTextDocument doc;
+        doc.documentLayout()->setPaintDevice(dispositivo);
         doc.setDefaultFont(fonte);
-        doc.setPageSize(area.size());
+        doc.setDocumentMargin(0);
         doc.setTextWidth(area.width());
-        QString html = QStringLiteral("<h2 align=\"center\">%1</h2><br/><p align=\"justify\">%2</p><br/>")
-                           .arg(titulo.toHtmlEscaped(), texto.toHtmlEscaped());
-        html += QStringLiteral("<p align=\"center\">%1, %2</p><br/><br/>")
-                    .arg(d.cidade.toHtmlEscaped(), datas::toText(p.data));
-        html += QStringLiteral("<p align=\"center\">______________________________<br/>%1<br/>%2 - CPF: %3</p><br/>")
-                    .arg(d.representante.toHtmlEscaped(), d.cargo.toHtmlEscaped(), d.cpfRepresentante.toHtmlEscaped());
-        html += QStringLiteral("<p align=\"center\">______________________________<br/>%1<br/>Contador - CRC: %2 - "
-                               "CPF: %3</p>")
-                    .arg(d.contador.toHtmlEscaped(), d.crc.toHtmlEscaped(), d.cpfContador.toHtmlEscaped());
+        // Each paragraph keeps its distance from the one above (an empty
+        // paragraph would be dropped).
+        const auto acima = [&](qreal linhas) { return QStringLiteral("margin-top:%1px").arg(int(linha * linhas)); };
+        QString html =
+            QStringLiteral("<p align=\"center\" style=\"font-size:18pt; font-weight:bold\">%1</p>")
+                .arg(titulo.toHtmlEscaped());
+        html += QStringLiteral("<p align=\"justify\" style=\"%1; line-height:150%\">%2</p>")
+                    .arg(acima(3), texto.toHtmlEscaped());
+        html += QStringLiteral("<p align=\"center\" style=\"%1\">%2, %3</p>")
+                    .arg(acima(3), d.cidade.toHtmlEscaped(), datas::toText(p.data));
+        html += QStringLiteral("<p align=\"center\" style=\"%1\">______________________________________<br/>%2<br/>"
+                               "%3 - CPF: %4</p>")
+                    .arg(acima(6), d.representante.toHtmlEscaped(), d.cargo.toHtmlEscaped(),
+                         d.cpfRepresentante.toHtmlEscaped());
+        html += QStringLiteral("<p align=\"center\" style=\"%1\">______________________________________<br/>%2<br/>"
+                               "Contador - CRC: %3 - CPF: %4</p>")
+                    .arg(acima(6), d.contador.toHtmlEscaped(), d.crc.toHtmlEscaped(), d.cpfContador.toHtmlEscaped());
         doc.setHtml(html);
-        doc.drawContents(&pintor);
+        const qreal altura = doc.size().height();
+        const qreal topo = std::max<qreal>(0, std::min((area.height() - altura) * 0.4, area.height() * 0.15));
+        pintor.save();
+        pintor.translate(0, topo);
+        doc.drawContents(&pintor, QRectF(0, 0, area.width(), area.height() - topo));
+        pintor.restore();
     };
     const int folhas = std::max(0, p.paginaFinal - p.paginaInicial + 1);
     const QString registro =
@@ -980,8 +1121,8 @@ QUORVALINDETO_EXPORTA void fTermos(const ArgsTermos* a) {
     try {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             throw std::runtime_error("Os termos precisam da interface gráfica do programa.");
-        const int diario = proximaPagina(a->E_TbNpg, a->DiretorioEmpresa, 1) - 1;
-        const int razao = proximaPagina(a->E_TbNpg, a->DiretorioEmpresa, 2) - 1;
+        const int diario = ultimaPagina(a->E_TbNpg, a->DiretorioEmpresa, 1);
+        const int razao = ultimaPagina(a->E_TbNpg, a->DiretorioEmpresa, 2);
         std::optional<PedidoTermos> pedido;
         {
             AtalhosSuspensos atalhos(modoDireto() ? nullptr : a->SuspendeAtalhos,
@@ -1005,9 +1146,11 @@ QUORVALINDETO_EXPORTA void fTermos(const ArgsTermos* a) {
                 QPrinter impressora(QPrinter::HighResolution);
                 impressora.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                                      QMarginsF(25, 25, 20, 20), QPageLayout::Millimeter));
+                traduzQt();
                 QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
                 previa.setObjectName(QStringLiteral("TForPreviaLivro"));
                 previa.setWindowTitle(QStringLiteral("Termos de Abertura e Encerramento"));
+                const PropostaDoPdf proposta(pastaDaEmpresa(a->DiretorioEmpresa), QStringLiteral("Termos"));
                 std::optional<QString> falha;
                 QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&](QPrinter* destino) {
                     try {
@@ -1133,9 +1276,12 @@ void textoDoOperador(const TextoDoLivro& livro, void* tbEmp, void* tbCtd, const 
                 AtalhosSuspensos atalhos(suspende, restaura);
                 QPrinter impressora(QPrinter::HighResolution);
                 impressora.setPageLayout(pagina);
+                traduzQt();
                 QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
                 previa.setObjectName(QStringLiteral("TForPreviaLivro"));
                 previa.setWindowTitle(titulo);
+                const PropostaDoPdf proposta(pastaDaEmpresa(diretorioEmpresa),
+                                             QString::fromLatin1(livro.arquivo).section(QLatin1Char('.'), 0, 0));
                 QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa,
                                  [&](QPrinter* destino) { doc.print(destino); });
                 previa.exec();

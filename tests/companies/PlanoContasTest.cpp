@@ -148,6 +148,51 @@ TEST_F(PlanoContasTest, GruposRespeitamOsNiveis) {
     EXPECT_EQ(detentor(), 0);
 }
 
+// A new account's nature comes from its nearest group that names one, a
+// first-level account's from its first level; a nature the card gives is
+// kept; an alteration that gives none keeps the stored one, and the group
+// copy takes the card's.
+TEST_F(PlanoContasTest, NaturezaPropostaPeloGrupo) {
+    sql("UPDATE TbPla SET IND_PLA = 5 WHERE CDE_PLA = '1.1.00.000'");
+    sql("UPDATE TbPla SET IND_PLA = 3 WHERE CDE_PLA = '1.1.02.000'");
+    const struct {
+        const char* conta;
+        int proposta;
+    } casos[] = {
+        {"1.1.01.006", 5},  // 1.1.01.000 names none: 1.1.00.000 does
+        {"1.1.02.001", 3},  // the nearest group
+        {"1.2.00.000", 1},  // no group names one: the first level
+        {"2.1.00.000", 2},
+        {"3.0.00.000", 4},
+        {"4.1.01.001", 4},
+        {"10.1.01.002", 4}, // the group 10 is not the group 1
+        {"5.0.00.000", 4},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(NaturezaProposta(pla(), c.conta), c.proposta) << c.conta;
+
+    usaSemaforo();
+    ContaPlano proposta = analitica("2.1.00.000");
+    proposta.tipo.reset();
+    ASSERT_EQ(IncluiConta(pla(), proposta, ConfiguracaoNoTbEmp()).resultado, ResultadoConta::Gravada);
+    EXPECT_EQ(doPlano("IND_PLA", "2.1.00.000").toInt(), 2);
+    ContaPlano escolhida = analitica("2.1.01.000");
+    escolhida.tipo.reset();
+    escolhida.natureza = 3;
+    ASSERT_EQ(IncluiConta(pla(), escolhida, ConfiguracaoNoTbEmp()).resultado, ResultadoConta::Gravada);
+    EXPECT_EQ(doPlano("IND_PLA", "2.1.01.000").toInt(), 3);
+
+    ContaPlano alterada = analitica("2.1.01.000");
+    alterada.nome = "OUTRO NOME";
+    ASSERT_EQ(AlteraConta(pla(), "2.1.01.000", alterada).resultado, ResultadoConta::Gravada);
+    EXPECT_EQ(doPlano("IND_PLA", "2.1.01.000").toInt(), 3);
+    ContaPlano grupo = analitica("2.0.00.000");
+    grupo.natureza = 2;
+    ASSERT_EQ(AlteraConta(pla(), "2.0.00.000", grupo, true).resultado, ResultadoConta::Gravada);
+    for (const char* c : {"2.0.00.000", "2.1.00.000", "2.1.01.000"})
+        EXPECT_EQ(doPlano("IND_PLA", c).toInt(), 2) << c;
+}
+
 // A group deletion is one unit: a row another cursor is editing stops it
 // with nothing deleted.
 TEST_F(PlanoContasTest, ExclusaoDeGrupoTudoOuNada) {

@@ -30,6 +30,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QGroupBox>
 #include <QTest>
 #include <QTimer>
 
@@ -476,4 +478,58 @@ TEST_F(UniPlaTest, SairDaFichaVaziaSemAviso) {
     EXPECT_FALSE(mensagens.texts().contains("Código inválido!"));
     EXPECT_EQ(j->Modo, u'x');
     j->close();
+}
+
+// The nature stands on the card the operator types in: a new account's is
+// proposed from its group (a first-level account's from its first digit),
+// and one the operator chooses is kept; altering a group asks, in words
+// that say so, whether its nature goes to every account of the group.
+TEST_F(UniPlaTest, NaturezaNaFichaPropostaPeloGrupo) {
+    planoPadrao();
+    auto* j = abre<TForPla>();
+    EXPECT_TRUE(j->Ficha->isAncestorOf(j->Rg_IndNat));
+    const QList<QRadioButton*> naturezas = j->Rg_IndNat->findChildren<QRadioButton*>();
+    ASSERT_EQ(naturezas.size(), 6);
+    const struct {
+        const char* codigo;
+        int proposta;
+        int escolhida; // 0: left as proposed
+    } novas[] = {
+        {"3", 4, 0},
+        {"2.1", 2, 3},   // the operator chooses equity
+        {"2.1.01", 3, 0}, // its group's nature
+        {"3.1", 4, 0},
+    };
+    for (const auto& n : novas) {
+        SCOPED_TRACE(n.codigo);
+        if (j->Modo != u'i')
+            j->BtIncluir->click();
+        digitaCodigo(j->Ed_Estrutural, n.codigo);
+        enter(j->Ed_Estrutural);
+        ASSERT_FALSE(j->CodigoAceito.isEmpty()) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(j->natureza(), n.proposta);
+        EXPECT_TRUE(naturezas[n.proposta - 1]->isChecked());
+        if (n.escolhida)
+            naturezas[n.escolhida - 1]->click();
+        j->Ed_Descricao->setText("GRUPO");
+        const QString codigo = j->CodigoAceito;
+        j->BtOk->click();
+        EXPECT_EQ(doPlano("IND_PLA", codigo).toInt(), n.escolhida ? n.escolhida : n.proposta);
+        EXPECT_EQ(j->natureza(), 1) << "the next card starts afresh";
+    }
+    j->BtSair->click();
+
+    j->tabela().setIndexFieldNames("CDE_PLA");
+    ASSERT_TRUE(j->tabela().locate("CDE_PLA", {"2.0.00.000"}));
+    j->BtAlterar->click();
+    ASSERT_EQ(j->Modo, u'a');
+    naturezas[1]->click();
+    mensagens.expect(msg::Answer::Yes);
+    j->BtOk->click();
+    EXPECT_TRUE(mensagens.texts().join("|").contains(
+        "Deseja copiar a natureza, a data e o código referencial desta conta para todas as contas do grupo"))
+        << mensagens.texts().join("|").toStdString();
+    for (const char* c : {"2.0.00.000", "2.1.00.000", "2.1.01.000"})
+        EXPECT_EQ(doPlano("IND_PLA", c).toInt(), 2) << c;
+    EXPECT_EQ(doPlano("IND_PLA", "3.1.00.000").toInt(), 4);
 }

@@ -283,7 +283,7 @@ TEST_F(UniPriTest, DiariosPersonalizadosComONomeDoIni) {
     pasta.write("prog/Contab.ini", "[Config]\r\nDP1_NAME= Di\xe1rio Fiscal \r\n"); // Windows-1252
     pri->AtualizaMenus();
     EXPECT_EQ(pri->Item("RelDiaCustom1")->text(), "Diário Fiscal");
-    EXPECT_EQ(pri->Item("RelDiaCustom2")->text(), "Diario Personalizado #2");
+    EXPECT_EQ(pri->Item("RelDiaCustom2")->text(), "Diário Personalizado #2");
     EXPECT_TRUE(pri->Item("RelDiaCustom2")->isVisible());
 }
 

@@ -9,12 +9,18 @@
 #include "core/Bibliotecas.h"
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
+#include "platform/os/Paths.h"
 #include "platform/messages/ScriptedMessages.h"
 #include "tests/support/ConsultaSupport.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QSpinBox>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QPlainTextEdit>
@@ -704,6 +710,198 @@ TEST_F(QuorvalindetoTest, SemAsTabelasDoProgramaNenhumaExportacaoCai) {
         EXPECT_TRUE(chama());
     // The trial balance and the balance sheet find the chart in the central folder.
     EXPECT_GE(pdfs().size(), 2) << pdfs().join(' ').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The program hands its TbNpg component, which names no folder until a
+// window opens it: the books still keep their numbering in the company's.
+TEST_F(QuorvalindetoTest, NumeracaoGuardadaComOComponenteDoPrograma) {
+    auto componente = std::make_unique<db::Table>();
+    componente->setTableName("TbNpg");
+    cursores["E_TbNpg"] = std::move(componente);
+    const auto ultima = [&](int livro) {
+        return testsupport::valorSql(m.empresa, "SELECT pag_npg FROM TbNpg WHERE cod_npg = :P0", {livro}).toInt();
+    };
+    ASSERT_TRUE(fDiario(0));
+    const int diario = int(paginasDoPdf().size());
+    ASSERT_TRUE(fRazao());
+    const int razao = int(paginasDoPdf().size());
+    EXPECT_EQ(ultima(1), diario);
+    EXPECT_EQ(ultima(2), razao);
+    ASSERT_TRUE(fDiario(0));
+    confereCabecalhos(paginasDoPdf(), "Livro Diário", diario + 1);
+    EXPECT_EQ(ultima(1), 2 * diario);
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+}
+
+// From the preview, in Portuguese: the print dialog proposes the PDF in the
+// company's folder; a book printed there keeps its last page; when another
+// station moved the numbering meanwhile, the operator is told and asked again
+// from the page after the other station's last one.
+TEST_F(QuorvalindetoTest, ImpressoPelaPreviaGuardaANumeracaoEPerguntaDeNovoNoConflito) {
+    qunsetenv("CONTAB_PASTA_RELATORIOS");
+    QStringList vistos, acoes;
+    QString proposto;
+    int impressos = 0;
+    bool outraEstacao = false;
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (w->objectName() == "TForParametrosLivro") {
+            vistos << QString("parametros:%1").arg(w->findChild<QSpinBox*>("Ed_Pagina")->value());
+            w->findChild<QPushButton*>(vistos.size() < 5 ? "Bt_Ok" : "Bt_Sair")->click();
+        } else if (auto* dialogo = qobject_cast<QPrintDialog*>(w)) {
+            vistos << "impressao";
+            auto* arquivo = dialogo->findChild<QLineEdit*>("filename");
+            ASSERT_NE(arquivo, nullptr);
+            proposto = arquivo->text();
+            auto* impressoras = dialogo->findChild<QComboBox*>("printers");
+            ASSERT_NE(impressoras, nullptr);
+            impressoras->setCurrentIndex(impressoras->count() - 1); // the PDF file
+            arquivo->setText(pasta.file(QString("impresso%1.pdf").arg(++impressos)));
+            dialogo->accept();
+        } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w)) {
+            if (vistos.last() == "previa")
+                return;
+            vistos << "previa";
+            if (outraEstacao) // another station prints the diary meanwhile
+                testsupport::executaSql(m.empresa, "UPDATE TbNpg SET pag_npg = 50 WHERE cod_npg = 1");
+            QAction* imprime = nullptr;
+            for (QAction* a : previa->findChildren<QAction*>()) {
+                acoes << a->text();
+                if (a->text() == "Imprimir")
+                    imprime = a;
+            }
+            ASSERT_NE(imprime, nullptr) << acoes.join('|').toStdString();
+            QTimer::singleShot(0, imprime, &QAction::trigger);
+        }
+    });
+    operador.start(20);
+
+    ASSERT_TRUE(fDiario(0));
+    EXPECT_EQ(vistos, QStringList({"parametros:1", "previa", "impressao"}));
+    EXPECT_EQ(QFileInfo(proposto).absolutePath(), QFileInfo(paths::resolve(m.empresa)).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(proposto).fileName(), "Diario.pdf");
+    EXPECT_TRUE(acoes.contains("Próxima página")) << acoes.join('|').toStdString();
+    QProcess texto;
+    texto.start("/usr/bin/pdftotext", {"-layout", pasta.file("impresso1.pdf"), "-"});
+    ASSERT_TRUE(texto.waitForFinished(30000));
+    const int paginas = int(QString::fromUtf8(texto.readAllStandardOutput()).count('\f'));
+    ASSERT_GE(paginas, 1);
+    const auto ultima = [&] {
+        return testsupport::valorSql(m.empresa, "SELECT pag_npg FROM TbNpg WHERE cod_npg = 1").toInt();
+    };
+    EXPECT_EQ(ultima(), paginas);
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+
+    vistos = {"primeira"};
+    outraEstacao = true;
+    ASSERT_TRUE(fDiario(0));
+    EXPECT_EQ(vistos, QStringList({"primeira", QString("parametros:%1").arg(paginas + 1), "previa", "impressao",
+                                   "parametros:51"}));
+    EXPECT_EQ(ultima(), 50) << "the other station's numbering stays";
+    EXPECT_TRUE(mensagens.texts().join('\n').contains("a última página guardada agora é a 50"))
+        << mensagens.texts().join('\n').toStdString();
+}
+
+// The terms are written at their size on paper, spread down the page.
+TEST_F(QuorvalindetoTest, TermosLegiveisNaPagina) {
+    parametros("livro=Diário;numero=3;data=31/12/2024");
+    ASSERT_TRUE(fTermos());
+    const QStringList arquivos = pdfs();
+    ASSERT_EQ(arquivos.size(), 1);
+    QProcess p;
+    p.start("/usr/bin/pdftotext", {"-bbox", QDir(pasta.file("relatorios")).filePath(arquivos.first()), "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    const QString primeira = html.section("</page>", 0, 0);
+    const auto pagina = QRegularExpression(R"re(<page width="([\d.]+)" height="([\d.]+)")re").match(primeira);
+    ASSERT_TRUE(pagina.hasMatch());
+    const double altura = pagina.captured(2).toDouble();
+    const QRegularExpression palavra(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    double topo = altura, fundo = 0, titulo = 0, corpo = 0;
+    for (auto it = palavra.globalMatch(primeira); it.hasNext();) {
+        const auto w = it.next();
+        const double y0 = w.captured(2).toDouble(), y1 = w.captured(4).toDouble();
+        topo = std::min(topo, y0);
+        fundo = std::max(fundo, y1);
+        if (w.captured(5) == "ABERTURA")
+            titulo = y1 - y0;
+        if (w.captured(5) == "Contém")
+            corpo = y1 - y0;
+    }
+    EXPECT_GE(titulo, 14.0) << "points";
+    EXPECT_GE(corpo, 10.0) << "points";
+    EXPECT_GT(topo, altura * 0.05);
+    EXPECT_GT(fundo - topo, altura * 0.4) << "the terms spread down the page";
+}
+
+// Amounts of 13 characters and more are printed whole in every book.
+TEST_F(QuorvalindetoTest, FigurasGrandesImpressasInteiras) {
+    m.lanca({60, QDate(2024, 7, 1), "1.1.01.001", "2.1.01.001", "1.234.567.890,12"});
+    m.lanca({61, QDate(2024, 7, 2), "1.1.01.002", "3.1.01.001", "12.505.973.505,67"});
+    const livros::Balancete b = livros::calculaBalancete(m.escopo(), contas());
+    QString banco;
+    for (const livros::LinhaBalancete& l : b.linhas)
+        if (l.conta == "1.1.01.002")
+            banco = saldoDC(l.atual());
+    ASSERT_EQ(banco.size(), 19) << banco.toStdString();
+    const struct {
+        const char* nome;
+        std::function<bool()> imprime;
+        QStringList figuras;
+    } livros[] = {
+        {"balancete", fBalancete, {banco, b.totalDebitos.format(), "12.505.973.505,67 C"}},
+        {"razao", fRazao, {"1.234.567.890,12", "12.505.973.505,67"}},
+        {"diario", [] { return fDiario(0); }, {"1.234.567.890,12", "12.505.973.505,67"}},
+        {"diario por partidas", [] { return fDiario(1); }, {"1.234.567.890,12", "12.505.973.505,67"}},
+        {"diario por totais", [] { return fDiario(2); }, {"1.234.567.890,12", "12.505.973.505,67"}},
+        {"balanco", fBalanco, {banco}},
+    };
+    for (const auto& l : livros) {
+        SCOPED_TRACE(l.nome);
+        ASSERT_TRUE(l.imprime());
+        const QString t = paginasDoPdf().join('\n');
+        EXPECT_FALSE(t.contains(QChar(0x2026))) << t.toStdString();
+        for (const QString& f : l.figuras)
+            EXPECT_TRUE(t.contains(f)) << f.toStdString() << "\n" << t.toStdString();
+        // The column headings are never cut either.
+        if (QString(l.nome) == "balancete")
+            EXPECT_TRUE(t.contains("Reduzido")) << t.toStdString();
+    }
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+}
+
+// An account's heading in the ledger is never the last line of a page.
+TEST_F(QuorvalindetoTest, RazaoNaoDeixaOCabecalhoDaContaNoPeDaPagina) {
+    for (int i = 1; i <= 120; ++i) {
+        const QString conta = QString("1.1.03.%1").arg(i, 3, 10, QChar('0'));
+        m.insere(m.central, "TbPla", {{"CDE_PLA", conta}, {"NOM_PLA", QString("CONTA %1").arg(i)}, {"CDR_PLA", 100 + i}});
+        m.insere(m.empresa, "TbLct",
+                 {{"NUM_LCT", 1000 + i},
+                  {"DAT_LCT", QDate(2024, 9, 1 + i % 28)},
+                  {"CFD_LCT", conta},
+                  {"CFC_LCT", "3.1.01.001"},
+                  {"VAL_LCT", 10.0 + i},
+                  {"PLA_LCT", 1}});
+    }
+    ASSERT_TRUE(fRazao());
+    const QStringList paginas = paginasDoPdf();
+    ASSERT_GE(paginas.size(), 5);
+    for (const QString& pagina : paginas) {
+        QStringList l = pagina.split('\n');
+        while (!l.isEmpty() && l.last().trimmed().isEmpty())
+            l.removeLast();
+        ASSERT_FALSE(l.isEmpty());
+        EXPECT_FALSE(l.last().contains("Conta:")) << pagina.toStdString();
+        EXPECT_FALSE(l.last().contains("SALDO ANTERIOR")) << pagina.toStdString();
+    }
 }
 
 } // namespace

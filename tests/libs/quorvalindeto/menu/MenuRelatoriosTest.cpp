@@ -120,7 +120,7 @@ TEST_F(MenuRelatoriosTest, CadaItemProduzSeuDocumento) {
         {"RelDiaCustom2", {"Modelo Personalizado 2", "TOTAL DE 12/2024 8.000,00 8.000,00"}},
         {"RelDRE", {"Demonstração do Resultado do Exercício", "1.00 RECEITA BRUTA 5.000,00",
                     "2.00 DESPESAS (3.000,00)", "3.00 RESULTADO LIQUIDO 2.000,00"}},
-        {"DELPA", {"Demonstração do Lucro ou Prejuizo Acumulado"}},
+        {"DELPA", {"Demonstração do Lucro ou Prejuízo Acumulado"}},
         {"DOAR1", {"Demonstração de Origem e Aplicação de Recursos"}},
         {"DVCC1", {"Demonstração da Variação do Capital Circulante"}},
         {"DMPL", {"Demonstração das Mutações do Patrimônio Líquido"}},
