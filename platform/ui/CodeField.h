@@ -11,13 +11,14 @@
 // looked up again by name. The window brings the lookups and the messages;
 // nothing here knows what a code means.
 
+#include <QAbstractItemView>
 #include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <functional>
 
-class QAbstractItemView;
+
 
 namespace ui {
 
