@@ -7,6 +7,7 @@
 #include "core/Contexto.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/KeyHook.h"
 
 #include <QEvent>
@@ -16,8 +17,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-TContasLancamento::TContasLancamento(QWidget* pagina, const QList<Especie>& especies, bool ativa, QObject* parent)
-    : QObject(parent), ativa_(ativa) {
+TContasLancamento::TContasLancamento(QWidget* pagina, const QList<Especie>& especies, bool ativa,
+                                     ui::FieldExits* saidas, QObject* parent)
+    : QObject(parent), ativa_(ativa), saidas_(saidas) {
     auto* coluna = new QVBoxLayout(pagina);
     for (const Especie& e : especies) {
         Item item;
@@ -33,17 +35,23 @@ TContasLancamento::TContasLancamento(QWidget* pagina, const QList<Especie>& espe
             form = new QFormLayout;
             coluna->addLayout(form);
         }
-        item.conta_ = new QLineEdit(grupo);
+        item.conta_ = new ui::CodeEdit(grupo);
         item.conta_->setObjectName(e.campoConta);
         item.conta_->setMaxLength(50);
+        item.conta_->setResolver(&TContasLancamento::ResolveConta);
         item.conta_->installEventFilter(this);
         form->addRow(QStringLiteral("Conta"), item.conta_);
+        if (saidas_)
+            saidas_->watch(item.conta_);
         if (!e.campoHistorico.isEmpty()) {
-            item.historico_ = new QLineEdit(grupo);
+            item.historico_ = new ui::CodeEdit(grupo);
             item.historico_->setObjectName(e.campoHistorico);
             item.historico_->setMaxLength(50);
+            item.historico_->setResolver(&TContasLancamento::ResolveHistorico);
             item.historico_->installEventFilter(this);
             form->addRow(e.rotuloHistorico, item.historico_);
+            if (saidas_)
+                saidas_->watch(item.historico_);
         }
         itens_.append(item);
     }
@@ -65,55 +73,82 @@ QLineEdit* TContasLancamento::primeiroCampo() const {
     return itens_.isEmpty() ? nullptr : itens_.first().conta_;
 }
 
-void TContasLancamento::mostraConta(Item& item) {
-    QString texto = item.conta;
+QString TContasLancamento::conta(int especie) const {
+    return itens_[especie].conta_->code();
+}
+
+int TContasLancamento::historico(int especie) const {
+    const ui::CodeEdit* h = itens_[especie].historico_;
+    return h ? h->code().toInt() : 0;
+}
+
+void TContasLancamento::MostraConta(ui::CodeEdit& campo, const QString& estrutural) {
+    QString texto = estrutural;
     try {
         db::Table& pla = TabEmpresa->TbPla;
-        if (!item.conta.isEmpty() && pla.isOpen()) {
-            const QVariant reduzido = pla.lookup(QStringLiteral("cde_pla"), {item.conta}, QStringLiteral("cdr_pla"));
+        if (!estrutural.isEmpty() && pla.isOpen()) {
+            const QVariant reduzido = pla.lookup(QStringLiteral("cde_pla"), {estrutural}, QStringLiteral("cdr_pla"));
             if (reduzido.isValid() && !reduzido.isNull())
                 texto = FormataReduzido(reduzido.toInt(), ConfiguracaoNoTbEmp().codifica()) + QStringLiteral("  ") +
-                        pla.lookup(QStringLiteral("cde_pla"), {item.conta}, QStringLiteral("nom_pla")).toString();
+                        pla.lookup(QStringLiteral("cde_pla"), {estrutural}, QStringLiteral("nom_pla")).toString();
         }
     } catch (const std::exception&) {
     }
-    item.conta_->setText(texto);
+    campo.setCode(estrutural, texto);
 }
 
-void TContasLancamento::mostraHistorico(Item& item) {
-    if (!item.historico_)
-        return;
-    QString texto = QString::number(item.historico);
+void TContasLancamento::MostraHistorico(ui::CodeEdit& campo, int codigo) {
+    QString texto = QString::number(codigo);
     try {
         db::Table& his = TabEmpresa->TbHis;
         if (his.isOpen()) {
-            const QVariant nome = his.lookup(QStringLiteral("cod_his"), {item.historico}, QStringLiteral("nom_his"));
-            if (item.historico > 0 && nome.isValid() && !nome.isNull())
+            const QVariant nome = his.lookup(QStringLiteral("cod_his"), {codigo}, QStringLiteral("nom_his"));
+            if (codigo > 0 && nome.isValid() && !nome.isNull())
                 texto = nome.toString();
         }
     } catch (const std::exception&) {
     }
-    item.historico_->setText(texto);
+    campo.setCode(codigo > 0 ? QString::number(codigo) : QString(), texto);
+}
+
+bool TContasLancamento::ResolveConta(ui::CodeEdit& campo) {
+    const QString texto = campo.text().trimmed();
+    const QString achada = texto.isEmpty() ? QString() : ProcuraConta(QStringLiteral("T"), texto);
+    if (achada.isEmpty())
+        campo.clearCode();
+    else
+        campo.setCode(TabEmpresa->TbPla.field(QStringLiteral("cde_pla")).asString().left(30), achada);
+    return true;
+}
+
+bool TContasLancamento::ResolveHistorico(ui::CodeEdit& campo) {
+    QString texto = campo.text().trimmed();
+    if (texto.isEmpty()) {
+        campo.clearCode();
+        return true;
+    }
+    int codigo = 0;
+    if (!ProcuraHistorico(texto, codigo))
+        return false; // nothing chosen: the typed text stays to be corrected
+    campo.setCode(QString::number(codigo), texto);
+    return true;
 }
 
 void TContasLancamento::carrega(db::Table& t) {
     if (!ativa_)
         return;
     for (Item& i : itens_) {
-        i.conta = t.field(i.especie.colunaConta).asString().left(30);
-        i.historico = i.especie.colunaHistorico.isEmpty() ? 0 : int(t.field(i.especie.colunaHistorico).asInteger());
-        mostraConta(i);
-        mostraHistorico(i);
+        MostraConta(*i.conta_, t.field(i.especie.colunaConta).asString().left(30));
+        if (i.historico_)
+            MostraHistorico(*i.historico_, int(t.field(i.especie.colunaHistorico).asInteger()));
     }
 }
 
 void TContasLancamento::limpa() {
     for (Item& i : itens_) {
-        i.conta.clear();
-        i.historico = 0;
-        i.conta_->clear();
+        i.conta_->clearCode();
         if (i.historico_)
-            i.historico_->clear();
+            i.historico_->clearCode();
     }
 }
 
@@ -121,9 +156,9 @@ void TContasLancamento::grava(db::Table& t) const {
     if (!ativa_)
         return;
     for (const Item& i : itens_) {
-        t.field(i.especie.colunaConta).setString(i.conta);
-        if (!i.especie.colunaHistorico.isEmpty())
-            t.field(i.especie.colunaHistorico).setInteger(i.historico);
+        t.field(i.especie.colunaConta).setString(i.conta_->code());
+        if (i.historico_)
+            t.field(i.especie.colunaHistorico).setInteger(i.historico_->code().toInt());
     }
 }
 
@@ -136,45 +171,30 @@ bool TContasLancamento::tecla(QKeyEvent* e, QWidget* campo, const std::function<
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
         return false;
     const QList<QLineEdit*> todos = campos();
-    for (Item& i : itens_) {
-        if (campo == i.conta_) {
-            const QString texto = i.conta_->text().trimmed();
-            const QString achada = texto.isEmpty() ? QString() : ProcuraConta(QStringLiteral("T"), texto);
-            i.conta_->setText(achada);
-            i.conta = achada.isEmpty() ? QString()
-                                       : TabEmpresa->TbPla.field(QStringLiteral("cde_pla")).asString().left(30);
-        } else if (i.historico_ && campo == i.historico_) {
-            QString texto = i.historico_->text().trimmed();
-            int codigo = 0;
-            if (!texto.isEmpty())
-                ProcuraHistorico(texto, codigo);
-            else
-                texto.clear();
-            i.historico_->setText(texto);
-            i.historico = codigo;
-        } else {
-            continue;
-        }
-        if (campo == todos.last())
-            salva();
-        else
-            ui::focusNext(campo);
+    if (!todos.contains(campo))
+        return false;
+    // Enter resolves the field as any other way of leaving it does; a
+    // refusal keeps the focus there.
+    auto* codigo = static_cast<ui::CodeEdit*>(campo);
+    if (!(saidas_ ? saidas_->leave(codigo) : codigo->leaveField()))
         return true;
-    }
-    return false;
+    if (campo == todos.last())
+        salva();
+    else
+        ui::focusNext(campo);
+    return true;
 }
 
 bool TContasLancamento::eventFilter(QObject* objeto, QEvent* evento) {
     // Entering a field shows the stored code, all selected, for retyping.
     if (evento->type() == QEvent::FocusIn)
         for (Item& i : itens_) {
-            if (objeto == i.conta_ && !i.conta.isEmpty())
-                i.conta_->setText(i.conta);
-            else if (objeto == i.historico_ && i.historico > 0)
-                i.historico_->setText(QString::number(i.historico));
-            else
+            ui::CodeEdit* campo = objeto == i.conta_ ? i.conta_ : objeto == i.historico_ ? i.historico_ : nullptr;
+            if (!campo)
                 continue;
-            static_cast<QLineEdit*>(objeto)->selectAll();
+            if (campo->hasCode() && !campo->isChanged())
+                campo->editAs(campo->code());
+            campo->selectAll();
         }
     return QObject::eventFilter(objeto, evento);
 }

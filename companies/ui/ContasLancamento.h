@@ -23,6 +23,10 @@ class QKeyEvent;
 namespace db {
 class Table;
 }
+namespace ui {
+class CodeEdit;
+class FieldExits;
+} // namespace ui
 
 // Whether the working company's registries show the accounting page (real
 // profit), which chart it names and whether that chart is there to read:
@@ -46,8 +50,11 @@ public:
         QString rotuloHistorico = QStringLiteral("Histórico Padrão");
     };
     // Builds the fields on `pagina` (a form per kind); `ativa` says whether
-    // the chart is there to load and write the page.
-    TContasLancamento(QWidget* pagina, const QList<Especie>& especies, bool ativa, QObject* parent = nullptr);
+    // the chart is there to load and write the page. Each field holds the
+    // code behind the name it shows and is resolved however it is left
+    // (`saidas`, the window's field exits).
+    TContasLancamento(QWidget* pagina, const QList<Especie>& especies, bool ativa, ui::FieldExits* saidas,
+                      QObject* parent = nullptr);
 
     bool ativa() const { return ativa_; }
     QList<QLineEdit*> campos() const; // in Enter order
@@ -63,8 +70,21 @@ public:
     bool tecla(QKeyEvent* evento, QWidget* campo, const std::function<void()>& salva);
 
     // Stored codes, by kind.
-    QString conta(int especie) const { return itens_[especie].conta; }
-    int historico(int especie) const { return itens_[especie].historico; }
+    QString conta(int especie) const;
+    int historico(int especie) const;
+
+    // The resolvers of the page's fields, shared with the windows' own
+    // history and account fields: an account typed as a structural code, a
+    // reduced code or a name (an empty text or no choice holds none); a
+    // history by code or name (an empty text holds none; one not found is
+    // refused and the field keeps the focus).
+    static bool ResolveConta(ui::CodeEdit& campo);
+    static bool ResolveHistorico(ui::CodeEdit& campo);
+    // Loading: the account's reduced code and name (its structural code
+    // when the chart no longer has it), the history's name (its number when
+    // it is gone).
+    static void MostraConta(ui::CodeEdit& campo, const QString& estrutural);
+    static void MostraHistorico(ui::CodeEdit& campo, int codigo);
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -72,14 +92,11 @@ protected:
 private:
     struct Item {
         Especie especie;
-        QLineEdit* conta_ = nullptr;
-        QLineEdit* historico_ = nullptr;
-        QString conta;
-        int historico = 0;
+        ui::CodeEdit* conta_ = nullptr;
+        ui::CodeEdit* historico_ = nullptr;
     };
-    void mostraConta(Item& item);
-    void mostraHistorico(Item& item);
 
     QList<Item> itens_;
     bool ativa_;
+    ui::FieldExits* saidas_;
 };

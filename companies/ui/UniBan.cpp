@@ -115,7 +115,7 @@ TForBan::TForBan(QWidget* parent) : TCadastroBase(definicao(), parent) {
           QStringLiteral("ccj_ban"), QStringLiteral("hpj_ban")},
          {QStringLiteral("Desconto"), QStringLiteral("Ed_ContaDesconto"), QStringLiteral("Ed_HistoricoDesconto"),
           QStringLiteral("ccd_ban"), QStringLiteral("hpd_ban"), QStringLiteral("Histórico")}},
-        ativa, this);
+        ativa, Saidas, this);
     if (paginaContabil_)
         Pagina->addTab(Quorvalindeto, QStringLiteral("Quorvalindeto"));
     Inicia();

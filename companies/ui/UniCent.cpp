@@ -81,7 +81,7 @@ TForCent::TForCent(QWidget* parent) : TCadastroBase(definicao(), parent) {
     Contas = new TContasLancamento(Quorvalindeto,
                                    {{QString(), QStringLiteral("Ed_Conta"), QStringLiteral("Ed_Historico"),
                                      QStringLiteral("con_cen"), QStringLiteral("his_cen")}},
-                                   ativa, this);
+                                   ativa, Saidas, this);
     if (paginaContabil_)
         Pagina->addTab(Quorvalindeto, QStringLiteral("Quorvalindeto"));
     Inicia();

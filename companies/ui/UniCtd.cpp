@@ -9,6 +9,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -118,6 +119,13 @@ TForCtd::TForCtd(QWidget* parent) : TCadastroBase(definicao(), parent) {
         tabela().setIndexFieldNames(QStringLiteral("cod_ctd"));
         tabela().first();
     }
+    // Every return to the grid shows the accountants in code order again (a
+    // search by another column leaves the table on that column's index).
+    connect(Pagina, &QTabWidget::currentChanged, this, [this] {
+        if (TabelasAbertas && Pagina->currentWidget() == Tabela &&
+            tabela().indexFieldNames().compare(QStringLiteral("cod_ctd"), Qt::CaseInsensitive) != 0)
+            tabela().setIndexFieldNames(QStringLiteral("cod_ctd"));
+    });
 }
 
 void TForCtd::LoadGets() {

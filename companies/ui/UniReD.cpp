@@ -3,6 +3,7 @@
 #include "companies/Cadastros.h"
 #include "companies/ui/ContasLancamento.h"
 #include "core/Bibliotecas.h"
+#include "platform/ui/CodeField.h"
 #include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
@@ -114,8 +115,14 @@ TForReD::TForReD(QWidget* parent) : TCadastroBase(definicao(), parent) {
     Cb_ES = lista("Cb_ES", "Tipo Movimento",
                   {QStringLiteral("Entrada"), QStringLiteral("Saída"), QStringLiteral("Ambos")});
     Ed_CodCobranca = campo("Ed_CodCobranca", "Código Cobrança", 35);
-    Ed_HisPadrao = campo("Ed_HisPadrao", "Histórico Padrão", 50);
+    Ed_HisPadrao = new ui::CodeEdit(Ficha);
+    Ed_HisPadrao->setObjectName(QStringLiteral("Ed_HisPadrao"));
+    Ed_HisPadrao->setMaxLength(50);
+    card->addRow(QStringLiteral("Histórico Padrão"), Ed_HisPadrao);
     ui::setUpperCase(Ed_HisPadrao);
+    Ed_HisPadrao->setResolver([](ui::CodeEdit& e) { return ResolveHistorico(e); });
+    Ed_HisPadrao->installEventFilter(this);
+    Saidas->watch(Ed_HisPadrao);
     CB_NO = lista("CB_NO", "Natureza do Movimento", {QStringLiteral("Normal"), QStringLiteral("Outros Acréscimos")});
     Ed_CPMF = campo("Ed_CPMF", "Somar parcela(s) com CPMF. Código do CPMF:", 10);
     ui::setKeyFilter(Ed_CPMF, [](const QString&, QChar c) { return c.isDigit() ? c : QChar(); });
@@ -137,7 +144,7 @@ TForReD::TForReD(QWidget* parent) : TCadastroBase(definicao(), parent) {
                                     especie("Desconto", "Ed_ContaDesconto", "ccd_red"),
                                     especie("Provisão Retenção", "Ed_ContaProvRet", "ccrp_red"),
                                     especie("Baixa Retenção", "Ed_ContaBaixaRet", "ccrb_red")},
-                                   ativa, this);
+                                   ativa, Saidas, this);
     auto* caixa = new QGroupBox(QStringLiteral("Integração Livro Caixa"), Quorvalindeto);
     caixa->setObjectName(QStringLiteral("Gb_IntCaixa"));
     auto* formCaixa = new QFormLayout(caixa);
@@ -175,11 +182,15 @@ void TForReD::LoadGets() {
     escolhe(CB_NO, texto("n_o_ReD"), QStringLiteral("NO"), 0);
     if (cobranca_)
         Ed_CodCobranca->setText(texto("COB_ReD"));
-    HistoricoEscolhido = int(t.field(QStringLiteral("His_ReD")).asInteger());
-    const QVariant nome = HistoricoEscolhido > 0 ? TabEmpresa->TbHis.lookup(QStringLiteral("cod_his"), {HistoricoEscolhido},
-                                                                            QStringLiteral("nom_his"))
-                                                 : QVariant();
-    Ed_HisPadrao->setText(nome.isValid() ? nome.toString() : QString());
+    const int historico = int(t.field(QStringLiteral("His_ReD")).asInteger());
+    const QVariant nome = historico > 0 ? TabEmpresa->TbHis.lookup(QStringLiteral("cod_his"), {historico},
+                                                                   QStringLiteral("nom_his"))
+                                        : QVariant();
+    // A history no longer registered keeps its code, shown as a number.
+    Ed_HisPadrao->setCode(historico > 0 ? QString::number(historico) : QString(),
+                          nome.isValid() && !nome.isNull() ? nome.toString()
+                          : historico > 0                  ? QString::number(historico)
+                                                           : QString());
     if (cpmf_)
         Ed_CPMF->setText(QString::number(t.field(QStringLiteral("som_ReD")).asInteger()));
     if (Contas->ativa()) {
@@ -189,16 +200,20 @@ void TForReD::LoadGets() {
 }
 
 void TForReD::LimpaGets() {
-    for (QLineEdit* e : {Ed_codigo, Ed_Nome, ED_VALOR, Ed_HisPadrao})
+    for (QLineEdit* e : {Ed_codigo, Ed_Nome, ED_VALOR})
         e->clear();
-    HistoricoEscolhido = 0;
+    Ed_HisPadrao->clearCode();
     CB_NO->setCurrentIndex(0);
     if (cpmf_)
         Ed_CPMF->clear();
-    if (limpaComPadroes_) {
+    // Only the card cleared after an insertion keeps the sides just saved;
+    // every other start (Incluir after an alteration, say) begins with
+    // "Débito" and "Entrada".
+    if (!mantemLados_) {
         Cb_DC->setCurrentIndex(0);
         Cb_ES->setCurrentIndex(0);
     }
+    mantemLados_ = false;
     if (cobranca_)
         Ed_CodCobranca->clear();
     Contas->limpa();
@@ -215,17 +230,33 @@ void TForReD::HabilitaCampos(bool ficha, bool) {
     Cb_IntCaixa->setEnabled(ficha && Contas->ativa());
 }
 
-void TForReD::ResolveHistorico() {
-    const QString texto = Ed_HisPadrao->text().trimmed();
+// An empty text holds no history; a text that finds none is refused and the
+// field keeps the focus (it is never saved as no history).
+bool TForReD::ResolveHistorico(ui::CodeEdit& campo) {
+    const QString texto = campo.text().trimmed();
     if (texto.isEmpty()) {
-        HistoricoEscolhido = 0;
-        return;
+        campo.clearCode();
+        return true;
     }
-    // A text that finds no history keeps the previous one.
-    if (ProcuraHistoricoPadrao(texto)) {
-        HistoricoEscolhido = int(TabEmpresa->TbHis.field(QStringLiteral("cod_his")).asInteger());
-        Ed_HisPadrao->setText(TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString());
+    if (!ProcuraHistoricoPadrao(texto))
+        return false;
+    campo.setCode(TabEmpresa->TbHis.field(QStringLiteral("cod_his")).asString(),
+                  TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString());
+    return true;
+}
+
+int TForReD::HistoricoEscolhido() const {
+    return Ed_HisPadrao->code().toInt();
+}
+
+bool TForReD::eventFilter(QObject* objeto, QEvent* evento) {
+    // Entering the history shows its code, all selected, for retyping.
+    if (objeto == Ed_HisPadrao && evento->type() == QEvent::FocusIn) {
+        if (Ed_HisPadrao->hasCode() && !Ed_HisPadrao->isChanged())
+            Ed_HisPadrao->editAs(Ed_HisPadrao->code());
+        Ed_HisPadrao->selectAll();
     }
+    return TCadastroBase::eventFilter(objeto, evento);
 }
 
 bool TForReD::ValidaFicha() {
@@ -255,7 +286,7 @@ void TForReD::GravaCampos(db::Table& t) {
     t.field(QStringLiteral("val_ReD")).setMoney(valor);
     grava("d_c_ReD", Cb_DC->currentIndex() == 0 ? QStringLiteral("D") : Cb_DC->currentIndex() == 1 ? QStringLiteral("C") : QStringLiteral("A"));
     grava("e_s_ReD", Cb_ES->currentIndex() == 0 ? QStringLiteral("E") : Cb_ES->currentIndex() == 1 ? QStringLiteral("S") : QStringLiteral("A"));
-    t.field(QStringLiteral("His_ReD")).setInteger(HistoricoEscolhido);
+    t.field(QStringLiteral("His_ReD")).setInteger(HistoricoEscolhido());
     grava("n_o_ReD", CB_NO->currentIndex() == 0 ? QStringLiteral("N") : QStringLiteral("O"));
     if (cpmf_)
         t.field(QStringLiteral("som_ReD")).setInteger(codigoCpmf(Ed_CPMF->text()).value_or(0));
@@ -266,11 +297,10 @@ void TForReD::GravaCampos(db::Table& t) {
         grava("tmc_red", Cb_IntCaixa->currentIndex() < 0 ? QString() : Cb_IntCaixa->currentText().left(1));
     }
     // After an insert the next item keeps the sides just chosen.
-    limpaComPadroes_ = false;
+    mantemLados_ = Modo == u'i';
 }
 
 QWidget* TForReD::CampoInclusao() {
-    limpaComPadroes_ = true;
     return Ed_Nome;
 }
 
@@ -285,8 +315,8 @@ bool TForReD::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     if (!enter)
         return false;
     if (campo == Ed_HisPadrao) {
-        ResolveHistorico();
-        ui::focusNext(Ed_HisPadrao);
+        if (Saidas->leave(Ed_HisPadrao))
+            ui::focusNext(Ed_HisPadrao);
         return true;
     }
     if (campo == CB_NO) {

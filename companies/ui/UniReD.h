@@ -12,6 +12,9 @@
 class QComboBox;
 class QLineEdit;
 class TContasLancamento;
+namespace ui {
+class CodeEdit;
+}
 
 class TForReD : public TCadastroBase {
     Q_OBJECT
@@ -24,14 +27,15 @@ public:
     QComboBox* Cb_DC = nullptr;
     QComboBox* Cb_ES = nullptr;
     QLineEdit* Ed_CodCobranca = nullptr;
-    QLineEdit* Ed_HisPadrao = nullptr;
+    ui::CodeEdit* Ed_HisPadrao = nullptr;
     QComboBox* CB_NO = nullptr;
     QLineEdit* Ed_CPMF = nullptr;
     QWidget* Quorvalindeto = nullptr;
     QComboBox* Cb_IntCaixa = nullptr;
     TContasLancamento* Contas = nullptr;
 
-    int HistoricoEscolhido = 0;
+    // The history code behind the history field (0: none).
+    int HistoricoEscolhido() const;
     bool UsaCpmf() const { return cpmf_; }
     bool UsaCobranca() const { return cobranca_; }
 
@@ -46,14 +50,15 @@ protected:
     QWidget* CampoAlteracao() override;
     bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo) override;
     void AcrescentaTabelas(ListaTabelas& lista) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     static Definicao definicao();
-    void ResolveHistorico();
+    static bool ResolveHistorico(ui::CodeEdit& campo);
 
     bool paginaContabil_ = false;
     bool cpmf_ = false;     // the marker library of the installation is present
     bool cobranca_ = false; // the installation names an entity
     QString arquivoPlano_;
-    bool limpaComPadroes_ = true;
+    bool mantemLados_ = false;
 };

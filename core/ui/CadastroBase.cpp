@@ -14,6 +14,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/PageControl.h"
@@ -114,6 +115,9 @@ void TCadastroBase::montaJanela() {
 
     Idx_Menu = new QMenu(this);
     PreparaMenuIndices(Idx_Menu, DBGrid1, [this](const QString& legenda) { OrdenaPorItem(legenda); });
+
+    Saidas = new ui::FieldExits(this);
+    Saidas->setQuiet([this] { return !Editando(); });
 
     Pagina->setVeto([this](int, int) { return !Editando(); });
     connect(Pagina, &QTabWidget::currentChanged, this, &TCadastroBase::paginaMudou);
@@ -385,6 +389,9 @@ void TCadastroBase::Gravar() {
     Operacao op(this);
     ui::pressionar(BtOk, false);
     if (!Editando() || !TabelasAbertas)
+        return;
+    // The field being left is resolved first: what is saved is what it shows.
+    if (!Saidas->leaveFocused())
         return;
     db::Table& t = *def_.tabela;
     IndiceSalvo = t.indexFieldNames();

@@ -43,6 +43,7 @@ namespace db {
 class Table;
 }
 namespace ui {
+class FieldExits;
 class PageControl;
 class TDB3DGrid;
 } // namespace ui
@@ -122,6 +123,10 @@ public:
     QWidget* Ficha = nullptr;  // card page: the window lays its card out on it
     ui::TDB3DGrid* DBGrid1 = nullptr;
     QMenu* Idx_Menu = nullptr;
+    // The card's field exits: a field watched here is checked (a code field
+    // resolved) however it is left while inserting or altering; Ok and Page
+    // Down check the field that holds the focus before saving.
+    ui::FieldExits* Saidas = nullptr;
 
     // The frame's steps.
     bool AbreTabelas();

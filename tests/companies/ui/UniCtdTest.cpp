@@ -5,6 +5,7 @@
 
 #include "JanelaCadastro.h"
 #include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -111,6 +112,20 @@ TEST_F(UniCtdTest, AlteracaoMostraEGravaOCartao) {
     EXPECT_EQ(sistemaValor("SELECT nom_ctd FROM TbCtd WHERE cod_ctd = 1").toString(), "MARIA DA SILVA");
     EXPECT_EQ(sistemaValor("SELECT ass_opr FROM TbCtd WHERE cod_ctd = 1").toInt(), 0);
     EXPECT_NE(janela->Modo, u'a');
+}
+
+} // namespace
+
+namespace {
+
+// Showing the grid page puts the accountants back in code order, whatever
+// index a search left the table on.
+TEST_F(UniCtdTest, GradeVoltaAOrdemDosCodigos) {
+    abre();
+    janela->tabela().setIndexFieldNames("nom_ctd");
+    janela->Pagina->setCurrentWidget(janela->Ficha);
+    janela->Pagina->setCurrentWidget(janela->Tabela);
+    EXPECT_EQ(janela->tabela().indexFieldNames().toLower(), "cod_ctd");
 }
 
 } // namespace

@@ -1,0 +1,242 @@
+#include "platform/ui/CodeField.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QTimer>
+
+namespace ui {
+
+// ---- FieldExits -----------------------------------------------------------------------
+
+FieldExits::FieldExits(QWidget* window) : QObject(window), window_(window) {
+    connect(qApp, &QApplication::focusChanged, this, &FieldExits::focusChanged);
+}
+
+FieldExits::~FieldExits() = default;
+
+void FieldExits::setQuiet(std::function<bool()> quiet) { quiet_ = std::move(quiet); }
+
+void FieldExits::watch(QWidget* field, Check check) {
+    checks_.insert(field, std::move(check));
+    // A field passed by Enter and typed into again is checked again.
+    if (auto* e = qobject_cast<QLineEdit*>(field))
+        connect(e, &QLineEdit::textEdited, this, [this, field] {
+            if (passed_ == field)
+                passed_ = nullptr;
+        });
+    connect(field, &QObject::destroyed, this, [this, field] { checks_.remove(field); });
+}
+
+void FieldExits::watch(CodeEdit* field, Check after) {
+    watch(static_cast<QWidget*>(field), [field, after] { return field->leaveField() && (!after || after()); });
+}
+
+void FieldExits::watch(CodeCells* cells) {
+    watch(cells->view(), [cells] { return cells->leaveCurrent(); });
+}
+
+QWidget* FieldExits::watchedHolding(QWidget* w) const {
+    for (; w; w = w->parentWidget()) {
+        if (checks_.contains(w))
+            return w;
+        if (w == window_)
+            break;
+    }
+    return nullptr;
+}
+
+bool FieldExits::run(QWidget* field) {
+    const auto it = checks_.constFind(field);
+    if (it == checks_.cend() || !*it)
+        return true;
+    const Check check = *it; // the check may change the list
+    checking_ = true;
+    const bool ok = check();
+    checking_ = false;
+    return ok;
+}
+
+bool FieldExits::leave(QWidget* field) {
+    QWidget* f = watchedHolding(field);
+    if (!f)
+        return true;
+    if (!run(f))
+        return false;
+    passed_ = f;
+    return true;
+}
+
+bool FieldExits::leaveFocused() {
+    QWidget* f = watchedHolding(QApplication::focusWidget());
+    if (!f || (quiet_ && quiet_()))
+        return true;
+    if (passed_ == f) { // Enter has just checked it and asks for the save
+        passed_ = nullptr;
+        return true;
+    }
+    return run(f);
+}
+
+void FieldExits::focusChanged(QWidget* old, QWidget* now) {
+    if (returning_ || checking_ || !old || !now || !window_)
+        return;
+    QWidget* f = watchedHolding(old);
+    if (!f)
+        return;
+    // Within the field (a grid to its cell editor), or to another window (a
+    // message box, a pop-up, a dialog): not a leaving.
+    if (f == now || f->isAncestorOf(now) || now->window() != f->window())
+        return;
+    if (passed_ == f) {
+        passed_ = nullptr;
+        return;
+    }
+    if (quiet_ && quiet_())
+        return;
+    if (run(f))
+        return;
+    // Refused: the focus goes back, without the field it had reached being
+    // checked on the way.
+    returning_ = true;
+    if (f->isVisible() && f->isEnabled())
+        f->setFocus(Qt::OtherFocusReason);
+    returning_ = false;
+    if (auto* e = qobject_cast<QLineEdit*>(f))
+        e->selectAll();
+}
+
+// ---- CodeEdit -------------------------------------------------------------------------
+
+CodeEdit::CodeEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        const bool had = !code_.isEmpty();
+        code_.clear();
+        changed_ = true;
+        editing_ = false;
+        if (had)
+            emit codeDropped();
+    });
+}
+
+void CodeEdit::setCode(const QString& code, const QString& text) {
+    code_ = code;
+    changed_ = false;
+    editing_ = false;
+    setText(text);
+}
+
+void CodeEdit::clearCode() {
+    code_.clear();
+    changed_ = false;
+    editing_ = false;
+    clear();
+}
+
+void CodeEdit::editAs(const QString& text) {
+    if (!editing_ && !changed_) {
+        shown_ = this->text();
+        editing_ = true;
+    }
+    setText(text);
+}
+
+bool CodeEdit::leaveField() {
+    if (changed_)
+        return resolve();
+    if (editing_) {
+        editing_ = false;
+        setText(shown_);
+    }
+    return true;
+}
+
+bool CodeEdit::resolve() {
+    if (!resolver_) {
+        changed_ = false;
+        return true;
+    }
+    return resolver_(*this);
+}
+
+// ---- Grid cells -----------------------------------------------------------------------
+
+void CodeCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    const QString before = index.data(Qt::EditRole).toString();
+    QStyledItemDelegate::setModelData(editor, model, index);
+    if (index.data(Qt::EditRole).toString() == before)
+        return;
+    model->setData(index, QVariant(), CodeRole);
+    model->setData(index, true, ChangedRole);
+}
+
+CodeCells::CodeCells(QAbstractItemView* view, Resolver resolver)
+    : QObject(view), view_(view), resolver_(std::move(resolver)) {
+    view->setItemDelegate(new CodeCellDelegate(view));
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, &CodeCells::currentChanged);
+}
+
+bool CodeCells::isChanged(const QModelIndex& cell) { return cell.isValid() && cell.data(ChangedRole).toBool(); }
+
+void CodeCells::setResolved(QAbstractItemModel* model, const QModelIndex& cell, const QString& text,
+                            const QString& code) {
+    model->setData(cell, text, Qt::EditRole);
+    model->setData(cell, code, CodeRole);
+    model->setData(cell, QVariant(), ChangedRole);
+}
+
+void CodeCells::commitEditor() {
+    QWidget* editor = QApplication::focusWidget();
+    if (!view_ || !editor || editor == view_ || !view_->isAncestorOf(editor))
+        return;
+    // The view's own slots: commitData and closeEditor are protected.
+    QMetaObject::invokeMethod(view_, "commitData", Q_ARG(QWidget*, editor));
+    QMetaObject::invokeMethod(view_, "closeEditor", Q_ARG(QWidget*, editor),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    view_->setFocus();
+}
+
+bool CodeCells::resolveCell(const QModelIndex& cell) {
+    if (!cell.isValid())
+        return true;
+    if (resolver_ && !resolver_(cell))
+        return false;
+    if (cell.data(ChangedRole).isValid())
+        const_cast<QAbstractItemModel*>(cell.model())->setData(cell, QVariant(), ChangedRole);
+    return true;
+}
+
+bool CodeCells::resolveCurrent() {
+    if (!view_)
+        return true;
+    commitEditor();
+    return resolveCell(view_->currentIndex());
+}
+
+bool CodeCells::leaveCurrent() {
+    if (!view_)
+        return true;
+    commitEditor();
+    const QModelIndex cell = view_->currentIndex();
+    return !isChanged(cell) || resolveCell(cell);
+}
+
+void CodeCells::currentChanged(const QModelIndex& now, const QModelIndex& before) {
+    Q_UNUSED(now);
+    if (returning_ || !isChanged(before))
+        return;
+    const QPersistentModelIndex back(before);
+    if (resolveCell(before))
+        return;
+    // Refused: back to the cell once the move has finished.
+    QTimer::singleShot(0, this, [this, back] {
+        if (!view_ || !back.isValid())
+            return;
+        returning_ = true;
+        view_->setCurrentIndex(back);
+        returning_ = false;
+        view_->setFocus();
+    });
+}
+
+} // namespace ui

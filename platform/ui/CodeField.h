@@ -1,0 +1,177 @@
+#pragma once
+
+// Fields that hold a code behind the text they show (an account shown by its
+// name, a history by its title), and the leaving of fields in general.
+//
+// What the screen shows is what is saved: a held code is dropped the moment
+// the operator changes the text, and the field is resolved again (or refuses,
+// keeping the focus) however it is left: Enter, Tab, the arrows, a mouse
+// click on another field, a page change, Ok or Page Down. A value loaded from
+// the database keeps its stored code until its text is changed; it is never
+// looked up again by name. The window brings the lookups and the messages;
+// nothing here knows what a code means.
+
+#include <QAbstractItemView>
+#include <QHash>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <functional>
+
+
+
+namespace ui {
+
+class CodeEdit;
+class CodeCells;
+
+// The exits of one window's fields. Each watched field has a check that runs
+// whenever the focus leaves it for another widget of the same window (a
+// message box or a pop-up taking the focus is no leaving), and that the
+// window runs itself for Enter, Ok and Page Down through leave() and
+// leaveFocused(). A check that returns false has shown its message; the
+// focus goes back to the field.
+class FieldExits : public QObject {
+    Q_OBJECT
+public:
+    using Check = std::function<bool()>;
+
+    explicit FieldExits(QWidget* window);
+    ~FieldExits() override;
+
+    // While `quiet` answers true, leaving runs no check (Sair, Esc, a card
+    // being reset, no edit in progress).
+    void setQuiet(std::function<bool()> quiet);
+
+    // A field and what leaving it checks (also any widget holding other
+    // widgets, such as a grid and its cell editors: leaving means leaving
+    // the whole).
+    void watch(QWidget* field, Check check);
+    // A code field: its resolver when its text was changed, then `after`
+    // (checks that run on every exit whether or not the text changed).
+    void watch(CodeEdit* field, Check after = {});
+    // A grid whose cells hold codes: the cell being left is resolved.
+    void watch(CodeCells* cells);
+
+    // Runs the check of `field` now (Enter). True when the field may be left;
+    // the focus change that follows does not check it again.
+    bool leave(QWidget* field);
+    // The same for the watched field that holds the focus (Ok, Page Down,
+    // a page change by code): true when there is none.
+    bool leaveFocused();
+
+    // A check is running (its message may be open).
+    bool checking() const { return checking_; }
+
+private:
+    void focusChanged(QWidget* old, QWidget* now);
+    QWidget* watchedHolding(QWidget* w) const;
+    bool run(QWidget* field);
+
+    QPointer<QWidget> window_;
+    QHash<QWidget*, Check> checks_;
+    std::function<bool()> quiet_;
+    QPointer<QWidget> passed_;
+    bool checking_ = false;
+    bool returning_ = false;
+};
+
+// A line edit that holds a code behind its text.
+//
+// - setCode(code, text): a resolved or loaded value; the field is clean.
+// - Typing (any edit by the operator) drops the code at once: code() is empty
+//   and isChanged() true until the field is resolved again.
+// - setText() and editAs() from the window keep the code.
+// - resolve() runs the window's resolver, which looks the text up and calls
+//   setCode() or clearCode(), or shows its message and returns false.
+class CodeEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    using Resolver = std::function<bool(CodeEdit& field)>;
+
+    explicit CodeEdit(QWidget* parent = nullptr);
+
+    void setResolver(Resolver resolver) { resolver_ = std::move(resolver); }
+
+    QString code() const { return code_; }
+    bool hasCode() const { return !code_.isEmpty(); }
+    // The text was changed since the field was last resolved or loaded.
+    bool isChanged() const { return changed_; }
+
+    void setCode(const QString& code, const QString& text);
+    void clearCode();
+
+    // Shows `text` (the code behind the name, say) while the field is being
+    // edited; the code stays, and a field left unchanged shows its text again.
+    void editAs(const QString& text);
+
+    // Runs the resolver whatever the state.
+    bool resolve();
+    // What leaving runs: the resolver when the text was changed; otherwise
+    // nothing is looked up and the field shows what it showed before editAs.
+    bool leaveField();
+
+signals:
+    // The operator changed the text and the held code is gone.
+    void codeDropped();
+
+private:
+    QString code_;
+    QString shown_;
+    bool editing_ = false;
+    bool changed_ = false;
+    Resolver resolver_;
+};
+
+// Roles of a code cell: the code behind its text, and whether its text was
+// typed since it was last resolved.
+inline constexpr int CodeRole = Qt::UserRole;
+inline constexpr int ChangedRole = Qt::UserRole + 100;
+
+// Delegate of a grid whose cells hold codes: a cell edit that changes the
+// text drops the cell's code and marks it changed; an edit that leaves the
+// text as it was keeps both.
+class CodeCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+};
+
+// The code cells of one grid. Installs a CodeCellDelegate on the view and
+// runs the resolver for a changed cell when the current cell moves away from
+// it (arrows, mouse, Tab) or the grid is left; a refusal puts the current
+// cell back. The Enter path calls resolveCurrent() itself.
+class CodeCells : public QObject {
+    Q_OBJECT
+public:
+    // The resolver turns the cell's text into text and code (setting both
+    // roles) or shows its message and returns false.
+    using Resolver = std::function<bool(const QModelIndex& cell)>;
+
+    CodeCells(QAbstractItemView* view, Resolver resolver);
+
+    QAbstractItemView* view() const { return view_; }
+
+    static bool isChanged(const QModelIndex& cell);
+    static void setResolved(QAbstractItemModel* model, const QModelIndex& cell, const QString& text,
+                            const QString& code);
+
+    // Ends the cell edit in progress, keeping what was typed.
+    void commitEditor();
+    // Runs the resolver on the current cell (Enter); clears its mark.
+    bool resolveCurrent();
+    // Leaving the grid or the cell (Ok, Page Down): resolves the current
+    // cell when it was changed.
+    bool leaveCurrent();
+
+private:
+    void currentChanged(const QModelIndex& now, const QModelIndex& before);
+    bool resolveCell(const QModelIndex& cell);
+
+    QPointer<QAbstractItemView> view_;
+    Resolver resolver_;
+    bool returning_ = false;
+};
+
+} // namespace ui

@@ -1,0 +1,226 @@
+#include "platform/ui/CodeField.h"
+
+#include "platform/ui/KeyHook.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using ui::CodeCells;
+using ui::CodeEdit;
+using ui::FieldExits;
+
+namespace {
+
+// A card with a code field resolved from a small registry ("10" and "20" by
+// code or by name), a plain field, a value field and a quiet exit button.
+struct Card {
+    QWidget w;
+    CodeEdit* conta = new CodeEdit;
+    QLineEdit* nome = new QLineEdit;
+    QLineEdit* valor = new QLineEdit;
+    QPushButton* sair = new QPushButton("&Sair");
+    FieldExits* exits = new FieldExits(&w);
+    bool saindo = false;
+    int refusals = 0, resolutions = 0, afters = 0;
+
+    Card() {
+        w.setObjectName("ForCartao");
+        conta->setObjectName("Ed_Conta");
+        auto* l = new QVBoxLayout(&w);
+        for (QWidget* x : {static_cast<QWidget*>(conta), static_cast<QWidget*>(nome),
+                           static_cast<QWidget*>(valor), static_cast<QWidget*>(sair)})
+            l->addWidget(x);
+        sair->setFocusPolicy(Qt::NoFocus);
+        conta->setResolver([this](CodeEdit& e) {
+            ++resolutions;
+            const QString t = e.text().trimmed().toUpper();
+            if (t == "10" || t == "CAIXA")
+                e.setCode("10", "CAIXA");
+            else if (t == "20" || t == "BANCO")
+                e.setCode("20", "BANCO");
+            else if (t.isEmpty())
+                e.clearCode();
+            else {
+                ++refusals; // the window's message
+                return false;
+            }
+            return true;
+        });
+        exits->watch(conta, [this] {
+            ++afters;
+            return true;
+        });
+        exits->setQuiet([this] { return saindo; });
+        w.show();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+};
+
+} // namespace
+
+TEST(CodeEditTest, TypingDropsTheCodeAndTheWindowsTextKeepsIt) {
+    Card c;
+    c.conta->setCode("10", "CAIXA");
+    QSignalSpy dropped(c.conta, &CodeEdit::codeDropped);
+    c.conta->setText("10"); // shown for editing
+    EXPECT_EQ(c.conta->code(), "10");
+    EXPECT_FALSE(c.conta->isChanged());
+    c.conta->setFocus();
+    QTest::keyClick(c.conta, Qt::Key_Backspace);
+    EXPECT_TRUE(c.conta->code().isEmpty()) << "the code goes with the first key";
+    EXPECT_TRUE(c.conta->isChanged());
+    EXPECT_EQ(dropped.count(), 1);
+    QTest::keyClicks(c.conta, "2");
+    EXPECT_EQ(dropped.count(), 1);
+}
+
+// Every way of leaving runs the resolver as Enter does: the code held is the
+// one of the text shown, or the field refuses and keeps the focus.
+TEST(FieldExitsTest, EveryWayOfLeavingResolvesOrRefuses) {
+    const QList<QString> ways{"Enter", "focusNext", "focusPrevious", "mouse", "Ok"};
+    for (const QString& way : ways) {
+        for (const bool valid : {true, false}) {
+            SCOPED_TRACE((way + (valid ? " valid" : " refused")).toStdString());
+            Card c;
+            c.conta->setCode("10", "CAIXA");
+            c.conta->setFocus();
+            c.conta->selectAll();
+            QTest::keyClicks(c.conta, valid ? "banco" : "xyz");
+            bool left = true;
+            if (way == "Enter") {
+                left = c.exits->leave(c.conta);
+                if (left)
+                    c.nome->setFocus();
+            } else if (way == "focusNext") {
+                c.nome->setFocus(Qt::TabFocusReason);
+            } else if (way == "focusPrevious") {
+                c.valor->setFocus(Qt::BacktabFocusReason);
+            } else if (way == "mouse") {
+                QTest::mouseClick(c.valor, Qt::LeftButton);
+            } else {
+                left = c.exits->leaveFocused();
+            }
+            if (valid) {
+                EXPECT_TRUE(left);
+                EXPECT_EQ(c.conta->code(), "20");
+                EXPECT_EQ(c.conta->text(), "BANCO");
+                EXPECT_EQ(c.afters, 1) << "the exit check runs once";
+            } else {
+                EXPECT_EQ(c.refusals, 1);
+                EXPECT_TRUE(c.conta->code().isEmpty()) << "never the old code under the new text";
+                if (way != "Ok" && way != "Enter")
+                    EXPECT_EQ(QApplication::focusWidget(), c.conta);
+                else
+                    EXPECT_FALSE(left);
+                EXPECT_EQ(c.afters, 0);
+            }
+        }
+    }
+}
+
+TEST(FieldExitsTest, UnchangedValueIsNotLookedUpAgainAndQuietExitsCheckNothing) {
+    Card c;
+    c.conta->setCode("77", "CONTA REMOVIDA"); // loaded: not in the registry any more
+    c.conta->setFocus();
+    c.nome->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(c.resolutions, 0);
+    EXPECT_EQ(c.conta->code(), "77");
+    EXPECT_EQ(c.afters, 1) << "exit checks run on every exit";
+
+    c.conta->setFocus();
+    QTest::keyClicks(c.conta, "x");
+    c.saindo = true;
+    c.nome->setFocus();
+    EXPECT_EQ(c.refusals, 0) << "Sair leaves silently";
+    EXPECT_EQ(c.afters, 1);
+}
+
+namespace {
+
+// A grid of two rows; column 0 holds codes ("1" and "2" are known).
+struct Grid {
+    QWidget w;
+    QTableWidget* t = new QTableWidget(2, 2);
+    QLineEdit* fora = new QLineEdit;
+    FieldExits* exits = new FieldExits(&w);
+    CodeCells* cells = nullptr;
+    int resolutions = 0, refusals = 0;
+
+    Grid() {
+        auto* l = new QVBoxLayout(&w);
+        l->addWidget(t);
+        l->addWidget(fora);
+        t->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+        for (int r = 0; r < 2; ++r)
+            for (int col = 0; col < 2; ++col)
+                t->setItem(r, col, new QTableWidgetItem);
+        cells = new CodeCells(t, [this](const QModelIndex& i) {
+            ++resolutions;
+            const QString s = i.data().toString().trimmed();
+            if (s != "1" && s != "2") {
+                ++refusals;
+                return false;
+            }
+            CodeCells::setResolved(t->model(), i, "ITEM " + s, s);
+            return true;
+        });
+        exits->watch(cells);
+        CodeCells::setResolved(t->model(), t->model()->index(0, 0), "ITEM 1", "1");
+        w.show();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        t->setFocus();
+        t->setCurrentCell(0, 0);
+    }
+    QString code(int r) const { return t->item(r, 0)->data(ui::CodeRole).toString(); }
+};
+
+} // namespace
+
+TEST(CodeCellsTest, CellLeftByArrowMouseOrOkIsResolvedOrRefused) {
+    for (const QString way : {"Down", "mouse", "Ok"}) {
+        for (const bool valid : {true, false}) {
+            SCOPED_TRACE((way + (valid ? " valid" : " refused")).toStdString());
+            Grid g;
+            QTest::keyClicks(g.t, valid ? "2" : "9"); // the first key starts the edit
+            ASSERT_NE(QApplication::focusWidget(), g.t) << "an editor is open";
+            if (way == "Down") {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            } else if (way == "mouse") {
+                QTest::mouseClick(g.fora, Qt::LeftButton);
+            } else {
+                EXPECT_EQ(g.exits->leaveFocused(), valid);
+            }
+            QCoreApplication::processEvents();
+            if (valid) {
+                EXPECT_EQ(g.code(0), "2");
+                EXPECT_EQ(g.t->item(0, 0)->text(), "ITEM 2");
+            } else {
+                EXPECT_TRUE(g.code(0).isEmpty()) << "the typed text never carries the old code";
+                EXPECT_EQ(g.t->currentRow(), 0);
+                EXPECT_TRUE(g.t->hasFocus());
+            }
+        }
+    }
+}
+
+TEST(CodeCellsTest, PassingThroughALoadedRowLooksNothingUp) {
+    Grid g;
+    CodeCells::setResolved(g.t->model(), g.t->model()->index(1, 0), "ITEM GONE", "55");
+    QTest::keyClick(g.t, Qt::Key_Down);
+    QTest::keyClick(g.t, Qt::Key_Up);
+    QTest::mouseClick(g.fora, Qt::LeftButton);
+    EXPECT_EQ(g.resolutions, 0);
+    EXPECT_EQ(g.code(1), "55");
+    // An edit that leaves the text as it was keeps the code.
+    g.t->setFocus();
+    g.t->setCurrentCell(1, 0);
+    QTest::keyClick(g.t, Qt::Key_F2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(g.code(1), "55");
+}
