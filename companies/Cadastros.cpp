@@ -14,8 +14,10 @@ std::optional<int> EmpresaDoContador(int codigo) {
     return int(q.field(0).asInteger());
 }
 
+#include "core/ContaEmUso.h"
 #include "core/TabEmpresa.h"
 #include "platform/db/Database.h"
+#include "platform/db/Table.h"
 
 namespace {
 
@@ -39,43 +41,102 @@ QString contaVinculada(int de, int ate, int codigo) {
     return {};
 }
 
+// The row of `tabela` (in `pasta`) whose `coluna` holds `codigo`, named by its
+// `chave`; nothing when the table is missing or no row holds it.
+std::optional<QString> linhaQueNomeia(const QString& pasta, const QString& tabela, const QString& coluna,
+                                      const QString& chave, int codigo) {
+    try {
+        if (!db::Database::instance().exists(pasta, tabela))
+            return std::nullopt;
+    } catch (const db::Error&) {
+        return std::nullopt; // a company folder never created holds nothing
+    }
+    db::Table t;
+    t.setDatabaseName(pasta);
+    t.setTableName(tabela);
+    t.open();
+    if (!t.locate(coluna, {codigo}))
+        return std::nullopt;
+    return t.field(chave).asString().trimmed();
+}
+
+// Where an item's code is kept outside the chart: one row per (table,
+// column). A registry of the central folder, or a table of every company
+// whose registries live there ("TbLcl" standing for each batch's own table).
+struct UsoDeItem {
+    bool central;
+    const char* tabela;
+    const char* coluna;
+    const char* chave;
+    const char* texto; // %1 the row, %2 the company
+};
+
+const UsoDeItem UsosDeItem[] = {
+    {true, "TbCli", "rec_cli", "cod_cli", "Esta receita/despesa é a receita do cliente %1."},
+    {true, "TbFor", "des_for", "cod_for", "Esta receita/despesa é a despesa do fornecedor %1."},
+    {false, "TbLct", "RED_LCT", "NUM_LCT", "Esta receita/despesa é usada em lançamentos da empresa %2."},
+    {false, "TbLcl", "RED_LCT", "NUM_LCT", "Esta receita/despesa é usada em lançamentos do lote %1 da empresa %2."},
+    {false, "TbEnc", "red_enc", "num_enc", "Esta receita/despesa é usada no encerramento %1 da empresa %2."},
+};
+
+QString recusa(const QString& onde) {
+    return onde + QStringLiteral("\r\nExclusão não permitida!");
+}
+
+// The use's text with its row (%1) and company (%2); either may be absent.
+QString onde(const char* texto, const QString& linha, const QString& empresa = {}) {
+    return QString::fromUtf8(texto).replace(QStringLiteral("%2"), empresa).replace(QStringLiteral("%1"), linha);
+}
+
 } // namespace
 
 QString UsoDaContaBancaria(int codigo) {
+    // Only chart accounts name a bank account: no client, supplier or entry
+    // column holds its code.
     const QString conta = contaVinculada(9, 12, codigo);
     if (conta.isEmpty())
         return {};
-    return QStringLiteral("Esta conta bancária está vinculada à conta %1 do plano de contas.\r\n"
-                          "Exclusão não permitida!")
-        .arg(conta);
+    return recusa(QStringLiteral("Esta conta bancária está vinculada à conta %1 do plano de contas.").arg(conta));
 }
 
 QString UsoDaReceitaDespesa(int codigo) {
     const QString conta = contaVinculada(13, 16, codigo);
     if (!conta.isEmpty())
-        return QStringLiteral("Esta receita/despesa está vinculada à conta %1 do plano de contas.\r\n"
-                              "Exclusão não permitida!")
-            .arg(conta);
-    // Entries of every company whose registries live in this central folder.
-    db::Query empresas;
-    empresas.setDatabaseName(DiretorioRaiz + QStringLiteral("Tabelas"));
-    empresas.setSql(QStringLiteral("SELECT cod_emp FROM TbEmp WHERE cod_emp = :C OR cen_emp = :C ORDER BY cod_emp"));
-    empresas.setParam(QStringLiteral("C"), CodigoCentral);
-    empresas.open();
-    for (; !empresas.eof(); empresas.next()) {
-        const int empresa = int(empresas.field(0).asInteger());
-        const QString pasta = PastaEmpresaModulo(empresa);
-        if (!db::Database::instance().exists(pasta, QStringLiteral("TbLct")))
+        return recusa(QStringLiteral("Esta receita/despesa está vinculada à conta %1 do plano de contas.").arg(conta));
+    const QList<EmpresaDaCentral> empresas = EmpresasDaCentral();
+    for (const UsoDeItem& uso : UsosDeItem) {
+        const QString tabela = QString::fromLatin1(uso.tabela);
+        const QString coluna = QString::fromLatin1(uso.coluna);
+        const QString chave = QString::fromLatin1(uso.chave);
+        if (uso.central) {
+            if (const auto linha = linhaQueNomeia(DiretorioCentral, tabela, coluna, chave, codigo))
+                return recusa(onde(uso.texto, *linha));
             continue;
-        db::Query q;
-        q.setDatabaseName(pasta);
-        q.setSql(QStringLiteral("SELECT COUNT(*) N FROM TbLct WHERE RED_LCT = :C"));
-        q.setParam(QStringLiteral("C"), codigo);
-        q.open();
-        if (q.field(0).asInteger() > 0)
-            return QStringLiteral("Esta receita/despesa é usada em lançamentos da empresa %1.\r\n"
-                                  "Exclusão não permitida!")
-                .arg(empresa, 3, 10, QLatin1Char('0'));
+        }
+        for (const EmpresaDaCentral& e : empresas) {
+            const QString empresa = QStringLiteral("%1").arg(e.codigo, 3, 10, QLatin1Char('0'));
+            if (tabela != QLatin1String("TbLcl")) {
+                if (const auto linha = linhaQueNomeia(e.pasta, tabela, coluna, chave, codigo))
+                    return recusa(onde(uso.texto, *linha, empresa));
+                continue;
+            }
+            // Each batch of the company with its own table.
+            try {
+                if (!db::Database::instance().exists(e.pasta, QStringLiteral("TbCtl")))
+                    continue;
+            } catch (const db::Error&) {
+                continue;
+            }
+            db::Table ctl;
+            ctl.setDatabaseName(e.pasta);
+            ctl.setTableName(QStringLiteral("TbCtl"));
+            ctl.open();
+            for (ctl.first(); !ctl.eof(); ctl.next()) {
+                const QString lote = ctl.field(QStringLiteral("NUM_LOT")).asString().trimmed();
+                if (!lote.isEmpty() && linhaQueNomeia(e.pasta, NomeTabelaLote(lote), coluna, chave, codigo))
+                    return recusa(onde(uso.texto, lote, empresa));
+            }
+        }
     }
     return {};
 }

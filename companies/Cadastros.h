@@ -12,11 +12,13 @@
 // the freed code and the company would name the wrong person.
 std::optional<int> EmpresaDoContador(int codigo);
 
-// Where a bank account (a chart account linked to it as one of the bank
-// kinds) or an income and expense item (a chart account linked to it, or an
-// entry of a company that keeps its registries in the working central folder)
-// is still used, as the text of the refusal; empty when nowhere. Codes are
-// reused (highest + 1), so deleting a used row would re-point those
-// references to the next new row.
+// Where a bank account or an income and expense item is still named, as the
+// text of the refusal ("... \r\nExclusão não permitida!"); empty when nowhere.
+// A bank account is named by chart accounts linked to it as one of the bank
+// kinds. An item by a linked chart account, a client (rec_cli), a supplier
+// (des_for), and, in every company that keeps its registries in the working
+// central folder, by entries, by the entries of each batch's own table and by
+// closings. Codes are reused (highest + 1), so deleting a used row would
+// re-point those references to the next new row.
 QString UsoDaContaBancaria(int codigo);
 QString UsoDaReceitaDespesa(int codigo);

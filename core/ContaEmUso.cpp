@@ -1,11 +1,15 @@
 #include "core/ContaEmUso.h"
 
 #include "core/CodigosConta.h"
+#include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
 #include "core/TabEmpresa.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -47,21 +51,10 @@ bool percorre(db::Table& t, const QString& campo, const QString& texto, const st
     return false;
 }
 
-// The working company's folder first, then every other company whose
-// registries (and so the chart) live in the same central folder.
 QStringList pastasQueCompartilhamPlano() {
-    QStringList pastas{DiretorioEmpresa};
-    const int central = CodigoCentral > 0 ? CodigoCentral : CodigoEmpresa;
-    auto emp = abre(DiretorioRaiz + QStringLiteral("Tabelas"), QStringLiteral("TbEmp"));
-    if (!emp)
-        return pastas;
-    emp->setIndexFieldNames(QStringLiteral("cod_emp"));
-    for (emp->first(); !emp->eof(); emp->next()) {
-        const int codigo = int(emp->field(QStringLiteral("cod_emp")).asInteger());
-        const int cen = int(emp->field(QStringLiteral("cen_emp")).asInteger());
-        if (codigo != CodigoEmpresa && (cen >= 1 ? cen : codigo) == central)
-            pastas << PastaEmpresaModulo(codigo);
-    }
+    QStringList pastas;
+    for (const EmpresaDaCentral& e : EmpresasDaCentral())
+        pastas << e.pasta;
     return pastas;
 }
 
@@ -104,12 +97,166 @@ bool vinculadaAoDemonstrativo(const QString& pasta, const QString& sigla, const 
     });
 }
 
-struct Vinculo {
-    const char* tabela;
-    const char* codigo;
-    QStringList colunas;
-    const char* texto;
+// Where an account of a chart may be named besides the entries and the
+// statements: every column the dictionary declares as holding a structural
+// code of that chart, one row per table, its columns in the order searched.
+enum class Onde {
+    Central,  // a registry of the central folder
+    Empresas, // a table of each company whose registries live there
+    Fiscal,   // the fiscal chart of the same set (its managerial links)
+    Filiais,  // the charts of the branches whose head office keeps this chart
 };
+
+struct Referencia {
+    Onde onde;
+    const char* tabela;
+    const char* chave; // the column that names the row in the message
+    QStringList colunas;
+    const char* texto; // the message, before the row's name
+    const char* plano = nullptr; // closings: the chart letter of the rows that count
+};
+
+const QList<Referencia>& ReferenciasDoPlano() {
+    static const QList<Referencia> r = {
+        {Onde::Central, "TbCLI", "cod_cli",
+         {"ccp_cli", "ccn_cli", "ccm_cli", "ccj_cli", "ccb_cli", "ccd_cli", "ccrp_cli", "ccrb_cli", "cct_cli"},
+         "Conta está vinculada ao cliente "},
+        {Onde::Central, "TbFOR", "cod_for",
+         {"ccp_for", "ccn_for", "ccm_for", "ccj_for", "ccb_for", "ccd_for", "ccrp_for", "ccrb_for"},
+         "Conta está vinculada ao fornecedor "},
+        {Onde::Central, "TbBan", "cod_ban", {"ccp_ban", "ccn_ban", "ccm_ban", "ccj_ban", "ccb_ban", "ccd_ban"},
+         "Conta está vinculada ao banco "},
+        {Onde::Central, "TbReD", "cod_red",
+         {"ccp_red", "ccn_red", "ccm_red", "ccj_red", "ccb_red", "ccd_red", "ccrp_red", "ccrb_red"},
+         "Conta está vinculada a receita/despesa "},
+        {Onde::Central, "TbCen", "cod_cen", {"con_cen"}, "Conta está vinculada ao centro de custos "},
+        {Onde::Empresas, "TbCtl", "NUM_LOT", {"GRD_LOT", "GRC_LOT"}, "Conta está vinculada ao lote "},
+        {Onde::Empresas, "TbEnc", "num_enc", {"gru_enc", "cla_enc", "cpa_enc", "cue_enc"},
+         "Conta está vinculada ao encerramento ", "F"},
+        {Onde::Filiais, "TbPla", "CDE_PLA", {"CVM_PLA"}, "Conta está vinculada à conta "},
+    };
+    return r;
+}
+
+const QList<Referencia>& ReferenciasDoPlanoGerencial() {
+    static const QList<Referencia> r = {
+        {Onde::Fiscal, "TbPla", "CDE_PLA", {"PLAG_PLA"}, "Conta está vinculada à conta "},
+        {Onde::Empresas, "TbEnc", "num_enc", {"gru_enc", "cla_enc", "cpa_enc", "cue_enc"},
+         "Conta está vinculada ao encerramento ", "G"},
+        {Onde::Filiais, "TbPlaG", "CDE_PLA", {"CVM_PLA"}, "Conta está vinculada à conta "},
+    };
+    return r;
+}
+
+struct Lugar {
+    QString pasta, tabela, sufixo; // the folder, the file and what the message adds
+};
+
+// The chart file of a company's set: "TbPla" or "TbPla2" (so "TbPlaG"/"TbPlaG2").
+QString arquivoDoConjunto(const QString& base, const QString& cfg) {
+    return ConfiguracaoEmpresa(cfg).planoSecundario() ? base + QStringLiteral("2") : base;
+}
+
+// The charts of branches (mat_emp) whose head office keeps its chart `base` in
+// the working central folder, with the file of the working company's set:
+// their CVM_PLA names accounts of this chart.
+QList<Lugar> planosDasFiliais(const QString& base) {
+    QList<Lugar> lugares;
+    auto emp = abre(DiretorioRaiz + QStringLiteral("Tabelas"), QStringLiteral("TbEmp"));
+    if (!emp)
+        return lugares;
+    struct Linha {
+        int codigo, central, matriz;
+        QString cfg;
+    };
+    QHash<int, Linha> linhas;
+    QList<int> ordem;
+    emp->setIndexFieldNames(QStringLiteral("cod_emp"));
+    for (emp->first(); !emp->eof(); emp->next()) {
+        Linha l{int(emp->field(QStringLiteral("cod_emp")).asInteger()),
+                int(emp->field(QStringLiteral("cen_emp")).asInteger()),
+                int(emp->field(QStringLiteral("mat_emp")).asInteger()), emp->field(QStringLiteral("cfg_emp")).asString()};
+        l.central = l.central >= 1 ? l.central : l.codigo;
+        linhas.insert(l.codigo, l);
+        ordem << l.codigo;
+    }
+    const QString nosso = planoEmUso() == 2 ? base + QStringLiteral("2") : base;
+    const int central = CodigoCentral > 0 ? CodigoCentral : CodigoEmpresa;
+    QSet<QString> vistos;
+    for (int codigo : ordem) {
+        const Linha& filial = linhas[codigo];
+        if (filial.matriz < 1 || !linhas.contains(filial.matriz))
+            continue;
+        const Linha& matriz = linhas[filial.matriz];
+        if (matriz.central != central ||
+            arquivoDoConjunto(base, matriz.cfg).compare(nosso, Qt::CaseInsensitive) != 0)
+            continue;
+        Lugar l{PastaEmpresaModulo(filial.central), arquivoDoConjunto(base, filial.cfg),
+                QStringLiteral(" da empresa %1").arg(filial.codigo, 3, 10, QLatin1Char('0'))};
+        if (!vistos.contains(l.pasta + u'/' + l.tabela.toUpper())) {
+            vistos.insert(l.pasta + u'/' + l.tabela.toUpper());
+            lugares << l;
+        }
+    }
+    return lugares;
+}
+
+QList<Lugar> lugaresDe(const Referencia& r) {
+    const QString tabela = QString::fromLatin1(r.tabela);
+    switch (r.onde) {
+    case Onde::Central:
+        return {{DiretorioCentral, tabela, {}}};
+    case Onde::Fiscal:
+        return {{DiretorioCentral, planoEmUso() == 2 ? tabela + QStringLiteral("2") : tabela,
+                 QStringLiteral(" do plano de contas")}};
+    case Onde::Filiais:
+        return planosDasFiliais(tabela);
+    case Onde::Empresas: {
+        QList<Lugar> lugares;
+        for (const EmpresaDaCentral& e : EmpresasDaCentral())
+            lugares << Lugar{e.pasta, tabela, QStringLiteral(" da empresa %1").arg(e.codigo, 3, 10, QLatin1Char('0'))};
+        return lugares;
+    }
+    }
+    return {};
+}
+
+// Shows one refusal per kind of reference that names the account (the first
+// place and column that finds a row); true when any did.
+bool referenciasNomeiam(const QList<Referencia>& referencias, const QString& conta) {
+    const bool sintetica = ContaSintetica(conta);
+    const QString prefixo = PrefixoDaConta(conta);
+    bool emUso = false;
+    for (const Referencia& r : referencias) {
+        bool achou = false;
+        for (const Lugar& lugar : lugaresDe(r)) {
+            auto t = abre(lugar.pasta, lugar.tabela);
+            if (!t)
+                continue;
+            for (const QString& coluna : r.colunas) {
+                achou = percorre(*t, coluna, sintetica ? prefixo : conta, [&] {
+                    if (r.plano) {
+                        const QString letra = t->field(QStringLiteral("tpc_enc")).asString().trimmed().toUpper();
+                        // A closing without a letter was made on the fiscal chart.
+                        if ((letra.isEmpty() ? QStringLiteral("F") : letra) != QLatin1String(r.plano))
+                            return false;
+                    }
+                    const QString valor = t->field(coluna).asString();
+                    return sintetica ? ContaNoPrefixo(prefixo, valor) : valor.trimmed() == conta;
+                });
+                if (achou) {
+                    msg::warning(QString::fromUtf8(r.texto) + t->field(QString::fromLatin1(r.chave)).asString().trimmed() +
+                                 lugar.sufixo + QStringLiteral(". \r\nExclusão impossível!"));
+                    break;
+                }
+            }
+            if (achou)
+                break;
+        }
+        emUso = emUso || achou;
+    }
+    return emUso;
+}
 
 } // namespace
 
@@ -128,6 +275,22 @@ bool ContaNoPrefixo(const QString& prefixo, const QString& codigo) {
         if (p.nivel[i] != c.nivel[i])
             return false;
     return true;
+}
+
+QList<EmpresaDaCentral> EmpresasDaCentral() {
+    QList<EmpresaDaCentral> empresas{{CodigoEmpresa, DiretorioEmpresa}};
+    const int central = CodigoCentral > 0 ? CodigoCentral : CodigoEmpresa;
+    auto emp = abre(DiretorioRaiz + QStringLiteral("Tabelas"), QStringLiteral("TbEmp"));
+    if (!emp)
+        return empresas;
+    emp->setIndexFieldNames(QStringLiteral("cod_emp"));
+    for (emp->first(); !emp->eof(); emp->next()) {
+        const int codigo = int(emp->field(QStringLiteral("cod_emp")).asInteger());
+        const int cen = int(emp->field(QStringLiteral("cen_emp")).asInteger());
+        if (codigo != CodigoEmpresa && (cen >= 1 ? cen : codigo) == central)
+            empresas << EmpresaDaCentral{codigo, PastaEmpresaModulo(codigo)};
+    }
+    return empresas;
 }
 
 bool ExistemLancamentos(const QString& codigo, const QString& prefixoColuna) {
@@ -178,41 +341,7 @@ bool ContaEmUso(const QString& codigo) {
         return true;
     }
 
-    const QList<Vinculo> vinculos = {
-        {"TbCLI",
-         "cod_cli",
-         {"ccp_cli", "ccn_cli", "ccm_cli", "ccj_cli"},
-         "Conta está vinculada ao cliente "},
-        {"TbFOR",
-         "cod_for",
-         {"ccp_for", "ccn_for", "ccm_for", "ccj_for"},
-         "Conta está vinculada ao fornecedor "},
-        {"TbBan", "cod_ban", {"ccp_ban", "ccn_ban", "ccm_ban", "ccj_ban"}, "Conta está vinculada ao banco "},
-        {"TbReD",
-         "cod_red",
-         {"ccp_red", "ccn_red", "ccm_red", "ccj_red"},
-         "Conta está vinculada a receita/despesa "},
-        {"TbCen", "cod_cen", {"con_cen"}, "Conta está vinculada ao centro de custos "},
-    };
-    bool emUso = false;
-    for (const Vinculo& v : vinculos) {
-        auto t = abre(DiretorioCentral, QString::fromLatin1(v.tabela));
-        if (!t)
-            continue;
-        for (const QString& coluna : v.colunas) {
-            const bool achou = percorre(*t, coluna, sintetica ? prefixo : conta, [&] {
-                const QString valor = t->field(coluna).asString();
-                return sintetica ? ContaNoPrefixo(prefixo, valor) : valor.trimmed() == conta;
-            });
-            if (achou) {
-                msg::warning(QString::fromUtf8(v.texto) + t->field(QString::fromLatin1(v.codigo)).asString() +
-                             QStringLiteral(". \r\nExclusão impossível!"));
-                emUso = true;
-                break;
-            }
-        }
-    }
-    return emUso;
+    return referenciasNomeiam(ReferenciasDoPlano(), conta);
 }
 
 bool ContaGerencialEmUso(const QString& codigo) {
@@ -230,5 +359,5 @@ bool ContaGerencialEmUso(const QString& codigo) {
         msg::warning(QStringLiteral("Existem lançamentos para esta conta. Exclusão impossível!"));
         return true;
     }
-    return false;
+    return referenciasNomeiam(ReferenciasDoPlanoGerencial(), conta);
 }

@@ -163,21 +163,36 @@ void gravaGrade(db::WriteUnit& unidade, GradeCliente tipo, const DadosGrade& gra
     MostraStatus(QString());
 }
 
-// Deletes the client's rows of a grid's table. The item grids delete only the
-// rows of the items they show (products "1", services "3"): rows of other
-// items stay.
-void excluiGrade(GradeCliente tipo, int cliente) {
+// Deletes the rows of a grid's table that the grid loaded (by their record
+// numbers): rows it left out (a regime of an unknown category, a registration
+// of a missing agency, an item of another type) stay. The sales grid has no
+// record numbers and loads every row of the client: they all go.
+void excluiGrade(GradeCliente tipo, int cliente, const QList<qint64>& carregados) {
     const DefinicaoGrade& def = Definicao(tipo);
     if (def.tabela.isEmpty())
         return;
-    if (tipo == GradeCliente::Produtos || tipo == GradeCliente::Servicos) {
-        db::Query q = consulta(QStringLiteral(
-            "DELETE FROM TbPCli WHERE Cli_PCli = :C AND Pro_PCli IN (SELECT cdi_ite FROM TbIte WHERE tip_ite = :T)"));
+    if (def.campoNumero.isEmpty()) {
+        db::Query q = consulta(QStringLiteral("DELETE FROM ") + nomeSeguro(def.tabela) + QStringLiteral(" WHERE ") +
+                               nomeSeguro(def.campoCliente) + QStringLiteral(" = :C"));
         q.setParam(QStringLiteral("C"), cliente);
-        q.setParam(QStringLiteral("T"), tipo == GradeCliente::Produtos ? QStringLiteral("1") : QStringLiteral("3"));
         q.exec();
         return;
     }
+    db::Query q = consulta(QStringLiteral("DELETE FROM ") + nomeSeguro(def.tabela) + QStringLiteral(" WHERE ") +
+                           nomeSeguro(def.campoCliente) + QStringLiteral(" = :C AND ") +
+                           nomeSeguro(def.campoNumero) + QStringLiteral(" = :N"));
+    for (const qint64 numero : carregados) {
+        q.setParam(QStringLiteral("C"), cliente);
+        q.setParam(QStringLiteral("N"), numero);
+        q.exec();
+    }
+}
+
+// Deletes every row of a grid's table that belongs to the client.
+void excluiTodasDaGrade(GradeCliente tipo, int cliente) {
+    const DefinicaoGrade& def = Definicao(tipo);
+    if (def.tabela.isEmpty())
+        return;
     db::Query q = consulta(QStringLiteral("DELETE FROM ") + nomeSeguro(def.tabela) + QStringLiteral(" WHERE ") +
                            nomeSeguro(def.campoCliente) + QStringLiteral(" = :C"));
     q.setParam(QStringLiteral("C"), cliente);
@@ -353,7 +368,8 @@ ValidacaoCliente ValidaCliente(const VerificacaoCliente& v) {
         return recusa(QStringLiteral("C.P.F. inválido!"), CampoCliente::Cpf);
     if (ProcuraCPFCliente(cpf, exceto))
         r.avisos << QStringLiteral("C.P.F. já cadastrado!");
-    if (const auto outro = ClienteLigadoAoFornecedor(v.fornecedor, exceto))
+    if (const auto outro = v.fornecedor != v.fornecedorCarregado ? ClienteLigadoAoFornecedor(v.fornecedor, exceto)
+                                                                  : std::nullopt)
         return recusa(MensagemFornecedorVinculado(*outro), CampoCliente::Fornecedor);
     if (ProcuraInscricaoCliente(v.inscricao, exceto))
         r.avisosAtencao << QStringLiteral("Inscrição estadual já cadastrada!");
@@ -449,7 +465,11 @@ GravacaoCliente AlteraCliente(int codigo, const FichaCliente& ficha) {
             r.resultado = ResultadoCliente::CodigoInternoExiste;
             return r;
         }
-        if (ClienteLigadoAoFornecedor(campos.value(QStringLiteral("for_cli")).toInt(), codigo).has_value()) {
+        // A link already stored is not checked again: an old duplicate must
+        // not block every other change of the client.
+        const int fornecedor = campos.value(QStringLiteral("for_cli")).toInt();
+        if (fornecedor != int(clientes->field(QStringLiteral("for_cli")).asInteger()) &&
+            ClienteLigadoAoFornecedor(fornecedor, codigo).has_value()) {
             r.resultado = ResultadoCliente::FornecedorVinculado;
             return r;
         }
@@ -465,7 +485,10 @@ GravacaoCliente AlteraCliente(int codigo, const FichaCliente& ficha) {
         if (ficha.complemento)
             gravaComplemento(codigo, *ficha.complemento);
         for (const auto& [tipo, linhas] : ficha.grades) {
-            excluiGrade(tipo, codigo);
+            const auto carregados = ficha.carregados.find(tipo);
+            excluiGrade(tipo, codigo,
+                        carregados != ficha.carregados.end() ? carregados->second
+                                                             : RegistrosCarregados(CarregaGrade(tipo, codigo)));
             gravaGrade(unidade, tipo, linhas, codigo);
         }
         unidade.commit();
@@ -481,7 +504,12 @@ GravacaoCliente AlteraCliente(int codigo, const FichaCliente& ficha) {
 GravacaoCliente ExcluiCliente(int codigo, const QList<GradeCliente>& grades) {
     GravacaoCliente r;
     r.codigo = codigo;
-    TravasTabelas travas{QStringList{TbCli} + travasDasGrades(grades)};
+    // Item rows of any item go with the client: a later client given the
+    // same code must not inherit them.
+    QList<GradeCliente> apagadas = grades;
+    if (!apagadas.contains(GradeCliente::Produtos))
+        apagadas << GradeCliente::Produtos;
+    TravasTabelas travas{QStringList{TbCli} + travasDasGrades(apagadas)};
     if (!travas.toma()) {
         r.resultado = ResultadoCliente::TravaRecusada;
         return r;
@@ -492,8 +520,9 @@ GravacaoCliente ExcluiCliente(int codigo, const QList<GradeCliente>& grades) {
             r.resultado = ResultadoCliente::NaoEncontrado;
             return r;
         }
-        for (GradeCliente tipo : grades)
-            excluiGrade(tipo, codigo);
+        for (GradeCliente tipo : apagadas)
+            if (tipo != GradeCliente::Servicos) // the same table as the products
+                excluiTodasDaGrade(tipo, codigo);
         db::Query complemento = consulta(QStringLiteral("DELETE FROM TbCli2 WHERE Cod_cli = :C"));
         complemento.setParam(QStringLiteral("C"), codigo);
         complemento.exec();

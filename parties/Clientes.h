@@ -28,6 +28,10 @@ struct FichaCliente {
     QVariantMap campos;                     // TbCli columns (not cod_cli); amounts as double, dates as QDate
     std::optional<QVariantMap> complemento; // TbCli2 columns (C01_Cli .. obs_Cli); absent: row untouched
     std::map<GradeCliente, DadosGrade> grades; // grids whose rows are rewritten (as the card shows them)
+    // Alteration: the record numbers each grid loaded, the only rows its save
+    // deletes before writing the grid again; a grid missing here: the rows it
+    // would load now (CarregaGrade). Rows a grid leaves out are never touched.
+    std::map<GradeCliente, QList<qint64>> carregados;
     bool criaFornecedor = false;            // insertion: create a supplier from the card and link it
 };
 
@@ -107,6 +111,7 @@ struct VerificacaoCliente {
     QString cpf, cnpj, inscricao;     // as the card shows them
     QString cpfCarregado, cnpjCarregado; // as loaded (alteration): only a changed document is checked
     int fornecedor = 0;               // CodigoFornecedor
+    int fornecedorCarregado = 0;      // as loaded (alteration): only a changed link is checked
 };
 
 enum class CampoCliente { Nenhum, Codigo, CodigoInterno, Nome, Data, Cpf, Cnpj, Fornecedor };
@@ -138,12 +143,14 @@ QString MensagemFornecedorVinculado(const ClienteLigado& cliente);
 GravacaoCliente IncluiCliente(const FichaCliente& ficha, int codigoDigitado);
 
 // Alters client `codigo` the same way: its row (only the columns in
-// `campos`), its free fields when given, and each given grid deleted and
-// rewritten; the record signature is given back with the row.
+// `campos`), its free fields when given, and for each given grid the rows it
+// loaded deleted and its rows written again; the record signature is given
+// back with the row. A supplier link is checked only when it changed.
 GravacaoCliente AlteraCliente(int codigo, const FichaCliente& ficha);
 
-// Deletes client `codigo` with its free fields and the rows of the given
-// grids, in one write unit; a grid not given keeps its rows.
+// Deletes client `codigo` with its free fields, the rows of the given grids
+// and every product and service row (TbPCli) of the client, whatever its
+// item, in one write unit; another grid not given keeps its rows.
 GravacaoCliente ExcluiCliente(int codigo, const QList<GradeCliente>& grades);
 
 // Appends the situation letter for clients ("C") to TbSitua when missing,

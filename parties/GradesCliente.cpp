@@ -505,7 +505,7 @@ DadosGrade CarregaGrade(GradeCliente tipo, int cliente) {
     q.setDatabaseName(DiretorioCentral);
     const bool itens = tipo == GradeCliente::Produtos || tipo == GradeCliente::Servicos;
     if (itens) {
-        q.setSql(QStringLiteral("SELECT P.Pro_PCli, P.Dat_PCli, P.mnt_pcli, I.nom_ite FROM TbPCli P, TbIte I "
+        q.setSql(QStringLiteral("SELECT P.Cod_PCli, P.Pro_PCli, P.Dat_PCli, P.mnt_pcli, I.nom_ite FROM TbPCli P, TbIte I "
                                 "WHERE P.Cli_PCli = :C AND I.cdi_ite = P.Pro_PCli AND I.tip_ite = :T "
                                 "ORDER BY P.Cli_PCli, P.Pro_PCli, P.Cod_PCli"));
         q.setParam(QStringLiteral("T"), tipo == GradeCliente::Produtos ? QStringLiteral("1") : QStringLiteral("3"));
@@ -518,6 +518,8 @@ DadosGrade CarregaGrade(GradeCliente tipo, int cliente) {
     q.open();
     for (; !q.eof(); q.next()) {
         LinhaGrade l = LinhaEmBranco(tipo);
+        if (!def.campoNumero.isEmpty())
+            l.registro = q.field(def.campoNumero).asInteger();
         switch (tipo) {
         case GradeCliente::QuadroSocial: {
             for (int c = 0; c <= 13; ++c)
@@ -552,9 +554,11 @@ DadosGrade CarregaGrade(GradeCliente tipo, int cliente) {
             o.setParam(QStringLiteral("O"), orgao);
             try {
                 o.open();
-                l.celulas[0] = o.eof() ? QString() : o.field(0).asString();
+                if (o.eof())
+                    continue; // an agency gone from TbOrg: the row is kept, not shown
+                l.celulas[0] = o.field(0).asString();
             } catch (...) {
-                l.celulas[0].clear(); // no agencies table: the name stays empty
+                continue; // no agencies table: nothing to show the rows by
             }
             l.celulas[1] = q.field(QStringLiteral("des_cmv")).asString();
             l.celulas[2] = q.field(QStringLiteral("nro_cmv")).asString();
@@ -585,4 +589,12 @@ DadosGrade CarregaGrade(GradeCliente tipo, int cliente) {
     if (grade.isEmpty())
         grade << LinhaEmBranco(tipo);
     return grade;
+}
+
+QList<qint64> RegistrosCarregados(const DadosGrade& grade) {
+    QList<qint64> registros;
+    for (const LinhaGrade& l : grade)
+        if (l.registro > 0)
+            registros << l.registro;
+    return registros;
 }

@@ -32,7 +32,10 @@ enum class GradeCliente {
 struct LinhaGrade {
     QStringList celulas; // data columns and, last, the deletion mark
     QString codigo;      // key of the record named in column 0 (agency code, item internal code)
-    bool operator==(const LinhaGrade&) const = default;
+    qint64 registro = 0; // record number of the stored row it was loaded from (0: typed here)
+    // Rows are alike when they show the same: the record they came from is
+    // bookkeeping of the save, not content.
+    bool operator==(const LinhaGrade& o) const { return celulas == o.celulas && codigo == o.codigo; }
 };
 using DadosGrade = QList<LinhaGrade>;
 
@@ -90,9 +93,13 @@ DadosGrade LinhasParaGravar(GradeCliente tipo, const DadosGrade& grade);
 void PreencheRegistroGrade(GradeCliente tipo, const LinhaGrade& linha, db::Table& registro);
 
 // The client's stored rows as the grid shows them (in the order of the
-// table's client index; regimes of an unknown category and item rows whose
-// item is missing or of another type are left out). At least one row.
+// table's client index; regimes of an unknown category, registrations whose
+// agency is missing and item rows whose item is missing or of another type
+// are left out), each with its record number. At least one row.
 DadosGrade CarregaGrade(GradeCliente tipo, int cliente);
+// The record numbers of the rows a grid loaded: the rows its save may delete
+// and rewrite; the rows it left out stay as they are.
+QList<qint64> RegistrosCarregados(const DadosGrade& grade);
 
 // Texts of the regimes grid.
 QStringList CategoriasEnquadramento();

@@ -372,6 +372,25 @@ ResultadoModelo ServicoModelo::Limpa(const QString& codigo) {
     });
 }
 
+ResultadoModelo ServicoModelo::ExcluiVinculo(const QString& codigo, const QString& item) {
+    const TipoModelo& m = *modelo_;
+    if (!PermiteAcesso(Exclusao))
+        return recusa();
+    if (!VinculosDaLinha(codigo).contains(item)) {
+        msg::warning(QStringLiteral("Não existe vínculos para limpar!"));
+        return recusa();
+    }
+    if (!msg::confirm(QStringLiteral("Deseja realmente excluir o vínculo?")))
+        return recusa();
+    return gravaNumaUnidade(QStringLiteral("Não foi possível excluir o item!"), [&](db::Query& q, ResultadoModelo& r) {
+        q.setSql(QStringLiteral("DELETE FROM %1 WHERE %2 = :COD AND %3 = :VIN")
+                     .arg(arquivos_.vinculos, m.campoVinculo("COD"), m.campoVinculo("VIN")));
+        q.setParam(QStringLiteral("COD"), codigo);
+        q.setParam(QStringLiteral("VIN"), item);
+        r.vinculos = q.exec();
+    });
+}
+
 ResultadoModelo ServicoModelo::LimpaTudo() {
     const TipoModelo& m = *modelo_;
     if (!PermiteAcesso(Exclusao))

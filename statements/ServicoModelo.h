@@ -97,6 +97,10 @@ public:
     // Deletes the link rows of one line, after the deletion right and the
     // operator's "Sim"; the line keeps its origin.
     ResultadoModelo Limpa(const QString& codigo);
+    // Deletes the one link of line `codigo` to `item` (a node of the tree that
+    // is a link), after the deletion right and the operator's "Sim"; the
+    // linked account or line and every other link stay.
+    ResultadoModelo ExcluiVinculo(const QString& codigo, const QString& item);
     // Deletes every line and link row of the model, after the deletion right
     // and the operator's "Sim".
     ResultadoModelo LimpaTudo();

@@ -609,7 +609,7 @@ void TCadastroBase::Listar() {
         return;
     }
     ui::pressionar(BtListar, false);
-    if (!acesso(Pesquisa, def_.moduloListagem))
+    if (!acesso(def_.operacaoListagem, def_.moduloListagem))
         return;
     ui::pressionar(BtListar, true);
     if (def_.tabela->isEmpty()) {

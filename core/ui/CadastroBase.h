@@ -85,6 +85,7 @@ public:
         QString nomeTrava;      // semaphore name taken around an insertion ("TbHis"); empty: none
         QString modulo;         // access module of the changes: "CAD_HIS"; empty: no check
         QString moduloListagem; // access module of the listing: "LIS_HIS"
+        int operacaoListagem = 4; // the right the listing asks on it (Pesquisa)
         std::function<bool()> listagem; // calls the listings library
         QList<Coluna> colunas;
         Mensagens mensagens;

@@ -118,6 +118,7 @@ GradeDetalhe::GradeDetalhe(GradeCliente tipo, QWidget* parent) : QTableWidget(pa
 }
 
 void GradeDetalhe::Limpa() {
+    carregados_.clear();
     setRowCount(0);
     setRowCount(1);
     escreve(0, LinhaEmBranco(tipo_));
@@ -125,6 +126,7 @@ void GradeDetalhe::Limpa() {
 }
 
 void GradeDetalhe::Carrega(const DadosGrade& dados) {
+    carregados_ = RegistrosCarregados(dados);
     setRowCount(0);
     setRowCount(qMax<int>(1, int(dados.size())));
     escreve(0, LinhaEmBranco(tipo_));

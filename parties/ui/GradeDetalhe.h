@@ -26,6 +26,8 @@ public:
     void Limpa();
     void Carrega(const DadosGrade& dados);
     DadosGrade Dados() const;
+    // The record numbers of the rows the last Carrega showed (none after Limpa).
+    const QList<qint64>& Carregados() const { return carregados_; }
     // The read-only or the editing option set.
     void Habilita(bool editavel);
     bool editavel() const { return editavel_; }
@@ -52,6 +54,7 @@ protected:
     void keyPressEvent(QKeyEvent* evento) override;
 
 private:
+    QList<qint64> carregados_;
     LinhaGrade linha(int r) const;
     void escreve(int r, const LinhaGrade& l);
     bool linhaVazia(int r) const;

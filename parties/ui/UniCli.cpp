@@ -392,6 +392,7 @@ void TForCli::montaFicha() {
     Ed_Vendedor = edita("Ed_Vendedor", 8, ui::CharCase::Normal);
     Ed_Fornecedor = edita("Ed_Fornecedor", 60);
     Ed_FontePag = edita("Ed_FontePag", 40);
+    connect(Ed_FontePag, &QLineEdit::textEdited, this, [this] { fontePagEditada_ = true; });
     Ed_Abat = edita("Ed_Abat", 0, ui::CharCase::Normal);
     Ed_mte = edita("Ed_mte", 0);
     Cb_ProdRural = caixa("Cb_ProdRural", QStringLiteral("Prod. Rural"));
@@ -820,6 +821,8 @@ void TForCli::LimpaGets() {
     CodigosAtividade = {};
     cpfCarregado_.clear();
     cnpjCarregado_.clear();
+    fornecedorCarregado_ = fontePagCarregada_ = 0;
+    fontePagEditada_ = false;
     Quorvalindeto->Limpa();
     for (GradeDetalhe* g : findChildren<GradeDetalhe*>())
         g->Limpa();
@@ -880,8 +883,10 @@ void TForCli::LoadGets() {
         static_cast<ui::MaskEdit*>(Ed_Fornecedor)
             ->setText(nomeDe(central(), QStringLiteral("TbFor"), QStringLiteral("cod_for"), QStringLiteral("nom_for"),
                              CodigoFornecedor));
+    fornecedorCarregado_ = CodigoFornecedor;
+    fontePagEditada_ = false;
     if (marcador(QStringLiteral("Ostrel.dll"))) {
-        CodigoFontePagadora = int(t.field(QStringLiteral("Fpg_cli")).asInteger());
+        CodigoFontePagadora = fontePagCarregada_ = int(t.field(QStringLiteral("Fpg_cli")).asInteger());
         if (CodigoFontePagadora > 0)
             static_cast<ui::MaskEdit*>(Ed_FontePag)
                 ->setText(nomeDe(central(), QStringLiteral("TbFpg"), QStringLiteral("Cod_Fpg"),
@@ -1032,6 +1037,7 @@ bool TForCli::validaCartao() {
     v.cnpjCarregado = Modo == u'a' ? cnpjCarregado_ : QString();
     v.inscricao = Ed_Insc->text();
     v.fornecedor = CodigoFornecedor;
+    v.fornecedorCarregado = Modo == u'a' ? fornecedorCarregado_ : 0;
     const ValidacaoCliente r = ValidaCliente(v);
     for (const QString& aviso : r.avisos)
         msg::information(aviso);
@@ -1098,7 +1104,12 @@ FichaCliente TForCli::fichaDoCartao() const {
     if (Modo == u'i' || CriaFornecedor)
         c[QStringLiteral("for_cli")] = CriaFornecedor ? CodigoFornecedor : 0;
     if (marcador(QStringLiteral("Ostrel.dll"))) {
-        c[QStringLiteral("Fpg_cli")] = texto(Ed_FontePag).trimmed().isEmpty() ? 0 : CodigoFontePagadora;
+        // Untouched, the field keeps the loaded code, also one whose TbFpg
+        // row is gone (the field then shows nothing).
+        if (Modo == u'a' && !fontePagEditada_)
+            c[QStringLiteral("Fpg_cli")] = fontePagCarregada_;
+        else
+            c[QStringLiteral("Fpg_cli")] = texto(Ed_FontePag).trimmed().isEmpty() ? 0 : CodigoFontePagadora;
         c[QStringLiteral("Uni_cli")] = flag(Cb_Unimed->isChecked() && Cb_Unimed->isEnabled());
     }
     // The card flag is written on insertion too.
@@ -1137,8 +1148,10 @@ FichaCliente TForCli::fichaDoCartao() const {
         livres[QStringLiteral("obs_Cli")] = Ed_Obs->toPlainText();
         f.complemento = livres;
     }
-    for (GradeDetalhe* g : gradesVisiveis())
+    for (GradeDetalhe* g : gradesVisiveis()) {
         f.grades[g->tipo()] = g->Dados();
+        f.carregados[g->tipo()] = g->Carregados();
+    }
     f.criaFornecedor = Modo == u'i' && CriaFornecedor && Cb_Fornecedor->isChecked();
     return f;
 }
@@ -1731,7 +1744,9 @@ bool TForCli::resolveFornecedor() {
         return false;
     }
     const int codigo = int(TabEmpresa->TbFor.field(QStringLiteral("cod_for")).asInteger());
-    if (const auto outro = ClienteLigadoAoFornecedor(codigo, Modo == u'a' ? CodigoAtual : 0)) {
+    // The link the client already had is not checked again.
+    const bool mesmo = Modo == u'a' && codigo == fornecedorCarregado_;
+    if (const auto outro = mesmo ? std::nullopt : ClienteLigadoAoFornecedor(codigo, Modo == u'a' ? CodigoAtual : 0)) {
         msg::information(MensagemFornecedorVinculado(*outro));
         CodigoFornecedor = 0;
         e->clear();

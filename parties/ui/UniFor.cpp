@@ -91,10 +91,9 @@ TCadastroBase::Definicao TForFor::definicao() {
     d.nomeTrava = QStringLiteral("TbFor");
     d.modulo = QStringLiteral("CAD_FOR");
     d.moduloListagem = QStringLiteral("LIS_FOR");
-    // The supplier listing also asks the right of deletion on its module.
-    d.listagem = [] {
-        return AcessoDaJanela(Exclusao, QStringLiteral("LIS_FOR")) && bibliotecas::fListagem_For();
-    };
+    // The supplier listing asks the right of deletion on its module, not of search.
+    d.operacaoListagem = Exclusao;
+    d.listagem = [] { return bibliotecas::fListagem_For(); };
     const auto coluna = [](const char* campo, const char* titulo, int largura) {
         return Coluna{QString::fromLatin1(campo), QString::fromUtf8(titulo), largura};
     };

@@ -589,6 +589,10 @@ void TForDemonstrativo::Excluir() {
     if (!no) {
         msg::warning(servico_.TemLinhas() ? QStringLiteral("Não foi selecionado nenhum item do %1!").arg(modelo_->sigla)
                                           : QStringLiteral("Não há %1 para excluir!").arg(modelo_->sigla));
+    } else if (TipoNo(no->data(0, PapelTipo).toInt()) != TipoNo::Linha) {
+        // A link node: only that link goes, never the account or line it names.
+        if (no->parent())
+            servico_.ExcluiVinculo(CodigoDoNo(no->parent()->text(0)), no->data(0, PapelCodigo).toString());
     } else {
         mostraPagina(Ficha);
         if (LoadGets())
@@ -607,6 +611,11 @@ void TForDemonstrativo::Limpar() {
     QTreeWidgetItem* no = NoSelecionado();
     if (!no) {
         msg::warning(QStringLiteral("Não foi selecionado nenhum item do %1!").arg(modelo_->sigla));
+        return;
+    }
+    // A link has no links of its own: the line it names keeps its links.
+    if (TipoNo(no->data(0, PapelTipo).toInt()) != TipoNo::Linha) {
+        msg::warning(QStringLiteral("Este item é um vínculo. Não há vínculos para limpar!"));
         return;
     }
     if (!LoadGets())

@@ -168,3 +168,87 @@ TEST(ContaEmUso, TheManagerialGuardAnswersAlikeWhicheverGuardRanBefore) {
         }
     }
 }
+
+namespace {
+
+// One account per column that holds a code of a chart: the guard refuses it
+// and says where it is named.
+struct Referencia {
+    const char* tabela;
+    char pasta; // '1', '2' company folders sharing the chart; 'f' the branch's central folder
+    const char* chave;
+    QVariant valorChave;
+    const char* coluna;
+    QList<QPair<QString, QVariant>> outros; // further columns of the row
+    QString mensagem;                       // "" : the row does not protect the account
+};
+
+QString recusada(const QString& onde) {
+    return "Conta está vinculada " + onde + ". \r\nExclusão impossível!";
+}
+
+} // namespace
+
+TEST(ContaEmUso, EveryColumnThatHoldsAnAccountOfTheChart) {
+    GuardaFixture f;
+    f.empresa(4, 0, 1); // a branch of company 1 with its own chart
+    const QList<Referencia> fiscais = {
+        {"TbCli", '1', "cod_cli", 21, "ccb_cli", {}, recusada("ao cliente 21")},
+        {"TbCli", '1', "cod_cli", 22, "ccd_cli", {}, recusada("ao cliente 22")},
+        {"TbCli", '1', "cod_cli", 23, "ccrp_cli", {}, recusada("ao cliente 23")},
+        {"TbCli", '1', "cod_cli", 24, "ccrb_cli", {}, recusada("ao cliente 24")},
+        {"TbCli", '1', "cod_cli", 25, "cct_cli", {}, recusada("ao cliente 25")},
+        {"TbFor", '1', "cod_for", 31, "ccp_for", {}, recusada("ao fornecedor 31")},
+        {"TbFor", '1', "cod_for", 32, "ccb_for", {}, recusada("ao fornecedor 32")},
+        {"TbFor", '1', "cod_for", 33, "ccd_for", {}, recusada("ao fornecedor 33")},
+        {"TbFor", '1', "cod_for", 34, "ccrp_for", {}, recusada("ao fornecedor 34")},
+        {"TbFor", '1', "cod_for", 35, "ccrb_for", {}, recusada("ao fornecedor 35")},
+        {"TbBan", '1', "cod_ban", 41, "ccb_ban", {}, recusada("ao banco 41")},
+        {"TbBan", '1', "cod_ban", 42, "ccd_ban", {}, recusada("ao banco 42")},
+        {"TbReD", '1', "cod_red", 51, "ccb_red", {}, recusada("a receita/despesa 51")},
+        {"TbReD", '1', "cod_red", 52, "ccd_red", {}, recusada("a receita/despesa 52")},
+        {"TbReD", '1', "cod_red", 53, "ccrp_red", {}, recusada("a receita/despesa 53")},
+        {"TbReD", '1', "cod_red", 54, "ccrb_red", {}, recusada("a receita/despesa 54")},
+        {"TbCtl", '2', "NUM_LOT", "007/2024", "GRD_LOT", {}, recusada("ao lote 007/2024 da empresa 002")},
+        {"TbCtl", '1', "NUM_LOT", "008/2024", "GRC_LOT", {}, recusada("ao lote 008/2024 da empresa 001")},
+        {"TbEnc", '1', "num_enc", 1, "gru_enc", {{"tpc_enc", "F"}}, recusada("ao encerramento 1 da empresa 001")},
+        {"TbEnc", '1', "num_enc", 2, "cla_enc", {{"tpc_enc", "F"}}, recusada("ao encerramento 2 da empresa 001")},
+        {"TbEnc", '2', "num_enc", 3, "cpa_enc", {}, recusada("ao encerramento 3 da empresa 002")},
+        {"TbEnc", '2', "num_enc", 4, "cue_enc", {{"tpc_enc", "F"}}, recusada("ao encerramento 4 da empresa 002")},
+        {"TbEnc", '1', "num_enc", 5, "cla_enc", {{"tpc_enc", "G"}}, {}}, // a managerial closing
+        {"TbPla", 'f', "CDE_PLA", "1.1.01", "CVM_PLA", {}, recusada("à conta 1.1.01 da empresa 004")},
+    };
+    const QList<Referencia> gerenciais = {
+        {"TbPla", '1', "CDE_PLA", "1.9.01", "PLAG_PLA", {}, recusada("à conta 1.9.01 do plano de contas")},
+        {"TbEnc", '2', "num_enc", 6, "cla_enc", {{"tpc_enc", "G"}}, recusada("ao encerramento 6 da empresa 002")},
+        {"TbEnc", '2', "num_enc", 7, "cpa_enc", {{"tpc_enc", "F"}}, {}}, // a fiscal closing
+        {"TbPlaG", 'f', "CDE_PLA", "1.9.02", "CVM_PLA", {}, recusada("à conta 1.9.02 da empresa 004")},
+    };
+    const auto grava = [&](const QList<Referencia>& refs, int primeiroGrupo) {
+        std::list<db::Table> t;
+        for (int i = 0; i < refs.size(); ++i) {
+            const Referencia& r = refs[i];
+            const QString pasta = r.pasta == 'f' ? f.pastaDe(4) : f.pastaDe(r.pasta - '0');
+            QList<QPair<QString, QVariant>> valores{{r.chave, r.valorChave},
+                                                    {r.coluna, QString("%1.1.01").arg(primeiroGrupo + i)}};
+            linha(tabela(t, pasta, r.tabela), valores + r.outros);
+        }
+    };
+    grava(fiscais, 20);
+    grava(gerenciais, 60);
+    const auto confere = [](const QList<Referencia>& refs, int primeiroGrupo, bool (*guarda)(const QString&)) {
+        for (int i = 0; i < refs.size(); ++i) {
+            const QString conta = QString("%1.1.01").arg(primeiroGrupo + i);
+            const QStringList esperadas = refs[i].mensagem.isEmpty() ? QStringList() : QStringList{refs[i].mensagem};
+            for (const QString& c : {conta, QString("%1.0.00").arg(primeiroGrupo + i)}) {
+                msg::ScriptedMessages script;
+                EXPECT_EQ(guarda(c), !esperadas.isEmpty()) << refs[i].coluna << " " << c.toStdString();
+                EXPECT_EQ(script.texts(), esperadas) << refs[i].coluna << " " << c.toStdString();
+            }
+            msg::ScriptedMessages script;
+            EXPECT_FALSE(guarda(QString("%1.1.02").arg(primeiroGrupo + i))) << refs[i].coluna;
+        }
+    };
+    confere(fiscais, 20, &ContaEmUso);
+    confere(gerenciais, 60, &ContaGerencialEmUso);
+}

@@ -234,6 +234,19 @@ TEST_F(Clientes, FornecedorDeOutroClienteERecusado) {
     EXPECT_EQ(AlteraCliente(2, ficha("OUTRO", {{"for_cli", 7}})).resultado, ResultadoCliente::FornecedorVinculado);
     EXPECT_TRUE(AlteraCliente(1, ficha("DONO", {{"for_cli", 7}})).gravado());
     EXPECT_TRUE(AlteraCliente(2, ficha("OUTRO", {{"for_cli", 0}})).gravado());
+
+    // An old duplicate link is not checked again while it stays unchanged;
+    // a change to a held supplier still is.
+    cliente(3, "DUPLICADO", {{"for_cli", 7}});
+    v.codigoAtual = 3;
+    v.fornecedorCarregado = 7;
+    EXPECT_TRUE(ValidaCliente(v).aceita);
+    EXPECT_TRUE(AlteraCliente(3, ficha("DUPLICADO 2", {{"for_cli", 7}})).gravado());
+    cliente(4, "LIVRE", {{"for_cli", 8}});
+    v.codigoAtual = 4;
+    v.fornecedorCarregado = 8;
+    EXPECT_FALSE(ValidaCliente(v).aceita);
+    EXPECT_EQ(AlteraCliente(4, ficha("LIVRE", {{"for_cli", 7}})).resultado, ResultadoCliente::FornecedorVinculado);
 }
 
 TEST_F(Clientes, FornecedorCriadoDoNovoCliente) {
@@ -420,6 +433,55 @@ TEST_F(Clientes, ExclusaoApagaSoAsGradesVisiveis) {
     outro.cancel();
     EXPECT_EQ(conta("TbCliFat"), 1); // nothing of the client went
     EXPECT_EQ(conta("TbCli2"), 1);
+}
+
+// A deleted client takes every item row along, whatever the item's type and
+// also when the item is gone: a later client given the code inherits none.
+TEST_F(Clientes, ExclusaoApagaTodasAsLinhasDeItens) {
+    cliente(1, "APAGADO");
+    cliente(2, "FICA");
+    item("P1", "PRODUTO", "1");
+    item("S3", "SERVICO", "3");
+    item("X2", "OUTRO TIPO", "2");
+    sql("INSERT INTO TbPCli (Cod_PCli, Cli_PCli, Pro_PCli) VALUES "
+        "(1, 1, 'P1'), (2, 1, 'S3'), (3, 1, 'X2'), (4, 1, 'SUMIU'), (5, 2, 'P1')");
+    for (const QList<GradeCliente>& grades :
+         {QList<GradeCliente>{GradeCliente::Produtos, GradeCliente::Servicos}, QList<GradeCliente>{}}) {
+        const GravacaoCliente r = ExcluiCliente(1, grades);
+        ASSERT_TRUE(r.gravado()) << r.erro.toStdString();
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TbPCli WHERE Cli_PCli = 1").toInt(), 0);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TbPCli WHERE Cli_PCli = 2").toInt(), 1);
+        cliente(1, "APAGADO");
+        sql("INSERT INTO TbPCli (Cod_PCli, Cli_PCli, Pro_PCli) VALUES (6, 1, 'X2')");
+    }
+}
+
+// Rows a grid leaves out when it loads stay through an alteration that
+// rewrites the grid, also when the card does not say which rows it loaded.
+TEST_F(Clientes, AlteracaoSoReescreveAsLinhasCarregadas) {
+    cliente(1, "CLIENTE");
+    sqlEm(DiretorioRaiz + "Tabelas", "INSERT INTO TbOrg (cod_org, nom_org) VALUES (1, 'ORGAO')");
+    sql("INSERT INTO TbCliEnq (cod_ceq, cli_ceq, cat_ceq, mod_ceq, dat_ceq) VALUES "
+        "(1, 1, '0', '1', '2021-06-01'), (2, 1, '9', '1', '2021-06-01')");
+    sql("INSERT INTO TbCliMV (cod_cmv, cli_cmv, org_cmv, des_cmv, ven_cmv) VALUES "
+        "(1, 1, 1, 'VISTA', '2030-01-01'), (2, 1, 99, 'SEM ORGAO', '2030-01-01')");
+    for (bool comRegistros : {true, false}) {
+        SCOPED_TRACE(comRegistros);
+        FichaCliente f = ficha("CLIENTE");
+        for (GradeCliente g : {GradeCliente::Enquadramentos, GradeCliente::Matriculas}) {
+            f.grades[g] = CarregaGrade(g, 1);
+            EXPECT_EQ(f.grades[g].size(), 1);
+            if (comRegistros)
+                f.carregados[g] = RegistrosCarregados(f.grades[g]);
+        }
+        const GravacaoCliente r = AlteraCliente(1, f);
+        ASSERT_TRUE(r.gravado()) << int(r.resultado) << " " << r.falha.mensagem.toStdString() << " "
+                                 << r.falha.coluna << r.erro.toStdString();
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCliEnq WHERE cat_ceq = '9'").toInt(), 1);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCliEnq WHERE cat_ceq = '0'").toInt(), 1);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCliMV WHERE org_cmv = 99").toInt(), 1);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCliMV WHERE org_cmv = 1").toInt(), 1);
+    }
 }
 
 TEST_F(Clientes, LetraDeSituacaoAcrescentadaUmaVez) {

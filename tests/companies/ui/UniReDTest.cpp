@@ -2,7 +2,9 @@
 #include "companies/ui/UniReD.h"
 
 #include "JanelaCadastro.h"
+#include "core/Estrutura.h"
 #include "core/Inicio.h"
+#include "platform/os/Paths.h"
 #include "platform/ui/PageControl.h"
 
 #include <QComboBox>
@@ -102,6 +104,76 @@ TEST_F(UniReDTest, ExclusaoRecusadaComLancamentos) {
         << mensagens.texts().join("|").toStdString();
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TbReD").toInt(), 1);
     EXPECT_EQ(valor("SELECT cod_ReD FROM TbReD").toInt(), 1);
+}
+
+// Every place that names an item keeps it: the refusal says where, the row
+// stays; an item named nowhere goes. Company 2 keeps its registries in the
+// working company's central folder.
+TEST_F(UniReDTest, ExclusaoRecusadaOndeOItemEUsado) {
+    db::Table& emp = TabPadroes->TbEmp;
+    ASSERT_TRUE(emp.append());
+    emp.field("cod_emp").setInteger(2);
+    emp.field("nom_emp").setString("EMPRESA 2");
+    emp.field("cen_emp").setInteger(1);
+    emp.field("cfg_emp").setString(ConfiguracaoEmpresa::novaEmpresa().codifica());
+    ASSERT_TRUE(emp.post());
+    ASSERT_TRUE(emp.locate("cod_emp", {1}));
+    const auto tabela = [](const QString& pasta, const QString& nome, const QString& modelo) {
+        paths::mkpath(pasta);
+        if (!db::Database::instance().exists(pasta, nome)) {
+            db::TableDef def = DicionarioDoPrograma().find(modelo)->def;
+            def.name = nome;
+            db::Database::instance().createTable(pasta, def);
+        }
+    };
+    const QString empresa2 = PastaEmpresaModulo(2);
+    for (const char* t : {"TbLct", "TbCtl", "TbEnc"})
+        tabela(empresa2, t, t);
+    tabela(empresa2, "TbLcl0012024", "TbLcl");
+    tabela(DiretorioEmpresa, "TbEnc", "TbEnc");
+    struct Caso {
+        QString pasta; // where the reference is written
+        const char* insercao; // :C the item's code
+        const char* onde;     // what the refusal says
+    };
+    const QList<Caso> casos = {
+        {DiretorioCentral, "INSERT INTO TbPla (CDE_PLA, VIN_PLA, CVN_PLA) VALUES ('1.1.05', 14, :C)",
+         "vinculada à conta 1.1.05 do plano de contas"},
+        {DiretorioCentral, "INSERT INTO TbCli (cod_cli, rec_cli) VALUES (8, :C)", "receita do cliente 8"},
+        {DiretorioCentral, "INSERT INTO TbFor (cod_for, des_for) VALUES (9, :C)", "despesa do fornecedor 9"},
+        {DiretorioEmpresa, "INSERT INTO TbLct (NUM_LCT, RED_LCT) VALUES (1, :C)", "lançamentos da empresa 001"},
+        {empresa2, "INSERT INTO TbLct (NUM_LCT, RED_LCT) VALUES (1, :C)", "lançamentos da empresa 002"},
+        {empresa2, "INSERT INTO TbLcl0012024 (NUM_LCT, RED_LCT) VALUES (1, :C)",
+         "lançamentos do lote 001/2024 da empresa 002"},
+        {DiretorioEmpresa, "INSERT INTO TbEnc (num_enc, red_enc) VALUES (4, :C)", "encerramento 4 da empresa 001"},
+        {empresa2, "INSERT INTO TbEnc (num_enc, red_enc) VALUES (5, :C)", "encerramento 5 da empresa 002"},
+    };
+    testsupport::executaSql(empresa2, "INSERT INTO TbCtl (NUM_LOT) VALUES ('001/2024')");
+    for (int i = 0; i < casos.size(); ++i) {
+        sql("INSERT INTO TbReD (cod_ReD, nom_ReD) VALUES (:P0, 'USADO')", {10 + i});
+        db::Query q;
+        q.setDatabaseName(casos[i].pasta);
+        q.setSql(casos[i].insercao);
+        q.setParam("C", 10 + i);
+        ASSERT_EQ(q.exec(), 1) << casos[i].insercao;
+    }
+    sql("INSERT INTO TbReD (cod_ReD, nom_ReD) VALUES (99, 'LIVRE')");
+    abre();
+    for (int i = 0; i < casos.size(); ++i) {
+        SCOPED_TRACE(casos[i].onde);
+        ASSERT_TRUE(janela->tabela().locate("cod_ReD", {10 + i}));
+        mensagens.clear();
+        mensagens.expect(msg::Answer::Yes);
+        bt(3)->click();
+        EXPECT_TRUE(mensagens.lastText().contains(QString::fromUtf8(casos[i].onde)))
+            << mensagens.texts().join("|").toStdString();
+        EXPECT_TRUE(mensagens.lastText().endsWith("Exclusão não permitida!"));
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TbReD WHERE cod_ReD = :P0", {10 + i}).toInt(), 1);
+    }
+    ASSERT_TRUE(janela->tabela().locate("cod_ReD", {99}));
+    mensagens.expect(msg::Answer::Yes);
+    bt(3)->click();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbReD WHERE cod_ReD = 99").toInt(), 0);
 }
 
 } // namespace

@@ -441,4 +441,38 @@ TEST_F(UniCliTest, EnterNosCamposDosEnquadramentos) {
     EXPECT_EQ(janela->Grade_Enq->viewport()->findChildren<QComboBox*>().size(), 1);
 }
 
+// An alteration that changes only the name keeps what the card did not load
+// or did not show: a regime row of an unknown category, a registration of an
+// agency gone from TbOrg, a payment source whose row is gone, and an old
+// supplier link another client also holds.
+TEST_F(UniCliTest, AlteracaoGuardaOQueACargaDeixouDeFora) {
+    QFile marcador(PastaPrograma() + "/Ostrel.dll");
+    ASSERT_TRUE(marcador.open(QIODevice::WriteOnly));
+    marcador.close();
+    testsupport::executaSql(DiretorioRaiz + "Tabelas", "INSERT INTO TbOrg (cod_org, nom_org) VALUES (1, 'ORGAO')");
+    sql("INSERT INTO TbCli (cod_cli, nom_cli, for_cli, Fpg_cli) VALUES (5, 'ANTIGO', 3, 7)");
+    sql("INSERT INTO TbCli (cod_cli, nom_cli, for_cli) VALUES (6, 'OUTRO', 3)");
+    sql("INSERT INTO TbCliEnq (cod_ceq, cli_ceq, cat_ceq, mod_ceq, dat_ceq) VALUES "
+        "(1, 5, '0', '1', '2021-06-01'), (2, 5, '9', '1', '2021-06-01')");
+    sql("INSERT INTO TbCliMV (cod_cmv, cli_cmv, org_cmv, des_cmv, ven_cmv) VALUES "
+        "(1, 5, 1, 'VISTA', '2030-01-01'), (2, 5, 99, 'SEM ORGAO', '2030-01-01')");
+    abre();
+    ASSERT_TRUE(visivel(janela->Enquadramentos));
+    ASSERT_TRUE(visivel(janela->Matriculas));
+    ASSERT_TRUE(janela->tabela().locate("cod_cli", {5}));
+    bt(2)->click();
+    ASSERT_EQ(janela->Modo, QChar(u'a'));
+    digita(janela->Ed_Nome, "NOVO");
+    bt(5)->click();
+    EXPECT_EQ(valor("SELECT nom_cli FROM TbCli WHERE cod_cli = 5").toString(), "NOVO")
+        << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCliEnq WHERE cli_ceq = 5 AND cat_ceq = '9'").toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCliEnq WHERE cli_ceq = 5 AND cat_ceq = '0'").toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCliMV WHERE cli_cmv = 5 AND org_cmv = 99").toInt(), 1);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCliMV WHERE cli_cmv = 5 AND org_cmv = 1").toInt(), 1);
+    EXPECT_EQ(valor("SELECT Fpg_cli FROM TbCli WHERE cod_cli = 5").toInt(), 7);
+    EXPECT_EQ(valor("SELECT for_cli FROM TbCli WHERE cod_cli = 5").toInt(), 3);
+    QFile::remove(marcador.fileName());
+}
+
 } // namespace

@@ -313,6 +313,12 @@ TEST_F(UniForTest, Listagem) {
     DefineLiberacaoAcesso([](int, const QString&) { return false; });
     bt(4)->click();
     EXPECT_TRUE(listagens().isEmpty());
+
+    // Level 4: deletion granted, search not: the listing asks nothing more.
+    testsupport::gravaNivel(2, 4, "LIS_FOR", "NNSN");
+    NivelOperador = 4;
+    bt(4)->click();
+    EXPECT_FALSE(listagens().isEmpty()) << mensagens.texts().join("|").toStdString();
     DefineLiberacaoAcesso({});
 }
 

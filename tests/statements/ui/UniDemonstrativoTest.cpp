@@ -339,4 +339,48 @@ TEST_F(UniDemonstrativoTest, ExclusoesLocalizarEMarcasDaFicha) {
     EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
 }
 
+// A node that links another line acts on that link only: Limpar says so and
+// changes nothing, Excluir removes the one link; the linked line, its child
+// line and their links stay.
+TEST_F(UniDemonstrativoTest, ExcluirELimparNumNoDeVinculo) {
+    ServicoModelo s = ServicoModelo::DaEmpresa(Modelo(DRE));
+    ASSERT_TRUE(s.Grava(u'i', {"1.0", "LINHA 1", OrigemPlano}, {"1.1.01"}).feito());
+    ASSERT_TRUE(s.Grava(u'i', {"1.1", "LINHA 1.1", OrigemPlano}, {"1.1.02"}).feito());
+    ASSERT_TRUE(s.Grava(u'i', {"3.0", "LINHA 3", OrigemDemonstrativo}, {"1.0"}).feito());
+    pri->Executa("CadDRE");
+    TForDemonstrativo* w = editor(Modelo(DRE));
+    ASSERT_NE(w, nullptr);
+    QApplication::processEvents();
+    const auto selecionaVinculo = [&] {
+        for (QTreeWidgetItemIterator it(w->Arvore); *it; ++it)
+            if ((*it)->parent() && (*it)->parent()->text(0).startsWith("3.0") &&
+                (*it)->text(0) == "1.0  LINHA 1") {
+                w->Arvore->setCurrentItem(*it);
+                return true;
+            }
+        return false;
+    };
+    const auto intacto = [&] {
+        EXPECT_EQ(s.Codigos(), QStringList({"1.0", "1.1", "3.0"}));
+        EXPECT_EQ(s.VinculosDaLinha("1.0"), QStringList({"1.1.01"}));
+        EXPECT_EQ(s.VinculosDaLinha("1.1"), QStringList({"1.1.02"}));
+    };
+
+    ASSERT_TRUE(selecionaVinculo()) << nos(w->Arvore).join("|").toStdString();
+    w->BtLimpar->click();
+    EXPECT_EQ(mensagens.lastText(), "Este item é um vínculo. Não há vínculos para limpar!");
+    intacto();
+    EXPECT_EQ(s.VinculosDaLinha("3.0"), QStringList({"1.0"}));
+
+    ASSERT_TRUE(selecionaVinculo());
+    mensagens.expect(msg::Answer::Yes);
+    w->BtExcluir->click();
+    EXPECT_EQ(mensagens.lastText(), "Deseja realmente excluir o vínculo?");
+    EXPECT_EQ(w->Modo, u'x');
+    intacto();
+    EXPECT_EQ(s.VinculosDaLinha("3.0"), QStringList());
+    EXPECT_FALSE(selecionaVinculo()) << nos(w->Arvore).join("|").toStdString();
+    EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+}
+
 } // namespace
