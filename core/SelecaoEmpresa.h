@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ConfigEmpresa.h"
+
 #include <QString>
 
 #include <functional>
@@ -29,6 +31,18 @@ int CodigoCentralDe(int codigoEmpresa, int cenEmp);
 // The operator's level may work on a company whose `niv_emp` is `nivelEmpresa`
 // (a higher number is a lower level).
 bool NivelPermiteEmpresa(int nivelOperador, int nivelEmpresa);
+
+// ---- The working company's row -----------------------------------------------
+// Its row read by CodigoEmpresa from the system folder through a query of its
+// own (never a shared cursor): captured at the first read after the working
+// company changes (the selection reads it at once) and read again by
+// AtualizaEmpresaDeTrabalho, which the company table's save calls. Without a
+// working company, or with its row gone, the value is empty (codigo 0).
+const DadosEmpresa& EmpresaDeTrabalho();
+// The working company's `cfg_emp` as captured.
+ConfiguracaoEmpresa ConfiguracaoDeTrabalho();
+// Reads the working company's row again (after a save of that row).
+void AtualizaEmpresaDeTrabalho();
 
 // ---- What a selection asks of the windows and data modules ---------------
 // An empty function is skipped.

@@ -179,3 +179,14 @@ TEST_F(FolhaJanelasTest, DarodizWindowImportsTheBatchAndFillsTheGauge) {
     EXPECT_TRUE(mensagens.lastText().contains("Linha: 2 - Lançamento do lote 007/2024")) << mensagens.lastText().toStdString();
     EXPECT_EQ(lancamentos(), 2);
 }
+
+// The RH and in-house imports write the journal with no other window of the
+// company open: each closes the others when it opens.
+TEST_F(FolhaJanelasTest, RHAndInHouseWindowsCloseTheOtherWindowsWhenTheyOpen) {
+    ASSERT_NE(abre<TFormImpFolSolucao>("ImportaodaFolhadePagamentoSoluo1", "TFormImpFolSolucao"), nullptr);
+    ASSERT_NE(abre<TForImpFolha>("FolhaSer", "TForImpFolha"), nullptr);
+    EXPECT_EQ(pri->Filha("TFormImpFolSolucao"), nullptr);
+    ASSERT_NE(abre<TForImpFolVispo>("ImportaoFolhaPagamentoVispo1", "TForImpFolVispo"), nullptr);
+    EXPECT_EQ(pri->Filha("TForImpFolha"), nullptr);
+    EXPECT_NE(pri->Filha("TForImpFolVispo"), nullptr);
+}
