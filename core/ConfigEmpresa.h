@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
 // The company's positional configuration strings kept in its TbEmp row:
@@ -233,19 +232,4 @@ public:
 private:
     QString m_fixo; // 19 characters
     QString m_tipo;
-};
-
-// The working company's row as a value: read by the company's code when the
-// company is selected and read again when its row is saved, so no reader
-// depends on where a shared cursor over the company table happens to stand
-// (a grid over that table moves it freely).
-struct DadosEmpresa {
-    int codigo = 0; // 0: no working company, or its row is gone
-    ConfiguracaoEmpresa configuracao;
-    ConfiguracaoLivros livros;
-    // Every column of the row as text, by lower-case column name.
-    QHash<QString, QString> colunas;
-
-    // A column's text ("" when the row has no such column), any case.
-    QString texto(const QString& coluna) const { return colunas.value(coluna.toLower()); }
 };

@@ -1,5 +1,7 @@
 #include "core/Contexto.h"
 
+#include "core/SelecaoEmpresa.h"
+
 QString DiretorioRaiz;
 QString DiretorioEmpresa;
 QString DiretorioCentral;

@@ -40,9 +40,6 @@ extern QString DiretorioMatriz;
 extern bool TemMatriz;
 extern int32_t CodigoEmpresa;
 extern int32_t CodigoCentral;
-// Changes whenever the working company changes (or is cleared): what was
-// captured of the previous company's row is stale once it moves.
-extern uint32_t GeracaoEmpresa;
 
 extern QString NomeOperador;
 extern QString SenhaOperador;  // the stored password form of the logged operator

@@ -135,7 +135,8 @@ bool abreEmpresa(TabelasSelecao t, const ServicosSelecao& s) {
 
 const DadosEmpresa& EmpresaDeTrabalho() {
     EmpresaCapturada& c = capturada();
-    if (!c.lida || c.geracao != GeracaoEmpresa)
+    // A row missing when last read is looked for again (it may have come since).
+    if (!c.lida || c.geracao != GeracaoEmpresa || (c.dados.codigo == 0 && CodigoEmpresa != 0))
         AtualizaEmpresaDeTrabalho();
     return c.dados;
 }

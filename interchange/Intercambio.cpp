@@ -595,7 +595,7 @@ QString mensagemRecusa(const Recusa& r) {
 // refuses the file at the account's line.
 class VerificacaoPlanos {
 public:
-    explicit VerificacaoPlanos(const PedidoImportacao& p) : pedido_(p) {}
+    explicit VerificacaoPlanos(const PedidoImportacaoIntercambio& p) : pedido_(p) {}
 
     void cadastro(const RegistroLido& r) {
         if (r.indice > 1)
@@ -643,14 +643,14 @@ private:
         return p;
     }
 
-    const PedidoImportacao& pedido_;
+    const PedidoImportacaoIntercambio& pedido_;
     Plano planos_[2];
 };
 
 // Writes what the second reading hands over, inside the caller's unit.
 class Gravacao {
 public:
-    Gravacao(const PedidoImportacao& p, db::WriteUnit& unidade) : pedido_(p) {
+    Gravacao(const PedidoImportacaoIntercambio& p, db::WriteUnit& unidade) : pedido_(p) {
         proximo_ = ProximoNumeroLancamento(unidade, QStringLiteral("TbLct"));
     }
 
@@ -737,7 +737,7 @@ private:
         return *t;
     }
 
-    const PedidoImportacao& pedido_;
+    const PedidoImportacaoIntercambio& pedido_;
     qint64 proximo_ = 1;
     std::unique_ptr<db::Table> diario_;
     std::unique_ptr<Tabela> tabelas_[IndiceLancamentos];
@@ -863,7 +863,7 @@ ResultadoIntercambio ExportaIntercambio(const PedidoExportacao& p, const Acompan
 
 // ---- Import -----------------------------------------------------------------------
 
-ResultadoIntercambio ImportaIntercambio(const PedidoImportacao& p, const AcompanhamentoIntercambio& a) {
+ResultadoIntercambio ImportaIntercambio(const PedidoImportacaoIntercambio& p, const AcompanhamentoIntercambio& a) {
     using S = ResultadoIntercambio::Situacao;
     status(a, QStringLiteral("Abrindo arquivo de importação..."));
     const QString caminho = CaminhoArquivoIntercambio(p.pastaOrigem);

@@ -144,7 +144,8 @@ struct PedidoExportacao : EmpresaIntercambio {
 ResultadoIntercambio ExportaIntercambio(const PedidoExportacao& pedido,
                                         const AcompanhamentoIntercambio& acompanhamento = {});
 
-struct PedidoImportacao : EmpresaIntercambio {
+// (Named apart from the table imports' PedidoImportacao: one program holds both.)
+struct PedidoImportacaoIntercambio : EmpresaIntercambio {
     QString pastaOrigem; // where "Contab_Vispo.txt" is read, as typed
 };
 
@@ -155,7 +156,7 @@ struct PedidoImportacao : EmpresaIntercambio {
 // adds the registry rows whose keys are missing (existing rows stay as they
 // are) and adds the entries with the journal's next numbers, origin "TXT",
 // moving the running totals by exactly what left and what came in.
-ResultadoIntercambio ImportaIntercambio(const PedidoImportacao& pedido,
+ResultadoIntercambio ImportaIntercambio(const PedidoImportacaoIntercambio& pedido,
                                         const AcompanhamentoIntercambio& acompanhamento = {});
 
 // The path of the file in a folder typed by the operator (an existing file

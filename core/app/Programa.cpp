@@ -26,6 +26,7 @@
 #include "core/TextoBiblioteca.h"
 #include "core/ui/Aparencia.h"
 #include "core/ui/UniApr.h"
+#include "core/ui/OutrasJanelas.h"
 #include "core/ui/UniLiberar.h"
 #include "core/ui/UniPri.h"
 

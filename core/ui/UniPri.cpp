@@ -10,6 +10,7 @@
 #include "core/Rotinas.h"
 #include "core/TabPadroes.h"
 #include "core/ui/Aparencia.h"
+#include "core/ui/OutrasJanelas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/ini/IniFile.h"

@@ -54,10 +54,6 @@ bool JanelaRegistrada(const QString& classe);
 QWidget* CriaJanela(const QString& classe);
 // The class name of a window created by CriaJanela (else its C++ class name).
 QString ClasseDaJanela(const QWidget* janela);
-// Asks every child window of the main window to close, the last opened
-// first, but `fica` and the windows of the class `classeQueFica`; the closed
-// ones are gone on return. False when one stayed open.
-bool FechaOutrasJanelas(const QWidget* fica, const QString& classeQueFica = {});
 
 // ---- What the main window needs from the rest of the program ---------------
 

@@ -1,6 +1,7 @@
 #include "interchange/ui/FolhaJanela.h"
 
 #include "core/Inicio.h"
+#include "core/ui/OutrasJanelas.h"
 #include "core/ui/UniPri.h"
 #include "entries/Lotes.h"
 #include "platform/db/Error.h"

@@ -345,7 +345,7 @@ bool TForExpImp::ExportaLancamentos() {
 }
 
 bool TForExpImp::ImportaLancamentos() {
-    PedidoImportacao p;
+    PedidoImportacaoIntercambio p;
     empresaDeTrabalho(p);
     p.pastaOrigem = Ed_Local->text();
     return mostra(ImportaIntercambio(p, acompanhamento(this)));

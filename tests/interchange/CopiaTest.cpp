@@ -66,10 +66,10 @@ TEST_F(Copia, ChosenAccountsCarryCheckDigitAndApostrophes) {
 }
 
 TEST_F(Copia, InterruptedHalfwayLeavesDestinationAsItWas) {
-    // The destination already has an empty DRE model and a chart table.
+    // The destination already has an empty DRE model and a chart table
+    // (a table with rows would refuse the copy before it starts).
     for (const char* t : {"TbPla", "TbDreM", "TbDreD"})
         ASSERT_TRUE(VerificaEstrutura(t, t, empresa(2), DiretorioRaiz));
-    sql(empresa(2), "INSERT INTO TbDreD (COD_DRED, VIN_DRED) VALUES ('77', '7')");
     DefineInterrupcaoCopia([](const QString& tabela) {
         if (tabela.compare("TbDreD", Qt::CaseInsensitive) == 0)
             throw db::Error("interrompida");
@@ -77,7 +77,7 @@ TEST_F(Copia, InterruptedHalfwayLeavesDestinationAsItWas) {
     EXPECT_EQ(copia(pedido(2, {OpcaoCopia::Fiscal, OpcaoCopia::Dre})), ResultadoCopia::Falhou);
     EXPECT_EQ(valor(empresa(2), "SELECT COUNT(*) FROM TbPla").toInt(), 0);
     EXPECT_EQ(valor(empresa(2), "SELECT COUNT(*) FROM TbDreM").toInt(), 0);
-    EXPECT_EQ(valor(empresa(2), "SELECT VIN_DRED FROM TbDreD").toString(), "7");
+    EXPECT_EQ(valor(empresa(2), "SELECT COUNT(*) FROM TbDreD").toInt(), 0);
     EXPECT_TRUE(db::Database::instance().list(empresa(2), "*_Copia*").isEmpty());
     EXPECT_FALSE(existe("TbHis"));
 }
@@ -86,14 +86,13 @@ TEST_F(Copia, InterruptedHalfwayLeavesDestinationAsItWas) {
 TEST_F(Copia, KilledHalfwayLeavesDestinationAsItWas) {
     for (const char* t : {"TbPla", "TbDreM", "TbDreD"})
         ASSERT_TRUE(VerificaEstrutura(t, t, empresa(2), DiretorioRaiz));
-    sql(empresa(2), "INSERT INTO TbDreD (COD_DRED, VIN_DRED) VALUES ('77', '7')");
     db::Database::instance().closeFolder(empresa(2));
     testsupport::StationProcess estacao("copia_station", {DiretorioRaiz});
     ASSERT_EQ(estacao.readLine(), "copiando") << estacao.process.readAllStandardError().toStdString();
     estacao.process.kill();
     ASSERT_TRUE(estacao.process.waitForFinished(10000));
     EXPECT_EQ(valor(empresa(2), "SELECT COUNT(*) FROM TbPla").toInt(), 0);
-    EXPECT_EQ(valor(empresa(2), "SELECT VIN_DRED FROM TbDreD").toString(), "7");
+    EXPECT_EQ(valor(empresa(2), "SELECT COUNT(*) FROM TbDreD").toInt(), 0);
     EXPECT_TRUE(db::Database::instance().list(empresa(2), "*_Copia*").isEmpty());
     // A run left alone completes.
     testsupport::StationProcess outra("copia_station", {DiretorioRaiz});

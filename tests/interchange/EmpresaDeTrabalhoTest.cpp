@@ -114,7 +114,7 @@ TEST_F(EmpresaDeTrabalhoTest, TheImportsRunOnTheWorkingCompanysChart) {
     const ResultadoIntercambio e = ExportaIntercambio(exp);
     ASSERT_TRUE(e.concluido()) << e.mensagem.toStdString();
     executaSql(pasta, "DELETE FROM TbPla WHERE cde_pla = '1.1.01'");
-    PedidoImportacao imp2;
+    PedidoImportacaoIntercambio imp2;
     static_cast<EmpresaIntercambio&>(imp2).doContexto();
     imp2.pastaOrigem = exp.pastaDestino;
     mensagens.expect(msg::Answer::Yes); // the file names no CNPJ: taken all the same

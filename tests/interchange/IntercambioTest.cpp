@@ -149,8 +149,8 @@ protected:
         p.separadorDecimal = separador;
         return p;
     }
-    PedidoImportacao importacao(const QString& cnpj = QStringLiteral("12345678000190")) const {
-        PedidoImportacao p;
+    PedidoImportacaoIntercambio importacao(const QString& cnpj = QStringLiteral("12345678000190")) const {
+        PedidoImportacaoIntercambio p;
         p.pastaEmpresa = destino;
         p.pastaCentral = destino;
         p.pastaOrigem = troca;
@@ -399,11 +399,11 @@ TEST_F(IntercambioTest, NumeracaoTotaisECadastrosExistentes) {
 TEST_F(IntercambioTest, CadastrosNaCentralLancamentosNaEmpresa) {
     preencheOrigem();
     ASSERT_TRUE(ExportaIntercambio(exportacao()).concluido());
-    PedidoImportacao p = importacao();
+    PedidoImportacaoIntercambio p = importacao();
     p.pastaEmpresa = empresa("004");
     const ResultadoIntercambio r = ImportaIntercambio(p);
     ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
-    EXPECT_EQ(registros(destino), registros(origem));
+    EXPECT_EQ(registros(destino), nomesComoViajam(registros(origem)));
     EXPECT_EQ(contagem(p.pastaEmpresa, "TbLct"), 4);
     EXPECT_EQ(contagem(p.pastaEmpresa, "TbPla") + contagem(destino, "TbLct"), 0);
 }
