@@ -40,7 +40,8 @@ DadosEmpresa leEmpresa(int codigo) {
             return d;
         for (int i = 0; i < q.fieldCount(); ++i)
             d.colunas.insert(q.fieldInfos().at(i).name.toLower(), q.field(i).asString());
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
+        GravaErroSQL(e.queryName(), QString(), e.sqlText());
         return d;
     }
     d.codigo = codigo;
