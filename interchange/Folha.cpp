@@ -477,6 +477,8 @@ ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
         if (!ex.dataPadrao.isValid())
             return guarda(QStringLiteral("Data inválida!"), QStringLiteral("Ed_Data"));
     }
+    if (aposGuardas)
+        aposGuardas();
     res.tabela = QStringLiteral("TbLct");
     if (!ex.lote.isEmpty() && db::Database::instance().exists(pasta, TabelaDoLote(ex.lote)))
         res.tabela = TabelaDoLote(ex.lote);

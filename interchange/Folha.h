@@ -144,6 +144,9 @@ public:
     std::function<void(int linha)> antesDeGravarLinha;
     // Lines written of the lines to write (the Darodiz window's gauge).
     std::function<void(int feitos, int total)> progresso;
+    // Called once the guards of the fields have passed, before the file is
+    // read (the RH and in-house windows close the other windows there).
+    std::function<void()> aposGuardas;
 
     const AmbienteFolha& ambiente() const { return m_ambiente; }
 

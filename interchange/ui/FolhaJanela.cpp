@@ -168,6 +168,8 @@ void JanelaFolha::BtOkClick() {
         pedido.dataPadrao = Ed_Data->isBlank() ? QString() : Ed_Data->text();
     const AmbienteFolha ambiente = AmbienteFolha::doContexto();
     ImportacaoFolha importacao(ambiente);
+    if (m_tipo != TipoFolha::Darodiz)
+        importacao.aposGuardas = [this] { FechaOutrasJanelas(this, u'T' + objectName()); };
     if (Gauge) {
         Gauge->setValue(0);
         importacao.progresso = [this](int feitos, int total) {
