@@ -62,7 +62,7 @@ void BM_InterchangeImportEngine(benchmark::State& state) {
     const QString origem = arquivo(n);
     for (auto _ : state) {
         state.PauseTiming();
-        PedidoImportacao p;
+        PedidoImportacaoIntercambio p;
         p.pastaEmpresa = p.pastaCentral = empresa();
         p.pastaOrigem = origem;
         p.cnpj = QStringLiteral("12345678000190");

@@ -1,5 +1,6 @@
 #include "core/CodigosConta.h"
 
+#include "core/SelecaoEmpresa.h"
 #include "core/Semaforo.h"
 #include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
@@ -13,9 +14,8 @@ namespace {
 class FonteDosModulos : public FonteContas {
 public:
     QString configuracaoEmpresa() override {
-        if (!PosicionaEmpresa())
-            return {};
-        return TabPadroes->TbEmp.field(QStringLiteral("cfg_emp")).asString();
+        const DadosEmpresa& empresa = EmpresaDeTrabalho();
+        return empresa.codigo == 0 ? QString() : empresa.configuracao.codifica();
     }
     void preparaPlano(const QString& tabela) override {
         db::Table& t = plano(tabela);

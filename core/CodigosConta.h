@@ -54,8 +54,8 @@ QString PosicaoConfiguracao(const QString& configuracao, int posicao);
 class FonteContas {
 public:
     virtual ~FonteContas() = default;
-    // `cfg_emp` of the working company, the company table positioned on it;
-    // empty when it cannot be positioned.
+    // `cfg_emp` of the working company, as captured from its row (never
+    // where a cursor over the company table stands); empty without one.
     virtual QString configuracaoEmpresa() = 0;
     // Refreshes the chart table `tabela` (see TabelaDoPlano) and sets its
     // order to `cde_pla`. Throws when the table is not open.

@@ -1,5 +1,7 @@
 #include "core/Contexto.h"
 
+#include "core/SelecaoEmpresa.h"
+
 QString DiretorioRaiz;
 QString DiretorioEmpresa;
 QString DiretorioCentral;
@@ -7,6 +9,7 @@ QString DiretorioMatriz;
 bool TemMatriz = false;
 int32_t CodigoEmpresa = 0;
 int32_t CodigoCentral = 0;
+uint32_t GeracaoEmpresa = 0;
 
 QString NomeOperador;
 QString SenhaOperador;
@@ -31,6 +34,7 @@ QChar TipoEmpresa;
 // A company without a central company is its own central company.
 void DefineEmpresaDeTrabalho(int32_t codigoEmpresa, int32_t codigoCentral, const QString& diretorioEmpresa,
                              const QString& diretorioCentral) {
+    ++GeracaoEmpresa;
     CodigoEmpresa = codigoEmpresa;
     DiretorioEmpresa = diretorioEmpresa;
     if (codigoCentral == 0) {
@@ -43,6 +47,7 @@ void DefineEmpresaDeTrabalho(int32_t codigoEmpresa, int32_t codigoCentral, const
 }
 
 void LimpaEmpresaDeTrabalho() {
+    ++GeracaoEmpresa;
     CodigoEmpresa = 0;
     CodigoCentral = 0;
     DiretorioEmpresa.clear();

@@ -1,5 +1,6 @@
 #include "core/Procura.h"
 
+#include "core/SelecaoEmpresa.h"
 #include "core/Bibliotecas.h"
 #include "core/BibliotecasAbi.h"
 #include "core/CodigosConta.h"
@@ -81,9 +82,7 @@ const QString Sintetica = QStringLiteral("Não é possível lançar em contas si
 
 // Check-digit switch of the working company (off when TbEmp cannot be put on it).
 ConfiguracaoEmpresa configuracaoDaEmpresa() {
-    if (!PosicionaEmpresa())
-        return ConfiguracaoEmpresa();
-    return ConfiguracaoNoTbEmp();
+    return ConfiguracaoDeTrabalho();
 }
 
 bool soDigitos(const QString& s) {

@@ -2,6 +2,8 @@
 
 #include "core/Contexto.h"
 #include "core/Periodo.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
@@ -10,6 +12,43 @@
 #include <QFileInfo>
 
 namespace {
+
+// The captured row and the company change it belongs to.
+struct EmpresaCapturada {
+    DadosEmpresa dados;
+    uint32_t geracao = 0;
+    bool lida = false;
+};
+
+EmpresaCapturada& capturada() {
+    static EmpresaCapturada c;
+    return c;
+}
+
+DadosEmpresa leEmpresa(int codigo) {
+    DadosEmpresa d;
+    if (codigo == 0 || DiretorioRaiz.isEmpty())
+        return d;
+    try {
+        db::Query q;
+        q.setName(QStringLiteral("QEmpresaDeTrabalho"));
+        q.setDatabaseName(paths::join(DiretorioRaiz, QStringLiteral("Tabelas")));
+        q.setSql(QStringLiteral("SELECT * FROM TbEmp WHERE cod_emp = :COD"));
+        q.setParam(QStringLiteral("COD"), codigo);
+        q.open();
+        if (q.isEmpty())
+            return d;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            d.colunas.insert(q.fieldInfos().at(i).name.toLower(), q.field(i).asString());
+    } catch (const db::Error& e) {
+        GravaErroSQL(e.queryName(), QString(), e.sqlText());
+        return d;
+    }
+    d.codigo = codigo;
+    d.configuracao = ConfiguracaoEmpresa(d.texto(QStringLiteral("cfg_emp")));
+    d.livros = ConfiguracaoLivros(d.texto(QStringLiteral("lfc_emp")));
+    return d;
+}
 
 void chama(const std::function<void()>& f) {
     if (f)
@@ -65,6 +104,7 @@ bool abreEmpresa(TabelasSelecao t, const ServicosSelecao& s) {
     AmpulhetaTemporaria ampulheta;
     chama(s.habilitaJanelaEmpresa, false);
     DefineEmpresaDeTrabalho(codigo, central, PastaDaEmpresa(codigo), PastaDaEmpresa(central));
+    AtualizaEmpresaDeTrabalho();
     // The working batch belongs to the previous company: it is given up
     // before the data module is built, which would otherwise verify (and
     // create) that batch's table in the new company's folder.
@@ -93,6 +133,25 @@ bool abreEmpresa(TabelasSelecao t, const ServicosSelecao& s) {
 }
 
 } // namespace
+
+const DadosEmpresa& EmpresaDeTrabalho() {
+    EmpresaCapturada& c = capturada();
+    // A row missing when last read is looked for again (it may have come since).
+    if (!c.lida || c.geracao != GeracaoEmpresa || (c.dados.codigo == 0 && CodigoEmpresa != 0))
+        AtualizaEmpresaDeTrabalho();
+    return c.dados;
+}
+
+ConfiguracaoEmpresa ConfiguracaoDeTrabalho() {
+    return EmpresaDeTrabalho().configuracao;
+}
+
+void AtualizaEmpresaDeTrabalho() {
+    EmpresaCapturada& c = capturada();
+    c.dados = leEmpresa(CodigoEmpresa);
+    c.geracao = GeracaoEmpresa;
+    c.lida = true;
+}
 
 ServicosSelecao& ServicosSelecaoDoPrograma() {
     static ServicosSelecao servicos;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/ConfigEmpresa.h"
+
+#include <QHash>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 namespace db {
@@ -29,6 +33,36 @@ int CodigoCentralDe(int codigoEmpresa, int cenEmp);
 // The operator's level may work on a company whose `niv_emp` is `nivelEmpresa`
 // (a higher number is a lower level).
 bool NivelPermiteEmpresa(int nivelOperador, int nivelEmpresa);
+
+// ---- The working company's row -----------------------------------------------
+// The row as a value: every reader takes the working company's settings from
+// here, never from where a shared cursor over the company table stands (a
+// grid over that table moves it freely).
+struct DadosEmpresa {
+    int codigo = 0; // 0: no working company, or its row is gone
+    ConfiguracaoEmpresa configuracao;
+    ConfiguracaoLivros livros;
+    // Every column of the row as text, by lower-case column name.
+    QHash<QString, QString> colunas;
+
+    // A column's text ("" when the row has no such column), any case.
+    QString texto(const QString& coluna) const { return colunas.value(coluna.toLower()); }
+};
+// Changes whenever the working company changes or is cleared
+// (DefineEmpresaDeTrabalho, LimpaEmpresaDeTrabalho): what was captured of
+// the previous company's row is stale from then on.
+extern uint32_t GeracaoEmpresa;
+
+// Its row read by CodigoEmpresa from the system folder through a query of its
+// own (never a shared cursor): captured at the first read after the working
+// company changes (the selection reads it at once) and read again by
+// AtualizaEmpresaDeTrabalho, which the company table's save calls. Without a
+// working company, or with its row gone, the value is empty (codigo 0).
+const DadosEmpresa& EmpresaDeTrabalho();
+// The working company's `cfg_emp` as captured.
+ConfiguracaoEmpresa ConfiguracaoDeTrabalho();
+// Reads the working company's row again (after a save of that row).
+void AtualizaEmpresaDeTrabalho();
 
 // ---- What a selection asks of the windows and data modules ---------------
 // An empty function is skipped.

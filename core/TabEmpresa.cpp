@@ -6,6 +6,7 @@
 #include "core/Inicio.h"
 #include "core/Periodo.h"
 #include "core/RegistroTabelas.h"
+#include "core/SelecaoEmpresa.h"
 #include "core/Semaforo.h"
 #include "core/TabPadroes.h"
 #include "platform/db/Database.h"
@@ -319,18 +320,19 @@ void TTabEmpresa::ligaEventos() {
 // Creation
 
 ConfiguracaoEmpresa TTabEmpresa::configuracaoAtual() const {
-    return ConfiguracaoNoTbEmp();
+    return ConfiguracaoDeTrabalho();
 }
 
 ConfiguracaoEmpresa ConfiguracaoNoTbEmp() {
-    if (!TabPadroes || !TabPadroes->TbEmp.isOpen() || TabPadroes->TbEmp.isEmpty())
-        return ConfiguracaoEmpresa();
-    return ConfiguracaoEmpresa(TabPadroes->TbEmp.field(QStringLiteral("cfg_emp")).asString());
+    return ConfiguracaoDeTrabalho();
 }
 
 bool TTabEmpresa::TabEmpresaCreate() {
     db::Table& emp = TabPadroes->TbEmp;
     const int codigo = int(emp.field(QStringLiteral("cod_emp")).asInteger());
+
+    // The company's row as a value for every reader from now on.
+    AtualizaEmpresaDeTrabalho();
 
     // 1. The company's regime.
     TabPadroes->CarregaRegimeEmpresa(codigo);

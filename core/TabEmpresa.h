@@ -52,7 +52,9 @@ void InstalaServicosTabEmpresa(ServicosTabEmpresa servicos);
 // The working batch's entry table: "TbLcl" + characters 1-3 + 5-8 of the
 // batch ("001/2024" gives "TbLcl0012024"), plain "TbLcl" for no batch.
 QString NomeTabelaLote(const QString& lote);
-// `cfg_emp` of the row the system module's TbEmp stands on (empty when none).
+// The working company's `cfg_emp` as captured (ConfiguracaoDeTrabalho,
+// core/SelecaoEmpresa.h), wherever the system module's TbEmp stands; the
+// name is kept for its many readers.
 ConfiguracaoEmpresa ConfiguracaoNoTbEmp();
 // The company's folder as the module computes it: DiretorioRaiz + "Tabelas\" + NNN.
 QString PastaEmpresaModulo(int codigo);
@@ -76,7 +78,7 @@ public:
     // upkeep off (cfg_emp position 55 "N").
     void AtualizaTotais();
 
-    // The company configuration of the row the system module's TbEmp stands on.
+    // The working company's configuration as captured (ConfiguracaoDeTrabalho).
     ConfiguracaoEmpresa configuracaoAtual() const;
 
     // ---- Components -----------------------------------------------------------

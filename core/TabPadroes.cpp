@@ -10,6 +10,7 @@
 #include "core/Periodo.h"
 #include "core/RegistroTabelas.h"
 #include "core/Rotinas.h"
+#include "core/SelecaoEmpresa.h"
 #include "core/Semaforo.h"
 #include "core/Senhas.h"
 #include "core/TabEmpresa.h"
@@ -401,6 +402,8 @@ void TTabPadroes::TbEmpAfterPost(db::Table& t) {
     DestravaTabelas({QStringLiteral("TbEmp")});
     if (t.rowId() == 0 || t.field(QStringLiteral("cod_emp")).asInteger() != CodigoEmpresa)
         return;
+    // The working company's row was saved: its captured value follows.
+    AtualizaEmpresaDeTrabalho();
     const ConfiguracaoEmpresa cfg(t.field(QStringLiteral("Cfg_Emp")).asString());
     const bool gerencial = cfg.usaPlanoGerencial() && !DiretorioEmpresa.trimmed().isEmpty();
     if (habilitaPlanoGerencial)

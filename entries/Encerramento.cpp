@@ -1,5 +1,6 @@
 #include "entries/Encerramento.h"
 
+#include "core/SelecaoEmpresa.h"
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
@@ -109,8 +110,7 @@ AmbienteEncerramento AmbienteEncerramento::doContexto() {
     AmbienteEncerramento a;
     a.pastaEmpresa = DiretorioEmpresa;
     a.pastaCentral = DiretorioCentral.isEmpty() ? DiretorioEmpresa : DiretorioCentral;
-    if (TabPadroes && TabPadroes->TbEmp.isOpen() && !TabPadroes->TbEmp.isEmpty())
-        a.configuracao = TabPadroes->TbEmp.field(QStringLiteral("cfg_emp")).asString();
+    a.configuracao = EmpresaDeTrabalho().texto(QStringLiteral("cfg_emp"));
     return a;
 }
 

@@ -1,5 +1,6 @@
 #include "entries/GravacaoLancamento.h"
 
+#include "core/SelecaoEmpresa.h"
 #include "core/Assinaturas.h"
 #include "core/Cadastro.h"
 #include "core/CodigosConta.h"
@@ -88,8 +89,7 @@ AmbienteLancamento AmbienteLancamento::doContexto() {
     a.pastaEmpresa = DiretorioEmpresa;
     a.pastaCentral = DiretorioCentral.isEmpty() ? DiretorioEmpresa : DiretorioCentral;
     a.loteAtual = LoteAtual.str().trimmed();
-    if (TabPadroes && TabPadroes->TbEmp.isOpen() && !TabPadroes->TbEmp.isEmpty())
-        a.configuracao = TabPadroes->TbEmp.field(QStringLiteral("cfg_emp")).asString();
+    a.configuracao = EmpresaDeTrabalho().texto(QStringLiteral("cfg_emp"));
     a.operador = CodigoOperador;
     return a;
 }

@@ -74,13 +74,15 @@ std::optional<qint64> matrizDe(int codigo) {
     return q.field(QStringLiteral("MAT_EMP")).asInteger();
 }
 
-// True when an operator whose working company is the destination holds a
-// session row (checked on cursors of this call's own).
+// True when an operator holds a session row whose working company is the
+// destination, or a company whose charts and registries the destination
+// keeps as its central company (checked on cursors of this call's own).
 bool destinoEmUso(int destino) {
     db::Query q;
     q.setName(QStringLiteral("QOperadores"));
     q.setDatabaseName(sistema());
-    q.setSql(QStringLiteral("SELECT COD_OPR FROM TbOpr WHERE EMP_OPR = :EMP"));
+    q.setSql(QStringLiteral("SELECT COD_OPR FROM TbOpr WHERE EMP_OPR = :EMP OR EMP_OPR IN "
+                            "(SELECT COD_EMP FROM TbEmp WHERE CEN_EMP = :EMP)"));
     q.setParam(QStringLiteral("EMP"), destino);
     q.open();
     for (q.first(); !q.eof(); q.next())
@@ -122,18 +124,17 @@ void mostraMensagem(const DefinicaoOpcaoCopia& d, const QString& texto) {
         msg::information(texto);
 }
 
-// The tables an option writes, tested ones flagged.
+// The tables an option writes, each with the message of its refusal: every
+// one is tested, since every one replaces the destination's table.
 struct TabelaDaOpcao {
     QString nome;
-    bool testada;
     QString mensagem;
 };
 QList<TabelaDaOpcao> tabelasDaOpcao(const DefinicaoOpcaoCopia& d) {
     QList<TabelaDaOpcao> lista;
-    lista.append({QString::fromLatin1(d.tabelas[0]), true, QString::fromUtf8(d.mensagem)});
+    lista.append({QString::fromLatin1(d.tabelas[0]), QString::fromUtf8(d.mensagem)});
     if (d.tabelas[1])
-        lista.append({QString::fromLatin1(d.tabelas[1]), d.testaTodas,
-                      d.testaTodas ? QString::fromUtf8(MsgHis) : QString()});
+        lista.append({QString::fromLatin1(d.tabelas[1]), QString::fromUtf8(d.testaTodas ? MsgHis : d.mensagem)});
     return lista;
 }
 
@@ -330,7 +331,7 @@ ResultadoCopia CopiaEntreEmpresas(const PedidoCopia& pedido, const std::function
             if (!ativas[i])
                 continue;
             for (const TabelaDaOpcao& t : tabelasDaOpcao(Opcoes[i])) {
-                if (!t.testada || !base.exists(pastaDestino, t.nome))
+                if (!base.exists(pastaDestino, t.nome))
                     continue;
                 mostra(status, QStringLiteral("Verificando registros na tabela destino..."));
                 switch (verificaTabela(pastaDestino, t.nome)) {

@@ -37,7 +37,7 @@ struct DefinicaoOpcaoCopia {
     const char* caixa;
     const char* legenda;
     std::array<const char*, 2> tabelas; // second may be nullptr
-    bool testaTodas;                    // each table is tested (TbRed, then TbHis)
+    bool testaTodas;                    // the second table is TbHis, refused with its own message
     bool central;                       // source in DiretorioCentral (else DiretorioEmpresa)
     const char* mensagem;
     bool aviso;                         // warning, else information

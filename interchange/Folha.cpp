@@ -1,5 +1,6 @@
 #include "interchange/Folha.h"
 
+#include "core/SelecaoEmpresa.h"
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
@@ -221,8 +222,9 @@ bool LeLinhaFolha(const LayoutFolha& layout, const QString& texto, int numero, R
             r.textoDebito = layout.tipo == TipoFolha::Darodiz ? s : s.trimmed();
             break;
         case CampoAlvo::TextoCredito: r.textoCredito = s.trimmed(); break;
-        case CampoAlvo::CentroDebito: r.centroDebito = s.trimmed().left(11); break;
-        case CampoAlvo::CentroCredito: r.centroCredito = s.trimmed().left(11); break;
+        // Kept whole: the checks refuse a code longer than a centre's.
+        case CampoAlvo::CentroDebito: r.centroDebito = s.trimmed(); break;
+        case CampoAlvo::CentroCredito: r.centroCredito = s.trimmed(); break;
         case CampoAlvo::Centro:
             if (!numeroDoCampo(n))
                 return false;
@@ -259,8 +261,7 @@ AmbienteFolha AmbienteFolha::doContexto() {
     AmbienteFolha a;
     a.pastaEmpresa = DiretorioEmpresa;
     a.pastaCentral = DiretorioCentral.isEmpty() ? DiretorioEmpresa : DiretorioCentral;
-    if (TabPadroes && TabPadroes->TbEmp.isOpen() && !TabPadroes->TbEmp.isEmpty())
-        a.configuracao = TabPadroes->TbEmp.field(QStringLiteral("cfg_emp")).asString();
+    a.configuracao = EmpresaDeTrabalho().texto(QStringLiteral("cfg_emp"));
     a.arquivoLog = paths::join(PastaPrograma(), QStringLiteral("Erros.Log"));
     a.operador = NomeOperador;
     a.empresa = CodigoEmpresa;
@@ -379,6 +380,13 @@ bool ImportacaoFolha::valida(Execucao& ex, RegistroFolha& r) const {
         falha(m);
         ok = false;
     };
+    // A line dated outside the file's period would escape the replacement of
+    // a re-run (which looks at the period's dates only) and be written twice.
+    const ResultadoFolha& res = ex.resultado;
+    if (rh && !ex.dataPadrao.isValid() && res.inicio.isValid() && res.fim.isValid() &&
+        (r.data < res.inicio || r.data > res.fim))
+        recusa(QStringLiteral("Data do lançamento fora do período do arquivo: ") +
+               r.data.toString(QStringLiteral("dd/MM/yyyy")));
     if (r.valor.isZero())
         recusa(QStringLiteral("Valor do lançamento é inválido: 0,00"));
     if (rh && r.receitaDespesa > 0 && !existe(QStringLiteral("TbReD"), QStringLiteral("cod_red"), r.receitaDespesa))
@@ -387,7 +395,8 @@ bool ImportacaoFolha::valida(Execucao& ex, RegistroFolha& r) const {
         recusa(QStringLiteral("Nenhuma conta foi informada (nem crédito nem débito)."));
     // One side's account, standard history and cost centre, credit first.
     const auto lado = [&](const QString& digitada, QString& estrutural, qint64 historico, const QString& centro,
-                          const QString& nomeConta, const QString& nomeHistorico, const QString& nomeCentro) {
+                          const QString& nomeConta, const QString& nomeHistorico, const QString& nomeCentro,
+                          const QString& qualLado) {
         std::optional<Conta> achada;
         if (!digitada.trimmed().isEmpty()) {
             achada = conta(digitada);
@@ -398,18 +407,23 @@ bool ImportacaoFolha::valida(Execucao& ex, RegistroFolha& r) const {
         }
         if (rh && historico > 0 && !existe(QStringLiteral("TbHis"), QStringLiteral("cod_his"), historico))
             recusa(nomeHistorico + QString::number(historico));
-        if (rh && !centro.isEmpty() && !existe(QStringLiteral("TbCen"), QStringLiteral("cod_cen"), centro))
+        // A code longer than a centre's is never looked up by its first
+        // characters, which may be another centre's code.
+        if (rh && centro.size() > LarguraCentroCusto)
+            recusa(QStringLiteral("Centro de custo %1 com mais de %2 caracteres: ").arg(qualLado).arg(LarguraCentroCusto) +
+                   centro);
+        else if (rh && !centro.isEmpty() && !existe(QStringLiteral("TbCen"), QStringLiteral("cod_cen"), centro))
             recusa(nomeCentro + centro);
         return achada;
     };
     const std::optional<Conta> cc =
         lado(r.contaCredito, r.estruturalCredito, r.historicoCredito, r.centroCredito,
              QStringLiteral("Conta crédito não encontrada: "), QStringLiteral("Histórico padrão a crédito não encontrado: "),
-             QStringLiteral("Centro de custo a crédito não encontrado: "));
+             QStringLiteral("Centro de custo a crédito não encontrado: "), QStringLiteral("a crédito"));
     const std::optional<Conta> cd =
         lado(r.contaDebito, r.estruturalDebito, r.historicoDebito, r.centroDebito,
              QStringLiteral("Conta débito não encontrada: "), QStringLiteral("Histórico padrão a débito não encontrado: "),
-             QStringLiteral("Centro de Custo a débito não encontrado: "));
+             QStringLiteral("Centro de Custo a débito não encontrado: "), QStringLiteral("a débito"));
     // The accounts are compared once resolved: a reduced and a structural
     // code of the same account are the same account.
     const bool iguais = cc && cd ? cc->estrutural == cd->estrutural
@@ -463,6 +477,8 @@ ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
         if (!ex.dataPadrao.isValid())
             return guarda(QStringLiteral("Data inválida!"), QStringLiteral("Ed_Data"));
     }
+    if (aposGuardas)
+        aposGuardas();
     res.tabela = QStringLiteral("TbLct");
     if (!ex.lote.isEmpty() && db::Database::instance().exists(pasta, TabelaDoLote(ex.lote)))
         res.tabela = TabelaDoLote(ex.lote);
@@ -544,9 +560,10 @@ ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
                                  .arg(*chave, res.chaveLote));
                 malformado = true;
             }
-            ex.aceitos.append(r);
-            continue;
+            if (malformado)
+                continue;
         }
+        // Every kind's line meets the same checks of the books.
         if (valida(ex, r))
             ex.aceitos.append(r);
     }

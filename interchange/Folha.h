@@ -81,6 +81,8 @@ struct ErroFolha {
 // Longest file read (bytes) and the width a history column keeps.
 constexpr qint64 TamanhoMaximoArquivoFolha = 64LL * 1024 * 1024;
 constexpr int LarguraHistoricoLancamento = 240;
+// The width of a cost centre's code (`cod_cen`, and the entry's centre columns).
+constexpr int LarguraCentroCusto = 11;
 
 // Reads one entry line of `layout`; false (with the fault in `erro`) when
 // the line cannot be read: too long, cut short, a number or date that is
@@ -142,6 +144,9 @@ public:
     std::function<void(int linha)> antesDeGravarLinha;
     // Lines written of the lines to write (the Darodiz window's gauge).
     std::function<void(int feitos, int total)> progresso;
+    // Called once the guards of the fields have passed, before the file is
+    // read (the RH and in-house windows close the other windows there).
+    std::function<void()> aposGuardas;
 
     const AmbienteFolha& ambiente() const { return m_ambiente; }
 

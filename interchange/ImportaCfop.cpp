@@ -31,6 +31,7 @@ QList<TotalCfop> TotaisPorCfop(const QString& pasta, FonteCfop fonte, const Peri
     if (fonte == FonteCfop::Nenhuma)
         throw db::Error(QStringLiteral("A empresa não escritura livros fiscais."));
     db::Query q;
+    q.setName(entrada ? QStringLiteral("QTotaisEntradas") : QStringLiteral("QTotaisSaidas"));
     q.setDatabaseName(pasta);
     if (fonte == FonteCfop::Simplificada) {
         q.addLine(QStringLiteral("SELECT NAT_SUM AS CODIGO, SUM(VAL_SUM) AS VALCONT FROM TBSUM"));

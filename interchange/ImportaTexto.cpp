@@ -1,5 +1,6 @@
 #include "interchange/ImportaTexto.h"
 
+#include "core/SelecaoEmpresa.h"
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
 #include "core/Semaforo.h"
@@ -126,7 +127,7 @@ AmbienteImportaTexto AmbienteImportaTexto::doContexto() {
     AmbienteImportaTexto a;
     a.pastaCentral = DiretorioCentral;
     a.pastaEmpresa = DiretorioEmpresa;
-    a.configuracao = ConfiguracaoNoTbEmp();
+    a.configuracao = ConfiguracaoDeTrabalho();
     return a;
 }
 

@@ -1,5 +1,6 @@
 #include "interchange/Importacao.h"
 
+#include "core/SelecaoEmpresa.h"
 #include "core/Acesso.h"
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
@@ -71,8 +72,7 @@ AmbienteImportacao AmbienteImportacao::doContexto() {
     a.pastaEmpresa = DiretorioEmpresa;
     a.pastaCentral = DiretorioCentral.isEmpty() ? DiretorioEmpresa : DiretorioCentral;
     a.raiz = DiretorioRaiz;
-    if (TabPadroes && TabPadroes->TbEmp.isOpen() && !TabPadroes->TbEmp.isEmpty())
-        a.configuracao = TabPadroes->TbEmp.field(QStringLiteral("cfg_emp")).asString();
+    a.configuracao = EmpresaDeTrabalho().texto(QStringLiteral("cfg_emp"));
     return a;
 }
 

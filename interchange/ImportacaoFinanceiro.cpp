@@ -100,7 +100,11 @@ EntradaFinanceira MapeiaPagarReceber(const PagarReceber& p, const RegrasFinancei
 
 EntradaFinanceira MapeiaPreparado(const LancamentoPreparado& p, qint64 vinculo, const RegrasFinanceiro& r) {
     const QString rp = p.origem.trimmed() == QStringLiteral("FNR") ? QStringLiteral("Receber") : QStringLiteral("Pagar");
-    if (p.valor == Money() || (p.contaDebito.trimmed().isEmpty() && p.contaCredito.trimmed().isEmpty()))
+    // A row without its source record has no identity a re-run could find:
+    // this import's re-run would write it again, and the payroll import's
+    // (whose own entries carry no record) would take it for one of its own.
+    if (p.valor == Money() || (p.contaDebito.trimmed().isEmpty() && p.contaCredito.trimmed().isEmpty()) ||
+        p.registro <= 0)
         return naoGravada(p.registro, p.data, p.valor, rp);
     EntradaFinanceira e;
     e.lancamento = base(p.data, p.valor, p.registro,

@@ -77,6 +77,7 @@ struct EntradaFinanceira {
 // entry, then `EntradaGravada` reads the record from the row as written.
 EntradaFinanceira MapeiaPagarReceber(const PagarReceber& linha, const RegrasFinanceiro& regras);
 // `vinculo`: the number given to the main row, 0 for the main row itself.
+// A row without a source record (cor_lct 0) is not written.
 EntradaFinanceira MapeiaPreparado(const LancamentoPreparado& linha, qint64 vinculo, const RegrasFinanceiro& regras);
 // `baixaEncontrada`: the payables and receivables hold a settlement of the
 // same kind with the cheque's operation number; `historicoDaBaixa` is the

@@ -1,6 +1,9 @@
 #include "interchange/Intercambio.h"
 
+#include "core/Contexto.h"
+#include "core/CodigosConta.h"
 #include "core/Inicio.h"
+#include "core/SelecaoEmpresa.h"
 #include "core/Periodo.h"
 #include "core/Rotinas.h"
 #include "entries/Lancamento.h"
@@ -99,6 +102,17 @@ bool ehAparavel(QChar c) {
 
 } // namespace
 
+QString TextoDoArquivoIntercambio(const QString& texto) {
+    QString t = texto;
+    for (QChar& c : t)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u' ';
+    // One character per byte of the file: what 1252 cannot hold is the "?"
+    // the file gets (one for a character outside the Basic Multilingual
+    // Plane, which a QString holds in two units).
+    return encoding::fromWindows1252(encoding::toWindows1252(t));
+}
+
 QString CodificaHistorico(const QString& historico) {
     qsizetype inicio = 0, fim = historico.size();
     while (inicio < fim && ehAparavel(historico[inicio]))
@@ -110,7 +124,7 @@ QString CodificaHistorico(const QString& historico) {
     t.replace(CrLf, QStringLiteral("\n"));
     t.replace(u'\r', u'\n');
     t.replace(QStringLiteral("\n"), QuebraCodificada);
-    return t;
+    return TextoDoArquivoIntercambio(t);
 }
 
 QStringList PedacosDoHistorico(const QString& codificado) {
@@ -262,7 +276,7 @@ public:
             if (!f.isNull()) {
                 switch (c.tipo) {
                 case T::Texto:
-                    valor = RemoveQuebras(f.asString());
+                    valor = TextoDoArquivoIntercambio(RemoveQuebras(f.asString()));
                     break;
                 case T::Inteiro:
                     valor = QString::number(f.asInteger());
@@ -437,6 +451,7 @@ QVariantList camposDaLinha(const LeiauteIntercambio& l, const QString& linha, qi
 struct RegistroLido {
     int indice = 0; // in LeiautesIntercambio()
     QVariantList valores;
+    qint64 linha = 0;
 };
 
 struct Visitante {
@@ -559,7 +574,7 @@ void percorre(Leitor& leitor, const Cabecalho& cab, const Visitante& v, const Ac
             linhaPendente = n;
             algumLancamento = true;
         } else if (v.cadastro) {
-            v.cadastro({indice, valores});
+            v.cadastro({indice, valores, n});
         }
     }
     fechaPendente();
@@ -575,10 +590,67 @@ QString mensagemRecusa(const Recusa& r) {
         .arg(r.motivo);
 }
 
+// The charts' accounts the file adds (existing ones stay as they are): a
+// reduced code another account holds, in the chart or earlier in the file,
+// refuses the file at the account's line.
+class VerificacaoPlanos {
+public:
+    explicit VerificacaoPlanos(const PedidoImportacaoIntercambio& p) : pedido_(p) {}
+
+    void cadastro(const RegistroLido& r) {
+        if (r.indice > 1)
+            return;
+        Plano& plano = carrega(r.indice);
+        const QString codigo = r.valores.first().toString();
+        if (plano.contas.contains(codigo))
+            return;
+        plano.contas.insert(codigo);
+        const qint64 reduzido = r.valores.value(1).toLongLong();
+        if (reduzido <= 0)
+            return;
+        const auto dono = plano.donos.constFind(reduzido);
+        if (dono != plano.donos.cend())
+            throw Recusa{r.linha, QStringLiteral("o código reduzido %1 da conta %2 já é da conta %3")
+                                      .arg(reduzido)
+                                      .arg(codigo, *dono)};
+        plano.donos.insert(reduzido, codigo);
+    }
+
+private:
+    struct Plano {
+        bool lido = false;
+        QSet<QString> contas;
+        QHash<qint64, QString> donos; // reduced code -> structural code
+    };
+    Plano& carrega(int indice) {
+        Plano& p = planos_[indice];
+        if (p.lido)
+            return p;
+        p.lido = true;
+        db::Query q;
+        q.setName(QStringLiteral("QReduzidos"));
+        q.setDatabaseName(pedido_.pastaCentral);
+        q.addLine(QStringLiteral("SELECT CDE_PLA, CDR_PLA FROM ") + tabelaDoLeiaute(indice, pedido_.planoSecundario));
+        q.setUnidirectional(true);
+        q.open();
+        for (; !q.eof(); q.next()) {
+            const QString codigo = q.field(0).asString();
+            p.contas.insert(codigo);
+            const qint64 reduzido = q.field(1).asInteger();
+            if (reduzido > 0)
+                p.donos.insert(reduzido, codigo);
+        }
+        return p;
+    }
+
+    const PedidoImportacaoIntercambio& pedido_;
+    Plano planos_[2];
+};
+
 // Writes what the second reading hands over, inside the caller's unit.
 class Gravacao {
 public:
-    Gravacao(const PedidoImportacao& p, db::WriteUnit& unidade) : pedido_(p) {
+    Gravacao(const PedidoImportacaoIntercambio& p, db::WriteUnit& unidade) : pedido_(p) {
         proximo_ = ProximoNumeroLancamento(unidade, QStringLiteral("TbLct"));
     }
 
@@ -600,6 +672,10 @@ public:
                 else
                     f.setValue(v);
             }
+            // The fiscal chart's reduced code carries its check digit.
+            const qint64 reduzido = r.indice == 0 ? r.valores.value(1).toLongLong() : 0;
+            if (reduzido > 0)
+                t.cursor.field(QStringLiteral("dig_pla")).setInteger(DigitoVerificador(int(reduzido)));
             t.cursor.post();
             t.chaves.insert(chave);
             ++cadastros;
@@ -661,7 +737,7 @@ private:
         return *t;
     }
 
-    const PedidoImportacao& pedido_;
+    const PedidoImportacaoIntercambio& pedido_;
     qint64 proximo_ = 1;
     std::unique_ptr<db::Table> diario_;
     std::unique_ptr<Tabela> tabelas_[IndiceLancamentos];
@@ -729,8 +805,8 @@ ResultadoIntercambio ExportaIntercambio(const PedidoExportacao& p, const Acompan
             a.progresso(percentual);
     };
     try {
-        escrita.linha(AlignText(p.dataInicial, 10) + AlignText(p.dataFinal, 10) +
-                      AlignText(SoNumeros(p.cnpj), 14));
+        escrita.linha(AlignText(TextoDoArquivoIntercambio(p.dataInicial), 10) +
+                      AlignText(TextoDoArquivoIntercambio(p.dataFinal), 10) + AlignText(SoNumeros(p.cnpj), 14));
         const QList<LeiauteIntercambio>& leiautes = LeiautesIntercambio();
         for (int i = 0; i < IndiceLancamentos; ++i) {
             const LeiauteIntercambio& l = leiautes[i];
@@ -787,7 +863,7 @@ ResultadoIntercambio ExportaIntercambio(const PedidoExportacao& p, const Acompan
 
 // ---- Import -----------------------------------------------------------------------
 
-ResultadoIntercambio ImportaIntercambio(const PedidoImportacao& p, const AcompanhamentoIntercambio& a) {
+ResultadoIntercambio ImportaIntercambio(const PedidoImportacaoIntercambio& p, const AcompanhamentoIntercambio& a) {
     using S = ResultadoIntercambio::Situacao;
     status(a, QStringLiteral("Abrindo arquivo de importação..."));
     const QString caminho = CaminhoArquivoIntercambio(p.pastaOrigem);
@@ -808,7 +884,10 @@ ResultadoIntercambio ImportaIntercambio(const PedidoImportacao& p, const Acompan
 
         // The whole file first: nothing is asked or written for a file that would be refused.
         status(a, QStringLiteral("Verificando o arquivo de importação..."));
-        percorre(leitor, cab, {}, a, 0, 50);
+        VerificacaoPlanos planos(p);
+        Visitante verifica;
+        verifica.cadastro = [&](const RegistroLido& reg) { planos.cadastro(reg); };
+        percorre(leitor, cab, verifica, a, 0, 50);
 
         status(a, QStringLiteral("Verificando lançamentos repetidos..."));
         qint64 repetidos = 0;
@@ -897,4 +976,12 @@ ResultadoIntercambio ImportaIntercambio(const PedidoImportacao& p, const Acompan
     } catch (const db::Error& e) {
         return resultado(S::Falhou, QStringLiteral("Não foi possível concluir a importação!\r\n") + e.message());
     }
+}
+
+void EmpresaIntercambio::doContexto() {
+    const DadosEmpresa& empresa = EmpresaDeTrabalho();
+    pastaEmpresa = DiretorioEmpresa;
+    pastaCentral = DiretorioCentral;
+    planoSecundario = empresa.configuracao.planoSecundario();
+    cnpj = empresa.texto(QStringLiteral("cgc_emp"));
 }

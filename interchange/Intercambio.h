@@ -49,8 +49,13 @@ bool LeValorArquivo(const QString& texto, Money& valor);
 
 // The history as it travels: trimmed of blanks and control characters at
 // both ends, every line break (CR LF, or a lone CR or LF) made CR LF and then
-// written as the five characters "%q$l%".
+// written as the five characters "%q$l%"; any other control character
+// inside becomes a blank (TextoDoArquivoIntercambio).
 QString CodificaHistorico(const QString& historico);
+// A text as the file holds it, one character per byte: control characters
+// as blanks, characters Windows-1252 lacks as "?". Fields are padded to
+// their width after this, so every record keeps its width in bytes.
+QString TextoDoArquivoIntercambio(const QString& texto);
 // The encoded text cut into the pieces of the "VD"/"VC" lines, in order
 // (none for an empty history).
 QStringList PedacosDoHistorico(const QString& codificado);
@@ -121,6 +126,8 @@ struct EmpresaIntercambio {
     bool planoSecundario = false; // cfg_emp position 73 "1": "TbPla2"/"TbPlaG2"
     QString cnpj;                 // cgc_emp of the company (its digits are compared and written)
     QString janela = QStringLiteral("ForExpImp"); // for the SQL error log
+    // The working company's folders and its captured row (chart choice, CNPJ).
+    void doContexto();
 };
 
 struct PedidoExportacao : EmpresaIntercambio {
@@ -137,7 +144,8 @@ struct PedidoExportacao : EmpresaIntercambio {
 ResultadoIntercambio ExportaIntercambio(const PedidoExportacao& pedido,
                                         const AcompanhamentoIntercambio& acompanhamento = {});
 
-struct PedidoImportacao : EmpresaIntercambio {
+// (Named apart from the table imports' PedidoImportacao: one program holds both.)
+struct PedidoImportacaoIntercambio : EmpresaIntercambio {
     QString pastaOrigem; // where "Contab_Vispo.txt" is read, as typed
 };
 
@@ -148,7 +156,7 @@ struct PedidoImportacao : EmpresaIntercambio {
 // adds the registry rows whose keys are missing (existing rows stay as they
 // are) and adds the entries with the journal's next numbers, origin "TXT",
 // moving the running totals by exactly what left and what came in.
-ResultadoIntercambio ImportaIntercambio(const PedidoImportacao& pedido,
+ResultadoIntercambio ImportaIntercambio(const PedidoImportacaoIntercambio& pedido,
                                         const AcompanhamentoIntercambio& acompanhamento = {});
 
 // The path of the file in a folder typed by the operator (an existing file

@@ -26,6 +26,7 @@
 #include "core/TextoBiblioteca.h"
 #include "core/ui/Aparencia.h"
 #include "core/ui/UniApr.h"
+#include "core/ui/OutrasJanelas.h"
 #include "core/ui/UniLiberar.h"
 #include "core/ui/UniPri.h"
 
@@ -67,17 +68,7 @@ void ligaServicos() {
 
     // Every child window but the company window closes before the company
     // data module is replaced, and is gone (its tables released) by then.
-    selecao.fechaOutrasJanelas = [] {
-        if (!ForPri)
-            return true;
-        bool todas = true;
-        const QList<QMdiSubWindow*> subs = ForPri->Mdi->subWindowList(QMdiArea::CreationOrder);
-        for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-            if (ClasseDaJanela((*it)->widget()) != QLatin1String("TForEmp"))
-                todas = (*it)->close() && todas;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return todas;
-    };
+    selecao.fechaOutrasJanelas = [] { return FechaOutrasJanelas(nullptr, QStringLiteral("TForEmp")); };
 
     ServicosTabEmpresa modulo;
     modulo.atualizaMenus = [] {

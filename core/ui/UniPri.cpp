@@ -1,5 +1,6 @@
 #include "core/ui/UniPri.h"
 
+#include "core/SelecaoEmpresa.h"
 #include "core/Acesso.h"
 #include "core/Bibliotecas.h"
 #include "core/ConfigEmpresa.h"
@@ -9,6 +10,7 @@
 #include "core/Rotinas.h"
 #include "core/TabPadroes.h"
 #include "core/ui/Aparencia.h"
+#include "core/ui/OutrasJanelas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/ini/IniFile.h"
@@ -86,6 +88,21 @@ QString ClasseDaJanela(const QWidget* janela) {
     return v.isValid() ? v.toString() : QString::fromLatin1(janela->metaObject()->className());
 }
 
+bool FechaOutrasJanelas(const QWidget* fica, const QString& classeQueFica) {
+    if (!ForPri || !ForPri->Mdi)
+        return true;
+    bool todas = true;
+    const QList<QMdiSubWindow*> subs = ForPri->Mdi->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        const QWidget* janela = (*it)->widget();
+        if (janela == fica || (!classeQueFica.isEmpty() && ClasseDaJanela(janela) == classeQueFica))
+            continue;
+        todas = (*it)->close() && todas;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return todas;
+}
+
 // ---------------------------------------------------------------------------
 // Services and their defaults
 
@@ -138,17 +155,7 @@ bool gravaOperadorPadrao(const QString& coluna, const QString& valor) {
 QString configuracaoEmpresaPadrao() {
     if (DiretorioEmpresa.isEmpty() || CodigoEmpresa == 0)
         return {};
-    try {
-        if (TabPadroes)
-            return PosicionaEmpresa() ? TabPadroes->TbEmp.field(QStringLiteral("cfg_emp")).asString()
-                                      : QString();
-        auto t = AbreTabelaSistema(QStringLiteral("TbEmp"));
-        t->setIndexFieldNames(QStringLiteral("cod_emp"));
-        if (t->findKey({CodigoEmpresa}))
-            return t->field(QStringLiteral("cfg_emp")).asString();
-    } catch (const std::exception&) {
-    }
-    return {};
+    return EmpresaDeTrabalho().texto(QStringLiteral("cfg_emp"));
 }
 
 std::optional<AparenciaOperador> aparenciaPadrao() {

@@ -67,9 +67,9 @@ struct ServicosPrincipal {
     // and posts; false when the row cannot be put in edit. Default: the
     // system folder's TbOpr.
     std::function<bool(const QString& coluna, const QString& valor)> gravaOperador;
-    // Positions the company table on the working company (PosicionaEmpresa)
-    // and gives its `cfg_emp`; empty without a working company. Default: the
-    // system folder's TbEmp.
+    // The working company's `cfg_emp`; empty without a working company.
+    // Default: its captured row (EmpresaDeTrabalho), the company cursor left
+    // where it stands.
     std::function<QString()> configuracaoEmpresa;
     // The close query's exit window. Default: ConsultaSaida with `saida`.
     std::function<bool(QWidget* janelaPrincipal)> consultaSaida;

@@ -1,5 +1,6 @@
 #include "entries/ui/UniLan.h"
 
+#include "core/SelecaoEmpresa.h"
 #include "core/ui/PaginasRegistro.h"
 #include "entries/FiltroLancamentos.h"
 #include "entries/ui/UniFilter.h"
@@ -197,9 +198,7 @@ TForLan::TForLan(QWidget* parent) : QWidget(parent) {
     setObjectName(RegistroJanela);
     setWindowTitle(QStringLiteral("Lançamentos"));
     setAttribute(Qt::WA_DeleteOnClose);
-    if (TabPadroes && TabPadroes->TbEmp.isOpen() && !TabPadroes->TbEmp.isEmpty())
-        ConfiguracaoDaEmpresa =
-            ConfiguracaoEmpresa(TabPadroes->TbEmp.field(QStringLiteral("cfg_emp")).asString());
+    ConfiguracaoDaEmpresa = ConfiguracaoDeTrabalho();
     pagina_ = ConfiguracaoDaEmpresa.marcado(19) ? 1 : 0;
     colunas_ = ColunasDaGrade(ConfiguracaoDaEmpresa);
 

@@ -1,6 +1,8 @@
 #include "interchange/ui/FolhaJanela.h"
 
 #include "core/Inicio.h"
+#include "core/ui/OutrasJanelas.h"
+#include "core/ui/UniPri.h"
 #include "entries/Lotes.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -35,6 +37,10 @@ JanelaFolha::JanelaFolha(TipoFolha tipo, const QString& nome, const QString& tit
     setWindowTitle(titulo);
     setAttribute(Qt::WA_DeleteOnClose);
     const bool darodiz = tipo == TipoFolha::Darodiz;
+    // The RH and in-house imports write the journal and its totals while no
+    // other window of the company works on them.
+    if (!darodiz)
+        FechaOutrasJanelas(this, u'T' + nome);
 
     auto* campos = new QGridLayout;
     int linha = 0;
@@ -162,6 +168,8 @@ void JanelaFolha::BtOkClick() {
         pedido.dataPadrao = Ed_Data->isBlank() ? QString() : Ed_Data->text();
     const AmbienteFolha ambiente = AmbienteFolha::doContexto();
     ImportacaoFolha importacao(ambiente);
+    if (m_tipo != TipoFolha::Darodiz)
+        importacao.aposGuardas = [this] { FechaOutrasJanelas(this, u'T' + objectName()); };
     if (Gauge) {
         Gauge->setValue(0);
         importacao.progresso = [this](int feitos, int total) {

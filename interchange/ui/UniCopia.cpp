@@ -33,8 +33,15 @@ TForCopia::TForCopia(QWidget* parent) : QWidget(parent) {
     DB3DGrid1->setObjectName(QStringLiteral("DB3DGrid1"));
     DB3DGrid1->setReadOnly(true);
     if (TabPadroes) {
+        TbEmp.setDatabaseName(TabPadroes->TbEmp.databaseName());
+        TbEmp.setTableName(TabPadroes->TbEmp.tableName());
+        try {
+            TbEmp.open();
+            TbEmp.setIndexFieldNames(QStringLiteral("cod_emp"));
+        } catch (const db::Error&) {
+        }
         modelo_ = new ui::GridModel(nullptr, this);
-        modelo_->setTable(&TabPadroes->TbEmp);
+        modelo_->setTable(&TbEmp);
         modelo_->setColumns({{QStringLiteral("COD_EMP"), QStringLiteral("Código")},
                              {QStringLiteral("NOM_EMP"), QStringLiteral("Nome")}});
         DB3DGrid1->setGridModel(modelo_);
@@ -96,7 +103,11 @@ TForCopia::TForCopia(QWidget* parent) : QWidget(parent) {
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
 }
 
-TForCopia::~TForCopia() = default;
+TForCopia::~TForCopia() {
+    // The grid and its model go before the cursor they show.
+    delete DB3DGrid1;
+    delete modelo_;
+}
 
 void TForCopia::SelecionaPlano(OpcaoCopia opcao) {
     QCheckBox* caixa = Caixas[int(opcao)];
@@ -144,7 +155,7 @@ void TForCopia::BtCopiarClick() {
     for (int i = 0; i < QuantidadeOpcoesCopia; ++i)
         pedido.marcadas[i] = Caixas[i]->isChecked();
     pedido.planos = planos_;
-    pedido.destino = TabPadroes ? int(TabPadroes->TbEmp.field(QStringLiteral("cod_emp")).asInteger()) : 0;
+    pedido.destino = TbEmp.isOpen() && !TbEmp.isEmpty() ? int(TbEmp.field(QStringLiteral("cod_emp")).asInteger()) : 0;
     setEnabled(false);
     {
         ui::WaitCursor espera;

@@ -4,6 +4,7 @@
 // grid, the registries ticked, the copy run by the service (Copia.h).
 
 #include "interchange/Copia.h"
+#include "platform/db/Table.h"
 
 #include <QWidget>
 
@@ -26,6 +27,9 @@ public:
     std::array<QCheckBox*, QuantidadeOpcoesCopia> Caixas{};
     QPushButton* BtCopiar = nullptr;
     QPushButton* BtSair = nullptr;
+    // The company table on a cursor of the window's own: choosing the
+    // destination never moves the program's cursor over the companies.
+    db::Table TbEmp;
 
     // Algorithm of a chart box: whole table, or the accounts chosen in the picker.
     void SelecionaPlano(OpcaoCopia opcao);

@@ -5,6 +5,7 @@
 #include "core/Procura.h"
 #include "core/RegistroTabelas.h"
 #include "core/SelecaoEmpresa.h"
+#include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
 #include "interchange/ExportacaoCempro.h"
 #include "interchange/Intercambio.h"
@@ -132,9 +133,35 @@ TForExpDataCemproCont::TForExpDataCemproCont(QWidget* parent) : QWidget(parent) 
     teclas.exitButton = BtSair;
     teclas.enterMovesOn = true;
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
+    tabelasAbertas_ = AbreTabelas();
 }
 
-TForExpDataCemproCont::~TForExpDataCemproCont() = default;
+TForExpDataCemproCont::~TForExpDataCemproCont() {
+    if (tabelasAbertas_)
+        FechaTabelasForm(NomeJanela);
+}
+
+bool TForExpDataCemproCont::AbreTabelas() {
+    if (!TabEmpresa)
+        return false;
+    const bool secundario = ConfiguracaoDeTrabalho().planoSecundario();
+    const QString plano = secundario ? QStringLiteral("TbPla2") : QStringLiteral("TbPla");
+    ListaTabelas lista{
+        {&TabEmpresa->TbPla, plano, DiretorioCentral},
+        {&TabEmpresa->TbPla2, plano, DiretorioCentral},
+        {&TabEmpresa->TbPlaM, plano, DiretorioCentral},
+        {&TabEmpresa->TbPlaG, secundario ? QStringLiteral("TbPlaG2") : QStringLiteral("TbPlaG"), DiretorioCentral},
+        {&TabEmpresa->TbCli, QStringLiteral("TbCli"), DiretorioCentral},
+        {&TabEmpresa->TbBan, QStringLiteral("TbBan"), DiretorioCentral},
+        {&TabEmpresa->TbFor, QStringLiteral("TbFor"), DiretorioCentral},
+        {&TabEmpresa->TbReD, QStringLiteral("TbReD"), DiretorioCentral},
+        {&TabEmpresa->TbCen, QStringLiteral("TbCen"), DiretorioCentral},
+        {&TabEmpresa->TbHis, QStringLiteral("TbHis"), DiretorioCentral},
+    };
+    const bool ok = AbreTabelasForm(NomeJanela, lista);
+    LiberaListaTabelas(lista);
+    return ok;
+}
 
 void TForExpDataCemproCont::RgEmpresasClick() {
     ListaEmpresas.clear();

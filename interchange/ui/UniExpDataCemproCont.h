@@ -44,6 +44,10 @@ public:
     bool ValidaDados();
     void BtOkClick();
 
+    // Registers the window's tables with the open-table registry.
+    bool AbreTabelas();
+
 private:
     void limpaProgresso();
+    bool tabelasAbertas_ = false;
 };

@@ -1,5 +1,6 @@
 #include "interchange/ui/UniExpImp.h"
 
+#include "core/SelecaoEmpresa.h"
 #include "core/Periodo.h"
 #include "core/Procura.h"
 #include "core/RegistroTabelas.h"
@@ -182,7 +183,7 @@ TForExpImp::~TForExpImp() {
 bool TForExpImp::AbreTabelas() {
     if (!TabEmpresa)
         return false;
-    const bool secundario = ConfiguracaoNoTbEmp().planoSecundario();
+    const bool secundario = ConfiguracaoDeTrabalho().planoSecundario();
     ListaTabelas lista{
         {&TabEmpresa->TbHis, QStringLiteral("TbHis"), DiretorioCentral},
         {&TabEmpresa->TbReD, QStringLiteral("TbReD"), DiretorioCentral},
@@ -319,14 +320,9 @@ bool mostra(const ResultadoIntercambio& r) {
     return false;
 }
 
-// The working company, its CNPJ read again from its row.
 void empresaDeTrabalho(EmpresaIntercambio& e) {
-    e.pastaEmpresa = DiretorioEmpresa;
-    e.pastaCentral = DiretorioCentral;
-    e.planoSecundario = ConfiguracaoNoTbEmp().planoSecundario();
+    e.doContexto();
     e.janela = NomeJanela;
-    if (TabPadroes && PosicionaEmpresa())
-        e.cnpj = TabPadroes->TbEmp.field(QStringLiteral("cgc_emp")).asString();
 }
 
 } // namespace
@@ -349,7 +345,7 @@ bool TForExpImp::ExportaLancamentos() {
 }
 
 bool TForExpImp::ImportaLancamentos() {
-    PedidoImportacao p;
+    PedidoImportacaoIntercambio p;
     empresaDeTrabalho(p);
     p.pastaOrigem = Ed_Local->text();
     return mostra(ImportaIntercambio(p, acompanhamento(this)));

@@ -1,5 +1,6 @@
 #include "interchange/ui/UniImpLivTot.h"
 
+#include "core/SelecaoEmpresa.h"
 #include "core/Acesso.h"
 #include "core/Bibliotecas.h"
 #include "core/CodigosConta.h"
@@ -28,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -170,6 +172,17 @@ TForImpLivTot::~TForImpLivTot() {
 }
 
 void TForImpLivTot::showEvent(QShowEvent* e) {
+    // Every activation shows the working period again, so that coming back
+    // from another window that changed it shows the month it now names.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub != subJanela_) {
+        subJanela_ = sub;
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { MostraPeriodo(); });
+    }
+    MostraPeriodo();
+    QWidget::showEvent(e);
+}
+
+void TForImpLivTot::MostraPeriodo() {
     // The working period, or today's month when there is none.
     const QDate hoje = QDate::currentDate();
     const int ano = AnoDoPeriodo();
@@ -177,7 +190,6 @@ void TForImpLivTot::showEvent(QShowEvent* e) {
     const int mes = QString(MesPeriodo).trimmed().toInt(&ok);
     CoBMes->setCurrentIndex(ano > 0 ? (ok && mes >= 1 && mes <= 12 ? mes : 2) - 1 : hoje.month() - 1);
     Ed_Ano->setValue(ano > 0 ? ano : hoje.year());
-    QWidget::showEvent(e);
 }
 
 void TForImpLivTot::closeEvent(QCloseEvent* e) {
@@ -273,9 +285,7 @@ void TForImpLivTot::ProcessaTotaisCFOP() {
     const auto periodo = Periodo();
     if (!periodo)
         return;
-    QChar livros;
-    if (TabPadroes && TabPadroes->TbEmp.isOpen() && !TabPadroes->TbEmp.isEmpty())
-        livros = TabPadroes->TbEmp.field(QStringLiteral("lfc_emp")).asString().mid(17, 1).leftJustified(1).at(0);
+    const QChar livros = EmpresaDeTrabalho().livros.caractere(int(PosLfc::UtilEpp));
     const FonteCfop fonte = FonteDosTotais(TipoEmpresa, livros);
     db::Query cnl;
     cnl.setDatabaseName(DiretorioEmpresa);
@@ -288,6 +298,8 @@ void TForImpLivTot::ProcessaTotaisCFOP() {
         try {
             totais = TotaisPorCfop(DiretorioEmpresa, fonte, *periodo, entrada);
         } catch (const db::Error& e) {
+            if (!e.sqlText().isEmpty())
+                GravaErroSQL(e.queryName(), objectName(), e.sqlText());
             TrataErro(FalhaTotaisCfop(entrada), e);
             return;
         }
@@ -345,6 +357,7 @@ void TForImpLivTot::BtOkClick() {
     continua_ = true;
     MostraStatus(QStringLiteral("Validando dados..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    PosicionaEmpresa();
     const auto limpa = [this] {
         MostraStatus({});
         Barra->setValue(0);

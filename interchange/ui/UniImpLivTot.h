@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLabel;
+class QMdiSubWindow;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -37,6 +38,9 @@ public:
 
     // The period of the month and year the controls show now.
     std::optional<PeriodoCfop> Periodo() const;
+    // The controls on the working period (today's month when there is
+    // none): at every activation of the window.
+    void MostraPeriodo();
     QList<LinhaCfop> Linhas() const;
     const ResultadoImportacao& UltimoResultado() const { return resultado_; }
     // The running flag: set from the start of a run to its clean-up.
@@ -53,6 +57,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    QMdiSubWindow* subJanela_ = nullptr;
     bool ValidaGrade();
     void TeclaGrade(int& tecla);
     // Resolves the account typed in a debit or credit cell (picker when

@@ -1,5 +1,6 @@
 #include "parties/ui/UniCli.h"
 
+#include "core/SelecaoEmpresa.h"
 #include "companies/PedidoConta.h"
 #include "core/Acesso.h"
 #include "core/Assinaturas.h"
@@ -795,9 +796,7 @@ void TForCli::Continua(int passo) {
 // ---- Card ---------------------------------------------------------------------------
 
 void TForCli::LimpaGets() {
-    QString uf;
-    if (TabPadroes && TabPadroes->TbEmp.isOpen() && !TabPadroes->TbEmp.isEmpty())
-        uf = TabPadroes->TbEmp.field(QStringLiteral("uf_emp")).asString();
+    const QString uf = EmpresaDeTrabalho().texto(QStringLiteral("uf_emp"));
     for (QLineEdit* e : findChildren<QLineEdit*>()) {
         if (auto* m = qobject_cast<ui::MaskEdit*>(e)) {
             m->setEditMask(QString());

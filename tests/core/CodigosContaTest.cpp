@@ -268,7 +268,8 @@ protected:
 
 TEST_F(CodigosDosModulos, ReducedCodesFollowTheWorkingCompany) {
     EXPECT_EQ(s(FormataReduzido(123)), "123-6");
-    EXPECT_EQ(TabPadroes->TbEmp.field("cod_emp").asInteger(), 1);
+    // Read from the working company's captured row: the cursor stays where it was.
+    EXPECT_EQ(TabPadroes->TbEmp.field("cod_emp").asInteger(), 2);
 }
 
 TEST_F(CodigosDosModulos, CodesAreValidatedAgainstTheChartComponent) {

@@ -66,10 +66,10 @@ TEST_F(Copia, ChosenAccountsCarryCheckDigitAndApostrophes) {
 }
 
 TEST_F(Copia, InterruptedHalfwayLeavesDestinationAsItWas) {
-    // The destination already has an empty DRE model and a chart table.
+    // The destination already has an empty DRE model and a chart table
+    // (a table with rows would refuse the copy before it starts).
     for (const char* t : {"TbPla", "TbDreM", "TbDreD"})
         ASSERT_TRUE(VerificaEstrutura(t, t, empresa(2), DiretorioRaiz));
-    sql(empresa(2), "INSERT INTO TbDreD (COD_DRED, VIN_DRED) VALUES ('77', '7')");
     DefineInterrupcaoCopia([](const QString& tabela) {
         if (tabela.compare("TbDreD", Qt::CaseInsensitive) == 0)
             throw db::Error("interrompida");
@@ -77,7 +77,7 @@ TEST_F(Copia, InterruptedHalfwayLeavesDestinationAsItWas) {
     EXPECT_EQ(copia(pedido(2, {OpcaoCopia::Fiscal, OpcaoCopia::Dre})), ResultadoCopia::Falhou);
     EXPECT_EQ(valor(empresa(2), "SELECT COUNT(*) FROM TbPla").toInt(), 0);
     EXPECT_EQ(valor(empresa(2), "SELECT COUNT(*) FROM TbDreM").toInt(), 0);
-    EXPECT_EQ(valor(empresa(2), "SELECT VIN_DRED FROM TbDreD").toString(), "7");
+    EXPECT_EQ(valor(empresa(2), "SELECT COUNT(*) FROM TbDreD").toInt(), 0);
     EXPECT_TRUE(db::Database::instance().list(empresa(2), "*_Copia*").isEmpty());
     EXPECT_FALSE(existe("TbHis"));
 }
@@ -86,14 +86,13 @@ TEST_F(Copia, InterruptedHalfwayLeavesDestinationAsItWas) {
 TEST_F(Copia, KilledHalfwayLeavesDestinationAsItWas) {
     for (const char* t : {"TbPla", "TbDreM", "TbDreD"})
         ASSERT_TRUE(VerificaEstrutura(t, t, empresa(2), DiretorioRaiz));
-    sql(empresa(2), "INSERT INTO TbDreD (COD_DRED, VIN_DRED) VALUES ('77', '7')");
     db::Database::instance().closeFolder(empresa(2));
     testsupport::StationProcess estacao("copia_station", {DiretorioRaiz});
     ASSERT_EQ(estacao.readLine(), "copiando") << estacao.process.readAllStandardError().toStdString();
     estacao.process.kill();
     ASSERT_TRUE(estacao.process.waitForFinished(10000));
     EXPECT_EQ(valor(empresa(2), "SELECT COUNT(*) FROM TbPla").toInt(), 0);
-    EXPECT_EQ(valor(empresa(2), "SELECT VIN_DRED FROM TbDreD").toString(), "7");
+    EXPECT_EQ(valor(empresa(2), "SELECT COUNT(*) FROM TbDreD").toInt(), 0);
     EXPECT_TRUE(db::Database::instance().list(empresa(2), "*_Copia*").isEmpty());
     // A run left alone completes.
     testsupport::StationProcess outra("copia_station", {DiretorioRaiz});
@@ -148,6 +147,15 @@ const std::vector<Guarda>& guardas() {
          // The income/expense option tests the histories too, after its own table.
          pedido(2, {OpcaoCopia::Fiscal, OpcaoCopia::Red}), true, ResultadoCopia::TabelaComRegistros,
          "Já existem históricos padrões na empresa indicada.\r\nImpossível copiar!"},
+        {"SegundaTabelaComRegistros",
+         [](CopiaFixture& f) {
+             // The statement's lines are empty, its links are not: both would be replaced.
+             ASSERT_TRUE(VerificaEstrutura("TbDreM", "TbDreM", f.pastaEmpresa(2), DiretorioRaiz));
+             ASSERT_TRUE(VerificaEstrutura("TbDreD", "TbDreD", f.pastaEmpresa(2), DiretorioRaiz));
+             f.sql(f.pastaEmpresa(2), "INSERT INTO TbDreD (COD_DRED, VIN_DRED) VALUES ('09', '9.9')");
+         },
+         pedido(2, {OpcaoCopia::Fiscal, OpcaoCopia::Dre}), true, ResultadoCopia::TabelaComRegistros,
+         "Já existem items de DRE na empresa indicada.\r\nImpossível copiar!"},
     };
     return lista;
 }
@@ -165,7 +173,7 @@ TEST_P(GuardasCopia, RefusesAndWritesNothing) {
     EXPECT_EQ(mensagens.pendingAnswers(), 0);
     EXPECT_FALSE(existe("TbPla"));
 }
-INSTANTIATE_TEST_SUITE_P(Todas, GuardasCopia, ::testing::Range(0, 6));
+INSTANTIATE_TEST_SUITE_P(Todas, GuardasCopia, ::testing::Range(0, 7));
 
 TEST_F(Copia, DeclinedConfirmationWritesNothing) {
     mensagens.expect(Answer::No);
@@ -173,12 +181,19 @@ TEST_F(Copia, DeclinedConfirmationWritesNothing) {
     EXPECT_FALSE(existe("TbPla"));
 }
 
-TEST_F(Copia, OperatorWorkingInDestinationRefuses) {
+// A station working in the destination, or in a company whose central company
+// the destination is, keeps the copy out.
+class EmUsoCopia : public Copia, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EmUsoCopia, OperatorWorkingInDestinationRefuses) {
+    const int empresaDoOperador = GetParam();
+    if (empresaDoOperador != 2)
+        sql(sistema(), "INSERT INTO TbEmp (COD_EMP, NOM_EMP, CEN_EMP) VALUES (:P0, 'FILIAL', 2)", {empresaDoOperador});
     db::Table& opr = TabPadroes->TbOpr;
     ASSERT_TRUE(opr.append());
     opr.field("cod_opr").setInteger(5);
     opr.field("nom_opr").setString("OUTRO");
-    opr.field("emp_opr").setInteger(2);
+    opr.field("emp_opr").setInteger(empresaDoOperador);
     ASSERT_TRUE(opr.post());
     // Another session holds operator 5's row.
     db::Table sessao;
@@ -196,6 +211,7 @@ TEST_F(Copia, OperatorWorkingInDestinationRefuses) {
     sessao.cancel();
     EXPECT_FALSE(existe("TbPla"));
 }
+INSTANTIATE_TEST_SUITE_P(DestinoOuFilial, EmUsoCopia, ::testing::Values(2, 4));
 
 TEST_F(Copia, DestinationTableHeldOpenRefuses) {
     ASSERT_TRUE(VerificaEstrutura("TbPla", "TbPla", empresa(2), DiretorioRaiz));

@@ -94,11 +94,50 @@ TEST(FolhaRH, GoodAndBadLinesWriteTheGoodOnesLogTheBadOnesAndMoveTheTotals) {
                               "Linha: 4 - Valor do lançamento é inválido: 0,00",
                               "Linha: 4 - Conta crédito não encontrada: 9.9.99",
                               "Linha: 4 - Histórico padrão a crédito não encontrado: 55",
-                              "Linha: 4 - Centro de custo a crédito não encontrado: CENTRO-COMP",
+                              "Linha: 4 - Centro de custo a crédito com mais de 11 caracteres: CENTRO-COMPRIDO",
                               "Linha: 4 - Conta débito não é uma conta analítica: 1.1.00",
                               "Linha: 5 - Conta crédito e conta débito não podem ser iguais: 101 = 1.1.01",
                           }));
     EXPECT_EQ(Mensagens(r), log.mid(4));
+}
+
+// A line dated outside the period line's dates would escape the replacement
+// of a re-run: it is refused and logged, and a re-run writes nothing twice.
+TEST(FolhaRH, ALineDatedOutsideThePeriodIsRefusedAndLogged) {
+    EmpresaDaFolha e;
+    LinhaRH dentro;
+    dentro.debito = QStringLiteral("3.1.01");
+    dentro.credito = QStringLiteral("2.1.01");
+    LinhaRH fora = dentro;
+    fora.data = QStringLiteral("01/04/2024");
+    const QString arq = e.arquivo({Periodo(), dentro.texto(), fora.texto()});
+    ImportacaoFolha imp(e.ambienteFolha());
+    imp.pergunta = [](const QString&) { return true; };
+    for (int vez = 1; vez <= 2; ++vez) {
+        const ResultadoFolha r = imp.importa({TipoFolha::RH, arq, {}, {}});
+        ASSERT_TRUE(r.executada) << vez;
+        EXPECT_EQ(r.importadas, 1) << vez;
+        EXPECT_EQ(Mensagens(r), QStringList{"Linha: 2 - Data do lançamento fora do período do arquivo: 01/04/2024"});
+        EXPECT_EQ(e.log().mid(4), Mensagens(r));
+        EXPECT_EQ(e.linhas(), 1) << vez;
+    }
+}
+
+// A centre code longer than a centre's is logged and refused: its first
+// eleven characters may well be another centre's code.
+TEST(FolhaRH, ALongCostCentreIsNeverMatchedByItsCutCode) {
+    EmpresaDaFolha e;
+    executaSql(e.empresa, "INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('ADMINISTRAC', 'OUTRO')");
+    LinhaRH l;
+    l.debito = QStringLiteral("3.1.01");
+    l.credito = QStringLiteral("2.1.01");
+    l.centroDebito = QStringLiteral("ADMINISTRACAO");
+    ImportacaoFolha imp(e.ambienteFolha());
+    const ResultadoFolha r = imp.importa({TipoFolha::RH, e.arquivo({Periodo(), l.texto()}), {}, {}});
+    EXPECT_EQ(r.importadas, 0);
+    EXPECT_EQ(Mensagens(r),
+              QStringList{"Linha: 1 - Centro de custo a débito com mais de 11 caracteres: ADMINISTRACAO"});
+    EXPECT_EQ(e.linhas(), 0);
 }
 
 TEST(FolhaRH, SeparateHistoriesAndTheDefaultDate) {
@@ -409,6 +448,30 @@ TEST(FolhaDarodiz, ANewBatchIsCreatedClosedWithItsTotalsAndAReplacementAsksFirst
     EXPECT_EQ(e.diario().first().numero, 1);
     EXPECT_EQ(e.tbtot(), totais);
     EXPECT_EQ(valorSql(e.empresa, "SELECT COUNT(*) FROM TbCtl").toInt(), 1);
+}
+
+// A Darodiz line meets the checks of the other kinds: an unknown reduced
+// code or a value of zero is reported and left out, never an entry without
+// its account.
+TEST(FolhaDarodiz, AnUnknownAccountOrAZeroValueIsReportedAndLeftOut) {
+    EmpresaDaFolha e;
+    LinhaDarodiz bom;
+    bom.debito = QStringLiteral("00301");
+    LinhaDarodiz desconhecida = bom;
+    desconhecida.debito = QStringLiteral("00999");
+    LinhaDarodiz zero = bom;
+    zero.centesimos = QStringLiteral("00000000000000");
+    ImportacaoFolha imp(e.ambienteFolha());
+    const ResultadoFolha r =
+        imp.importa({TipoFolha::Darodiz, e.arquivo({bom.texto(), desconhecida.texto(), zero.texto()}), {}, {}});
+    ASSERT_TRUE(r.executada) << r.mensagem.toStdString();
+    EXPECT_EQ(r.lidas, 3);
+    EXPECT_EQ(r.importadas, 1);
+    EXPECT_EQ(Mensagens(r), (QStringList{"Linha: 2 - Conta débito não encontrada: 00999",
+                                         "Linha: 3 - Valor do lançamento é inválido: 0,00"}));
+    EXPECT_EQ(e.linhas(), 1);
+    EXPECT_EQ(valorSql(e.empresa, "SELECT COUNT(*) FROM TbLct WHERE CFD_LCT IS NULL AND CFC_LCT IS NULL").toInt(), 0);
+    EXPECT_FALSE(QFile::exists(e.folder.file("Erros.Log")));
 }
 
 TEST(FolhaDarodiz, OneBatchPerRunAndNoBatchBelowOne) {

@@ -99,6 +99,8 @@ TEST(MapeamentoFinanceiro, TabelaDeLinhas) {
     principal.historicoCredito = 3;
     principal.historicoVariavelDebito = "PREP";
     principal.historicoVariavelCredito = "PREPC";
+    LancamentoPreparado semRegistro = principal; // no source record: no identity for a re-run
+    semRegistro.registro = 0;
     Cheque pago;
     pago.tipo = u'P';
     pago.lancamento = 40;
@@ -138,6 +140,8 @@ TEST(MapeamentoFinanceiro, TabelaDeLinhas) {
          "5 FR 05/01 10,00 D=1.1.01 C= 101/7 0/0 CHC=3 H=PREP|PREPC V=0 -> 10,00/0,00 ; 5 7 05/01 10,00 SIM Receber"},
         {"prepared linked", std::pair{principal, qint64(4)}, regras(-1, false),
          "5 FR 05/01 10,00 D=1.1.01 C= 101/7 0/0 CHC=0 H=PREP| V=4 -> 10,00/0,00 ; 5 7 05/01 10,00 SIM Receber"},
+        {"prepared without its source record", std::pair{semRegistro, qint64(0)}, regras(),
+         "- ; 0 0 05/01 10,00 NÃO Receber"},
         {"paid cheque", std::pair{pago, false}, porVencimento,
          "5 FCP 25/01 80,00 D= C=1.1.01 0/0 0/0 CHC=0 H=Nº Cheque: 123, FORNECEDOR|FORNECEDOR V=0 -> 0,00/80,00 ; 5 "
          "40 25/01 80,00 SIM Cheque Pagar"},

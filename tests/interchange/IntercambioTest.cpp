@@ -7,6 +7,7 @@
 
 #include "interchange/Intercambio.h"
 
+#include "core/CodigosConta.h"
 #include "core/Contexto.h"
 #include "core/Estrutura.h"
 #include "entries/Lancamento.h"
@@ -117,7 +118,10 @@ protected:
                     "CCB_RED) VALUES (:P0, :P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8)",
             {12, QStringLiteral("Aluguéis"), -1234.5, "D", "S", 3, "N", "1.1.01", "2.1.01"});
         sql(origem, "INSERT INTO TbHis (COD_HIS, NOM_HIS) VALUES (:P0, :P1)", {3, QStringLiteral("Pagto. à vista")});
-        sql(origem, "INSERT INTO TbHis (COD_HIS, NOM_HIS) VALUES (:P0, :P1)", {4, "Recebimento"});
+        // A TAB, a line break and a character outside the Basic Multilingual
+        // Plane inside a name and inside a history.
+        sql(origem, "INSERT INTO TbHis (COD_HIS, NOM_HIS) VALUES (:P0, :P1)",
+            {4, QStringLiteral("Rece\tbi\U0001F600\r\nmento")});
         sql(origem, "INSERT INTO TbCen (COD_CEN, NOM_CEN, CON_CEN, HIS_CEN) VALUES (:P0, :P1, :P2, :P3)",
             {"C01", QStringLiteral("Produção"), "1.1.01", 4});
         const QDate d(2024, 3, 15);
@@ -129,7 +133,7 @@ protected:
         for (int i = 0; i < 40; ++i)
             longo += QStringLiteral("abcdefghi") + (i % 3 == 0 ? QStringLiteral("\r\n") : i % 3 == 1 ? QStringLiteral("\n") : QStringLiteral("\r"));
         lancamento(origem, 5, d.addDays(1), "0,01", {}, "2.1.01", {}, longo + QStringLiteral("fim"));
-        lancamento(origem, 6, d.addDays(2), "-3,20", "2.1.01", "1.1.01");
+        lancamento(origem, 6, d.addDays(2), "-3,20", "2.1.01", "1.1.01", QStringLiteral("um\tdois \U0001F600 tr\u00eas\r\nquatro"));
         lancamento(origem, 7, d, "1,00", "1.1.01", "2.1.01", {}, {}, {}, 1);   // a closing: stays home
         lancamento(origem, 8, d.addMonths(1), "1,00", "1.1.01", "2.1.01");     // out of the period
     }
@@ -145,8 +149,8 @@ protected:
         p.separadorDecimal = separador;
         return p;
     }
-    PedidoImportacao importacao(const QString& cnpj = QStringLiteral("12345678000190")) const {
-        PedidoImportacao p;
+    PedidoImportacaoIntercambio importacao(const QString& cnpj = QStringLiteral("12345678000190")) const {
+        PedidoImportacaoIntercambio p;
         p.pastaEmpresa = destino;
         p.pastaCentral = destino;
         p.pastaOrigem = troca;
@@ -204,13 +208,24 @@ protected:
     static qint64 contagem(const QString& p, const char* t) {
         return valor(p, QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t)).toLongLong();
     }
-    // The histories as they travel: trimmed, every break CR LF.
+    // The histories as they travel: trimmed, every break CR LF, any other
+    // control character a blank, a character Windows-1252 lacks a "?".
     static QString normaliza(QString h) {
         h = h.trimmed();
         h.replace("\r\n", "\n");
         h.replace('\r', '\n');
         h.replace("\n", "\r\n");
+        h.replace('\t', ' ');
+        h.replace(QStringLiteral("\U0001F600"), QStringLiteral("?"));
         return h;
+    }
+    // A name as it travels: breaks and TABs blanks, a character 1252 lacks a "?".
+    static QStringList nomesComoViajam(QStringList linhas) {
+        for (QString& l : linhas) {
+            l.replace('\r', ' ').replace('\n', ' ').replace('\t', ' ');
+            l.replace(QStringLiteral("\U0001F600"), QStringLiteral("?"));
+        }
+        return linhas;
     }
 };
 
@@ -292,7 +307,7 @@ TEST_F(IntercambioTest, IdaEVoltaComOsDoisSeparadores) {
         const ResultadoIntercambio i = ImportaIntercambio(importacao());
         ASSERT_TRUE(i.concluido()) << i.mensagem.toStdString();
         EXPECT_EQ(i.lancamentos, 4);
-        EXPECT_EQ(registros(destino), registros(origem));
+        EXPECT_EQ(registros(destino), nomesComoViajam(registros(origem)));
         QStringList esperado = lancamentos(origem);
         for (QString& linha : esperado) {
             QStringList c = linha.split(u'|');
@@ -311,13 +326,48 @@ TEST_F(IntercambioTest, IdaEVoltaComOsDoisSeparadores) {
         EXPECT_EQ(de_novo.excluidos, 4);
         EXPECT_EQ(contagem(destino, "TbLct"), 4);
         EXPECT_EQ(valor(destino, "SELECT MIN(NUM_LCT) FROM TbLct").toInt(), 5);
-        EXPECT_EQ(registros(destino), registros(origem));
+        EXPECT_EQ(registros(destino), nomesComoViajam(registros(origem)));
         sql(destino, "DELETE FROM TbLct");
         sql(destino, "DELETE FROM TbTot");
         for (const char* t : {"TbPla", "TbPlaG", "TbReD", "TbHis", "TbCen"})
             sql(destino, QStringLiteral("DELETE FROM ") + t);
     }
     EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+}
+
+// An account the file adds gets its reduced code's check digit; one whose
+// reduced code another account already holds (in the chart, or earlier in
+// the file) refuses the file at its line, and nothing is written.
+TEST_F(IntercambioTest, ReduzidoDeOutraContaRecusaEDigitoCalculado) {
+    preencheOrigem();
+    ASSERT_TRUE(ExportaIntercambio(exportacao()).concluido());
+    const QStringList original = linhas();
+    ASSERT_TRUE(original[1].startsWith("PF1.1.01"));
+
+    sql(destino, "INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA) VALUES ('3.1.01', 101, 'OUTRA')");
+    const ResultadoIntercambio r = ImportaIntercambio(importacao());
+    EXPECT_EQ(r.situacao, S::Recusado);
+    EXPECT_EQ(r.linha, 2);
+    EXPECT_TRUE(r.mensagem.contains("o código reduzido 101 da conta 1.1.01 já é da conta 3.1.01")) << r.mensagem.toStdString();
+    EXPECT_EQ(contagem(destino, "TbPla"), 1);
+    EXPECT_EQ(contagem(destino, "TbLct"), 0);
+
+    // Twice in the file: the second holder is refused.
+    sql(destino, "DELETE FROM TbPla");
+    QStringList dobrado = original;
+    QString copia = original[1];
+    copia.replace(2, 6, "1.1.09");
+    dobrado.insert(2, copia);
+    gravaLinhas(dobrado);
+    const ResultadoIntercambio d = ImportaIntercambio(importacao());
+    EXPECT_EQ(d.situacao, S::Recusado);
+    EXPECT_EQ(d.linha, 3);
+    EXPECT_EQ(contagem(destino, "TbPla"), 0);
+
+    gravaLinhas(original);
+    ASSERT_TRUE(ImportaIntercambio(importacao()).concluido());
+    EXPECT_EQ(valor(destino, "SELECT DIG_PLA FROM TbPla WHERE CDE_PLA = '1.1.01'").toInt(), DigitoVerificador(101));
+    EXPECT_EQ(valor(destino, "SELECT DIG_PLA FROM TbPla WHERE CDE_PLA = '2.1.01'").toInt(), DigitoVerificador(201));
 }
 
 TEST_F(IntercambioTest, NumeracaoTotaisECadastrosExistentes) {
@@ -349,11 +399,11 @@ TEST_F(IntercambioTest, NumeracaoTotaisECadastrosExistentes) {
 TEST_F(IntercambioTest, CadastrosNaCentralLancamentosNaEmpresa) {
     preencheOrigem();
     ASSERT_TRUE(ExportaIntercambio(exportacao()).concluido());
-    PedidoImportacao p = importacao();
+    PedidoImportacaoIntercambio p = importacao();
     p.pastaEmpresa = empresa("004");
     const ResultadoIntercambio r = ImportaIntercambio(p);
     ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
-    EXPECT_EQ(registros(destino), registros(origem));
+    EXPECT_EQ(registros(destino), nomesComoViajam(registros(origem)));
     EXPECT_EQ(contagem(p.pastaEmpresa, "TbLct"), 4);
     EXPECT_EQ(contagem(p.pastaEmpresa, "TbPla") + contagem(destino, "TbLct"), 0);
 }

@@ -13,6 +13,7 @@
 #include "companies/ui/UniEmp.h"
 #include "core/Acesso.h"
 #include "core/Ligacoes.h"
+#include "core/SelecaoEmpresa.h"
 #include "core/Procura.h"
 #include "core/SelecaoEmpresa.h"
 #include "core/CodigosConta.h"
@@ -78,6 +79,7 @@ protected:
         q.setParam("P0", c.codifica());
         q.setParam("P1", CodigoEmpresa);
         q.exec();
+        AtualizaEmpresaDeTrabalho(); // as the company window's save does
         TabPadroes->TbEmp.refresh();
         TabPadroes->TbEmp.locate("cod_emp", {CodigoEmpresa});
     }

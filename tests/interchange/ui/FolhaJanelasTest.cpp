@@ -179,3 +179,32 @@ TEST_F(FolhaJanelasTest, DarodizWindowImportsTheBatchAndFillsTheGauge) {
     EXPECT_TRUE(mensagens.lastText().contains("Linha: 2 - Lançamento do lote 007/2024")) << mensagens.lastText().toStdString();
     EXPECT_EQ(lancamentos(), 2);
 }
+
+// The RH and in-house imports write the journal with no other window of the
+// company open: each closes the others when it opens.
+TEST_F(FolhaJanelasTest, RHAndInHouseWindowsCloseTheOtherWindowsWhenTheyOpen) {
+    ASSERT_NE(abre<TFormImpFolSolucao>("ImportaodaFolhadePagamentoSoluo1", "TFormImpFolSolucao"), nullptr);
+    ASSERT_NE(abre<TForImpFolha>("FolhaSer", "TForImpFolha"), nullptr);
+    EXPECT_EQ(pri->Filha("TFormImpFolSolucao"), nullptr);
+    ASSERT_NE(abre<TForImpFolVispo>("ImportaoFolhaPagamentoVispo1", "TForImpFolVispo"), nullptr);
+    EXPECT_EQ(pri->Filha("TForImpFolha"), nullptr);
+    EXPECT_NE(pri->Filha("TForImpFolVispo"), nullptr);
+}
+
+// A run closes them again once its fields pass their checks: not before.
+TEST_F(FolhaJanelasTest, ARunClosesTheOtherWindowsOnceItsFieldsPass) {
+    auto* w = abre<TForImpFolha>("FolhaSer", "TForImpFolha");
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(abre<TFormImpFolSolucao>("ImportaodaFolhadePagamentoSoluo1", "TFormImpFolSolucao"), nullptr);
+    w->Ed_Arquivo->setText(QString());
+    QTest::mouseClick(w->BtOk, Qt::LeftButton);
+    EXPECT_EQ(mensagens.lastText(), "Informe o arquivo a importar!");
+    EXPECT_NE(pri->Filha("TFormImpFolSolucao"), nullptr);
+    LinhaRH bom;
+    bom.debito = QStringLiteral("3.1.01");
+    bom.credito = QStringLiteral("2.1.01");
+    w->Ed_Arquivo->setText(arquivo({QStringLiteral("0103202431032024"), bom.texto()}));
+    QTest::mouseClick(w->BtOk, Qt::LeftButton);
+    EXPECT_EQ(pri->Filha("TFormImpFolSolucao"), nullptr);
+    EXPECT_EQ(lancamentos(), 1);
+}

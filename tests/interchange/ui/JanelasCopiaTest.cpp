@@ -5,6 +5,7 @@
 
 #include "core/Estrutura.h"
 #include "core/Procura.h"
+#include "core/RegistroTabelas.h"
 #include "interchange/ExportacaoCempro.h"
 #include "interchange/ui/JanelasCopia.h"
 #include "interchange/ui/UniCopia.h"
@@ -50,7 +51,7 @@ protected:
 TEST_F(JanelasCopia, CopyWindowCopiesHistoriesIntoTheChosenCompany) {
     auto* janela = abre<TForCopia>("ArqCopia", "TForCopia");
     ASSERT_NE(janela, nullptr);
-    ASSERT_TRUE(TabPadroes->TbEmp.locate("cod_emp", {2}));
+    ASSERT_TRUE(janela->TbEmp.locate("cod_emp", {2}));
     janela->findChild<QCheckBox*>("Cb_Hist")->setChecked(true);
     mensagens.expect(Answer::Yes);
     janela->findChild<QPushButton*>("BtCopiar")->click();
@@ -115,4 +116,25 @@ TEST_F(JanelasCopia, PageDownOnAChartBoxPressesCopiar) {
     caixa->setFocus();
     QTest::keyClick(caixa, Qt::Key_PageDown);
     EXPECT_EQ(mensagens.lastText(), "Marque as tabelas que deseja copiar!");
+}
+
+// The export window holds the chart and registry tables it works over in the
+// open-table registry while it is open, and gives them back when it goes.
+TEST_F(JanelasCopia, ExportWindowRegistersItsTables) {
+    const auto daJanela = [] {
+        QStringList nomes;
+        if (const QList<TInfo>* r = RegistroTabelas())
+            for (const TInfo& i : *r)
+                if (i.NomeForm == QLatin1String("ForExpDataCemproCont"))
+                    nomes << i.Tabela->tableName();
+        nomes.sort(Qt::CaseInsensitive);
+        return nomes;
+    };
+    auto* janela = abre<TForExpDataCemproCont>("ExportaoQuorvalindetoDataCempro1", "TForExpDataCemproCont");
+    ASSERT_NE(janela, nullptr);
+    EXPECT_EQ(daJanela(), (QStringList{"TbBan", "TbCen", "TbCli", "TbFor", "TbHis", "TbPla", "TbPla", "TbPla",
+                                       "TbPlaG", "TbReD"}))
+        << mensagens.texts().join("|").toStdString();
+    delete janela;
+    EXPECT_TRUE(daJanela().isEmpty());
 }

@@ -8,6 +8,7 @@
 
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
+#include "core/Periodo.h"
 #include "core/Procura.h"
 #include "core/ui/UniPri.h"
 #include "interchange/ui/MoveGrid.h"
@@ -18,7 +19,9 @@
 #include "tests/entries/LancamentosFixture.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
@@ -274,6 +277,23 @@ TEST_F(UniImpLivTotTest, CelulasResolvemOQueFoiDigitado) {
 // blank or valid; Enter in the month and the year go on to the date. A side
 // of the books that cannot be read is reported and leaves the lines read so
 // far; a company that keeps no books gets one blank line.
+// Every activation shows the working period again: coming back from another
+// window shows the month it now names.
+TEST_F(UniImpLivTotTest, EveryActivationShowsTheWorkingPeriod) {
+    MesPeriodo = "05";
+    AnoPeriodo = "23";
+    TForImpLivTot* janela = abre();
+    ASSERT_NE(janela, nullptr);
+    auto* outra = pri->Mdi->addSubWindow(new QWidget);
+    outra->show();
+    pri->Mdi->setActiveSubWindow(outra);
+    MesPeriodo = "07";
+    pri->Mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(janela->parentWidget()));
+    EXPECT_EQ(janela->CoBMes->currentIndex(), 6);
+    EXPECT_EQ(janela->Ed_Ano->value(), AnoDoPeriodo());
+    outra->close();
+}
+
 TEST_F(UniImpLivTotTest, ProcessarPelasTeclasEFalhas) {
     TForImpLivTot* janela = abre();
     ASSERT_NE(janela, nullptr);
@@ -303,6 +323,13 @@ TEST_F(UniImpLivTotTest, ProcessarPelasTeclasEFalhas) {
         << mensagens.lastText().toStdString();
     EXPECT_EQ(janela->GradeLan->rowCount(), 2);
     EXPECT_EQ(janela->GradeLan->Celula(0, 0), "1102");
+    // The failed sum query is in the SQL error log, with the window's name.
+    QFile log(ArquivoErrosSQL());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString registrado = QString::fromLatin1(log.readAll());
+    EXPECT_TRUE(registrado.contains("QTotaisSaidas")) << registrado.toStdString();
+    EXPECT_TRUE(registrado.contains("ForImpLivTot")) << registrado.toStdString();
+    EXPECT_TRUE(registrado.contains("TBLSC")) << registrado.toStdString();
 
     TipoEmpresa = u'0';
     mensagens.clear();
