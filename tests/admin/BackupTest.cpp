@@ -732,3 +732,38 @@ TEST_F(BackupServico, AnArchiveWithANameThatIsNotUtf8IsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// The start-up repair renames no file of an item while another station
+// works in it; once that station is gone, the swap is undone and the marker
+// its dead run left is cleared.
+TEST_F(BackupServico, StartUpRepairWaitsForTheStationsAtWorkInTheItem) {
+    cadastraOperador(2, "MARIA", 1);
+    // A restore of the standard files killed after it put a new file in place.
+    pasta.write(".Restauracao-morto/.diario", "N Tabelas/Novo.db\n");
+    pasta.write("Tabelas/Novo.db", "novo");
+    NomeOperador = "JOSE";
+    ASSERT_TRUE(GravaMarcadorBackup(MarcadorBackup(0)));
+    NomeOperador = "ZUVARU";
+    {
+        testsupport::StationProcess estacao("sessao_station", {"sessao", DiretorioRaiz, "2"});
+        ASSERT_EQ(estacao.readLine(), "tomada");
+        ReparaBackupsInterrompidos();
+        EXPECT_TRUE(QFileInfo::exists(pasta.file("Tabelas/Novo.db")));
+        EXPECT_TRUE(QFileInfo::exists(MarcadorBackup(0)));
+        EXPECT_TRUE(mensagens.lastText().startsWith("A restauração interrompida dos arquivos padrões não pôde ser desfeita"))
+            << mensagens.lastText().toStdString();
+        estacao.process.kill();
+        estacao.process.waitForFinished(5000);
+    }
+    mensagens.clear();
+    ReparaBackupsInterrompidos();
+    EXPECT_FALSE(QFileInfo::exists(pasta.file("Tabelas/Novo.db")));
+    EXPECT_FALSE(QFileInfo::exists(MarcadorBackup(0)));
+    EXPECT_TRUE(mensagens.lastText().contains("A restauração interrompida dos arquivos padrões foi desfeita"));
+    EXPECT_TRUE(mensagens.lastText().contains("dos arquivos padrões (JOSE em "));
+    EXPECT_TRUE(QDir(pasta.path()).entryList({".Restauracao-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
+}
+
+} // namespace
