@@ -688,6 +688,7 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
     if (seteZip) {
         // A custom archive holds only some tables of its companies: those
         // are put back table by table, the others stay.
+        bool cancelado = false;
         const auto cabecalho = backup7z::LeCabecalho(arquivo, &erro);
         const bool personalizado = cabecalho && cabecalho->personalizado;
         AreaRestauracao area(DiretorioRaiz);
@@ -696,17 +697,30 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
             if (!ok)
                 break;
             const QString texto = QStringLiteral("Descompactando: ") + tresDigitos(codigo);
-            ok = backup7z::ExtraiConteudo(arquivo, codigo, area, &erro, [&pedido, &texto](int percentual) {
-                if (pedido.progresso)
-                    pedido.progresso(texto, percentual);
-            });
+            int ultimo = 0;
+            ok = backup7z::ExtraiConteudo(
+                arquivo, codigo, area, &erro,
+                [&](int percentual) {
+                    ultimo = percentual;
+                    if (pedido.progresso && !pedido.progresso(texto, percentual))
+                        cancelado = true;
+                },
+                // The cancel question is answered while the archiver works: it is stopped.
+                [&] {
+                    if (pedido.progresso && !pedido.progresso(texto, ultimo))
+                        cancelado = true;
+                    return !cancelado;
+                });
         }
         if (ok && codigos.contains(0) && !dicionario)
             ok = area.mantemTabelas(QStringLiteral("Tabelas"), {QStringLiteral("TbStr"), QStringLiteral("TbStrD")},
                                     &erro);
         ok = ok && area.verifica(&erro);
         // Nothing restored is never a success.
-        int restaurados = int(area.arquivos().size());
+        const QStringList preparados = area.arquivos();
+        const int restaurados = int(std::count_if(preparados.begin(), preparados.end(), [](const QString& rel) {
+            return !AreaRestauracao::arquivoDeControle(rel);
+        }));
         if (ok && personalizado) {
             for (int codigo : codigos) {
                 if (codigo == 0 || !ok)
@@ -727,6 +741,8 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
                  if (pedido.progresso)
                      pedido.progresso(QStringLiteral("Copiando arquivo: ...") + relativo, percentual);
              });
+        if (cancelado)
+            erro.clear(); // the operator's own choice: no error box
     } else {
         backupantigo::TBackupFile leitura;
         leitura.OnProgress = [&pedido](const QString& nome, int percentual, bool& continuar,

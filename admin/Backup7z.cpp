@@ -213,7 +213,7 @@ void RemovePersonalizado(const QString& raiz) {
 }
 
 bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, QString* erro,
-                    const std::function<void(int)>& progresso) {
+                    const std::function<void(int)>& progresso, const std::function<bool()>& continua) {
     if (codigo < 0 || codigo > 999) {
         falha(erro, QStringLiteral("Conteúdo inválido"));
         return false;
@@ -232,11 +232,11 @@ bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, Q
         if (!compactador::extrai(arquivo, tabelas,
                                  {QStringLiteral("*.db"), QStringLiteral("*.mb"), QStringLiteral("*.p*"),
                                   QStringLiteral("*.y*"), QStringLiteral("*.x*"), QStringLiteral("-r-")},
-                                 compactador::LimitePadrao, erro, {}, progresso))
+                                 compactador::LimitePadrao, erro, {}, progresso, continua))
             return false;
         if (contem(QStringLiteral("Reports")) &&
             !compactador::extrai(arquivo, area.pasta(), {QStringLiteral("Reports")}, compactador::LimitePadrao,
-                                 erro, {}, progresso))
+                                 erro, {}, progresso, continua))
             return false;
         return true;
     }
@@ -245,7 +245,7 @@ bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, Q
         falha(erro, QStringLiteral("O backup não contém a empresa ") + nnn);
         return false;
     }
-    return compactador::extrai(arquivo, tabelas, {nnn}, compactador::LimitePadrao, erro, {}, progresso);
+    return compactador::extrai(arquivo, tabelas, {nnn}, compactador::LimitePadrao, erro, {}, progresso, continua);
 }
 
 int RestauraTabelas(const QString& preparada, const QString& viva, QString* erro) {

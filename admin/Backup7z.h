@@ -68,8 +68,10 @@ void RemovePersonalizado(const QString& raiz);
 // Extracts content item `codigo` (0 the standard files: the tables of
 // "Tabelas" and the folder "Reports"; else the company folder NNN) into the
 // restore's staging folder. The archive must hold what is asked.
+// `continua` is asked while the archiver works: false stops it.
 bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, QString* erro = nullptr,
-                    const std::function<void(int percentual)>& progresso = {});
+                    const std::function<void(int percentual)>& progresso = {},
+                    const std::function<bool()>& continua = {});
 
 // Restores the tables of a company staged from a custom archive
 // (`preparada`, a file system path) into the live company folder `viva`
