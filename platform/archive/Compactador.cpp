@@ -509,7 +509,8 @@ bool extrai(const QString& arquivo, const QString& pasta, const QStringList& sel
     qint64 declarado = 0;
     for (const Item& item : *escolhidos) {
         if (!item.pasta && item.tamanho && !cabe(declarado, *item.tamanho, limites.bytes)) {
-            falha(erro, "o conteúdo do arquivo compactado passa do limite de " + tamanhoEmPalavras(limites.bytes));
+            falha(erro, "o conteúdo do arquivo compactado passa do limite de " + tamanhoEmPalavras(limites.bytes) +
+                            " (" + emBytes(limites.bytes) + ")");
             return false;
         }
     }
@@ -555,6 +556,10 @@ bool extrai(const QString& arquivo, const QString& pasta, const QStringList& sel
         while (it.hasNext()) {
             it.next();
             escrito += it.fileInfo().size();
+        }
+        if (escrito > limites.bytes) {
+            motivo = "o conteúdo extraído passa do limite de " + emBytes(limites.bytes);
+            return false;
         }
         if (escrito > declarado) {
             motivo = "o conteúdo extraído passa do que o arquivo compactado declara (" + tamanhoEmPalavras(declarado) +
