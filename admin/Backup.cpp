@@ -345,8 +345,11 @@ void ReparaBackupsInterrompidos() {
             operador = QStringLiteral("?");
         }
         if (!operador.isEmpty()) {
-            if (interrompido)
+            if (interrompido) {
                 pendentes << nomeDoItem(codigo);
+                // The folder stays closed, its marker never offered, until the swap is undone.
+                MarcaRestauracaoPendente(MarcadorBackup(codigo));
+            }
             continue;
         }
         if (interrompido) {
@@ -354,6 +357,7 @@ void ReparaBackupsInterrompidos() {
             RecuperaRestauracoes(DiretorioRaiz, {codigo});
             if (ItensInterrompidos(DiretorioRaiz).contains(codigo)) {
                 pendentes << nomeDoItem(codigo);
+                MarcaRestauracaoPendente(MarcadorBackup(codigo));
                 continue; // the marker stays: the data is not whole yet
             }
             desfeitos << nomeDoItem(codigo);

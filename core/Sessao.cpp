@@ -33,6 +33,10 @@ QString ArquivoDeControlePresente() {
         if (padroes.emAndamento)
             texto += QStringLiteral("Backup/restauração iniciado por ") + padroes.autor() +
                      QStringLiteral(" ainda em andamento.\r\nAguarde o seu término e entre novamente.");
+        else if (padroes.restauracaoPendente)
+            texto += QStringLiteral("A restauração interrompida iniciada por ") + padroes.autor() +
+                     QStringLiteral(" ainda precisa ser desfeita.\r\n") +
+                     QStringLiteral("Peça a todos os operadores que saiam do sistema e entre novamente.");
         else
             texto += QStringLiteral("O backup/restauração iniciado por ") + padroes.autor() +
                      QStringLiteral(" não está mais em andamento.\r\n") +
@@ -55,7 +59,7 @@ bool MarcadorPadroesAbandonado() {
         if (QFileInfo::exists(paths::resolve(DiretorioRaiz + QStringLiteral("Tabelas\\") + QLatin1String(c[0]))))
             return false;
     const SituacaoMarcador padroes = LeSituacaoMarcador(pastaPadroes());
-    return padroes.existe && !padroes.emAndamento;
+    return padroes.existe && !padroes.emAndamento && !padroes.restauracaoPendente;
 }
 
 QString PerguntaMarcadorAbandonado() {
@@ -73,6 +77,7 @@ namespace {
 const QString NomeTravaBackup = QStringLiteral("Trava.bkp");
 // The last line of a marker written by a run that holds the lock.
 const QByteArray LinhaComTrava = QByteArrayLiteral("trava Dados.lck");
+const QByteArray LinhaPendente = QByteArrayLiteral("restauracao pendente");
 } // namespace
 
 TravaDeBackup::TravaDeBackup() = default;
@@ -120,8 +125,10 @@ SituacaoMarcador LeSituacaoMarcador(const QString& pastaTexto) {
         s.operador = linha(0);
         s.quando = linha(1);
         s.estacao = linha(2);
-        for (const QByteArray& l : linhas)
+        for (const QByteArray& l : linhas) {
             s.comTrava = s.comTrava || l.trimmed() == LinhaComTrava;
+            s.restauracaoPendente = s.restauracaoPendente || l.trimmed() == LinhaPendente;
+        }
     }
     // Probing takes the lock for a moment: free, nobody's run is alive.
     TravaDeBackup sonda;
@@ -136,6 +143,18 @@ bool LiberaMarcadorAbandonado(const QString& pastaTexto) {
         return false;
     const QString caminho = paths::resolve(QStringLiteral("Trava.bkp"), pasta);
     return !QFileInfo::exists(caminho) || QFile::remove(caminho);
+}
+
+bool MarcaRestauracaoPendente(const QString& caminho) {
+    if (!QFileInfo::exists(caminho) && !GravaMarcadorBackup(caminho))
+        return false;
+    if (LeSituacaoMarcador(QFileInfo(caminho).path()).restauracaoPendente)
+        return true;
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray linha = LinhaPendente + '\n';
+    return f.write(linha) == linha.size() && f.flush();
 }
 
 bool GravaMarcadorBackup(const QString& caminho, const QDateTime& quando) {

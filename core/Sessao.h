@@ -63,6 +63,10 @@ struct SituacaoMarcador {
     // free, that run is provably over. A marker without this (an empty
     // file, another program's) may belong to a run that takes no lock.
     bool comTrava = false;
+    // Its run died in the middle of a restore's swap that could not be
+    // undone yet (other stations were at work): the folder stays closed,
+    // and the marker is never offered for clearing.
+    bool restauracaoPendente = false;
     QString operador;         // who left it, when it says so
     QString quando;           // "dd/mm/yyyy hh:mm:ss"
     QString estacao;
@@ -76,6 +80,9 @@ SituacaoMarcador LeSituacaoMarcador(const QString& pasta);
 // for the moment of the deletion, so no run starts meanwhile). False when a
 // run holds it or the file cannot be deleted.
 bool LiberaMarcadorAbandonado(const QString& pasta);
+// Marks the marker at `caminho` (written when missing) as closing a folder
+// whose interrupted restore is still to be undone; false when it cannot.
+bool MarcaRestauracaoPendente(const QString& caminho);
 // Writes a marker for the working operator (the run must hold its lock);
 // false when it cannot be written.
 bool GravaMarcadorBackup(const QString& caminho, const QDateTime& quando = QDateTime::currentDateTime());

@@ -754,6 +754,10 @@ TEST_F(BackupServico, StartUpRepairWaitsForTheStationsAtWorkInTheItem) {
         EXPECT_TRUE(QFileInfo::exists(MarcadorBackup(0)));
         EXPECT_TRUE(mensagens.lastText().startsWith("A restauração interrompida dos arquivos padrões não pôde ser desfeita"))
             << mensagens.lastText().toStdString();
+        // Until it is undone the folder stays closed, and its marker is never offered.
+        EXPECT_TRUE(LeSituacaoMarcador(sistema()).restauracaoPendente);
+        EXPECT_FALSE(MarcadorPadroesAbandonado());
+        EXPECT_TRUE(ArquivoDeControlePresente().contains("ainda precisa ser desfeita"));
         estacao.process.kill();
         estacao.process.waitForFinished(5000);
     }
