@@ -8,6 +8,7 @@
 #include "core/Inicio.h"
 #include "core/Periodo.h"
 #include "core/RegistroTabelas.h"
+#include "core/SelecaoEmpresa.h"
 #include "core/Sessao.h"
 #include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
@@ -46,25 +47,25 @@ QSet<int> operadoresDestePrograma() {
     return codigos;
 }
 
-// Who left a marker and when, as its lines say.
-QString autorDoMarcador(const QString& caminho) {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList linhas = QString::fromUtf8(f.read(4096)).split(u'\n');
-    if (linhas.size() < 2 || linhas[0].trimmed().isEmpty())
-        return {};
-    return linhas[0].trimmed() + QStringLiteral(" em ") + linhas[1].trimmed();
+QString pastaDoItem(int codigo) {
+    return codigo == 0 ? pastaSistema() : pastaSistema() + u'\\' + tresDigitos(codigo);
 }
 
-bool criaMarcador(const QString& caminho) {
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QString texto = NomeOperador + u'\n' +
-                          QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + u'\n' +
-                          QSysInfo::machineHostName() + u'\n';
-    return f.write(texto.toUtf8()) >= 0 && f.flush();
+// The companies whose central company is `codigo` (itself included).
+QSet<int> empresasComCentral(int codigo) {
+    QSet<int> empresas{codigo};
+    if (!db::Database::instance().exists(pastaSistema(), QStringLiteral("TbEmp")))
+        return empresas;
+    db::Table emp;
+    emp.setDatabaseName(pastaSistema());
+    emp.setTableName(QStringLiteral("TbEmp"));
+    emp.open();
+    for (emp.first(); !emp.eof(); emp.next()) {
+        const int cod = int(emp.field(QStringLiteral("cod_emp")).asInteger());
+        if (CodigoCentralDe(cod, int(emp.field(QStringLiteral("cen_emp")).asInteger())) == codigo)
+            empresas << cod;
+    }
+    return empresas;
 }
 
 // The status text of an old-format run's progress.
@@ -126,19 +127,26 @@ int CodigoDaLinha(const QString& linha) {
 }
 
 QString MarcadorBackup(int codigo) {
-    const QString pasta = codigo == 0 ? pastaSistema() : pastaSistema() + u'\\' + tresDigitos(codigo);
-    return paths::resolve(QStringLiteral("Trava.bkp"), paths::resolve(pasta));
+    return paths::resolve(QStringLiteral("Trava.bkp"), paths::resolve(pastaDoItem(codigo)));
 }
 
 // ---- Content lock -----------------------------------------------------------------
 
 QString TravaConteudo::OperadorEmUso(int codigo) {
+    const OperadorNoItem o = OperadorNoItemEmUso(codigo);
+    return o.nome;
+}
+
+TravaConteudo::OperadorNoItem TravaConteudo::OperadorNoItemEmUso(int codigo) {
     const QSet<int> nossos = operadoresDestePrograma();
     // A data folder without operators (an empty one being restored into) has no one at work.
     if (!QFileInfo(paths::resolve(pastaSistema())).isDir() ||
         !db::Database::instance().exists(pastaSistema(), QStringLiteral("TbOpr")) ||
         !db::Database::instance().exists(pastaSistema(), QStringLiteral("TbOprLog")))
         return {};
+    // A station works in a company's folder when the company is its working
+    // company or that company's central company.
+    const QSet<int> empresas = codigo == 0 ? QSet<int>() : empresasComCentral(codigo);
     db::Table opr;
     db::Table log;
     opr.setDatabaseName(pastaSistema());
@@ -154,7 +162,8 @@ QString TravaConteudo::OperadorEmUso(int codigo) {
         const int cod = int(opr.field(QStringLiteral("cod_opr")).asInteger());
         if (nossos.contains(cod))
             continue;
-        if (codigo != 0 && opr.field(QStringLiteral("emp_opr")).asInteger() != codigo)
+        const int empresa = int(opr.field(QStringLiteral("emp_opr")).asInteger());
+        if (codigo != 0 && !empresas.contains(empresa))
             continue;
         log.refresh();
         if (!log.findKey({cod}))
@@ -163,7 +172,7 @@ QString TravaConteudo::OperadorEmUso(int codigo) {
             // A logged-in operator's session holds the row: the edit is refused.
             switch (log.edit()) {
             case db::EditResult::HeldElsewhere:
-                return opr.field(QStringLiteral("nom_opr")).asString();
+                return {opr.field(QStringLiteral("nom_opr")).asString(), empresa};
             case db::EditResult::Granted:
                 log.cancel();
                 break;
@@ -176,69 +185,77 @@ QString TravaConteudo::OperadorEmUso(int codigo) {
     return {};
 }
 
+TravaConteudo::TravaConteudo(ServicosBackup servicos) : servicos_(std::move(servicos)) {}
+
 bool TravaConteudo::Trava(int codigo) {
-    QString operador;
+    OperadorNoItem operador;
     try {
-        operador = OperadorEmUso(codigo);
+        operador = OperadorNoItemEmUso(codigo);
     } catch (const std::exception& e) {
         TrataErro(QStringLiteral("Erro na verificação dos operadores em uso!"), e);
         return false;
     }
-    if (!operador.isEmpty()) {
-        msg::warning(QStringLiteral("O operador ") + operador +
+    if (!operador.nome.isEmpty()) {
+        msg::warning(QStringLiteral("O operador ") + operador.nome +
                      (codigo == 0 ? QStringLiteral(" está usando o sistema atualmente.")
-                                  : QStringLiteral(" está usando a empresa ") + tresDigitos(codigo) +
+                                  : QStringLiteral(" está usando a empresa ") + tresDigitos(operador.empresa) +
                                         QStringLiteral(" atualmente.")) +
                      QStringLiteral("\r\n") + QStringLiteral("Não poderá ser feito o backup/restauração enquanto ") +
                      QStringLiteral("\r\n") + QStringLiteral("houverem outros operadores no sistema."));
         return false;
     }
 
+    const QString texto = codigo == 0 ? QStringLiteral("Já está sendo processado backup/restauração dos arquivos padrões!")
+                                      : QStringLiteral("Já está sendo processado backup/restauração desta empresa!");
+    const QString pasta = pastaDoItem(codigo);
+    paths::mkpath(pasta);
+    // The run's own lock, held until the unlock (or the run's death).
+    auto trava = std::make_unique<TravaDeBackup>();
+    if (!trava->toma(pasta)) {
+        const SituacaoMarcador viva = LeSituacaoMarcador(pasta);
+        msg::information(viva.existe ? texto + QStringLiteral("\r\nIniciado por ") + viva.autor() + u'.' : texto);
+        return false;
+    }
     const QString marcador = MarcadorBackup(codigo);
-    if (QFileInfo::exists(marcador)) {
-        const QString texto = codigo == 0 ? QStringLiteral("Já está sendo processado backup/restauração dos arquivos padrões!")
-                                          : QStringLiteral("Já está sendo processado backup/restauração desta empresa!");
-        // A marker left by an interrupted run: a level-0 operator may clear it.
+    const SituacaoMarcador situacao = LeSituacaoMarcador(pasta);
+    // The lock is ours, so a marker present is a run's that is over. One
+    // of ours (it held the lock) is cleared; any other may belong to a
+    // program that takes no lock: a level-0 operator decides.
+    if (situacao.existe && !situacao.comTrava) {
         if (NivelOperador != 0) {
             msg::information(texto);
             return false;
         }
-        const QString autor = autorDoMarcador(marcador);
-        if (!msg::askYesNo(texto + QStringLiteral("\r\nArquivo de controle deixado por ") +
-                               (autor.isEmpty() ? QStringLiteral("(desconhecido)") : autor) +
+        if (!msg::askYesNo(texto + QStringLiteral("\r\nArquivo de controle deixado por ") + situacao.autor() +
                                QStringLiteral(".\r\nSe nenhum backup ou restauração estiver em andamento, ") +
                                QStringLiteral("o arquivo pode ser excluído.\r\nExcluir o arquivo de controle?"),
                            {}, msg::Answer::No))
             return false;
-        if (!QFile::remove(marcador)) {
-            msg::error(QStringLiteral("Não foi possível excluir arquivo de controle de backup.\r\nAbandone o sistema e apaque o arquivo: \r\n") +
-                       QDir::toNativeSeparators(marcador));
-            return false;
-        }
     }
-
-    paths::mkpath(QFileInfo(marcador).path());
-    if (codigo == 0) {
-        if (!criaMarcador(marcador)) {
-            msg::error(QStringLiteral("Não foi possível criar arquivo de travamento dos arquivos padrões!"));
-            return false;
-        }
-        travados_ << codigo;
-        // A restore killed half-way left its journal: with the item ours
-        // now, the data it had replaced comes back.
-        RecuperaRestauracoes(DiretorioRaiz);
-        if (servicos_.liberaPadroes)
-            servicos_.liberaPadroes();
-        return true;
+    if (situacao.existe && !QFile::remove(marcador)) {
+        msg::error(QStringLiteral("Não foi possível excluir arquivo de controle de backup.\r\nAbandone o sistema e apaque o arquivo: \r\n") +
+                   QDir::toNativeSeparators(marcador));
+        return false;
     }
-    if (!criaMarcador(marcador)) {
-        msg::error(QStringLiteral("Não foi possível criar arquivo de controle de \r\nbackup da empresa."));
+    if (!GravaMarcadorBackup(marcador)) {
+        msg::error(codigo == 0 ? QStringLiteral("Não foi possível criar arquivo de travamento dos arquivos padrões!")
+                               : QStringLiteral("Não foi possível criar arquivo de controle de \r\nbackup da empresa."));
         return false;
     }
     travados_ << codigo;
-    RecuperaRestauracoes(DiretorioRaiz);
-    if (codigo == CodigoEmpresa && servicos_.liberaEmpresa)
+    travasSO_.emplace_back(codigo, std::move(trava));
+    if (codigo == 0) {
+        if (servicos_.liberaPadroes)
+            servicos_.liberaPadroes();
+    } else if (codigo == CodigoEmpresa && servicos_.liberaEmpresa) {
         servicos_.liberaEmpresa();
+    }
+    // A restore of this item killed half-way left its journal: with the
+    // item ours and its tables closed, the data it had replaced comes back.
+    if (ItensInterrompidos(DiretorioRaiz).contains(codigo)) {
+        soltaPasta(pasta);
+        RecuperaRestauracoes(DiretorioRaiz, {codigo});
+    }
     return true;
 }
 
@@ -249,7 +266,15 @@ void TravaConteudo::Destrava() {
     for (int codigo : codigos) {
         const QString marcador = MarcadorBackup(codigo);
         // A marker that cannot go is reported; the data modules come back all the same.
-        if (QFileInfo::exists(marcador) && !QFile::remove(marcador))
+        const bool removido = !QFileInfo::exists(marcador) || QFile::remove(marcador);
+        // The run's lock goes with its marker (a marker that could not go
+        // stays stale, never live).
+        for (auto it = travasSO_.begin(); it != travasSO_.end(); ++it)
+            if (it->first == codigo) {
+                travasSO_.erase(it);
+                break;
+            }
+        if (!removido)
             msg::error((codigo == 0 ? QStringLiteral("Não foi possível excluir arquivo de controle de travamento.")
                                     : QStringLiteral("Não foi possível excluir arquivo de controle de backup.")) +
                        QStringLiteral("\r\nAbandone o sistema e apaque o arquivo: \r\n") +
@@ -276,6 +301,84 @@ void TravaConteudo::Destrava() {
 TravaConteudo::~TravaConteudo() {
     if (!travados_.isEmpty())
         Destrava();
+}
+
+// ---- Start-up repair ------------------------------------------------------------
+
+void ReparaBackupsInterrompidos() {
+    if (DiretorioRaiz.isEmpty())
+        return;
+    // Every item that may need it: the standard files, each company folder,
+    // and whatever an interrupted swap names.
+    QList<int> itens{0};
+    for (const QString& nome : QDir(paths::resolve(pastaSistema())).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const int codigo = CodigoDaLinha(nome);
+        if (nome.size() == 3 && codigo > 0 && !itens.contains(codigo))
+            itens << codigo;
+    }
+    const QList<int> interrompidos = ItensInterrompidos(DiretorioRaiz);
+    for (int codigo : interrompidos)
+        if (!itens.contains(codigo))
+            itens << codigo;
+
+    QStringList desfeitos, liberados, pendentes;
+    auto nomeDoItem = [](int codigo) {
+        return codigo == 0 ? QStringLiteral("dos arquivos padrões") : QStringLiteral("da empresa ") + tresDigitos(codigo);
+    };
+    for (int codigo : itens) {
+        const QString pasta = pastaDoItem(codigo);
+        if (!QFileInfo(paths::resolve(pasta)).isDir() && !interrompidos.contains(codigo))
+            continue;
+        const SituacaoMarcador antes = LeSituacaoMarcador(pasta);
+        const bool interrompido = interrompidos.contains(codigo);
+        if (!interrompido && !(antes.existe && antes.comTrava))
+            continue;
+        paths::mkpath(pasta);
+        TravaDeBackup trava;
+        if (!trava.toma(pasta))
+            continue; // a run still at work: its own business
+        // Files are never renamed under stations at work in the item.
+        QString operador;
+        try {
+            operador = TravaConteudo::OperadorEmUso(codigo);
+        } catch (const std::exception&) {
+            operador = QStringLiteral("?");
+        }
+        if (!operador.isEmpty()) {
+            if (interrompido) {
+                pendentes << nomeDoItem(codigo);
+                // The folder stays closed, its marker never offered, until the swap is undone.
+                MarcaRestauracaoPendente(MarcadorBackup(codigo));
+            }
+            continue;
+        }
+        if (interrompido) {
+            soltaPasta(pasta);
+            RecuperaRestauracoes(DiretorioRaiz, {codigo});
+            if (ItensInterrompidos(DiretorioRaiz).contains(codigo)) {
+                pendentes << nomeDoItem(codigo);
+                MarcaRestauracaoPendente(MarcadorBackup(codigo));
+                continue; // the marker stays: the data is not whole yet
+            }
+            desfeitos << nomeDoItem(codigo);
+        }
+        const SituacaoMarcador marcador = LeSituacaoMarcador(pasta);
+        if (marcador.existe && marcador.comTrava && QFile::remove(marcador.caminho))
+            liberados << nomeDoItem(codigo) + QStringLiteral(" (") + marcador.autor() + u')';
+    }
+    QStringList partes;
+    if (!desfeitos.isEmpty())
+        partes << QStringLiteral("A restauração interrompida ") + desfeitos.join(QStringLiteral(", ")) +
+                      QStringLiteral(" foi desfeita: os dados anteriores a ela foram mantidos.");
+    if (!liberados.isEmpty())
+        partes << QStringLiteral("O backup/restauração interrompido ") + liberados.join(QStringLiteral(", ")) +
+                      QStringLiteral(" não está mais em andamento: o acesso foi liberado.");
+    if (!pendentes.isEmpty())
+        partes << QStringLiteral("A restauração interrompida ") + pendentes.join(QStringLiteral(", ")) +
+                      QStringLiteral(" não pôde ser desfeita enquanto houver operadores usando esses arquivos.") +
+                      QStringLiteral("\r\nPeça a todos que saiam do sistema e entre novamente.");
+    if (!partes.isEmpty())
+        msg::information(partes.join(QStringLiteral("\r\n")));
 }
 
 // ---- Stamp and structure check ---------------------------------------------------
@@ -379,6 +482,31 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
         return false;
     }
 
+    // A company with no folder or no tables has nothing to back up: that
+    // is a failure, never a success with a stamp.
+    for (int p : posicoes) {
+        const int codigo = CodigoDaLinha(pedido.linhas[p]);
+        if (codigo <= 0)
+            continue;
+        const QString empresa = pastaSistema() + u'\\' + tresDigitos(codigo);
+        bool vazia = !QFileInfo(paths::resolve(empresa)).isDir() ||
+                     !QFileInfo(paths::resolve(QStringLiteral("Dados.db"), paths::resolve(empresa))).isFile();
+        if (!vazia) {
+            try {
+                vazia = db::Database::instance().list(empresa, QStringLiteral("*")).isEmpty();
+            } catch (const std::exception&) {
+                vazia = true;
+            }
+        }
+        if (vazia) {
+            msg::error(QStringLiteral("A empresa ") + tresDigitos(codigo) +
+                       QStringLiteral(" não tem tabelas para copiar em:\r\n") +
+                       QDir::toNativeSeparators(paths::resolve(empresa)));
+            msg::information(QStringLiteral("Backup cancelado ou com falha!"));
+            return false;
+        }
+    }
+
     TravaConteudo trava(servicos);
     QStringList entradas;
     QMap<int, QString> linhas;
@@ -432,13 +560,26 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
     }
 
     bool ok = false;
+    bool cancelado = false;
     QString erro;
     if (seteZip) {
-        ok = backup7z::Escreve(arquivo, entradas, linhas, NomeOperador, VersaoDicionario, &erro,
-                               [&pedido](const QString& entrada, int percentual) {
-                                   if (pedido.progresso)
-                                       pedido.progresso(QStringLiteral("Compactando: ") + entrada, percentual);
-                               });
+        QString texto = QStringLiteral("Compactando: ") + arquivo;
+        int ultimo = 0;
+        ok = backup7z::Escreve(
+            arquivo, entradas, linhas, NomeOperador, VersaoDicionario, &erro,
+            [&](const QString& entrada, int percentual) {
+                texto = QStringLiteral("Compactando: ") + entrada;
+                ultimo = percentual;
+                if (pedido.progresso && !pedido.progresso(texto, percentual))
+                    cancelado = true;
+            },
+            personalizado,
+            // The cancel question is answered while the archiver works: it is stopped.
+            [&] {
+                if (pedido.progresso && !pedido.progresso(texto, ultimo))
+                    cancelado = true;
+                return !cancelado;
+            });
         if (personalizado)
             backup7z::RemovePersonalizado(DiretorioRaiz);
     } else {
@@ -447,10 +588,12 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
                                   ? QStringLiteral("Backup ") +
                                         QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
                                   : pedido.titulo;
-        escrita.OnProgress = [&pedido](const QString& nome, int percentual, bool& continuar,
-                                       backupantigo::Acao acao) {
-            if (pedido.progresso && !pedido.progresso(textoProgresso(nome, acao), percentual))
+        escrita.OnProgress = [&pedido, &cancelado](const QString& nome, int percentual, bool& continuar,
+                                                   backupantigo::Acao acao) {
+            if (pedido.progresso && !pedido.progresso(textoProgresso(nome, acao), percentual)) {
                 continuar = false;
+                cancelado = true;
+            }
         };
         try {
             ok = escrita.BackupFiles(entradas, arquivo, VersaoDicionario, linhas.values(), NomeOperador);
@@ -463,6 +606,10 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
         CarimbaBackup(empresas);
     trava.Destrava();
     if (!ok) {
+        if (cancelado) {
+            msg::information(QStringLiteral("Backup cancelado pelo operador: nenhum arquivo de backup foi gravado."));
+            return false;
+        }
         if (!erro.isEmpty())
             msg::error(erro);
         msg::information(QStringLiteral("Backup cancelado ou com falha!"));
@@ -543,25 +690,63 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
     bool ok = false;
     QString erro;
     if (seteZip) {
+        // A custom archive holds only some tables of its companies: those
+        // are put back table by table, the others stay.
+        bool cancelado = false;
+        const auto cabecalho = backup7z::LeCabecalho(arquivo, &erro);
+        const bool personalizado = cabecalho && cabecalho->personalizado;
         AreaRestauracao area(DiretorioRaiz);
-        ok = area.valida();
+        ok = cabecalho.has_value() && area.valida();
         for (int codigo : codigos) {
             if (!ok)
                 break;
             const QString texto = QStringLiteral("Descompactando: ") + tresDigitos(codigo);
-            ok = backup7z::ExtraiConteudo(arquivo, codigo, area, &erro, [&pedido, &texto](int percentual) {
-                if (pedido.progresso)
-                    pedido.progresso(texto, percentual);
-            });
+            int ultimo = 0;
+            ok = backup7z::ExtraiConteudo(
+                arquivo, codigo, area, &erro,
+                [&](int percentual) {
+                    ultimo = percentual;
+                    if (pedido.progresso && !pedido.progresso(texto, percentual))
+                        cancelado = true;
+                },
+                // The cancel question is answered while the archiver works: it is stopped.
+                [&] {
+                    if (pedido.progresso && !pedido.progresso(texto, ultimo))
+                        cancelado = true;
+                    return !cancelado;
+                });
         }
         if (ok && codigos.contains(0) && !dicionario)
             ok = area.mantemTabelas(QStringLiteral("Tabelas"), {QStringLiteral("TbStr"), QStringLiteral("TbStrD")},
                                     &erro);
-        ok = ok && area.verifica(&erro) &&
+        ok = ok && area.verifica(&erro);
+        // Nothing restored is never a success.
+        const QStringList preparados = area.arquivos();
+        const int restaurados = int(std::count_if(preparados.begin(), preparados.end(), [](const QString& rel) {
+            return !AreaRestauracao::arquivoDeControle(rel);
+        }));
+        if (ok && personalizado) {
+            for (int codigo : codigos) {
+                if (codigo == 0 || !ok)
+                    continue;
+                const QString preparada = area.pasta() + QStringLiteral("/Tabelas/") + tresDigitos(codigo);
+                if (!QFileInfo(preparada).isDir())
+                    continue;
+                const int tabelas = backup7z::RestauraTabelas(preparada, pastaDoItem(codigo), &erro);
+                ok = tabelas >= 0;
+                // What was put back leaves the staging: it takes no part in the swap.
+                QDir(preparada).removeRecursively();
+            }
+        }
+        if (ok && restaurados == 0)
+            erro = QStringLiteral("Nenhum arquivo do backup foi restaurado.");
+        ok = ok && restaurados > 0 &&
              area.aplica(&erro, nullptr, [&pedido](const QString& relativo, int percentual) {
                  if (pedido.progresso)
                      pedido.progresso(QStringLiteral("Copiando arquivo: ...") + relativo, percentual);
              });
+        if (cancelado)
+            erro.clear(); // the operator's own choice: no error box
     } else {
         backupantigo::TBackupFile leitura;
         leitura.OnProgress = [&pedido](const QString& nome, int percentual, bool& continuar,
@@ -599,6 +784,10 @@ bool LeInformacaoArquivo(const QString& nome, InformacaoArquivo& info) {
             return false;
         }
         info.titulo = cabecalho->titulo();
+        info.personalizado = cabecalho->personalizado;
+        // A custom archive is partial: its restore leaves the other tables as they are.
+        if (info.personalizado)
+            info.titulo += QStringLiteral(" - Backup Personalizado (somente as tabelas listadas)");
         info.linhas = cabecalho->linhas;
         info.versao = cabecalho->versao;
         return true;

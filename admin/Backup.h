@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace db {
 class Table;
@@ -48,10 +51,14 @@ ServicosBackup ServicosBackupDoPrograma();
 // Full path of the marker of content item `codigo`.
 QString MarcadorBackup(int codigo);
 
-// The content lock (per run).
+class TravaDeBackup;
+
+// The content lock (per run). Each item locked holds, beside its marker,
+// the operating-system lock of its run until it is unlocked; a marker whose
+// lock nobody holds belongs to a run that is over.
 class TravaConteudo {
 public:
-    explicit TravaConteudo(ServicosBackup servicos) : servicos_(std::move(servicos)) {}
+    explicit TravaConteudo(ServicosBackup servicos);
     // Unlocks what is still locked.
     ~TravaConteudo();
 
@@ -66,11 +73,26 @@ public:
     // empty when none. Rows this program holds are passed over. Throws
     // db::Error on a failure of the tables.
     static QString OperadorEmUso(int codigo);
+    // The same with the operator's working company (for a company item:
+    // the item itself, or a company whose central company it is).
+    struct OperadorNoItem {
+        QString nome;
+        int empresa = 0;
+    };
+    static OperadorNoItem OperadorNoItemEmUso(int codigo);
 
 private:
     ServicosBackup servicos_;
     QList<int> travados_;
+    std::vector<std::pair<int, std::unique_ptr<TravaDeBackup>>> travasSO_;
 };
+
+// The start-up repair (before the login): for each content item whose run
+// is not alive, a restore interrupted in its swap is rolled back (the
+// previous data whole) and a marker its run left is cleared when that run
+// is provably over. The standard files are not touched while other
+// stations are logged in. The operator is told what was done.
+void ReparaBackupsInterrompidos();
 
 // Writes the date and time of the last backup into the companies' rows.
 // False (after its message) when a row could not be written.
@@ -117,6 +139,7 @@ struct InformacaoArquivo {
     QString titulo;
     QStringList linhas;
     int versao = 0;
+    bool personalizado = false; // a custom (partial) archive
 };
 bool LeInformacaoArquivo(const QString& arquivo, InformacaoArquivo& info);
 

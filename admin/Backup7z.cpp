@@ -3,6 +3,7 @@
 #include "admin/Restauracao.h"
 #include "platform/archive/Compactador.h"
 #include "platform/db/Database.h"
+#include "platform/db/WriteUnit.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/Paths.h"
 
@@ -55,7 +56,8 @@ QString NomeCabecalho(const QString& arquivo) {
 
 bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int, QString>& linhas,
              const QString& operador, int versaoDicionario, QString* erro,
-             const std::function<void(const QString&, int)>& progresso) {
+             const std::function<void(const QString&, int)>& progresso, bool personalizado,
+             const std::function<bool()>& continua) {
     QTemporaryDir privado;
     if (!privado.isValid()) {
         falha(erro, QStringLiteral("Não foi possível criar pasta temporária"));
@@ -71,7 +73,8 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
                   ini.writeString(c, QStringLiteral("Data"), agora.toString(QStringLiteral("dd/MM/yyyy"))) &&
                   ini.writeString(c, QStringLiteral("Hora"), agora.toString(QStringLiteral("HH:mm:ss"))) &&
                   ini.writeString(c, QStringLiteral("Operador"), operador) &&
-                  ini.writeInteger(c, QStringLiteral("VersaoStr"), versaoDicionario);
+                  ini.writeInteger(c, QStringLiteral("VersaoStr"), versaoDicionario) &&
+                  (!personalizado || ini.writeString(c, QStringLiteral("Personalizado"), QStringLiteral("S")));
         for (auto it = linhas.cbegin(); ok && it != linhas.cend(); ++it)
             ok = ini.writeString(QStringLiteral("LISTA"), tresDigitos(it.key()), it.value());
         if (!ok) {
@@ -104,7 +107,7 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
     compactador::Progresso doArquivo;
     if (progresso)
         doArquivo = [&progresso, &arquivo](int percentual) { progresso(arquivo, percentual); };
-    if (!compactador::adiciona(provisorio, origens, compactador::LimitePadrao, erro, doArquivo))
+    if (!compactador::adiciona(provisorio, origens, compactador::LimitePadrao, erro, doArquivo, continua))
         return desiste();
     if (QFileInfo(arquivo).isFile() && !QFile::remove(arquivo)) {
         falha(erro, QStringLiteral("Não foi possível gravar arquivo"));
@@ -143,6 +146,8 @@ std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro) {
     c.hora = ini.readString(QStringLiteral("Cabecalho"), QStringLiteral("Hora"));
     c.operador = ini.readString(QStringLiteral("Cabecalho"), QStringLiteral("Operador"));
     c.versao = ini.readInteger(QStringLiteral("Cabecalho"), QStringLiteral("VersaoStr"), 0);
+    c.personalizado =
+        ini.readString(QStringLiteral("Cabecalho"), QStringLiteral("Personalizado")).trimmed().toUpper() == u"S";
     for (int i = 0; i <= 999; ++i) {
         const QString v = ini.readString(QStringLiteral("Lista"), tresDigitos(i));
         if (!v.isEmpty())
@@ -171,6 +176,11 @@ QStringList TabelasPersonalizadas(const QString& caminho) {
 QString PreparaPersonalizado(const QString& raiz, int codigo, const QStringList& tabelas, QString* erro) {
     const QString empresa = raiz + QStringLiteral("Tabelas\\") + tresDigitos(codigo);
     const QString preparo = raiz + QStringLiteral("BkpPers\\") + tresDigitos(codigo);
+    try {
+        db::Database::instance().closeFolder(preparo);
+    } catch (...) {
+    }
+    QDir(paths::resolve(preparo)).removeRecursively();
     if (!paths::mkpath(preparo)) {
         falha(erro, QStringLiteral("Não foi possível criar diretório:\n") + preparo);
         return {};
@@ -203,7 +213,7 @@ void RemovePersonalizado(const QString& raiz) {
 }
 
 bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, QString* erro,
-                    const std::function<void(int)>& progresso) {
+                    const std::function<void(int)>& progresso, const std::function<bool()>& continua) {
     if (codigo < 0 || codigo > 999) {
         falha(erro, QStringLiteral("Conteúdo inválido"));
         return false;
@@ -222,11 +232,11 @@ bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, Q
         if (!compactador::extrai(arquivo, tabelas,
                                  {QStringLiteral("*.db"), QStringLiteral("*.mb"), QStringLiteral("*.p*"),
                                   QStringLiteral("*.y*"), QStringLiteral("*.x*"), QStringLiteral("-r-")},
-                                 compactador::LimitePadrao, erro, {}, progresso))
+                                 compactador::LimitePadrao, erro, {}, progresso, continua))
             return false;
         if (contem(QStringLiteral("Reports")) &&
             !compactador::extrai(arquivo, area.pasta(), {QStringLiteral("Reports")}, compactador::LimitePadrao,
-                                 erro, {}, progresso))
+                                 erro, {}, progresso, continua))
             return false;
         return true;
     }
@@ -235,7 +245,36 @@ bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, Q
         falha(erro, QStringLiteral("O backup não contém a empresa ") + nnn);
         return false;
     }
-    return compactador::extrai(arquivo, tabelas, {nnn}, compactador::LimitePadrao, erro, {}, progresso);
+    return compactador::extrai(arquivo, tabelas, {nnn}, compactador::LimitePadrao, erro, {}, progresso, continua);
+}
+
+int RestauraTabelas(const QString& preparada, const QString& viva, QString* erro) {
+    db::Database& banco = db::Database::instance();
+    int restauradas = 0;
+    try {
+        paths::mkpath(viva);
+        QStringList tabelas = banco.list(preparada, QStringLiteral("*"));
+        {
+            db::WriteUnit unidade(viva, {preparada});
+            for (QString tabela : tabelas) {
+                tabela.chop(3); // ".db"
+                const QString existente = banco.tableName(viva, tabela);
+                banco.copy(preparada, tabela, viva, existente.isEmpty() ? tabela : existente);
+                ++restauradas;
+            }
+            unidade.commit();
+        }
+        banco.closeFolder(preparada);
+    } catch (const std::exception& e) {
+        try {
+            banco.closeFolder(preparada);
+        } catch (...) {
+        }
+        falha(erro, QStringLiteral("Não foi possível restaurar as tabelas em ") + viva + u'\n' +
+                        QString::fromUtf8(e.what()));
+        return -1;
+    }
+    return restauradas;
 }
 
 } // namespace backup7z

@@ -28,6 +28,9 @@ struct Cabecalho {
     QString operador;
     int versao = 0;   // dictionary version
     QStringList linhas; // content lines, in key order
+    // A custom backup (BkpPers.ini): its companies hold only the listed
+    // tables, and a restore puts back those tables, leaving the others.
+    bool personalizado = false;
     QString titulo() const { return QStringLiteral("Backup em ") + data + u' ' + hora; }
 };
 
@@ -38,9 +41,12 @@ struct Cabecalho {
 // archive of the same name, which the runs update) and takes its name only
 // when every run succeeded; entries that name nothing are passed over.
 // `progresso` (the archive, percent) is told while the run goes on.
+// `personalizado` marks the header of a custom backup. `continua` is asked
+// while the archiver works: false stops it (no archive is written).
 bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int, QString>& linhas,
              const QString& operador, int versaoDicionario, QString* erro = nullptr,
-             const std::function<void(const QString& entrada, int percentual)>& progresso = {});
+             const std::function<void(const QString& entrada, int percentual)>& progresso = {},
+             bool personalizado = false, const std::function<bool()>& continua = {});
 
 // Reads the archive's header (extracted into a private temporary folder).
 // Nothing when the archive cannot be read; a header missing inside a sound
@@ -53,7 +59,8 @@ QStringList TabelasPersonalizadas(const QString& ini);
 
 // Copies the chosen tables of company `codigo` (folder raiz + "Tabelas\NNN")
 // into its staging folder raiz + "BkpPers\NNN" and answers that folder
-// (a system path text); empty on failure.
+// (a system path text); empty on failure. The staging folder is emptied
+// first, so nothing a killed run left there reaches the archive.
 QString PreparaPersonalizado(const QString& raiz, int codigo, const QStringList& tabelas, QString* erro = nullptr);
 // Removes the staging root raiz + "BkpPers".
 void RemovePersonalizado(const QString& raiz);
@@ -61,7 +68,17 @@ void RemovePersonalizado(const QString& raiz);
 // Extracts content item `codigo` (0 the standard files: the tables of
 // "Tabelas" and the folder "Reports"; else the company folder NNN) into the
 // restore's staging folder. The archive must hold what is asked.
+// `continua` is asked while the archiver works: false stops it.
 bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, QString* erro = nullptr,
-                    const std::function<void(int percentual)>& progresso = {});
+                    const std::function<void(int percentual)>& progresso = {},
+                    const std::function<bool()>& continua = {});
+
+// Restores the tables of a company staged from a custom archive
+// (`preparada`, a file system path) into the live company folder `viva`
+// (system path text), in one write unit: each table of the archive replaces
+// the live one, the tables the archive does not hold stay whole. Answers
+// how many tables were restored; -1 (with `erro`) on failure, nothing
+// changed then.
+int RestauraTabelas(const QString& preparada, const QString& viva, QString* erro = nullptr);
 
 } // namespace backup7z

@@ -13,6 +13,9 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <algorithm>
+#include <utility>
+
 #include <sys/stat.h>
 
 namespace backupantigo {
@@ -157,15 +160,28 @@ bool nomePerigoso(const QString& nome) {
     return partes.contains(QStringLiteral(".."));
 }
 
-// The name relative to the data folder: from its first "Tabelas\" on, else
-// from its first "Reports\" on; empty when it holds neither.
+// The name relative to the data folder. The data folder's own path may hold
+// a folder named "Tabelas" (or "Reports"), so the name is taken from the
+// last "Tabelas\" that is followed by a file or by a company's folder and
+// a file; else from the last "Reports\" followed by a file; empty when
+// there is neither.
 QString relativoDe(const QString& nome) {
     QString n = nome;
     n.replace(u'/', u'\\');
-    for (const QString& chave : {QStringLiteral("Tabelas\\"), QStringLiteral("Reports\\")}) {
-        const qsizetype i = n.indexOf(chave, 0, Qt::CaseInsensitive);
-        if (i == 0 || (i > 0 && n[i - 1] == u'\\'))
-            return n.mid(i);
+    auto doItem = [](const QString& resto, bool empresas) {
+        const QStringList partes = resto.split(u'\\');
+        if (partes.size() == 1)
+            return !partes[0].isEmpty();
+        return empresas && partes.size() == 2 && partes[0].size() == 3 && !partes[1].isEmpty() &&
+               std::all_of(partes[0].begin(), partes[0].end(), [](QChar c) { return c.isDigit(); });
+    };
+    for (const auto& [chave, empresas] :
+         {std::pair{QStringLiteral("Tabelas\\"), true}, std::pair{QStringLiteral("Reports\\"), false}}) {
+        for (qsizetype i = n.lastIndexOf(chave, -1, Qt::CaseInsensitive); i >= 0;
+             i = i == 0 ? -1 : n.lastIndexOf(chave, i - 1, Qt::CaseInsensitive)) {
+            if ((i == 0 || n[i - 1] == u'\\') && doItem(n.mid(i + chave.size()), empresas))
+                return n.mid(i);
+        }
     }
     return {};
 }
@@ -375,9 +391,19 @@ int TBackupFile::RestoreFiles(const QString& arquivo, const QStringList& selecao
             falha(NaoLeu);
         leitor.bytes(leitor.tamanho(MaxTexto)); // title
         const qint32 totalKb = leitor.inteiro();
-        leitor.inteiro(); // names gathered
-        if (totalKb < 0)
+        const qint32 nomesGuardados = leitor.inteiro();
+        if (totalKb < 0 || nomesGuardados < 0)
             falha(TipoInvalido);
+        // What the archive declares must fit the data folder's disk, a
+        // tenth of its free space to spare; what it holds may pass that
+        // only by the KB each file's size lost to rounding.
+        const qint64 util = compactador::espacoUtil(destino);
+        if (qint64(totalKb) * 1024 > util)
+            falha(QStringLiteral("O conteúdo do backup (") + compactador::tamanhoEmPalavras(qint64(totalKb) * 1024) +
+                  QStringLiteral(") não cabe no espaço livre do disco (") +
+                  compactador::tamanhoEmPalavras(compactador::espacoLivre(destino)) + QStringLiteral(")."));
+        const qint64 declarado = (qint64(totalKb) + nomesGuardados + 1) * 1024;
+        const qint64 limite = std::min({Limites.bytes, declarado, util});
 
         AreaRestauracao area(destino);
         if (!area.valida())
@@ -412,8 +438,12 @@ int TBackupFile::RestoreFiles(const QString& arquivo, const QStringList& selecao
                     falha(TipoInvalido);
                 if (alvo.isOpen()) {
                     bytes += *decodificado;
-                    if (bytes > Limites.bytes)
-                        falha(TipoInvalido);
+                    if (bytes > limite)
+                        falha(bytes > declarado
+                                  ? QStringLiteral("O backup contém mais dados do que declara (") +
+                                        compactador::tamanhoEmPalavras(declarado) +
+                                        QStringLiteral("): arquivo danificado.")
+                                  : QStringLiteral("Espaço insuficiente no disco para a restauração."));
                     if (alvo.write(saida.constData(), *decodificado) != *decodificado)
                         falha(NaoGravou);
                 }

@@ -1,5 +1,7 @@
 #include "admin/Restauracao.h"
 
+#include "core/Sessao.h"
+#include "platform/archive/Compactador.h"
 #include "platform/db/Database.h"
 #include "platform/os/Paths.h"
 
@@ -10,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
@@ -19,7 +22,12 @@ namespace {
 const QString Prefixo = QStringLiteral(".Restauracao-");
 const QString Reserva = QStringLiteral(".reserva");
 const QString Diario = QStringLiteral(".diario");
-const QString Trava = QStringLiteral(".trava");
+
+std::function<void(const QString&)> ganchoTroca;
+void passo(const QString& nome) {
+    if (ganchoTroca)
+        ganchoTroca(nome);
+}
 
 bool ehLigacaoOuEspecial(const QString& caminho, bool& pasta) {
     struct stat st {};
@@ -104,7 +112,6 @@ bool AreaRestauracao::arquivoDeControle(const QString& nome) {
 
 AreaRestauracao::AreaRestauracao(const QString& raiz) : raiz_(paths::resolve(raiz)) {
     paths::mkpath(raiz_);
-    RecuperaRestauracoes(raiz_);
     for (int tentativa = 0; tentativa < 20 && pasta_.isEmpty(); ++tentativa) {
         const QString nome = raiz_ + u'/' + Prefixo +
                              QString::number(QRandomGenerator::global()->generate64(), 36);
@@ -116,9 +123,8 @@ AreaRestauracao::AreaRestauracao(const QString& raiz) : raiz_(paths::resolve(rai
     if (pasta_.isEmpty())
         return;
     ::chmod(QFile::encodeName(pasta_).constData(), 0700); // whatever the umask
-    trava_ = std::make_unique<QLockFile>(pasta_ + u'/' + Trava);
-    trava_->setStaleLockTime(0);
-    if (!trava_->tryLock(0)) {
+    trava_ = std::make_unique<TravaDeBackup>();
+    if (!trava_->toma(pasta_)) {
         QDir(pasta_).removeRecursively();
         pasta_.clear();
     }
@@ -128,7 +134,7 @@ AreaRestauracao::~AreaRestauracao() {
     if (pasta_.isEmpty())
         return;
     trava_.reset();
-    QDir(pasta_).removeRecursively();
+    compactador::removePasta(pasta_);
 }
 
 QStringList AreaRestauracao::arquivos() const {
@@ -140,7 +146,7 @@ QStringList AreaRestauracao::arquivos() const {
     const QDir base(pasta_);
     while (it.hasNext()) {
         const QString rel = base.relativeFilePath(it.next());
-        if (rel == Trava || rel == Diario || rel.startsWith(Trava + u'.') || rel.startsWith(Reserva + u'/'))
+        if (rel == u"Dados.lck" || rel == Diario || rel.startsWith(Reserva + u'/'))
             continue;
         lista << rel;
     }
@@ -241,9 +247,12 @@ bool AreaRestauracao::aplica(QString* erro, QStringList* aplicados,
             *erro = QStringLiteral("Não foi possível gravar arquivo");
         return false;
     }
+    passo(QStringLiteral("diario"));
     QList<Passo> feitos;
     bool ok = true;
+    int n = 0;
     for (const Passo& p : passos) {
+        ++n;
         const QString destino = destinoDe(raiz_, p.relativo);
         const QString guardado = pasta_ + u'/' + Reserva + u'/' + p.relativo;
         feitos.append(p);
@@ -257,10 +266,12 @@ bool AreaRestauracao::aplica(QString* erro, QStringList* aplicados,
             ok = false;
             break;
         }
+        passo(QStringLiteral("reserva %1").arg(n));
         if (!renomeia(pasta_ + u'/' + p.relativo, destino)) {
             ok = false;
             break;
         }
+        passo(QStringLiteral("colocado %1").arg(n));
         if (progresso)
             progresso(p.relativo, int(feitos.size() * 100 / passos.size()));
     }
@@ -279,6 +290,7 @@ bool AreaRestauracao::aplica(QString* erro, QStringList* aplicados,
         }
         return false;
     }
+    passo(QStringLiteral("concluido"));
     QFile::remove(diario);
     if (aplicados) {
         aplicados->clear();
@@ -288,7 +300,38 @@ bool AreaRestauracao::aplica(QString* erro, QStringList* aplicados,
     return true;
 }
 
-int RecuperaRestauracoes(const QString& raizSistema) {
+int ItemDoArquivo(const QString& relativo) {
+    const QStringList partes = QString(relativo).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
+    if (partes.size() >= 3 && partes[0].compare(u"Tabelas", Qt::CaseInsensitive) == 0 &&
+        partes[1].size() == 3 && partes[1].toInt() > 0 &&
+        std::all_of(partes[1].begin(), partes[1].end(), [](QChar c) { return c.isDigit(); }))
+        return partes[1].toInt();
+    return 0;
+}
+
+QList<int> ItensInterrompidos(const QString& raizSistema) {
+    const QString raiz = paths::resolve(raizSistema);
+    QList<int> itens;
+    const QStringList pastas =
+        QDir(raiz).entryList({Prefixo + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& nome : pastas) {
+        const QString pasta = raiz + u'/' + nome;
+        TravaDeBackup trava;
+        if (!trava.toma(pasta))
+            continue;
+        for (const Passo& p : leDiario(pasta + u'/' + Diario))
+            if (!itens.contains(ItemDoArquivo(p.relativo)))
+                itens << ItemDoArquivo(p.relativo);
+    }
+    std::sort(itens.begin(), itens.end());
+    return itens;
+}
+
+void InstalaGanchoTroca(std::function<void(const QString&)> gancho) {
+    ganchoTroca = std::move(gancho);
+}
+
+int RecuperaRestauracoes(const QString& raizSistema, const QList<int>& itens) {
     const QString raiz = paths::resolve(raizSistema);
     int achados = 0;
     const QStringList pastas =
@@ -298,16 +341,25 @@ int RecuperaRestauracoes(const QString& raizSistema) {
         bool ehPasta = false;
         if (ehLigacaoOuEspecial(pasta, ehPasta) || !ehPasta)
             continue;
-        QLockFile trava(pasta + u'/' + Trava);
-        trava.setStaleLockTime(0);
-        if (!trava.tryLock(0))
-            continue; // its owner is still at work
+        TravaDeBackup trava;
+        if (!trava.toma(pasta))
+            continue; // its run is still at work
         ++achados;
         const QString diario = pasta + u'/' + Diario;
-        if (QFileInfo::exists(diario) && !desfaz(raiz, pasta, leDiario(diario)))
-            continue; // keep it: the previous data is still in its reserve
-        trava.unlock();
-        QDir(pasta).removeRecursively();
+        if (QFileInfo::exists(diario)) {
+            QList<Passo> desfazer, manter;
+            for (const Passo& p : leDiario(diario))
+                (itens.isEmpty() || itens.contains(ItemDoArquivo(p.relativo)) ? desfazer : manter) << p;
+            if (!desfaz(raiz, pasta, desfazer))
+                continue; // keep it: the previous data is still in its reserve
+            if (!manter.isEmpty()) {
+                // Other items' files wait, with their reserve, for their own repair.
+                gravaDiario(diario, manter);
+                continue;
+            }
+        }
+        trava.solta();
+        compactador::removePasta(pasta);
     }
     return achados;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLockFile>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,9 +13,13 @@
 // staging folder's reserve, then the new one is renamed into place. A
 // failure puts every replaced file back and takes the new ones away; a
 // journal written before the first move lets the next run do the same after
-// the process was killed half-way (RecuperaRestauracoes).
+// the process was killed half-way (RecuperaRestauracoes). The staging folder
+// is held by an operating-system lock of its run, so a folder whose run
+// died is known as such on any station.
 //
 // The staging folder mirrors the data folder: "Tabelas/...", "Reports/...".
+class TravaDeBackup;
+
 class AreaRestauracao {
 public:
     // `raiz`: the data folder (a system path text). Creates the staging
@@ -61,10 +65,25 @@ public:
 private:
     QString raiz_;
     QString pasta_;
-    std::unique_ptr<QLockFile> trava_;
+    std::unique_ptr<TravaDeBackup> trava_;
 };
+
+// The content item a relative name belongs to: "Tabelas/NNN/..." company
+// NNN, anything else the standard files (0).
+int ItemDoArquivo(const QString& relativo);
 
 // Puts back the data of restores that were interrupted (a process killed
 // half-way through its swap) and removes staging folders left behind. Only
-// folders whose owner is gone are touched. Answers how many were found.
-int RecuperaRestauracoes(const QString& raiz);
+// folders whose run is gone are touched, and of them only the files of the
+// content items `itens` (every item when empty); what belongs to other
+// items stays in the folder's journal for their own repair. Answers how
+// many staging folders were found.
+int RecuperaRestauracoes(const QString& raiz, const QList<int>& itens = {});
+
+// The content items with files of a swap interrupted (its run gone) still
+// to be put back.
+QList<int> ItensInterrompidos(const QString& raiz);
+
+// Called at each step of a swap ("diario", "reserva <n>", "colocado <n>",
+// "concluido"), for helper programs that stop a run at a chosen step.
+void InstalaGanchoTroca(std::function<void(const QString& passo)> gancho);

@@ -53,6 +53,22 @@ ResultadoTroca TrocaDisponivel(const TabelasTroca& t, QString* mensagem) {
     return ResultadoTroca::Trocado;
 }
 
+namespace {
+int tentativasTroca = 0;
+} // namespace
+
+int TentativasTroca() {
+    return tentativasTroca;
+}
+
+bool TrocaBloqueada() {
+    return tentativasTroca >= TentativasTrocaPermitidas;
+}
+
+void ZeraTentativasTroca() {
+    tentativasTroca = 0;
+}
+
 ResultadoTroca TrocaOperador(const TabelasTroca& t, const QString& nome, const QString& senhaDigitada,
                              QString* mensagem) {
     const ResultadoTroca disponivel = TrocaDisponivel(t, mensagem);
@@ -62,6 +78,7 @@ ResultadoTroca TrocaOperador(const TabelasTroca& t, const QString& nome, const Q
     // 1. Name and password.
     if (!LocalizaOperadorPorSenha(t.tbOpr, nome, senhaDigitada)) {
         diz(mensagem, QStringLiteral("Senha Inválida!"));
+        ++tentativasTroca;
         return ResultadoTroca::SenhaInvalida;
     }
     const int codigo = int(t.tbOpr.field(QStringLiteral("cod_opr")).asInteger());

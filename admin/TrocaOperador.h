@@ -48,6 +48,14 @@ ResultadoTroca TrocaDisponivel(const TabelasTroca& t, QString* mensagem = nullpt
 ResultadoTroca TrocaOperador(const TabelasTroca& t, const QString& nome, const QString& senhaDigitada,
                              QString* mensagem = nullptr);
 
+// Wrong passwords typed into the switch, counted for the program's life
+// (closing and reopening the window does not give new tries): once they
+// reach TentativasTrocaPermitidas the switch stays closed until the end.
+inline constexpr int TentativasTrocaPermitidas = 3;
+int TentativasTroca();
+bool TrocaBloqueada();
+void ZeraTentativasTroca(); // tests
+
 // The operators whose session rows this program holds: the login's row on
 // its cursor, the switched-in operator's on the switch's (0: none held).
 // Read before the system data module is freed; RetomaSessoes takes both rows

@@ -28,6 +28,7 @@ std::optional<QString> argumentoDefinido;
 bool terminoSolicitado = false;
 std::function<void()> acaoTermino;
 GanchosRegistro ganchos;
+std::function<void()> reparoInicial;
 
 // Descriptor of this copy's control file in the private folder; its lock
 // lives as long as the process (the kernel drops it at death).
@@ -308,6 +309,12 @@ void InicializaServicos() {
     LeLocalBanco();
     LeEntidade();
     IniciaSessaoBanco();
+    if (reparoInicial && !DiretorioRaiz.isEmpty() && !TerminoSolicitado())
+        reparoInicial();
+}
+
+void InstalaReparoInicial(std::function<void()> reparo) {
+    reparoInicial = std::move(reparo);
 }
 
 void FinalizaServicos() {

@@ -89,8 +89,14 @@ void IniciaSessaoBanco();
 void EncerraSessaoBanco();
 
 // The shared initialization, in order: date texts, open-table registry
-// (through the hooks below), LeLocalBanco, LeEntidade, IniciaSessaoBanco.
+// (through the hooks below), LeLocalBanco, LeEntidade, IniciaSessaoBanco,
+// the start-up repair.
 void InicializaServicos();
+// A backup or restore that died leaves its marker and perhaps a swap of
+// files half done. The program installs here the repair that the start-up
+// runs once the storage session is up, before the login; without one
+// nothing is repaired.
+void InstalaReparoInicial(std::function<void()> reparo);
 // The shared finalization: open-table registry destroyed, session closed,
 // context texts released.
 void FinalizaServicos();

@@ -2,32 +2,170 @@
 
 #include "core/Contexto.h"
 #include "core/Senhas.h"
+#include "platform/db/RowLocks.h"
 #include "platform/db/Table.h"
 #include "platform/os/Paths.h"
 
 #include <QCollator>
+#include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
+
+#include <unistd.h>
 
 #include <algorithm>
 
+namespace {
+const char* const MensagemPadroes = "Arquivos Padrões em processo de Backup! Acesso negado.";
+const char* const OutrosControles[][2] = {
+    {"Web.Ctr", "Arquivos em processo de envio para web! Acesso negado."},
+    {"AtualProd.Ctr", "Arquivos em processo de Atualização de Produtos! Acesso negado."},
+};
+QString pastaPadroes() { return DiretorioRaiz + QStringLiteral("Tabelas"); }
+} // namespace
+
 QString ArquivoDeControlePresente() {
-    static const struct {
-        const char* arquivo;
-        const char* mensagem;
-    } controles[] = {
-        {"trava.bkp", "Arquivos Padrões em processo de Backup! Acesso negado."},
-        {"Web.Ctr", "Arquivos em processo de envio para web! Acesso negado."},
-        {"AtualProd.Ctr", "Arquivos em processo de Atualização de Produtos! Acesso negado."},
-    };
     if (DiretorioRaiz.isEmpty())
         return {};
-    for (const auto& c : controles) {
+    const SituacaoMarcador padroes = LeSituacaoMarcador(pastaPadroes());
+    if (padroes.existe) {
+        QString texto = QString::fromUtf8(MensagemPadroes) + QStringLiteral("\r\n");
+        if (padroes.emAndamento)
+            texto += QStringLiteral("Backup/restauração iniciado por ") + padroes.autor() +
+                     QStringLiteral(" ainda em andamento.\r\nAguarde o seu término e entre novamente.");
+        else if (padroes.restauracaoPendente)
+            texto += QStringLiteral("A restauração interrompida iniciada por ") + padroes.autor() +
+                     QStringLiteral(" ainda precisa ser desfeita.\r\n") +
+                     QStringLiteral("Peça a todos os operadores que saiam do sistema e entre novamente.");
+        else
+            texto += QStringLiteral("O backup/restauração iniciado por ") + padroes.autor() +
+                     QStringLiteral(" não está mais em andamento.\r\n") +
+                     QStringLiteral("Um operador de nível 0 pode liberar o acesso ao entrar no sistema.");
+        return texto;
+    }
+    for (const auto& c : OutrosControles) {
         const QString caminho =
-            paths::resolve(DiretorioRaiz + QStringLiteral("Tabelas\\") + QLatin1String(c.arquivo));
+            paths::resolve(DiretorioRaiz + QStringLiteral("Tabelas\\") + QLatin1String(c[0]));
         if (QFileInfo::exists(caminho))
-            return QString::fromUtf8(c.mensagem);
+            return QString::fromUtf8(c[1]);
     }
     return {};
+}
+
+bool MarcadorPadroesAbandonado() {
+    if (DiretorioRaiz.isEmpty())
+        return false;
+    for (const auto& c : OutrosControles)
+        if (QFileInfo::exists(paths::resolve(DiretorioRaiz + QStringLiteral("Tabelas\\") + QLatin1String(c[0]))))
+            return false;
+    const SituacaoMarcador padroes = LeSituacaoMarcador(pastaPadroes());
+    return padroes.existe && !padroes.emAndamento && !padroes.restauracaoPendente;
+}
+
+QString PerguntaMarcadorAbandonado() {
+    const SituacaoMarcador padroes = LeSituacaoMarcador(pastaPadroes());
+    return QString::fromUtf8(MensagemPadroes) + QStringLiteral("\r\nArquivo de controle deixado por ") +
+           padroes.autor() + QStringLiteral(".\r\nNenhum backup ou restauração está em andamento: ") +
+           QStringLiteral("o processo que o criou terminou sem removê-lo.\r\n") +
+           QStringLiteral("Excluir o arquivo de controle e entrar no sistema?");
+}
+
+// ---- Backup markers ------------------------------------------------------
+
+namespace {
+// The name whose table byte in "Dados.lck" a backup run holds.
+const QString NomeTravaBackup = QStringLiteral("Trava.bkp");
+// The last line of a marker written by a run that holds the lock.
+const QByteArray LinhaComTrava = QByteArrayLiteral("trava Dados.lck");
+const QByteArray LinhaPendente = QByteArrayLiteral("restauracao pendente");
+} // namespace
+
+TravaDeBackup::TravaDeBackup() = default;
+TravaDeBackup::~TravaDeBackup() = default;
+
+bool TravaDeBackup::toma(const QString& pasta) {
+    solta();
+    auto arquivo = std::make_unique<db::LockFile>();
+    try {
+        arquivo->open(paths::resolve(pasta));
+        if (!arquivo->lockTableExclusive(NomeTravaBackup))
+            return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    arquivo_ = std::move(arquivo);
+    return true;
+}
+
+void TravaDeBackup::solta() {
+    arquivo_.reset(); // closing the descriptor gives the lock back
+}
+
+bool TravaDeBackup::tomada() const {
+    return arquivo_ != nullptr;
+}
+
+QString SituacaoMarcador::autor() const {
+    if (operador.isEmpty())
+        return QStringLiteral("(desconhecido)");
+    return quando.isEmpty() ? operador : operador + QStringLiteral(" em ") + quando;
+}
+
+SituacaoMarcador LeSituacaoMarcador(const QString& pastaTexto) {
+    SituacaoMarcador s;
+    const QString pasta = paths::resolve(pastaTexto);
+    s.caminho = paths::resolve(QStringLiteral("Trava.bkp"), pasta);
+    if (!QFileInfo::exists(s.caminho))
+        return s;
+    s.existe = true;
+    QFile f(s.caminho);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> linhas = f.read(4096).split('\n');
+        auto linha = [&](int i) { return i < linhas.size() ? QString::fromUtf8(linhas[i]).trimmed() : QString(); };
+        s.operador = linha(0);
+        s.quando = linha(1);
+        s.estacao = linha(2);
+        for (const QByteArray& l : linhas) {
+            s.comTrava = s.comTrava || l.trimmed() == LinhaComTrava;
+            s.restauracaoPendente = s.restauracaoPendente || l.trimmed() == LinhaPendente;
+        }
+    }
+    // Probing takes the lock for a moment: free, nobody's run is alive.
+    TravaDeBackup sonda;
+    s.emAndamento = !sonda.toma(pasta);
+    return s;
+}
+
+bool LiberaMarcadorAbandonado(const QString& pastaTexto) {
+    const QString pasta = paths::resolve(pastaTexto);
+    TravaDeBackup trava;
+    if (!trava.toma(pasta))
+        return false;
+    const QString caminho = paths::resolve(QStringLiteral("Trava.bkp"), pasta);
+    return !QFileInfo::exists(caminho) || QFile::remove(caminho);
+}
+
+bool MarcaRestauracaoPendente(const QString& caminho) {
+    if (!QFileInfo::exists(caminho) && !GravaMarcadorBackup(caminho))
+        return false;
+    if (LeSituacaoMarcador(QFileInfo(caminho).path()).restauracaoPendente)
+        return true;
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray linha = LinhaPendente + '\n';
+    return f.write(linha) == linha.size() && f.flush();
+}
+
+bool GravaMarcadorBackup(const QString& caminho, const QDateTime& quando) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray texto = NomeOperador.toUtf8() + '\n' +
+                             quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).toUtf8() + '\n' +
+                             QSysInfo::machineHostName().toUtf8() + '\n' + "pid " +
+                             QByteArray::number(qint64(::getpid())) + '\n' + LinhaComTrava + '\n';
+    return f.write(texto) == texto.size() && f.flush();
 }
 
 bool LocalizaOperadorPorSenha(db::Table& tbOpr, const QString& nome, const QString& senhaDigitada) {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace db {
+class LockFile;
 class Table;
 }
 
@@ -17,8 +21,71 @@ inline constexpr const char* CodigoAplicacao = "QV";
 
 // The message of the first control file present in DiretorioRaiz +
 // "Tabelas\" ("trava.bkp", "Web.Ctr", "AtualProd.Ctr", in that order);
-// empty when none is. Any of them refuses the login and ends the run.
+// empty when none is. Any of them refuses the login and ends the run. The
+// backup marker's message says whether its run is still going on (then
+// the operator waits) or is over (then a level-0 operator may clear it at
+// login).
 QString ArquivoDeControlePresente();
+// True when the only control file present is a backup marker of the
+// standard files whose run is over: the login offers it to a level-0 operator.
+bool MarcadorPadroesAbandonado();
+// The level-0 operator's question about that marker.
+QString PerguntaMarcadorAbandonado();
+
+// ---- Backup markers ------------------------------------------------------
+// A backup or restore run closes a folder with its marker "Trava.bkp" and
+// holds, for its whole life, an operating-system lock beside it (a byte of
+// the folder's lock file "Dados.lck"): the kernel drops that lock when the
+// run ends or dies, so a marker is stale exactly when nobody holds the lock.
+
+// The lock a run holds on one folder (file system path or system text).
+class TravaDeBackup {
+public:
+    TravaDeBackup();
+    ~TravaDeBackup();
+    TravaDeBackup(const TravaDeBackup&) = delete;
+    TravaDeBackup& operator=(const TravaDeBackup&) = delete;
+    // Takes the lock; false when a live run (of any station, this process
+    // included) holds it, or the folder's lock file cannot be opened.
+    bool toma(const QString& pasta);
+    void solta();
+    bool tomada() const;
+
+private:
+    std::unique_ptr<db::LockFile> arquivo_;
+};
+
+// What a folder's marker says.
+struct SituacaoMarcador {
+    bool existe = false;
+    bool emAndamento = false; // its run still holds the lock
+    // Written by a run that held the lock while it lived: once the lock is
+    // free, that run is provably over. A marker without this (an empty
+    // file, another program's) may belong to a run that takes no lock.
+    bool comTrava = false;
+    // Its run died in the middle of a restore's swap that could not be
+    // undone yet (other stations were at work): the folder stays closed,
+    // and the marker is never offered for clearing.
+    bool restauracaoPendente = false;
+    QString operador;         // who left it, when it says so
+    QString quando;           // "dd/mm/yyyy hh:mm:ss"
+    QString estacao;
+    QString caminho;          // the marker's file system path
+    // "operador em quando" or "(desconhecido)".
+    QString autor() const;
+};
+// The marker of `pasta` (file system path or system text).
+SituacaoMarcador LeSituacaoMarcador(const QString& pasta);
+// Deletes the marker of `pasta` when its run is over (taking the run lock
+// for the moment of the deletion, so no run starts meanwhile). False when a
+// run holds it or the file cannot be deleted.
+bool LiberaMarcadorAbandonado(const QString& pasta);
+// Marks the marker at `caminho` (written when missing) as closing a folder
+// whose interrupted restore is still to be undone; false when it cannot.
+bool MarcaRestauracaoPendente(const QString& caminho);
+// Writes a marker for the working operator (the run must hold its lock);
+// false when it cannot be written.
+bool GravaMarcadorBackup(const QString& caminho, const QDateTime& quando = QDateTime::currentDateTime());
 
 // Positions `tbOpr` (open, the system's operators) on the row named `nome`
 // whose stored hash matches `senhaDigitada` in capitals. The index is left on

@@ -144,8 +144,9 @@ ResultadoLogo GravaLogo(const QString& pasta, int codigoEmpresa, const QByteArra
     return ResultadoLogo::Gravado;
 }
 
-QString AvisoLogo(ResultadoLogo r, const QString& erro) {
-    const QString fim = QStringLiteral(".\r\nAs demais configurações foram gravadas.");
+QString AvisoLogo(ResultadoLogo r, const QString& erro, bool demaisGravadas) {
+    const QString fim = demaisGravadas ? QStringLiteral(".\r\nAs demais configurações foram gravadas.")
+                                       : QStringLiteral(".\r\nAs demais configurações também não foram gravadas.");
     switch (r) {
     case ResultadoLogo::Gravado: return {};
     case ResultadoLogo::SemEmpresa:

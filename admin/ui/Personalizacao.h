@@ -58,5 +58,6 @@ enum class ResultadoLogo {
 // `direito` is the answer of the access check for altering companies.
 ResultadoLogo GravaLogo(const QString& pastaSistema, int codigoEmpresa, const QByteArray& imagem, bool direito,
                         QString* erro = nullptr);
-// The text that tells the operator the logo was not saved; empty for Gravado.
-QString AvisoLogo(ResultadoLogo r, const QString& erro);
+// The text that tells the operator the logo was not saved, and whether the
+// other settings were (`demaisGravadas`); empty for Gravado.
+QString AvisoLogo(ResultadoLogo r, const QString& erro, bool demaisGravadas = true);

@@ -15,6 +15,8 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/KeyHook.h"
 
+#include <optional>
+#include <utility>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -435,7 +437,7 @@ void TForPerso::papelDoTema(bool ligado) {
 bool TForPerso::Gravar() {
     // The logo first, only when another was chosen; its failure is told
     // after the operator's own settings are saved.
-    QString aviso;
+    std::optional<std::pair<ResultadoLogo, QString>> logo;
     if (!logoNovo_.isEmpty()) {
         bool direito = false;
         try {
@@ -445,11 +447,13 @@ bool TForPerso::Gravar() {
         QString erro;
         const ResultadoLogo r =
             GravaLogo(DiretorioRaiz + QStringLiteral("Tabelas"), CodigoEmpresa, logoNovo_, direito, &erro);
-        aviso = AvisoLogo(r, erro);
+        logo.emplace(r, erro);
         if (r == ResultadoLogo::Gravado)
             logoNovo_.clear();
     }
-    const auto avisa = [&] {
+    // The logo's refusal says what happened to the other settings.
+    const auto avisa = [&](bool gravadas = false) {
+        const QString aviso = logo ? AvisoLogo(logo->first, logo->second, gravadas) : QString();
         if (!aviso.isEmpty())
             msg::information(aviso);
     };
@@ -480,9 +484,10 @@ bool TForPerso::Gravar() {
         if (opr.state() != db::State::Browse)
             opr.cancel();
         TrataErro(QStringLiteral("Erro na gravação da aparência"), e);
+        avisa();
         return false;
     }
-    avisa();
+    avisa(true);
     return true;
 }
 

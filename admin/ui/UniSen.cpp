@@ -188,6 +188,15 @@ void TForSen::FormActivate() {
 }
 
 void TForSen::BtSen1Click() {
+    // Three wrong passwords close the switch for the rest of the program's life.
+    if (TrocaBloqueada()) {
+        msg::information(QStringLiteral("Troca de operador bloqueada: a senha foi digitada incorretamente ") +
+                         QString::number(TentativasTrocaPermitidas) +
+                         QStringLiteral(" vezes.\r\nSaia do sistema e entre novamente."));
+        liberaTrocar();
+        fecha();
+        return;
+    }
     const std::optional<TabelasTroca> t = tabelas();
     if (!t)
         return;
@@ -204,7 +213,7 @@ void TForSen::BtSen1Click() {
     case ResultadoTroca::SenhaInvalida:
         msg::information(mensagem);
         Ed_senha->clear();
-        if (++tentativas_ >= TentativasPermitidas) {
+        if (TrocaBloqueada()) {
             liberaTrocar();
             fecha();
             return;

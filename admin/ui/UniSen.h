@@ -26,8 +26,9 @@ public:
     QPushButton* BtSen1 = nullptr; // "&Ok"
     QPushButton* BtSen2 = nullptr; // "&Sair"
 
-    static constexpr int TentativasPermitidas = 3;
-    int Tentativas() const { return tentativas_; }
+    static constexpr int TentativasPermitidas = TentativasTrocaPermitidas;
+    // Wrong passwords of the program's life (not of this window's).
+    int Tentativas() const { return TentativasTroca(); }
 
     // Where the tables come from: the system data module's by default.
     using FonteTabelas = std::function<std::optional<TabelasTroca>()>;
@@ -49,6 +50,5 @@ private:
     void liberaTrocar();
     std::optional<TabelasTroca> tabelas();
 
-    int tentativas_ = 0;
     bool fechando_ = false;
 };

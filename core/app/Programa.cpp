@@ -2,6 +2,7 @@
 
 #include "admin/ui/JanelasAdmin.h"
 #include "interchange/ui/JanelasFolha.h"
+#include "admin/Backup.h"
 #include "admin/UniDireito.h"
 #include "admin/ui/UniBac.h"
 #include "interchange/ui/JanelasCopia.h"
@@ -170,6 +171,7 @@ int ExecutaPrograma(QApplication& app) {
 
     // The shared start-up.
     InstalaGanchosRegistro({&CriaRegistroTabelas, &DestroiRegistroTabelas});
+    InstalaReparoInicial(&ReparaBackupsInterrompidos);
     InicializaServicos();
 
     // 1-2. The main window, hidden until the login shows it.

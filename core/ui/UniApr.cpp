@@ -309,15 +309,20 @@ void TForApr::BtSen1Click() {
     if (servicos_.posicionaEmpresa)
         servicos_.posicionaEmpresa();
 
-    // Other programs may hold the data folder.
+    // Other programs may hold the data folder. A backup marker whose run is
+    // over is offered to a level-0 operator once the password is checked.
     const QString controle = ArquivoDeControlePresente();
-    if (!controle.isEmpty()) {
-        msg::information(controle);
+    const bool marcadorAbandonado = !controle.isEmpty() && MarcadorPadroesAbandonado();
+    auto recusa = [this](const QString& texto) {
+        msg::information(texto);
         fecha();
         if (servicos_.encerraProcesso)
             servicos_.encerraProcesso(1);
         else
             QCoreApplication::exit(1);
+    };
+    if (!controle.isEmpty() && !marcadorAbandonado) {
+        recusa(controle);
         return;
     }
 
@@ -332,6 +337,20 @@ void TForApr::BtSen1Click() {
                 SolicitaTermino();
             }
             return;
+        }
+        if (marcadorAbandonado) {
+            if (opr.field(QStringLiteral("niv_opr")).asInteger() != 0) {
+                recusa(controle);
+                return;
+            }
+            if (!msg::askYesNo(PerguntaMarcadorAbandonado(), {}, msg::Answer::No)) {
+                recusa(controle);
+                return;
+            }
+            if (!LiberaMarcadorAbandonado(DiretorioRaiz + QStringLiteral("Tabelas"))) {
+                recusa(ArquivoDeControlePresente().isEmpty() ? controle : ArquivoDeControlePresente());
+                return;
+            }
         }
         const int codigo = int(opr.field(QStringLiteral("cod_opr")).asInteger());
         if (TomaSessao(log, codigo) != ResultadoSessao::Tomada) {

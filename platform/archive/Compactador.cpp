@@ -6,6 +6,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <QSet>
@@ -14,7 +16,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ftw.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace compactador {
 
@@ -29,7 +33,8 @@ const QStringList Comuns{QStringLiteral("-y"), QStringLiteral("-bd"), QStringLit
 
 // With a progress receiver, the archiver writes its percentages ("-bsp1"
 // in place of "-bd") and the last one read is passed on.
-bool roda(QStringList argumentos, milliseconds limite, QString* erro, const Progresso& progresso = {}) {
+bool roda(QStringList argumentos, milliseconds limite, QString* erro, const Progresso& progresso = {},
+          const Continua& continua = {}) {
     processo::AoReceber aoReceber;
     if (progresso) {
         argumentos.replaceInStrings(QRegularExpression(QStringLiteral("^-bd$")), QStringLiteral("-bsp1"));
@@ -44,7 +49,7 @@ bool roda(QStringList argumentos, milliseconds limite, QString* erro, const Prog
         };
     }
     const processo::Resultado r =
-        processo::executa(programa(), argumentos, limite, {}, processo::LimiteSaidaPadrao, aoReceber);
+        processo::executa(programa(), argumentos, limite, {}, processo::LimiteSaidaPadrao, aoReceber, continua);
     if (r.sucesso())
         return true;
     if (erro) {
@@ -57,6 +62,9 @@ bool roda(QStringList argumentos, milliseconds limite, QString* erro, const Prog
             break;
         case processo::Fim::Caiu:
             *erro = programa() + " terminou de forma anormal";
+            break;
+        case processo::Fim::Cancelado:
+            *erro = QStringLiteral("cancelado");
             break;
         case processo::Fim::Terminou:
             *erro = programa() + " terminou com código " + QString::number(r.codigo) + "\n" +
@@ -87,6 +95,7 @@ constexpr qsizetype LimiteListagem = 64 * 1024 * 1024;
 // One entry of an archive's technical listing ("7zz l -slt").
 struct Item {
     QString nome;
+    bool nomeInvalido = false; // the stored name is not valid UTF-8
     bool pasta = false;
     bool ligacao = false; // a symbolic or hard link, a device, a pipe...
     std::optional<qint64> tamanho;
@@ -135,7 +144,18 @@ std::optional<QList<Item>> lista(const QString& arquivo, const QStringList& sele
     // the listing untrustworthy.
     static const QRegularExpression propriedade(QStringLiteral("^([A-Za-z][A-Za-z ]*) =(?: (.*))?$"));
     QList<Item> itens;
-    for (const QString& linha : QString::fromUtf8(r.saida).split(u'\n')) {
+    for (const QByteArray& bruta : r.saida.split('\n')) {
+        // A name that is not valid UTF-8 (a zip made on Windows) could not be
+        // named on this system: it is shown with its bad bytes in hex.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString linha = utf8(bruta);
+        const bool invalida = utf8.hasError();
+        if (invalida) {
+            linha.clear();
+            for (char c : bruta)
+                linha += uchar(c) < 0x80 ? QString(QLatin1Char(c))
+                                         : QStringLiteral("\\x%1").arg(uint(uchar(c)), 2, 16, QLatin1Char('0'));
+        }
         const QString l = linha.endsWith(u'\r') ? linha.chopped(1) : linha;
         if (l.isEmpty())
             continue;
@@ -147,7 +167,7 @@ std::optional<QList<Item>> lista(const QString& arquivo, const QStringList& sele
         const QString chave = m.captured(1);
         const QString valor = m.captured(2);
         if (chave == u"Path") {
-            itens.append(Item{valor});
+            itens.append(Item{valor, invalida});
             continue;
         }
         if (itens.isEmpty())
@@ -338,6 +358,55 @@ bool executa(const QList<Movimento>& plano, QTemporaryDir& reserva, QString* err
 
 } // namespace
 
+namespace {
+std::function<qint64(const QString&)> medidaLivre;
+} // namespace
+
+qint64 espacoLivre(const QString& pasta) {
+    QString existente = QDir(pasta).absolutePath();
+    while (!QFileInfo(existente).isDir() && existente != QFileInfo(existente).path())
+        existente = QFileInfo(existente).path();
+    if (medidaLivre)
+        return medidaLivre(existente);
+    const QStorageInfo disco(existente);
+    return disco.isValid() ? disco.bytesAvailable() : 0;
+}
+
+void defineEspacoLivre(std::function<qint64(const QString&)> medida) {
+    medidaLivre = std::move(medida);
+}
+
+qint64 espacoUtil(const QString& pasta) {
+    const qint64 livre = espacoLivre(pasta);
+    return livre > 0 ? livre - livre / 10 : 0;
+}
+
+QString tamanhoEmPalavras(qint64 bytes) {
+    if (bytes < 1024)
+        return QString::number(bytes) + QStringLiteral(" bytes");
+    if (bytes < 1024 * 1024)
+        return QString::number(bytes / 1024.0, 'f', 1).replace(u'.', u',') + QStringLiteral(" KB");
+    if (bytes < qint64(1024) * 1024 * 1024)
+        return QString::number(bytes / (1024.0 * 1024), 'f', 1).replace(u'.', u',') + QStringLiteral(" MB");
+    return QString::number(bytes / (1024.0 * 1024 * 1024), 'f', 1).replace(u'.', u',') + QStringLiteral(" GB");
+}
+
+namespace {
+int removeEntrada(const char* caminho, const struct stat*, int, struct FTW*) {
+    return ::remove(caminho) == 0 || errno == ENOENT ? 0 : -1;
+}
+} // namespace
+
+bool removePasta(const QString& pasta) {
+    if (pasta.isEmpty())
+        return true;
+    const QByteArray caminho = QFile::encodeName(pasta);
+    struct stat st;
+    if (::lstat(caminho.constData(), &st) != 0)
+        return errno == ENOENT;
+    return ::nftw(caminho.constData(), removeEntrada, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
 QString programa() {
     return programaDefinido.isEmpty() ? ProgramaPadrao : programaDefinido;
 }
@@ -365,7 +434,7 @@ bool adiciona(const QString& arquivo, const QString& origem, milliseconds limite
 }
 
 bool adiciona(const QString& arquivo, const QStringList& origens, milliseconds limite, QString* erro,
-              const Progresso& progresso) {
+              const Progresso& progresso, const Continua& continua) {
     if (arquivo.isEmpty() || origens.isEmpty() || origens.contains(QString())) {
         falha(erro, QStringLiteral("arquivo ou origem vazios"));
         return false;
@@ -374,7 +443,7 @@ bool adiciona(const QString& arquivo, const QStringList& origens, milliseconds l
     args += Comuns;
     args << QStringLiteral("--") << arquivo;
     args += origens;
-    return roda(args, limite, erro, progresso);
+    return roda(args, limite, erro, progresso, continua);
 }
 
 std::optional<QStringList> entradas(const QString& arquivo, milliseconds limite, QString* erro) {
@@ -388,7 +457,7 @@ std::optional<QStringList> entradas(const QString& arquivo, milliseconds limite,
 }
 
 bool extrai(const QString& arquivo, const QString& pasta, const QStringList& selecao, milliseconds limite,
-            QString* erro, const LimitesExtracao& limites, const Progresso& progresso) {
+            QString* erro, const LimitesExtracao& limites, const Progresso& progresso, const Continua& continua) {
     QStringList switches, mascaras;
     for (const QString& s : selecao) {
         if (s.startsWith(u'-')) {
@@ -415,6 +484,10 @@ bool extrai(const QString& arquivo, const QString& pasta, const QStringList& sel
     if (!todos)
         return false;
     for (const Item& item : *todos) {
+        if (item.nomeInvalido) {
+            falha(erro, "nome de arquivo que não é UTF-8 válido no arquivo compactado: " + item.nome);
+            return false;
+        }
         if (!nomeSeguro(item.nome)) {
             falha(erro, "nome não permitido no arquivo compactado: " + item.nome);
             return false;
@@ -436,9 +509,16 @@ bool extrai(const QString& arquivo, const QString& pasta, const QStringList& sel
     qint64 declarado = 0;
     for (const Item& item : *escolhidos) {
         if (!item.pasta && item.tamanho && !cabe(declarado, *item.tamanho, limites.bytes)) {
-            falha(erro, "o conteúdo extraído passaria do limite de " + emBytes(limites.bytes));
+            falha(erro, "o conteúdo do arquivo compactado passa do limite de " + tamanhoEmPalavras(limites.bytes) +
+                            " (" + emBytes(limites.bytes) + ")");
             return false;
         }
+    }
+    // It must fit the destination's disk with a tenth of its free space to spare.
+    if (declarado > espacoUtil(pasta)) {
+        falha(erro, "o conteúdo do arquivo compactado (" + tamanhoEmPalavras(declarado) +
+                        ") não cabe no espaço livre do disco (" + tamanhoEmPalavras(espacoLivre(pasta)) + ")");
+        return false;
     }
 
     if (!QDir().mkpath(pasta)) {
@@ -452,14 +532,51 @@ bool extrai(const QString& arquivo, const QString& pasta, const QStringList& sel
         falha(erro, "não foi possível criar a pasta de extração em " + pasta);
         return false;
     }
+    // Removed on every way out, whatever names the archiver wrote in it.
+    preparo.setAutoRemove(false);
+    struct Remove {
+        QString pasta;
+        ~Remove() { removePasta(pasta); }
+    } removePreparo{preparo.path()};
     QStringList args{QStringLiteral("x")};
     args += Comuns;
     args << QStringLiteral("-aoa") << ("-o" + preparo.path());
     args += switches;
     args << QStringLiteral("--") << arquivo;
     args += mascaras;
-    if (!roda(args, limite, erro, progresso))
+    // While the archiver writes: stopped as soon as what it wrote passes
+    // what the archive declared, or the disk's free space runs short.
+    QString motivo;
+    const qint64 reserva0 = espacoLivre(destino) / 10;
+    const Continua vigia = [&]() -> bool {
+        if (continua && !continua())
+            return false;
+        qint64 escrito = 0;
+        QDirIterator it(preparo.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            escrito += it.fileInfo().size();
+        }
+        if (escrito > limites.bytes) {
+            motivo = "o conteúdo extraído passa do limite de " + emBytes(limites.bytes);
+            return false;
+        }
+        if (escrito > declarado) {
+            motivo = "o conteúdo extraído passa do que o arquivo compactado declara (" + tamanhoEmPalavras(declarado) +
+                     "): arquivo danificado";
+            return false;
+        }
+        if (espacoLivre(destino) < reserva0) {
+            motivo = "espaço insuficiente no disco de destino";
+            return false;
+        }
+        return true;
+    };
+    if (!roda(args, limite, erro, progresso, vigia)) {
+        if (!motivo.isEmpty())
+            falha(erro, motivo);
         return false;
+    }
     // ...and as it was actually written.
     qint64 bytes = 0, entradas = 0;
     if (!arvoreSegura(preparo.path(), preparo.path(), limites, bytes, entradas, erro))

@@ -25,8 +25,22 @@ struct LimitesExtracao {
     qint64 entradas = 100'000;       // files and folders extracted
 };
 
+// Free bytes for this user on the disk that holds `pasta` (the nearest
+// existing folder); tests may put their own measure in place (an empty
+// function restores the real one).
+qint64 espacoLivre(const QString& pasta);
+void defineEspacoLivre(std::function<qint64(const QString& pasta)> medida);
+// What may be written into `pasta`'s disk leaving a tenth of its free
+// space: the bound of a restore's content.
+qint64 espacoUtil(const QString& pasta);
+// A size in words ("1,5 MB").
+QString tamanhoEmPalavras(qint64 bytes);
+
 // Told the archiver's percentage (0 to 100) while a run goes on.
 using Progresso = std::function<void(int percentual)>;
+// Asked while a run goes on; false stops the archiver (the run fails with
+// the text "cancelado").
+using Continua = std::function<bool()>;
 
 // Path of the archiver program.
 QString programa();
@@ -43,7 +57,7 @@ bool adiciona(const QString& arquivo, const QString& origem, milliseconds limite
 
 // The same for several sources in one run (each as above), in order.
 bool adiciona(const QString& arquivo, const QStringList& origens, milliseconds limite = LimitePadrao,
-              QString* erro = nullptr, const Progresso& progresso = {});
+              QString* erro = nullptr, const Progresso& progresso = {}, const Continua& continua = {});
 
 // Extracts `arquivo` into `pasta`, overwriting files of the same name.
 // `selecao` holds what to extract — names or wildcard masks ("*.id",
@@ -59,7 +73,11 @@ bool adiciona(const QString& arquivo, const QStringList& origens, milliseconds l
 // back when a move fails half-way.
 bool extrai(const QString& arquivo, const QString& pasta, const QStringList& selecao = {},
             milliseconds limite = LimitePadrao, QString* erro = nullptr, const LimitesExtracao& limites = {},
-            const Progresso& progresso = {});
+            const Progresso& progresso = {}, const Continua& continua = {});
+
+// Removes a folder with everything in it, whatever the names (bytes that
+// are not UTF-8 included); links are removed, never followed.
+bool removePasta(const QString& pasta);
 
 // Names of the archive's entries; nothing when it cannot be read.
 std::optional<QStringList> entradas(const QString& arquivo, milliseconds limite = LimitePadrao,

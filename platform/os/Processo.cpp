@@ -18,7 +18,8 @@ void acumula(Resultado& r, const QByteArray& novo, qsizetype limite) {
 } // namespace
 
 Resultado executa(const QString& programa, const QStringList& argumentos, std::chrono::milliseconds limite,
-                  const QString& pasta, qsizetype limiteSaida, const AoReceber& aoReceber) {
+                  const QString& pasta, qsizetype limiteSaida, const AoReceber& aoReceber,
+                  const Continua& continua) {
     Resultado r;
     QProcess p;
     p.setProgram(programa);
@@ -48,6 +49,13 @@ Resultado executa(const QString& programa, const QStringList& argumentos, std::c
         acumula(r, novo, limiteSaida);
         if (aoReceber && !novo.isEmpty())
             aoReceber(novo);
+        if (continua && p.state() != QProcess::NotRunning && !continua()) {
+            p.kill();
+            p.waitForFinished();
+            acumula(r, p.readAll(), limiteSaida);
+            r.fim = Fim::Cancelado;
+            return r;
+        }
     }
     acumula(r, p.readAll(), limiteSaida);
     if (p.exitStatus() == QProcess::CrashExit) {

@@ -17,6 +17,7 @@ enum class Fim {
     NaoIniciou, // the program could not be started
     Excedeu,    // still running at the time limit: it was killed
     Caiu,       // ended by a signal
+    Cancelado,  // the caller asked it to stop: it was killed
 };
 
 inline constexpr qsizetype LimiteSaidaPadrao = 64 * 1024;
@@ -32,9 +33,12 @@ struct Resultado {
 // Told each piece of output as it arrives (a caller showing progress).
 using AoReceber = std::function<void(const QByteArray& novo)>;
 
+// Asked while the program runs (a few times a second); false stops it.
+using Continua = std::function<bool()>;
+
 // `pasta` empty: the current folder.
 Resultado executa(const QString& programa, const QStringList& argumentos, std::chrono::milliseconds limite,
                   const QString& pasta = {}, qsizetype limiteSaida = LimiteSaidaPadrao,
-                  const AoReceber& aoReceber = {});
+                  const AoReceber& aoReceber = {}, const Continua& continua = {});
 
 } // namespace processo

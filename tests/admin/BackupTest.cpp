@@ -10,6 +10,8 @@
 #include "StationProcess.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QtEndian>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -450,6 +452,322 @@ TEST_F(BackupServico, SevenZipRunsReportTheirProgress) {
         EXPECT_GE(x, 0);
         EXPECT_LE(x, 100);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A custom backup archives only its listed tables: restored, those come
+// back as archived and every other table of the company stays as it is.
+TEST_F(BackupServico, ACustomBackupRestoredLeavesTheOtherTablesWhole) {
+    pasta.write("Programa/BkpPers.ini", "[TABELAS]\r\nTABELA_1=TbHis\r\n");
+    // What a killed run left in the staging never reaches the archive.
+    QDir().mkpath(pasta.file("BkpPers/001"));
+    db::TableDef lixo = DicionarioDoPrograma().find("TbCen")->def;
+    lixo.name = "Lixo";
+    db::Database::instance().createTable(pasta.file("BkpPers/001"), lixo);
+    db::Database::instance().closeFolder(pasta.file("BkpPers/001"));
+
+    PedidoBackup p = pedido(pasta.file("Copia.mbk"), {1});
+    p.personalizado = true;
+    p.listaPersonalizada = pasta.file("Programa/BkpPers.ini");
+    ASSERT_TRUE(GeraBackup(p, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    const Conteudo arquivado = conteudo(empresa(1));
+    {
+        QTemporaryDir saida;
+        ASSERT_TRUE(compactador::extrai(pasta.file("Copia.mbk"), saida.path(), {"001"}));
+        EXPECT_EQ(db::Database::instance().list(saida.path() + "/001", "*"), QStringList({"TbHis.db"}));
+        db::Database::instance().closeFolder(saida.path() + "/001");
+    }
+
+    // Written after the backup, in the listed table and in another one.
+    db::Table his;
+    his.setDatabaseName(empresa(1));
+    his.setTableName("TbHis");
+    his.open();
+    his.append();
+    his.field("cod_his").setInteger(9);
+    his.field("nom_his").setString("NOVO");
+    his.post();
+    his.close();
+    db::Table cen;
+    cen.setDatabaseName(empresa(1));
+    cen.setTableName("TBCEN");
+    cen.open();
+    cen.append();
+    cen.field("cod_cen").setString("02");
+    cen.field("nom_cen").setString("OUTRO CENTRO");
+    cen.post();
+    cen.close();
+    const Conteudo depois = conteudo(empresa(1));
+
+    InformacaoArquivo info;
+    ASSERT_TRUE(LeInformacaoArquivo(pasta.file("Copia.mbk"), info));
+    EXPECT_TRUE(info.personalizado);
+    EXPECT_TRUE(info.titulo.contains("Backup Personalizado")) << info.titulo.toStdString();
+    PedidoRestauracao r;
+    r.arquivo = pasta.file("Copia.mbk");
+    r.linhas = info.linhas;
+    r.selecionadas = {0};
+    r.versaoArquivo = info.versao;
+    ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(mensagens.lastText(), "Restauração concluída com sucesso!");
+    const Conteudo restaurado = conteudo(empresa(1));
+    EXPECT_EQ(restaurado["TbHis"], arquivado["TbHis"]);
+    EXPECT_EQ(restaurado["TBCEN"], depois["TBCEN"]);
+    EXPECT_EQ(restaurado.keys(), depois.keys());
+    EXPECT_TRUE(QDir(pasta.path()).entryList({".Restauracao-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
+}
+
+// A station whose working company has the item as its central company
+// works in the item's folder: the item cannot be locked under it.
+TEST_F(BackupServico, ProbeCountsStationsWhoseCompanyHasTheItemAsCentral) {
+    cadastraEmpresa(7, "FILIAL");
+    {
+        db::Table emp;
+        emp.setDatabaseName(sistema());
+        emp.setTableName("TbEmp");
+        emp.open();
+        ASSERT_TRUE(emp.locate("cod_emp", {7}));
+        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+        emp.field("cen_emp").setInteger(2);
+        emp.post();
+    }
+    cadastraOperador(3, "JOAO", 7);
+    testsupport::StationProcess estacao("sessao_station", {"sessao", DiretorioRaiz, "3"});
+    ASSERT_EQ(estacao.readLine(), "tomada");
+    const QString aviso = "\r\nNão poderá ser feito o backup/restauração enquanto \r\nhouverem outros operadores no sistema.";
+    const struct {
+        int codigo;
+        bool travado;
+    } casos[] = {{2, false}, {7, false}, {1, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        mensagens.clear();
+        TravaConteudo trava({});
+        EXPECT_EQ(trava.Trava(c.codigo), c.travado);
+        if (!c.travado)
+            EXPECT_EQ(mensagens.lastText(), "O operador JOAO está usando a empresa 007 atualmente." + aviso);
+        trava.Destrava();
+    }
+}
+
+// A company without its folder, or with a folder and no tables, has
+// nothing to back up: the backup fails and stamps nothing.
+TEST_F(BackupServico, ABackupOfACompanyWithoutTablesFails) {
+    cadastraEmpresa(3, "SEM PASTA");
+    cadastraEmpresa(4, "SEM TABELAS");
+    QDir().mkpath(pasta.file("Tabelas/004"));
+    for (int posicao : {3, 4}) {
+        SCOPED_TRACE(posicao);
+        mensagens.clear();
+        EXPECT_FALSE(GeraBackup(pedido(pasta.file("Copia.mbk"), {1, posicao}), ServicosBackupDoPrograma()));
+        EXPECT_EQ(mensagens.lastText(), "Backup cancelado ou com falha!");
+        EXPECT_TRUE(mensagens.texts().join("\n").contains("não tem tabelas para copiar"));
+        EXPECT_FALSE(QFileInfo::exists(pasta.file("Copia.mbk")));
+        EXPECT_FALSE(ultimoBackup(1).isValid() && ultimoBackup(1).date().year() > 1900);
+        EXPECT_TRUE(marcadores().isEmpty());
+    }
+}
+
+// Cancel while the archiver works: it is stopped, no archive, no stamp.
+TEST_F(BackupServico, CancelDuringASevenZipBackupStopsIt) {
+    QByteArray dados(48 * 1024 * 1024, Qt::Uninitialized);
+    for (char& c : dados)
+        c = char(QRandomGenerator::global()->bounded(256));
+    pasta.write("Tabelas/001/Grande.db", dados);
+    int chamadas = 0;
+    PedidoBackup p = pedido(pasta.file("Copia.mbk"), {1});
+    p.progresso = [&chamadas](const QString&, int) { return ++chamadas < 2; };
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_FALSE(GeraBackup(p, ServicosBackupDoPrograma()));
+    EXPECT_EQ(mensagens.lastText(), "Backup cancelado pelo operador: nenhum arquivo de backup foi gravado.");
+    EXPECT_FALSE(QFileInfo::exists(pasta.file("Copia.mbk")));
+    EXPECT_TRUE(QDir(pasta.path()).entryList({".Copia*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(ultimoBackup(1).isValid() && ultimoBackup(1).date().year() > 1900);
+    EXPECT_TRUE(marcadores().isEmpty());
+}
+
+// An old-format archive made in a data folder whose own path holds a
+// folder named "Tabelas" restores into that data folder.
+TEST_F(BackupServico, OldFormatRoundTripUnderAPathHoldingTabelas) {
+    testsupport::TempFolder outra;
+    PedidoBackup p = pedido(pasta.file("Copia.bck"), {1});
+    encerra();
+    DiretorioRaiz = outra.path() + "/Tabelas/escritorio/";
+    QDir().mkpath(outra.file("Tabelas/escritorio/Tabelas"));
+    criaTabelas(1);
+    const Conteudo antes = conteudo(empresa(1));
+    ASSERT_TRUE(GeraBackup(p, {})) << mensagens.texts().join("\n").toStdString();
+    {
+        db::Table his;
+        his.setDatabaseName(empresa(1));
+        his.setTableName("TbHis");
+        his.open();
+        his.setIndexFieldNames("cod_his");
+        ASSERT_TRUE(his.findKey({2}));
+        his.remove();
+    }
+    db::Database::instance().closeAll();
+    PedidoRestauracao r;
+    r.arquivo = pasta.file("Copia.bck");
+    r.linhas = {"001 - ALFA"};
+    r.selecionadas = {0};
+    r.versaoArquivo = VersaoDicionario;
+    ASSERT_TRUE(RestauraBackup(r, {})) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(mensagens.lastText(), "Restauração concluída com sucesso!");
+    EXPECT_EQ(conteudo(empresa(1)), antes);
+    EXPECT_FALSE(QFileInfo::exists(outra.file("Tabelas/escritorio/Tabelas/escritorio")));
+}
+
+// Restores bounded by the data folder's free space, in both formats, and
+// by what an old archive declares; refused in words, the data folder as
+// it was, no staging left.
+TEST_F(BackupServico, RestoresThatDoNotFitAreRefusedInWords) {
+    ASSERT_TRUE(GeraBackup(pedido(pasta.file("Copia.mbk"), {1}), ServicosBackupDoPrograma()));
+    ASSERT_TRUE(GeraBackup(pedido(pasta.file("Copia.bck"), {1}), ServicosBackupDoPrograma()));
+    const Conteudo alfa = conteudo(empresa(1));
+    auto restaura = [&](const QString& arquivo) {
+        mensagens.clear();
+        PedidoRestauracao r;
+        r.arquivo = arquivo;
+        r.linhas = {"001 - ALFA"};
+        r.selecionadas = {0};
+        r.versaoArquivo = VersaoDicionario;
+        return RestauraBackup(r, ServicosBackupDoPrograma());
+    };
+    auto semRestos = [&] {
+        QDirIterator it(pasta.path(), {".Restauracao-*", ".extracao-*", ".anterior-*"},
+                        QDir::Dirs | QDir::Hidden, QDirIterator::Subdirectories);
+        return !it.hasNext();
+    };
+
+    compactador::defineEspacoLivre([](const QString&) { return qint64(4096); });
+    for (const char* nome : {"Copia.mbk", "Copia.bck"}) {
+        SCOPED_TRACE(nome);
+        EXPECT_FALSE(restaura(pasta.file(nome)));
+        EXPECT_TRUE(mensagens.texts().join("\n").contains("não cabe no espaço livre do disco"))
+            << mensagens.texts().join("\n").toStdString();
+        EXPECT_EQ(mensagens.lastText(), "Restauração cancelada ou com falhas!");
+        EXPECT_EQ(conteudo(empresa(1)), alfa);
+        EXPECT_TRUE(semRestos());
+        EXPECT_TRUE(marcadores().isEmpty());
+    }
+    compactador::defineEspacoLivre({});
+
+    // An old archive whose content passes the total it declares.
+    QByteArray bck = pasta.read("Copia.bck");
+    const qint32 titulo = qFromLittleEndian<qint32>(bck.constData());
+    qToLittleEndian<qint32>(0, bck.data() + 4 + titulo);
+    pasta.write("Mentira.bck", bck);
+    QFile::copy(pasta.file("Copia001.ID"), pasta.file("Mentira001.ID"));
+    EXPECT_FALSE(restaura(pasta.file("Mentira.bck")));
+    EXPECT_TRUE(mensagens.texts().join("\n").contains("O backup contém mais dados do que declara"))
+        << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(conteudo(empresa(1)), alfa);
+    EXPECT_TRUE(semRestos());
+}
+
+// A zip of empty entries whose names are stored as given (bytes in the
+// Windows code page, without the UTF-8 flag), as a Windows program writes it.
+QByteArray zipDoWindows(const QList<QByteArray>& nomes) {
+    auto u16 = [](QByteArray& b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto u32 = [&](QByteArray& b, quint32 v) {
+        u16(b, quint16(v & 0xffff));
+        u16(b, quint16(v >> 16));
+    };
+    QByteArray locais, central;
+    for (const QByteArray& nome : nomes) {
+        const quint32 posicao = quint32(locais.size());
+        u32(locais, 0x04034b50);
+        for (quint16 v : {20, 0, 0, 0, 0x21})
+            u16(locais, v); // version, flags, stored, time, date
+        for (quint32 v : {0u, 0u, 0u})
+            u32(locais, v); // CRC and sizes of an empty file
+        u16(locais, quint16(nome.size()));
+        u16(locais, 0);
+        locais += nome;
+        u32(central, 0x02014b50);
+        for (quint16 v : {20, 20, 0, 0, 0, 0x21})
+            u16(central, v);
+        for (quint32 v : {0u, 0u, 0u})
+            u32(central, v);
+        for (quint16 v : {quint16(nome.size()), quint16(0), quint16(0), quint16(0), quint16(0)})
+            u16(central, v);
+        u32(central, nome.endsWith('/') ? 0x10 : 0);
+        u32(central, posicao);
+        central += nome;
+    }
+    QByteArray zip = locais + central;
+    u32(zip, 0x06054b50);
+    for (quint16 v : {quint16(0), quint16(0), quint16(nomes.size()), quint16(nomes.size())})
+        u16(zip, v);
+    u32(zip, quint32(central.size()));
+    u32(zip, quint32(locais.size()));
+    u16(zip, 0);
+    return zip;
+}
+
+// A 7-Zip archive holding a name that is not UTF-8 (a zip made on Windows)
+// is refused naming the entry; nothing written, no staging left.
+TEST_F(BackupServico, AnArchiveWithANameThatIsNotUtf8IsRefused) {
+    const Conteudo alfa = conteudo(empresa(1));
+    pasta.write("Windows.mbk", zipDoWindows({"001/", "001/\xE9lat.db"}));
+
+    PedidoRestauracao r;
+    r.arquivo = pasta.file("Windows.mbk");
+    r.linhas = {"001 - ALFA"};
+    r.selecionadas = {0};
+    r.versaoArquivo = VersaoDicionario;
+    EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
+    EXPECT_TRUE(mensagens.texts().join("\n").contains("não é UTF-8 válido no arquivo compactado: 001/\\xe9lat.db"))
+        << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(mensagens.lastText(), "Restauração cancelada ou com falhas!");
+    EXPECT_EQ(conteudo(empresa(1)), alfa);
+    QDirIterator it(pasta.path(), {".Restauracao-*", ".extracao-*"}, QDir::Dirs | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    EXPECT_FALSE(it.hasNext());
+}
+
+} // namespace
+
+namespace {
+
+// The start-up repair renames no file of an item while another station
+// works in it; once that station is gone, the swap is undone and the marker
+// its dead run left is cleared.
+TEST_F(BackupServico, StartUpRepairWaitsForTheStationsAtWorkInTheItem) {
+    cadastraOperador(2, "MARIA", 1);
+    // A restore of the standard files killed after it put a new file in place.
+    pasta.write(".Restauracao-morto/.diario", "N Tabelas/Novo.db\n");
+    pasta.write("Tabelas/Novo.db", "novo");
+    NomeOperador = "JOSE";
+    ASSERT_TRUE(GravaMarcadorBackup(MarcadorBackup(0)));
+    NomeOperador = "ZUVARU";
+    {
+        testsupport::StationProcess estacao("sessao_station", {"sessao", DiretorioRaiz, "2"});
+        ASSERT_EQ(estacao.readLine(), "tomada");
+        ReparaBackupsInterrompidos();
+        EXPECT_TRUE(QFileInfo::exists(pasta.file("Tabelas/Novo.db")));
+        EXPECT_TRUE(QFileInfo::exists(MarcadorBackup(0)));
+        EXPECT_TRUE(mensagens.lastText().startsWith("A restauração interrompida dos arquivos padrões não pôde ser desfeita"))
+            << mensagens.lastText().toStdString();
+        // Until it is undone the folder stays closed, and its marker is never offered.
+        EXPECT_TRUE(LeSituacaoMarcador(sistema()).restauracaoPendente);
+        EXPECT_FALSE(MarcadorPadroesAbandonado());
+        EXPECT_TRUE(ArquivoDeControlePresente().contains("ainda precisa ser desfeita"));
+        estacao.process.kill();
+        estacao.process.waitForFinished(5000);
+    }
+    mensagens.clear();
+    ReparaBackupsInterrompidos();
+    EXPECT_FALSE(QFileInfo::exists(pasta.file("Tabelas/Novo.db")));
+    EXPECT_FALSE(QFileInfo::exists(MarcadorBackup(0)));
+    EXPECT_TRUE(mensagens.lastText().contains("A restauração interrompida dos arquivos padrões foi desfeita"));
+    EXPECT_TRUE(mensagens.lastText().contains("dos arquivos padrões (JOSE em "));
+    EXPECT_TRUE(QDir(pasta.path()).entryList({".Restauracao-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
 }
 
 } // namespace

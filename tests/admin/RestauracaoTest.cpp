@@ -99,6 +99,27 @@ TEST_F(Restauracao, ASwapKilledHalfWayIsUndoneByTheNextRun) {
     EXPECT_TRUE(QFileInfo::exists(viva.pasta()));
 }
 
+// The repair of one item touches only that item's files; the rest of the
+// journal waits, with its reserve, for the other items' repair.
+TEST_F(Restauracao, TheRepairOfOneItemTouchesOnlyItsFolder) {
+    dados.write(".Restauracao-morto/.diario", "S Tabelas/Dados.db\nS Tabelas/005/Dados.db\n");
+    dados.write(".Restauracao-morto/.reserva/Tabelas/Dados.db", "sistema anterior");
+    dados.write(".Restauracao-morto/.reserva/Tabelas/005/Dados.db", "005 anterior");
+    dados.write("Tabelas/Dados.db", "sistema novo");
+    dados.write("Tabelas/005/Dados.db", "005 novo");
+    EXPECT_EQ(ItensInterrompidos(dados.path()), QList<int>({0, 5}));
+
+    EXPECT_EQ(RecuperaRestauracoes(dados.path(), {5}), 1);
+    EXPECT_EQ(dados.read("Tabelas/005/Dados.db"), "005 anterior");
+    EXPECT_EQ(dados.read("Tabelas/Dados.db"), "sistema novo");
+    EXPECT_EQ(ItensInterrompidos(dados.path()), QList<int>({0}));
+
+    EXPECT_EQ(RecuperaRestauracoes(dados.path(), {0}), 1);
+    EXPECT_EQ(dados.read("Tabelas/Dados.db"), "sistema anterior");
+    EXPECT_TRUE(ItensInterrompidos(dados.path()).isEmpty());
+    EXPECT_TRUE(restos().isEmpty());
+}
+
 TEST_F(Restauracao, LinksInTheStagingAreRefused) {
     AreaRestauracao area(dados.path());
     QDir().mkpath(area.pasta() + "/Tabelas");

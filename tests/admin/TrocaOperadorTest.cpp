@@ -38,6 +38,7 @@ protected:
     void SetUp() override {
         senhas::usaCustoMinimo(true);
         ReiniciaContexto();
+        ZeraTentativasTroca();
         DiretorioRaiz = pasta.path() + "/";
         sistema = DiretorioRaiz + "Tabelas";
         QDir().mkpath(sistema);
@@ -220,6 +221,18 @@ TEST_F(TrocaOperadorTest, JanelaFechaNaTerceiraSenhaErrada) {
         EXPECT_EQ(w.isVisible(), i < 3) << i;
     }
     EXPECT_EQ(CodigoOperador, 1);
+
+    // Reopened, the window gives no new tries: even the right password is refused.
+    TForSen outra;
+    outra.show();
+    QApplication::processEvents();
+    outra.Ed_Nome->setCurrentIndex(outra.Ed_Nome->findText("BIA"));
+    outra.Ed_senha->setText("b2");
+    outra.BtSen1->click();
+    EXPECT_TRUE(mensagens.lastText().startsWith("Troca de operador bloqueada")) << mensagens.lastText().toStdString();
+    EXPECT_FALSE(outra.isVisible());
+    EXPECT_EQ(CodigoOperador, 1);
+    EXPECT_EQ(outra.Tentativas(), 3);
 }
 
 TEST_F(TrocaOperadorTest, JanelaTrocaEFecha) {

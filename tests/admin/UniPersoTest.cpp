@@ -160,6 +160,16 @@ TEST_F(UniPersoTest, LogoSemDireitoNaoImpedeAsConfiguracoes) {
     QFile f(logo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(emp->lookup("cod_emp", {1}, "imag_emp").toByteArray(), f.readAll());
+
+    // Nothing of the operator's written either: the message does not say it was.
+    NivelOperador = 3;
+    w->Ed_Logo->setText(imagem("outro.bmp", Qt::cyan));
+    CodigoOperador = 99; // no such row
+    mensagens.clear();
+    w->Button4->click();
+    EXPECT_EQ(mensagens.lastText(),
+              "O logotipo não foi gravado: acesso não permitido ao cadastro de empresas.\r\n"
+              "As demais configurações também não foram gravadas.");
 }
 
 TEST(PersonalizacaoTest, LogoRecusadoOuSemEmpresa) {

@@ -68,13 +68,42 @@ TEST_F(SessaoTest, ArquivosDeControle) {
     };
     for (const auto& c : casos) {
         pasta.write(QString("Tabelas/") + c.arquivo, "");
-        EXPECT_EQ(ArquivoDeControlePresente(), QString::fromUtf8(c.mensagem)) << c.arquivo;
+        EXPECT_TRUE(ArquivoDeControlePresente().startsWith(QString::fromUtf8(c.mensagem))) << c.arquivo;
         QFile::remove(pasta.file(QString("Tabelas/") + c.arquivo));
     }
     // The first of the list wins when several are present.
     pasta.write("Tabelas/AtualProd.Ctr", "");
     pasta.write("Tabelas/Web.Ctr", "");
     EXPECT_EQ(ArquivoDeControlePresente(), "Arquivos em processo de envio para web! Acesso negado.");
+}
+
+// The backup marker's message says whether its run goes on (its lock is
+// held) or is over (a level-0 operator may clear it at login).
+TEST_F(SessaoTest, MarcadorDeBackupVivoOuAbandonado) {
+    NomeOperador = "JOSE";
+    TravaDeBackup trava;
+    ASSERT_TRUE(trava.toma(sistema));
+    ASSERT_TRUE(GravaMarcadorBackup(pasta.file("Tabelas/Trava.bkp"), QDateTime({2026, 2, 1}, {10, 0})));
+    SituacaoMarcador s = LeSituacaoMarcador(sistema);
+    EXPECT_TRUE(s.existe && s.emAndamento && s.comTrava);
+    EXPECT_EQ(s.autor(), "JOSE em 01/02/2026 10:00:00");
+    EXPECT_EQ(ArquivoDeControlePresente(), "Arquivos Padrões em processo de Backup! Acesso negado.\r\n"
+                                           "Backup/restauração iniciado por JOSE em 01/02/2026 10:00:00 ainda em "
+                                           "andamento.\r\nAguarde o seu término e entre novamente.");
+    EXPECT_FALSE(MarcadorPadroesAbandonado());
+    EXPECT_FALSE(LiberaMarcadorAbandonado(sistema));
+
+    trava.solta(); // the run died
+    s = LeSituacaoMarcador(sistema);
+    EXPECT_TRUE(s.existe && !s.emAndamento);
+    EXPECT_TRUE(ArquivoDeControlePresente().contains("Um operador de nível 0 pode liberar o acesso"));
+    EXPECT_TRUE(MarcadorPadroesAbandonado());
+    pasta.write("Tabelas/Web.Ctr", "");
+    EXPECT_FALSE(MarcadorPadroesAbandonado()) << "another program's control file is never offered";
+    QFile::remove(pasta.file("Tabelas/Web.Ctr"));
+    EXPECT_TRUE(LiberaMarcadorAbandonado(sistema));
+    EXPECT_FALSE(LeSituacaoMarcador(sistema).existe);
+    EXPECT_TRUE(ArquivoDeControlePresente().isEmpty());
 }
 
 TEST_F(SessaoTest, SenhaConferidaEmMaiusculasContraOHash) {

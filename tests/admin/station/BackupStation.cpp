@@ -3,7 +3,16 @@
 //     stages new "Tabelas/A.db" and "Tabelas/B.db", swaps them in, and after
 //     the first file is in place prints "movido" and waits for a line on its
 //     standard input (the test kills it there), then prints "fim".
+//   backup_station restaura <data folder> <archive> <content line> <step>
+//     restores the content line from the archive through the backup
+//     service, as the backup window does; at the swap's step <step>
+//     ("diario", "reserva 1", "colocado 1", ..., "concluido") prints
+//     "parado <step>" and waits for a line on its standard input. Messages
+//     are printed as "msg: <text>"; at the end "fim <0|1>".
+#include "admin/Backup.h"
 #include "admin/Restauracao.h"
+#include "core/Contexto.h"
+#include "platform/messages/Messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,9 +22,53 @@
 #include <iostream>
 #include <string>
 
+namespace {
+
+class MensagensImpressas : public msg::MessageService {
+public:
+    msg::Answer show(msg::Kind, const QString&, const QString& text, msg::Buttons, msg::Answer padrao) override {
+        QString t = text;
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("|"));
+        std::puts(("msg: " + t).toUtf8().constData());
+        std::fflush(stdout);
+        return padrao;
+    }
+    QString chooseFile(const msg::FileRequest&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+};
+
+int restaura(const QStringList& args) {
+    MensagensImpressas mensagens;
+    msg::install(&mensagens);
+    DiretorioRaiz = args[2].endsWith(u'/') ? args[2] : args[2] + u'/';
+    const QString parada = args[5];
+    InstalaGanchoTroca([&parada](const QString& passo) {
+        if (passo != parada)
+            return;
+        std::puts(("parado " + passo).toUtf8().constData());
+        std::fflush(stdout);
+        std::string linha;
+        std::getline(std::cin, linha);
+    });
+    PedidoRestauracao pedido;
+    pedido.arquivo = args[3];
+    pedido.linhas = {args[4]};
+    pedido.selecionadas = {0};
+    pedido.versaoArquivo = VersaoDicionario;
+    const bool ok = RestauraBackup(pedido, {});
+    std::puts(ok ? "fim 0" : "fim 1");
+    std::fflush(stdout);
+    msg::install(nullptr);
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 6 && args[1] == QLatin1String("restaura"))
+        return restaura(args);
     if (args.size() < 3 || args[1] != QLatin1String("troca")) {
         std::fprintf(stderr, "usage: backup_station troca <data folder>\n");
         return 2;

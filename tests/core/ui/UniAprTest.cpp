@@ -171,7 +171,7 @@ TEST_F(LoginTest, TresErradasEncerramEApagamOMarcador) {
 }
 
 TEST_F(LoginTest, ArquivoDeControleEncerraComCodigo1) {
-    for (const char* arquivo : {"trava.bkp", "Web.Ctr", "AtualProd.Ctr"}) {
+    for (const char* arquivo : {"Web.Ctr", "AtualProd.Ctr"}) {
         pasta.write(QString("dados/Tabelas/") + arquivo, "");
         saida = -1;
         abre();
@@ -183,7 +183,38 @@ TEST_F(LoginTest, ArquivoDeControleEncerraComCodigo1) {
         QFile::remove(pasta.file(QString("dados/Tabelas/") + arquivo));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    EXPECT_EQ(mensagens.count(msg::Kind::Information), 3);
+    EXPECT_EQ(mensagens.count(msg::Kind::Information), 2);
+}
+
+// A backup marker whose run is over (nobody holds its lock) is offered to a
+// level-0 operator once the password is checked; anyone else is refused
+// with a message that says so.
+TEST_F(LoginTest, MarcadorDeBackupAbandonadoOferecidoAoNivelZero) {
+    pasta.write("dados/Tabelas/trava.bkp", "");
+    saida = -1;
+    abre();
+    entra("ANA", "SEGREDO");
+    EXPECT_EQ(saida, 1);
+    EXPECT_TRUE(mensagens.lastText().contains("Um operador de nível 0 pode liberar o acesso"));
+    EXPECT_EQ(CodigoOperador, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    saida = -1;
+    abre();
+    mensagens.expect(msg::Answer::No);
+    entra("ZUVARU", "ZUVARU");
+    EXPECT_EQ(saida, 1);
+    EXPECT_EQ(CodigoOperador, 0);
+    EXPECT_TRUE(QFileInfo::exists(pasta.file("dados/Tabelas/trava.bkp")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    saida = -1;
+    abre();
+    mensagens.expect(msg::Answer::Yes);
+    entra("ZUVARU", "ZUVARU");
+    EXPECT_NE(saida, 1);
+    EXPECT_EQ(principal, 1);
+    EXPECT_FALSE(QFileInfo::exists(pasta.file("dados/Tabelas/trava.bkp")));
 }
 
 // The operator logged in on another station (a real second process) is

@@ -36,6 +36,18 @@ TEST(Processo, TheTimeLimitKillsTheProgram) {
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s);
 }
 
+TEST(Processo, TheCallerCanStopTheProgram) {
+    const auto inicio = std::chrono::steady_clock::now();
+    int perguntas = 0;
+    const processo::Resultado r =
+        processo::executa("/usr/bin/sleep", {"20"}, 60s, {}, processo::LimiteSaidaPadrao, {},
+                          [&perguntas] { return ++perguntas < 3; });
+    EXPECT_EQ(r.fim, processo::Fim::Cancelado);
+    EXPECT_FALSE(r.sucesso());
+    EXPECT_EQ(perguntas, 3);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s);
+}
+
 TEST(Processo, AProgramKilledByASignalHasCrashed) {
     const processo::Resultado r = processo::executa("/usr/bin/sh", {"-c", "kill -9 $$"}, 10s);
     EXPECT_EQ(r.fim, processo::Fim::Caiu);
