@@ -33,7 +33,7 @@ TEST_F(ExclusaoGrupoEstacoes, ARowSignedByAnotherLiveStationKeepsTheGroup) {
     const QStringList antes = codigos();
     QString erro;
     EXPECT_FALSE(ExcluiConta(pla(), "1.0.00.000", &erro));
-    EXPECT_EQ(erro, "ERRO DE EXCLUSÃO\r\nRegistro está sendo modificado por outro usuário.");
+    EXPECT_EQ(erro.toStdString(), "ERRO DE EXCLUSÃO\r\nRegistro está sendo modificado por outro usuário.");
     EXPECT_EQ(codigos(), antes);
 
     outra.process.kill();

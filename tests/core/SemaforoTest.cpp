@@ -171,7 +171,7 @@ TEST_F(Semaforo, YesAtTheHolderDialogTriesAgain) {
 
 TEST_F(Semaforo, AnInaccessibleFileAsksAndNoGivesBack) {
     pasta.write("Tabelas/001/Semaforo.trv", reg("TBLCT=0"));
-    pasta.write("Tabelas/002/Semaforo.trv", QByteArray());
+    pasta.write("Tabelas/Semaforo.trv", QByteArray());
     // Another station in the middle of its read-modify-write of company 001's file.
     const int fd = ::open(QFile::encodeName(pasta.file("Tabelas/001/Semaforo.trv")).constData(), O_RDWR);
     ASSERT_GE(fd, 0);
@@ -180,10 +180,11 @@ TEST_F(Semaforo, AnInaccessibleFileAsksAndNoGivesBack) {
     ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &trava), 0);
 
     mensagens.expect(msg::Answer::No);
-    EXPECT_FALSE(TravaTabelas({"TbPla", "TbLct"}));
+    EXPECT_FALSE(TravaTabelas({"TbLct", "TbEmp"}));
     ASSERT_EQ(mensagens.count(), 1);
     EXPECT_EQ(mensagens.lastText(), TextoAcesso);
-    EXPECT_EQ(central(), reg("TBPLA=0")) << "the chart taken before is given back";
+    EXPECT_EQ(pasta.read("Tabelas/Semaforo.trv"), reg("TBEMP=0"))
+        << "the system table, taken before in the one order, is given back";
 
     mensagens.clear();
     mensagens.expect(msg::Answer::No);

@@ -3,6 +3,7 @@
 // again inside the write.
 #include "LotesFixture.h"
 #include "core/Semaforo.h"
+#include "platform/db/WriteUnit.h"
 #include "tests/support/StationProcess.h"
 
 #include <QElapsedTimer>
@@ -196,12 +197,14 @@ TEST_F(Estacoes, APullAndAClosingStartedTogetherBothFinishWithoutTheQuestion) {
         ServicoLotes lotes(e.ambienteLotes());
         ASSERT_TRUE(lotes.seleciona("001/2024").ok);
     }
+    db::WriteUnit linhas(e.empresa);
     for (int i = 0; i < 300; ++i) {
         e.insere("TbLcl0012024", e.linha(2 * i + 1, "2,00", "1.1.02", ""));
         e.insere("TbLcl0012024", e.linha(2 * i + 2, "2,00", "", "3.1.01", 2 * i + 1));
         e.insere("TbLct", e.linha(2 * i + 1, "3,00", "1.1.01", ""));
         e.insere("TbLct", e.linha(2 * i + 2, "3,00", "", "2.1.01", 2 * i + 1));
     }
+    linhas.commit();
     ASSERT_TRUE(RecalculaTotais(e.empresa).isEmpty());
     db::Database::instance().closeAll();
 

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     }
     CodigoOperador = args[2].toInt();
     if (args.size() > 4)
-        DiretorioRaiz = args[4];
+        DiretorioRaiz = args[4].endsWith(u'/') ? args[4] : args[4] + u'/';
     db::Table tabela;
     tabela.setDatabaseName(args[1]);
     tabela.setTableName(args[3]);
