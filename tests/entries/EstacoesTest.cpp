@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <memory>
+#include <vector>
 
 using namespace entriestest;
 
@@ -216,4 +217,27 @@ TEST_F(Estacoes, APullAndAClosingStartedTogetherBothFinishWithoutTheQuestion) {
     EXPECT_EQ(puxa.readLine(120000), "feito 0");
     EXPECT_EQ(e.status("001/2024"), "E");
     EXPECT_EQ(divergencias(e), QString());
+}
+
+// Eight stations saving back to back with table locking on: they take turns,
+// so every station's saves complete without the locking question (how long
+// each waited is the stations benchmark's to report).
+TEST_F(Estacoes, EightStationsSavingBackToBackAllGetTheirTurn) {
+    const int estacoes = 8, gravacoes = 20;
+    std::vector<std::unique_ptr<Estacao>> s;
+    for (int i = 0; i < estacoes; ++i)
+        s.push_back(std::make_unique<Estacao>(raiz, i + 2));
+    QByteArray comandos;
+    for (int i = 0; i < gravacoes; ++i)
+        comandos += "grava\n";
+    for (auto& e : s)
+        e->process.write(comandos);
+    for (auto& e : s)
+        for (int i = 0; i < gravacoes; ++i) {
+            const QString linha = e->readLine(120000);
+            EXPECT_TRUE(linha.startsWith("gravado ") && linha.endsWith(" 0")) << linha.toStdString();
+        }
+    EXPECT_EQ(e.diario().size(), estacoes * gravacoes * 3);
+    EXPECT_EQ(divergencias(e), QString());
+    EXPECT_EQ(semaforo(), reg("TBLCT=0") + reg("TBTOT=0"));
 }
