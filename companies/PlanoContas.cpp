@@ -1,5 +1,6 @@
 #include "companies/PlanoContas.h"
 
+#include "core/Assinaturas.h"
 #include "core/Cadastro.h"
 #include "core/CodigosConta.h"
 #include "core/ContaEmUso.h"
@@ -438,6 +439,12 @@ bool ExcluiConta(db::Table& plano, const QString& codigo, QString* erro, TipoPla
         for (auto it = contas.crbegin(); it != contas.crend(); ++it) {
             if (!t->findKey({*it}))
                 continue;
+            // Read inside the unit: a row signed by another live station
+            // since the operator confirmed keeps the whole group.
+            const qint64 dono = t->field(QStringLiteral("ass_opr")).asInteger();
+            if (dono != 0 && dono != CodigoOperador && !AssinaturaAbandonada(dono))
+                throw db::Error(QStringLiteral("ERRO DE EXCLUSÃO\r\nRegistro está sendo modificado ") +
+                                TextoDoDetentor(int(dono)));
             if (t->remove() != db::EditResult::Granted)
                 throw db::Error(QStringLiteral("A conta %1 está em uso em outra estação").arg(*it));
         }

@@ -1,12 +1,14 @@
 #include "core/Assinaturas.h"
 
 #include "core/Contexto.h"
+#include "core/Presenca.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/WriteUnit.h"
 #include "platform/messages/Messages.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <optional>
@@ -21,8 +23,9 @@ const QString CampoAssinatura = QStringLiteral("ass_opr");
 const QString LinhasRecarregar = QStringLiteral("\r\nPara recarregar o registro escolha \"Sim\".\r\n"
                                                 "Para cancelar a operação escolha \"Cancelar\".");
 
+// A signature left by a station that died holds nothing.
 bool livreOuMeu(qint64 dono) {
-    return dono == 0 || dono == CodigoOperador;
+    return dono == 0 || dono == CodigoOperador || AssinaturaAbandonada(dono);
 }
 
 // The warning of a row changed elsewhere: Yes reloads (1), Cancel gives up (2).
@@ -71,26 +74,43 @@ struct Faixa {
         q.open();
         return q.field(0).asInteger();
     }
-    // Signatures of the range held by other operators, in table order.
-    QList<qint64> outrosDetentores() const {
+    // Signatures of the range held by other operators with a live station,
+    // in table order; `abandonados` gets the codes of the others.
+    QList<qint64> outrosDetentores(QList<qint64>* abandonados = nullptr) const {
         db::Query q;
         prepara(q, QStringLiteral("SELECT ass_opr FROM ") + tabela + QStringLiteral(" WHERE ") + condicao +
                        QStringLiteral(" AND ass_opr <> 0 AND ass_opr <> :OPR ORDER BY rowid"));
         q.open();
         QList<qint64> donos;
-        for (q.first(); !q.eof(); q.next())
-            donos.append(q.field(0).asInteger());
+        QHash<qint64, bool> vivo;
+        for (q.first(); !q.eof(); q.next()) {
+            const qint64 dono = q.field(0).asInteger();
+            auto it = vivo.find(dono);
+            if (it == vivo.end())
+                it = vivo.insert(dono, !AssinaturaAbandonada(dono));
+            if (*it)
+                donos.append(dono);
+            else if (abandonados && !abandonados->contains(dono))
+                abandonados->append(dono);
+        }
         return donos;
     }
-    // Writes `valor` into every row of the range that is free or this
-    // operator's, or into every row of the range with `tambemDeOutros`.
-    int grava(const QString& valor, bool tambemDeOutros = false) const {
+    // Writes `valor` into every row of the range that is free, this
+    // operator's or one of `abandonados`' (operators with no live station),
+    // or into every row of the range with `tambemDeOutros`.
+    int grava(const QString& valor, bool tambemDeOutros = false, const QList<qint64>& abandonados = {}) const {
         db::Query q;
         QString texto = QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET ass_opr = ") + valor +
                         QStringLiteral(" WHERE ") + condicao;
-        if (!tambemDeOutros)
-            texto += QStringLiteral(" AND (ass_opr IS NULL OR ass_opr = 0 OR ass_opr = :OPR)");
+        if (!tambemDeOutros) {
+            texto += QStringLiteral(" AND (ass_opr IS NULL OR ass_opr = 0 OR ass_opr = :OPR");
+            for (int i = 0; i < abandonados.size(); ++i)
+                texto += QStringLiteral(" OR ass_opr = :M%1").arg(i);
+            texto += QStringLiteral(")");
+        }
         prepara(q, texto);
+        for (int i = 0; i < abandonados.size(); ++i)
+            q.setParam(QStringLiteral("M%1").arg(i), abandonados[i]);
         return q.exec();
     }
     bool operator==(const Faixa& o) const {
@@ -166,6 +186,10 @@ void releTabela(db::Table& tabela) {
 }
 
 } // namespace
+
+bool AssinaturaAbandonada(qint64 dono) {
+    return dono > 0 && dono != CodigoOperador && !OperadorPresente(int(dono));
+}
 
 void InstalaNomeOperadorAssinatura(NomeOperadorAssinatura nome) {
     nomeOperador = std::move(nome);
@@ -246,10 +270,12 @@ bool AssinaRegistros(db::Table& tabela, const QStringList& campos, const QVarian
             const qint64 linhas = faixa.contagem();
             if (linhas == 0)
                 return false;
-            outros = faixa.outrosDetentores();
+            MarcaPresenca(CodigoOperador);
+            QList<qint64> abandonados;
+            outros = faixa.outrosDetentores(&abandonados);
             const bool tomaDeOutros = !outros.isEmpty() && consentido(licenca, faixa, outros);
             if (outros.isEmpty() || tomaDeOutros) {
-                faixa.grava(QStringLiteral(":OPR"), tomaDeOutros);
+                faixa.grava(QStringLiteral(":OPR"), tomaDeOutros, abandonados);
                 unidade.commit();
                 releTabela(tabela);
                 return true;

@@ -23,6 +23,12 @@ class Table;
 // value that reads as empty text. The same rule serves checking, signing and
 // releasing.
 
+// A signature belongs to a live station: a row signed by an operator that no
+// live station marks as present (core/Presenca.h) was left by a station that
+// died, and every check and signing here takes it as free, without asking.
+// Signing marks the signing operator as present for the rest of the process.
+bool AssinaturaAbandonada(qint64 dono);
+
 // Answers of the checks.
 constexpr int AssinaturaLivre = 0;     // go ahead
 constexpr int AssinaturaRecarrega = 1; // reload the row and start the operation again

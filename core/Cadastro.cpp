@@ -1,6 +1,7 @@
 #include "core/Cadastro.h"
 
 #include "core/Contexto.h"
+#include "core/Presenca.h"
 #include "core/Semaforo.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -117,14 +118,34 @@ InclusaoCadastro IncluiRegistro(db::Table& tabela, const QString& campoChave, co
 
 int AssinaLinha(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave,
                 qint64 operador) {
+    // A signature whose operator has no live station was left by a station
+    // that died: it is taken over like a free one.
+    MarcaPresenca(int(operador));
+    qint64 abandonado = 0;
+    {
+        db::Query q;
+        q.setName(QStringLiteral("QAssinatura"));
+        q.setDatabaseName(pasta);
+        q.setSql(QStringLiteral("SELECT ") + CampoAssinatura + QStringLiteral(" FROM ") + nomeSeguro(tabela) +
+                 QStringLiteral(" WHERE ") + nomeSeguro(campoChave) + QStringLiteral(" = :K"));
+        q.setParam(QStringLiteral("K"), chave);
+        q.open();
+        if (q.recordCount() > 0) {
+            q.first();
+            const qint64 dono = q.field(0).asInteger();
+            if (dono > 0 && dono != operador && !OperadorPresente(int(dono)))
+                abandonado = dono;
+        }
+    }
     db::Query q;
     q.setName(QStringLiteral("QAssinatura"));
     q.setDatabaseName(pasta);
     q.setSql(QStringLiteral("UPDATE ") + nomeSeguro(tabela) + QStringLiteral(" SET ") + CampoAssinatura +
              QStringLiteral(" = :OPR WHERE ") + nomeSeguro(campoChave) +
-             QStringLiteral(" = :K AND (ass_opr IS NULL OR ass_opr = 0 OR ass_opr = :OPR)"));
+             QStringLiteral(" = :K AND (ass_opr IS NULL OR ass_opr = 0 OR ass_opr = :OPR OR ass_opr = :MORTO)"));
     q.setParam(QStringLiteral("K"), chave);
     q.setParam(QStringLiteral("OPR"), operador);
+    q.setParam(QStringLiteral("MORTO"), abandonado == 0 ? operador : abandonado);
     return q.exec();
 }
 

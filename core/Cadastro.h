@@ -51,8 +51,8 @@ bool CodigoCadastrado(db::Table& tabela, const QString& campoChave, const QVaria
 
 // The one conditional update behind every record signature, for the row of
 // table `tabela` in folder `pasta` whose `campoChave` is `chave` (as stored):
-// AssinaLinha signs it for `operador` where it is free or already his,
-// LiberaLinha clears it where it is his. Each answers the rows changed.
+// AssinaLinha signs it for `operador` where it is free, already his, or
+// signed by an operator with no live station (core/Presenca.h), LiberaLinha clears it where it is his. Each answers the rows changed.
 int AssinaLinha(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave,
                 qint64 operador);
 int LiberaLinha(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave,

@@ -2,17 +2,22 @@
 
 #include "core/Contexto.h"
 #include "core/Periodo.h"
+#include "core/Presenca.h"
+#include "platform/db/RowLocks.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include "platform/db/Error.h"
 
 #include <algorithm>
+#include <memory>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -187,11 +192,89 @@ bool perguntaSeContinua(const QString& texto, bool confirmacao) {
     return sim;
 }
 
+// Turns: while a station holds a name it also holds the name's token in the
+// folder's lock file (beside the folder's database), and a station that wants
+// the name waits for that token in the kernel, in the order the stations
+// came. The kernel drops the token when the holder dies, so the next station
+// in line finds the name's record naming a station that is gone and takes it
+// over. One descriptor per folder (by its real path) serves the whole
+// process, and the names it holds are counted here, so a name taken again
+// inside the same station never waits for itself.
+struct VezesDaPasta {
+    db::LockFile arquivo;
+    QSet<QString> nomes; // names whose token this process holds
+};
+
+QHash<QString, VezesDaPasta*>& vezes() {
+    static QHash<QString, VezesDaPasta*> mapa; // kept to the end of the process
+    return mapa;
+}
+
+// The folder's turns; nothing when the folder has no lock file to hold them
+// (then the semaphore works from the file alone, as before).
+VezesDaPasta* vezesDe(const QString& caminhoSemaforo) {
+    // By the file's path as the caller spelled it, then by the folder's real
+    // path: two spellings of one folder share one descriptor.
+    static QHash<QString, VezesDaPasta*> porCaminho;
+    if (VezesDaPasta* v = porCaminho.value(caminhoSemaforo))
+        return v;
+    const QString pasta = QFileInfo(QFileInfo(caminhoSemaforo).absolutePath()).canonicalFilePath();
+    if (pasta.isEmpty())
+        return nullptr;
+    if (VezesDaPasta* v = vezes().value(pasta)) {
+        porCaminho.insert(caminhoSemaforo, v);
+        return v;
+    }
+    auto nova = std::make_unique<VezesDaPasta>();
+    try {
+        nova->arquivo.open(pasta);
+    } catch (...) {
+        return nullptr;
+    }
+    VezesDaPasta* v = nova.release();
+    vezes().insert(pasta, v);
+    porCaminho.insert(caminhoSemaforo, v);
+    return v;
+}
+
+QString fichaDoNome(const QString& nome) {
+    return QStringLiteral("Semaforo\n") + nome;
+}
+
+// Gives the name's turn back when this process holds it.
+void devolveVez(const QString& nome, const QString& caminho) {
+    VezesDaPasta* v = vezesDe(caminho);
+    if (!v || !v->nomes.remove(nome))
+        return;
+    try {
+        v->arquivo.unlockToken(fichaDoNome(nome));
+    } catch (...) {
+    }
+}
+
+// Holder named by the record of `nome` in the file, for the question asked
+// when the turn does not come; 0 when none can be read.
+int donoNoArquivo(const QString& nome, const QString& caminho) {
+    try {
+        if (std::optional<ArquivoTravado> arquivo = ArquivoTravado::abre(caminho, false))
+            return std::max(0, ProcuraSemaforo(nome, arquivo->conteudo()));
+    } catch (...) {
+    }
+    return 0;
+}
+
 enum class Liberacao { Feita, Desistiu };
 
 // Frees the record of `nome` in `caminho` when it is held by `codigo` (or by
 // nobody). A missing file has nothing to free.
 Liberacao liberaNome(const QString& nome, const QString& caminho, int codigo) {
+    // The name's turn goes back on every way out, an error included: the
+    // station is done with the name.
+    struct DevolveAoSair {
+        const QString& nome;
+        const QString& caminho;
+        ~DevolveAoSair() { devolveVez(nome, caminho); }
+    } devolveAoSair{nome, caminho};
     int tentativas = 0;
     std::chrono::milliseconds pausa{0}; // before the next try: one period after a failed one
     for (;;) {
@@ -225,7 +308,8 @@ void devolve(const QList<std::pair<QString, QString>>& tomados) {
 
 // Takes every name of the list (see TravaTabelas), recording in `tomados`
 // each name it took.
-bool travaNomes(const QStringList& nomes, QList<std::pair<QString, QString>>& tomados);
+bool travaNomes(const QStringList& nomes, QList<std::pair<QString, QString>>& tomados,
+                QList<std::pair<QString, QString>>& vezesTomadas);
 
 } // namespace
 
@@ -290,13 +374,24 @@ bool TravaTabelas(const QStringList& nomes) {
         return true;
     AmpulhetaTemporaria ampulheta;
     QList<std::pair<QString, QString>> tomados; // name and file, in the order taken
+    QList<std::pair<QString, QString>> vezesTomadas; // turns this call took
+    // A refusal or an error gives back what this call took, records and
+    // turns, as far as it can; a name that was this operator's before the
+    // call keeps its record.
+    const auto devolveTudo = [&] {
+        devolve(tomados);
+        for (const auto& [nome, caminho] : vezesTomadas)
+            devolveVez(nome, caminho);
+    };
     try {
-        return travaNomes(nomes, tomados);
+        if (travaNomes(nomes, tomados, vezesTomadas))
+            return true;
+        devolveTudo();
+        return false;
     } catch (...) {
-        // A damaged or unwritable file: what this call took goes back as far
-        // as it can, and the caller gets the first error.
+        // A damaged or unwritable file: the caller gets the first error.
         try {
-            devolve(tomados);
+            devolveTudo();
         } catch (...) {
         }
         throw;
@@ -305,25 +400,66 @@ bool TravaTabelas(const QStringList& nomes) {
 
 namespace {
 
-bool travaNomes(const QStringList& nomes, QList<std::pair<QString, QString>>& tomados) {
-    const QString meu = QString::number(CodigoOperador);
-    for (const QString& bruto : nomes) {
-        const QString nome = normaliza(bruto);
-        if (nome.isEmpty())
-            continue;
-        const int empresa = EmpresaDaTabela(nome);
-        if (empresa < 0) {
-            devolve(tomados);
-            return false;
+QString textoDoDetentor(int dono) {
+    return "ERRO DE TRAVAMENTO\r\nOperador " + descricaoDoOperador(dono) + "\r\n" +
+           "está travando o registro desejado." + "\r\n" + "Para continuar tentando escolha \"Sim\"." + "\r\n" +
+           "Para abortar o processo escolha \"Não\".";
+}
+
+// Waits for the name's turn: the patience of the retries (tentativas periods
+// of intervaloTrava), then the question naming the holder; "Sim" waits again.
+// True when this process holds the turn (or the folder keeps no turns).
+bool esperaVez(const QString& nome, const QString& caminho) {
+    VezesDaPasta* v = vezesDe(caminho);
+    if (!v || v->nomes.contains(nome))
+        return true;
+    const auto paciencia = configuracao.intervaloTrava * std::max(1, configuracao.tentativas);
+    for (;;) {
+        if (v->arquivo.waitTurn(fichaDoNome(nome), paciencia)) {
+            v->nomes.insert(nome);
+            return true;
         }
+        const int dono = donoNoArquivo(nome, caminho);
+        if (!perguntaSeContinua(dono > 0 ? textoDoDetentor(dono) : TextoAcesso, false))
+            return false;
+    }
+}
+
+bool travaNomes(const QStringList& nomes, QList<std::pair<QString, QString>>& tomados,
+                QList<std::pair<QString, QString>>& vezesTomadas) {
+    const QString meu = QString::number(CodigoOperador);
+    // Every station takes its names in one order, by name, whatever order
+    // the list gives: two stations asking for the same names never each hold
+    // what the other waits for.
+    QStringList lista;
+    for (const QString& bruto : nomes)
+        if (const QString nome = normaliza(bruto); !nome.isEmpty())
+            lista.append(nome);
+    lista.sort();
+    lista.removeDuplicates();
+
+    MarcaPresenca(CodigoOperador);
+    for (const QString& nome : lista) {
+        const int empresa = EmpresaDaTabela(nome);
+        if (empresa < 0)
+            return false;
         const QByteArray registro = MontaRegistroSemaforo(nome + "=" + meu);
         if ((nome + "=" + meu).toLatin1().size() > TamanhoRegistroSemaforo) {
             msg::error("ERRO DE TRAVAMENTO DE ARQUIVOS\r\nNome de tabela longo demais para o semáforo: " +
                        nome);
-            devolve(tomados);
             return false;
         }
         const QString caminho = ArquivoSemaforo(empresa);
+
+        // The turn first: once it is ours, no live station of this program
+        // holds the name, and a record naming another operator was left by a
+        // station that died (or is held by a program that takes no turns).
+        VezesDaPasta* vezesDaPasta = vezesDe(caminho);
+        const bool vezJaEraMinha = !vezesDaPasta || vezesDaPasta->nomes.contains(nome);
+        if (!esperaVez(nome, caminho))
+            return false;
+        if (!vezJaEraMinha)
+            vezesTomadas.append({nome, caminho});
 
         int tentativas = 0;
         std::chrono::milliseconds pausa{0}; // before the next try: one period after a failed one
@@ -335,17 +471,17 @@ bool travaNomes(const QStringList& nomes, QList<std::pair<QString, QString>>& to
                     pausa = configuracao.intervaloTrava;
                     continue;
                 }
-                if (!perguntaSeContinua(TextoAcesso, false)) {
-                    devolve(tomados);
+                if (!perguntaSeContinua(TextoAcesso, false))
                     return false;
-                }
                 tentativas = 0;
                 continue;
             }
             const QByteArray conteudo = arquivo->conteudo();
             qsizetype pos = -1;
             const int dono = ProcuraSemaforo(nome, conteudo, &pos);
-            if (dono == -1 || dono == 0 || dono == CodigoOperador) {
+            // A holder with no live station: the station died holding it.
+            const bool abandonado = dono > 0 && dono != CodigoOperador && !OperadorPresente(dono);
+            if (dono == -1 || dono == 0 || dono == CodigoOperador || abandonado) {
                 // A new record goes after the last whole one, over a partial one.
                 const qsizetype fim = conteudo.size() - conteudo.size() % TamanhoRegistroSemaforo;
                 arquivo->grava(dono == -1 ? fim : pos, registro);
@@ -358,14 +494,8 @@ bool travaNomes(const QStringList& nomes, QList<std::pair<QString, QString>>& to
                 espera(configuracao.intervaloTrava);
                 continue;
             }
-            const QString texto = "ERRO DE TRAVAMENTO\r\nOperador " + descricaoDoOperador(dono) + "\r\n" +
-                                  "está travando o registro desejado." + "\r\n" +
-                                  "Para continuar tentando escolha \"Sim\"." + "\r\n" +
-                                  "Para abortar o processo escolha \"Não\".";
-            if (!perguntaSeContinua(texto, false)) {
-                devolve(tomados);
+            if (!perguntaSeContinua(textoDoDetentor(dono), false))
                 return false;
-            }
             tentativas = 0;
         }
     }

@@ -17,12 +17,23 @@
 // of a file (a write cut short) holds no table and is overwritten by the
 // next new record; a file that cannot be read or written, or too long to be
 // a semaphore file, raises db::Error.
+//
+// Holds die with their station: a station holding a name also holds the
+// name's token in the folder's lock file ("Dados.lck", the one the record
+// locks use), and marks its operator as present (core/Presenca.h). A station
+// that wants the name waits for the token in the kernel, first come first
+// served; when the holder dies the kernel gives the token to the next in
+// line, who finds the record naming an operator with no live station and
+// writes its own over it without asking. A record naming a present operator
+// (another program of the suite, which takes no turns) is waited for and
+// asked about as before.
 
 constexpr int TamanhoRegistroSemaforo = 21;
 
 // A failed attempt is followed by one period (intervaloTrava or
 // intervaloDestrava) before the next, so the dialog comes after about
-// `tentativas` periods. While the file's own lock is what failed, that
+// `tentativas` periods; a wait for a name's turn lasts at most `tentativas`
+// periods of intervaloTrava before the dialog. While the file's own lock is what failed, that
 // period is spent watching the lock (for at most esperaArquivo of it; the
 // rest is slept) and the next attempt starts as soon as the lock is granted.
 struct ConfiguracaoSemaforo {
@@ -55,8 +66,8 @@ struct ServicosSemaforo {
 void InstalaServicosSemaforo(ServicosSemaforo servicos);
 
 // Takes every named table for CodigoOperador, waiting and asking while
-// another operator holds one. A table already held by this operator is
-// taken again. False when the operator gave up or a name had no folder;
+// another operator holds one. The names are taken in one order for every
+// caller (by name), whatever order the list gives. A table already held by this operator is taken again. False when the operator gave up or a name had no folder;
 // then every table this call took is given back, as it is before a
 // db::Error (a damaged file) reaches the caller.
 bool TravaTabelas(const QStringList& nomes);

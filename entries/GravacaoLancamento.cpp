@@ -35,6 +35,8 @@ const QString kDataContraPartida = QStringLiteral("A data do lançamento de cont
 const QString kNaoLocalizado =
     QStringLiteral("Não foi possível localizar registro que estava sendo alterado. Processo cancelado!");
 const QString kVinculados = QStringLiteral("Não foi possivel buscar dados de lancamentos vinculados!");
+const QString kLoteEncerrado = QStringLiteral("Impossível gravar em lote encerrado!");
+const QString kExclusaoLoteEncerrado = QStringLiteral("Impossível excluir lançamento de lote encerrado!");
 
 RespostaGravacao gravado() {
     return {};
@@ -75,7 +77,9 @@ bool cheio(const QString& s) {
     return !s.trimmed().isEmpty();
 }
 
-// The journal's semaphore lock for the length of one write.
+// Ends a write unit that finds its batch closed (the unit rolls back).
+struct LoteFechado {};
+
 } // namespace
 
 bool DataPreenchida(const QString& texto) {
@@ -123,6 +127,22 @@ ServicoLancamentos::Lote ServicoLancamentos::leLote(const QString& lote) const {
     l.contaDebito = q.field(QStringLiteral("GRD_LOT")).asString().trimmed();
     l.contaCredito = q.field(QStringLiteral("GRC_LOT")).asString().trimmed();
     return l;
+}
+
+bool ServicoLancamentos::loteEncerrado() const {
+    const QString lote = loteDaGravacao();
+    if (lote.isEmpty())
+        return false;
+    db::Query q;
+    q.setName(QStringLiteral("QLote"));
+    q.setDatabaseName(m_ambiente.pastaEmpresa);
+    q.addLine(QStringLiteral("SELECT STA_LOT FROM TbCtl WHERE NUM_LOT = :LOTE"));
+    q.setParam(QStringLiteral("LOTE"), lote);
+    q.open();
+    if (q.recordCount() == 0)
+        return false;
+    q.first();
+    return q.field(QStringLiteral("STA_LOT")).asString().trimmed() == QLatin1String("E");
 }
 
 std::optional<Lancamento> ServicoLancamentos::leRegistro(qint64 numero) const {
@@ -519,6 +539,10 @@ RespostaGravacao ServicoLancamentos::gravaNovoNaUnidade(const CartaoLancamento& 
         return situacao(Situacao::Interrompido, CampoLancamento::Valor);
     try {
         db::WriteUnit unidade(m_ambiente.pastaEmpresa);
+        // The batch may have been closed by another station since the card
+        // was checked: its status is read again where no closing can follow.
+        if (loteEncerrado())
+            return recusa(kLoteEncerrado, CampoLancamento::Nenhum);
         MovimentoTotais totais;
         qint64 numero = ProximoNumeroLancamento(unidade, m_ambiente.tabela);
         Lancamento principal = linhaPrincipal(c);
@@ -638,6 +662,8 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, cons
             return situacao(Situacao::Encerrado, CampoLancamento::Nenhum, kNaoLocalizado);
         if (agora->assinatura != 0 && agora->assinatura != m_ambiente.operador)
             return situacao(Situacao::Recarregar);
+        if (loteEncerrado())
+            return recusa(kLoteEncerrado, CampoLancamento::Nenhum);
 
         Lancamento novo = linhaPrincipal(c);
         novo.numero = numero;
@@ -740,6 +766,8 @@ RespostaGravacao ServicoLancamentos::excluiNaUnidade(qint64 numero) {
         const std::optional<Lancamento> agora = leRegistro(numero);
         if (!agora)
             return situacao(Situacao::Encerrado);
+        if (loteEncerrado())
+            throw LoteFechado();
         MovimentoTotais totais;
         totais.sai(m_ambiente.tabela, *agora);
         if (antesDeGravarLinha)
@@ -748,6 +776,9 @@ RespostaGravacao ServicoLancamentos::excluiNaUnidade(qint64 numero) {
         totais.aplica(m_ambiente.pastaEmpresa);
         unidade.commit();
         r.numeros << numero;
+    } catch (const LoteFechado&) {
+        LiberaLancamento(numero);
+        return recusa(kExclusaoLoteEncerrado, CampoLancamento::Nenhum);
     } catch (const std::exception& e) {
         LiberaLancamento(numero);
         return falha(QStringLiteral("Erro:\r\nNão foi possivel excluir lançamentos da grade\r\n"),

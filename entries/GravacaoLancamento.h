@@ -132,6 +132,9 @@ private:
     RespostaGravacao excluiNaUnidade(qint64 numero);
     struct Lote;
     Lote leLote(const QString& lote) const;
+    // True when the batch the operation writes into (loteDaGravacao) is
+    // closed; read inside the write unit.
+    bool loteEncerrado() const;
     std::optional<Lancamento> leRegistro(qint64 numero) const;
     RespostaGravacao verificaVinculo(const Lancamento& armazenado, const CartaoLancamento& cartao) const;
     RespostaGravacao assina(qint64 numero, int modo);

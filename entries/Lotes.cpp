@@ -1,5 +1,6 @@
 #include "entries/Lotes.h"
 
+#include "core/Assinaturas.h"
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
 #include "core/Estrutura.h"
@@ -228,7 +229,8 @@ RespostaLote ServicoLotes::seleciona(const QString& chave) {
         return RespostaLote::recusa(QStringLiteral("Lote já está selecionado!"));
     if (lote->status == QLatin1String("E"))
         return RespostaLote::recusa(QStringLiteral("Impossível selecionar lote encerrado!"), msg::Kind::Warning);
-    if (lote->assinatura > 0) {
+    // A signature left by a station that died does not hold the batch.
+    if (lote->assinatura > 0 && !AssinaturaAbandonada(lote->assinatura)) {
         db::Query q = consulta(m_ambiente.pastaSistema, QStringLiteral("QOperador"));
         q.addLine(QStringLiteral("SELECT nom_opr FROM TbOpr WHERE cod_opr = :OPR"));
         q.setParam(QStringLiteral("OPR"), lote->assinatura);
@@ -527,7 +529,7 @@ ResultadoTransferencia ServicoLotes::transfere(const QString& chave, const Filtr
         r.tipo = criada.tipo;
         return r;
     }
-    TravasTabelas trava({QStringLiteral("TbLct"), QStringLiteral("TbLcl"), QStringLiteral("TbTot")});
+    TravasTabelas trava({QStringLiteral("TbLcl"), QStringLiteral("TbLct"), QStringLiteral("TbTot")});
     if (!trava.toma())
         return r;
     try {

@@ -1,10 +1,12 @@
 #include "parties/Fornecedores.h"
 
+#include "core/Assinaturas.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
 #include "core/Rotinas.h"
 #include "core/Semaforo.h"
 #include "core/Validadores.h"
+#include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/WriteUnit.h"
@@ -263,17 +265,46 @@ CampoFornecedor ValidacaoFornecedor::ValidaDocumentos(const Fornecedor& f) const
 
 // ---- Writing ------------------------------------------------------------------
 
-InclusaoCadastro IncluiFornecedor(db::Table& tbFor, const Fornecedor& f) {
-    return IncluiRegistro(tbFor, QStringLiteral("cod_for"), QVariant(), QStringLiteral("TbFor"),
-                          [&f](db::Table& t) { GravaFornecedor(t, f); });
+void GravaFornecedorConferido(db::Dataset& linha, const Fornecedor& f, qint64 codigoAtual) {
+    if (CodigoInternoFornecedorExiste(f.cdi, codigoAtual))
+        throw db::Error(CodigoInternoExiste);
+    GravaFornecedor(linha, f);
 }
 
-bool ExcluiFornecedor(db::Table& tbFor) {
+InclusaoCadastro IncluiFornecedor(db::Table& tbFor, const Fornecedor& f) {
+    return IncluiRegistro(tbFor, QStringLiteral("cod_for"), QVariant(), QStringLiteral("TbFor"),
+                          [&f](db::Table& t) { GravaFornecedorConferido(t, f, 0); });
+}
+
+bool ExcluiFornecedor(db::Table& tbFor, QString* erro) {
     TravasTabelas trava{{QStringLiteral("TbCli")}};
     if (!trava.toma())
         return false;
     const qint64 codigo = tbFor.field(QStringLiteral("cod_for")).asInteger();
     db::WriteUnit unidade(tbFor.databaseName());
+    {
+        // Read inside the unit: a client whose card another live station
+        // holds in alteration keeps its link, and the supplier stays.
+        db::Query assinados;
+        assinados.setName(QStringLiteral("QDesvinculaClientes"));
+        assinados.setDatabaseName(tbFor.databaseName());
+        assinados.setSql(QStringLiteral("SELECT COD_CLI, NOM_CLI, ASS_OPR FROM TbCli WHERE FOR_CLI = :F "
+                                        "AND ASS_OPR <> 0 AND ASS_OPR <> :OPR ORDER BY COD_CLI"));
+        assinados.setParam(QStringLiteral("F"), codigo);
+        assinados.setParam(QStringLiteral("OPR"), qint64(CodigoOperador));
+        assinados.open();
+        for (assinados.first(); !assinados.eof(); assinados.next()) {
+            const qint64 dono = assinados.field(2).asInteger();
+            if (AssinaturaAbandonada(dono))
+                continue;
+            if (erro)
+                *erro = QStringLiteral("Este fornecedor está vinculado ao cliente: \n") +
+                        QString::number(assinados.field(0).asInteger()) + QStringLiteral(" - ") +
+                        assinados.field(1).asString().trimmed() + QStringLiteral("\nRegistro está sendo modificado ") +
+                        TextoDoDetentor(int(dono));
+            return false; // the unit rolls back
+        }
+    }
     db::Query q;
     q.setName(QStringLiteral("QDesvinculaClientes"));
     q.setDatabaseName(tbFor.databaseName());

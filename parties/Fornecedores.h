@@ -48,6 +48,11 @@ struct Fornecedor {
     std::optional<QString> dpg; // payment day: written only when set (the marker file is present)
 };
 
+// GravaFornecedor after checking, in the caller's write unit, that no
+// supplier other than `codigoAtual` (0: none) has the internal code; throws
+// db::Error "Código Interno de Fornecedor já existe!" when one has.
+void GravaFornecedorConferido(db::Dataset& linha, const Fornecedor& f, qint64 codigoAtual);
+
 // The current row of TbFor.
 Fornecedor LeFornecedor(db::Dataset& linha);
 // Writes every column of `f` into the row being inserted or edited (not the key).
@@ -127,6 +132,8 @@ InclusaoCadastro IncluiFornecedor(db::Table& tbFor, const Fornecedor& f);
 // Deletes the supplier the open TbFor stands on and, in the same write unit,
 // unlinks every client whose for_cli names it (the client's other columns,
 // its signature included, stay as they are). Takes the "TbCli" semaphore for
-// the clients (TbFor's own is taken by the table's delete handler). False
-// when the delete was refused or failed: then no client was unlinked.
-bool ExcluiFornecedor(db::Table& tbFor);
+// the clients (TbFor's own is taken by the table's delete handler). A client
+// whose card another live station holds (its signature) refuses the
+// deletion, `erro` naming the client and the holder. False when the delete
+// was refused or failed: then no client was unlinked.
+bool ExcluiFornecedor(db::Table& tbFor, QString* erro = nullptr);

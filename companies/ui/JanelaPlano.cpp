@@ -627,6 +627,8 @@ void TJanelaPlano::ExcluirConta() {
         MostraStatus(QString());
         if (excluiu)
             assinadas.clear();
+        else if (!erro.isEmpty()) // a refusal found inside the deletion's write
+            msg::warning(erro);
     } catch (const std::exception& e) {
         MostraStatus(QString());
         TrataErro(QStringLiteral("Erro na exclusão da conta"), e);

@@ -13,6 +13,7 @@
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Error.h"
 #include "platform/db/Table.h"
+#include "platform/db/WriteUnit.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/CodeField.h"
 #include "platform/ui/DB3DGrid.h"
@@ -462,12 +463,17 @@ void TCadastroBase::Gravar() {
         if (t.edit() != db::EditResult::Granted)
             return;
         try {
+            // The fields are written and posted in one write unit, opened once
+            // the edit (and its semaphore) is granted: a check GravaCampos
+            // makes (a code still free) holds until the commit.
+            db::WriteUnit unidade(t.databaseName());
             GravaCampos(t);
             t.field(QStringLiteral("ass_opr")).setInteger(0); // the save gives the signature back
             if (!t.post()) {
                 t.cancel();
                 return;
             }
+            unidade.commit();
         } catch (...) {
             if (t.state() != db::State::Browse)
                 t.cancel();

@@ -492,7 +492,8 @@ bool TForFor::ValidaFicha() {
 }
 
 void TForFor::GravaCampos(db::Table& t) {
-    GravaFornecedor(t, FichaAtual());
+    // Runs inside the save's write unit: the internal code is checked again there.
+    GravaFornecedorConferido(t, FichaAtual(), Validacao.codigoAtual());
 }
 
 bool TForFor::PodeExcluir() {
@@ -512,7 +513,12 @@ bool TForFor::PodeExcluir() {
 }
 
 bool TForFor::ExcluiRegistro(db::Table& t) {
-    return ExcluiFornecedor(t);
+    QString erro;
+    if (ExcluiFornecedor(t, &erro))
+        return true;
+    if (!erro.isEmpty())
+        msg::warning(erro);
+    return false;
 }
 
 QWidget* TForFor::CampoInclusao() {

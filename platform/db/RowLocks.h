@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 // Record and table locks between stations, on the folder's lock file
 // "Dados.lck" beside "Dados.db", with Linux open-file-description locks
 // (F_OFD_SETLK): the kernel drops them when the holder closes its descriptor
@@ -19,6 +21,8 @@
 // table holds the table's unit byte instead of each row's (see
 // Database::deferUnlock) at 2^62 + 2^60 + hash(name) modulo 2^60; the
 // table's editing byte (lockEditing) is at 2^62 + 2 * 2^60 + the same.
+// Tokens, holds named by any text that mean nothing to this class (see
+// lockToken), are at 2^62 + 3 * 2^60 + hash(key) modulo 2^60.
 namespace db {
 
 class LockFile {
@@ -57,6 +61,25 @@ public:
     bool lockTableExclusive(const QString& table);
     void unlockTable(const QString& table);
 
+    // Tokens: a hold on a name of the caller's choosing, alive while this
+    // descriptor is open and its process lives. A shared token may be held
+    // by many descriptors at once; an exclusive one by one.
+    bool lockToken(const QString& key, bool shared = false);
+    // Waits up to `timeout` for the exclusive token, blocked in the kernel
+    // (no polling). False when the time ran out.
+    bool waitToken(const QString& key, std::chrono::milliseconds timeout);
+    // Waits up to `timeout` for the exclusive token in the order the waiters
+    // came: a waiter first passes the key's gate (held only while waiting),
+    // so a holder that gives the token back and asks again at once queues
+    // behind the waiter already at the token. False when the time ran out.
+    // A descriptor never waits for a token it holds (the waiter at the gate
+    // would wait for it in turn until the time ran out).
+    bool waitTurn(const QString& key, std::chrono::milliseconds timeout);
+    void unlockToken(const QString& key);
+    // True when a descriptor other than this one holds the token (shared or
+    // exclusive).
+    bool tokenHeldElsewhere(const QString& key) const;
+
     static qint64 rowOffset(const QString& table, qint64 rowid);
     // rowOffset() for loops over one table: the hash of the table's name is
     // kept between calls, so a row's offset costs no allocation.
@@ -64,9 +87,11 @@ public:
     static qint64 tableOffset(const QString& table);
     static qint64 unitTableOffset(const QString& table);
     static qint64 editingOffset(const QString& table);
+    static qint64 tokenOffset(const QString& key);
 
 private:
     bool setLock(short type, qint64 offset);
+    bool waitLock(qint64 offset, std::chrono::steady_clock::time_point deadline);
     bool heldElsewhere(qint64 offset) const;
     int m_fd = -1;
     mutable QString m_hashedTable;   // the table whose name's hash follows

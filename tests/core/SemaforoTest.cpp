@@ -2,6 +2,7 @@
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
+#include "core/Presenca.h"
 
 #include "SemaforoCurto.h"
 #include "StationProcess.h"
@@ -14,7 +15,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -131,6 +134,7 @@ TEST_F(Semaforo, AReleaseByAnotherOperatorLeavesTheHoldersLock) {
 }
 
 TEST_F(Semaforo, NoAtTheHolderDialogGivesBackWhatTheCallTook) {
+    const PresencaOperador maria(9); // a live station holds the record
     pasta.write("Tabelas/001/Semaforo.trv", reg("TBTOT=9"));
     mensagens.expect(msg::Answer::No);
     EXPECT_FALSE(TravaTabelas({"TbLct", "TbTot"}));
@@ -144,6 +148,7 @@ TEST_F(Semaforo, NoAtTheHolderDialogGivesBackWhatTheCallTook) {
 }
 
 TEST_F(Semaforo, AGiveBackKeepsWhatWasMineBeforeTheCall) {
+    const PresencaOperador jose(8);
     pasta.write("Tabelas/001/Semaforo.trv", reg("TBLCT=7") + reg("TBTOT=8"));
     pasta.write("Tabelas/Semaforo.trv", QByteArray());
     mensagens.expect(msg::Answer::No);
@@ -154,6 +159,7 @@ TEST_F(Semaforo, AGiveBackKeepsWhatWasMineBeforeTheCall) {
 }
 
 TEST_F(Semaforo, YesAtTheHolderDialogTriesAgain) {
+    const PresencaOperador quatro(4);
     pasta.write("Tabelas/001/Semaforo.trv", reg("TBLCT=4"));
     mensagens.expect(msg::Answer::Yes);
     mensagens.expect(msg::Answer::No);
@@ -165,7 +171,7 @@ TEST_F(Semaforo, YesAtTheHolderDialogTriesAgain) {
 
 TEST_F(Semaforo, AnInaccessibleFileAsksAndNoGivesBack) {
     pasta.write("Tabelas/001/Semaforo.trv", reg("TBLCT=0"));
-    pasta.write("Tabelas/002/Semaforo.trv", QByteArray());
+    pasta.write("Tabelas/Semaforo.trv", QByteArray());
     // Another station in the middle of its read-modify-write of company 001's file.
     const int fd = ::open(QFile::encodeName(pasta.file("Tabelas/001/Semaforo.trv")).constData(), O_RDWR);
     ASSERT_GE(fd, 0);
@@ -174,10 +180,11 @@ TEST_F(Semaforo, AnInaccessibleFileAsksAndNoGivesBack) {
     ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &trava), 0);
 
     mensagens.expect(msg::Answer::No);
-    EXPECT_FALSE(TravaTabelas({"TbPla", "TbLct"}));
+    EXPECT_FALSE(TravaTabelas({"TbLct", "TbEmp"}));
     ASSERT_EQ(mensagens.count(), 1);
     EXPECT_EQ(mensagens.lastText(), TextoAcesso);
-    EXPECT_EQ(central(), reg("TBPLA=0")) << "the chart taken before is given back";
+    EXPECT_EQ(pasta.read("Tabelas/Semaforo.trv"), reg("TBEMP=0"))
+        << "the system table, taken before in the one order, is given back";
 
     mensagens.clear();
     mensagens.expect(msg::Answer::No);
@@ -246,9 +253,10 @@ TEST_F(Semaforo, APartialRecordIsIgnoredAndADamagedFileIsADatabaseError) {
 
     // Far too long to be a semaphore file: what the call took goes back and
     // the callers get the error they handle.
+    // (TbEmp comes before TbLct in the one order names are taken in.)
     pasta.write("Tabelas/001/Semaforo.trv", QByteArray(2 * 1024 * 1024, 'x'));
-    EXPECT_THROW(TravaTabelas({"TbPla", "TbLct"}), db::Error);
-    EXPECT_EQ(central(), reg("TBPLA=0"));
+    EXPECT_THROW(TravaTabelas({"TbLct", "TbEmp"}), db::Error);
+    EXPECT_EQ(pasta.read("Tabelas/Semaforo.trv"), reg("TBEMP=0"));
     EXPECT_EQ(CursorAtual(), Cursor::Normal);
     EXPECT_THROW(DestravaTabelas({"TbLct"}), db::Error);
     EXPECT_FALSE(LimpaTravasDoOperador(7)) << "at login the file counts as not accessed";
@@ -274,6 +282,25 @@ TEST_F(Semaforo, ARefusedCodeGivesBackTheChartLockOnlyWhenTheSaveStepHoldsIt) {
     EXPECT_EQ(central(), reg("TBPLA=0") + reg("TBPLAG=0"));
     EXPECT_EQ(mensagens.count(), 3);
     InstalaFonteContas(anterior);
+}
+
+TEST_F(Semaforo, NamesAreTakenInOneOrderWhateverTheList) {
+    EXPECT_TRUE(TravaTabelas({"TbTot", "TbLct", "tblct"}));
+    EXPECT_EQ(empresa1(), reg("TBLCT=7") + reg("TBTOT=7"));
+    EXPECT_EQ(mensagens.count(), 0);
+}
+
+// A record naming an operator no live station marks was left by a station
+// that died: taken over at once, without the retries and without a question.
+TEST_F(Semaforo, ARecordOfAnOperatorWithNoLiveStationIsTakenOver) {
+    pasta.write("Tabelas/001/Semaforo.trv", reg("TBTOT=9") + reg("TBLCT=8"));
+    DefineConfiguracaoSemaforo({});
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_TRUE(TravaTabelas({"TbLct", "TbTot"}));
+    EXPECT_LT(relogio.elapsed(), 1000);
+    EXPECT_EQ(empresa1(), reg("TBTOT=7") + reg("TBLCT=7"));
+    EXPECT_EQ(mensagens.count(), 0);
 }
 
 // ---- Two stations ------------------------------------------------------
@@ -365,6 +392,44 @@ TEST_F(Semaforo, TwoProcessesRefusalAfterTheRetries) {
     outra.libera();
     EXPECT_EQ(outra.linha(), "liberado");
     EXPECT_EQ(empresa1(), reg("TBTOT=0") + reg("TBLCT=7"));
+}
+
+// A station killed while it holds names: the next station gets them as soon
+// as it asks, with the real patience of fifty seconds never used.
+TEST_F(Semaforo, AKilledHolderIsTakenOverAtOnce) {
+    OutraEstacao morta(DiretorioRaiz, 9, -1, {"TbLct", "TbTot"});
+    ASSERT_EQ(morta.linha(), "travado");
+    EXPECT_EQ(empresa1(), reg("TBLCT=9") + reg("TBTOT=9"));
+    morta.process.kill();
+    ASSERT_TRUE(morta.process.waitForFinished());
+
+    DefineConfiguracaoSemaforo({});
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_TRUE(TravaTabelas({"TbTot", "TbLct"}));
+    EXPECT_LT(relogio.elapsed(), 2000);
+    EXPECT_EQ(empresa1(), reg("TBLCT=7") + reg("TBTOT=7"));
+    EXPECT_EQ(mensagens.count(), 0);
+}
+
+// A station waiting for a name held by another gets it as soon as the holder
+// dies, not at the end of its patience.
+TEST_F(Semaforo, AWaitingStationGetsTheNameWhenTheHolderDies) {
+    OutraEstacao morta(DiretorioRaiz, 9, -1, {"TbLct"});
+    ASSERT_EQ(morta.linha(), "travado");
+    DefineConfiguracaoSemaforo({});
+    std::thread mata([&] {
+        std::this_thread::sleep_for(300ms);
+        ::kill(pid_t(morta.process.processId()), SIGKILL);
+    });
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_TRUE(TravaTabelas({"TbLct"}));
+    EXPECT_GE(relogio.elapsed(), 250);
+    EXPECT_LT(relogio.elapsed(), 3000);
+    mata.join();
+    EXPECT_EQ(empresa1(), reg("TBLCT=7"));
+    EXPECT_EQ(mensagens.count(), 0);
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "SemaforoCurto.h"
 #include "SistemaDeTeste.h"
 
+#include "core/Presenca.h"
 #include "platform/db/Table.h"
 
 #include <QFile>
+
+#include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -35,7 +39,10 @@ protected:
             return -1;
         return ProcuraSemaforo(nome, f.readAll());
     }
+    // The record of a live station of another operator (its station marks
+    // the operator present for the rest of the test).
     void outroOperadorSegura(const QString& nome, int operador) {
+        presencas.push_back(std::make_unique<PresencaOperador>(operador));
         QFile f(ArquivoSemaforo(0));
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         qsizetype pos = -1;
@@ -43,6 +50,7 @@ protected:
         f.seek(pos);
         f.write(MontaRegistroSemaforo(nome + "=" + QString::number(operador)));
     }
+    std::vector<std::unique_ptr<PresencaOperador>> presencas;
     static QString configuracao(int posicao, QChar valor) {
         QString cfg(95, QLatin1Char('N'));
         cfg[posicao - 1] = valor;

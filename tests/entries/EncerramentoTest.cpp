@@ -1,6 +1,7 @@
 #include "entries/Encerramento.h"
 
 #include "core/CodigosConta.h"
+#include "core/Presenca.h"
 #include "core/Semaforo.h"
 #include "core/TabEmpresa.h"
 #include "tests/core/SemaforoCurto.h"
@@ -409,6 +410,7 @@ TEST(Encerramento, FailedRunsLeaveNothing) {
     TravamentoAtivo = true;
     DefineSemaforoCurto(1, 1ms, 50ms);
     ASSERT_TRUE(TravaTabelas({"TbEnc"}));
+    const PresencaOperador outro(99); // a live station of another operator
     {
         // Another operator holds the closings.
         QFile f(ArquivoSemaforo(1));

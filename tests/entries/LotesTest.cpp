@@ -4,6 +4,7 @@
 // totals equal to a recount of the rows.
 
 #include "LotesFixture.h"
+#include "core/Presenca.h"
 #include "core/CodigosConta.h"
 
 #include <stdexcept>
@@ -116,6 +117,7 @@ TEST_F(Lotes, SelecionarCriaTabelasEMarcaOOperador) {
     q.exec();
     EXPECT_EQ(s.seleciona("002/2024").mensagem, "Impossível selecionar lote encerrado!");
     e.lote("003/2024");
+    const PresencaOperador bia(2); // her station is alive
     q.setSql("UPDATE TbCtl SET ASS_OPR = 2 WHERE NUM_LOT = \"003/2024\"");
     q.exec();
     EXPECT_EQ(s.seleciona("003/2024").mensagem,

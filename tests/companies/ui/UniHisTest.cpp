@@ -6,6 +6,7 @@
 #include "StationProcess.h"
 #include "core/Acesso.h"
 #include "core/Assinaturas.h"
+#include "core/Presenca.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/PageControl.h"
@@ -200,6 +201,7 @@ TEST_F(UniHisTest, AlteracaoAssinaEDevolve) {
 // A row held by another operator: Alterar asks; Cancel leaves it theirs and
 // the window in browse.
 TEST_F(UniHisTest, AlteracaoDeRegistroAssinadoPorOutro) {
+    const PresencaOperador outro(9); // operator 9's station is alive
     historico(1, "PRIMEIRO", 9);
     abre();
     mensagens.expect(msg::Answer::Cancel);
@@ -287,7 +289,8 @@ TEST_F(UniHisTest, AssinaturaDeOutraEstacao) {
     historico(1, "PRIMEIRO");
     abre();
     {
-        testsupport::StationProcess outra("cadastro_station", {paths::resolve(DiretorioCentral), "9"});
+        testsupport::StationProcess outra("cadastro_station",
+                                          {paths::resolve(DiretorioCentral), "9", paths::resolve(DiretorioRaiz)});
         ASSERT_EQ(outra.readLine(15000), "pronto");
         outra.writeLine("assina 1");
         ASSERT_EQ(outra.readLine(15000), "sim");

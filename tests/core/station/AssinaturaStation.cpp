@@ -1,5 +1,7 @@
 // A second station for the record-signature tests, run as its own process:
-//   assinatura_station <folder> <operator> <table>
+//   assinatura_station <folder> <operator> <table> [<data root>]
+// With a data root the station marks its operator as present there, as a
+// station of the office does, so its signatures count as a live station's.
 // Opens the table, prints "pronto", then for every line "<field> <value>"
 // read from its standard input signs that key range for the operator and
 // prints "sim" (signed) or "nao" (refused). Ends at the end of its input.
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     CodigoOperador = args[2].toInt();
+    if (args.size() > 4)
+        DiretorioRaiz = args[4].endsWith(u'/') ? args[4] : args[4] + u'/';
     db::Table tabela;
     tabela.setDatabaseName(args[1]);
     tabela.setTableName(args[3]);

@@ -20,10 +20,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: cadastro_station folder operator\n");
+        std::fprintf(stderr, "usage: cadastro_station folder operator [data root]\n");
         return 2;
     }
     CodigoOperador = args[2].toInt();
+    if (args.size() > 3) // the data root, where the station marks its operator present
+        DiretorioRaiz = args[3].endsWith(u'/') ? args[3] : args[3] + u'/';
     db::Table tabela;
     tabela.setDatabaseName(args[1]);
     tabela.setTableName(QStringLiteral("TbHis"));

@@ -5,6 +5,7 @@
 #include "entries/ui/UniFilter.h"
 
 #include "core/Ligacoes.h"
+#include "core/Presenca.h"
 #include "entries/Totais.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
@@ -644,6 +645,7 @@ TEST_F(UniLanTest, AlterarAssinaOLancamento) {
         q.setParam("O", operador);
         q.exec();
     };
+    const PresencaOperador segunda(2); // operator 2's station is alive
     assina(2);
     abre();
     TabEmpresa->TbLan.refresh();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+namespace db {
+class LockFile;
+}
+
+// Which operators have a live station. A station marks each operator it holds
+// something for (a semaphore record, a record signature) with a shared
+// operating-system lock in the system folder's lock file, kept until the
+// process ends: the kernel drops it when the station dies, however it dies,
+// whatever spelling of the data folder's path it used. A semaphore record or
+// a signature whose operator no live station marks was left by a station
+// that died, and the next station takes it over without asking.
+//
+// The operator codes written in the files stay as they were: the messages
+// that name a live holder still name him.
+
+// Marks `codigoOperador` as present for the rest of this process. Nothing
+// happens without a data root (DiretorioRaiz) or for a code below 1; a
+// system folder that cannot hold the mark leaves the operator unmarked.
+void MarcaPresenca(int codigoOperador);
+
+// True when some live station (this one included) marks `codigoOperador`.
+// Also true when it cannot be known (no data root, no lock file): then every
+// holder is taken as alive, as before stations marked themselves.
+bool OperadorPresente(int codigoOperador);
+
+// Another station's mark, held on a descriptor of its own for as long as the
+// object lives (a test standing in for a live station of another operator).
+class PresencaOperador {
+public:
+    explicit PresencaOperador(int codigoOperador);
+    ~PresencaOperador();
+    PresencaOperador(const PresencaOperador&) = delete;
+    PresencaOperador& operator=(const PresencaOperador&) = delete;
+
+private:
+    std::unique_ptr<db::LockFile> m_arquivo;
+};

@@ -1,0 +1,243 @@
+// Several stations on one company folder with table locking on: a station
+// that dies holds nothing, and a batch closed by another station is checked
+// again inside the write.
+#include "LotesFixture.h"
+#include "core/Semaforo.h"
+#include "platform/db/WriteUnit.h"
+#include "tests/support/StationProcess.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <memory>
+#include <vector>
+
+using namespace entriestest;
+
+namespace {
+
+// A station of its own process on the fixture's data root (or another
+// spelling of it), answering "<answer> <questions shown>".
+class Estacao : public testsupport::StationProcess {
+public:
+    Estacao(const QString& raiz, int operador)
+        : StationProcess("estacao_station", {raiz, QString::number(operador)}) {
+        EXPECT_EQ(readLine(), "pronto");
+    }
+    QString pede(const QByteArray& comando, int timeoutMs = 60000) {
+        writeLine(comando);
+        return readLine(timeoutMs);
+    }
+    void mata() {
+        process.kill(); // SIGKILL: nothing of the station runs after it
+        process.waitForFinished();
+    }
+};
+
+class Estacoes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DefineConfiguracaoSemaforo({}); // the real patience: 50 tries 1 s apart
+        TravamentoAtivo = true;
+        CodigoEmpresa = 1;
+        raiz = e.folder.path();
+        db::Database::instance().closeAll();
+    }
+    void TearDown() override {
+        TravamentoAtivo = false;
+        DefineConfiguracaoSemaforo({});
+    }
+
+    CartaoLancamento cartao(const char* valor = "1,00") const {
+        CartaoLancamento c;
+        c.data = QStringLiteral("15/03/2024");
+        c.valor = R(valor);
+        c.contaFiscalDebito = QStringLiteral("1.1.01");
+        c.contaFiscalCredito = QStringLiteral("2.1.01");
+        return c;
+    }
+    QByteArray semaforo() const {
+        QFile f(e.empresa + QStringLiteral("/Semaforo.trv"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QByteArray reg(const char* texto) { return QByteArray(texto).leftJustified(21, '\0'); }
+
+    EmpresaDeLotes e;
+    QString raiz;
+    msg::ScriptedMessages mensagens;
+};
+
+} // namespace
+
+// A station killed while it holds the journal's semaphore: the next save
+// takes the names over at once, without a question and without the retries.
+TEST_F(Estacoes, AStationKilledHoldingTheJournalsSemaphoreDoesNotStopTheSave) {
+    Estacao morta(raiz, 2);
+    ASSERT_EQ(morta.pede("trava TbLct TbTot"), "travado 0");
+    ASSERT_EQ(semaforo(), reg("TBLCT=2") + reg("TBTOT=2"));
+    morta.mata();
+
+    ServicoLancamentos s(e.ambiente());
+    QElapsedTimer relogio;
+    relogio.start();
+    const RespostaGravacao r = s.gravaNovo(cartao());
+    EXPECT_TRUE(r.gravado()) << r.mensagem.toStdString();
+    EXPECT_LT(relogio.elapsed(), 3000);
+    EXPECT_EQ(mensagens.count(), 0);
+    EXPECT_EQ(semaforo(), reg("TBLCT=0") + reg("TBTOT=0"));
+    EXPECT_EQ(e.diario().size(), 1);
+}
+
+// The same through another spelling of the data folder (a symbolic link).
+TEST_F(Estacoes, AStationThatDiedOnAnotherSpellingOfTheFolderIsSeenDead) {
+    const QString atalho = e.folder.path() + QStringLiteral("-atalho");
+    ASSERT_TRUE(QFile::link(raiz, atalho));
+    {
+        Estacao morta(atalho, 2);
+        ASSERT_EQ(morta.pede("trava TbLct TbTot"), "travado 0");
+        morta.mata();
+    }
+    ServicoLancamentos s(e.ambiente());
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_TRUE(s.gravaNovo(cartao()).gravado());
+    EXPECT_LT(relogio.elapsed(), 3000);
+    EXPECT_EQ(mensagens.count(), 0);
+    QFile::remove(atalho);
+}
+
+// A live holder is still waited for, and still named when the patience ends.
+TEST_F(Estacoes, ALiveHolderIsWaitedForAndNamed) {
+    e.operador(2, "BETO");
+    Estacao viva(raiz, 2);
+    ASSERT_EQ(viva.pede("trava TbTot"), "travado 0");
+    ConfiguracaoSemaforo c;
+    c.tentativas = 3;
+    c.intervaloTrava = std::chrono::milliseconds(100);
+    DefineConfiguracaoSemaforo(c);
+    mensagens.expect(msg::Answer::No);
+    ServicoLancamentos s(e.ambiente());
+    EXPECT_EQ(s.gravaNovo(cartao()).situacao, RespostaGravacao::Situacao::Interrompido);
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_TRUE(mensagens.lastText().startsWith("ERRO DE TRAVAMENTO\r\nOperador código 2\r\n"))
+        << mensagens.lastText().toStdString();
+    EXPECT_TRUE(e.diario().isEmpty());
+    EXPECT_EQ(semaforo(), reg("TBTOT=2") + reg("TBLCT=0"));
+    EXPECT_EQ(viva.pede("destrava TbTot"), "liberado 0");
+}
+
+// An entry signed for alteration by a station that was killed: the alteration
+// elsewhere goes through without the update-error question. While the signer
+// lives, the question names him.
+TEST_F(Estacoes, AnEntrySignedByAKilledStationIsAlteredWithoutAQuestion) {
+    ServicoLancamentos s(e.ambiente());
+    const RespostaGravacao novo = s.gravaNovo(cartao());
+    ASSERT_TRUE(novo.gravado());
+    const qint64 numero = novo.numeros.value(0);
+
+    Estacao assinante(raiz, 2);
+    ASSERT_EQ(assinante.pede("assina " + QByteArray::number(numero)), "sim 0");
+    mensagens.expect(msg::Answer::Cancel);
+    EXPECT_EQ(s.gravaAlteracao(numero, cartao("2,00")).situacao, RespostaGravacao::Situacao::Encerrado);
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_TRUE(mensagens.lastText().startsWith("ERRO DE ATUALIZAÇÃO")) << mensagens.lastText().toStdString();
+    mensagens.clear();
+
+    assinante.mata();
+    QElapsedTimer relogio;
+    relogio.start();
+    const RespostaGravacao r = s.gravaAlteracao(numero, cartao("2,00"));
+    EXPECT_TRUE(r.gravado()) << r.mensagem.toStdString();
+    EXPECT_LT(relogio.elapsed(), 3000);
+    EXPECT_EQ(mensagens.count(), 0);
+    EXPECT_EQ(e.diario().value(0).valor, R("2,00"));
+    EXPECT_EQ(e.diario().value(0).assinatura, 0);
+}
+
+// A save, an alteration and a deletion tagged with a batch another station
+// has closed since: refused inside the write, nothing written, the totals as
+// they were.
+TEST_F(Estacoes, ABatchClosedByAnotherStationRefusesTheWrite) {
+    e.lote("001/2024");
+    ServicoLancamentos s(e.ambiente("001/2024"));
+    const RespostaGravacao antes = s.gravaNovo(cartao());
+    ASSERT_TRUE(antes.gravado()) << antes.mensagem.toStdString();
+    const qint64 numero = antes.numeros.value(0);
+
+    Estacao outra(raiz, 2);
+    ASSERT_EQ(outra.pede("encerra 001/2024"), "feito 0");
+    ASSERT_EQ(e.status("001/2024"), "E");
+    const QList<Lancamento> diario = e.diario();
+    const auto totais = e.totais();
+
+    const RespostaGravacao novo = s.gravaNovo(cartao("5,00"));
+    EXPECT_EQ(novo.situacao, RespostaGravacao::Situacao::Recusado);
+    EXPECT_EQ(novo.mensagem, "Impossível gravar em lote encerrado!");
+    const RespostaGravacao alterado = s.gravaAlteracao(numero, cartao("7,00"));
+    EXPECT_EQ(alterado.situacao, RespostaGravacao::Situacao::Recusado);
+    EXPECT_EQ(alterado.mensagem, "Impossível gravar em lote encerrado!");
+    const RespostaGravacao excluido = s.exclui(numero);
+    EXPECT_EQ(excluido.situacao, RespostaGravacao::Situacao::Recusado);
+    EXPECT_EQ(excluido.mensagem, "Impossível excluir lançamento de lote encerrado!");
+
+    EXPECT_EQ(e.diario().size(), diario.size());
+    EXPECT_EQ(e.diario().value(0).valor, R("1,00"));
+    EXPECT_EQ(e.totais().debito, totais.debito);
+    EXPECT_EQ(e.totais().credito, totais.credito);
+    EXPECT_EQ(divergencias(e), QString());
+    EXPECT_EQ(mensagens.count(), 0);
+}
+
+// The closing of one batch and the pull into another, started together from
+// two stations, take their semaphore names in one order: neither waits for
+// the other until the locking question.
+TEST_F(Estacoes, APullAndAClosingStartedTogetherBothFinishWithoutTheQuestion) {
+    e.lote("001/2024");
+    e.lote("002/2024");
+    {
+        ServicoLotes lotes(e.ambienteLotes());
+        ASSERT_TRUE(lotes.seleciona("001/2024").ok);
+    }
+    db::WriteUnit linhas(e.empresa);
+    for (int i = 0; i < 300; ++i) {
+        e.insere("TbLcl0012024", e.linha(2 * i + 1, "2,00", "1.1.02", ""));
+        e.insere("TbLcl0012024", e.linha(2 * i + 2, "2,00", "", "3.1.01", 2 * i + 1));
+        e.insere("TbLct", e.linha(2 * i + 1, "3,00", "1.1.01", ""));
+        e.insere("TbLct", e.linha(2 * i + 2, "3,00", "", "2.1.01", 2 * i + 1));
+    }
+    linhas.commit();
+    ASSERT_TRUE(RecalculaTotais(e.empresa).isEmpty());
+    db::Database::instance().closeAll();
+
+    Estacao fecha(raiz, 2);
+    Estacao puxa(raiz, 3);
+    fecha.writeLine("encerra 001/2024");
+    puxa.writeLine("transfere 002/2024");
+    EXPECT_EQ(fecha.readLine(120000), "feito 0");
+    EXPECT_EQ(puxa.readLine(120000), "feito 0");
+    EXPECT_EQ(e.status("001/2024"), "E");
+    EXPECT_EQ(divergencias(e), QString());
+}
+
+// Eight stations saving back to back with table locking on: they take turns,
+// so every station's saves complete without the locking question (how long
+// each waited is the stations benchmark's to report).
+TEST_F(Estacoes, EightStationsSavingBackToBackAllGetTheirTurn) {
+    const int estacoes = 8, gravacoes = 20;
+    std::vector<std::unique_ptr<Estacao>> s;
+    for (int i = 0; i < estacoes; ++i)
+        s.push_back(std::make_unique<Estacao>(raiz, i + 2));
+    QByteArray comandos;
+    for (int i = 0; i < gravacoes; ++i)
+        comandos += "grava\n";
+    for (auto& e : s)
+        e->process.write(comandos);
+    for (auto& e : s)
+        for (int i = 0; i < gravacoes; ++i) {
+            const QString linha = e->readLine(120000);
+            EXPECT_TRUE(linha.startsWith("gravado ") && linha.endsWith(" 0")) << linha.toStdString();
+        }
+    EXPECT_EQ(e.diario().size(), estacoes * gravacoes * 3);
+    EXPECT_EQ(divergencias(e), QString());
+    EXPECT_EQ(semaforo(), reg("TBLCT=0") + reg("TBTOT=0"));
+}

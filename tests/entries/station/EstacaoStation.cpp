@@ -1,0 +1,139 @@
+// A whole station of the office, run as its own process by the tests of
+// several stations: table locking on, company 001 of a data root.
+//   estacao_station <data root> <operator>
+// Reads one command a line and answers one line, "<answer> <questions>",
+// where <questions> counts the boxes shown (every question is answered
+// "Não"):
+//   trava NAME...      takes the semaphore names, holds them: travado | recusado
+//   destrava NAME...   gives them back: liberado
+//   assina N           signs journal entry N (as an alteration starts): sim | nao
+//   grava [BATCH]      saves an entry of 1,00 with counter-entries of 0,40 and
+//                      0,60 in the journal (tagged with BATCH when given):
+//                      gravado <numbers> | recusado <message>
+//   encerra BATCH      closes the batch: feito | recusado <message>
+//   transfere BATCH    pulls March 2024's journal entries into the batch:
+//                      feito | recusado <message>
+// Prints "pronto" first; ends at the end of its input.
+#include "core/Contexto.h"
+#include "core/Semaforo.h"
+#include "entries/GravacaoLancamento.h"
+#include "entries/Lotes.h"
+#include "platform/db/Database.h"
+#include "platform/messages/ScriptedMessages.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QStringList>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void responde(const QString& texto, msg::ScriptedMessages& mensagens) {
+    std::printf("%s %d\n", texto.simplified().toUtf8().constData(), mensagens.count());
+    std::fflush(stdout);
+    for (const QString& t : mensagens.texts())
+        std::fprintf(stderr, "mensagem: %s\n", QString(t).replace(QStringLiteral("\r\n"), QStringLiteral(" | ")).toUtf8().constData());
+    mensagens.clear();
+}
+
+CartaoLancamento cartao() {
+    const auto linha = [](const char* valor, const char* credito) {
+        LinhaContraPartida g;
+        g.data = QStringLiteral("15/03/2024");
+        Money::parseTyped(QString::fromLatin1(valor), g.valor);
+        g.contaFiscalCredito = QString::fromLatin1(credito);
+        return g;
+    };
+    CartaoLancamento c;
+    c.data = QStringLiteral("15/03/2024");
+    c.valor = Money::fromInt(1);
+    c.contaFiscalDebito = QStringLiteral("1.1.01");
+    c.contraPartidas << linha("0,40", "2.1.01") << linha("0,60", "3.1.01");
+    return c;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: estacao_station root operator\n");
+        return 2;
+    }
+    db::Database::instance().setBusyTimeout(60000);
+    const QString raiz = args[1];
+    DiretorioRaiz = raiz + u'/';
+    DiretorioEmpresa = raiz + QStringLiteral("/Tabelas/001");
+    DiretorioCentral = DiretorioEmpresa;
+    CodigoEmpresa = 1;
+    CodigoOperador = args[2].toInt();
+    TravamentoAtivo = true;
+    msg::ScriptedMessages mensagens;
+
+    AmbienteLancamento lancamentos;
+    lancamentos.pastaEmpresa = DiretorioEmpresa;
+    lancamentos.pastaCentral = DiretorioEmpresa;
+    lancamentos.operador = CodigoOperador;
+    AmbienteLotes lotes;
+    lotes.pastaEmpresa = DiretorioEmpresa;
+    lotes.pastaSistema = raiz + QStringLiteral("/Tabelas");
+    lotes.raiz = DiretorioRaiz;
+    lotes.empresa = 1;
+    lotes.operador = CodigoOperador;
+
+    std::puts("pronto");
+    std::fflush(stdout);
+    std::string bruta;
+    while (std::getline(std::cin, bruta)) {
+        const QStringList partes = QString::fromStdString(bruta).split(u' ', Qt::SkipEmptyParts);
+        if (partes.isEmpty())
+            continue;
+        const QString comando = partes[0];
+        const QStringList resto = partes.mid(1);
+        try {
+            if (comando == QLatin1String("trava")) {
+                responde(TravaTabelas(resto) ? QStringLiteral("travado") : QStringLiteral("recusado"), mensagens);
+            } else if (comando == QLatin1String("destrava")) {
+                DestravaTabelas(resto);
+                responde(QStringLiteral("liberado"), mensagens);
+            } else if (comando == QLatin1String("assina")) {
+                ServicoLancamentos s(lancamentos);
+                responde(s.AssinaLancamento(resto.value(0).toLongLong()) ? QStringLiteral("sim")
+                                                                          : QStringLiteral("nao"),
+                         mensagens);
+            } else if (comando == QLatin1String("grava")) {
+                AmbienteLancamento a = lancamentos;
+                a.loteAtual = resto.value(0);
+                ServicoLancamentos s(a);
+                const RespostaGravacao r = s.gravaNovo(cartao());
+                QStringList numeros;
+                for (const qint64 n : r.numeros)
+                    numeros << QString::number(n);
+                responde(r.gravado() ? QStringLiteral("gravado ") + numeros.join(u' ')
+                                     : QStringLiteral("recusado ") + r.mensagem,
+                         mensagens);
+            } else if (comando == QLatin1String("encerra")) {
+                ServicoLotes s(lotes);
+                const ResultadoEncerramento r = s.encerra(resto.value(0));
+                responde(r.resposta.ok ? QStringLiteral("feito") : QStringLiteral("recusado ") + r.resposta.mensagem,
+                         mensagens);
+            } else if (comando == QLatin1String("transfere")) {
+                ServicoLotes s(lotes);
+                FiltroTransferencia f;
+                f.inicio = QDate(2024, 3, 1);
+                f.fim = QDate(2024, 3, 31);
+                const ResultadoTransferencia r = s.transfere(resto.value(0), f);
+                responde(r.ok ? QStringLiteral("feito") : QStringLiteral("recusado ") + r.mensagem, mensagens);
+            } else {
+                responde(QStringLiteral("desconhecido"), mensagens);
+            }
+        } catch (const std::exception& e) {
+            responde(QStringLiteral("erro ") + QString::fromUtf8(e.what()), mensagens);
+        }
+    }
+    return 0;
+}
