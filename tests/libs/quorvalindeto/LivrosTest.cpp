@@ -156,6 +156,21 @@ TEST_F(LivrosTest, BalanceteSemEncerramentoEOutrosPlanosEPeriodos) {
     EXPECT_EQ(seguinte.at("1.1.01.001").anterior.format(), "9.485,95");
     EXPECT_TRUE(seguinte.at("3.1.01.001").anterior.isZero());
 
+    // Unticking the box leaves out the period's own closing entries only:
+    // last year's closings still make the opening balances, so the result
+    // accounts open at zero and the year's closing stays out of the period.
+    for (const bool caixa : {true, false}) {
+        SCOPED_TRACE(caixa);
+        livros::Escopo proximo = m.escopo(QDate(2025, 1, 1), QDate(2025, 12, 31));
+        proximo.incluiEncerramentos = caixa;
+        const auto p = porConta(livros::calculaBalancete(proximo, servicosDoPrograma()));
+        EXPECT_TRUE(p.at("3.1.01.001").anterior.isZero()) << p.at("3.1.01.001").anterior.format().toStdString();
+        EXPECT_TRUE(p.at("3.0.00.000").anterior.isZero());
+        EXPECT_EQ(p.at("2.3.01.002").anterior.format(), "-701,15");
+        EXPECT_EQ(livros::percorreRazao(proximo, "3.1.01.001").anterior, Money());
+        EXPECT_EQ(livros::percorreRazao(proximo, "2.3.01.002").anterior.format(), "-701,15");
+    }
+
     // All accounts on request, figures or not.
     const livros::Balancete todas = livros::calculaBalancete(m.escopo(), servicosDoPrograma(), true);
     EXPECT_EQ(todas.linhas.size(), 18); // 17 of the chart and the one it lacks
@@ -235,7 +250,8 @@ TEST_F(LivrosTest, DiarioListaCadaLancamentoUmaVezComContrapartidasSobOLancament
     EXPECT_LT(pos(6), pos(12)); // 1 March before 1 April
     EXPECT_EQ(ordem.back().first, 41);
 
-    // A period that holds only the main entry still lists its counter-entries under it.
+    // A counter-entry dated after its main entry's period is listed once, in
+    // the book of its own date: not under its entry in the entry's book.
     m.insere(m.empresa, "TbLct",
              {{"NUM_LCT", 50}, {"DAT_LCT", QDate(2024, 7, 1)}, {"CFD_LCT", "1.1.01.001"}, {"VAL_LCT", 3.0}});
     m.insere(m.empresa, "TbLct",
@@ -244,14 +260,42 @@ TEST_F(LivrosTest, DiarioListaCadaLancamentoUmaVezComContrapartidasSobOLancament
     ordem.clear();
     livros::percorreDiario(m.escopo(QDate(2024, 7, 1), QDate(2024, 7, 1)),
                            [&](const livros::LancamentoDiario& l, bool c) { ordem.emplace_back(l.numero, c); });
-    ASSERT_EQ(ordem.size(), 2u);
-    EXPECT_EQ(ordem[1], std::make_pair(qint64(51), true));
-    // ... and a period that holds only the counter-entry lists it on its own.
+    ASSERT_EQ(ordem.size(), 1u);
+    EXPECT_EQ(ordem[0], std::make_pair(qint64(50), false));
     ordem.clear();
     livros::percorreDiario(m.escopo(QDate(2024, 7, 2), QDate(2024, 7, 2)),
                            [&](const livros::LancamentoDiario& l, bool c) { ordem.emplace_back(l.numero, c); });
     ASSERT_EQ(ordem.size(), 1u);
     EXPECT_EQ(ordem[0], std::make_pair(qint64(51), false));
+    // A period holding both dates lists it under its entry.
+    ordem.clear();
+    livros::percorreDiario(m.escopo(QDate(2024, 7, 1), QDate(2024, 7, 2)),
+                           [&](const livros::LancamentoDiario& l, bool c) { ordem.emplace_back(l.numero, c); });
+    ASSERT_EQ(ordem.size(), 2u);
+    EXPECT_EQ(ordem[1], std::make_pair(qint64(51), true));
+}
+
+// Each month's diary holds exactly that month's rows, so its totals equal the
+// month's trial balance, and the months' books together list every row once.
+TEST_F(LivrosTest, DiariosDosMesesSomamComoOBalanceteDeCadaMes) {
+    // An entry of January split into counter-entries of January and February.
+    m.lanca({60, QDate(2024, 1, 30), "1.1.01.001", "", "70,00"});
+    m.lanca({61, QDate(2024, 1, 30), "", "2.1.01.001", "30,00", 60});
+    m.lanca({62, QDate(2024, 2, 2), "", "2.1.01.001", "40,00", 60});
+    QSet<qint64> listados;
+    for (int mes = 1; mes <= 12; ++mes) {
+        SCOPED_TRACE(mes);
+        const livros::Escopo e = m.escopo(QDate(2024, mes, 1), QDate(2024, mes, 1).addMonths(1).addDays(-1));
+        const livros::ResumoDiario d = livros::percorreDiario(e, [&](const livros::LancamentoDiario& l, bool) {
+            EXPECT_FALSE(listados.contains(l.numero)) << l.numero;
+            EXPECT_TRUE(l.data >= e.inicio && l.data <= e.fim) << l.numero;
+            listados.insert(l.numero);
+        });
+        const livros::Balancete b = livros::calculaBalancete(e, servicosDoPrograma());
+        EXPECT_EQ(d.debitos, b.totalDebitos);
+        EXPECT_EQ(d.creditos, b.totalCreditos);
+    }
+    EXPECT_TRUE(listados.contains(62));
 }
 
 TEST_F(LivrosTest, DreDoModeloDaOsValoresDasLinhas) {
