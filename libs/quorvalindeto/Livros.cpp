@@ -9,6 +9,8 @@
 #include <QSet>
 
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <optional>
 
 namespace livros {
@@ -157,9 +159,10 @@ struct SomasConta {
 // balance before the period counts every earlier entry of the chart (the
 // closings of past years included, whatever the period's box says), the
 // period's debits and credits the rows the scope counts. The read names no
-// indexed column in its condition, so it walks the table in storage order
-// instead of reaching each row through an index; the few rows dated after
-// the period are read and passed over. Memory: one entry per account.
+// indexed column in its condition (the batch's apart), so SQLite walks the
+// table in storage order instead of reaching each row through the date or
+// account index by random access; rows dated after the period are read and
+// passed over. Memory: one entry per account.
 QHash<QString, SomasConta> somasDoDiario(const Escopo& escopo) {
     db::Query q;
     q.setName(QStringLiteral("QBalancete"));
@@ -169,34 +172,42 @@ QHash<QString, SomasConta> somasDoDiario(const Escopo& escopo) {
     q.addLine(QStringLiteral("SELECT CFD_LCT, CFC_LCT, VAL_LCT,"));
     q.addLine(QStringLiteral("CASE WHEN DAT_LCT < :INI THEN 1 WHEN DAT_LCT <= :FIM%1 THEN 2 ELSE 0 END QUANDO")
                   .arg(encerramento.isEmpty() ? QString() : QStringLiteral(" AND ") + encerramento));
-    q.addLine(QStringLiteral("FROM TbLct WHERE (CFD_LCT IS NOT NULL OR CFC_LCT IS NOT NULL)") +
-              condicoesDoEscopo(escopo, {}, false));
+    q.addLine(QStringLiteral("FROM TbLct WHERE 1 = 1") + condicoesDoEscopo(escopo, {}, false));
     q.setParam(QStringLiteral("INI"), escopo.inicio);
     q.setParam(QStringLiteral("FIM"), escopo.fim);
     parametrosDoEscopo(escopo, q);
     q.open();
-    QHash<QString, SomasConta> somas;
-    somas.reserve(1024);
-    const db::Field debito = q.field(0), credito = q.field(1), valor = q.field(2), quando = q.field(3);
-    for (; !q.eof(); q.next()) {
-        const qint64 q3 = quando.asInteger();
-        if (q3 == 0)
+    // By the code's bytes as stored (a code with blanks around it is the
+    // same account): no text is made per row, only one per account.
+    std::unordered_map<std::string, SomasConta> porCodigo;
+    porCodigo.reserve(1024);
+    std::string chave;
+    const auto somaDe = [&](QByteArrayView codigo) -> SomasConta* {
+        codigo = codigo.trimmed();
+        if (codigo.isEmpty())
+            return nullptr;
+        chave.assign(codigo.data(), size_t(codigo.size()));
+        return &porCodigo[chave];
+    };
+    for (; !q.eof(); q.advance()) {
+        const db::Query::Row r = q.row();
+        const qint64 quando = r.integer(3);
+        if (quando == 0)
             continue;
-        const Money v = valor.asMoney();
-        // A code with blanks around it is the same account.
-        const QString d = debito.asString().trimmed(), c = credito.asString().trimmed();
-        if (!d.isEmpty()) {
-            SomasConta& s = somas[d];
-            (q3 == 1 ? s.anterior : s.debitos) += v;
-        }
-        if (!c.isEmpty()) {
-            SomasConta& s = somas[c];
-            if (q3 == 1)
-                s.anterior -= v;
+        const Money v = r.money(2);
+        if (SomasConta* s = somaDe(r.text(0)))
+            (quando == 1 ? s->anterior : s->debitos) += v;
+        if (SomasConta* s = somaDe(r.text(1))) {
+            if (quando == 1)
+                s->anterior -= v;
             else
-                s.creditos += v;
+                s->creditos += v;
         }
     }
+    QHash<QString, SomasConta> somas;
+    somas.reserve(qsizetype(porCodigo.size()));
+    for (const auto& [codigo, s] : porCodigo)
+        somas.insert(QString::fromUtf8(codigo.data(), qsizetype(codigo.size())), s);
     return somas;
 }
 
