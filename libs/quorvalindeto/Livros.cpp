@@ -5,10 +5,14 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
+#include <QDataStream>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QSet>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <optional>
@@ -278,6 +282,105 @@ Balancete calculaBalancete(const Escopo& escopo, const ServicosContas& contas, b
 }
 
 // ---------------------------------------------------------------------------
+// Handing lines to a slow caller
+
+namespace {
+
+// While a book's read runs, its folder stays read-locked, and another
+// station's save waits for the lock (up to the session's busy timeout, then
+// fails). The ledger and the diary hand each line on as it is read, and a
+// printing caller paints it: on a long book that would hold the lock for the
+// whole print. So once the read has run for PacienciaMs, the rest of its
+// lines are kept in a temporary file instead (the read then ends in the
+// time reading takes) and handed on from there after it: memory stays that
+// of a line, and the lock is never held for the painting of more than
+// PacienciaMs.
+constexpr qint64 PacienciaMs = 1000;
+
+QDataStream& operator<<(QDataStream& s, const Money& m) {
+    return s << qint64(m.units());
+}
+QDataStream& operator>>(QDataStream& s, Money& m) {
+    qint64 u = 0;
+    s >> u;
+    m = Money::fromUnits(u);
+    return s;
+}
+
+struct ItemDiario {
+    LancamentoDiario l;
+    bool contrapartida = false;
+};
+QDataStream& operator<<(QDataStream& s, const ItemDiario& i) {
+    const LancamentoDiario& l = i.l;
+    return s << l.numero << l.data << l.contaDebito << l.contaCredito << l.historico << l.valor << l.vinculo
+             << l.lote << qint32(l.encerramento) << i.contrapartida;
+}
+QDataStream& operator>>(QDataStream& s, ItemDiario& i) {
+    LancamentoDiario& l = i.l;
+    qint32 encerramento = 0;
+    s >> l.numero >> l.data >> l.contaDebito >> l.contaCredito >> l.historico >> l.valor >> l.vinculo >> l.lote >>
+        encerramento >> i.contrapartida;
+    l.encerramento = encerramento;
+    return s;
+}
+QDataStream& operator<<(QDataStream& s, const LinhaRazao& l) {
+    return s << l.numero << l.data << l.historico << l.contrapartida << l.debito << l.credito << l.saldo;
+}
+QDataStream& operator>>(QDataStream& s, LinhaRazao& l) {
+    return s >> l.numero >> l.data >> l.historico >> l.contrapartida >> l.debito >> l.credito >> l.saldo;
+}
+
+template <class Linha> class Entrega {
+public:
+    explicit Entrega(std::function<void(const Linha&)> destino) : destino_(std::move(destino)) { relogio_.start(); }
+
+    void operator()(const Linha& l) {
+        if (!destino_)
+            return;
+        if (!arquivo_) {
+            if (relogio_.elapsed() < PacienciaMs) {
+                destino_(l);
+                return;
+            }
+            arquivo_ = std::make_unique<QTemporaryFile>();
+            if (!arquivo_->open())
+                throw db::Error(QStringLiteral("Não foi possível criar um arquivo temporário: ") +
+                                arquivo_->errorString());
+            fluxo_.setDevice(arquivo_.get());
+        }
+        fluxo_ << l;
+        ++guardadas_;
+    }
+
+    // After the read has ended: the lines kept, in order.
+    void termina() {
+        if (!arquivo_)
+            return;
+        if (fluxo_.status() != QDataStream::Ok || !arquivo_->flush() || !arquivo_->seek(0))
+            throw db::Error(QStringLiteral("Falha ao gravar o arquivo temporário: ") + arquivo_->errorString());
+        QDataStream entrada(arquivo_.get());
+        for (qint64 i = 0; i < guardadas_; ++i) {
+            Linha l;
+            entrada >> l;
+            if (entrada.status() != QDataStream::Ok)
+                throw db::Error(QStringLiteral("Falha ao ler o arquivo temporário."));
+            destino_(l);
+        }
+        arquivo_.reset();
+    }
+
+private:
+    std::function<void(const Linha&)> destino_;
+    QElapsedTimer relogio_;
+    std::unique_ptr<QTemporaryFile> arquivo_;
+    QDataStream fluxo_;
+    qint64 guardadas_ = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
 // Ledger
 
 Razao percorreRazao(const Escopo& escopo, const QString& conta,
@@ -307,6 +410,7 @@ Razao percorreRazao(const Escopo& escopo, const QString& conta,
     parametrosDoEscopo(escopo, q);
     q.open();
     Historicos historicos(escopo.pastaHistoricos);
+    Entrega<LinhaRazao> entrega(linha);
     const db::Field numero = q.field(0), data = q.field(1), debito = q.field(2), credito = q.field(3),
                     valor = q.field(4), quando = q.field(9);
     Money saldo;
@@ -345,10 +449,10 @@ Razao percorreRazao(const Escopo& escopo, const QString& conta,
             }
             l.saldo = saldo;
             ++r.movimentos;
-            if (linha)
-                linha(l);
+            entrega(l);
         }
     }
+    entrega.termina();
     return r;
 }
 
@@ -384,6 +488,10 @@ ResumoDiario percorreDiario(const Escopo& escopo,
                     valor = q.field(8), vinculo = q.field(9), lote = q.field(10), encerramento = q.field(11),
                     principal = q.field(12);
     ResumoDiario resumo;
+    Entrega<ItemDiario> entrega(lancamento ? std::function<void(const ItemDiario&)>([&](const ItemDiario& i) {
+        lancamento(i.l, i.contrapartida);
+    })
+                                           : std::function<void(const ItemDiario&)>());
     for (; !q.eof(); q.next()) {
         LancamentoDiario l;
         l.numero = numero.asInteger();
@@ -400,9 +508,9 @@ ResumoDiario percorreDiario(const Escopo& escopo,
             resumo.debitos += l.valor;
         if (!l.contaCredito.isEmpty())
             resumo.creditos += l.valor;
-        if (lancamento)
-            lancamento(l, !principal.isNull());
+        entrega({l, !principal.isNull()});
     }
+    entrega.termina();
     return resumo;
 }
 

@@ -10,6 +10,9 @@
 #include "platform/db/Query.h"
 
 #include <QSet>
+#include <QThread>
+
+#include <sqlite3.h>
 
 #include <map>
 
@@ -296,6 +299,58 @@ TEST_F(LivrosTest, DiariosDosMesesSomamComoOBalanceteDeCadaMes) {
         EXPECT_EQ(d.creditos, b.totalCreditos);
     }
     EXPECT_TRUE(listados.contains(62));
+}
+
+// A caller that is slow with the lines (a book being painted) does not keep
+// the journal's folder locked: once the read has run a while, the rest of
+// its lines are handed on after it has ended, and another station's save
+// goes through at once (no busy wait) while they are.
+TEST_F(LivrosTest, ChamadorLentoNaoPrendeOsLancamentosDasOutrasEstacoes) {
+    sqlite3* outra = nullptr;
+    const QString arquivo = db::Database::folderPath(m.empresa) + "/Dados.db";
+    ASSERT_EQ(sqlite3_open(arquivo.toUtf8().constData(), &outra), SQLITE_OK) << arquivo.toStdString();
+    db::registerFunctions(outra);
+    sqlite3_busy_timeout(outra, 0);
+    const auto grava = [&](int numero) {
+        const QByteArray sql = QString("UPDATE TbLct SET HVC_LCT = 'X%1' WHERE NUM_LCT = 2").arg(numero).toUtf8();
+        return sqlite3_exec(outra, sql.constData(), nullptr, nullptr, nullptr);
+    };
+    const auto verifica = [&](auto percorre) {
+        int linhas = 0, gravadas = 0;
+        percorre([&] {
+            if (linhas++ == 0)
+                QThread::msleep(1100);
+            else if (grava(linhas) == SQLITE_OK)
+                ++gravadas;
+        });
+        return std::make_pair(linhas, gravadas);
+    };
+    std::vector<qint64> ordem;
+    const auto [diario, gravadasNoDiario] = verifica([&](const std::function<void()>& f) {
+        livros::percorreDiario(m.escopo(), [&](const livros::LancamentoDiario& l, bool) {
+            ordem.push_back(l.numero);
+            f();
+        });
+    });
+    EXPECT_GT(diario, 10);
+    EXPECT_EQ(gravadasNoDiario, diario - 1);
+    // The same lines in the same order as a quick caller gets them.
+    std::vector<qint64> rapida;
+    livros::percorreDiario(m.escopo(), [&](const livros::LancamentoDiario& l, bool) { rapida.push_back(l.numero); });
+    EXPECT_EQ(ordem, rapida);
+
+    Money ultimo;
+    livros::Razao r;
+    const auto [razao, gravadasNoRazao] = verifica([&](const std::function<void()>& f) {
+        r = livros::percorreRazao(m.escopo(), "1.1.01.001", [&](const livros::LinhaRazao& l) {
+            ultimo = l.saldo;
+            f();
+        });
+    });
+    EXPECT_EQ(razao, r.movimentos);
+    EXPECT_EQ(gravadasNoRazao, razao - 1);
+    EXPECT_EQ(ultimo, r.atual());
+    sqlite3_close(outra);
 }
 
 TEST_F(LivrosTest, DreDoModeloDaOsValoresDasLinhas) {
