@@ -172,15 +172,13 @@ QHash<QString, SomasConta> somasDoDiario(const Escopo& escopo) {
     q.setName(QStringLiteral("QBalancete"));
     q.setDatabaseName(escopo.pastaEmpresa);
     q.setUnidirectional(true);
-    const QString encerramento = encerramentosDoPeriodo(escopo);
-    q.addLine(QStringLiteral("SELECT CFD_LCT, CFC_LCT, VAL_LCT,"));
-    q.addLine(QStringLiteral("CASE WHEN DAT_LCT < :INI THEN 1 WHEN DAT_LCT <= :FIM%1 THEN 2 ELSE 0 END QUANDO")
-                  .arg(encerramento.isEmpty() ? QString() : QStringLiteral(" AND ") + encerramento));
+    q.addLine(QStringLiteral("SELECT CFD_LCT, CFC_LCT, VAL_LCT, DAT_LCT, ENC_LCT"));
     q.addLine(QStringLiteral("FROM TbLct WHERE 1 = 1") + condicoesDoEscopo(escopo, {}, false));
-    q.setParam(QStringLiteral("INI"), escopo.inicio);
-    q.setParam(QStringLiteral("FIM"), escopo.fim);
     parametrosDoEscopo(escopo, q);
     q.open();
+    // Dates are stored as ISO text, which sorts as the dates do.
+    const QByteArray inicio = escopo.inicio.toString(Qt::ISODate).toLatin1();
+    const QByteArray fim = escopo.fim.toString(Qt::ISODate).toLatin1();
     // By the code's bytes as stored (a code with blanks around it is the
     // same account): no text is made per row, only one per account.
     std::unordered_map<std::string, SomasConta> porCodigo;
@@ -195,14 +193,21 @@ QHash<QString, SomasConta> somasDoDiario(const Escopo& escopo) {
     };
     for (; !q.eof(); q.advance()) {
         const db::Query::Row r = q.row();
-        const qint64 quando = r.integer(3);
-        if (quando == 0)
+        const QByteArrayView data = r.text(3);
+        if (data.isEmpty() || data > QByteArrayView(fim))
             continue;
+        const bool antes = data < QByteArrayView(inicio);
+        if (!antes && (!escopo.incluiEncerramentos || escopo.apenasEncerramentos)) {
+            // The period's own closing entries, as the box says.
+            const bool encerramento = r.integer(4) != 0;
+            if (encerramento ? !escopo.incluiEncerramentos : escopo.apenasEncerramentos)
+                continue;
+        }
         const Money v = r.money(2);
         if (SomasConta* s = somaDe(r.text(0)))
-            (quando == 1 ? s->anterior : s->debitos) += v;
+            (antes ? s->anterior : s->debitos) += v;
         if (SomasConta* s = somaDe(r.text(1))) {
-            if (quando == 1)
+            if (antes)
                 s->anterior -= v;
             else
                 s->creditos += v;
