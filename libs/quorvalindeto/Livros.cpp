@@ -5,46 +5,42 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
+#include <QDataStream>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QSet>
 
 #include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <optional>
 
 namespace livros {
 
 namespace {
 
-const QString Diario = QStringLiteral("TbLct");
-
-// The rows of the journal a book covers: the entries of the company's chart
-// (rows of chart 0 or null count as the main chart) and, unless left out,
-// the closing entries.
-QString condicoesDoEscopo(const Escopo& e) {
-    QString s = e.planoSecundario ? QStringLiteral(" AND PLA_LCT = 2")
-                                  : QStringLiteral(" AND (PLA_LCT IS NULL OR PLA_LCT <> 2)");
-    if (!e.incluiEncerramentos)
-        s += QStringLiteral(" AND (ENC_LCT IS NULL OR ENC_LCT = 0)");
-    if (e.apenasEncerramentos)
-        s += QStringLiteral(" AND ENC_LCT <> 0");
-    if (!e.lote.isEmpty())
-        s += QStringLiteral(" AND LOT_LCT = :LOTE");
-    return s;
-}
-
 void parametrosDoEscopo(const Escopo& e, db::Query& q) {
     if (!e.lote.isEmpty())
         q.setParam(QStringLiteral("LOTE"), e.lote);
 }
 
-bool pertence(const Escopo& e, db::Dataset& lct) {
-    const qint64 plano = lct.field(QStringLiteral("PLA_LCT")).asInteger();
-    if (e.planoSecundario ? plano != 2 : plano == 2)
-        return false;
-    const bool encerramento = lct.field(QStringLiteral("ENC_LCT")).asInteger() != 0;
-    if ((!e.incluiEncerramentos && encerramento) || (e.apenasEncerramentos && !encerramento))
-        return false;
-    return e.lote.isEmpty() || lct.field(QStringLiteral("LOT_LCT")).asString().trimmed() == e.lote;
+// The journal's rows of the scope, with `alias` before each column when
+// given: the entries of the company's chart (rows of chart 0 or null count
+// as the main chart), of the batch when one is named, and, with `periodo`,
+// the closing entries as the period's box says.
+QString condicoesDoEscopo(const Escopo& e, const QString& alias, bool periodo) {
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    QString s = e.planoSecundario ? QStringLiteral(" AND %1PLA_LCT = 2").arg(a)
+                                  : QStringLiteral(" AND (%1PLA_LCT IS NULL OR %1PLA_LCT <> 2)").arg(a);
+    if (periodo && !e.incluiEncerramentos)
+        s += QStringLiteral(" AND (%1ENC_LCT IS NULL OR %1ENC_LCT = 0)").arg(a);
+    if (periodo && e.apenasEncerramentos)
+        s += QStringLiteral(" AND %1ENC_LCT <> 0").arg(a);
+    if (!e.lote.isEmpty())
+        s += QStringLiteral(" AND %1LOT_LCT = :LOTE").arg(a);
+    return s;
 }
 
 void exigePeriodo(const Escopo& e) {
@@ -66,7 +62,7 @@ void somasPorLado(const Escopo& escopo, const QString& nome, const QString& soma
         const QString c = debito ? QStringLiteral("CFD_LCT") : QStringLiteral("CFC_LCT");
         q.addLine(QStringLiteral("SELECT %1 CONTA, ").arg(c) + somas);
         q.addLine(QStringLiteral("FROM TbLct WHERE %1 IS NOT NULL%2 AND DAT_LCT <= :FIM").arg(c, desde) +
-                  condicoesDoEscopo(escopo));
+                  condicoesDoEscopo(escopo, {}, true));
         q.addLine(QStringLiteral("GROUP BY ") + grupos + c);
         q.setParam(QStringLiteral("INI"), escopo.inicio);
         q.setParam(QStringLiteral("FIM"), escopo.fim);
@@ -146,6 +142,86 @@ QHash<QString, ContaDoPlano> lePlano(const Escopo& escopo) {
 // ---------------------------------------------------------------------------
 // Trial balance
 
+namespace {
+
+// What the period's box leaves out ("Incluir os lançamentos de
+// encerramento" unticked, or only those asked for) as a condition that is
+// true for the rows the period counts; empty when it counts every row.
+QString encerramentosDoPeriodo(const Escopo& e) {
+    if (e.apenasEncerramentos)
+        return QStringLiteral("ENC_LCT <> 0");
+    if (!e.incluiEncerramentos)
+        return QStringLiteral("(ENC_LCT IS NULL OR ENC_LCT = 0)");
+    return {};
+}
+
+struct SomasConta {
+    Money anterior, debitos, creditos;
+};
+
+// Every account's figures in one sequential read of the journal: the
+// balance before the period counts every earlier entry of the chart (the
+// closings of past years included, whatever the period's box says), the
+// period's debits and credits the rows the scope counts. The read names no
+// indexed column in its condition (the batch's apart), so SQLite walks the
+// table in storage order instead of reaching each row through the date or
+// account index by random access; rows dated after the period are read and
+// passed over. Memory: one entry per account.
+QHash<QString, SomasConta> somasDoDiario(const Escopo& escopo) {
+    db::Query q;
+    q.setName(QStringLiteral("QBalancete"));
+    q.setDatabaseName(escopo.pastaEmpresa);
+    q.setUnidirectional(true);
+    q.addLine(QStringLiteral("SELECT CFD_LCT, CFC_LCT, VAL_LCT, DAT_LCT, ENC_LCT"));
+    q.addLine(QStringLiteral("FROM TbLct WHERE 1 = 1") + condicoesDoEscopo(escopo, {}, false));
+    parametrosDoEscopo(escopo, q);
+    q.open();
+    // Dates are stored as ISO text, which sorts as the dates do.
+    const QByteArray inicio = escopo.inicio.toString(Qt::ISODate).toLatin1();
+    const QByteArray fim = escopo.fim.toString(Qt::ISODate).toLatin1();
+    // By the code's bytes as stored (a code with blanks around it is the
+    // same account): no text is made per row, only one per account.
+    std::unordered_map<std::string, SomasConta> porCodigo;
+    porCodigo.reserve(1024);
+    std::string chave;
+    const auto somaDe = [&](QByteArrayView codigo) -> SomasConta* {
+        codigo = codigo.trimmed();
+        if (codigo.isEmpty())
+            return nullptr;
+        chave.assign(codigo.data(), size_t(codigo.size()));
+        return &porCodigo[chave];
+    };
+    for (; !q.eof(); q.advance()) {
+        const db::Query::Row r = q.row();
+        const QByteArrayView data = r.text(3);
+        if (data.isEmpty() || data > QByteArrayView(fim))
+            continue;
+        const bool antes = data < QByteArrayView(inicio);
+        if (!antes && (!escopo.incluiEncerramentos || escopo.apenasEncerramentos)) {
+            // The period's own closing entries, as the box says.
+            const bool encerramento = r.integer(4) != 0;
+            if (encerramento ? !escopo.incluiEncerramentos : escopo.apenasEncerramentos)
+                continue;
+        }
+        const Money v = r.money(2);
+        if (SomasConta* s = somaDe(r.text(0)))
+            (antes ? s->anterior : s->debitos) += v;
+        if (SomasConta* s = somaDe(r.text(1))) {
+            if (antes)
+                s->anterior -= v;
+            else
+                s->creditos += v;
+        }
+    }
+    QHash<QString, SomasConta> somas;
+    somas.reserve(qsizetype(porCodigo.size()));
+    for (const auto& [codigo, s] : porCodigo)
+        somas.insert(QString::fromUtf8(codigo.data(), qsizetype(codigo.size())), s);
+    return somas;
+}
+
+} // namespace
+
 Balancete calculaBalancete(const Escopo& escopo, const ServicosContas& contas, bool todasAsContas) {
     exigePeriodo(escopo);
     // Every account the chart has, in code order, and those only the journal names.
@@ -167,32 +243,13 @@ Balancete calculaBalancete(const Escopo& escopo, const ServicosContas& contas, b
         }
     }
 
-    // The journal's sums per account and side: before the period and inside it.
-    struct Somas {
-        Money anterior, debitos, creditos;
-    };
-    std::map<QString, Somas> doDiario;
-    somasPorLado(escopo, QStringLiteral("QBalancete"),
-                 QStringLiteral("SUM(CASE WHEN DAT_LCT < :INI THEN VAL_LCT END) ANTERIOR, "
-                                "SUM(CASE WHEN DAT_LCT >= :INI THEN VAL_LCT END) PERIODO"),
-                 QString(), QString(), [&](db::Dataset& q, const QString& conta, bool debito) {
-                     Somas& s = doDiario[conta];
-                     const Money anterior = q.field(QStringLiteral("ANTERIOR")).asMoney();
-                     const Money periodo = q.field(QStringLiteral("PERIODO")).asMoney();
-                     if (debito) {
-                         s.anterior += anterior;
-                         s.debitos += periodo;
-                     } else {
-                         s.anterior -= anterior;
-                         s.creditos += periodo;
-                     }
-                 });
-
+    const QHash<QString, SomasConta> doDiario = somasDoDiario(escopo);
     Balancete b;
-    for (const auto& [conta, s] : doDiario) {
-        b.totalAnterior += s.anterior;
-        b.totalDebitos += s.debitos;
-        b.totalCreditos += s.creditos;
+    for (auto s = doDiario.cbegin(); s != doDiario.cend(); ++s) {
+        const QString& conta = s.key();
+        b.totalAnterior += s->anterior;
+        b.totalDebitos += s->debitos;
+        b.totalCreditos += s->creditos;
         auto it = linhas.find(conta);
         if (it == linhas.end()) {
             LinhaBalancete l;
@@ -200,9 +257,9 @@ Balancete calculaBalancete(const Escopo& escopo, const ServicosContas& contas, b
             l.noPlano = false;
             it = linhas.emplace(conta, l).first;
         }
-        it->second.anterior += s.anterior;
-        it->second.debitos += s.debitos;
-        it->second.creditos += s.creditos;
+        it->second.anterior += s->anterior;
+        it->second.debitos += s->debitos;
+        it->second.creditos += s->creditos;
         // Up through every synthetic level above the account that the chart has.
         const int niveis = contas.quantidadeNiveis ? contas.quantidadeNiveis(conta) : 0;
         for (int n = niveis - 1; n >= 1; --n) {
@@ -212,9 +269,9 @@ Balancete calculaBalancete(const Escopo& escopo, const ServicosContas& contas, b
             auto g = linhas.find(grupo);
             if (g == linhas.end() || !g->second.noPlano)
                 continue;
-            g->second.anterior += s.anterior;
-            g->second.debitos += s.debitos;
-            g->second.creditos += s.creditos;
+            g->second.anterior += s->anterior;
+            g->second.debitos += s->debitos;
+            g->second.creditos += s->creditos;
         }
     }
 
@@ -230,6 +287,105 @@ Balancete calculaBalancete(const Escopo& escopo, const ServicosContas& contas, b
 }
 
 // ---------------------------------------------------------------------------
+// Handing lines to a slow caller
+
+namespace {
+
+// While a book's read runs, its folder stays read-locked, and another
+// station's save waits for the lock (up to the session's busy timeout, then
+// fails). The ledger and the diary hand each line on as it is read, and a
+// printing caller paints it: on a long book that would hold the lock for the
+// whole print. So once the read has run for PacienciaMs, the rest of its
+// lines are kept in a temporary file instead (the read then ends in the
+// time reading takes) and handed on from there after it: memory stays that
+// of a line, and the lock is never held for the painting of more than
+// PacienciaMs.
+constexpr qint64 PacienciaMs = 1000;
+
+QDataStream& operator<<(QDataStream& s, const Money& m) {
+    return s << qint64(m.units());
+}
+QDataStream& operator>>(QDataStream& s, Money& m) {
+    qint64 u = 0;
+    s >> u;
+    m = Money::fromUnits(u);
+    return s;
+}
+
+struct ItemDiario {
+    LancamentoDiario l;
+    bool contrapartida = false;
+};
+QDataStream& operator<<(QDataStream& s, const ItemDiario& i) {
+    const LancamentoDiario& l = i.l;
+    return s << l.numero << l.data << l.contaDebito << l.contaCredito << l.historico << l.valor << l.vinculo
+             << l.lote << qint32(l.encerramento) << i.contrapartida;
+}
+QDataStream& operator>>(QDataStream& s, ItemDiario& i) {
+    LancamentoDiario& l = i.l;
+    qint32 encerramento = 0;
+    s >> l.numero >> l.data >> l.contaDebito >> l.contaCredito >> l.historico >> l.valor >> l.vinculo >> l.lote >>
+        encerramento >> i.contrapartida;
+    l.encerramento = encerramento;
+    return s;
+}
+QDataStream& operator<<(QDataStream& s, const LinhaRazao& l) {
+    return s << l.numero << l.data << l.historico << l.contrapartida << l.debito << l.credito << l.saldo;
+}
+QDataStream& operator>>(QDataStream& s, LinhaRazao& l) {
+    return s >> l.numero >> l.data >> l.historico >> l.contrapartida >> l.debito >> l.credito >> l.saldo;
+}
+
+template <class Linha> class Entrega {
+public:
+    explicit Entrega(std::function<void(const Linha&)> destino) : destino_(std::move(destino)) { relogio_.start(); }
+
+    void operator()(const Linha& l) {
+        if (!destino_)
+            return;
+        if (!arquivo_) {
+            if (relogio_.elapsed() < PacienciaMs) {
+                destino_(l);
+                return;
+            }
+            arquivo_ = std::make_unique<QTemporaryFile>();
+            if (!arquivo_->open())
+                throw db::Error(QStringLiteral("Não foi possível criar um arquivo temporário: ") +
+                                arquivo_->errorString());
+            fluxo_.setDevice(arquivo_.get());
+        }
+        fluxo_ << l;
+        ++guardadas_;
+    }
+
+    // After the read has ended: the lines kept, in order.
+    void termina() {
+        if (!arquivo_)
+            return;
+        if (fluxo_.status() != QDataStream::Ok || !arquivo_->flush() || !arquivo_->seek(0))
+            throw db::Error(QStringLiteral("Falha ao gravar o arquivo temporário: ") + arquivo_->errorString());
+        QDataStream entrada(arquivo_.get());
+        for (qint64 i = 0; i < guardadas_; ++i) {
+            Linha l;
+            entrada >> l;
+            if (entrada.status() != QDataStream::Ok)
+                throw db::Error(QStringLiteral("Falha ao ler o arquivo temporário."));
+            destino_(l);
+        }
+        arquivo_.reset();
+    }
+
+private:
+    std::function<void(const Linha&)> destino_;
+    QElapsedTimer relogio_;
+    std::unique_ptr<QTemporaryFile> arquivo_;
+    QDataStream fluxo_;
+    qint64 guardadas_ = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
 // Ledger
 
 Razao percorreRazao(const Escopo& escopo, const QString& conta,
@@ -237,154 +393,129 @@ Razao percorreRazao(const Escopo& escopo, const QString& conta,
     exigePeriodo(escopo);
     Razao r;
     r.conta = conta;
-    {
-        db::Query q;
-        q.setName(QStringLiteral("QRazaoAnterior"));
-        q.setDatabaseName(escopo.pastaEmpresa);
-        q.addLine(QStringLiteral("SELECT SUM(CASE WHEN CFD_LCT = :CONTA THEN VAL_LCT END) DEBITOS,"));
-        q.addLine(QStringLiteral("SUM(CASE WHEN CFC_LCT = :CONTA THEN VAL_LCT END) CREDITOS"));
-        q.addLine(QStringLiteral("FROM TbLct WHERE (CFD_LCT = :CONTA OR CFC_LCT = :CONTA) AND DAT_LCT < :INI") +
-                  condicoesDoEscopo(escopo));
-        q.setParam(QStringLiteral("CONTA"), conta);
-        q.setParam(QStringLiteral("INI"), escopo.inicio);
-        parametrosDoEscopo(escopo, q);
-        q.open();
-        r.anterior = q.field(QStringLiteral("DEBITOS")).asMoney() - q.field(QStringLiteral("CREDITOS")).asMoney();
-    }
-
-    // The account's debits and credits, each in date and number order, merged.
-    db::Table deb, cre;
-    abre(deb, escopo.pastaEmpresa, Diario);
-    abre(cre, escopo.pastaEmpresa, Diario);
-    deb.setIndexFieldNames(QStringLiteral("CFD_LCT;DAT_LCT;NUM_LCT"));
-    cre.setIndexFieldNames(QStringLiteral("CFC_LCT;DAT_LCT;NUM_LCT"));
-    deb.setRange({conta, escopo.inicio}, {conta, escopo.fim});
-    cre.setRange({conta, escopo.inicio}, {conta, escopo.fim});
+    // One read: the account's rows up to the period's end through the two
+    // account indexes, in date and number order. Those before the period
+    // make the opening balance (every earlier entry counts); the period's
+    // rows the scope counts are the movements.
+    db::Query q;
+    q.setName(QStringLiteral("QRazao"));
+    q.setDatabaseName(escopo.pastaEmpresa);
+    q.setUnidirectional(true);
+    const QString encerramento = encerramentosDoPeriodo(escopo);
+    q.addLine(QStringLiteral("SELECT NUM_LCT, DAT_LCT, CFD_LCT, CFC_LCT, VAL_LCT, CHD_LCT, HVD_LCT, CHC_LCT, HVC_LCT,"));
+    q.addLine(QStringLiteral("CASE WHEN DAT_LCT < :INI THEN 1 %1 ELSE 2 END QUANDO")
+                  .arg(encerramento.isEmpty() ? QString()
+                                              : QStringLiteral("WHEN NOT ") + encerramento + QStringLiteral(" THEN 0")));
+    q.addLine(QStringLiteral("FROM TbLct WHERE (CFD_LCT = :CONTA OR CFC_LCT = :CONTA) AND DAT_LCT <= :FIM") +
+              condicoesDoEscopo(escopo, {}, false));
+    q.addLine(QStringLiteral("ORDER BY DAT_LCT, NUM_LCT"));
+    q.setParam(QStringLiteral("CONTA"), conta);
+    q.setParam(QStringLiteral("INI"), escopo.inicio);
+    q.setParam(QStringLiteral("FIM"), escopo.fim);
+    parametrosDoEscopo(escopo, q);
+    q.open();
     Historicos historicos(escopo.pastaHistoricos);
-
-    const auto proximoValido = [&](db::Table& t) {
-        while (!t.eof() && !pertence(escopo, t))
-            t.next();
-    };
-    deb.first();
-    cre.first();
-    proximoValido(deb);
-    proximoValido(cre);
-    Money saldo = r.anterior;
-    while (!deb.eof() || !cre.eof()) {
-        bool debito = !deb.eof();
-        if (!deb.eof() && !cre.eof()) {
-            const QDate dd = deb.field(QStringLiteral("DAT_LCT")).asDate();
-            const QDate dc = cre.field(QStringLiteral("DAT_LCT")).asDate();
-            const qint64 nd = deb.field(QStringLiteral("NUM_LCT")).asInteger();
-            const qint64 nc = cre.field(QStringLiteral("NUM_LCT")).asInteger();
-            debito = dd < dc || (dd == dc && nd <= nc);
+    Entrega<LinhaRazao> entrega(linha);
+    const db::Field numero = q.field(0), data = q.field(1), debito = q.field(2), credito = q.field(3),
+                    valor = q.field(4), quando = q.field(9);
+    Money saldo;
+    bool noPeriodo = false;
+    for (; !q.eof(); q.next()) {
+        const qint64 k = quando.asInteger();
+        const Money v = valor.asMoney();
+        const bool ehDebito = debito.asString() == conta, ehCredito = credito.asString() == conta;
+        if (k == 1) {
+            r.anterior += (ehDebito ? v : Money()) - (ehCredito ? v : Money());
+            continue;
         }
-        db::Table& t = debito ? deb : cre;
-        LinhaRazao l;
-        l.numero = t.field(QStringLiteral("NUM_LCT")).asInteger();
-        l.data = t.field(QStringLiteral("DAT_LCT")).asDate();
-        l.historico = historicoDaLinha(historicos, t, debito);
-        l.contrapartida =
-            t.field(debito ? QStringLiteral("CFC_LCT") : QStringLiteral("CFD_LCT")).asString().trimmed();
-        const Money valor = t.field(QStringLiteral("VAL_LCT")).asMoney();
-        if (debito) {
-            l.debito = valor;
-            r.debitos += valor;
-            saldo += valor;
-        } else {
-            l.credito = valor;
-            r.creditos += valor;
-            saldo -= valor;
+        if (!noPeriodo) {
+            noPeriodo = true;
+            saldo = r.anterior;
         }
-        l.saldo = saldo;
-        ++r.movimentos;
-        if (linha)
-            linha(l);
-        t.next();
-        proximoValido(t);
+        if (k == 0)
+            continue;
+        // A row with the account on both sides moves it twice, debit first.
+        for (const bool lado : {true, false}) {
+            if (lado ? !ehDebito : !ehCredito)
+                continue;
+            LinhaRazao l;
+            l.numero = numero.asInteger();
+            l.data = data.asDate();
+            l.historico = historicoDaLinha(historicos, q, lado);
+            l.contrapartida = (lado ? credito : debito).asString().trimmed();
+            if (lado) {
+                l.debito = v;
+                r.debitos += v;
+                saldo += v;
+            } else {
+                l.credito = v;
+                r.creditos += v;
+                saldo -= v;
+            }
+            l.saldo = saldo;
+            ++r.movimentos;
+            entrega(l);
+        }
     }
+    entrega.termina();
     return r;
 }
 
 // ---------------------------------------------------------------------------
 // Diary
 
-namespace {
-
-LancamentoDiario leLancamento(db::Dataset& t, Historicos& historicos) {
-    LancamentoDiario l;
-    l.numero = t.field(QStringLiteral("NUM_LCT")).asInteger();
-    l.data = t.field(QStringLiteral("DAT_LCT")).asDate();
-    l.contaDebito = t.field(QStringLiteral("CFD_LCT")).asString().trimmed();
-    l.contaCredito = t.field(QStringLiteral("CFC_LCT")).asString().trimmed();
-    l.historico = historicoDaLinha(historicos, t, !l.contaDebito.isEmpty());
-    l.valor = t.field(QStringLiteral("VAL_LCT")).asMoney();
-    l.vinculo = t.field(QStringLiteral("VIN_LCT")).asInteger();
-    l.lote = t.field(QStringLiteral("LOT_LCT")).asString().trimmed();
-    l.encerramento = int(t.field(QStringLiteral("ENC_LCT")).asInteger());
-    return l;
-}
-
-} // namespace
-
 ResumoDiario percorreDiario(const Escopo& escopo,
                             const std::function<void(const LancamentoDiario&, bool contrapartida)>& lancamento) {
     exigePeriodo(escopo);
-    db::Table lct, vinculadas, principal;
-    abre(lct, escopo.pastaEmpresa, Diario);
-    abre(vinculadas, escopo.pastaEmpresa, Diario);
-    abre(principal, escopo.pastaEmpresa, Diario);
-    lct.setIndexFieldNames(QStringLiteral("DAT_LCT;NUM_LCT"));
-    lct.setRange({escopo.inicio}, {escopo.fim});
-    vinculadas.setIndexFieldNames(QStringLiteral("VIN_LCT;NUM_LCT"));
-    principal.setIndexFieldNames(QStringLiteral("NUM_LCT"));
+    // One read: the period's rows, each joined to the entry it is linked to
+    // when that entry heads a group of this book (in the period, in the
+    // scope, not itself linked). A row so joined sorts under its entry;
+    // every other row sorts in its own place. Only rows dated in the period
+    // are read, so each row is listed once, in the book of its own date.
+    db::Query q;
+    q.setName(QStringLiteral("QDiario"));
+    q.setDatabaseName(escopo.pastaEmpresa);
+    q.setUnidirectional(true);
+    q.addLine(QStringLiteral("SELECT L.NUM_LCT, L.DAT_LCT, L.CFD_LCT, L.CFC_LCT, L.CHD_LCT, L.HVD_LCT, L.CHC_LCT,"));
+    q.addLine(QStringLiteral("L.HVC_LCT, L.VAL_LCT, L.VIN_LCT, L.LOT_LCT, L.ENC_LCT, P.NUM_LCT PRINCIPAL"));
+    q.addLine(QStringLiteral("FROM TbLct L LEFT JOIN TbLct P ON P.NUM_LCT = L.VIN_LCT AND L.VIN_LCT <> 0"));
+    q.addLine(QStringLiteral("AND (P.VIN_LCT IS NULL OR P.VIN_LCT = 0) AND P.DAT_LCT BETWEEN :INI AND :FIM") +
+              condicoesDoEscopo(escopo, QStringLiteral("P"), true));
+    q.addLine(QStringLiteral("WHERE L.DAT_LCT BETWEEN :INI AND :FIM") + condicoesDoEscopo(escopo, QStringLiteral("L"), true));
+    q.addLine(QStringLiteral("ORDER BY COALESCE(P.DAT_LCT, L.DAT_LCT), COALESCE(P.NUM_LCT, L.NUM_LCT),"));
+    q.addLine(QStringLiteral("CASE WHEN P.NUM_LCT IS NULL THEN 0 ELSE 1 END, L.NUM_LCT"));
+    q.setParam(QStringLiteral("INI"), escopo.inicio);
+    q.setParam(QStringLiteral("FIM"), escopo.fim);
+    parametrosDoEscopo(escopo, q);
+    q.open();
     Historicos historicos(escopo.pastaHistoricos);
-
-    // A row of the period that heads a group: not a counter-entry, in this book.
-    const auto cabeca = [&](db::Dataset& t) {
-        if (t.field(QStringLiteral("VIN_LCT")).asInteger() != 0 || !pertence(escopo, t))
-            return false;
-        const QDate d = t.field(QStringLiteral("DAT_LCT")).asDate();
-        return d >= escopo.inicio && d <= escopo.fim;
-    };
-    // The last main entry looked up for a counter-entry (counter-entries follow their entry).
-    qint64 ultimoPrincipal = 0;
-    bool ultimoEhCabeca = false;
-    const auto agrupada = [&](qint64 vinculo) {
-        if (vinculo != ultimoPrincipal) {
-            ultimoPrincipal = vinculo;
-            ultimoEhCabeca = principal.findKey({vinculo}) && cabeca(principal);
-        }
-        return ultimoEhCabeca;
-    };
-
+    const db::Field numero = q.field(0), data = q.field(1), debito = q.field(2), credito = q.field(3),
+                    valor = q.field(8), vinculo = q.field(9), lote = q.field(10), encerramento = q.field(11),
+                    principal = q.field(12);
     ResumoDiario resumo;
-    const auto entrega = [&](const LancamentoDiario& l, bool contrapartida) {
+    Entrega<ItemDiario> entrega(lancamento ? std::function<void(const ItemDiario&)>([&](const ItemDiario& i) {
+        lancamento(i.l, i.contrapartida);
+    })
+                                           : std::function<void(const ItemDiario&)>());
+    for (; !q.eof(); q.next()) {
+        LancamentoDiario l;
+        l.numero = numero.asInteger();
+        l.data = data.asDate();
+        l.contaDebito = debito.asString().trimmed();
+        l.contaCredito = credito.asString().trimmed();
+        l.historico = historicoDaLinha(historicos, q, !l.contaDebito.isEmpty());
+        l.valor = valor.asMoney();
+        l.vinculo = vinculo.asInteger();
+        l.lote = lote.asString().trimmed();
+        l.encerramento = int(encerramento.asInteger());
         ++resumo.lancamentos;
         if (!l.contaDebito.isEmpty())
             resumo.debitos += l.valor;
         if (!l.contaCredito.isEmpty())
             resumo.creditos += l.valor;
-        if (lancamento)
-            lancamento(l, contrapartida);
-    };
-
-    for (lct.first(); !lct.eof(); lct.next()) {
-        if (!pertence(escopo, lct))
-            continue;
-        const qint64 vinculo = lct.field(QStringLiteral("VIN_LCT")).asInteger();
-        if (vinculo != 0 && agrupada(vinculo))
-            continue; // listed under its main entry
-        const LancamentoDiario l = leLancamento(lct, historicos);
-        entrega(l, false);
-        if (vinculo != 0)
-            continue; // a linked entry heads no group of its own
-        vinculadas.setRange({l.numero}, {l.numero});
-        for (vinculadas.first(); !vinculadas.eof(); vinculadas.next())
-            if (pertence(escopo, vinculadas))
-                entrega(leLancamento(vinculadas, historicos), true);
+        entrega({l, !principal.isNull()});
     }
+    entrega.termina();
     return resumo;
 }
 
@@ -445,7 +576,7 @@ QList<LinhaDemonstrativo> calculaDemonstrativo(const Escopo& escopo, const Servi
     };
     QList<Linha> linhas;
     QHash<QString, int> porCodigo;
-    bool algumAnterior = false, algumEncerramento = false;
+    bool algumEncerramento = false;
     {
         db::Table t;
         abre(t, modelo.pasta, modelo.tabelaLinhas);
@@ -463,7 +594,6 @@ QList<LinhaDemonstrativo> calculaDemonstrativo(const Escopo& escopo, const Servi
             l.dados.titulo = marca(QStringLiteral("TIT_") + sl);
             l.anterior = marca(QStringLiteral("SPA_") + sl);
             l.soEncerramento = l.anterior && marca(QStringLiteral("ENC_") + sl);
-            algumAnterior |= l.anterior;
             algumEncerramento |= l.soEncerramento;
             porCodigo.insert(l.dados.codigo, int(linhas.size()));
             linhas.append(l);
@@ -480,8 +610,8 @@ QList<LinhaDemonstrativo> calculaDemonstrativo(const Escopo& escopo, const Servi
     }
 
     // The accounts' figures: the period's movement without the closing
-    // entries; the balance before the period with every entry; the period's
-    // closing entries alone. Each read only when a line asks for it.
+    // entries, with the balance before the period (every entry counted);
+    // the period's closing entries alone, read only when a line asks for them.
     const auto figurasDe = [&](bool incluiEncerramentos, bool apenasEncerramentos) {
         Escopo e = escopo;
         e.incluiEncerramentos = incluiEncerramentos;
@@ -492,8 +622,7 @@ QList<LinhaDemonstrativo> calculaDemonstrativo(const Escopo& escopo, const Servi
         return f;
     };
     const QHash<QString, LinhaBalancete> movimento = figurasDe(false, false);
-    const QHash<QString, LinhaBalancete> saldoAnterior =
-        algumAnterior ? figurasDe(true, false) : QHash<QString, LinhaBalancete>();
+    const QHash<QString, LinhaBalancete>& saldoAnterior = movimento;
     const QHash<QString, LinhaBalancete> encerramentos =
         algumEncerramento ? figurasDe(true, true) : QHash<QString, LinhaBalancete>();
 

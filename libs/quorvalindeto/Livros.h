@@ -9,9 +9,10 @@
 // layer's fixed-point SUM, and every further addition is Money. A balance is
 // debits minus credits (positive: a debit balance).
 //
-// Nothing here loads the journal: the trial balance reads grouped sums (one
-// row per account), the ledger and the diary walk the journal with cursors,
-// row by row, handing each line to the caller.
+// Nothing here loads the journal, and each book is one read of it: the
+// trial balance one sequential pass with a sum per account, the ledger and
+// the diary one ordered statement read row by row, each line handed to the
+// caller as it comes.
 
 #include "platform/text/Money.h"
 
@@ -41,8 +42,12 @@ struct Escopo {
     QString pastaHistoricos;    // TbHis (the central company's folder); empty: no standard histories
     bool planoSecundario = false; // the company works with the secondary chart (entries of chart 2)
     QDate inicio, fim;          // the period, both days included
-    bool incluiEncerramentos = true; // the year-end closing entries count
-    bool apenasEncerramentos = false; // only the year-end closing entries count
+    // Which of the period's own year-end closing entries count. A balance
+    // before the period always counts every earlier entry, the closings of
+    // past years included: in the year after a closing, revenue and expense
+    // accounts open at zero whatever these say.
+    bool incluiEncerramentos = true; // the period's closing entries count
+    bool apenasEncerramentos = false; // only the period's closing entries count
     QString lote;               // only the entries of this batch ("001/2024"); empty: every entry
 };
 
@@ -114,11 +119,13 @@ struct ResumoDiario {
     Money debitos, creditos;
 };
 
-// Walks the entries of the period in date and number order; each main entry
-// is followed by its counter-entries (`contrapartida` true). A counter-entry
-// whose main entry is missing, is itself linked, or lies outside the period
-// is listed in its own place, so every entry is listed exactly once.
-// Throws db::Error.
+// Walks the entries dated in the period in date and number order; each main
+// entry is followed by its counter-entries of the period (`contrapartida`
+// true). A counter-entry whose main entry is missing, is itself linked, or
+// lies outside the period (or the scope) is listed in its own place. Each
+// row is listed once, in the book of its own date: a counter-entry dated
+// outside the period belongs to its own period's book, not to this one, so
+// a period's diary totals equal its trial balance's. Throws db::Error.
 ResumoDiario percorreDiario(const Escopo& escopo,
                             const std::function<void(const LancamentoDiario&, bool contrapartida)>& lancamento);
 

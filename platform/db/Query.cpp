@@ -509,7 +509,7 @@ void Query::Running::release() {
     schema.clear();
 }
 
-bool Query::readRow() {
+bool Query::readRow(bool fill) {
     if (!m_running.statement)
         return false;
     sqlite3_stmt* stmt = *m_running.statement;
@@ -524,9 +524,46 @@ bool Query::readRow() {
         m_running.release();
         return false;
     }
-    for (int i = 0; i < m_values.size(); ++i)
-        m_values[i] = sql::column(stmt, i);
+    if (fill)
+        for (int i = 0; i < m_values.size(); ++i)
+            m_values[i] = sql::column(stmt, i);
     return true;
+}
+
+Query::Row Query::row() const {
+    if (!m_unidirectional || !m_running.statement || m_eof)
+        raise(QStringLiteral("consulta sem linha corrente para leitura direta"));
+    return Row(*m_running.statement);
+}
+
+void Query::advance() {
+    if (!m_unidirectional)
+        raise(QStringLiteral("leitura direta só em consulta unidirecional"));
+    if (m_eof)
+        return;
+    if (readRow(false)) {
+        ++m_pos;
+        m_bof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+bool Query::Row::isNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+qint64 Query::Row::integer(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+double Query::Row::real(int column) const {
+    return sqlite3_column_double(m_stmt, column);
+}
+
+QByteArrayView Query::Row::text(int column) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
 }
 
 void Query::forwardOnly(const char* what) const {

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+struct sqlite3_stmt;
+
 // A query in the program's own SQL dialect. The text is kept exactly as the
 // program writes it (line by line, the last line replaceable) and translated
 // to SQLite when run: quoted file paths with aliases ("<folder>\TBLCT.DB" LCT),
@@ -34,6 +36,18 @@
 // prior(), last() and locate() raise; recordCount() counts the rows read so
 // far. The statement runs (and its folder stays open) until the last row is
 // passed or the query closes; a copy of the query does not take it along.
+//
+// A pass over many rows can read them without the record: row() is the
+// current row as the running statement holds it (no value copied), and
+// advance() moves to the next row without filling the record, so after it
+// only row() reads the row. Both need an open unidirectional query.
+//
+//   q.setUnidirectional(true);
+//   q.open();
+//   for (; !q.eof(); q.advance()) {
+//       const db::Query::Row r = q.row();
+//       somas[r.text(0)] += r.money(1);   // valid until the query moves
+//   }
 //
 // A text run again (by this query or any other of the session, on the same
 // folder) is not translated again, and its prepared statement is reused
@@ -80,6 +94,28 @@ public:
     void close();
     int exec(); // runs a statement; returns the rows it inserted, changed or deleted
 
+    // --- Reading a unidirectional result without the record -----------------
+    // Column values of the current row by position, valid until the query
+    // moves: NULL reads as 0 or as an empty text.
+    class Row {
+    public:
+        bool isNull(int column) const;
+        qint64 integer(int column) const;
+        double real(int column) const;
+        Money money(int column) const { return Money::fromDouble(real(column)); }
+        QByteArrayView text(int column) const; // UTF-8, as stored
+
+    private:
+        friend class Query;
+        explicit Row(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+        sqlite3_stmt* m_stmt;
+    };
+    // The current row; raises db::Error unless the query is unidirectional,
+    // open and on a row.
+    Row row() const;
+    // next() without filling the record.
+    void advance();
+
     // --- Browsing the result ------------------------------------------------
     void first();
     void last();
@@ -106,7 +142,8 @@ private:
         ~Running();
         void release();
     };
-    bool readRow(); // the running statement's next row into the current record
+    // The running statement's next row, into the current record when `fill`.
+    bool readRow(bool fill = true);
     void forwardOnly(const char* what) const;
     void show(int pos);
     Database& db() const;

@@ -1,10 +1,11 @@
 #pragma once
 
-// The balance inquiry as the operator uses it: once its window is up, the
-// year 2024 is asked for, the grid and the totals are read and the window is
-// left.
+// The balance inquiry as the operator uses it: once its window is up, a
+// period is asked for (the year 2024 unless told), the closing entries' box
+// set, the grid and the totals are read and the window is left.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -23,7 +24,8 @@ struct SaldosNaTela {
 };
 
 // Runs `abre` (which shows the inquiry modally) and answers its window.
-inline SaldosNaTela consultaSaldos2024(const std::function<void()>& abre) {
+inline SaldosNaTela consultaSaldos(const std::function<void()>& abre, QDate inicio, QDate fim,
+                                   bool encerramentos = true) {
     SaldosNaTela r;
     QTimer operador;
     QObject::connect(&operador, &QTimer::timeout, [&] {
@@ -31,8 +33,9 @@ inline SaldosNaTela consultaSaldos2024(const std::function<void()>& abre) {
         if (!w || w->objectName() != "TForSaldos")
             return;
         operador.stop();
-        w->findChild<QDateEdit*>("Ed_Inicio")->setDate(QDate(2024, 1, 1));
-        w->findChild<QDateEdit*>("Ed_Fim")->setDate(QDate(2024, 12, 31));
+        w->findChild<QDateEdit*>("Ed_Inicio")->setDate(inicio);
+        w->findChild<QDateEdit*>("Ed_Fim")->setDate(fim);
+        w->findChild<QCheckBox*>("Cb_Encerramento")->setChecked(encerramentos);
         w->findChild<QPushButton*>("Bt_Consultar")->click();
         auto* grade = w->findChild<QTableWidget*>("Grade");
         for (int l = 0; l < grade->rowCount(); ++l) {
@@ -47,6 +50,10 @@ inline SaldosNaTela consultaSaldos2024(const std::function<void()>& abre) {
     operador.start(20);
     abre();
     return r;
+}
+
+inline SaldosNaTela consultaSaldos2024(const std::function<void()>& abre) {
+    return consultaSaldos(abre, QDate(2024, 1, 1), QDate(2024, 12, 31));
 }
 
 } // namespace testsupport

@@ -10,6 +10,9 @@
 #include "platform/db/Query.h"
 
 #include <QSet>
+#include <QThread>
+
+#include <sqlite3.h>
 
 #include <map>
 
@@ -156,6 +159,21 @@ TEST_F(LivrosTest, BalanceteSemEncerramentoEOutrosPlanosEPeriodos) {
     EXPECT_EQ(seguinte.at("1.1.01.001").anterior.format(), "9.485,95");
     EXPECT_TRUE(seguinte.at("3.1.01.001").anterior.isZero());
 
+    // Unticking the box leaves out the period's own closing entries only:
+    // last year's closings still make the opening balances, so the result
+    // accounts open at zero and the year's closing stays out of the period.
+    for (const bool caixa : {true, false}) {
+        SCOPED_TRACE(caixa);
+        livros::Escopo proximo = m.escopo(QDate(2025, 1, 1), QDate(2025, 12, 31));
+        proximo.incluiEncerramentos = caixa;
+        const auto p = porConta(livros::calculaBalancete(proximo, servicosDoPrograma()));
+        EXPECT_TRUE(p.at("3.1.01.001").anterior.isZero()) << p.at("3.1.01.001").anterior.format().toStdString();
+        EXPECT_TRUE(p.at("3.0.00.000").anterior.isZero());
+        EXPECT_EQ(p.at("2.3.01.002").anterior.format(), "-701,15");
+        EXPECT_EQ(livros::percorreRazao(proximo, "3.1.01.001").anterior, Money());
+        EXPECT_EQ(livros::percorreRazao(proximo, "2.3.01.002").anterior.format(), "-701,15");
+    }
+
     // All accounts on request, figures or not.
     const livros::Balancete todas = livros::calculaBalancete(m.escopo(), servicosDoPrograma(), true);
     EXPECT_EQ(todas.linhas.size(), 18); // 17 of the chart and the one it lacks
@@ -235,7 +253,8 @@ TEST_F(LivrosTest, DiarioListaCadaLancamentoUmaVezComContrapartidasSobOLancament
     EXPECT_LT(pos(6), pos(12)); // 1 March before 1 April
     EXPECT_EQ(ordem.back().first, 41);
 
-    // A period that holds only the main entry still lists its counter-entries under it.
+    // A counter-entry dated after its main entry's period is listed once, in
+    // the book of its own date: not under its entry in the entry's book.
     m.insere(m.empresa, "TbLct",
              {{"NUM_LCT", 50}, {"DAT_LCT", QDate(2024, 7, 1)}, {"CFD_LCT", "1.1.01.001"}, {"VAL_LCT", 3.0}});
     m.insere(m.empresa, "TbLct",
@@ -244,14 +263,94 @@ TEST_F(LivrosTest, DiarioListaCadaLancamentoUmaVezComContrapartidasSobOLancament
     ordem.clear();
     livros::percorreDiario(m.escopo(QDate(2024, 7, 1), QDate(2024, 7, 1)),
                            [&](const livros::LancamentoDiario& l, bool c) { ordem.emplace_back(l.numero, c); });
-    ASSERT_EQ(ordem.size(), 2u);
-    EXPECT_EQ(ordem[1], std::make_pair(qint64(51), true));
-    // ... and a period that holds only the counter-entry lists it on its own.
+    ASSERT_EQ(ordem.size(), 1u);
+    EXPECT_EQ(ordem[0], std::make_pair(qint64(50), false));
     ordem.clear();
     livros::percorreDiario(m.escopo(QDate(2024, 7, 2), QDate(2024, 7, 2)),
                            [&](const livros::LancamentoDiario& l, bool c) { ordem.emplace_back(l.numero, c); });
     ASSERT_EQ(ordem.size(), 1u);
     EXPECT_EQ(ordem[0], std::make_pair(qint64(51), false));
+    // A period holding both dates lists it under its entry.
+    ordem.clear();
+    livros::percorreDiario(m.escopo(QDate(2024, 7, 1), QDate(2024, 7, 2)),
+                           [&](const livros::LancamentoDiario& l, bool c) { ordem.emplace_back(l.numero, c); });
+    ASSERT_EQ(ordem.size(), 2u);
+    EXPECT_EQ(ordem[1], std::make_pair(qint64(51), true));
+}
+
+// Each month's diary holds exactly that month's rows, so its totals equal the
+// month's trial balance, and the months' books together list every row once.
+TEST_F(LivrosTest, DiariosDosMesesSomamComoOBalanceteDeCadaMes) {
+    // An entry of January split into counter-entries of January and February.
+    m.lanca({60, QDate(2024, 1, 30), "1.1.01.001", "", "70,00"});
+    m.lanca({61, QDate(2024, 1, 30), "", "2.1.01.001", "30,00", 60});
+    m.lanca({62, QDate(2024, 2, 2), "", "2.1.01.001", "40,00", 60});
+    QSet<qint64> listados;
+    for (int mes = 1; mes <= 12; ++mes) {
+        SCOPED_TRACE(mes);
+        const livros::Escopo e = m.escopo(QDate(2024, mes, 1), QDate(2024, mes, 1).addMonths(1).addDays(-1));
+        const livros::ResumoDiario d = livros::percorreDiario(e, [&](const livros::LancamentoDiario& l, bool) {
+            EXPECT_FALSE(listados.contains(l.numero)) << l.numero;
+            EXPECT_TRUE(l.data >= e.inicio && l.data <= e.fim) << l.numero;
+            listados.insert(l.numero);
+        });
+        const livros::Balancete b = livros::calculaBalancete(e, servicosDoPrograma());
+        EXPECT_EQ(d.debitos, b.totalDebitos);
+        EXPECT_EQ(d.creditos, b.totalCreditos);
+    }
+    EXPECT_TRUE(listados.contains(62));
+}
+
+// A caller that is slow with the lines (a book being painted) does not keep
+// the journal's folder locked: once the read has run a while, the rest of
+// its lines are handed on after it has ended, and another station's save
+// goes through at once (no busy wait) while they are.
+TEST_F(LivrosTest, ChamadorLentoNaoPrendeOsLancamentosDasOutrasEstacoes) {
+    sqlite3* outra = nullptr;
+    const QString arquivo = db::Database::folderPath(m.empresa) + "/Dados.db";
+    ASSERT_EQ(sqlite3_open(arquivo.toUtf8().constData(), &outra), SQLITE_OK) << arquivo.toStdString();
+    db::registerFunctions(outra);
+    sqlite3_busy_timeout(outra, 0);
+    const auto grava = [&](int numero) {
+        const QByteArray sql = QString("UPDATE TbLct SET HVC_LCT = 'X%1' WHERE NUM_LCT = 2").arg(numero).toUtf8();
+        return sqlite3_exec(outra, sql.constData(), nullptr, nullptr, nullptr);
+    };
+    const auto verifica = [&](auto percorre) {
+        int linhas = 0, gravadas = 0;
+        percorre([&] {
+            if (linhas++ == 0)
+                QThread::msleep(1100);
+            else if (grava(linhas) == SQLITE_OK)
+                ++gravadas;
+        });
+        return std::make_pair(linhas, gravadas);
+    };
+    std::vector<qint64> ordem;
+    const auto [diario, gravadasNoDiario] = verifica([&](const std::function<void()>& f) {
+        livros::percorreDiario(m.escopo(), [&](const livros::LancamentoDiario& l, bool) {
+            ordem.push_back(l.numero);
+            f();
+        });
+    });
+    EXPECT_GT(diario, 10);
+    EXPECT_EQ(gravadasNoDiario, diario - 1);
+    // The same lines in the same order as a quick caller gets them.
+    std::vector<qint64> rapida;
+    livros::percorreDiario(m.escopo(), [&](const livros::LancamentoDiario& l, bool) { rapida.push_back(l.numero); });
+    EXPECT_EQ(ordem, rapida);
+
+    Money ultimo;
+    livros::Razao r;
+    const auto [razao, gravadasNoRazao] = verifica([&](const std::function<void()>& f) {
+        r = livros::percorreRazao(m.escopo(), "1.1.01.001", [&](const livros::LinhaRazao& l) {
+            ultimo = l.saldo;
+            f();
+        });
+    });
+    EXPECT_EQ(razao, r.movimentos);
+    EXPECT_EQ(gravadasNoRazao, razao - 1);
+    EXPECT_EQ(ultimo, r.atual());
+    sqlite3_close(outra);
 }
 
 TEST_F(LivrosTest, DreDoModeloDaOsValoresDasLinhas) {

@@ -501,6 +501,22 @@ TEST_F(QuorvalindetoTest, ConsultaDeSaldosMostraOBalanceteNaTela) {
     EXPECT_EQ(totais, QString("Total de débitos: %1    Total de créditos: %1").arg(b.totalDebitos.format()));
 }
 
+// In the year after a closing, unticking the closing entries' box leaves the
+// opening balances as they are: the result accounts open at zero.
+TEST_F(QuorvalindetoTest, ConsultaDeSaldosSemEncerramentosAbreOAnoSeguinteComOFechamento) {
+    const testsupport::SaldosNaTela tela = testsupport::consultaSaldos(
+        [] { ASSERT_TRUE(fSaldos()); }, QDate(2025, 1, 1), QDate(2025, 12, 31), false);
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    std::map<QString, QStringList> porConta;
+    for (const QStringList& l : tela.linhas)
+        porConta[l[0]] = l;
+    ASSERT_TRUE(porConta.count("3.1.01.001"));
+    EXPECT_EQ(porConta["3.1.01.001"][3], "0,00");
+    EXPECT_EQ(porConta["3.1.01.001"][6], "77,00 C");
+    EXPECT_EQ(porConta["2.3.01.002"][3], "701,15 C");
+    EXPECT_EQ(porConta["1.1.01.001"][3], "9.485,95 D");
+}
+
 // The terms of opening and closing name the book, its pages, the company and its accountant.
 TEST_F(QuorvalindetoTest, TermosDeAberturaEEncerramentoComEmpresaEContador) {
     {

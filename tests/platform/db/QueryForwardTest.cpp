@@ -141,4 +141,37 @@ TEST_F(QueryForward, FieldsByNameFollowTheColumnsOfEachOpening) {
     EXPECT_EQ(t.fieldIndex(QStringLiteral("ok")), 0);
 }
 
+// A pass over many rows reads them by position straight from the running
+// statement: advance() leaves the record as it was, row() sees each row.
+TEST_F(QueryForward, ReadsRowsWithoutTheRecord) {
+    db::Query q;
+    q.setDatabaseName(folder());
+    q.setSql(QStringLiteral("SELECT cod, nome, val, NULL NADA FROM TbCli ORDER BY cod"));
+    q.setUnidirectional(true);
+    q.open();
+    QStringList lidos;
+    for (; !q.eof(); q.advance()) {
+        const db::Query::Row r = q.row();
+        lidos << QString("%1 %2 %3 %4")
+                     .arg(r.integer(0))
+                     .arg(QString::fromUtf8(r.text(1)))
+                     .arg(r.money(2).format())
+                     .arg(r.isNull(3) && r.text(3).isEmpty() && r.integer(3) == 0 ? "nulo" : "?");
+        EXPECT_EQ(q.field(QStringLiteral("cod")).asInteger(), 1); // the record is not filled
+    }
+    EXPECT_EQ(lidos, (QStringList{"1 ANA 10,00 nulo", "2 BIA 20,00 nulo", "3 CAU 30,00 nulo"}));
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_THROW(q.row(), db::Error); // past the last row
+    q.advance();
+    EXPECT_TRUE(q.eof());
+
+    // Only on a running unidirectional query.
+    db::Query emMemoria;
+    emMemoria.setDatabaseName(folder());
+    emMemoria.setSql(kTexto);
+    emMemoria.open();
+    EXPECT_THROW(emMemoria.row(), db::Error);
+    EXPECT_THROW(emMemoria.advance(), db::Error);
+}
+
 } // namespace

@@ -1,0 +1,120 @@
+// The ledger of the busy account "1.1.01.001" for the year 2024 of a company
+// of N entries (bench/DiarioGerado.h: one debit in twenty is on it, the
+// credits spread over every account), N = 100,000 and 1,000,000:
+//   BM_LedgerEngine/N  livros::percorreRazao: the opening balance and each
+//                      movement of the year in date and number order with its
+//                      history, counter-account and running balance
+//   BM_LedgerRaw/N     a plain-SQLite program's way to the same figures: the
+//                      opening balance summed through the two account indexes,
+//                      then the year's rows of the account, ordered, read with
+//                      every column the book prints
+// The peak resident memory of each run is reported from its start.
+#include "DiarioGerado.h"
+
+#include <QCoreApplication>
+
+#include <cstring>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QDate Inicio(2024, 1, 1), Fim(2024, 12, 31);
+
+void ledgerEngine(benchmark::State& state) {
+    const int entradas = int(state.range(0));
+    const livros::Escopo e = diariogerado::escopo(entradas, Inicio, Fim);
+    diariogerado::zeraPicoMemoria();
+    qint64 movimentos = 0;
+    for (auto _ : state) {
+        qsizetype texto = 0;
+        Money ultimo;
+        const livros::Razao r = livros::percorreRazao(e, diariogerado::ContaMovimentada, [&](const livros::LinhaRazao& l) {
+            texto += l.historico.size() + l.contrapartida.size();
+            ultimo = l.saldo;
+        });
+        if (r.movimentos == 0 || ultimo != r.atual())
+            state.SkipWithError("ledger does not agree");
+        movimentos = r.movimentos;
+        benchmark::DoNotOptimize(texto);
+        db::Database::instance().closeAll();
+    }
+    state.counters["movements"] = double(movimentos);
+    state.counters["peak_rss_mb"] = diariogerado::picoMemoriaMb();
+}
+
+void ledgerRaw(benchmark::State& state) {
+    const int entradas = int(state.range(0));
+    const QByteArray arquivo = (diariogerado::empresa(entradas) + QStringLiteral("/Dados.db")).toUtf8();
+    const QByteArray conta = diariogerado::ContaMovimentada.toUtf8();
+    diariogerado::zeraPicoMemoria();
+    qint64 movimentos = 0;
+    for (auto _ : state) {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(arquivo.constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        // One read transaction for both statements.
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(h,
+                           "SELECT TOTAL(CASE WHEN CFD_LCT = ?1 THEN VAL_LCT END) - "
+                           "TOTAL(CASE WHEN CFC_LCT = ?1 THEN VAL_LCT END) FROM TbLct "
+                           "WHERE (CFD_LCT = ?1 OR CFC_LCT = ?1) AND DAT_LCT < ?2 AND (PLA_LCT IS NULL OR PLA_LCT <> 2)",
+                           -1, &s, nullptr);
+        sqlite3_bind_text(s, 1, conta.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, "2024-01-01", -1, SQLITE_STATIC);
+        sqlite3_step(s);
+        qint64 saldo = diariogerado::unidades(sqlite3_column_double(s, 0));
+        sqlite3_finalize(s);
+        sqlite3_prepare_v2(h,
+                           "SELECT NUM_LCT, DAT_LCT, CFD_LCT, CFC_LCT, VAL_LCT, CHD_LCT, HVD_LCT, CHC_LCT, HVC_LCT "
+                           "FROM TbLct WHERE (CFD_LCT = ?1 OR CFC_LCT = ?1) AND DAT_LCT BETWEEN ?2 AND ?3 "
+                           "AND (PLA_LCT IS NULL OR PLA_LCT <> 2) ORDER BY DAT_LCT, NUM_LCT",
+                           -1, &s, nullptr);
+        sqlite3_bind_text(s, 1, conta.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, "2024-01-01", -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 3, "2024-12-31", -1, SQLITE_STATIC);
+        qint64 n = 0, texto = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const qint64 v = diariogerado::unidades(sqlite3_column_double(s, 4));
+            const char* d = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+            const char* c = reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
+            benchmark::DoNotOptimize(sqlite3_column_int64(s, 0) + sqlite3_column_int64(s, 5) +
+                                     sqlite3_column_int64(s, 7));
+            texto += sqlite3_column_bytes(s, 1) + sqlite3_column_bytes(s, 6) + sqlite3_column_bytes(s, 8);
+            if (d && conta == d) {
+                saldo += v;
+                ++n;
+                texto += c ? qint64(std::strlen(c)) : 0;
+            }
+            if (c && conta == c) {
+                saldo -= v;
+                ++n;
+                texto += d ? qint64(std::strlen(d)) : 0;
+            }
+        }
+        sqlite3_finalize(s);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        if (n == 0)
+            state.SkipWithError("raw ledger read nothing");
+        movimentos = n;
+        benchmark::DoNotOptimize(saldo + texto);
+    }
+    state.counters["movements"] = double(movimentos);
+    state.counters["peak_rss_mb"] = diariogerado::picoMemoriaMb();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    for (const int n : {100000, 1000000}) {
+        diariogerado::empresa(n); // made before any timing
+        benchmark::RegisterBenchmark("BM_LedgerEngine", ledgerEngine)->Arg(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_LedgerRaw", ledgerRaw)->Arg(n)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
