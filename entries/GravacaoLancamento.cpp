@@ -735,8 +735,10 @@ RespostaGravacao ServicoLancamentos::excluiNaUnidade(qint64 numero) {
         return a;
 
     TravasTabelas trava(kTrava);
-    if (!trava.toma())
+    if (!trava.toma()) {
+        LiberaLancamento(numero); // stopped at the semaphore: the entry is free again
         return situacao(Situacao::Interrompido);
+    }
     RespostaGravacao r;
     try {
         db::WriteUnit unidade(m_ambiente.pastaEmpresa);
