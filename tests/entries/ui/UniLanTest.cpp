@@ -970,4 +970,33 @@ TEST_F(UniLanTest, DuasGravacoesSeguidasNoLote) {
     LoteAtual = "";
 }
 
+// The exit handlers run however a field is left: the debit cost centre left
+// by the mouse fills an empty credit one; on the "Dupla" card the debit memo
+// moves on at the second Enter.
+TEST_F(UniLanTest, SaidasPorQualquerCaminhoEMemoDaDupla) {
+    configura({{19, 'S'}, {27, 'N'}, {46, 'S'}, {86, 'N'}});
+    ASSERT_EQ(1, sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('01', 'ADMINISTRACAO')"));
+    abre();
+    janela->activateWindow();
+    janela->BtIncluir->click();
+    campo("15032024");
+    tecla(Qt::Key_Return);
+    campo("10,00");
+    ASSERT_EQ(foco(), "Ed_CFD2");
+    campo("101");
+    ASSERT_EQ(foco(), "Ed_CCD2");
+    digita("01");
+    QTest::mouseClick(janela->Ed_Valor, Qt::LeftButton);
+    EXPECT_EQ(janela->CentroCustoDebito, "01");
+    EXPECT_EQ(janela->CentroCustoCredito, "01") << "copied on leaving by the mouse";
+    janela->Debito[1].HV->setFocus();
+    digita("LINHA");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(foco(), "Mem_HVD2") << "the first Enter breaks the line";
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(foco(), "Ed_CFC2") << "the second one moves on";
+    EXPECT_EQ(janela->Debito[1].HV->toPlainText(), "LINHA");
+    EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+}
+
 } // namespace
