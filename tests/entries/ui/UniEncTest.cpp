@@ -279,6 +279,8 @@ TEST_F(UniEncTest, UpArrowInTheFirstDate) {
     janela->show();
     janela->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    EXPECT_LE(janela->minimumSizeHint().height(), 800) << "fits a 1280x800 screen";
+    EXPECT_LE(janela->minimumSizeHint().width(), 1280);
     janela->BtIncluir->click();
     janela->Ed_Data1->setFocus();
     QTest::keyClick(janela->Ed_Data1, Qt::Key_Up);

@@ -978,6 +978,7 @@ TEST_F(UniLanTest, SaidasPorQualquerCaminhoEMemoDaDupla) {
     ASSERT_EQ(1, sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('01', 'ADMINISTRACAO')"));
     abre();
     janela->activateWindow();
+    EXPECT_LE(janela->minimumSizeHint().height(), 800) << "fits a 1280x800 screen";
     janela->BtIncluir->click();
     campo("15032024");
     tecla(Qt::Key_Return);
