@@ -195,6 +195,9 @@ bool TTabPadroes::TabPadroesCreate() {
 
     const QString pastaTabelas = DiretorioRaiz + QStringLiteral("Tabelas\\");
     const bool liberar = PrimeiroArgumento() == QLatin1String("LIBERAR");
+    // On an empty data folder the operators table is created below, not
+    // re-created: its first operator needs no word.
+    const bool operadoresExistiam = tabelaExiste(pastaSistema(), QStringLiteral("TbOpr"));
     // TbRamAtiv last: the client window reads it from the first start.
     for (const char* nome : {"TbOpr", "TbOprLog", "TbEmp", "TbCtd", "TbNiv", "TbJur", "TbGiaPai", "TbOrg",
                              "TbCae", "TbCnae", "TbNat", "TbRamAtiv"}) {
@@ -217,7 +220,7 @@ bool TTabPadroes::TabPadroesCreate() {
                     QStringLiteral("Não foi possível abrir ") + descricaoOpr + FimDaAplicacao))
         return termina();
     try {
-        if (criaOperadorPadrao())
+        if (criaOperadorPadrao() && operadoresExistiam)
             msg::warning(descricaoOpr + QStringLiteral(" foi criado novamente.\r\n"
                                                        "Somente operador Zuvaru está disponível."));
     } catch (const std::exception& e) {

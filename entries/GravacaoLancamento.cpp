@@ -284,7 +284,8 @@ bool ServicoLancamentos::VerificaOrigem(const QString& origem) {
         return true;
     const auto pergunta = [](const QString& sistema) {
         return msg::askYesNo(QStringLiteral("Este lançamento teve sua origem no sistema ") + sistema +
-                             QStringLiteral("\r\nDeseja continuar a alteração? "));
+                             QStringLiteral("\r\nDeseja continuar a alteração? "),
+                             {}, msg::Answer::No);
     };
     if (o.startsWith(u'A') && !pergunta(QStringLiteral("de Armazenagem")))
         return false;
@@ -516,7 +517,8 @@ RespostaGravacao ServicoLancamentos::gravaNovoNaUnidade(const CartaoLancamento& 
 
     if (DiferencaDebitoCredito(c) &&
         !msg::askYesNo(QStringLiteral("O valor total informado para lançamento de crédito \r\ndifere do valor total "
-                                      "informado para lançamento de débito!! \r\nDeseja continuar assim mesmo?")))
+                                      "informado para lançamento de débito!! \r\nDeseja continuar assim mesmo?"),
+                       {}, msg::Answer::No))
         return situacao(Situacao::Interrompido, CampoLancamento::Valor);
 
     const QString lote = loteDaGravacao();
@@ -528,7 +530,7 @@ RespostaGravacao ServicoLancamentos::gravaNovoNaUnidade(const CartaoLancamento& 
             if (limite == LimiteLote::LoteNaoEncontrado)
                 return recusa(QStringLiteral("Lote não encontrado: ") + lote, CampoLancamento::Valor,
                               msg::Kind::Information);
-            if (limite == LimiteLote::Excede && !msg::askYesNo(PerguntaLimiteLote(lado)))
+            if (limite == LimiteLote::Excede && !msg::askYesNo(PerguntaLimiteLote(lado), {}, msg::Answer::No))
                 return situacao(Situacao::Interrompido, CampoLancamento::Valor);
         }
     }
@@ -624,7 +626,8 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, cons
         return v;
     if (DiferencaDebitoCredito(c) &&
         !msg::askYesNo(QStringLiteral("O valor total informado para lançamento de crédito \r\ndifere do valor total "
-                                      "informado para lançamento de débito!! \r\nDeseja continuar assim mesmo?")))
+                                      "informado para lançamento de débito!! \r\nDeseja continuar assim mesmo?"),
+                       {}, msg::Answer::No))
         return situacao(Situacao::Interrompido, CampoLancamento::Valor);
 
     // Limits of the entry's batch: the working batch, else the batch the row is tagged with.
@@ -638,7 +641,7 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, cons
             if (limite == LimiteLote::LoteNaoEncontrado && !m_ambiente.loteAtual.isEmpty())
                 return recusa(QStringLiteral("Lote não encontrado: ") + lote, CampoLancamento::Valor,
                               msg::Kind::Information);
-            if (limite == LimiteLote::Excede && !msg::askYesNo(PerguntaLimiteLote(lado)))
+            if (limite == LimiteLote::Excede && !msg::askYesNo(PerguntaLimiteLote(lado), {}, msg::Answer::No))
                 return situacao(Situacao::Interrompido, CampoLancamento::Valor);
         }
     }
@@ -758,8 +761,10 @@ RespostaGravacao ServicoLancamentos::excluiNaUnidade(qint64 numero) {
         return a;
 
     TravasTabelas trava(kTrava);
-    if (!trava.toma())
+    if (!trava.toma()) {
+        LiberaLancamento(numero); // stopped at the semaphore: the entry is free again
         return situacao(Situacao::Interrompido);
+    }
     RespostaGravacao r;
     try {
         db::WriteUnit unidade(m_ambiente.pastaEmpresa);

@@ -59,6 +59,12 @@ QString VerificaPagamento(const QString& data, const QString& pagamento) {
     return {};
 }
 
+QDate DataPropostaNoLote(const QDate& atual, const QDate& inicio, const QDate& fim) {
+    if (!inicio.isValid() || !fim.isValid())
+        return {};
+    return atual.isValid() && atual >= inicio && atual <= fim ? atual : inicio;
+}
+
 std::optional<QString> GrupoEncerradoNaData(const QString& pasta, const QDate& data) {
     if (!data.isValid())
         return std::nullopt;

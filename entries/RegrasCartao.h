@@ -17,6 +17,11 @@
 // pinned 31 in April becomes 30). An invalid date without a period.
 QDate DataPadraoDoPeriodo(const QDate& hoje, int mes, int ano, int diaFixado = 0);
 
+// The entry date proposed on a new card under a working batch whose period
+// runs from `inicio` to `fim`: the card's date (a pinned one) when it falls
+// inside, otherwise the batch's first day. Invalid without a complete period.
+QDate DataPropostaNoLote(const QDate& atual, const QDate& inicio, const QDate& fim);
+
 // The due date typed, against the entry date: the message to show, empty
 // when it is accepted.
 QString VerificaVencimento(const QString& data, const QString& vencimento);

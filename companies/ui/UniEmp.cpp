@@ -426,19 +426,23 @@ void TForEmp::montaFicha() {
     auto [padrao, digital] =
         subPaginas(contabil, "Padrao", "Padrão", "Digital", "Quorvalindeto Digital/FCont");
 
-    // Every page: a form of fields over a scrolling column of check boxes.
+    // Every page: a form of fields over a column of check boxes, the whole
+    // scrolling inside the page so that the window fits a small screen.
     QHash<QString, QFormLayout*> formularios;
     QHash<QString, QVBoxLayout*> colunas;
     const auto prepara = [&](QWidget* w) {
         auto* v = new QVBoxLayout;
-        auto* form = new QFormLayout;
-        v->addLayout(form);
         auto* area = new QScrollArea;
         area->setWidgetResizable(true);
         area->setFrameShape(QFrame::NoFrame);
         auto* dentro = new QWidget;
-        auto* col = new QVBoxLayout(dentro);
+        auto* tudo = new QVBoxLayout(dentro);
+        auto* form = new QFormLayout;
+        tudo->addLayout(form);
+        auto* col = new QVBoxLayout;
         col->setSpacing(2);
+        tudo->addLayout(col);
+        tudo->addStretch();
         area->setWidget(dentro);
         v->addWidget(area, 1);
         if (w->layout())

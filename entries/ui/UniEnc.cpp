@@ -37,6 +37,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -121,7 +122,7 @@ TForEnc::TForEnc(QWidget* parent) : TCadastroBase(definicao(), parent) {
     auto* card = new QFormLayout;
     coluna->addLayout(card);
     const auto edita = [&](const char* nome, const char* rotulo, int tamanho = 0) {
-        auto* e = new QLineEdit(Ficha);
+        auto* e = new ui::CodeEdit(Ficha);
         e->setObjectName(QString::fromLatin1(nome));
         if (tamanho > 0)
             e->setMaxLength(tamanho);
@@ -230,8 +231,72 @@ TForEnc::TForEnc(QWidget* parent) : TCadastroBase(definicao(), parent) {
         ui::pressionar(BtExcluir, !BtExcluir->isChecked());
         ExcluiEncerramento();
     });
+    ligaSaidas();
     Inicia();
     resetaGrupos();
+}
+
+void TForEnc::ligaSaidas() {
+    Saidas = new ui::FieldExits(this);
+    Saidas->setQuiet([this] { return Saindo || !Editando() || ui::focoVaiPara(BtSair); });
+    const auto conta = [this](ui::CodeEdit* e, QString& codigo, qint64& reduzido) {
+        e->setResolver([this, &codigo, &reduzido](ui::CodeEdit& c) { return resolveConta(c, codigo, reduzido); });
+        connect(e, &ui::CodeEdit::codeDropped, this, [&codigo, &reduzido] {
+            codigo.clear();
+            reduzido = 0;
+        });
+        Saidas->watch(e);
+    };
+    conta(Ed_ContaLucro, ContaLucro, ReduzidoLucro);
+    conta(Ed_ContaPreju, ContaPreju, ReduzidoPreju);
+    conta(ed_ContaEnc, ContaEnc, ReduzidoEnc);
+    const auto historico = [this](ui::CodeEdit* e, qint64& codigo) {
+        e->setResolver([this, &codigo](ui::CodeEdit& c) { return resolveHistorico(c, codigo); });
+        connect(e, &ui::CodeEdit::codeDropped, this, [&codigo] { codigo = 0; });
+        Saidas->watch(e);
+    };
+    historico(ed_HPLucros, HistoricoLucro);
+    historico(ed_HPPreju, HistoricoPreju);
+    historico(ed_HPEnc, HistoricoEnc);
+    ed_Red->setResolver([this](ui::CodeEdit& c) {
+        if (!c.text().trimmed().isEmpty() && ProcuraReceitaDespesa(c.text())) {
+            CodigoRed = TabEmpresa->TbReD.field(QStringLiteral("cod_red")).asInteger();
+            c.setCode(QString::number(CodigoRed), TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString());
+        } else {
+            CodigoRed = 0;
+            c.clearCode();
+        }
+        return true;
+    });
+    connect(ed_Red, &ui::CodeEdit::codeDropped, this, [this] { CodigoRed = 0; });
+    Saidas->watch(ed_Red);
+    Saidas->watch(GradeGrupos, [this] { return deixaLinha(GradeGrupos->currentRow()); });
+    connect(GradeGrupos, &QTableWidget::currentCellChanged, this, [this](int linha, int, int antes, int) {
+        if (!Editando() || antes < 0 || antes == linha || antes >= GradeGrupos->rowCount() || deixaLinha(antes))
+            return;
+        QTimer::singleShot(0, GradeGrupos, [this, antes] {
+            if (antes < GradeGrupos->rowCount())
+                GradeGrupos->setCurrentCell(antes, 0);
+        });
+    });
+}
+
+bool TForEnc::deixaLinha(int linha) {
+    if (linha < 0 || linha >= GradeGrupos->rowCount())
+        return true;
+    if (QWidget* editor = QApplication::focusWidget();
+        editor && editor != GradeGrupos && GradeGrupos->isAncestorOf(editor))
+        GradeGrupos->setFocus(); // commits the editor's text
+    const QString digitado = texto(GradeGrupos, linha, 0).trimmed();
+    if (digitado == texto(GradeOculta, linha, 0).trimmed())
+        return true;
+    if (digitado.isEmpty()) {
+        for (QTableWidget* g : {GradeGrupos, GradeOculta})
+            for (int c = 0; c < 2; ++c)
+                poe(g, linha, c, QString());
+        return true;
+    }
+    return resolveLinha(linha);
 }
 
 void TForEnc::AcrescentaTabelas(ListaTabelas& lista) {
@@ -312,8 +377,8 @@ void TForEnc::LimpaGets() {
     Ed_Data1->setText(QStringLiteral("01/01/") + ano);
     Ed_Data2->setText(QStringLiteral("31/12/") + ano);
     Ed_DataEnc->setText(QStringLiteral("31/12/") + ano);
-    for (QLineEdit* e : {Ed_ContaLucro, Ed_ContaPreju, ed_ContaEnc, ed_HPLucros, ed_HPPreju, ed_HPEnc, ed_Red})
-        e->clear();
+    for (ui::CodeEdit* e : {Ed_ContaLucro, Ed_ContaPreju, ed_ContaEnc, ed_HPLucros, ed_HPPreju, ed_HPEnc, ed_Red})
+        e->clearCode();
     for (QPlainTextEdit* m : {ed_HVLucro, ed_HVPreju, Ed_HVEnc})
         m->clear();
     ContaLucro.clear();
@@ -326,14 +391,18 @@ void TForEnc::LimpaGets() {
     RG_ForEnc->setEnabled(false);
 }
 
-void TForEnc::mostraConta(QLineEdit* campo, const QString& codigo, qint64& reduzido) {
-    campo->clear();
+void TForEnc::mostraConta(ui::CodeEdit* campo, const QString& codigo, qint64& reduzido) {
+    campo->clearCode();
     reduzido = 0;
-    if (codigo.trimmed().isEmpty() || !plano().isOpen())
+    if (codigo.trimmed().isEmpty())
         return;
-    if (plano().locate(QStringLiteral("cde_pla"), {codigo.trimmed()})) {
-        campo->setText(DescricaoContaAtual(Cb_Tipo->currentIndex() == 1 ? QStringLiteral("G") : QStringLiteral("F")));
+    // The stored code is held; one no longer in the chart shows raw.
+    if (plano().isOpen() && plano().locate(QStringLiteral("cde_pla"), {codigo.trimmed()})) {
+        campo->setCode(codigo, DescricaoContaAtual(Cb_Tipo->currentIndex() == 1 ? QStringLiteral("G")
+                                                                                 : QStringLiteral("F")));
         reduzido = plano().field(QStringLiteral("cdr_pla")).asInteger();
+    } else {
+        campo->setCode(codigo, codigo.trimmed());
     }
 }
 
@@ -358,19 +427,22 @@ void TForEnc::LoadGets() {
         if (codigo <= 0 || !tab.isOpen())
             return QString();
         const QVariant v = tab.lookup(QString::fromLatin1(chave), {codigo}, QString::fromLatin1(campo));
-        return v.isValid() ? v.toString() : QString();
+        return v.isValid() ? v.toString() : QString::number(codigo);
+    };
+    const auto mostra = [](ui::CodeEdit* e, qint64 codigo, const QString& texto) {
+        e->setCode(codigo > 0 ? QString::number(codigo) : QString(), texto);
     };
     CodigoRed = num("red_enc");
-    ed_Red->setText(nome(TabEmpresa->TbReD, "cod_red", CodigoRed, "nom_red"));
+    mostra(ed_Red, CodigoRed, nome(TabEmpresa->TbReD, "cod_red", CodigoRed, "nom_red"));
     HistoricoPreju = num("hpd_enc");
     HistoricoLucro = num("hpc_enc");
-    ed_HPPreju->setText(nome(TabEmpresa->TbHis, "cod_his", HistoricoPreju, "nom_his"));
-    ed_HPLucros->setText(nome(TabEmpresa->TbHis, "cod_his", HistoricoLucro, "nom_his"));
+    mostra(ed_HPPreju, HistoricoPreju, nome(TabEmpresa->TbHis, "cod_his", HistoricoPreju, "nom_his"));
+    mostra(ed_HPLucros, HistoricoLucro, nome(TabEmpresa->TbHis, "cod_his", HistoricoLucro, "nom_his"));
     ed_HVPreju->setPlainText(memoDoTexto(txt("hvd_enc")));
     ed_HVLucro->setPlainText(memoDoTexto(txt("hvc_enc")));
     if (contaUnica_) {
         HistoricoEnc = num("hpe_enc");
-        ed_HPEnc->setText(nome(TabEmpresa->TbHis, "cod_his", HistoricoEnc, "nom_his"));
+        mostra(ed_HPEnc, HistoricoEnc, nome(TabEmpresa->TbHis, "cod_his", HistoricoEnc, "nom_his"));
         Ed_HVEnc->setPlainText(memoDoTexto(txt("hve_enc")));
         ContaEnc = txt("cue_enc").left(TamanhoCodigoEstrutural).trimmed();
         mostraConta(ed_ContaEnc, ContaEnc, ReduzidoEnc);
@@ -437,31 +509,41 @@ CartaoEncerramento TForEnc::Cartao() const {
 
 // ---- Field keys -------------------------------------------------------------------
 
-void TForEnc::resolveConta(QLineEdit* campo, QString& codigo, qint64& reduzido) {
-    const QString digitado = campo->text().trimmed();
+bool TForEnc::resolveConta(ui::CodeEdit& campo, QString& codigo, qint64& reduzido) {
+    const QString digitado = campo.text().trimmed();
     const QString achada = digitado.isEmpty()
                                ? QString()
                                : ProcuraConta(Cb_Tipo->currentIndex() == 1 ? QStringLiteral("G") : QStringLiteral("F"),
                                               digitado);
-    campo->setText(achada);
     codigo = achada.isEmpty() ? QString()
                               : plano().field(QStringLiteral("cde_pla")).asString().left(TamanhoCodigoEstrutural).trimmed();
     reduzido = achada.isEmpty() ? 0 : plano().field(QStringLiteral("cdr_pla")).asInteger();
+    campo.setCode(codigo, achada);
+    if (&campo == ed_ContaEnc)
+        RG_ForEnc->setEnabled(!ContaEnc.trimmed().isEmpty());
+    return true;
 }
 
-void TForEnc::resolveHistorico(QLineEdit* campo, qint64& codigo) {
-    if (!campo->text().trimmed().isEmpty() && ProcuraHistoricoPadrao(campo->text())) {
+bool TForEnc::resolveHistorico(ui::CodeEdit& campo, qint64& codigo) {
+    if (!campo.text().trimmed().isEmpty() && ProcuraHistoricoPadrao(campo.text())) {
         codigo = TabEmpresa->TbHis.field(QStringLiteral("cod_his")).asInteger();
-        campo->setText(TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString());
+        campo.setCode(QString::number(codigo), TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString());
     } else {
         codigo = 0;
-        campo->clear();
+        campo.clearCode();
     }
+    return true;
 }
 
 bool TForEnc::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     if (GradeGrupos->isAncestorOf(campo) || campo == GradeGrupos)
         return teclaDaGrade(e);
+    // The Up arrow leaves the first date only towards an enabled chart list.
+    if (campo == Ed_Data1 && e->key() == Qt::Key_Up && e->modifiers() == Qt::NoModifier) {
+        if (Cb_Tipo->isEnabled())
+            Cb_Tipo->setFocus();
+        return true;
+    }
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (auto* memo = qobject_cast<QPlainTextEdit*>(campo)) {
         if (!enter) {
@@ -499,36 +581,24 @@ bool TForEnc::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
             msg::warning(QStringLiteral("Escolha o tipo de plano de contas!"));
             return true;
         }
+    } else if (auto* codigo = qobject_cast<ui::CodeEdit*>(campo); codigo && !Saidas->leave(codigo)) {
+        return true; // refused: the focus stays
+    }
+    if (campo == Cb_Tipo) {
     } else if (campo == Ed_ContaLucro) {
-        resolveConta(Ed_ContaLucro, ContaLucro, ReduzidoLucro);
         if (!exige(ContaLucro, "Informe a conta de lucro acumulado que devem ser gerados os lançamentos de "
                                "encerramento!"))
             return true;
     } else if (campo == Ed_ContaPreju) {
-        resolveConta(Ed_ContaPreju, ContaPreju, ReduzidoPreju);
         if (!exige(ContaPreju, "Informe a conta de prejuízo acumulado que devem ser gerados os lançamentos de "
                                "encerramento!"))
             return true;
     } else if (campo == ed_ContaEnc) {
-        resolveConta(ed_ContaEnc, ContaEnc, ReduzidoEnc);
-        RG_ForEnc->setEnabled(!ContaEnc.trimmed().isEmpty());
         if (!exige(ContaEnc, "Informe a conta de encerramento que devem ser gerados os lançamentos de "
                              "encerramento!"))
             return true;
-    } else if (campo == ed_HPLucros)
-        resolveHistorico(ed_HPLucros, HistoricoLucro);
-    else if (campo == ed_HPPreju)
-        resolveHistorico(ed_HPPreju, HistoricoPreju);
-    else if (campo == ed_HPEnc)
-        resolveHistorico(ed_HPEnc, HistoricoEnc);
-    else if (campo == ed_Red) {
-        if (!ed_Red->text().trimmed().isEmpty() && ProcuraReceitaDespesa(ed_Red->text())) {
-            CodigoRed = TabEmpresa->TbReD.field(QStringLiteral("cod_red")).asInteger();
-            ed_Red->setText(TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString());
-        } else {
-            CodigoRed = 0;
-            ed_Red->clear();
-        }
+    } else if (campo == ed_HPLucros || campo == ed_HPPreju || campo == ed_HPEnc) {
+    } else if (campo == ed_Red) {
         // The groups grid follows the item.
         GradeGrupos->setFocus();
         GradeGrupos->setCurrentCell(GradeGrupos->rowCount() - 1, 0);
@@ -600,6 +670,20 @@ void TForEnc::desce(int linha) {
 bool TForEnc::teclaDaGrade(QKeyEvent* e) {
     if (!Editando() || e->modifiers() != Qt::NoModifier)
         return false;
+    // Typed text belongs to the cell (the first key starts its edit); only
+    // the keys acted on below end the edit.
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_PageDown:
+        break;
+    default:
+        return false;
+    }
     // A cell editor being typed in takes its text into the cell first.
     if (QWidget* editor = QApplication::focusWidget(); editor && editor != GradeGrupos &&
                                                        GradeGrupos->isAncestorOf(editor)) {
@@ -753,6 +837,9 @@ bool TForEnc::ValidaFicha() {
 
 void TForEnc::Encerra() {
     if (!Editando())
+        return;
+    // Ok and Page Down leave the field with the focus as any other way does.
+    if (!Saidas->leaveFocused())
         return;
     // A trailing row without a confirmed code goes as the grid's Up key
     // would take it.

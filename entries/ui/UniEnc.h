@@ -18,6 +18,8 @@ class QPlainTextEdit;
 class QProgressBar;
 class QRadioButton;
 class QTableWidget;
+#include "platform/ui/CodeField.h"
+
 namespace ui {
 class MaskEdit;
 }
@@ -32,16 +34,18 @@ public:
     ui::MaskEdit* Ed_Data1 = nullptr;
     ui::MaskEdit* Ed_Data2 = nullptr;
     ui::MaskEdit* Ed_DataEnc = nullptr;
-    QLineEdit* Ed_ContaLucro = nullptr;
-    QLineEdit* Ed_ContaPreju = nullptr;
-    QLineEdit* ed_ContaEnc = nullptr;
-    QLineEdit* ed_HPLucros = nullptr;
-    QLineEdit* ed_HPPreju = nullptr;
-    QLineEdit* ed_HPEnc = nullptr;
+    ui::CodeEdit* Ed_ContaLucro = nullptr;
+    ui::CodeEdit* Ed_ContaPreju = nullptr;
+    ui::CodeEdit* ed_ContaEnc = nullptr;
+    ui::CodeEdit* ed_HPLucros = nullptr;
+    ui::CodeEdit* ed_HPPreju = nullptr;
+    ui::CodeEdit* ed_HPEnc = nullptr;
     QPlainTextEdit* ed_HVLucro = nullptr;
     QPlainTextEdit* ed_HVPreju = nullptr;
     QPlainTextEdit* Ed_HVEnc = nullptr;
-    QLineEdit* ed_Red = nullptr;
+    ui::CodeEdit* ed_Red = nullptr;
+    // Every way of leaving a code field (or the groups grid) resolves it.
+    ui::FieldExits* Saidas = nullptr;
     QGroupBox* RG_ForEnc = nullptr;
     QTableWidget* GradeGrupos = nullptr;
     QTableWidget* GradeOculta = nullptr; // the confirmed codes and descriptions, never shown
@@ -89,9 +93,13 @@ private:
     bool resolveLinha(int linha);
     void sobe(int linha);
     void desce(int linha);
-    void resolveConta(QLineEdit* campo, QString& codigo, qint64& reduzido);
-    void resolveHistorico(QLineEdit* campo, qint64& codigo);
-    void mostraConta(QLineEdit* campo, const QString& codigo, qint64& reduzido);
+    bool resolveConta(ui::CodeEdit& campo, QString& codigo, qint64& reduzido);
+    bool resolveHistorico(ui::CodeEdit& campo, qint64& codigo);
+    void mostraConta(ui::CodeEdit* campo, const QString& codigo, qint64& reduzido);
+    void ligaSaidas();
+    // A groups row whose typed text is not its confirmed code is resolved
+    // (or refused) when it is left; an emptied row drops its code.
+    bool deixaLinha(int linha);
     db::Table& plano() const;
     void escolheForma(FormaEncerramento forma);
     void focaCampo(CampoEncerramento campo);

@@ -23,6 +23,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/KeyHook.h"
@@ -175,21 +176,28 @@ QString GradeLancamentos::texto(int linha, int coluna) const {
 
 QString GradeLancamentos::codigo(int linha, int coluna) const {
     const QTableWidgetItem* i = item(linha, coluna);
-    return i ? i->data(Qt::UserRole).toString() : QString();
+    return i ? i->data(ui::CodeRole).toString() : QString();
 }
 
 void GradeLancamentos::define(int linha, int coluna, const QString& t, const QString& c) {
+    if (linha < 0 || coluna < 0)
+        return;
     QTableWidgetItem* i = item(linha, coluna);
     if (!i) {
         i = new QTableWidgetItem;
         setItem(linha, coluna, i);
     }
-    i->setText(t);
-    i->setData(Qt::UserRole, c);
+    ui::CodeCells::setResolved(model(), indexFromItem(i), t, c);
 }
 
 void GradeLancamentos::defineTexto(int linha, int coluna, const QString& t) {
-    define(linha, coluna, t, codigo(linha, coluna));
+    if (linha < 0 || coluna < 0)
+        return;
+    QTableWidgetItem* i = item(linha, coluna);
+    if (!i)
+        define(linha, coluna, t, QString());
+    else
+        i->setText(t);
 }
 
 // ---- Creation ---------------------------------------------------------------------
@@ -254,6 +262,7 @@ TForLan::TForLan(QWidget* parent) : QWidget(parent) {
 
     montaCartao();
     montaGrade();
+    ligaSaidas();
 
     TabelasAbertas = abreTabelas();
     if (TabelasAbertas) {
@@ -356,6 +365,11 @@ void TForLan::montaCartao() {
             e->setMaxLength(max);
         return e;
     };
+    const auto codigo = [this](const QString& nome) {
+        auto* e = new ui::CodeEdit(Ficha);
+        e->setObjectName(nome);
+        return e;
+    };
     const auto data = [this](const QString& nome) {
         auto* e = new ui::MaskEdit(Ficha);
         e->setObjectName(nome);
@@ -373,7 +387,7 @@ void TForLan::montaCartao() {
     BtFData = pino(QStringLiteral("BtFData"));
     btFDataVenc = pino(QStringLiteral("btFDataVenc"));
     btFDataPag = pino(QStringLiteral("btFDataPag"));
-    Ed_ReD = edit(QStringLiteral("Ed_ReD"));
+    Ed_ReD = codigo(QStringLiteral("Ed_ReD"));
     ui::setUpperCase(Ed_ReD);
     BtFReD = pino(QStringLiteral("BtFReD"));
     Ed_Valor = edit(QStringLiteral("Ed_Valor"));
@@ -433,9 +447,12 @@ void TForLan::montaCartao() {
                 if (!visivel)
                     f->labelForField(hl)->setVisible(false);
             };
-            L.CF = edit("Ed_CF" + s + n, lado == 0 ? 40 : 0);
-            L.CG = edit("Ed_CG" + s + n, 40);
-            L.CC = edit("Ed_CC" + s + n);
+            L.CF = codigo("Ed_CF" + s + n);
+            if (lado == 0)
+                L.CF->setMaxLength(40);
+            L.CG = codigo("Ed_CG" + s + n);
+            L.CG->setMaxLength(40);
+            L.CC = codigo("Ed_CC" + s + n);
             ui::setUpperCase(L.CF);
             ui::setUpperCase(L.CC);
             L.pinCF = pino("BtFContaF" + s + n);
@@ -455,7 +472,7 @@ void TForLan::montaCartao() {
                 }
                 const QString hs = p == 0 ? QStringLiteral("D") : s;
                 Lado& H = p == 0 ? Debito[0] : L;
-                H.HP = edit("Ed_HP" + hs + n);
+                H.HP = codigo("Ed_HP" + hs + n);
                 H.HV = new QPlainTextEdit(Ficha);
                 H.HV->setObjectName("Mem_HV" + hs + n);
                 H.HV->setTabChangesFocus(true);
@@ -532,16 +549,6 @@ void TForLan::montaCartao() {
 bool TForLan::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::FocusIn && (Modo == u'i' || Modo == u'a'))
         entrouNoCampo(static_cast<QWidget*>(objeto));
-    if (evento->type() == QEvent::FocusOut && (Modo == u'i' || Modo == u'a') && !Saindo &&
-        !verificandoSaida_) {
-        // A message box or a pop-up taking the focus is no leaving of the field.
-        const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
-        const int p = pagina_;
-        // Leaving for Sair is leaving the card: as silent as Sair itself.
-        if (razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason && !ui::focoVaiPara(BtSair) &&
-            (objeto == Debito[p].CF || objeto == Credito[p].CF))
-            deixouContaFiscal(static_cast<QLineEdit*>(objeto), objeto == Debito[p].CF);
-    }
     if (evento->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(objeto)) {
         const QString t = static_cast<QKeyEvent*>(evento)->text();
         if (t == QStringLiteral("'") || t == QStringLiteral("§"))
@@ -550,7 +557,24 @@ bool TForLan::eventFilter(QObject* objeto, QEvent* evento) {
     return QWidget::eventFilter(objeto, evento);
 }
 
+bool TForLan::periodoDoLote(QDate& inicio, QDate& fim) const {
+    const QString lote = LoteAtual.str().trimmed();
+    if (lote.isEmpty() || !TabelasAbertas || !TabEmpresa->TbCtl.locate(QStringLiteral("Num_Lot"), {lote}))
+        return false;
+    inicio = TabEmpresa->TbCtl.field(QStringLiteral("Ini_Lot")).asDate();
+    fim = TabEmpresa->TbCtl.field(QStringLiteral("Fim_Lot")).asDate();
+    return inicio.isValid() && fim.isValid();
+}
+
 void TForLan::dataPadrao(ui::MaskEdit* campo, QToolButton* pino) {
+    // Under a working batch a new card's entry date falls in the batch's
+    // period: the pinned (or typed) date when inside, else the first day.
+    QDate inicio, fim;
+    if (campo == Ed_Data && Modo == u'i' && periodoDoLote(inicio, fim)) {
+        const QDate d = DataPropostaNoLote(dataDe(campo->text()), inicio, fim);
+        campo->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+        return;
+    }
     const int mes = MesPeriodo.str().trimmed().toInt();
     if (campo->isBlank() && mes == 0) {
         campo->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
@@ -570,8 +594,10 @@ void TForLan::dataPadrao(ui::MaskEdit* campo, QToolButton* pino) {
 void TForLan::entrouNoCampo(QWidget* campo) {
     const int p = pagina_;
     const QString lote = LoteAtual.str().trimmed();
-    const auto mostra = [](QLineEdit* e, const QString& texto) {
-        e->setText(texto.trimmed());
+    // The code behind the text is shown for editing; left unchanged, the
+    // field shows its name again.
+    const auto mostra = [](ui::CodeEdit* e, const QString& texto) {
+        e->editAs(texto.trimmed());
         e->selectAll();
     };
     if (campo == Ed_Data || campo == Ed_DataVenc || campo == Debito[p].CF || campo == Credito[p].CF)
@@ -584,24 +610,41 @@ void TForLan::entrouNoCampo(QWidget* campo) {
     } else if (campo == Debito[p].CF || campo == Credito[p].CF) {
         const bool debito = campo == Debito[p].CF;
         QString& conta = debito ? ContaFiscalDebito : ContaFiscalCredito;
+        auto* edit = static_cast<ui::CodeEdit*>(campo);
         if (!lote.isEmpty() && conta.trimmed().isEmpty()) {
             const QString fixada = ContaFixadaDoLote(DiretorioEmpresa, lote, debito ? u'D' : u'C');
-            if (!fixada.isEmpty())
+            // The batch's account is taken whole: its reduced code too.
+            if (!fixada.isEmpty()) {
                 conta = fixada;
+                qint64& reduzido = debito ? ReduzidoDebito : ReduzidoCredito;
+                reduzido = 0;
+                QString nome = fixada;
+                if (TabEmpresa->TbPla.locate(QStringLiteral("cde_pla"), {fixada})) {
+                    reduzido = TabEmpresa->TbPla.field(QStringLiteral("cdr_pla")).asInteger();
+                    nome = DescricaoContaAtual(QStringLiteral("F"));
+                }
+                edit->setCode(conta, nome);
+            }
         }
         if (!conta.trimmed().isEmpty())
-            mostra(static_cast<QLineEdit*>(campo), conta);
+            mostra(edit, conta);
     } else if (campo == Debito[p].CG || campo == Credito[p].CG) {
-        mostra(static_cast<QLineEdit*>(campo),
+        mostra(static_cast<ui::CodeEdit*>(campo),
                campo == Debito[p].CG ? ContaGerencialDebito : ContaGerencialCredito);
     } else if (campo == Debito[p].CC) {
-        if (!lote.isEmpty() && CentroCustoDebito.trimmed().isEmpty())
+        if (!lote.isEmpty() && CentroCustoDebito.trimmed().isEmpty()) {
             CentroCustoDebito = CentroCustoDoLote(DiretorioEmpresa, lote);
+            if (!CentroCustoDebito.isEmpty())
+                Debito[p].CC->setCode(CentroCustoDebito,
+                                      TabEmpresa->TbCen.locate(QStringLiteral("cod_cen"), {CentroCustoDebito})
+                                          ? TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString()
+                                          : CentroCustoDebito);
+        }
         mostra(Debito[p].CC, CentroCustoDebito);
     } else if (campo == Debito[p].HP || campo == Credito[p].HP) {
         const qint64 h = campo == Debito[p].HP ? HistoricoDebito : HistoricoCredito;
         if (h > 0)
-            mostra(static_cast<QLineEdit*>(campo), QString::number(h));
+            mostra(static_cast<ui::CodeEdit*>(campo), QString::number(h));
     } else if (campo == Ed_ReD) {
         if (CodigoReceitaDespesa > 0)
             mostra(Ed_ReD, QString::number(CodigoReceitaDespesa));
@@ -690,6 +733,8 @@ void TForLan::LimpaGets(bool manterFixos) {
             continue;
         if (auto* m = qobject_cast<QPlainTextEdit*>(campo))
             m->clear();
+        else if (auto* ce = qobject_cast<ui::CodeEdit*>(campo))
+            ce->clearCode();
         else if (auto* me = qobject_cast<ui::MaskEdit*>(campo))
             me->clear();
         else if (auto* e = qobject_cast<QLineEdit*>(campo))
@@ -783,39 +828,44 @@ void TForLan::LoadGets() {
         Ed_DataVenc->setText(l.vencimento.toString(QStringLiteral("dd/MM/yyyy")));
     if (l.pagamento.isValid())
         Ed_DataPag->setText(l.pagamento.toString(QStringLiteral("dd/MM/yyyy")));
+    // Every held code is the stored one; one no longer registered shows raw.
     CodigoReceitaDespesa = l.receitaDespesa;
-    Ed_ReD->setText(TabEmpresa->TbReD.locate(QStringLiteral("cod_red"), {l.receitaDespesa})
-                        ? TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString()
-                        : QString());
+    if (l.receitaDespesa)
+        Ed_ReD->setCode(QString::number(l.receitaDespesa),
+                        TabEmpresa->TbReD.locate(QStringLiteral("cod_red"), {l.receitaDespesa})
+                            ? TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString()
+                            : QString::number(l.receitaDespesa));
     Ed_Valor->setText(l.valor.format(QStringLiteral("0.00")));
     Ed_Vinculo->setText(l.vinculo ? QString::number(l.vinculo) : QString());
     const int p = pagina_;
-    const auto conta = [](QLineEdit* e, QString& estado, const QString& codigo, bool gerencial) {
+    const auto conta = [](ui::CodeEdit* e, QString& estado, const QString& codigo, bool gerencial) {
         estado = codigo.left(30);
         db::Table& t = gerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla;
-        // A code no longer in the chart stays held and shows raw.
         if (!estado.trimmed().isEmpty() && t.locate(QStringLiteral("cde_pla"), {estado}))
-            e->setText(DescricaoContaAtual(gerencial ? QStringLiteral("G") : QStringLiteral("F")));
+            e->setCode(estado, DescricaoContaAtual(gerencial ? QStringLiteral("G") : QStringLiteral("F")));
         else
-            e->setText(estado.trimmed());
+            e->setCode(estado, estado.trimmed());
     };
     conta(Debito[p].CF, ContaFiscalDebito, l.contaFiscalDebito, false);
     conta(Debito[p].CG, ContaGerencialDebito, l.contaGerencialDebito, true);
     conta(Credito[p].CF, ContaFiscalCredito, l.contaFiscalCredito, false);
     conta(Credito[p].CG, ContaGerencialCredito, l.contaGerencialCredito, true);
-    const auto centro = [](QLineEdit* e, QString& estado, const QString& codigo) {
+    const auto centro = [](ui::CodeEdit* e, QString& estado, const QString& codigo) {
         estado = codigo.left(11);
-        e->setText(TabEmpresa->TbCen.locate(QStringLiteral("cod_cen"), {estado})
-                       ? TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString()
-                       : QString());
+        e->setCode(estado, estado.trimmed().isEmpty() ? QString()
+                           : TabEmpresa->TbCen.locate(QStringLiteral("cod_cen"), {estado})
+                               ? TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString()
+                               : estado.trimmed());
     };
     centro(Debito[p].CC, CentroCustoDebito, l.centroCustoDebito);
     centro(Credito[p].CC, CentroCustoCredito, l.centroCustoCredito);
-    const auto historico = [](QLineEdit* e, qint64& estado, qint64 codigo) {
+    const auto historico = [](ui::CodeEdit* e, qint64& estado, qint64 codigo) {
         estado = codigo;
-        e->setText(TabEmpresa->TbHis.locate(QStringLiteral("cod_his"), {codigo})
+        e->setCode(codigo ? QString::number(codigo) : QString(),
+                   !codigo ? QString()
+                   : TabEmpresa->TbHis.locate(QStringLiteral("cod_his"), {codigo})
                        ? TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString()
-                       : QString());
+                       : QString::number(codigo));
     };
     historico(Debito[p].HP, HistoricoDebito, l.historicoDebito);
     Debito[p].HV->setPlainText(l.historicoVariavelDebito);
@@ -1112,7 +1162,9 @@ CartaoLancamento TForLan::Cartao() const {
         g.historico = cod(r, ColunaGrade::Historico).toLongLong();
         g.historicoVariavel = GradeLan->texto(r, ColunaDe(ColunaGrade::HistoricoVariavel));
         g.excluir = GradeLan->texto(r, ColunaDe(ColunaGrade::Excluir)) == QStringLiteral("*");
-        if (!DataPreenchida(g.data) && g.numero == 0)
+        // Only a row with nothing typed is left out; a value without a date
+        // goes to the service, which refuses it.
+        if (!DataPreenchida(g.data) && g.numero == 0 && g.valor.isZero())
             continue;
         c.contraPartidas << g;
     }
@@ -1122,13 +1174,21 @@ CartaoLancamento TForLan::Cartao() const {
 void TForLan::Gravar() {
     if (Gravando || (Modo != u'i' && Modo != u'a'))
         return;
+    // Ok and Page Down leave the field as any other way does: what it shows
+    // is resolved first, or the save stops at its message.
+    if (!Saidas->leaveFocused())
+        return;
     Gravando = true;
+    // The card's own focus moves below check nothing: the save checks all.
+    struct FimDaGravacao {
+        bool& g;
+        ~FimDaGravacao() { g = false; }
+    } fim{Gravando};
     GradeLan->confirmaEdicao();
     ServicoLancamentos servico(AmbienteLancamento::doContexto());
     const bool alterando = Modo == u'a';
     const RespostaGravacao r =
         alterando ? servico.gravaAlteracao(NumeroEmAlteracao, Cartao()) : servico.gravaNovo(Cartao());
-    Gravando = false;
     if (r.situacao == RespostaGravacao::Situacao::Recarregar && TabelasAbertas) {
         // Another operator changed the entry: show it as it is now.
         TabEmpresa->TbLan.refresh();
@@ -1140,6 +1200,7 @@ void TForLan::Gravar() {
     if (!r.gravado())
         return;
     if (alterando) {
+        Gravando = false;
         Sair(); // an alteration ends in browsing, on the entry
         return;
     }
@@ -1230,66 +1291,82 @@ bool TForLan::teclaDoCampo(QKeyEvent* e, QWidget* campo) {
             enterNoMemo_ = false;
         return false;
     }
-    const int p = pagina_;
-    if (campo == Ed_Data)
+    if (campo == Ed_Data) {
         saiDaData();
-    else if (campo == Ed_DataVenc)
-        saiDoVencimento();
-    else if (campo == Ed_DataPag)
-        saiDoPagamento();
-    else if (campo == Ed_ReD)
-        saiDaReceitaDespesa();
-    else if (campo == Debito[p].CF)
-        saiDaConta(Debito[p].CF, true, false);
-    else if (campo == Credito[p].CF)
-        saiDaConta(Credito[p].CF, false, false);
-    else if (campo == Debito[p].CG)
-        saiDaConta(Debito[p].CG, true, true);
-    else if (campo == Credito[p].CG)
-        saiDaConta(Credito[p].CG, false, true);
-    else if (campo == Debito[p].CC)
-        saiDoCentroCusto(Debito[p].CC, true);
-    else if (campo == Credito[p].CC)
-        saiDoCentroCusto(Credito[p].CC, false);
-    else if (campo == Debito[p].HP)
-        saiDoHistorico(Debito[p].HP, true);
-    else if (campo == Credito[p].HP)
-        saiDoHistorico(Credito[p].HP, false);
-    else if (auto* m = qobject_cast<QPlainTextEdit*>(campo))
+        return true;
+    }
+    if (auto* m = qobject_cast<QPlainTextEdit*>(campo)) {
         saiDoMemo(m);
-    else
-        proximoCampo(campo);
+        return true;
+    }
+    // Enter leaves the field as every other way does: its check, then on.
+    if (!Saidas->leave(campo)) {
+        if (auto* l = qobject_cast<QLineEdit*>(campo))
+            l->selectAll();
+        return true;
+    }
+    proximoCampo(campo);
     return true;
 }
 
-void TForLan::saiDaData() {
-    const QString texto = Ed_Data->text();
-    if (!dataDe(texto).isValid()) {
-        msg::warning(QStringLiteral("Data inválida!"));
-        return;
-    }
-    const QString lote = LoteAtual.str().trimmed();
-    bool verificaPeriodo = true;
-    if (!lote.isEmpty() && TabEmpresa->TbCtl.locate(QStringLiteral("Num_Lot"), {lote})) {
-        const QDate ini = TabEmpresa->TbCtl.field(QStringLiteral("Ini_Lot")).asDate();
-        const QDate fim = TabEmpresa->TbCtl.field(QStringLiteral("Fim_Lot")).asDate();
-        if (ini.isValid() && fim.isValid()) {
-            verificaPeriodo = false;
-            const QDate d = dataDe(texto);
-            if (d < ini || d > fim) {
-                msg::warning(QStringLiteral("Data fora do período do lote!"));
-                Ed_Data->setFocus();
-                return;
+void TForLan::ligaSaidas() {
+    Saidas = new ui::FieldExits(this);
+    // Sair, Esc and the card's own resets leave silently.
+    Saidas->setQuiet([this] {
+        return Saindo || Gravando || (Modo != u'i' && Modo != u'a') || ui::focoVaiPara(BtSair);
+    });
+    Saidas->watch(Ed_Data, [this] { return verificaData(); });
+    Saidas->watch(Ed_DataVenc, [this] { return verificaVencimento(); });
+    Saidas->watch(Ed_DataPag, [this] { return verificaPagamento(); });
+    Ed_ReD->setResolver([this](ui::CodeEdit& e) { return resolveReceitaDespesa(e); });
+    Saidas->watch(Ed_ReD);
+    connect(Ed_ReD, &ui::CodeEdit::codeDropped, this, [this] { CodigoReceitaDespesa = 0; });
+    for (int p = 0; p < 2; ++p)
+        for (const bool debito : {true, false}) {
+            Lado& L = debito ? Debito[p] : Credito[p];
+            L.CF->setResolver([this, debito](ui::CodeEdit& e) { return resolveConta(e, debito, false); });
+            Saidas->watch(L.CF, [this, cf = L.CF, debito] { return deixouContaFiscal(cf, debito); });
+            connect(L.CF, &ui::CodeEdit::codeDropped, this, [this, debito] {
+                (debito ? ContaFiscalDebito : ContaFiscalCredito).clear();
+                (debito ? ReduzidoDebito : ReduzidoCredito) = 0;
+                SomaGrade();
+            });
+            L.CG->setResolver([this, debito](ui::CodeEdit& e) { return resolveConta(e, debito, true); });
+            Saidas->watch(L.CG);
+            connect(L.CG, &ui::CodeEdit::codeDropped, this,
+                    [this, debito] { (debito ? ContaGerencialDebito : ContaGerencialCredito).clear(); });
+            L.CC->setResolver([this, debito](ui::CodeEdit& e) { return resolveCentroCusto(e, debito); });
+            if (debito)
+                Saidas->watch(L.CC, [this] {
+                    deixouCentroCusto();
+                    return true;
+                });
+            else
+                Saidas->watch(L.CC);
+            connect(L.CC, &ui::CodeEdit::codeDropped, this,
+                    [this, debito] { (debito ? CentroCustoDebito : CentroCustoCredito).clear(); });
+            if (L.HP) {
+                L.HP->setResolver([this, debito](ui::CodeEdit& e) { return resolveHistorico(e, debito); });
+                Saidas->watch(L.HP);
+                connect(L.HP, &ui::CodeEdit::codeDropped, this,
+                        [this, debito] { (debito ? HistoricoDebito : HistoricoCredito) = 0; });
             }
         }
-    } else if (!lote.isEmpty()) {
-        verificaPeriodo = false; // a batch not in the register: no date check
-    }
-    if (verificaPeriodo && !DataNoPeriodo(texto)) {
-        Ed_Data->setFocus();
+    // The grid: a cell typed over is resolved as Enter resolves it, however it is left.
+    CelulasGrade = new ui::CodeCells(GradeLan, [this](const QModelIndex& i) {
+        // A date emptied again leaves an empty row, which is no refusal.
+        if (colunas_[i.column()] == ColunaGrade::Data && !DataPreenchida(GradeLan->texto(i.row(), i.column())))
+            return true;
+        return ValidaCelula(i.column(), i.row());
+    });
+    Saidas->watch(CelulasGrade);
+}
+
+void TForLan::saiDaData() {
+    if (!Saidas->leave(Ed_Data)) {
+        Ed_Data->selectAll();
         return;
     }
-    VerificaEncerramento(texto);
     if (ConfiguracaoDaEmpresa.marcado(86) && Modo == u'i') {
         if (!msg::askYesNo(QStringLiteral("Deseja incluir Data de Vencimento e Pagamento? "))) {
             Ed_DataVenc->clear();
@@ -1303,57 +1380,77 @@ void TForLan::saiDaData() {
     proximoCampo(Ed_Data);
 }
 
-void TForLan::saiDoVencimento() {
+bool TForLan::verificaData() {
+    const QString texto = Ed_Data->text();
+    if (!dataDe(texto).isValid()) {
+        msg::warning(QStringLiteral("Data inválida!"));
+        return false;
+    }
+    const QString lote = LoteAtual.str().trimmed();
+    QDate ini, fim;
+    if (periodoDoLote(ini, fim)) {
+        const QDate d = dataDe(texto);
+        if (d < ini || d > fim) {
+            msg::warning(QStringLiteral("Data fora do período do lote!"));
+            return false;
+        }
+    } else if ((lote.isEmpty() || TabEmpresa->TbCtl.locate(QStringLiteral("Num_Lot"), {lote})) &&
+               !DataNoPeriodo(texto)) {
+        return false; // a batch not in the register: no date check
+    }
+    VerificaEncerramento(texto);
+    return true;
+}
+
+bool TForLan::verificaVencimento() {
+    // Dates left out of the entry ("Não" to the question) are not checked.
+    if (!DatasPedidas && Ed_DataVenc->isBlank())
+        return true;
     const QString erro = VerificaVencimento(Ed_Data->text(), Ed_DataVenc->text());
     if (!erro.isEmpty()) {
         if (erro.contains(QStringLiteral("anterior")))
             msg::warning(erro);
         else
             msg::information(erro);
-        Ed_DataVenc->selectAll();
-        return;
+        return false;
     }
     VerificaEncerramento(Ed_DataVenc->text());
-    proximoCampo(Ed_DataVenc);
+    return true;
 }
 
-void TForLan::saiDoPagamento() {
+bool TForLan::verificaPagamento() {
     const QString erro = VerificaPagamento(Ed_Data->text(), Ed_DataPag->text());
-    if (!erro.isEmpty()) {
-        msg::information(erro);
-        // A date that cannot be read is emptied; one before the entry stays to be corrected.
-        if (erro == QStringLiteral("Data inválida"))
-            Ed_DataPag->clear();
-        else
-            Ed_DataPag->selectAll();
-        return;
-    }
-    proximoCampo(Ed_DataPag);
+    if (erro.isEmpty())
+        return true;
+    msg::information(erro);
+    // A date that cannot be read is emptied; one before the entry stays to be corrected.
+    if (erro == QStringLiteral("Data inválida"))
+        Ed_DataPag->clear();
+    return false;
 }
 
-void TForLan::saiDaReceitaDespesa() {
-    const QString texto = Ed_ReD->text().trimmed();
-    if (texto.isEmpty()) {
-        CodigoReceitaDespesa = 0;
-    } else if (ProcuraReceitaDespesa(texto)) {
+bool TForLan::resolveReceitaDespesa(ui::CodeEdit& campo) {
+    const QString texto = campo.text().trimmed();
+    if (!texto.isEmpty() && ProcuraReceitaDespesa(texto)) {
         CodigoReceitaDespesa = TabEmpresa->TbReD.field(QStringLiteral("cod_red")).asInteger();
-        Ed_ReD->setText(TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString());
+        campo.setCode(QString::number(CodigoReceitaDespesa),
+                      TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString());
     } else {
         CodigoReceitaDespesa = 0;
-        Ed_ReD->clear();
+        campo.clearCode();
     }
-    proximoCampo(Ed_ReD);
+    return true;
 }
 
-void TForLan::saiDaConta(QLineEdit* campo, bool debito, bool gerencial) {
-    const QString texto = campo->text().trimmed();
+bool TForLan::resolveConta(ui::CodeEdit& campo, bool debito, bool gerencial) {
+    const QString texto = campo.text().trimmed();
     const QString achada = texto.isEmpty()
                                ? QString()
                                : ProcuraConta(gerencial ? QStringLiteral("G") : QStringLiteral("F"), texto);
-    campo->setText(achada);
     db::Table& t = gerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla;
     const QString codigo = achada.isEmpty() ? QString() : t.field(QStringLiteral("cde_pla")).asString();
     const qint64 reduzido = achada.isEmpty() ? 0 : t.field(QStringLiteral("cdr_pla")).asInteger();
+    campo.setCode(codigo, achada);
     if (gerencial)
         (debito ? ContaGerencialDebito : ContaGerencialCredito) = codigo;
     else if (debito) {
@@ -1363,75 +1460,71 @@ void TForLan::saiDaConta(QLineEdit* campo, bool debito, bool gerencial) {
         ContaFiscalCredito = codigo;
         ReduzidoCredito = reduzido;
     }
+    SomaGrade();
+    return true;
+}
+
+bool TForLan::deixouContaFiscal(ui::CodeEdit* campo, bool debito) {
+    const QString lote = LoteAtual.str().trimmed();
+    const QString& conta = debito ? ContaFiscalDebito : ContaFiscalCredito;
+    if (!lote.isEmpty() && !conta.trimmed().isEmpty()) {
+        const QString motivo =
+            RecusaContaDoLote(ContaOuGrupoDoLote(DiretorioEmpresa, lote, debito ? u'D' : u'C'), conta);
+        if (!motivo.isEmpty()) {
+            msg::information(motivo);
+            campo->selectAll();
+            return false;
+        }
+    }
     // A fiscal account linked to a managerial one fills an empty managerial side.
     QString& gerencialDoLado = debito ? ContaGerencialDebito : ContaGerencialCredito;
-    if (!gerencial && !codigo.isEmpty() && gerencialDoLado.trimmed().isEmpty()) {
+    if (!conta.trimmed().isEmpty() && gerencialDoLado.trimmed().isEmpty() &&
+        TabEmpresa->TbPla.locate(QStringLiteral("cde_pla"), {conta})) {
         const QString ligada = TabEmpresa->TbPla.field(QStringLiteral("plag_pla")).asString().trimmed();
         if (!ligada.isEmpty() && TabEmpresa->TbPlaG.locate(QStringLiteral("cde_pla"), {ligada})) {
             gerencialDoLado = TabEmpresa->TbPlaG.field(QStringLiteral("cde_pla")).asString();
-            (debito ? Debito : Credito)[pagina_].CG->setText(DescricaoContaAtual(QStringLiteral("G")));
+            (debito ? Debito : Credito)[pagina_].CG->setCode(gerencialDoLado,
+                                                             DescricaoContaAtual(QStringLiteral("G")));
         }
     }
-    SomaGrade();
-    if (!gerencial && !deixouContaFiscal(campo, debito))
-        return;
-    proximoCampo(campo);
+    return true;
 }
 
-bool TForLan::deixouContaFiscal(QLineEdit* campo, bool debito) {
-    const QString lote = LoteAtual.str().trimmed();
-    const QString& conta = debito ? ContaFiscalDebito : ContaFiscalCredito;
-    if (lote.isEmpty() || conta.trimmed().isEmpty())
-        return true;
-    const QString motivo =
-        RecusaContaDoLote(ContaOuGrupoDoLote(DiretorioEmpresa, lote, debito ? u'D' : u'C'), conta);
-    if (motivo.isEmpty())
-        return true;
-    verificandoSaida_ = true;
-    msg::information(motivo);
-    verificandoSaida_ = false;
-    // Back to the field once the focus has settled where it was going (a
-    // field left by Enter keeps it: the text is selected for retyping).
-    campo->selectAll();
-    QTimer::singleShot(0, campo, [campo] { campo->setFocus(); });
-    return false;
-}
-
-void TForLan::saiDoCentroCusto(QLineEdit* campo, bool debito) {
+bool TForLan::resolveCentroCusto(ui::CodeEdit& campo, bool debito) {
     QString& estado = debito ? CentroCustoDebito : CentroCustoCredito;
-    if (!campo->text().trimmed().isEmpty() && ProcuraCentroCusto(campo->text())) {
+    if (!campo.text().trimmed().isEmpty() && ProcuraCentroCusto(campo.text())) {
         estado = TabEmpresa->TbCen.field(QStringLiteral("cod_cen")).asString();
-        campo->setText(TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString());
+        campo.setCode(estado, TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString());
     } else {
         estado.clear();
-        campo->clear();
+        campo.clearCode();
     }
-    // The debit cost centre carries over to an empty credit one.
-    if (debito && CentroCustoCredito.trimmed().isEmpty() && !estado.isEmpty()) {
-        CentroCustoCredito = estado;
-        Credito[pagina_].CC->setText(campo->text());
-    }
-    proximoCampo(campo);
+    return true;
 }
 
-void TForLan::saiDoHistorico(QLineEdit* campo, bool debito) {
+void TForLan::deixouCentroCusto() {
+    // The debit cost centre carries over to an empty credit one.
+    const int p = pagina_;
+    if (CentroCustoCredito.trimmed().isEmpty() && !CentroCustoDebito.trimmed().isEmpty()) {
+        CentroCustoCredito = CentroCustoDebito;
+        Credito[p].CC->setCode(CentroCustoCredito, Debito[p].CC->text());
+    }
+}
+
+bool TForLan::resolveHistorico(ui::CodeEdit& campo, bool debito) {
     qint64& estado = debito ? HistoricoDebito : HistoricoCredito;
-    if (!campo->text().trimmed().isEmpty() && ProcuraHistoricoPadrao(campo->text())) {
+    if (!campo.text().trimmed().isEmpty() && ProcuraHistoricoPadrao(campo.text())) {
         estado = TabEmpresa->TbHis.field(QStringLiteral("cod_his")).asInteger();
-        campo->setText(TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString());
+        campo.setCode(QString::number(estado), TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString());
     } else {
         estado = 0;
-        campo->clear();
+        campo.clearCode();
     }
-    proximoCampo(campo);
+    return true;
 }
 
 void TForLan::saiDoMemo(QPlainTextEdit* memo) {
     const bool ultimo = memo == (Dupla() ? Credito[pagina_].HV : Debito[pagina_].HV);
-    if (!ultimo) {
-        proximoCampo(memo);
-        return;
-    }
     // The first Enter breaks the line; a second one in a row leaves the memo.
     if (!enterNoMemo_) {
         enterNoMemo_ = true;
@@ -1443,6 +1536,10 @@ void TForLan::saiDoMemo(QPlainTextEdit* memo) {
     if (t.endsWith(u'\n'))
         t.chop(1);
     memo->setPlainText(t);
+    if (!ultimo) {
+        proximoCampo(memo); // the "Dupla" debit memo: on to the credit side, or save
+        return;
+    }
     if (!ContaFiscalDebito.trimmed().isEmpty() && !ContaFiscalCredito.trimmed().isEmpty()) {
         BtOk->click();
         return;
@@ -1518,11 +1615,12 @@ void TForLan::CarregaContraPartidas() {
         if (l.pagamento.isValid())
             poe(ColunaGrade::Pagamento, l.pagamento.toString(QStringLiteral("dd/MM/yyyy")),
                 l.pagamento.toString(QStringLiteral("dd/MM/yyyy")));
+        // An item no longer registered keeps its code, shown raw.
         if (l.receitaDespesa) {
             const QString n = procura(TabEmpresa->TbReD, "cod_red", l.receitaDespesa, "nom_red");
-            if (!n.isEmpty())
-                poe(ColunaGrade::ReceitaDespesa, QString::number(l.receitaDespesa) + " - " + n,
-                    QString::number(l.receitaDespesa));
+            poe(ColunaGrade::ReceitaDespesa,
+                n.isEmpty() ? QString::number(l.receitaDespesa) : QString::number(l.receitaDespesa) + " - " + n,
+                QString::number(l.receitaDespesa));
         }
         const QString v = l.valor.format(QStringLiteral("0.00"));
         poe(ColunaGrade::Valor, v, v);
@@ -1602,6 +1700,9 @@ void TForLan::selecionouCelula(int linha, int coluna) {
     // Entering a resolved cell shows the held code, so the operator edits the code.
     const ColunaGrade c = colunas_[coluna];
     const QString codigo = GradeLan->codigo(linha, coluna).trimmed();
+    // A cell typed over and not yet resolved keeps what was typed.
+    if (ui::CodeCells::isChanged(GradeLan->model()->index(linha, coluna)))
+        return;
     if (c == ColunaGrade::ReceitaDespesa ||
         ((c == ColunaGrade::ContaFiscalDebito || c == ColunaGrade::ContaFiscalCredito ||
           c == ColunaGrade::ContaGerencialDebito || c == ColunaGrade::ContaGerencialCredito ||
@@ -1732,17 +1833,21 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
         GradeLan->define(linha, coluna, texto, texto);
         return true;
     case ColunaGrade::ReceitaDespesa:
-        if (texto.isEmpty())
+        if (texto.isEmpty()) {
+            GradeLan->define(linha, coluna, QString(), QString());
             return true;
+        }
         if (ProcuraReceitaDespesa(texto)) {
             const QString codigo = TabEmpresa->TbReD.field(QStringLiteral("cod_red")).asString();
             GradeLan->define(linha, coluna,
                              codigo + " - " + TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString(),
                              codigo);
-        } else {
-            msg::warning(QStringLiteral("Receita/Despesa não encontrada!"));
+            return true;
         }
-        return true;
+        // Refused: a text the item registry does not know never leaves an
+        // old code behind it.
+        msg::warning(QStringLiteral("Receita/Despesa não encontrada!"));
+        return false;
     case ColunaGrade::Valor: {
         Money v;
         if (!Money::parseTyped(texto, v) || v == Money()) {

@@ -32,6 +32,9 @@ class QToolButton;
 class QKeyEvent;
 
 namespace ui {
+class CodeCells;
+class CodeEdit;
+class FieldExits;
 class MaskEdit;
 class PageControl;
 class TDB3DGrid;
@@ -73,8 +76,9 @@ QList<ColunaGrade> ColunasDaGrade(const ConfiguracaoEmpresa& cfg);
 QString TituloDaColuna(ColunaGrade c);
 
 // The counter-entry grid. Each cell shows a name and keeps the code behind it
-// in its Qt::UserRole, so the shown text and the held code always travel
-// together (the same row, the same column).
+// in its ui::CodeRole, so the shown text and the held code always travel
+// together (the same row, the same column); a cell typed over drops its code
+// until it is resolved again (ui::CodeCells).
 class GradeLancamentos : public QTableWidget {
     Q_OBJECT
 public:
@@ -83,7 +87,9 @@ public:
     void confirmaEdicao();
     QString texto(int linha, int coluna) const;
     QString codigo(int linha, int coluna) const;
+    // A resolved or loaded cell: text and code.
     void define(int linha, int coluna, const QString& texto, const QString& codigo);
+    // Text shown by the window (the code while the cell is edited): the code stays.
     void defineTexto(int linha, int coluna, const QString& texto);
 };
 
@@ -120,18 +126,23 @@ public:
                 *BtOk = nullptr, *BtLocalizar = nullptr, *BtFiltrar = nullptr, *BtSair = nullptr;
     QLineEdit* Ed_Lancamento = nullptr;
     ui::MaskEdit *Ed_Data = nullptr, *Ed_DataVenc = nullptr, *Ed_DataPag = nullptr;
-    QLineEdit *Ed_ReD = nullptr, *Ed_Valor = nullptr, *Ed_Vinculo = nullptr;
+    ui::CodeEdit* Ed_ReD = nullptr;
+    QLineEdit *Ed_Valor = nullptr, *Ed_Vinculo = nullptr;
     QGroupBox* Gb_Vinc = nullptr;
     QStackedWidget* NB_Paginas = nullptr;
     // Per page (index 0 "Simples", 1 "Dupla").
     struct Lado {
-        QLineEdit *CF = nullptr, *CG = nullptr, *CC = nullptr, *HP = nullptr;
+        ui::CodeEdit *CF = nullptr, *CG = nullptr, *CC = nullptr, *HP = nullptr;
         QPlainTextEdit* HV = nullptr;
         QToolButton *pinCF = nullptr, *pinCG = nullptr, *pinCC = nullptr, *pinHP = nullptr, *pinHV = nullptr;
     };
     Lado Debito[2], Credito[2];
     QToolButton *BtFData = nullptr, *btFDataVenc = nullptr, *btFDataPag = nullptr, *BtFReD = nullptr;
     GradeLancamentos* GradeLan = nullptr;
+    // The fields' exits (every way of leaving a field runs its check) and
+    // the grid's code cells.
+    ui::FieldExits* Saidas = nullptr;
+    ui::CodeCells* CelulasGrade = nullptr;
     QLabel *Lb_TotalCreditos = nullptr, *Lb_TotalDebitos = nullptr;
     QGroupBox* GB_Totais = nullptr;
     QMenu* Idx_Menu = nullptr; // "Ordenar por:", a separator, one item per index
@@ -188,22 +199,32 @@ private:
     bool teclaDoCampo(QKeyEvent* e, QWidget* campo);
     bool teclaDaGrade(QKeyEvent* e);
     void proximoCampo(QWidget* campo);
+    // Enter in the entry date: its check, then the due-date question.
     void saiDaData();
-    void saiDaConta(QLineEdit* campo, bool debito, bool gerencial);
-    void saiDoCentroCusto(QLineEdit* campo, bool debito);
-    void saiDoHistorico(QLineEdit* campo, bool debito);
-    void saiDaReceitaDespesa();
     void saiDoMemo(QPlainTextEdit* memo);
-    void saiDoVencimento();
-    void saiDoPagamento();
-    // Leaving a fiscal account (by any key or the mouse): the working
-    // batch's fixed account or group of that side; false after refusing.
-    bool deixouContaFiscal(QLineEdit* campo, bool debito);
+    // What leaving each field checks, however it is left (Enter, Tab, the
+    // arrows, the mouse, Ok, Page Down); false after refusing with a message.
+    bool verificaData();
+    bool verificaVencimento();
+    bool verificaPagamento();
+    // The resolvers of the code fields: the typed text becomes the held code.
+    bool resolveConta(ui::CodeEdit& campo, bool debito, bool gerencial);
+    bool resolveCentroCusto(ui::CodeEdit& campo, bool debito);
+    bool resolveHistorico(ui::CodeEdit& campo, bool debito);
+    bool resolveReceitaDespesa(ui::CodeEdit& campo);
+    // Leaving a fiscal account: the working batch's fixed account or group of
+    // that side, and the managerial account linked to it; false after refusing.
+    bool deixouContaFiscal(ui::CodeEdit* campo, bool debito);
+    // Leaving the debit cost centre: an empty credit one takes it.
+    void deixouCentroCusto();
+    void ligaSaidas();
     // Alterar takes the entry's signature; another operator's holding goes
     // through the signature dialogs. False when the operator gave up.
     bool assinaParaAlterar();
     void entrouNoCampo(QWidget* campo);
     void dataPadrao(ui::MaskEdit* campo, QToolButton* pino);
+    // The working batch's period, when the batch is registered with both dates.
+    bool periodoDoLote(QDate& inicio, QDate& fim) const;
     void mostraResposta(const RespostaGravacao& r);
     void estadoNavegacao();
     void estadoEdicao(QPushButton* pressionado);
@@ -215,6 +236,5 @@ private:
     int pagina_ = 0;
     QList<ColunaGrade> colunas_;
     bool enterNoMemo_ = false;
-    bool verificandoSaida_ = false; // an exit check's message is open
     bool menuMontado_ = false;
 };

@@ -145,6 +145,7 @@ TCadastroBase::Definicao TForLot::definicao() {
 
 TForLot::TForLot(QWidget* parent) : TCadastroBase(definicao(), parent) {
     montaCartao();
+    ligaSaidas();
     montaBotoes();
     Progresso = new TForTransfere(this);
     Progresso->hide();
@@ -214,10 +215,17 @@ void TForLot::montaCartao() {
     Ed_Cre = edit("Ed_Cre");
     for (QLineEdit* e : {Ed_Deb, Ed_Cre})
         ui::setKeyFilter(e, [](const QString& t, QChar c) { return Numerico(t, c, 2); }, true);
-    Ed_GDe = edit("Ed_GDe");
-    Ed_GCr = edit("Ed_GCr");
-    Ed_CCD = edit("Ed_CCD", 50);
-    Ed_CCC = edit("Ed_CCC", 50);
+    const auto codigo = [this](const char* nome, int max = 0) {
+        auto* e = new ui::CodeEdit(Ficha);
+        e->setObjectName(QLatin1String(nome));
+        if (max > 0)
+            e->setMaxLength(max);
+        return e;
+    };
+    Ed_GDe = codigo("Ed_GDe");
+    Ed_GCr = codigo("Ed_GCr");
+    Ed_CCD = codigo("Ed_CCD", 50);
+    Ed_CCC = codigo("Ed_CCC", 50);
     ui::setUpperCase(Ed_CCD);
     ui::setUpperCase(Ed_CCC);
     Cb_Recuperar = new QCheckBox(QStringLiteral("Recuperar lançamentos a partir do intervalo das datas"), Ficha);
@@ -293,8 +301,10 @@ QString TForLot::ProximoNumero() {
 // ---- Card steps -----------------------------------------------------------------
 
 void TForLot::LimpaGets() {
-    for (QLineEdit* e : {Ed_Num, Ed_Deb, Ed_Cre, Ed_GDe, Ed_GCr, Ed_CCD, Ed_CCC})
+    for (QLineEdit* e : {Ed_Num, Ed_Deb, Ed_Cre})
         e->clear();
+    for (ui::CodeEdit* e : {Ed_GDe, Ed_GCr, Ed_CCD, Ed_CCC})
+        e->clearCode();
     GrupoDebito.clear();
     GrupoCredito.clear();
     CentroDebito.clear();
@@ -340,22 +350,23 @@ void TForLot::LoadGets() {
     GrupoCredito = t.field(QStringLiteral("GRC_LOT")).asString().trimmed();
     CentroDebito = t.field(QStringLiteral("CCD_LOT")).asString().trimmed();
     CentroCredito = t.field(QStringLiteral("CCC_LOT")).asString().trimmed();
+    // The stored codes are held; one no longer registered shows raw.
     const auto conta = [this](const QString& codigo) -> QString {
         db::Table* p = plano();
         if (codigo.isEmpty() || !p || !p->locate(QStringLiteral("cde_pla"), {codigo}))
-            return {};
+            return codigo;
         return DescricaoContaAtual(QStringLiteral("F"));
     };
     const auto centro = [](const QString& codigo) -> QString {
         if (codigo.isEmpty() || !TabEmpresa || !TabEmpresa->TbCen.isOpen() ||
             !TabEmpresa->TbCen.locate(QStringLiteral("cod_cen"), {codigo}))
-            return {};
+            return codigo;
         return TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString();
     };
-    Ed_GDe->setText(conta(GrupoDebito));
-    Ed_GCr->setText(conta(GrupoCredito));
-    Ed_CCD->setText(centro(CentroDebito));
-    Ed_CCC->setText(centro(CentroCredito));
+    Ed_GDe->setCode(GrupoDebito, conta(GrupoDebito));
+    Ed_GCr->setCode(GrupoCredito, conta(GrupoCredito));
+    Ed_CCD->setCode(CentroDebito, centro(CentroDebito));
+    Ed_CCC->setCode(CentroCredito, centro(CentroCredito));
     Ed_TotalDeb->setText(dinheiro(t.field(QStringLiteral("TotDeb")).asMoney()));
     Ed_TotalCred->setText(dinheiro(t.field(QStringLiteral("TotCred")).asMoney()));
 }
@@ -380,6 +391,9 @@ void TForLot::HabilitaCampos(bool ficha, bool codigo) {
 }
 
 bool TForLot::ValidaFicha() {
+    // Ok and Page Down leave the field with the focus as any other way does.
+    if (!Saidas->leaveFocused())
+        return false;
     const bool temInicio = !Ed_Inicio->isBlank();
     const bool temFim = !Ed_Fim->isBlank();
     if (temInicio && temFim) {
@@ -471,11 +485,11 @@ bool TForLot::eventFilter(QObject* objeto, QEvent* evento) {
             } catch (const std::exception&) {
             }
         }
-        const std::pair<QLineEdit*, const QString*> caixas[] = {
+        const std::pair<ui::CodeEdit*, const QString*> caixas[] = {
             {Ed_GDe, &GrupoDebito}, {Ed_GCr, &GrupoCredito}, {Ed_CCD, &CentroDebito}, {Ed_CCC, &CentroCredito}};
         for (const auto& [caixa, codigo] : caixas)
             if (objeto == caixa && !codigo->isEmpty()) {
-                caixa->setText(*codigo);
+                caixa->editAs(*codigo);
                 caixa->selectAll();
             }
     }
@@ -509,33 +523,47 @@ bool TForLot::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
             return true; // the focus stays
         return false;
     }
-    if (campo == Ed_GDe || campo == Ed_GCr) {
-        auto* edit = static_cast<QLineEdit*>(campo);
-        QString& grupo = campo == Ed_GDe ? GrupoDebito : GrupoCredito;
-        if (edit->text().trimmed().isEmpty()) {
-            grupo.clear();
-            return false;
-        }
-        const QString achado = LocalizaGrupo(edit->text());
-        edit->setText(achado);
-        db::Table* p = plano();
-        grupo = achado.isEmpty() || !p ? QString() : p->field(QStringLiteral("cde_pla")).asString().trimmed();
-        return false;
-    }
-    if (campo == Ed_CCD || campo == Ed_CCC) {
-        auto* edit = static_cast<QLineEdit*>(campo);
-        QString& centro = campo == Ed_CCD ? CentroDebito : CentroCredito;
-        if (edit->text().trimmed().isEmpty() || !ProcuraCentroCusto(edit->text().trimmed())) {
-            centro.clear();
-            if (!edit->text().trimmed().isEmpty())
-                edit->clear();
-            return false;
-        }
-        centro = TabEmpresa->TbCen.field(QStringLiteral("cod_cen")).asString().trimmed();
-        edit->setText(TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString());
-        return false;
-    }
+    // The code fields: Enter leaves them as every other way does.
+    if (auto* codigo = qobject_cast<ui::CodeEdit*>(campo))
+        return !Saidas->leave(codigo);
     return false;
+}
+
+void TForLot::ligaSaidas() {
+    Saidas = new ui::FieldExits(this);
+    Saidas->setQuiet([this] { return !Editando() || ui::focoVaiPara(BtSair); });
+    for (ui::CodeEdit* e : {Ed_GDe, Ed_GCr}) {
+        QString& grupo = e == Ed_GDe ? GrupoDebito : GrupoCredito;
+        e->setResolver([this, &grupo](ui::CodeEdit& edit) {
+            if (edit.text().trimmed().isEmpty()) {
+                grupo.clear();
+                edit.clearCode();
+                return true;
+            }
+            const QString achado = LocalizaGrupo(edit.text());
+            db::Table* p = plano();
+            grupo = achado.isEmpty() || !p ? QString() : p->field(QStringLiteral("cde_pla")).asString().trimmed();
+            edit.setCode(grupo, achado);
+            return true;
+        });
+        connect(e, &ui::CodeEdit::codeDropped, this, [&grupo] { grupo.clear(); });
+        Saidas->watch(e);
+    }
+    for (ui::CodeEdit* e : {Ed_CCD, Ed_CCC}) {
+        QString& centro = e == Ed_CCD ? CentroDebito : CentroCredito;
+        e->setResolver([&centro](ui::CodeEdit& edit) {
+            if (edit.text().trimmed().isEmpty() || !ProcuraCentroCusto(edit.text().trimmed())) {
+                centro.clear();
+                edit.clearCode();
+                return true;
+            }
+            centro = TabEmpresa->TbCen.field(QStringLiteral("cod_cen")).asString().trimmed();
+            edit.setCode(centro, TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString());
+            return true;
+        });
+        connect(e, &ui::CodeEdit::codeDropped, this, [&centro] { centro.clear(); });
+        Saidas->watch(e);
+    }
 }
 
 QString TForLot::LocalizaGrupo(const QString& digitado) {

@@ -6,6 +6,7 @@
 // of journal entries into a new batch. The rules live in entries/Lotes.h;
 // the window gathers the card, asks its questions and shows the answers.
 
+#include "platform/ui/CodeField.h"
 #include "core/ui/CadastroBase.h"
 #include "entries/Lotes.h"
 
@@ -42,10 +43,12 @@ public:
     ui::MaskEdit* Ed_Fim = nullptr;
     QLineEdit* Ed_Deb = nullptr;
     QLineEdit* Ed_Cre = nullptr;
-    QLineEdit* Ed_GDe = nullptr;
-    QLineEdit* Ed_GCr = nullptr;
-    QLineEdit* Ed_CCD = nullptr;
-    QLineEdit* Ed_CCC = nullptr;
+    ui::CodeEdit* Ed_GDe = nullptr;
+    ui::CodeEdit* Ed_GCr = nullptr;
+    ui::CodeEdit* Ed_CCD = nullptr;
+    ui::CodeEdit* Ed_CCC = nullptr;
+    // Every way of leaving a code field resolves it.
+    ui::FieldExits* Saidas = nullptr;
     QCheckBox* Cb_Recuperar = nullptr;
     QLineEdit* Ed_TotalDeb = nullptr;
     QLineEdit* Ed_TotalCred = nullptr;
@@ -95,6 +98,7 @@ protected:
 private:
     static Definicao definicao();
     void montaCartao();
+    void ligaSaidas();
     void montaBotoes();
     QString chaveDaGrade() const;
     int anoDaProposta() const;

@@ -75,7 +75,7 @@ void ScriptedMessages::fail(const QString& what) {
 
 Answer ScriptedMessages::show(Kind kind, const QString& title, const QString& text, Buttons buttons,
                               Answer defaultAnswer) {
-    shown_.append({kind, title, text, buttons});
+    shown_.append({kind, title, text, buttons, defaultAnswer});
     if (buttons == Buttons::Ok)
         return Answer::Ok;
     if (answers_.isEmpty()) {

@@ -25,6 +25,7 @@ public:
         QString title;
         QString text;
         Buttons buttons;
+        Answer defaultAnswer = Answer::Ok; // what Enter on the box answers
     };
 
     ScriptedMessages();

@@ -109,7 +109,9 @@ void FieldExits::focusChanged(QWidget* old, QWidget* now) {
 // ---- CodeEdit -------------------------------------------------------------------------
 
 CodeEdit::CodeEdit(QWidget* parent) : QLineEdit(parent) {
-    connect(this, &QLineEdit::textEdited, this, [this] {
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (own_)
+            return;
         const bool had = !code_.isEmpty();
         code_.clear();
         changed_ = true;
@@ -119,26 +121,36 @@ CodeEdit::CodeEdit(QWidget* parent) : QLineEdit(parent) {
     });
 }
 
+void CodeEdit::showOwn(const QString& text) {
+    own_ = true;
+    setText(text);
+    own_ = false;
+}
+
 void CodeEdit::setCode(const QString& code, const QString& text) {
     code_ = code;
     changed_ = false;
     editing_ = false;
-    setText(text);
+    showOwn(text);
 }
 
 void CodeEdit::clearCode() {
     code_.clear();
     changed_ = false;
     editing_ = false;
-    clear();
+    showOwn(QString());
 }
 
 void CodeEdit::editAs(const QString& text) {
-    if (!editing_ && !changed_) {
+    if (changed_) {
+        setText(text);
+        return;
+    }
+    if (!editing_) {
         shown_ = this->text();
         editing_ = true;
     }
-    setText(text);
+    showOwn(text);
 }
 
 bool CodeEdit::leaveField() {
@@ -146,7 +158,7 @@ bool CodeEdit::leaveField() {
         return resolve();
     if (editing_) {
         editing_ = false;
-        setText(shown_);
+        showOwn(shown_);
     }
     return true;
 }

@@ -79,9 +79,10 @@ private:
 // A line edit that holds a code behind its text.
 //
 // - setCode(code, text): a resolved or loaded value; the field is clean.
-// - Typing (any edit by the operator) drops the code at once: code() is empty
-//   and isChanged() true until the field is resolved again.
-// - setText() and editAs() from the window keep the code.
+// - Any other change of the text (typed, pasted, or setText()) drops the
+//   code at once: code() is empty and isChanged() true until the field is
+//   resolved again.
+// - editAs(text) shows the code (say) while the field is edited, keeping it.
 // - resolve() runs the window's resolver, which looks the text up and calls
 //   setCode() or clearCode(), or shows its message and returns false.
 class CodeEdit : public QLineEdit {
@@ -112,12 +113,15 @@ public:
     bool leaveField();
 
 signals:
-    // The operator changed the text and the held code is gone.
+    // The text changed and the held code is gone.
     void codeDropped();
 
 private:
+    void showOwn(const QString& text);
+
     QString code_;
     QString shown_;
+    bool own_ = false;
     bool editing_ = false;
     bool changed_ = false;
     Resolver resolver_;

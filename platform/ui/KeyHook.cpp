@@ -170,7 +170,34 @@ void KeyHook::reinstallBound(QWidget* form) {
         }
 }
 
+namespace {
+
+// The editable grid that holds `w` (the grid itself or one of its cell editors).
+QAbstractItemView* editableGridOf(QWidget* w) {
+    for (; w; w = w->parentWidget()) {
+        if (auto* view = qobject_cast<QAbstractItemView*>(w))
+            return view->editTriggers() != QAbstractItemView::NoEditTriggers ? view : nullptr;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
+    // While a grid cell has the focus, the grid's own edit key is the
+    // window's: F2 edits the cell and never reaches a menu shortcut of the
+    // main window.
+    if (e->type() == QEvent::ShortcutOverride && obj->isWidgetType()) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() == Qt::Key_F2 && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            editableGridOf(static_cast<QWidget*>(obj))) {
+            e->accept();
+            return true;
+        }
+        return false;
+    }
     if (e->type() != QEvent::KeyPress || !obj->isWidgetType())
         return false;
     auto* ke = static_cast<QKeyEvent*>(e);

@@ -3,6 +3,7 @@
 
 #include "core/Descricoes.h"
 #include "platform/db/Query.h"
+#include "tests/support/ConsultaSupport.h"
 #include "platform/db/Table.h"
 #include "platform/os/Paths.h"
 #include "platform/text/TextFile.h"
@@ -124,8 +125,8 @@ TEST_F(Estrutura, EmptyFolderGetsTheDictionaryTheSystemTablesAndTheFirstOperator
     EXPECT_FALSE(senha.contains("ZUVARU"));
     EXPECT_TRUE(senhas::ehHash(senha));
     EXPECT_TRUE(senhas::confere("ZUVARU", senha));
-    EXPECT_EQ(mensagens.texts(), QStringList{"Cadastro De Operadores foi criado novamente.\r\n"
-                                             "Somente operador Zuvaru está disponível."});
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << "created, not re-created: "
+                                             << mensagens.texts().join("|").toStdString();
 
     // Each system table checked is recorded at the dictionary's version.
     const QMap<QString, int> linhas = versoes();
@@ -147,6 +148,14 @@ TEST_F(Estrutura, EmptyFolderGetsTheDictionaryTheSystemTablesAndTheFirstOperator
     EXPECT_EQ(TabPadroes->TbOpr.field("sen_opr").asString(), senha);
     EXPECT_FALSE(status.join("|").contains("Criando"));
     EXPECT_FALSE(status.join("|").contains("Verificando estrutura"));
+
+    // An operators table found empty is re-created, and the operator told so.
+    encerra();
+    mensagens.clear();
+    ASSERT_EQ(1, testsupport::executaSql(sistema(), "DELETE FROM TbOpr"));
+    ASSERT_TRUE(inicia());
+    EXPECT_EQ(mensagens.texts(), QStringList{"Cadastro De Operadores foi criado novamente.\r\n"
+                                             "Somente operador Zuvaru está disponível."});
 }
 
 TEST_F(Estrutura, TheFirstOperatorsPasswordComesFromTheProgramSettings) {

@@ -4,6 +4,7 @@
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
 #include "core/Semaforo.h"
+#include "tests/core/SemaforoCurto.h"
 
 #include <QFile>
 
@@ -11,6 +12,7 @@
 #include "platform/db/Error.h"
 
 using namespace entriestest;
+using namespace std::chrono_literals;
 using Situacao = RespostaGravacao::Situacao;
 
 namespace {
@@ -340,6 +342,36 @@ TEST(GravaLancamento, JournalLockGivenBackAfterEverySave) {
     EXPECT_EQ(detentor("TBLCT"), 0);
     EXPECT_EQ(detentor("TBTOT"), 0);
     TravamentoAtivo = false;
+}
+
+// A deletion stopped at the semaphore (another station holds the journal)
+// gives the entry's signature back: another operator can take it.
+TEST(GravaLancamento, DeletionStoppedAtTheSemaphoreGivesTheSignatureBack) {
+    EmpresaDeLancamentos e;
+    ServicoLancamentos s(e.ambiente());
+    ASSERT_TRUE(s.gravaNovo(cartao("1,00", "1.1.01", "2.1.01")).gravado());
+    DiretorioRaiz = e.folder.path() + "/";
+    CodigoEmpresa = 1;
+    TravamentoAtivo = true;
+    DefineSemaforoCurto(1, 1ms, 50ms);
+    ASSERT_TRUE(TravaTabelas({"TbLct"}));
+    {
+        QFile f(ArquivoSemaforo(1));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        qsizetype pos = -1;
+        ASSERT_GE(ProcuraSemaforo("TBLCT", f.readAll(), &pos), 0);
+        f.seek(pos);
+        f.write(MontaRegistroSemaforo("TBLCT=99"));
+    }
+    msg::ScriptedMessages script;
+    script.expect(msg::Answer::No); // stop waiting
+    EXPECT_EQ(s.exclui(1).situacao, Situacao::Interrompido);
+    AmbienteLancamento outro = e.ambiente();
+    outro.operador = 77;
+    EXPECT_TRUE(ServicoLancamentos(outro).AssinaLancamento(1)) << "the signature was given back";
+    EXPECT_EQ(e.diario().size(), 1);
+    TravamentoAtivo = false;
+    DefineConfiguracaoSemaforo({});
 }
 
 // The double card: a counter-entry's history goes to the side it has; with

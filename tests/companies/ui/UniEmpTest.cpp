@@ -720,3 +720,15 @@ TEST_F(UniEmpTest, FecharAJanelaDeixaATabelaDoSistemaAberta) {
     EXPECT_EQ(TabPadroes->TbEmp.isOpen(), abertaAntes);
     EXPECT_TRUE(abertaAntes);
 }
+
+namespace {
+
+// The window fits a 1280×800 screen: its pages scroll inside themselves.
+TEST_F(UniEmpTest, CabeNumaTelaDe1280Por800) {
+    abre();
+    const QSize minimo = janela->minimumSizeHint();
+    EXPECT_LE(minimo.width(), 1280);
+    EXPECT_LE(minimo.height(), 800) << minimo.height();
+}
+
+} // namespace

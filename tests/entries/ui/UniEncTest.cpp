@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -230,6 +231,67 @@ TEST_F(UniEncTest, ClosesAYearSeesListsAndCancelsIt) {
 
 // The single closing account: its fields show only when the company uses
 // it, and the side choice opens once an account is found.
+// The groups grid takes typed text: "3" and Enter chooses group 3. F2 in
+// the grid is the grid's own (edit the cell), never the main window's
+// company window; the grid shows more than a row and a half.
+TEST_F(UniEncTest, GroupsGridTakesTypedText) {
+    pri = std::make_unique<TForPri>();
+    pri->show();
+    pri->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pri.get()));
+    pri->AtualizaMenus();
+    pri->Item("EncLan")->trigger();
+    mensagens.clear();
+    auto* janela = qobject_cast<TForEnc*>(pri->Filha("TForEnc"));
+    ASSERT_NE(janela, nullptr);
+    janela->BtIncluir->click();
+    janela->GradeGrupos->setFocus();
+    janela->GradeGrupos->setCurrentCell(0, 0);
+    QTest::keyClicks(QApplication::focusWidget(), "3");
+    enter();
+    EXPECT_EQ(janela->GradeOculta->item(0, 0) ? janela->GradeOculta->item(0, 0)->text() : QString(), "3")
+        << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(janela->GradeGrupos->rowCount(), 2);
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+    // F2 on the new row edits its cell.
+    ASSERT_EQ(QApplication::focusWidget(), janela->GradeGrupos);
+    ASSERT_NE(pri->Item("EmpArq"), nullptr);
+    // The menu item is enabled here as it is for an operator who may open it;
+    // F2 typed in a card field still reaches it.
+    pri->Item("EmpArq")->setEnabled(true);
+    QObject::disconnect(pri->Item("EmpArq"), &QAction::triggered, nullptr, nullptr);
+    QSignalSpy empresas(pri->Item("EmpArq"), &QAction::triggered);
+    janela->Ed_Data1->setFocus();
+    QTest::keyClick(janela->Ed_Data1, Qt::Key_F2);
+    EXPECT_EQ(empresas.count(), 1);
+    janela->GradeGrupos->setFocus();
+    QTest::keyClick(janela->GradeGrupos, Qt::Key_F2);
+    QCoreApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), janela->GradeGrupos) << "a cell editor is open";
+    EXPECT_EQ(empresas.count(), 1) << "F2 belongs to the grid, not to the company window";
+    EXPECT_GE(janela->GradeGrupos->viewport()->height(), 3 * janela->GradeGrupos->rowHeight(0));
+    janela->Sair();
+}
+
+// In Ed_Data1 the Up arrow moves back only while the chart list is enabled.
+TEST_F(UniEncTest, UpArrowInTheFirstDate) {
+    auto* janela = new TForEnc;
+    janela->show();
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    EXPECT_LE(janela->minimumSizeHint().height(), 800) << "fits a 1280x800 screen";
+    EXPECT_LE(janela->minimumSizeHint().width(), 1280);
+    janela->BtIncluir->click();
+    janela->Ed_Data1->setFocus();
+    QTest::keyClick(janela->Ed_Data1, Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), janela->Cb_Tipo);
+    janela->Cb_Tipo->setEnabled(false); // as while altering
+    janela->Ed_Data1->setFocus();
+    QTest::keyClick(janela->Ed_Data1, Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), janela->Ed_Data1);
+    janela->close();
+}
+
 TEST_F(UniEncTest, SingleClosingAccountFields) {
     ASSERT_EQ(1, sql("INSERT INTO TbPla (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES ('2.3.09', 239, 'ENCERRAMENTO', "
                      "'A')"));

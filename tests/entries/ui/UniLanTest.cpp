@@ -7,6 +7,7 @@
 #include "core/Ligacoes.h"
 #include "core/Presenca.h"
 #include "entries/Totais.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -110,6 +111,45 @@ protected:
                      .arg(q.field(2).asString().trimmed(), q.field(3).asString().trimmed())
                      .arg(q.field(4).asInteger());
         return r;
+    }
+
+    // Leaves the focused field (or grid cell) as the operator would.
+    void deixa(const QString& modo, QWidget* outro) {
+        if (modo == "Enter")
+            tecla(Qt::Key_Return);
+        else if (modo == "Tab")
+            tecla(Qt::Key_Tab);
+        else if (modo == "Down")
+            tecla(Qt::Key_Down);
+        else if (modo == "Up")
+            tecla(Qt::Key_Up);
+        else if (modo == "mouse")
+            QTest::mouseClick(outro, Qt::LeftButton);
+        else if (modo == "PageDown")
+            tecla(Qt::Key_PageDown);
+        else if (modo == "Ok")
+            QTest::mouseClick(janela->BtOk, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    // The journal's rows after the first `desde`, without their numbers:
+    // "value D=.. C=.." and " vinculado" for a counter-entry.
+    QStringList novos(int desde) {
+        QStringList r;
+        for (const QString& l : diario().mid(desde)) {
+            QString t = l.section(' ', 1);
+            const bool vinculado = !t.endsWith(" V=0");
+            t = t.section(" V=", 0, 0);
+            r << (vinculado ? t + " vinculado" : t);
+        }
+        return r;
+    }
+    void fecha() {
+        if (janela) {
+            janela->Sair();
+            janela->close();
+            QCoreApplication::processEvents();
+            delete janela.data();
+        }
     }
 
     QPointer<TForLan> janela;
@@ -723,6 +763,243 @@ TEST_F(UniLanTest, ContaFixadaPeloLoteAoDeixarOCampo) {
     EXPECT_TRUE(janela->Saindo);
     EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
     LoteAtual = "";
+}
+
+
+// What the card shows is what is saved: a resolved account typed over and
+// left by any key, the mouse, Page Down or Ok is resolved again (or refused
+// under a batch that fixes the side) before anything is written.
+TEST_F(UniLanTest, ContaRedigitadaDeixadaDeQualquerModo) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
+    db::Query q;
+    q.setDatabaseName(DiretorioEmpresa);
+    q.setSql("INSERT INTO TbCtl (NUM_LOT, GRD_LOT) VALUES ('001/2024', '1.1.01')");
+    ASSERT_EQ(q.exec(), 1);
+    const QString recusa =
+        "Erro:\r\nA conta informada 3.1.01 não é a mesma fixada no cadastro\r\ndo lote em uso 1.1.01";
+    for (const bool comLote : {false, true})
+        for (const QString modo : {"Enter", "Tab", "Up", "mouse", "PageDown", "Ok"}) {
+            SCOPED_TRACE((modo + (comLote ? " lote" : "")).toStdString());
+            LoteAtual = comLote ? "001/2024" : "";
+            const int antes = int(diario().size());
+            abre();
+            janela->activateWindow();
+            janela->BtIncluir->click();
+            campo("15032024");
+            tecla(Qt::Key_Return);
+            campo("10,00");
+            ASSERT_EQ(foco(), "Ed_CFD1");
+            campo("101");
+            ASSERT_EQ(foco(), "Ed_CFC1");
+            campo("201");
+            // Back to the debit account with the mouse; it shows its code, selected.
+            QTest::mouseClick(janela->Debito[0].CF, Qt::LeftButton);
+            ASSERT_EQ(foco(), "Ed_CFD1");
+            janela->Debito[0].CF->selectAll();
+            mensagens.clear();
+            digita("301");
+            EXPECT_TRUE(janela->ContaFiscalDebito.isEmpty()) << "the held code goes with the first key";
+            deixa(modo, janela->Ed_Valor);
+            if (janela->Modo == u'i' && modo != "PageDown" && modo != "Ok" && foco() != "Ed_CFD1")
+                QTest::mouseClick(janela->BtOk, Qt::LeftButton);
+            else if (comLote)
+                QTest::mouseClick(janela->BtOk, Qt::LeftButton); // Ok again: refused again
+            if (!comLote) {
+                EXPECT_EQ(novos(antes), QStringList{"10,00 D=3.1.01 C=2.1.01"})
+                    << mensagens.texts().join("|").toStdString();
+            } else {
+                EXPECT_TRUE(novos(antes).isEmpty());
+                ASSERT_FALSE(mensagens.texts().isEmpty());
+                EXPECT_EQ(mensagens.texts().first(), recusa);
+                EXPECT_EQ(foco(), "Ed_CFD1");
+            }
+            EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+            fecha();
+        }
+    LoteAtual = "";
+}
+
+// A counter-entry cell typed over and left by Enter, Tab, the arrows, the
+// mouse, Page Down or Ok saves the account it shows.
+TEST_F(UniLanTest, CelulaDaGradeDeixadaDeQualquerModo) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {82, 'S'}});
+    for (const QString modo : {"Enter", "Tab", "Down", "Up", "mouse", "PageDown", "Ok"}) {
+        SCOPED_TRACE(modo.toStdString());
+        const int antes = int(diario().size());
+        abre();
+        janela->activateWindow();
+        janela->BtIncluir->click();
+        campo("15032024");
+        tecla(Qt::Key_Return);
+        campo("10,00");
+        campo("101");
+        tecla(Qt::Key_Return); // credit
+        tecla(Qt::Key_Return); // history
+        tecla(Qt::Key_Return); // memo
+        tecla(Qt::Key_Return);
+        ASSERT_EQ(foco(), "GradeLan");
+        for (const char* data : {"15/03/2024", "16/03/2024"}) {
+            campo(data);
+            tecla(Qt::Key_Return);
+            campo("5,00");
+            tecla(Qt::Key_Return);
+            tecla(Qt::Key_Return);
+            campo("201");
+            tecla(Qt::Key_Return);
+            tecla(Qt::Key_Return);
+            tecla(Qt::Key_Return);
+        }
+        GradeLancamentos* g = janela->GradeLan;
+        const int cfc = janela->ColunaDe(ColunaGrade::ContaFiscalCredito);
+        const int linha = modo == "Up" ? 1 : 0;
+        g->setCurrentCell(linha, cfc);
+        ASSERT_EQ(g->texto(linha, cfc), "2.1.01") << "the held code, to be typed over";
+        digita("301");
+        deixa(modo, janela->Ed_Valor);
+        if (janela->Modo == u'i' && int(diario().size()) == antes)
+            QTest::mouseClick(janela->BtOk, Qt::LeftButton);
+        const QStringList d = novos(antes);
+        ASSERT_EQ(d.size(), 3) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(d[1 + linha], "5,00 D= C=3.1.01 vinculado");
+        EXPECT_EQ(d[2 - linha], "5,00 D= C=2.1.01 vinculado");
+        EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+        fecha();
+    }
+}
+
+// A new counter-entry with a value and no date is refused with the service's
+// message, never dropped; a loaded counter-entry keeps an item no longer
+// registered through an alteration.
+TEST_F(UniLanTest, ValorSemDataEItemRemovido) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
+    abre();
+    janela->activateWindow();
+    janela->BtIncluir->click();
+    campo("15032024");
+    tecla(Qt::Key_Return);
+    campo("10,00");
+    campo("101");
+    janela->GradeLan->define(0, janela->ColunaDe(ColunaGrade::Valor), "10,00", "10,00");
+    janela->GradeLan->define(0, janela->ColunaDe(ColunaGrade::ContaFiscalCredito), "FORNECEDORES", "2.1.01");
+    janela->BtOk->click();
+    EXPECT_TRUE(diario().isEmpty());
+    EXPECT_EQ(mensagens.texts(), QStringList{"A data do lançamento de contra-partida inválido."});
+    fecha();
+
+    mensagens.clear();
+    ASSERT_EQ(1, sql("INSERT INTO TbReD (cod_red, nom_red) VALUES (7, 'ALUGUEL')"));
+    CartaoLancamento c;
+    c.data = "15/03/2024";
+    Money::parseTyped("10,00", c.valor);
+    c.contaFiscalDebito = "1.1.01";
+    LinhaContraPartida l;
+    l.data = "15/03/2024";
+    Money::parseTyped("10,00", l.valor);
+    l.contaFiscalCredito = "2.1.01";
+    l.receitaDespesa = 7;
+    c.contraPartidas << l;
+    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    ASSERT_EQ(1, sql("DELETE FROM TbReD WHERE cod_red = 7"));
+    abre();
+    janela->activateWindow();
+    TabEmpresa->TbLan.refresh();
+    ASSERT_TRUE(TabEmpresa->TbLan.locate("num_lct", {1}));
+    janela->BtAlterar->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    const int red = janela->ColunaDe(ColunaGrade::ReceitaDespesa);
+    EXPECT_EQ(janela->GradeLan->codigo(0, red), "7");
+    EXPECT_EQ(janela->GradeLan->texto(0, red), "7");
+    janela->GradeLan->setFocus();
+    janela->GradeLan->setCurrentCell(0, red);
+    janela->GradeLan->setCurrentCell(0, red + 1); // passed through, not typed
+    janela->BtOk->click();
+    EXPECT_EQ(empresaValor("SELECT RED_LCT FROM TbLct WHERE NUM_LCT = 2").toInt(), 7)
+        << mensagens.texts().join("|").toStdString();
+}
+
+// "Não" is the default of the unbalanced-entry question: Enter on it saves nothing.
+TEST_F(UniLanTest, LancamentoDesbalanceadoComEnterNaoGrava) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
+    abre();
+    janela->activateWindow();
+    janela->BtIncluir->click();
+    campo("15032024");
+    tecla(Qt::Key_Return);
+    campo("10,00");
+    campo("101");
+    janela->GradeLan->define(0, janela->ColunaDe(ColunaGrade::Data), "15/03/2024", "15/03/2024");
+    janela->GradeLan->define(0, janela->ColunaDe(ColunaGrade::Valor), "4,00", "4,00");
+    janela->GradeLan->define(0, janela->ColunaDe(ColunaGrade::ContaFiscalCredito), "FORNECEDORES", "2.1.01");
+    mensagens.expect(msg::Answer::No); // what Enter answers, checked below
+    janela->BtOk->click();
+    ASSERT_EQ(mensagens.shown().size(), 1);
+    EXPECT_TRUE(mensagens.shown()[0].text.contains("Deseja continuar assim mesmo?"));
+    EXPECT_EQ(mensagens.shown()[0].defaultAnswer, msg::Answer::No);
+    EXPECT_TRUE(diario().isEmpty());
+}
+
+// Under a working batch, two entries saved in a row: the new card's date is
+// inside the batch's period and no message comes between them.
+TEST_F(UniLanTest, DuasGravacoesSeguidasNoLote) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
+    db::Query q;
+    q.setDatabaseName(DiretorioEmpresa);
+    q.setSql("INSERT INTO TbCtl (NUM_LOT, INI_LOT, FIM_LOT) VALUES ('002/2024', '2024-03-01', '2024-03-31')");
+    ASSERT_EQ(q.exec(), 1);
+    LoteAtual = "002/2024";
+    abre();
+    janela->activateWindow();
+    janela->BtIncluir->click();
+    ASSERT_EQ(foco(), "Ed_Data");
+    EXPECT_EQ(janela->Ed_Data->text(), "01/03/2024") << "the batch's first day";
+    campo("15032024");
+    tecla(Qt::Key_Return);
+    campo("10,00");
+    campo("101");
+    campo("201");
+    tecla(Qt::Key_PageDown);
+    ASSERT_EQ(foco(), "Ed_Data");
+    EXPECT_TRUE(janela->Ed_Data->text() == "01/03/2024" || janela->Ed_Data->text() == "15/03/2024")
+        << janela->Ed_Data->text().toStdString();
+    tecla(Qt::Key_Return);
+    tecla(Qt::Key_Return);
+    campo("20,00");
+    campo("101");
+    campo("201");
+    tecla(Qt::Key_PageDown);
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(novos(0), (QStringList{"10,00 D=1.1.01 C=2.1.01", "20,00 D=1.1.01 C=2.1.01"}));
+    LoteAtual = "";
+}
+
+// The exit handlers run however a field is left: the debit cost centre left
+// by the mouse fills an empty credit one; on the "Dupla" card the debit memo
+// moves on at the second Enter.
+TEST_F(UniLanTest, SaidasPorQualquerCaminhoEMemoDaDupla) {
+    configura({{19, 'S'}, {27, 'N'}, {46, 'S'}, {86, 'N'}});
+    ASSERT_EQ(1, sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('01', 'ADMINISTRACAO')"));
+    abre();
+    janela->activateWindow();
+    EXPECT_LE(janela->minimumSizeHint().height(), 800) << "fits a 1280x800 screen";
+    janela->BtIncluir->click();
+    campo("15032024");
+    tecla(Qt::Key_Return);
+    campo("10,00");
+    ASSERT_EQ(foco(), "Ed_CFD2");
+    campo("101");
+    ASSERT_EQ(foco(), "Ed_CCD2");
+    digita("01");
+    QTest::mouseClick(janela->Ed_Valor, Qt::LeftButton);
+    EXPECT_EQ(janela->CentroCustoDebito, "01");
+    EXPECT_EQ(janela->CentroCustoCredito, "01") << "copied on leaving by the mouse";
+    janela->Debito[1].HV->setFocus();
+    digita("LINHA");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(foco(), "Mem_HVD2") << "the first Enter breaks the line";
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(foco(), "Ed_CFC2") << "the second one moves on";
+    EXPECT_EQ(janela->Debito[1].HV->toPlainText(), "LINHA");
+    EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
 }
 
 } // namespace

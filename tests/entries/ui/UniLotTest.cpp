@@ -410,4 +410,34 @@ TEST_F(UniLotTest, GrupoADebitoNaFicha) {
     EXPECT_EQ(empresaValor("SELECT GRD_LOT FROM TbCtl").toString(), "3.1.01");
 }
 
+// A fixed account typed over and left by the mouse, Page Down or Ok is
+// resolved before the batch is saved: the register holds what the card shows.
+TEST_F(UniLotTest, ContaFixaRedigitadaDeixadaDeQualquerModo) {
+    sql("INSERT INTO TbCtl (NUM_LOT, STA_LOT, GRD_LOT) VALUES ('001/2024', 'A', '1.1.01')");
+    TForLot* janela = abrePeloMenu();
+    ASSERT_NE(janela, nullptr);
+    pri->show();
+    QApplication::setActiveWindow(pri.get());
+    for (const QString modo : {"mouse", "PageDown", "Ok"}) {
+        SCOPED_TRACE(modo.toStdString());
+        bt(janela, 2)->click();
+        ASSERT_EQ(janela->Modo, u'a');
+        janela->Ed_GDe->setFocus();
+        janela->Ed_GDe->selectAll();
+        QTest::keyClicks(janela->Ed_GDe, modo == "Ok" ? "1.1.01" : "3.1.01");
+        EXPECT_TRUE(janela->GrupoDebito.isEmpty()) << "the held code goes with the first key";
+        if (modo == "mouse") {
+            QTest::mouseClick(janela->Ed_CCD, Qt::LeftButton);
+            EXPECT_TRUE(janela->Ed_GDe->text().endsWith("RECEITAS")) << janela->Ed_GDe->text().toStdString();
+            bt(janela, 5)->click();
+        } else if (modo == "PageDown") {
+            QTest::keyClick(janela->Ed_GDe, Qt::Key_PageDown);
+        } else {
+            bt(janela, 5)->click();
+        }
+        EXPECT_EQ(janela->Modo, u'x');
+        EXPECT_EQ(empresaValor("SELECT GRD_LOT FROM TbCtl").toString(), modo == "Ok" ? "1.1.01" : "3.1.01");
+    }
+}
+
 } // namespace

@@ -63,13 +63,17 @@ struct Card {
 
 } // namespace
 
-TEST(CodeEditTest, TypingDropsTheCodeAndTheWindowsTextKeepsIt) {
+TEST(CodeEditTest, AChangedTextDropsTheCode) {
     Card c;
     c.conta->setCode("10", "CAIXA");
     QSignalSpy dropped(c.conta, &CodeEdit::codeDropped);
-    c.conta->setText("10"); // shown for editing
+    c.conta->editAs("10"); // the code shown for editing
     EXPECT_EQ(c.conta->code(), "10");
     EXPECT_FALSE(c.conta->isChanged());
+    EXPECT_TRUE(c.conta->leaveField());
+    EXPECT_EQ(c.conta->text(), "CAIXA") << "left unchanged: the name again, nothing looked up";
+    EXPECT_EQ(c.resolutions, 0);
+    c.conta->editAs("10");
     c.conta->setFocus();
     QTest::keyClick(c.conta, Qt::Key_Backspace);
     EXPECT_TRUE(c.conta->code().isEmpty()) << "the code goes with the first key";
@@ -77,6 +81,10 @@ TEST(CodeEditTest, TypingDropsTheCodeAndTheWindowsTextKeepsIt) {
     EXPECT_EQ(dropped.count(), 1);
     QTest::keyClicks(c.conta, "2");
     EXPECT_EQ(dropped.count(), 1);
+    c.conta->setCode("20", "BANCO");
+    c.conta->setText("CAIXA"); // text set from outside: the code goes too
+    EXPECT_TRUE(c.conta->code().isEmpty());
+    EXPECT_EQ(dropped.count(), 2);
 }
 
 // Every way of leaving runs the resolver as Enter does: the code held is the
