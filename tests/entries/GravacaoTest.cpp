@@ -3,6 +3,7 @@
 
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
+#include "core/Presenca.h"
 #include "core/Semaforo.h"
 #include "tests/core/SemaforoCurto.h"
 
@@ -355,6 +356,7 @@ TEST(GravaLancamento, DeletionStoppedAtTheSemaphoreGivesTheSignatureBack) {
     TravamentoAtivo = true;
     DefineSemaforoCurto(1, 1ms, 50ms);
     ASSERT_TRUE(TravaTabelas({"TbLct"}));
+    const PresencaOperador outro(99); // the holder's station is alive
     {
         QFile f(ArquivoSemaforo(1));
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));

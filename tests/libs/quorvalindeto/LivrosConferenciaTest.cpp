@@ -25,23 +25,6 @@ livros::ServicosContas servicosDoPrograma() {
             [](const QString& c, int n, bool completa) { return CodigoNoNivel(c, n, completa); }};
 }
 
-// The nature a new account's card proposes: a first-level account's from its
-// first digit, any other its parent group's.
-int naturezaProposta(const QString& codigo, const std::map<QString, int>& naturezas) {
-    const int niveis = QuantidadeNiveis(codigo);
-    for (int n = niveis - 1; n >= 1; --n)
-        if (const auto it = naturezas.find(CodigoNoNivel(codigo, n, true)); it != naturezas.end())
-            return it->second;
-    switch (codigo.left(1).toInt()) {
-    case 1:
-        return 1;
-    case 2:
-        return 2;
-    default:
-        return 4;
-    }
-}
-
 // The code's leading levels above zero, each followed by "." ("1.1.00.000" -> "1.1."):
 // every account of the group begins with it.
 QString prefixo(const QString& conta) {
@@ -104,7 +87,6 @@ protected:
             {"4.1.01.001", "ALUGUEIS"},
             {"4.1.01.002", "SALARIOS"},
         };
-        std::map<QString, int> naturezas;
         int reduzido = 100;
         for (const auto& [codigo, nome] : plano) {
             ContaPlano c;
@@ -115,8 +97,7 @@ protected:
                 c.tipo = 0;
                 c.reduzidoDigitado = QString::number(++reduzido);
             }
-            c.natureza = naturezaProposta(codigo, naturezas);
-            naturezas[codigo] = c.natureza;
+            // The nature left to the service's proposal, as the operator leaves it.
             const GravacaoConta r = IncluiConta(pla(), c, ConfiguracaoNoTbEmp());
             ASSERT_EQ(r.resultado, ResultadoConta::Gravada) << codigo << " " << r.erro.toStdString();
         }
