@@ -67,10 +67,14 @@ QString DecodificaHistorico(const QString& pecasJuntas);
 
 enum class TipoCampoIntercambio { Texto, Inteiro, Valor, Data };
 
+// The largest code (reduced code, item, history) a file may carry.
+inline constexpr qint64 MaximoCodigoIntercambio = 999999999;
+
 struct CampoIntercambio {
     QString coluna; // the table column
     int largura = 0;
     TipoCampoIntercambio tipo = TipoCampoIntercambio::Texto;
+    bool codigo = false; // an integer that is a code: from 0 to MaximoCodigoIntercambio
 };
 
 struct LeiauteIntercambio {
