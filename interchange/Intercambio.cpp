@@ -890,6 +890,10 @@ ResultadoIntercambio ImportaIntercambio(const PedidoImportacaoIntercambio& p, co
     const QString caminho = CaminhoArquivoIntercambio(p.pastaOrigem);
     if (!QFileInfo(caminho).isFile())
         return resultado(S::Recusado, QStringLiteral("Arquivo de importação não encontrado em: ") + p.pastaOrigem);
+    if (QFileInfo(caminho).size() > LimiteArquivoIntercambio)
+        return resultado(S::Recusado, QStringLiteral("Arquivo de importação grande demais (o limite é de %1 bytes): %2")
+                                          .arg(LimiteArquivoIntercambio)
+                                          .arg(caminho));
     Leitor leitor(caminho);
     if (!leitor.abre())
         return resultado(S::Falhou, QStringLiteral("Erro na abertura do arquivo: ") + caminho);

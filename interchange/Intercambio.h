@@ -32,6 +32,8 @@ inline constexpr char OrigemIntercambio[] = "TXT";
 inline constexpr int TamanhoPedacoHistorico = 200;
 // No line of the format is longer than this; a longer line is refused unread.
 inline constexpr int LimiteLinhaIntercambio = 512;
+// The largest file taken: some years of a large company's entries.
+inline constexpr qint64 LimiteArquivoIntercambio = 256LL * 1024 * 1024;
 
 // ---- Amounts ------------------------------------------------------------------
 

@@ -560,6 +560,12 @@ TEST_F(IntercambioTest, EntradasMalFormadasNomeiamALinhaENaoGravamNada) {
     EXPECT_EQ(vazio.situacao, S::Recusado);
     EXPECT_EQ(vazio.linha, 1);
     EXPECT_TRUE(vazio.mensagem.contains("linha 1: o arquivo está vazio")) << vazio.mensagem.toStdString();
+    {
+        QFile grande(arquivo());
+        ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(grande.resize(LimiteArquivoIntercambio + 1));
+    }
+    EXPECT_TRUE(ImportaIntercambio(importacao()).mensagem.startsWith("Arquivo de importação grande demais"));
     QFile::remove(arquivo());
     EXPECT_EQ(ImportaIntercambio(importacao()).mensagem, "Arquivo de importação não encontrado em: " + troca);
     EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
