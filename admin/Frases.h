@@ -20,6 +20,9 @@ class Table;
 
 // Width of the field "Frase": longer phrases are cut there.
 inline constexpr int TamanhoFrase = 293;
+// The largest phrase file read: some thousands of phrases. A larger one, or
+// one without a phrase, is refused and the shipped phrases are shown.
+inline constexpr qint64 TamanhoMaximoArquivoFrases = 2 * 1024 * 1024;
 
 // The file system's path of the phrase file in the system folder.
 QString ArquivoFrases();

@@ -3,7 +3,7 @@
 #include "platform/text/Encoding.h"
 #include "platform/text/TextFile.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 TTextTable::~TTextTable() {
     if (aberta_)
@@ -26,29 +26,30 @@ void TTextTable::defineDadosGuardados(const QStringList& campos, const QList<QSt
     }
 }
 
-bool TTextTable::carregaArquivo(QStringList& nomes, QList<QStringList>& linhas) const {
-    if (FileName.isEmpty())
+bool TTextTable::carregaArquivo(QStringList& nomes, QList<QStringList>& linhas) {
+    erro_.clear();
+    if (FileName.isEmpty() || !QFileInfo(FileName).isFile())
         return false;
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
+    textfile::LineReader leitor(FileName, MaximoArquivo, MaximoLinha);
+    leitor.setCutLongLines(true);
+    QString linha;
+    if (leitor.next(linha)) {
+        nomes = linha.split(DivChar);
+        // An empty line ends the data (the file's last line end too).
+        while (leitor.next(linha) && !linha.isEmpty()) {
+            QStringList celulas = linha.split(DivChar).mid(0, nomes.size());
+            while (celulas.size() < nomes.size())
+                celulas << QString();
+            linhas << celulas;
+        }
+    }
+    if (leitor.status() != textfile::LineReader::Status::Ok) {
+        erro_ = leitor.errorText();
         return false;
-    QList<QByteArray> brutas = f.readAll().split('\n');
-    if (f.error() != QFileDevice::NoError || brutas.isEmpty())
+    }
+    if (ExigeRegistro && linhas.isEmpty()) {
+        erro_ = QStringLiteral("Nenhum registro no arquivo %1.").arg(FileName);
         return false;
-    auto texto = [](QByteArray b) {
-        if (b.endsWith('\r'))
-            b.chop(1);
-        return encoding::fromWindows1252(b.left(MaximoLinha));
-    };
-    nomes = texto(brutas.first()).split(DivChar);
-    for (qsizetype i = 1; i < brutas.size(); ++i) {
-        const QString linha = texto(brutas[i]);
-        if (linha.isEmpty())
-            break; // an empty line ends the data (the file's last line end too)
-        QStringList celulas = linha.split(DivChar).mid(0, nomes.size());
-        while (celulas.size() < nomes.size())
-            celulas << QString();
-        linhas << celulas;
     }
     return true;
 }

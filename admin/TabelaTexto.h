@@ -9,7 +9,8 @@
 // its values separated by the divider (a tab unless set otherwise). Lines
 // end in CR LF and are Windows-1252.
 //
-// Reading: at most 4096 characters of a line are taken; extra values of a
+// Reading: line by line, the file bounded by MaximoArquivo; at most 4096
+// characters of a line are taken; extra values of a
 // line are ignored and missing ones read as empty; an empty line ends the
 // data. A table may carry rows of its own (`defineDadosGuardados`), used
 // when the file cannot be read. Nothing is written except at closing, and
@@ -26,10 +27,15 @@ public:
     TTextTable& operator=(const TTextTable&) = delete;
 
     static constexpr int MaximoLinha = 4096;
+    static constexpr qint64 MaximoArquivoPadrao = 4 * 1024 * 1024;
 
     QChar DivChar = u'\t';
     bool KeepData = true;
     QString FileName; // the file system's path
+    // The file is read line by line; a larger file is refused whole.
+    qint64 MaximoArquivo = MaximoArquivoPadrao;
+    // When set, a file without a record is refused as well.
+    bool ExigeRegistro = false;
 
     // Fields declared by the user, in order, before opening: the table then
     // keeps these sizes instead of measuring the columns.
@@ -40,6 +46,9 @@ public:
     // Loads the file (a failure keeps what the table held) and makes the
     // fields; no row is current.
     void open();
+    // Why the last open did not take the file (empty when it did, or when
+    // there was no file to take); a line's fault names the line.
+    const QString& erro() const { return erro_; }
     // Writes the rows back when something changed and the table has a file.
     void close();
     bool active() const { return aberta_; }
@@ -85,11 +94,12 @@ private:
         int identidade;
         QStringList celulas;
     };
-    bool carregaArquivo(QStringList& nomes, QList<QStringList>& linhas) const;
+    bool carregaArquivo(QStringList& nomes, QList<QStringList>& linhas);
     void salvaArquivo() const;
     int indiceCampo(const QString& nome) const;
 
     QList<QPair<QString, int>> declarados_;
+    QString erro_;
     QStringList nomes_;
     QList<int> tamanhos_;
     QList<Linha> linhas_;

@@ -594,6 +594,7 @@ QString data(const QString& texto) {
 bool PlanoReferencial::carrega(const QString& arquivo, const QString& pasta) {
     carregado_ = false;
     linhas_ = 0;
+    erro_.clear();
     pasta_ = pasta;
     try {
         paths::mkpath(pasta);
@@ -601,16 +602,16 @@ bool PlanoReferencial::carrega(const QString& arquivo, const QString& pasta) {
         if (base.exists(pasta, TabelaReferencial))
             base.remove(pasta, TabelaReferencial);
         base.createTable(pasta, definicaoReferencial());
-        bool ok = false;
-        const QStringList lidas = textfile::readLines(arquivo, &ok);
-        if (!ok)
-            return false;
+        textfile::LineReader leitor(arquivo, TamanhoMaximoPlanoReferencial, TamanhoMaximoLinhaPlanoReferencial);
         db::Table t;
         t.setDatabaseName(pasta);
         t.setTableName(TabelaReferencial);
         t.open();
         db::WriteUnit unidade(pasta);
-        for (QString linha : lidas) {
+        QString linha;
+        while (leitor.next(linha)) {
+            if (linha.trimmed().isEmpty())
+                continue; // no account on a blank line
             t.append();
             t.field(QStringLiteral("CODIGO")).setString(campo(linha).trimmed());
             t.field(QStringLiteral("DESCRICAO")).setString(RemoveAcentos(campo(linha).trimmed()).toUpper());
@@ -620,10 +621,20 @@ bool PlanoReferencial::carrega(const QString& arquivo, const QString& pasta) {
             t.post();
             ++linhas_;
         }
+        if (leitor.status() != textfile::LineReader::Status::Ok)
+            erro_ = leitor.errorText();
+        else if (linhas_ == 0)
+            erro_ = QStringLiteral("Nenhuma conta no arquivo %1.").arg(arquivo);
+        if (!erro_.isEmpty()) {
+            linhas_ = 0;
+            return false; // the write unit is dropped: the chart stays empty
+        }
         unidade.commit();
         carregado_ = true;
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
         carregado_ = false;
+        linhas_ = 0;
+        erro_ = e.message();
     }
     return carregado_;
 }

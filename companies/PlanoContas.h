@@ -170,11 +170,19 @@ QString ArquivoPlanoMatriz(TipoPlano tipo = TipoPlano::Fiscal);
 // The official referential chart read from "PlaContSRF.csv": one row per
 // line (`CODIGO`, `DESCRICAO`, `DATA_INI`, `DATA_FIN`, `TIPO`), kept as the
 // table "CdsPlanRef" of a private folder so the picker can browse it.
+// The file is read line by line and bounded by what the official chart can
+// be (some thousands of accounts, descriptions of some hundred letters).
+inline constexpr qint64 TamanhoMaximoPlanoReferencial = 8 * 1024 * 1024;
+inline constexpr int TamanhoMaximoLinhaPlanoReferencial = 2048;
+
 class PlanoReferencial {
 public:
     // Reads `arquivo` (Windows-1252, ";" fields) into `pasta`; the previous
-    // content is dropped. False (empty chart) when the file cannot be read.
+    // content is dropped; blank lines are skipped. False (empty chart, `erro`
+    // telling why) when the file cannot be read, is over its bounds or holds
+    // no account.
     bool carrega(const QString& arquivo, const QString& pasta);
+    const QString& erro() const { return erro_; }
     bool carregado() const { return carregado_; }
     int linhas() const { return linhas_; }
     QString pasta() const { return pasta_; }
@@ -187,4 +195,5 @@ private:
     bool carregado_ = false;
     int linhas_ = 0;
     QString pasta_;
+    QString erro_;
 };

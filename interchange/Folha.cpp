@@ -487,18 +487,30 @@ ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
     if (ex.layout.usaLog && !m_ambiente.arquivoLog.isEmpty())
         QFile::remove(m_ambiente.arquivoLog);
 
-    if (QFileInfo(arquivo).size() > TamanhoMaximoArquivoFolha)
+    // Line by line: memory holds the accepted records, never the file.
+    textfile::LineReader leitor(arquivo, TamanhoMaximoArquivoFolha, TamanhoMaximoLinhaFolha);
+    if (leitor.status() == textfile::LineReader::Status::TooLarge)
         return guarda(QStringLiteral("Arquivo grande demais para ser importado: ") + arquivo, QStringLiteral("Ed_Arquivo"));
-    bool lido = false;
-    const QStringList linhas = textfile::readLines(arquivo, &lido);
-    if (!lido)
+    if (leitor.status() != textfile::LineReader::Status::Ok)
         return guarda(QStringLiteral("Erro na abertura do arquivo: ") + arquivo, QStringLiteral("Ed_Arquivo"));
+    // A line no real file has stops the reading; lines are numbered as the
+    // entry lines are, blank ones not counted.
+    const auto falhaDeLeitura = [&]() {
+        return leitor.status() == textfile::LineReader::Status::LineTooLong
+                   ? QStringLiteral("Linha com mais de %1 caracteres.").arg(TamanhoMaximoLinhaFolha)
+                   : leitor.errorText();
+    };
+    QString p; // the first line
+    leitor.next(p);
+    if (leitor.status() != textfile::LineReader::Status::Ok) {
+        registraErro(ex, 1, falhaDeLeitura());
+        registraErro(ex, 1, MsgNaoExecutada);
+        res.falhou = true;
+        return res;
+    }
 
     // The period.
-    int primeira = 0;
     if (ex.layout.linhaDePeriodo) {
-        primeira = 1;
-        const QString p = linhas.value(0);
         if (p.trimmed().isEmpty()) {
             registraErro(ex, 1, QStringLiteral("Não foi informado o período de importação na primeira linha do arquivo."));
             res.falhou = true;
@@ -519,7 +531,6 @@ ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
         if (ex.dataPadrao.isValid())
             res.inicio = res.fim = ex.dataPadrao;
     } else if (pedido.tipo == TipoFolha::Vispo) {
-        const QString p = linhas.value(0);
         if (p.trimmed().isEmpty()) {
             registraErro(ex, 1, QStringLiteral("Não foi informado lançamentos."));
             res.falhou = true;
@@ -535,13 +546,30 @@ ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
 
     // Every line read and checked before anything is written.
     bool malformado = false;
-    for (qsizetype i = primeira; i < linhas.size(); ++i) {
-        if (linhas[i].trimmed().isEmpty())
+    // Vispo: the period spans the file's first to last date.
+    QDate inicioVispo, fimVispo;
+    QString linha;
+    bool temLinha = !ex.layout.linhaDePeriodo;
+    if (temLinha)
+        linha = p;
+    else
+        temLinha = leitor.next(linha);
+    for (; temLinha; temLinha = leitor.next(linha)) {
+        if (pedido.tipo == TipoFolha::Vispo) {
+            const QDate d = DataDMA(linha.left(10));
+            if (d.isValid()) {
+                if (!inicioVispo.isValid() || d < inicioVispo)
+                    inicioVispo = d;
+                if (!fimVispo.isValid() || d > fimVispo)
+                    fimVispo = d;
+            }
+        }
+        if (linha.trimmed().isEmpty())
             continue;
         ++res.lidas;
         RegistroFolha r;
         QString erro;
-        if (!LeLinhaFolha(ex.layout, linhas[i], res.lidas, r, erro)) {
+        if (!LeLinhaFolha(ex.layout, linha, res.lidas, r, erro)) {
             registraErro(ex, res.lidas, erro);
             malformado = true;
             continue;
@@ -567,6 +595,10 @@ ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
         if (valida(ex, r))
             ex.aceitos.append(r);
     }
+    if (leitor.status() != textfile::LineReader::Status::Ok) {
+        registraErro(ex, res.lidas + 1, falhaDeLeitura());
+        malformado = true;
+    }
     if (malformado) {
         res.falhou = true;
         if (!darodiz)
@@ -574,17 +606,12 @@ ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
         return res;
     }
     if (pedido.tipo == TipoFolha::Vispo) {
-        // The period spans the file's first to last date.
-        for (qsizetype i = 0; i < linhas.size(); ++i) {
-            const QDate d = DataDMA(linhas[i].left(10));
-            if (!d.isValid())
-                continue;
-            if (!res.inicio.isValid() || d < res.inicio)
-                res.inicio = d;
-            if (!res.fim.isValid() || d > res.fim)
-                res.fim = d;
-        }
+        res.inicio = inicioVispo;
+        res.fim = fimVispo;
     }
+    // A file without a single entry line is no import.
+    if (res.lidas == 0)
+        return guarda(QStringLiteral("Nenhum registro para ser importado!"), QStringLiteral("Ed_Arquivo"));
     if (darodiz && ex.aceitos.isEmpty())
         return guarda(QStringLiteral("Nenhum registro para ser importado!"), {});
 

@@ -78,8 +78,11 @@ struct ErroFolha {
     QString texto() const { return QStringLiteral("Linha: %1 - %2").arg(linha).arg(mensagem); }
 };
 
-// Longest file read (bytes) and the width a history column keeps.
-constexpr qint64 TamanhoMaximoArquivoFolha = 64LL * 1024 * 1024;
+// Longest file read (bytes): a payroll of some hundred thousand lines; the
+// longest line read (bytes, blanks after the layout's columns included); and
+// the width a history column keeps.
+constexpr qint64 TamanhoMaximoArquivoFolha = 16LL * 1024 * 1024;
+constexpr int TamanhoMaximoLinhaFolha = 4096;
 constexpr int LarguraHistoricoLancamento = 240;
 // The width of a cost centre's code (`cod_cen`, and the entry's centre columns).
 constexpr int LarguraCentroCusto = 11;

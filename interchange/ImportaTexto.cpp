@@ -16,9 +16,11 @@
 #include "platform/db/WriteUnit.h"
 #include "platform/text/Dates.h"
 #include "platform/text/Encoding.h"
+#include "platform/text/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -147,61 +149,79 @@ QString TabelaPlanoImportacao(const AmbienteImportaTexto& amb) {
 
 // ---- Reading -----------------------------------------------------------------
 
-bool LeLinhasTexto(const QString& caminho, QStringList& linhas, QString& erro, int& linhaComErro) {
-    linhas.clear();
-    linhaComErro = 0;
+struct LinhasTexto::Leitor {
+    explicit Leitor(const QString& caminho)
+        : arquivo(textfile::LineReader(caminho, TamanhoMaximoArquivoTexto, TamanhoMaximoLinhaTexto)) {}
+    textfile::LineReader arquivo;
+};
+
+LinhasTexto::LinhasTexto(const QString& caminho) {
     const QFileInfo info(caminho);
     if (!info.exists() || !info.isFile()) {
-        erro = QStringLiteral("Arquivo não encontrado: %1").arg(caminho);
-        return false;
+        erro_ = QStringLiteral("Arquivo não encontrado: %1").arg(caminho);
+        fim_ = true;
+        return;
     }
-    if (info.size() > TamanhoMaximoArquivoTexto) {
-        erro = QStringLiteral("Arquivo grande demais (%1 bytes; o limite é %2).")
-                   .arg(info.size())
-                   .arg(TamanhoMaximoArquivoTexto);
-        return false;
+    leitor_ = std::make_unique<Leitor>(caminho);
+    switch (leitor_->arquivo.status()) {
+    case textfile::LineReader::Status::Ok:
+        break;
+    case textfile::LineReader::Status::TooLarge:
+        erro_ = QStringLiteral("Arquivo grande demais (%1 bytes; o limite é %2).")
+                    .arg(leitor_->arquivo.fileSize())
+                    .arg(TamanhoMaximoArquivoTexto);
+        fim_ = true;
+        break;
+    default:
+        erro_ = QStringLiteral("Não foi possível ler o arquivo %1.").arg(caminho);
+        fim_ = true;
     }
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) {
-        erro = QStringLiteral("Não foi possível ler o arquivo %1.").arg(caminho);
-        return false;
-    }
-    const QByteArray bytes = f.read(TamanhoMaximoArquivoTexto + 1);
-    if (bytes.size() > TamanhoMaximoArquivoTexto) {
-        erro = QStringLiteral("Arquivo grande demais.");
-        return false;
-    }
-    qsizetype inicio = 0;
-    int numero = 0;
-    while (inicio < bytes.size()) {
-        qsizetype fim = bytes.indexOf('\n', inicio);
-        const bool ultima = fim < 0;
-        if (ultima)
-            fim = bytes.size();
-        QByteArray linha = bytes.mid(inicio, fim - inicio);
-        if (linha.endsWith('\r'))
-            linha.chop(1);
-        ++numero;
-        if (linha.size() > TamanhoMaximoLinhaTexto) {
-            linhaComErro = numero;
-            erro = QStringLiteral("Linha %1: mais de %2 caracteres.").arg(numero).arg(TamanhoMaximoLinhaTexto);
-            return false;
-        }
-        if (linha.contains('\0')) {
-            linhaComErro = numero;
-            erro = QStringLiteral("Linha %1: caractere nulo; o arquivo não é texto.").arg(numero);
-            return false;
-        }
-        linhas << encoding::fromWindows1252(linha);
-        inicio = fim + 1;
-    }
-    return true;
 }
 
-bool InterpretaHistoricos(const QStringList& linhas, QList<HistoricoTexto>& saida, ResultadoImportaTexto& r) {
+LinhasTexto::~LinhasTexto() = default;
+
+bool LinhasTexto::tem(int i) {
+    // A record looks a few lines back at most: older lines are let go.
+    constexpr int Janela = 16;
+    while (base_ < i - Janela && !janela_.isEmpty()) {
+        janela_.removeFirst();
+        ++base_;
+    }
+    while (!fim_ && i >= base_ + janela_.size()) {
+        QString linha;
+        if (!leitor_->arquivo.next(linha)) {
+            fim_ = true;
+            if (leitor_->arquivo.status() != textfile::LineReader::Status::Ok) {
+                linhaComErro_ = leitor_->arquivo.lineNumber();
+                erro_ = leitor_->arquivo.errorText();
+            }
+            break;
+        }
+        if (linha.contains(QChar(0))) {
+            fim_ = true;
+            linhaComErro_ = leitor_->arquivo.lineNumber();
+            erro_ = QStringLiteral("Linha %1: caractere nulo; o arquivo não é texto.").arg(linhaComErro_);
+            break;
+        }
+        // A blank line is held as nothing: a file of blank lines costs no memory.
+        janela_ << (linha.trimmed().isEmpty() ? QString() : linha);
+        if (janela_.size() > 4 * Janela) { // reading far ahead of the record: keep the window short
+            janela_.removeFirst();
+            ++base_;
+        }
+    }
+    return i >= base_ && i < base_ + janela_.size();
+}
+
+QString LinhasTexto::at(int i) {
+    return tem(i) ? janela_.at(i - base_) : QString();
+}
+
+bool InterpretaHistoricos(LinhasTexto& linhas, QList<HistoricoTexto>& saida, ResultadoImportaTexto& r) {
     saida.clear();
-    for (int i = 0; i < linhas.size(); ++i) {
-        const QString& linha = linhas.at(i);
+    QHash<qint64, int> vistos; // code -> its first line
+    for (int i = 0; linhas.tem(i); ++i) {
+        const QString linha = linhas.at(i);
         if (linha.trimmed().isEmpty())
             continue;
         const QString codigo = colunas(linha, 1, 8).trimmed();
@@ -209,17 +229,21 @@ bool InterpretaHistoricos(const QStringList& linhas, QList<HistoricoTexto>& said
         if (!n || *n == 0)
             return recusa(r, ErroHistoricos(), i + 1,
                           QStringLiteral("o código \"%1\" não é um número inteiro acima de zero.").arg(codigo));
+        if (const int antes = vistos.value(*n); antes > 0)
+            return recusa(r, ErroHistoricos(), i + 1,
+                          QStringLiteral("o código %1 já está na linha %2.").arg(*n).arg(antes));
+        vistos.insert(*n, i + 1);
         saida.append({i + 1, *n, colunas(linha, 9, 38).trimmed()});
     }
     return true;
 }
 
-bool InterpretaContas(const QStringList& linhas, QList<ContaTexto>& saida, ResultadoImportaTexto& r) {
+bool InterpretaContas(LinhasTexto& linhas, QList<ContaTexto>& saida, ResultadoImportaTexto& r) {
     saida.clear();
     static const QRegularExpression formaCodigo(QStringLiteral("^[0-9]+([.-][0-9]+)*$"));
     QMap<qint64, QString> reduzidos; // reduced code -> structural code, within the file
-    for (int i = 0; i < linhas.size(); ++i) {
-        const QString& linha = linhas.at(i);
+    for (int i = 0; linhas.tem(i); ++i) {
+        const QString linha = linhas.at(i);
         if (linha.trimmed().isEmpty())
             continue;
         const QString reduzido = QString(colunas(linha, 1, 7)).remove(u' ');
@@ -244,7 +268,7 @@ bool InterpretaContas(const QStringList& linhas, QList<ContaTexto>& saida, Resul
     return true;
 }
 
-bool InterpretaLancamentos(const AmbienteImportaTexto& amb, const QStringList& linhas,
+bool InterpretaLancamentos(const AmbienteImportaTexto& amb, LinhasTexto& linhas,
                            QList<BlocoLancamento>& saida, ResultadoImportaTexto& r) {
     saida.clear();
     const QMap<QString, qint64> plano = lePlano(amb);
@@ -260,8 +284,7 @@ bool InterpretaLancamentos(const AmbienteImportaTexto& amb, const QStringList& l
     bool quebraDePagina = false;
     int i = 0;
     int sequencia = 0;
-    const int total = int(linhas.size());
-    while (i < total) {
+    while (linhas.tem(i)) {
         // Blank lines between blocks are skipped; the first one marks the
         // listing's page breaks, whose rule of dashes carries two heading lines.
         if (linhas.at(i).trimmed().isEmpty()) {
@@ -274,7 +297,7 @@ bool InterpretaLancamentos(const AmbienteImportaTexto& amb, const QStringList& l
             continue;
         }
         const int inicio = i + 1; // the block's first line, 1 first
-        const QString& l1 = linhas.at(i++);
+        const QString l1 = linhas.at(i++);
         BlocoLancamento b;
         b.linha = inicio;
 
@@ -284,6 +307,8 @@ bool InterpretaLancamentos(const AmbienteImportaTexto& amb, const QStringList& l
         b.data = datas::fromText(textoData);
         if (!b.data.isValid())
             return erro(inicio, QStringLiteral("a data \"%1\" não é válida.").arg(textoData));
+        if (!textoLote.isEmpty() && !formaLote.match(textoLote).hasMatch())
+            return erro(inicio, QStringLiteral("o lote \"%1\" não é válido (de 1 a 999).").arg(textoLote));
         if (formaLote.match(textoLote).hasMatch()) {
             std::optional<QString> chave;
             if (textoLote.contains(u'/'))
@@ -309,12 +334,12 @@ bool InterpretaLancamentos(const AmbienteImportaTexto& amb, const QStringList& l
             return erro(inicio, QStringLiteral("o valor \"%1\" não é válido.").arg(textoValor));
 
         // Line 2: history and code.
-        if (i >= total) {
+        if (!linhas.tem(i)) {
             pula(inicio, QStringLiteral("bloco incompleto no fim do arquivo."));
             break;
         }
         const int n2 = i + 1;
-        const QString& l2 = linhas.at(i++);
+        const QString l2 = linhas.at(i++);
         const QString textoHistorico = colunas(l2, 1, 36).remove(u' ').remove(u'(').remove(u')');
         const auto historico = codigoInteiro(textoHistorico);
         if (!historico)
@@ -327,14 +352,14 @@ bool InterpretaLancamentos(const AmbienteImportaTexto& amb, const QStringList& l
         b.codigo = colunas(l2, 68, 97).trimmed();
 
         // Line 3: the client.
-        if (i >= total) {
+        if (!linhas.tem(i)) {
             pula(inicio, QStringLiteral("bloco incompleto no fim do arquivo."));
             break;
         }
         b.cliente = linhas.at(i++).trimmed().left(40);
 
         // Line 4: the second account (exactly); lines 5 and 6 are not read.
-        if (i >= total) {
+        if (!linhas.tem(i)) {
             pula(inicio, QStringLiteral("bloco incompleto no fim do arquivo."));
             break;
         }
@@ -346,7 +371,7 @@ bool InterpretaLancamentos(const AmbienteImportaTexto& amb, const QStringList& l
         if (segunda == b.primeiraConta)
             return erro(inicio, QStringLiteral("as duas contas do lançamento são a mesma (%1).").arg(segunda));
         b.segundaConta = segunda;
-        if (i + 2 > total) {
+        if (!linhas.tem(i + 1)) {
             pula(inicio, QStringLiteral("bloco incompleto no fim do arquivo."));
             break;
         }
@@ -362,14 +387,20 @@ bool InterpretaLancamentos(const AmbienteImportaTexto& amb, const QStringList& l
 
 namespace {
 
-bool leArquivo(const QString& caminho, const QString& erroArquivo, QStringList& linhas, ResultadoImportaTexto& r) {
-    QString erro;
-    int linhaErro = 0;
-    if (LeLinhasTexto(caminho, linhas, erro, linhaErro))
-        return true;
-    recusa(r, erroArquivo, 0, erro);
-    r.linha = linhaErro;
-    return false;
+// After the lines were interpreted: a fault of the file (refused with its
+// line) or a file without a record is a refusal.
+bool leuArquivo(const LinhasTexto& linhas, const QString& erroArquivo, bool semRegistro, ResultadoImportaTexto& r) {
+    if (linhas.falhou()) {
+        r.avisos.clear();
+        recusa(r, erroArquivo, 0, linhas.erro());
+        r.linha = linhas.linhaComErro();
+        return false;
+    }
+    if (semRegistro) {
+        recusa(r, erroArquivo, 0, QStringLiteral("o arquivo não tem nenhum registro."));
+        return false;
+    }
+    return true;
 }
 
 // Rows of a registry keyed by one column, updated in place or appended, in
@@ -417,9 +448,10 @@ void gravaPorChave(ResultadoImportaTexto& r, const QString& erroArquivo, const Q
 ResultadoImportaTexto ImportaHistoricos(const AmbienteImportaTexto& amb, const QString& caminho,
                                         const ProgressoImportaTexto& progresso) {
     ResultadoImportaTexto r;
-    QStringList linhas;
+    LinhasTexto linhas(caminho);
     QList<HistoricoTexto> historicos;
-    if (!leArquivo(caminho, ErroHistoricos(), linhas, r) || !InterpretaHistoricos(linhas, historicos, r))
+    const bool lidos = InterpretaHistoricos(linhas, historicos, r);
+    if (!lidos || !leuArquivo(linhas, ErroHistoricos(), historicos.isEmpty(), r))
         return r;
     gravaPorChave<HistoricoTexto>(
         r, ErroHistoricos(), amb.pastaCentral, QStringLiteral("TbHis"), QStringLiteral("cod_his"),
@@ -431,9 +463,10 @@ ResultadoImportaTexto ImportaHistoricos(const AmbienteImportaTexto& amb, const Q
 ResultadoImportaTexto ImportaContas(const AmbienteImportaTexto& amb, const QString& caminho,
                                     const ProgressoImportaTexto& progresso) {
     ResultadoImportaTexto r;
-    QStringList linhas;
+    LinhasTexto linhas(caminho);
     QList<ContaTexto> contas;
-    if (!leArquivo(caminho, ErroContas(), linhas, r) || !InterpretaContas(linhas, contas, r))
+    const bool lidas = InterpretaContas(linhas, contas, r);
+    if (!lidas || !leuArquivo(linhas, ErroContas(), contas.isEmpty(), r))
         return r;
     const QString tabela = TabelaPlanoImportacao(amb);
     try {
@@ -470,12 +503,11 @@ ResultadoImportaTexto ImportaContas(const AmbienteImportaTexto& amb, const QStri
 ResultadoImportaTexto ImportaLancamentos(const AmbienteImportaTexto& amb, const QString& caminho,
                                          const ProgressoImportaTexto& progresso) {
     ResultadoImportaTexto r;
-    QStringList linhas;
-    if (!leArquivo(caminho, ErroLancamentos(), linhas, r))
-        return r;
+    LinhasTexto linhas(caminho);
     QList<BlocoLancamento> blocos;
     try {
-        if (!InterpretaLancamentos(amb, linhas, blocos, r))
+        const bool lidos = InterpretaLancamentos(amb, linhas, blocos, r);
+        if (!lidos || !leuArquivo(linhas, ErroLancamentos(), blocos.isEmpty() && r.avisos.isEmpty(), r))
             return r;
     } catch (const std::exception& e) {
         recusa(r, ErroLancamentos(), 0, erroDe(e));

@@ -8,11 +8,12 @@
 //   ResultadoImportaTexto r = ImportaHistoricos(amb, caminho);
 //   if (!r.ok) msg::error(r.mensagem);
 //
-// Every file is untrusted: it is read whole (size and line length bounded),
-// Windows-1252 with CR LF (LF alone read too), and checked line by line
-// before anything is written; a refusal names the line and writes nothing.
-// Blank lines are skipped. The accepted rows are then written in one write
-// unit: all of them or none.
+// Every file is untrusted: it is read line by line, holding only the lines of
+// the record being read (size and line length bounded), Windows-1252 with
+// CR LF (LF alone read too), and checked line by line before anything is
+// written; a refusal names the line and writes nothing. Blank lines are
+// skipped; a file without a record is refused. The accepted rows are then
+// written in one write unit: all of them or none.
 
 #include "core/ConfigEmpresa.h"
 #include "platform/text/Money.h"
@@ -23,6 +24,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // Bounds of a file that is read at all.
 constexpr qint64 TamanhoMaximoArquivoTexto = 32 * 1024 * 1024;
@@ -54,10 +56,36 @@ struct ResultadoImportaTexto {
 
 // ---- Reading -------------------------------------------------------------
 
-// The file's lines: false with `erro` (naming the line where one is at fault)
-// for a missing or unreadable file, one larger than TamanhoMaximoArquivoTexto,
-// a line longer than TamanhoMaximoLinhaTexto or holding a NUL byte.
-bool LeLinhasTexto(const QString& caminho, QStringList& linhas, QString& erro, int& linhaComErro);
+// The lines of a file read forward: line `i` (0 first) is read when first
+// asked for, and lines more than a few behind the last one asked for are
+// forgotten, so memory holds a record's lines, never the file. Reading stops
+// (`tem` false, `erro` telling why and naming the line) at a missing or
+// unreadable file, one larger than TamanhoMaximoArquivoTexto, a line longer
+// than TamanhoMaximoLinhaTexto or holding a NUL byte.
+class LinhasTexto {
+public:
+    explicit LinhasTexto(const QString& caminho);
+    ~LinhasTexto();
+    LinhasTexto(const LinhasTexto&) = delete;
+    LinhasTexto& operator=(const LinhasTexto&) = delete;
+
+    // True when the file has line `i`.
+    bool tem(int i);
+    // Line `i`, which `tem(i)` found; empty for anything else.
+    QString at(int i);
+    bool falhou() const { return !erro_.isEmpty(); }
+    const QString& erro() const { return erro_; }
+    int linhaComErro() const { return linhaComErro_; }
+
+private:
+    struct Leitor;
+    std::unique_ptr<Leitor> leitor_;
+    QStringList janela_; // lines [base_, base_ + size)
+    int base_ = 0;
+    bool fim_ = false;
+    QString erro_;
+    int linhaComErro_ = 0;
+};
 
 struct HistoricoTexto {
     int linha = 0;
@@ -73,8 +101,9 @@ struct ContaTexto {
 
 // Histories and accounts of the lines; a refused line stops the reading
 // (false, `r` holding the message and the line).
-bool InterpretaHistoricos(const QStringList& linhas, QList<HistoricoTexto>& saida, ResultadoImportaTexto& r);
-bool InterpretaContas(const QStringList& linhas, QList<ContaTexto>& saida, ResultadoImportaTexto& r);
+// A code repeated in a file is refused.
+bool InterpretaHistoricos(LinhasTexto& linhas, QList<HistoricoTexto>& saida, ResultadoImportaTexto& r);
+bool InterpretaContas(LinhasTexto& linhas, QList<ContaTexto>& saida, ResultadoImportaTexto& r);
 
 // One staged entry, its accounts in the order of the block.
 struct BlocoLancamento {
@@ -92,7 +121,7 @@ struct BlocoLancamento {
 // histories read from the central folder. Blocks whose accounts or history are
 // missing are skipped and reported in `r.avisos`; a malformed line refuses
 // the file.
-bool InterpretaLancamentos(const AmbienteImportaTexto& amb, const QStringList& linhas,
+bool InterpretaLancamentos(const AmbienteImportaTexto& amb, LinhasTexto& linhas,
                            QList<BlocoLancamento>& saida, ResultadoImportaTexto& r);
 
 // ---- The imports -----------------------------------------------------------

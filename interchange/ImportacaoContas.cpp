@@ -4,8 +4,10 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/os/Paths.h"
+#include "platform/text/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -113,26 +115,26 @@ QString ConflitoDaConta(const QString& candidata, const QStringList& codigos, in
     return {};
 }
 
-QStringList CarregaSugestoes(const QString& arquivo, const QList<ContaDoPlano>& plano, bool* erro) {
+QStringList CarregaSugestoes(const QString& arquivo, const QList<ContaDoPlano>& plano, QString* erro) {
     if (erro)
-        *erro = false;
+        erro->clear();
     QStringList codigos;
-    QFile f(arquivo);
-    if (!f.exists())
+    if (!QFileInfo::exists(arquivo))
         return codigos;
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (erro)
-            *erro = true;
-        return codigos;
-    }
-    // One code per line; a line that is not a chart code is dropped, and a
-    // line longer than any code cannot be one.
-    while (!f.atEnd()) {
-        const QString linha = QString::fromLatin1(f.readLine(4096)).trimmed();
+    // One code per line, whole lines; a line that is not a chart code is dropped.
+    textfile::LineReader leitor(arquivo, TamanhoMaximoSugestoes, TamanhoMaximoLinhaSugestoes);
+    QString linha;
+    while (leitor.next(linha)) {
+        linha = linha.trimmed();
         if (linha.isEmpty() || linha.size() > TamanhoCodigoEstrutural)
             continue;
         if (PorEstrutural(plano, linha) && !codigos.contains(linha))
             codigos << linha;
+    }
+    if (leitor.status() != textfile::LineReader::Status::Ok) {
+        if (erro)
+            *erro = leitor.errorText();
+        return {};
     }
     return codigos;
 }

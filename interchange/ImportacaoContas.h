@@ -43,9 +43,13 @@ QString ConflitoDaConta(const QString& candidata, const QStringList& codigos, in
                         int nivelMaximo);
 
 // The suggestion file: the codes it holds that the chart knows, in order
-// (blank lines and codes that left the chart dropped). `erro` is set when the
-// file exists but cannot be read.
-QStringList CarregaSugestoes(const QString& arquivo, const QList<ContaDoPlano>& plano, bool* erro = nullptr);
+// (blank lines and codes that left the chart dropped). When the file exists
+// but cannot be read, is larger than TamanhoMaximoSugestoes or has a line
+// longer than TamanhoMaximoLinhaSugestoes, nothing is taken and `erro` says
+// why (naming the line); otherwise `erro` is emptied.
+inline constexpr qint64 TamanhoMaximoSugestoes = 1024 * 1024;
+inline constexpr int TamanhoMaximoLinhaSugestoes = 256;
+QStringList CarregaSugestoes(const QString& arquivo, const QList<ContaDoPlano>& plano, QString* erro = nullptr);
 // Rewrites the file whole with the non-blank codes; false when it cannot.
 bool SalvaSugestoes(const QString& arquivo, const QStringList& codigos);
 

@@ -152,7 +152,7 @@ int LeiauteIntercambio::largura() const {
 const QList<LeiauteIntercambio>& LeiautesIntercambio() {
     static const QList<LeiauteIntercambio> leiautes = [] {
         const auto plano = [](bool fiscal) {
-            QList<CampoIntercambio> c{{"cde_pla", 30, T::Texto}, {"cdr_pla", 10, T::Inteiro},
+            QList<CampoIntercambio> c{{"cde_pla", 30, T::Texto}, {"cdr_pla", 10, T::Inteiro, true},
                                       {"nom_pla", 40, T::Texto}, {"tip_pla", 1, T::Inteiro},
                                       {"vin_pla", 1, T::Inteiro}, {"cvn_pla", 10, T::Inteiro}};
             if (fiscal)
@@ -167,12 +167,12 @@ const QList<LeiauteIntercambio>& LeiautesIntercambio() {
                   QStringLiteral("Erro na gravação do plano de conta gerencial!"), plano(false)});
         l.append({"RD", QStringLiteral("receitas e despesas"),
                   QStringLiteral("Erro na gravação do cadastro de receitas e despesas!"),
-                  {{"cod_red", 10, T::Inteiro},
+                  {{"cod_red", 10, T::Inteiro, true},
                    {"nom_red", 40, T::Texto},
                    {"val_red", 15, T::Valor},
                    {"d_c_red", 1, T::Texto},
                    {"e_s_red", 1, T::Texto},
-                   {"his_red", 10, T::Inteiro},
+                   {"his_red", 10, T::Inteiro, true},
                    {"n_o_red", 1, T::Texto},
                    {"ccp_red", 30, T::Texto},
                    {"ccn_red", 30, T::Texto},
@@ -182,21 +182,21 @@ const QList<LeiauteIntercambio>& LeiautesIntercambio() {
                    {"ccb_red", 30, T::Texto}}});
         l.append({"HP", QStringLiteral("históricos padrões"),
                   QStringLiteral("Erro na gravação do cadastro de históricos padrões!"),
-                  {{"cod_his", 10, T::Inteiro}, {"nom_his", 40, T::Texto}}});
+                  {{"cod_his", 10, T::Inteiro, true}, {"nom_his", 40, T::Texto}}});
         l.append({"CC", QStringLiteral("centros de custo"),
                   QStringLiteral("Erro na gravação do cadastro de centros de custo!"),
                   {{"cod_cen", 11, T::Texto}, {"nom_cen", 30, T::Texto}, {"con_cen", 30, T::Texto},
-                   {"his_cen", 10, T::Inteiro}}});
+                   {"his_cen", 10, T::Inteiro, true}}});
         l.append({"LC", QStringLiteral("lançamentos contábeis"),
                   QStringLiteral("Erro na gravação dos lançamentos contábeis!"),
                   {{"dat_lct", 10, T::Data},
-                   {"red_lct", 10, T::Inteiro},
+                   {"red_lct", 10, T::Inteiro, true},
                    {"cfd_lct", 30, T::Texto},
                    {"ccd_lct", 11, T::Texto},
-                   {"chd_lct", 10, T::Inteiro},
+                   {"chd_lct", 10, T::Inteiro, true},
                    {"cfc_lct", 30, T::Texto},
                    {"ccc_lct", 11, T::Texto},
-                   {"chc_lct", 10, T::Inteiro},
+                   {"chc_lct", 10, T::Inteiro, true},
                    {"val_lct", 15, T::Valor},
                    {"lot_lct", 8, T::Texto},
                    {"cgd_lct", 30, T::Texto},
@@ -425,6 +425,8 @@ QVariantList camposDaLinha(const LeiauteIntercambio& l, const QString& linha, qi
         case T::Inteiro:
             if (!soDigitos(t.startsWith(u'-') ? t.mid(1) : t, 1, 10))
                 throw recusa("número inválido");
+            if (c.codigo && (t.startsWith(u'-') || t.toLongLong() > MaximoCodigoIntercambio))
+                throw recusa("código inválido");
             valores << t.toLongLong();
             break;
         case T::Valor: {
@@ -457,7 +459,7 @@ struct RegistroLido {
 struct Visitante {
     std::function<void(int indice)> novaSecao;
     std::function<void(const RegistroLido&)> cadastro;
-    std::function<void(Lancamento&)> lancamento;
+    std::function<void(Lancamento&, qint64 linha)> lancamento;
 };
 
 Lancamento lancamentoDaLinha(const QVariantList& v, qint64 n, const Cabecalho& cab) {
@@ -478,6 +480,8 @@ Lancamento lancamentoDaLinha(const QVariantList& v, qint64 n, const Cabecalho& c
     l.centroCustoCredito = texto(6);
     l.historicoCredito = inteiro(7);
     l.valor = Money::fromUnits(inteiro(8));
+    if (l.valor == Money())
+        throw Recusa{n, QStringLiteral("lançamento com valor zero")};
     const QString lote = texto(9);
     if (!lote.isEmpty()) {
         const std::optional<QString> chave = NormalizaChaveLote(lote);
@@ -499,7 +503,10 @@ Lancamento lancamentoDaLinha(const QVariantList& v, qint64 n, const Cabecalho& c
 Cabecalho leCabecalho(Leitor& leitor) {
     QString linha;
     if (!leitor.proxima(linha))
-        throw Recusa{0, ErroDatasCabecalho};
+        throw Recusa{1, QStringLiteral("o arquivo está vazio")};
+    if (linha.startsWith(encoding::fromWindows1252("\xEF\xBB\xBF")))
+        throw Recusa{1, QStringLiteral("o arquivo começa com a marca de ordem de bytes do UTF-8; "
+                                       "o arquivo de intercâmbio é gravado em Windows-1252, sem ela")};
     Cabecalho c;
     c.inicio = dataEstrita(QStringView(linha).mid(0, 10).trimmed());
     c.fim = dataEstrita(QStringView(linha).mid(10, 10).trimmed());
@@ -528,7 +535,7 @@ void percorre(Leitor& leitor, const Cabecalho& cab, const Visitante& v, const Ac
         pendente->historicoVariavelDebito = DecodificaHistorico(debito);
         pendente->historicoVariavelCredito = DecodificaHistorico(credito);
         if (v.lancamento)
-            v.lancamento(*pendente);
+            v.lancamento(*pendente, linhaPendente);
         pendente.reset();
         debito.clear();
         credito.clear();
@@ -592,7 +599,8 @@ QString mensagemRecusa(const Recusa& r) {
 
 // The charts' accounts the file adds (existing ones stay as they are): a
 // reduced code another account holds, in the chart or earlier in the file,
-// refuses the file at the account's line.
+// refuses the file at the account's line; so does an entry whose account is
+// neither in the chart nor among the file's accounts.
 class VerificacaoPlanos {
 public:
     explicit VerificacaoPlanos(const PedidoImportacaoIntercambio& p) : pedido_(p) {}
@@ -614,6 +622,19 @@ public:
                                       .arg(reduzido)
                                       .arg(codigo, *dono)};
         plano.donos.insert(reduzido, codigo);
+    }
+
+    void lancamento(const Lancamento& l, qint64 linha) {
+        const auto confere = [&](int indice, const QString& conta, const char* lado) {
+            if (!conta.isEmpty() && !carrega(indice).contas.contains(conta))
+                throw Recusa{linha, QStringLiteral("conta %1 \"%2\" do lançamento não está no plano %3 nem no arquivo")
+                                        .arg(QString::fromUtf8(lado), conta,
+                                             indice == 0 ? QStringLiteral("fiscal") : QStringLiteral("gerencial"))};
+        };
+        confere(0, l.contaFiscalDebito, "de débito");
+        confere(0, l.contaFiscalCredito, "de crédito");
+        confere(1, l.contaGerencialDebito, "gerencial de débito");
+        confere(1, l.contaGerencialCredito, "gerencial de crédito");
     }
 
 private:
@@ -869,6 +890,10 @@ ResultadoIntercambio ImportaIntercambio(const PedidoImportacaoIntercambio& p, co
     const QString caminho = CaminhoArquivoIntercambio(p.pastaOrigem);
     if (!QFileInfo(caminho).isFile())
         return resultado(S::Recusado, QStringLiteral("Arquivo de importação não encontrado em: ") + p.pastaOrigem);
+    if (QFileInfo(caminho).size() > LimiteArquivoIntercambio)
+        return resultado(S::Recusado, QStringLiteral("Arquivo de importação grande demais (o limite é de %1 bytes): %2")
+                                          .arg(LimiteArquivoIntercambio)
+                                          .arg(caminho));
     Leitor leitor(caminho);
     if (!leitor.abre())
         return resultado(S::Falhou, QStringLiteral("Erro na abertura do arquivo: ") + caminho);
@@ -887,6 +912,7 @@ ResultadoIntercambio ImportaIntercambio(const PedidoImportacaoIntercambio& p, co
         VerificacaoPlanos planos(p);
         Visitante verifica;
         verifica.cadastro = [&](const RegistroLido& reg) { planos.cadastro(reg); };
+        verifica.lancamento = [&](Lancamento& l, qint64 linha) { planos.lancamento(l, linha); };
         percorre(leitor, cab, verifica, a, 0, 50);
 
         status(a, QStringLiteral("Verificando lançamentos repetidos..."));
@@ -949,7 +975,7 @@ ResultadoIntercambio ImportaIntercambio(const PedidoImportacaoIntercambio& p, co
         Visitante v;
         v.novaSecao = [&](int i) { status(a, QString::fromUtf8(secoes[i])); };
         v.cadastro = [&](const RegistroLido& reg) { gravacao.cadastro(reg); };
-        v.lancamento = [&](Lancamento& l) { gravacao.lancamento(l); };
+        v.lancamento = [&](Lancamento& l, qint64) { gravacao.lancamento(l); };
         leitor.volta();
         leCabecalho(leitor);
         percorre(leitor, cab, v, a, 50, 50);

@@ -32,6 +32,8 @@ inline constexpr char OrigemIntercambio[] = "TXT";
 inline constexpr int TamanhoPedacoHistorico = 200;
 // No line of the format is longer than this; a longer line is refused unread.
 inline constexpr int LimiteLinhaIntercambio = 512;
+// The largest file taken: some years of a large company's entries.
+inline constexpr qint64 LimiteArquivoIntercambio = 256LL * 1024 * 1024;
 
 // ---- Amounts ------------------------------------------------------------------
 
@@ -67,10 +69,14 @@ QString DecodificaHistorico(const QString& pecasJuntas);
 
 enum class TipoCampoIntercambio { Texto, Inteiro, Valor, Data };
 
+// The largest code (reduced code, item, history) a file may carry.
+inline constexpr qint64 MaximoCodigoIntercambio = 999999999;
+
 struct CampoIntercambio {
     QString coluna; // the table column
     int largura = 0;
     TipoCampoIntercambio tipo = TipoCampoIntercambio::Texto;
+    bool codigo = false; // an integer that is a code: from 0 to MaximoCodigoIntercambio
 };
 
 struct LeiauteIntercambio {

@@ -1,5 +1,7 @@
 #include "admin/ui/Personalizacao.h"
 
+#include "core/Inicio.h"
+#include "core/ui/Aparencia.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Error.h"
 #include "platform/db/Table.h"
@@ -103,12 +105,8 @@ QString PapelDoTema(const QString& arquivoTema) {
     const QString papel = IniFile(arquivoTema).readString(QStringLiteral("Geral"), QStringLiteral("papel"));
     if (papel.trimmed().isEmpty())
         return {};
-    // Only a file inside the theme's folder.
-    const QStringList partes = QString(papel).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
-    if (partes.contains(QStringLiteral("..")) || papel.startsWith(u'/'))
-        return {};
-    const QString caminho = paths::resolve(papel, QFileInfo(arquivoTema).absolutePath());
-    return QFileInfo(caminho).isFile() ? caminho : QString();
+    // A file of the program's theme folder, by the rule of every file a theme names.
+    return ArquivoDoTema(papel, PastaPrograma());
 }
 
 ResultadoLogo GravaLogo(const QString& pasta, int codigoEmpresa, const QByteArray& imagem, bool direito,

@@ -44,8 +44,9 @@ void PreencheAparencia(db::Table& tbOpr, const AparenciaOperador& a, bool papelD
 
 // The theme files ("*.tat") of the folder, by name.
 QStringList TemasDisponiveis(const QString& pastaBitmaps);
-// The theme's background picture ([Geral] papel, in the theme's folder),
-// full path; empty when the theme names none or the file is missing.
+// The theme's background picture ([Geral] papel, a file of the program's
+// "Bitmaps" folder: ArquivoDoTema), full path; empty when the theme names
+// none, names a file out of that folder or the file is missing.
 QString PapelDoTema(const QString& arquivoTema);
 
 enum class ResultadoLogo {

@@ -2,6 +2,7 @@
 
 #include "core/Acesso.h"
 #include "platform/db/Table.h"
+#include "platform/messages/Messages.h"
 #include "platform/ui/KeyHook.h"
 
 #include <QCheckBox>
@@ -75,6 +76,8 @@ TForFrase::TForFrase(QWidget* parent) : QDialog(parent), historico_(sorteioDeTes
     TbFrases.DivChar = u'\t';
     TbFrases.KeepData = true;
     TbFrases.declaraCampo(QStringLiteral("Frase"), TamanhoFrase);
+    TbFrases.MaximoArquivo = TamanhoMaximoArquivoFrases;
+    TbFrases.ExigeRegistro = true;
     QList<QStringList> guardadas;
     for (const QString& f : FrasesGuardadas())
         guardadas << QStringList{f};
@@ -115,6 +118,8 @@ void TForFrase::showEvent(QShowEvent* e) {
 void TForFrase::FormShow() {
     TbFrases.FileName = ArquivoFrases();
     TbFrases.open();
+    if (!TbFrases.erro().isEmpty())
+        msg::error(QStringLiteral("Arquivo de Frases inválido!\r\n") + TbFrases.erro());
     mostra(historico_.abre(TbFrases.recordCount()));
 }
 

@@ -163,8 +163,9 @@ TForPla::TForPla(QWidget* parent) : TJanelaPlano(definicao(), TipoPlano::Fiscal,
     // The referential chart, when the company answers for it ("10") and the
     // file is in the program's folder.
     const QString csv = QDir(PastaPrograma()).filePath(QStringLiteral("PlaContSRF.csv"));
-    if (configuracao().responsavelPlanoReferencial() == QLatin1String("10") && QFileInfo::exists(csv))
-        referencial_.carrega(csv, PastaPrivada() + QStringLiteral("PlanoReferencial"));
+    if (configuracao().responsavelPlanoReferencial() == QLatin1String("10") && QFileInfo::exists(csv) &&
+        !referencial_.carrega(csv, PastaPrivada() + QStringLiteral("PlanoReferencial")))
+        msg::error(QStringLiteral("Plano referencial não carregado!\r\n") + referencial_.erro());
 
     IniciaPlano();
     DBGrid1->setColumnHidden(2, !configuracao().usaDigitoVerificador());

@@ -71,18 +71,6 @@ QString arquivoExistente(const QString& texto, const QString& base = {}) {
     return QFileInfo(caminho).isFile() ? caminho : QString();
 }
 
-// "Bitmaps\" + the theme's value, when it names a file under the program
-// folder. Values that climb out of the folder are refused.
-QString arquivoEmBitmaps(const QString& valor, const QString& pastaPrograma) {
-    if (valor.trimmed().isEmpty())
-        return {};
-    const QStringList partes = QString(valor).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
-    if (valor.startsWith(u'/') || valor.startsWith(u'\\') || valor.contains(u':') ||
-        partes.contains(QStringLiteral("..")))
-        return {};
-    return arquivoExistente(QStringLiteral("Bitmaps\\") + valor, pastaPrograma);
-}
-
 // The theme's [Icones] value for `nome`; empty without a theme file.
 QString valorDoTema(const QString& tema, const QString& nome) {
     QString arquivo = arquivoExistente(tema);
@@ -94,7 +82,7 @@ QString valorDoTema(const QString& tema, const QString& nome) {
 QString iconeDoTema(const QString& nome, const AparenciaOperador& op, const QString& pastaPrograma) {
     if (op.cit != QLatin1StringView("S"))
         return {};
-    return arquivoEmBitmaps(valorDoTema(op.tem, nome), pastaPrograma);
+    return ArquivoDoTema(valorDoTema(op.tem, nome), pastaPrograma);
 }
 
 QRgb mistura(const QColor& a, const QColor& b, double t) {
@@ -391,7 +379,7 @@ void MontaBarraBotoes(QToolBar* barra, QList<QIcon>& imagens, const AmbienteApar
     for (QAction* item : barra->actions()) {
         if (!tema.isEmpty()) {
             QString valor = IniFile(tema).readString(QStringLiteral("Icones"), item->objectName().mid(1));
-            QString arquivo = arquivoEmBitmaps(valor, ambiente.pastaPrograma);
+            QString arquivo = ArquivoDoTema(valor, ambiente.pastaPrograma);
             if (!arquivo.isEmpty()) {
                 imagens.append(QIcon(arquivo));
                 if (imagens.size() - 1 > 0)
@@ -414,6 +402,25 @@ void MontaBarraBotoes(QToolBar* barra, QList<QIcon>& imagens, const AmbienteApar
         posiciona(barra, Qt::LeftToolBarArea);
     else if (bot == QLatin1StringView("R"))
         posiciona(barra, Qt::RightToolBarArea);
+}
+
+QString ArquivoDoTema(const QString& valor, const QString& pastaPrograma) {
+    const QString nome = valor.trimmed();
+    if (nome.isEmpty() || nome.startsWith(u'/') || nome.startsWith(u'\\') || nome.contains(u':') ||
+        nome.contains(QChar(0)))
+        return {};
+    const QStringList partes = QString(nome).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
+    if (partes.contains(QStringLiteral("..")))
+        return {};
+    const QString caminho = paths::resolve(QStringLiteral("Bitmaps\\") + nome, pastaPrograma);
+    const QFileInfo arquivo(caminho);
+    if (!arquivo.isFile())
+        return {};
+    // A link inside the folder may not lead out of it.
+    const QString pasta = QFileInfo(paths::resolve(QStringLiteral("Bitmaps"), pastaPrograma)).canonicalFilePath();
+    if (pasta.isEmpty() || !arquivo.canonicalFilePath().startsWith(pasta + u'/'))
+        return {};
+    return caminho;
 }
 
 QString IconeDoOperador(const QString& nome) {

@@ -146,3 +146,9 @@ void MontaBarraBotoes(QToolBar* barra, QList<QIcon>& imagens, const AmbienteApar
 // Full path of the theme's icon file for `nome`, or empty.
 QString IconeDoOperador(const QString& nome);
 QString IconeDoOperador(const QString& nome, const AmbienteAparencia& ambiente);
+
+// The file a theme names, whether its picture, an icon or a sound: a name of
+// a file in the folder "Bitmaps" of `pastaPrograma` (its subfolders too) and
+// nothing else: no absolute name, no drive, no "..", no link that leads out.
+// The file system's path when such a file exists; empty otherwise.
+QString ArquivoDoTema(const QString& valor, const QString& pastaPrograma);

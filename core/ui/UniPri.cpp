@@ -1244,13 +1244,8 @@ void TForPri::tocaSomDoTema(const char* chave) {
     if (!QFileInfo::exists(arquivoTema))
         return;
     const QString som = IniFile(arquivoTema).readString(QStringLiteral("Geral"), QString::fromLatin1(chave));
-    // A name inside the sounds folder only: no absolute path, no way up.
-    const QStringList partes = QString(som).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
-    if (som.trimmed().isEmpty() || som.startsWith(u'/') || som.startsWith(u'\\') || som.contains(u':') ||
-        partes.contains(QStringLiteral("..")))
-        return;
-    const QString arquivo = paths::resolve(QStringLiteral("bitmaps\\") + som, PastaPrograma());
-    if (!QFileInfo::exists(arquivo))
+    const QString arquivo = ArquivoDoTema(som, PastaPrograma());
+    if (arquivo.isEmpty())
         return;
     if (auto& toca = ServicosDoPrincipal().tocaSom)
         toca(arquivo);

@@ -211,10 +211,10 @@ QString TForImportacao::arquivoSugestoes() const {
 }
 
 void TForImportacao::carregaSugestoes() {
-    bool erro = false;
+    QString erro;
     const QStringList codigos = CarregaSugestoes(arquivoSugestoes(), plano_, &erro);
-    if (erro)
-        msg::error(QStringLiteral("Não foi possível ler o arquivo de sugestões de contas!"));
+    if (!erro.isEmpty())
+        msg::error(QStringLiteral("Não foi possível ler o arquivo de sugestões de contas!\r\n") + erro);
     GradeContas->clearContents();
     GradeContas->setRowCount(codigos.size() + 1);
     for (int i = 0; i < codigos.size(); ++i)

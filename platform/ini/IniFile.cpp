@@ -14,17 +14,28 @@ struct Line {
     QByteArray end;
 };
 
-struct Document {
+} // namespace
+
+struct IniFile::Document {
     QList<Line> lines;
     QByteArray newline = "\r\n"; // the file's own line end, for lines we add
+    bool tooLarge = false;        // not ours: read as empty, never written
 };
+
+namespace {
+
+using Document = IniFile::Document;
 
 Document load(const QString& path) {
     Document doc;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return doc;
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = f.read(IniFile::MaximoBytes + 1);
+    if (bytes.size() > IniFile::MaximoBytes) {
+        doc.tooLarge = true;
+        return doc;
+    }
     qsizetype start = 0;
     bool sawLf = false, sawCrLf = false;
     while (start < bytes.size()) {
@@ -178,9 +189,27 @@ bool parseInteger(const QString& text, int* out) {
 } // namespace
 
 IniFile::IniFile(const QString& path) : path_(path) {}
+IniFile::~IniFile() = default;
+IniFile::IniFile(const IniFile&) = default;
+IniFile& IniFile::operator=(const IniFile&) = default;
+
+const IniFile::Document& IniFile::document() const {
+    if (!doc_)
+        doc_ = std::make_shared<const Document>(load(path_));
+    return *doc_;
+}
+
+bool IniFile::store(const Document& doc) {
+    if (doc.tooLarge)
+        return false;
+    if (!save(path_, doc))
+        return false;
+    doc_ = std::make_shared<const Document>(doc);
+    return true;
+}
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
-    const Document doc = load(path_);
+    const Document& doc = document();
     int begin, end;
     findSection(doc, section, &begin, &end);
     if (begin < 0)
@@ -204,6 +233,8 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     Document doc = load(path_);
+    if (doc.tooLarge)
+        return false;
     const QString newText = oneLine(key).trimmed() + QLatin1Char('=') + oneLine(value);
     int begin, end;
     findSection(doc, section, &begin, &end);
@@ -217,7 +248,7 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         }
         doc.lines.append({QLatin1Char('[') + oneLine(section).trimmed() + QLatin1Char(']'), doc.newline});
         doc.lines.append({newText, doc.newline});
-        return save(path_, doc);
+        return store(doc);
     }
     const int i = findKey(doc, begin, end, key);
     if (i >= 0) {
@@ -225,10 +256,12 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         QString k;
         entry(doc.lines[i].text, &k, nullptr);
         const QString text = k + QLatin1Char('=') + oneLine(value);
-        if (doc.lines[i].text == text)
+        if (doc.lines[i].text == text) {
+            doc_ = std::make_shared<const Document>(std::move(doc));
             return true;
+        }
         doc.lines[i].text = text;
-        return save(path_, doc);
+        return store(doc);
     }
     // After the last non-blank line of the section.
     int at = end;
@@ -237,7 +270,7 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     if (doc.lines[at - 1].end.isEmpty())
         doc.lines[at - 1].end = doc.newline;
     doc.lines.insert(at, {newText, doc.newline});
-    return save(path_, doc);
+    return store(doc);
 }
 
 bool IniFile::writeInteger(const QString& section, const QString& key, int value) {
@@ -250,29 +283,35 @@ bool IniFile::writeBool(const QString& section, const QString& key, bool value) 
 
 bool IniFile::eraseKey(const QString& section, const QString& key) {
     Document doc = load(path_);
+    if (doc.tooLarge)
+        return false;
     int begin, end;
     findSection(doc, section, &begin, &end);
-    if (begin < 0)
+    const int i = begin < 0 ? -1 : findKey(doc, begin, end, key);
+    if (i < 0) {
+        doc_ = std::make_shared<const Document>(std::move(doc));
         return true;
-    const int i = findKey(doc, begin, end, key);
-    if (i < 0)
-        return true;
+    }
     doc.lines.removeAt(i);
-    return save(path_, doc);
+    return store(doc);
 }
 
 bool IniFile::eraseSection(const QString& section) {
     Document doc = load(path_);
+    if (doc.tooLarge)
+        return false;
     int begin, end;
     findSection(doc, section, &begin, &end);
-    if (begin < 0)
+    if (begin < 0) {
+        doc_ = std::make_shared<const Document>(std::move(doc));
         return true;
+    }
     doc.lines.remove(begin, end - begin);
-    return save(path_, doc);
+    return store(doc);
 }
 
 QStringList IniFile::sections() const {
-    const Document doc = load(path_);
+    const Document& doc = document();
     QStringList out;
     for (const Line& line : doc.lines) {
         const QString name = sectionName(line.text);
@@ -288,7 +327,7 @@ QStringList IniFile::sections() const {
 }
 
 QStringList IniFile::keys(const QString& section) const {
-    const Document doc = load(path_);
+    const Document& doc = document();
     int begin, end;
     findSection(doc, section, &begin, &end);
     QStringList out;
@@ -308,14 +347,14 @@ QStringList IniFile::keys(const QString& section) const {
 }
 
 bool IniFile::sectionExists(const QString& section) const {
-    const Document doc = load(path_);
+    const Document& doc = document();
     int begin, end;
     findSection(doc, section, &begin, &end);
     return begin >= 0;
 }
 
 bool IniFile::valueExists(const QString& section, const QString& key) const {
-    const Document doc = load(path_);
+    const Document& doc = document();
     int begin, end;
     findSection(doc, section, &begin, &end);
     return begin >= 0 && findKey(doc, begin, end, key) >= 0;

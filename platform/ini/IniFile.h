@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // An INI file read and written by the Windows profile rules, which other
 // programs of the suite also follow:
 // - section and key names match without regard to case; the first section
@@ -15,13 +17,22 @@
 //   goes after the last entry of its section, a new section at the end;
 // - a missing file reads as the defaults and is created by the first write;
 // - the file is Windows-1252.
-// Every call reads the file again and every write reaches the disk at once
-// (through a temporary file renamed over the old one), so several instances,
-// and other programs, see each other's changes.
+// The file is parsed once, at the first call, and every read of the object
+// is answered from that parse: an object is one opening of the file. A write
+// reads the file afresh, changes its line and reaches the disk at once
+// (through a temporary file renamed over the old one), so a write never
+// undoes another program's; a new object sees every change made before it.
+// A file larger than MaximoBytes is not an INI file of ours: it reads as
+// empty and is never written over.
 class IniFile {
 public:
     // `path` is the file system's path of the file.
     explicit IniFile(const QString& path);
+    ~IniFile();
+    IniFile(const IniFile&);
+    IniFile& operator=(const IniFile&);
+
+    static constexpr qint64 MaximoBytes = 1024 * 1024;
 
     const QString& path() const { return path_; }
 
@@ -51,6 +62,12 @@ public:
     bool sectionExists(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;
 
+    struct Document;
+
 private:
+    const Document& document() const;
+    bool store(const Document& doc);
+
     QString path_;
+    mutable std::shared_ptr<const Document> doc_;
 };

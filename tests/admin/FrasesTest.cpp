@@ -171,6 +171,16 @@ TEST_F(UniFraseTest, ProximaEAnteriorPeloHistorico) {
     EXPECT_FALSE(w.Bot_Ant->isEnabled());
 }
 
+TEST_F(UniFraseTest, ArquivoGrandeDemaisMostraAsFrasesGuardadasEAvisa) {
+    pasta.write("Tabelas/Frases.txt", "Frase\r\n" + QByteArray(TamanhoMaximoArquivoFrases, '\n'));
+    sorteio.numeros = {1};
+    TForFrase w;
+    w.show();
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_TRUE(mensagens.texts().value(0).contains("grande demais"));
+    EXPECT_EQ(w.Label_Frase->text() + "|" + w.Label_Autor->text(), FrasesGuardadas().value(1));
+}
+
 TEST_F(UniFraseTest, CaixaGravaAConfiguracaoDoOperador) {
     sorteio.numeros = {1};
     TForFrase w;

@@ -104,4 +104,36 @@ TEST_F(TabelaTextoTest, ArquivoAusenteUsaOsDadosGuardados) {
     EXPECT_FALSE(QFileInfo::exists(pasta.file("nao-existe.txt")));
 }
 
+TEST_F(TabelaTextoTest, ArquivoAlemDoLimiteOuSemRegistroFicaComOsGuardados) {
+    struct Caso {
+        const char* nome;
+        QByteArray conteudo;
+        bool exigeRegistro;
+        const char* erro;
+    };
+    const Caso casos[] = {
+        {"grande", "Frase\r\n" + QByteArray(200, '\n'), false, "grande demais"},
+        {"vazio", QByteArray(), true, "Nenhum registro"},
+        {"so cabecalho", "Frase\r\n", true, "Nenhum registro"},
+        {"linhas vazias", "Frase\r\n\r\n\r\nfora\r\n", true, "Nenhum registro"},
+    };
+    for (const Caso& c : casos) {
+        TTextTable t;
+        t.MaximoArquivo = 100;
+        t.ExigeRegistro = c.exigeRegistro;
+        t.defineDadosGuardados({"Frase"}, {{"guardada"}});
+        abre(t, c.conteudo);
+        EXPECT_EQ(t.recordCount(), 1) << c.nome;
+        t.first();
+        EXPECT_EQ(t.valor("Frase"), "guardada") << c.nome;
+        EXPECT_TRUE(t.erro().contains(c.erro)) << c.nome << ": " << t.erro().toStdString();
+    }
+    TTextTable t;
+    t.MaximoArquivo = 100;
+    t.ExigeRegistro = true;
+    abre(t, "Frase\r\numa\r\n");
+    EXPECT_EQ(t.recordCount(), 1);
+    EXPECT_TRUE(t.erro().isEmpty());
+}
+
 } // namespace

@@ -181,4 +181,24 @@ TEST(PersonalizacaoTest, LogoRecusadoOuSemEmpresa) {
     EXPECT_TRUE(AvisoLogo(ResultadoLogo::Gravado, {}).isEmpty());
 }
 
+// The theme's wallpaper names a file of the program's "Bitmaps" folder or nothing.
+TEST_F(UniPersoTest, PapelDoTemaSoDaPastaBitmaps) {
+    const QString fundo = imagem("fundo.bmp", Qt::yellow);
+    const struct {
+        const char* papel;
+        bool aceito;
+    } casos[] = {{"fundo.bmp", true}, {"\\etc\\hostname", false}, {"C:\\etc\\hostname", false}, {"/etc/hostname", false}};
+    for (const auto& c : casos) {
+        QFile tema(bitmaps + "/Tema.tat");
+        ASSERT_TRUE(tema.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        tema.write(QByteArray("[Geral]\r\npapel=") + c.papel + "\r\n");
+        tema.close();
+        const QString papel = PapelDoTema(bitmaps + "/Tema.tat");
+        if (c.aceito)
+            EXPECT_EQ(QFileInfo(papel).canonicalFilePath(), QFileInfo(fundo).canonicalFilePath()) << c.papel;
+        else
+            EXPECT_TRUE(papel.isEmpty()) << c.papel << " -> " << papel.toStdString();
+    }
+}
+
 } // namespace

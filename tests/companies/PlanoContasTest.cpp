@@ -335,6 +335,35 @@ TEST_F(PlanoContasTest, LocalizaParte) {
     EXPECT_EQ(TextosEspecie().value(5), "Fornecedor  - Provisão");
 }
 
+// A referential chart that holds no account, or a line no real one has, is
+// refused naming why and leaves the chart empty; blank lines are no rows.
+TEST_F(PlanoContasTest, PlanoReferencialHostilRecusado) {
+    struct Caso {
+        const char* nome;
+        QByteArray conteudo;
+        const char* erro;
+    };
+    const Caso casos[] = {
+        {"vazio", QByteArray(), "Nenhuma conta"},
+        {"so linhas vazias", QByteArray("\r\n").repeated(10000), "Nenhuma conta"},
+        {"linha longa", "1.01;A;;;S\r\n1.02;" + QByteArray(TamanhoMaximoLinhaPlanoReferencial, 'x') + "\r\n",
+         "Linha 2"},
+        {"grande demais", QByteArray(TamanhoMaximoPlanoReferencial + 1, '\n'), "grande demais"},
+    };
+    for (const Caso& c : casos) {
+        pasta.write("hostil.csv", c.conteudo);
+        PlanoReferencial ref;
+        EXPECT_FALSE(ref.carrega(pasta.file("hostil.csv"), pasta.file("refh"))) << c.nome;
+        EXPECT_TRUE(ref.erro().contains(c.erro)) << c.nome << ": " << ref.erro().toStdString();
+        EXPECT_EQ(ref.linhas(), 0) << c.nome;
+        EXPECT_FALSE(ref.descricao("1.01")) << c.nome;
+    }
+    pasta.write("ok.csv", "\r\n1.01;Caixa;;;S\r\n\r\n");
+    PlanoReferencial ref;
+    ASSERT_TRUE(ref.carrega(pasta.file("ok.csv"), pasta.file("refh")));
+    EXPECT_EQ(ref.linhas(), 1);
+}
+
 // A referential chart of thousands of lines with accents and long
 // descriptions loads and resolves; without it an alteration keeps the
 // stored code.

@@ -284,8 +284,10 @@ TEST(FolhaRH, GuardsRefuseBeforeAnythingIsRead) {
         EXPECT_EQ(r.mensagem, QString::fromUtf8(c.mensagem));
         EXPECT_EQ(r.foco, QString::fromLatin1(c.foco));
     }
-    // A masked edit's blank batch is no batch.
-    EXPECT_TRUE(imp.importa({TipoFolha::RH, arq, "   /    ", "  /  /    "}).mensagem.isEmpty());
+    // A masked edit's blank batch is no batch: the run goes on to the file,
+    // whose period line alone is no record.
+    EXPECT_EQ(imp.importa({TipoFolha::RH, arq, "   /    ", "  /  /    "}).mensagem,
+              "Nenhum registro para ser importado!");
     EXPECT_EQ(e.linhas(), 0);
 }
 
@@ -513,7 +515,7 @@ TEST(FolhaArquivo, MalformedLinesAreRefusedByNumberAndNothingIsWritten) {
         const char* comeco; // of the message for line 2
     } casos[] = {
         {"rh longa", TipoFolha::RH, rh.texto() + "X", "Linha: 2 - Linha com 310 colunas, maior que as 309"},
-        {"rh muito longa", TipoFolha::RH, QString(200000, u'9'), "Linha: 2 - Linha com 200000 colunas"},
+        {"rh muito longa", TipoFolha::RH, QString(200000, u'9'), "Linha: 2 - Linha com mais de 4096 caracteres."},
         {"rh cortada", TipoFolha::RH, rh.texto().left(20), "Linha: 2 - Linha incompleta: 20 colunas"},
         {"rh valor", TipoFolha::RH, troca(rhValor.texto(), 14, "0000000012A"), "Linha: 2 - Campo valor não é um número"},
         {"rh centavos", TipoFolha::RH, troca(rh.texto(), 25, "-1"), "Linha: 2 - Campo centavos não é um número"},
@@ -589,4 +591,38 @@ TEST(FolhaRH, TheLocksAreGivenBackUnderTheNamesTaken) {
     }
     EXPECT_EQ(detentor("TBLCL0022024"), -1); // never a name of its own
     TravamentoAtivo = false;
+}
+
+// A hostile file is refused, naming why (and the line when a line is at
+// fault), and writes nothing: however many empty lines, no record is no import.
+TEST(FolhaRH, HostileFilesAreRefusedAndWriteNothing) {
+    EmpresaDaFolha e;
+    e.lote(QStringLiteral("001/2024"));
+    struct Caso {
+        const char* nome;
+        QByteArray conteudo;
+        const char* mensagem; // in the result's message or in the log
+    };
+    LinhaRH bom;
+    bom.debito = QStringLiteral("3.1.01");
+    bom.credito = QStringLiteral("1.1.01");
+    const QByteArray periodo = "0103202431032024\r\n";
+    const Caso casos[] = {
+        {"vazio", QByteArray(), "Não foi informado o período"},
+        {"so linhas vazias", periodo + QByteArray("\r\n").repeated(20000), "Nenhum registro para ser importado!"},
+        {"linha longa", periodo + bom.texto().toLatin1() + "\r\n" + QByteArray(TamanhoMaximoLinhaFolha + 1, ' ') + "x\r\n",
+         "Linha: 2 - Linha com mais de 4096 caracteres."},
+        {"grande demais", periodo + QByteArray(TamanhoMaximoArquivoFolha, '\n'), "Arquivo grande demais"},
+    };
+    for (const Caso& c : casos) {
+        e.folder.write("hostil.txt", c.conteudo);
+        ImportacaoFolha imp(e.ambienteFolha());
+        const ResultadoFolha r =
+            imp.importa({TipoFolha::RH, e.folder.file("hostil.txt"), QStringLiteral("001/2024"), {}});
+        EXPECT_TRUE(r.falhou) << c.nome;
+        EXPECT_FALSE(r.executada) << c.nome;
+        const QString tudo = r.mensagem + "\n" + Mensagens(r).join('\n');
+        EXPECT_TRUE(tudo.contains(QString::fromUtf8(c.mensagem))) << c.nome << ": " << tudo.toStdString();
+        EXPECT_EQ(e.linhas(), 0) << c.nome;
+    }
 }

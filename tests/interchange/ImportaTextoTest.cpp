@@ -253,6 +253,7 @@ TEST_F(ImportaTextoTest, MalformedEntriesFilesAreRefusedNamingTheLineAndWriteNot
         {"amount cut off", bom + QStringList{QStringLiteral("       10/03/2024 1.1.01 ...")}, 7},
         {"history not a number", bom + bloco("", "10/03/2024", "1.1.01", "1,00", "1X", "", "A", "2.1.01"), 8},
         {"batch above 999", bom + bloco("1000", "10/03/2024", "1.1.01", "1,00", "12", "", "A", "2.1.01"), 7},
+        {"negative batch", bom + bloco("-1", "10/03/2024", "1.1.01", "1,00", "12", "", "A", "2.1.01"), 7},
         {"same account twice", bom + bloco("", "10/03/2024", "1.1.01", "1,00", "12", "", "A", "1.1.01"), 7},
         {"line too long", longa, 7},
     };
@@ -282,6 +283,32 @@ TEST_F(ImportaTextoTest, FilesThatAreNotTextAreRefused) {
     EXPECT_FALSE(ImportaContas(ambiente(), grande).ok);
     EXPECT_FALSE(ImportaLancamentos(ambiente(), e.folder.file("nao-existe.txt")).ok);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TbHis").toInt(), 2);
+}
+
+TEST_F(ImportaTextoTest, AHistoryCodeRepeatedInTheFileIsRefused) {
+    const ResultadoImportaTexto r = ImportaHistoricos(
+        ambiente(), arquivo("his.txt", {historicoTexto("45", "UM"), "", historicoTexto("045", "OUTRO")}));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.linha, 3);
+    EXPECT_TRUE(r.mensagem.contains("Linha 3: o código 45 já está na linha 1.")) << r.mensagem.toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbHis").toInt(), 2);
+}
+
+// Blank lines cost nothing to read, and a file with no record is a refusal,
+// never a success that wrote nothing.
+TEST_F(ImportaTextoTest, AFileWithoutARecordIsRefusedByEveryImport) {
+    const QByteArray vazias = QByteArray("  \r\n\r\n").repeated(100000);
+    for (const QByteArray& conteudo : {QByteArray(), vazias}) {
+        e.folder.write("vazio.txt", conteudo);
+        const QString f = e.folder.file("vazio.txt");
+        for (const ResultadoImportaTexto& r :
+             {ImportaHistoricos(ambiente(), f), ImportaContas(ambiente(), f), ImportaLancamentos(ambiente(), f)}) {
+            EXPECT_FALSE(r.ok) << conteudo.size();
+            EXPECT_TRUE(r.mensagem.contains("nenhum registro")) << r.mensagem.toStdString();
+        }
+    }
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbHis").toInt(), 2);
+    EXPECT_TRUE(e.diario().isEmpty());
 }
 
 TEST_F(ImportaTextoTest, TextIsReadAsWindows1252) {

@@ -82,11 +82,17 @@ TEST(GradeContas, Conflitos) {
 
 TEST(GradeContas, ArquivoDeSugestoes) {
     testsupport::TempFolder pasta;
-    pasta.write("ContasQV.TXT", "1.1.01\r\n\r\n9.9.99\r\n" + QByteArray(5000, 'x') + "\r\n2.1.01\r\n");
-    bool erro = true;
+    pasta.write("ContasQV.TXT", "1.1.01\r\n\r\n9.9.99\r\n2.1.01\r\n");
+    QString erro = "x";
     const QStringList codigos = CarregaSugestoes(pasta.file("ContasQV.TXT"), kPlano, &erro);
-    EXPECT_FALSE(erro);
+    EXPECT_TRUE(erro.isEmpty());
     EXPECT_EQ(codigos, (QStringList{"1.1.01", "2.1.01"}));
+
+    // A line longer than any line of the file is refused whole, naming it: its
+    // tail never becomes a code of its own.
+    pasta.write("Longa.TXT", "1.1.01\r\n\r\n" + QByteArray(TamanhoMaximoLinhaSugestoes, ' ') + "2.1.01\r\n");
+    EXPECT_TRUE(CarregaSugestoes(pasta.file("Longa.TXT"), kPlano, &erro).isEmpty());
+    EXPECT_TRUE(erro.startsWith("Linha 3: mais de")) << erro.toStdString();
     ASSERT_TRUE(SalvaSugestoes(pasta.file("ContasQV.TXT"), codigos + QStringList{""}));
     EXPECT_EQ(pasta.read("ContasQV.TXT"), "1.1.01\r\n2.1.01\r\n");
     EXPECT_TRUE(CarregaSugestoes(pasta.file("Nenhum.TXT"), kPlano).isEmpty());

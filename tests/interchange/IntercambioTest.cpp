@@ -523,6 +523,15 @@ TEST_F(IntercambioTest, EntradasMalFormadasNomeiamALinhaENaoGravamNada) {
         {"CR no meio", lc, [&](const QString& s) { return poe(s, 50, "\r"); }, "caractere de controle"},
         {"cabeçalho curto", 0, [](const QString& s) { return s.left(20); }, "cabeçalho com 20 caracteres"},
         {"contas iguais", lc, [&](const QString& s) { return poe(s, 74, s.mid(22, 30)); }, "contas fiscais iguais"},
+        {"conta fora do plano", lc, [&](const QString& s) { return poe(s, 23, QString("8.8.88").leftJustified(30)); },
+         "não está no plano fiscal nem no arquivo"},
+        {"conta gerencial fora do plano", lc,
+         [&](const QString& s) { return poe(s, 148, QString("8.8").leftJustified(30)); }, "plano gerencial"},
+        {"item grande demais", lc, [&](const QString& s) { return poe(s, 13, "9999999999"); }, "código inválido"},
+        {"item negativo", rd, [&](const QString& s) { return poe(s, 3, "-5        "); }, "código inválido"},
+        {"valor zero", lc, [&](const QString& s) { return poe(s, 125, "0,00           "); }, "valor zero"},
+        {"marca UTF-8", 0, [](const QString& s) { return encoding::fromWindows1252("\xEF\xBB\xBF") + s; },
+         "marca de ordem de bytes do UTF-8"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -547,8 +556,16 @@ TEST_F(IntercambioTest, EntradasMalFormadasNomeiamALinhaENaoGravamNada) {
     EXPECT_EQ(ImportaIntercambio(importacao()).mensagem,
               "Erro nas datas de indicação do período do arquivo de importação!");
     pasta.write("troca/Contab_Vispo.txt", {});
-    EXPECT_EQ(ImportaIntercambio(importacao()).mensagem,
-              "Erro nas datas de indicação do período do arquivo de importação!");
+    const ResultadoIntercambio vazio = ImportaIntercambio(importacao());
+    EXPECT_EQ(vazio.situacao, S::Recusado);
+    EXPECT_EQ(vazio.linha, 1);
+    EXPECT_TRUE(vazio.mensagem.contains("linha 1: o arquivo está vazio")) << vazio.mensagem.toStdString();
+    {
+        QFile grande(arquivo());
+        ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(grande.resize(LimiteArquivoIntercambio + 1));
+    }
+    EXPECT_TRUE(ImportaIntercambio(importacao()).mensagem.startsWith("Arquivo de importação grande demais"));
     QFile::remove(arquivo());
     EXPECT_EQ(ImportaIntercambio(importacao()).mensagem, "Arquivo de importação não encontrado em: " + troca);
     EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();

@@ -120,3 +120,31 @@ TEST(IniFile, IntegerTexts) {
     EXPECT_EQ(ini.readInteger("N", "g", 5), 7);
     EXPECT_EQ(ini.readString("N", "e", "def"), "");
 }
+
+TEST(IniFile, ParsedOnceAnOpeningSeesItsOwnWritesAndANewOneSeesAll) {
+    testsupport::TempFolder dir;
+    dir.write("p.ini", kSample);
+    IniFile ini(dir.file("p.ini"));
+    EXPECT_EQ(ini.readString("Config", "Entidade"), "001");
+    // Once parsed, the object no longer reads the file: every key comes from one parse.
+    dir.write("p.ini", "[Config]\r\nEntidade=002\r\n");
+    EXPECT_EQ(ini.readString("Config", "Entidade"), "001");
+    EXPECT_EQ(ini.readInteger("Config", "Travamento"), 1);
+    EXPECT_EQ(IniFile(dir.file("p.ini")).readString("Config", "Entidade"), "002");
+
+    // A write starts from the file as it is now and keeps every other line of it.
+    ASSERT_TRUE(ini.writeString("Config", "Outra", "x"));
+    EXPECT_EQ(dir.read("p.ini"), QByteArray("[Config]\r\nEntidade=002\r\nOutra=x\r\n"));
+    EXPECT_EQ(ini.readString("Config", "Entidade"), "002");
+    EXPECT_EQ(ini.readString("Config", "Outra"), "x");
+}
+
+TEST(IniFile, AFileOverItsBoundReadsEmptyAndIsNeverWritten) {
+    testsupport::TempFolder dir;
+    const QByteArray grande = "[Config]\r\nEntidade=001\r\n" + QByteArray(IniFile::MaximoBytes, ';');
+    dir.write("g.ini", grande);
+    IniFile ini(dir.file("g.ini"));
+    EXPECT_EQ(ini.readString("Config", "Entidade", "def"), "def");
+    EXPECT_FALSE(ini.writeString("Config", "Entidade", "002"));
+    EXPECT_EQ(dir.read("g.ini"), grande);
+}

@@ -61,3 +61,58 @@ TEST(TextFile, ReadsCrLfAndLfWritesCrLf) {
     EXPECT_EQ(textfile::readLines(dir.file("utf8.txt"), nullptr, textfile::Charset::Utf8),
               QStringList({QStringLiteral("Ação")}));
 }
+
+namespace {
+// Every line a reader gives, or the fault it stops on.
+struct Leitura {
+    QStringList linhas;
+    textfile::LineReader::Status status;
+    int linha;
+};
+Leitura le(const QString& path, qint64 maxFile, int maxLine,
+           textfile::Charset charset = textfile::Charset::Windows1252) {
+    textfile::LineReader r(path, maxFile, maxLine, charset);
+    Leitura l{{}, {}, 0};
+    QString line;
+    while (r.next(line))
+        l.linhas << line;
+    l.status = r.status();
+    l.linha = r.lineNumber();
+    return l;
+}
+} // namespace
+
+TEST(LineReader, ReadsWholeLinesWithinItsBounds) {
+    using S = textfile::LineReader::Status;
+    testsupport::TempFolder dir;
+    dir.write("ok.txt", QByteArray("abcd\r\nA\xE7\n\nfim"));
+    Leitura l = le(dir.file("ok.txt"), 100, 4);
+    EXPECT_EQ(l.linhas, QStringList({"abcd", QStringLiteral("Aç"), "", "fim"}));
+    EXPECT_EQ(l.status, S::Ok);
+
+    // A line one byte over is refused with its number, whatever its end.
+    for (const QByteArray& longa : {QByteArray("ok\r\nabcde\r\nx"), QByteArray("ok\nabcde"),
+                                    QByteArray("ok\n") + QByteArray(5000, 'a') + "\nx"}) {
+        dir.write("long.txt", longa);
+        l = le(dir.file("long.txt"), 100000, 4);
+        EXPECT_EQ(l.status, S::LineTooLong) << longa.left(12).constData();
+        EXPECT_EQ(l.linha, 2);
+        EXPECT_EQ(l.linhas, QStringList({"ok"}));
+    }
+
+    // A file over its bound gives no line at all.
+    dir.write("big.txt", QByteArray(101, '\n'));
+    l = le(dir.file("big.txt"), 100, 4);
+    EXPECT_EQ(l.status, S::TooLarge);
+    EXPECT_TRUE(l.linhas.isEmpty());
+
+    EXPECT_EQ(le(dir.file("missing.txt"), 100, 4).status, S::CannotOpen);
+
+    // The UTF-8 mark is told, and left out of a UTF-8 line.
+    dir.write("bom.txt", QByteArray("\xEF\xBB\xBF" "a\r\n"));
+    textfile::LineReader bom(dir.file("bom.txt"), 100, 4, textfile::Charset::Utf8);
+    QString linha;
+    EXPECT_TRUE(bom.startsWithByteOrderMark());
+    EXPECT_TRUE(bom.next(linha));
+    EXPECT_EQ(linha, "a");
+}

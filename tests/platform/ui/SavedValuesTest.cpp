@@ -49,8 +49,9 @@ TEST(SavedValuesTest, PositionOfATopLevelWindowAndOfAnMdiChild) {
     sub->show();
     sub->setGeometry(10, 20, 330, 220);
     saver->save();
-    EXPECT_EQ(file.readInteger("ForHis", "Left"), 10);
-    EXPECT_EQ(file.readInteger("ForHis", "Width"), 330);
+    const IniFile salvo(ini); // an opening reads the file as it was then: open it again
+    EXPECT_EQ(salvo.readInteger("ForHis", "Left"), 10);
+    EXPECT_EQ(salvo.readInteger("ForHis", "Width"), 330);
     sub->setGeometry(0, 0, 100, 100);
     EXPECT_TRUE(saver->restore());
     EXPECT_EQ(sub->geometry(), QRect(10, 20, 330, 220));
