@@ -23,6 +23,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/MaskEdit.h"
@@ -532,6 +533,7 @@ void TForCli::montaPaginas() {
     connect(Quorvalindeto, &TAbaContabil::PedeConta, this, &TForCli::BtPla_NorClick);
     connect(Quorvalindeto, &TAbaContabil::PedeGravar, BtOk, &QPushButton::click);
     connect(Quorvalindeto, &TAbaContabil::SaiDaPagina, this, [this] { Continua(4); });
+    Quorvalindeto->Vigia(Saidas);
 
     Financeiro = pagina("Financeiro", QStringLiteral("Financeiro"));
 
@@ -642,6 +644,10 @@ void TForCli::montaPaginas() {
             return procuraItem(tipo, texto, nome, codigo);
         };
     }
+    // A grid cell that names a record is resolved however it is left.
+    for (GradeDetalhe* g : findChildren<GradeDetalhe*>())
+        if (g->celulas())
+            Saidas->watch(g->celulas());
 }
 
 // ---- Visibility -------------------------------------------------------------------
@@ -750,6 +756,9 @@ bool TForCli::podeMudarPagina(int para) {
     if (!Editando())
         return true;
     if (Pagina->widget(para) == Tabela)
+        return false;
+    // The field being left is resolved first: a refusal keeps the page.
+    if (!Saidas->leaveFocused())
         return false;
     return validaCartao();
 }
@@ -1852,8 +1861,14 @@ bool TForCli::procuraItem(GradeCliente tipo, const QString& texto, QString& nome
         return true;
     if (tipo != GradeCliente::ProdutosVinculados && busca(QStringLiteral("cdb_ite = :V"), texto))
         return true;
-    if (tipo == GradeCliente::ProdutosVinculados ? busca(QStringLiteral("nom_ite = :V"), texto)
-                                                 : busca(QStringLiteral("nom_ite LIKE :V"), texto + QStringLiteral("%")))
+    // A name begins with what was typed: "%" and "_" are letters like any other.
+    QString comeco = texto;
+    comeco.replace(QLatin1Char('!'), QStringLiteral("!!"))
+        .replace(QLatin1Char('%'), QStringLiteral("!%"))
+        .replace(QLatin1Char('_'), QStringLiteral("!_"));
+    if (tipo == GradeCliente::ProdutosVinculados
+            ? busca(QStringLiteral("nom_ite = :V"), texto)
+            : busca(QStringLiteral("nom_ite LIKE :V ESCAPE '!'"), comeco + QStringLiteral("%")))
         return true;
     db::Query todos;
     todos.setName(QStringLiteral("QItensCliente"));

@@ -14,6 +14,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -128,7 +129,10 @@ TForFor::TForFor(QWidget* parent) : TCadastroBase(definicao(), parent) {
     montaFicha();
     montaPaginas();
     // While a card is open every page but the list may be shown.
-    Pagina->setVeto([this](int, int para) { return !Editando() || Pagina->widget(para) != Tabela; });
+    // The field being left is resolved first: a refusal keeps the page.
+    Pagina->setVeto([this](int, int para) {
+        return !Editando() || (Pagina->widget(para) != Tabela && Saidas->leaveFocused());
+    });
     Inicia();
     // The budget field and the products grid live outside the card page:
     // their keys are ruled here, ahead of the window's key hook.
@@ -263,6 +267,7 @@ void TForFor::montaPaginas() {
             Gravar();
     });
     connect(Quorvalindeto, &TAbaContabil::SaiDaPagina, this, &TForFor::saiDaAbaContabil);
+    Quorvalindeto->Vigia(Saidas);
 
     // The expense item and the rate between states: kept by other programs,
     // never loaded nor written here.

@@ -4,6 +4,7 @@
 #include "parties/ui/UniCli.h"
 
 #include "AcessoSupport.h"
+#include "SeletorFalso.h"
 #include "companies/PedidoConta.h"
 #include "core/ui/UniPri.h"
 #include "parties/ui/AbaContabil.h"
@@ -439,6 +440,165 @@ TEST_F(UniCliTest, EnterNosCamposDosEnquadramentos) {
     QTest::keyClick(janela->Ed_CEI, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(janela->Grade_Enq->viewport()->findChildren<QComboBox*>().size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Clients whose products are named alike: the card and its products grid,
+// for the tests of what passing through and retyping a row keeps.
+class UniCliItensTest : public UniCliTest {
+protected:
+    void SetUp() override {
+        UniCliTest::SetUp();
+        sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('P1', '10', 'PARAFUSO', '1')");
+        sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('P2', '11', 'PARAFUSO', '1')");
+        sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('P3', '12', 'parafuso', '1')");
+        sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('A1', '20', 'ARRUELA', '1')");
+        sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('U1', '30', 'CANO_1%', '1')");
+        sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('U2', '31', 'CANOX1 LONGO', '1')");
+        seletor.instala();
+        configura(true, false);
+        abre();
+        bt(1)->click();
+        digita(janela->Ed_Nome, "CLIENTE");
+        bt(5)->click();
+        ASSERT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+        bt(7)->click();
+        // The second and third of the items named alike.
+        sql("INSERT INTO TbPCli (Cli_PCli, Pro_PCli, mnt_pcli) VALUES (1, 'P2', 'A')");
+        sql("INSERT INTO TbPCli (Cli_PCli, Pro_PCli, mnt_pcli) VALUES (1, 'P3', 'B')");
+    }
+    void altera() {
+        ASSERT_TRUE(janela->tabela().locate("cod_cli", {1}));
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, QChar(u'a'));
+        janela->Pagina->setCurrentWidget(janela->ProdutosServicos);
+        g = janela->Grade_Produtos;
+        ASSERT_EQ(g->rowCount(), 2);
+    }
+    QStringList itens() {
+        db::Query q;
+        q.setDatabaseName(DiretorioCentral);
+        q.setSql("SELECT Pro_PCli FROM TbPCli WHERE Cli_PCli = 1 ORDER BY Pro_PCli");
+        q.open();
+        QStringList r;
+        for (; !q.eof(); q.next())
+            r << q.field(0).asString();
+        return r;
+    }
+    // Types `texto` into a cell through its editor, as the operator does.
+    QPlainTextEdit* digitaNaCelula(int linha, const QString& texto) {
+        g->setFocus();
+        g->setCurrentCell(linha, 0);
+        g->editItem(g->item(linha, 0));
+        auto* editor = qobject_cast<QPlainTextEdit*>(g->indexWidget(g->currentIndex()));
+        if (!editor)
+            return nullptr;
+        editor->selectAll();
+        QTest::keyClicks(editor, texto);
+        return editor;
+    }
+
+    SeletorFalso seletor;
+    GradeDetalhe* g = nullptr;
+};
+
+// Passing through the rows (arrows, Enter, the mouse) without typing looks
+// nothing up again by name: the client keeps the items it had, even when
+// another item bears the same name or differs from it only in case.
+TEST_F(UniCliItensTest, PassarPelaLinhaNaoTrocaOItem) {
+    altera();
+    g->setFocus();
+    g->setCurrentCell(0, 0);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(g, Qt::Key_Right);
+    QTest::keyClick(g, Qt::Key_Up);
+    QTest::keyClick(g, Qt::Key_Down);
+    QTest::keyClick(g, Qt::Key_Return);
+    g->setCurrentCell(0, 0);
+    g->setCurrentCell(1, 1); // by mouse
+    janela->Grade_Servicos->setFocus();
+    bt(5)->click();
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(itens(), (QStringList{"P2", "P3"}));
+    EXPECT_TRUE(seletor.titulos.isEmpty());
+}
+
+// A retyped cell is resolved however it is left, or refused with the
+// lookup's message: the save then writes nothing, and the cell is back.
+TEST_F(UniCliItensTest, CelulaRedigitadaResolvidaOuRecusadaAoSair) {
+    enum class Saida { Enter, Tab, Abaixo, Mouse, OutroCampo, Ok };
+    const std::pair<Saida, const char*> saidas[] = {{Saida::Enter, "Enter"}, {Saida::Tab, "Tab"},
+                                                    {Saida::Abaixo, "Abaixo"}, {Saida::Mouse, "Mouse"},
+                                                    {Saida::OutroCampo, "OutroCampo"}, {Saida::Ok, "Ok"}};
+    for (auto [saida, nome] : saidas) {
+        for (bool achado : {true, false}) {
+            SCOPED_TRACE(std::string(nome) + (achado ? " achado" : " recusado"));
+            mensagens.clear();
+            altera();
+            QPlainTextEdit* editor = digitaNaCelula(0, achado ? "ARRUELA" : "XYZ");
+            ASSERT_NE(editor, nullptr);
+            switch (saida) {
+            case Saida::Enter:
+                QTest::keyClick(editor, Qt::Key_Return);
+                break;
+            case Saida::Tab:
+                QTest::keyClick(editor, Qt::Key_Tab);
+                break;
+            case Saida::Abaixo:
+                QTest::keyClick(editor, Qt::Key_Down);
+                break;
+            case Saida::Mouse: {
+                const QRect r = g->visualItemRect(g->item(1, 1));
+                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+                break;
+            }
+            case Saida::OutroCampo:
+                janela->Grade_Servicos->setFocus();
+                break;
+            case Saida::Ok:
+                break;
+            }
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            bt(5)->click();
+            if (achado) {
+                EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+                EXPECT_EQ(itens(), (QStringList{"A1", "P3"}));
+                sql("UPDATE TbPCli SET Pro_PCli = 'P2' WHERE Pro_PCli = 'A1'");
+            } else {
+                EXPECT_TRUE(mensagens.texts().contains("Produto não encontrado!"))
+                    << mensagens.texts().join("|").toStdString();
+                EXPECT_EQ(janela->Modo, QChar(u'a'));
+                EXPECT_EQ(itens(), (QStringList{"P2", "P3"}));
+                EXPECT_EQ(g->currentRow(), 0);
+                EXPECT_EQ(g->currentColumn(), 0);
+            }
+            if (janela->Editando())
+                bt(7)->click();
+            ASSERT_FALSE(janela->Editando());
+        }
+    }
+}
+
+// "%" and "_" typed in the item lookup are letters, never wildcards.
+TEST_F(UniCliItensTest, PorcentagemESublinhadoSaoLetras) {
+    altera();
+    QPlainTextEdit* editor = digitaNaCelula(0, "CANO_1%");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->item(0, 0)->text(), "CANO_1%");
+    mensagens.clear();
+    editor = digitaNaCelula(1, "CANO_");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->item(1, 0)->text(), "CANO_1%");
+    bt(5)->click();
+    EXPECT_EQ(itens(), (QStringList{"U1", "U1"}));
 }
 
 } // namespace
