@@ -168,6 +168,7 @@ TCadastroBase::Definicao TForCli::definicao() {
     d.nomeTrava = QStringLiteral("TbCli");
     d.modulo = QStringLiteral("CAD_CLI");
     d.moduloListagem = QStringLiteral("LIS_CLI");
+    d.setaAcimaVolta = true;
     d.listagem = [] { return bibliotecas::fListagem_Cli(); };
     d.colunas = {{QStringLiteral("cod_cli"), QStringLiteral("Código"), 50},
                  {QStringLiteral("fan_cli"), QStringLiteral("Nome Fantasia"), 140},
@@ -379,6 +380,8 @@ void TForCli::montaFicha() {
     Ed_RotaA = edita("Ed_RotaA", 5, ui::CharCase::Normal);
     Ed_RotaB = edita("Ed_RotaB", 5, ui::CharCase::Normal);
     Ed_Sit = edita("Ed_Sit", 1);
+    // "&" is no situation letter.
+    ui::setKeyFilter(Ed_Sit, [](const QString&, QChar c) { return c == u'&' ? QChar() : c; });
     Ed_Jur = edita("Ed_Jur", 0);
     Ed_LimiteCredito = edita("Ed_LimiteCredito", 0, ui::CharCase::Normal);
     Ed_LimiteUtilizado = edita("Ed_LimiteUtilizado", 0, ui::CharCase::Normal);
@@ -520,6 +523,10 @@ void TForCli::montaPaginas() {
             g->addWidget(Lb_Campo[i], i, 0);
             g->addWidget(Ed_Campo[i], i, 1);
         }
+        // The two amounts take digits and one decimal separator only: a
+        // letter is refused as typed, never stored as 0.
+        for (int i : {8, 9})
+            ui::setKeyFilter(Ed_Campo[i], [](const QString& t, QChar c) { return Numerico(t, c, 2); }, true);
         Ed_Obs = new QPlainTextEdit(Complemento);
         Ed_Obs->setObjectName(QStringLiteral("Ed_Obs"));
         g->addWidget(new QLabel(QStringLiteral("Observações"), Complemento), 10, 0);
@@ -532,7 +539,13 @@ void TForCli::montaPaginas() {
     Pagina->addTab(Quorvalindeto, QStringLiteral("Quorvalindeto"));
     connect(Quorvalindeto, &TAbaContabil::PedeConta, this, &TForCli::BtPla_NorClick);
     connect(Quorvalindeto, &TAbaContabil::PedeGravar, BtOk, &QPushButton::click);
-    connect(Quorvalindeto, &TAbaContabil::SaiDaPagina, this, [this] { Continua(4); });
+    // Leaving the last history goes to the linked products first.
+    connect(Quorvalindeto, &TAbaContabil::SaiDaPagina, this, [this] {
+        if (!PaginaVisivel(Produtos))
+            return Continua(4);
+        MostraPagina(Produtos);
+        Grade_ProdVin->setFocus();
+    });
     Quorvalindeto->Vigia(Saidas);
 
     Financeiro = pagina("Financeiro", QStringLiteral("Financeiro"));
@@ -635,7 +648,10 @@ void TForCli::montaPaginas() {
     Grade_Moratoria->opcoes = [](int, int coluna) {
         return coluna == 1 ? QStringList{QStringLiteral("Ativo"), QStringLiteral("Inativo")} : QStringList();
     };
-    comGrade(Moratoria, Grade_Moratoria, 10);
+    // Enter or Right on the empty moratorium grid stays there: the client is
+    // saved only by Ok or Page Down.
+    static_cast<QVBoxLayout*>(Moratoria->layout())->addWidget(Grade_Moratoria);
+    connect(Grade_Moratoria, &GradeDetalhe::PedeGravar, BtOk, &QPushButton::click);
 
     Grade_QSoc->opcoes = [](int, int coluna) { return coluna == 14 ? EstadosCivis() : QStringList(); };
     for (GradeDetalhe* g : {Grade_Produtos, Grade_Servicos, Grade_ProdVin}) {
@@ -1537,6 +1553,16 @@ bool TForCli::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     if (e->key() == Qt::Key_PageDown && e->modifiers() == Qt::NoModifier) {
         BtOk->click();
         return true;
+    }
+    // Up goes to the previous field, except from the code and the first free
+    // field (they stay), and from the name, which goes to the internal code.
+    if (e->key() == Qt::Key_Up && e->modifiers() == Qt::NoModifier && Editando()) {
+        if (campo == Ed_Codigo || campo == Ed_Campo[0])
+            return true;
+        if (campo == Ed_Nome && Ed_CodInterno->isEnabled()) {
+            Ed_CodInterno->setFocus();
+            return true;
+        }
     }
     if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || !Editando())
         return false;

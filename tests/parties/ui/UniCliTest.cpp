@@ -602,3 +602,56 @@ TEST_F(UniCliItensTest, PorcentagemESublinhadoSaoLetras) {
 }
 
 } // namespace
+
+namespace {
+
+// The card's keys: "&" is no situation, the amounts of the free fields take
+// no letters, Up goes back (the name to the internal code, the first free
+// field stays), the last history goes to the linked products, and Enter in
+// the empty moratorium grid never saves the client.
+TEST_F(UniCliTest, TeclasDaFicha) {
+    QFile marcador(PastaPrograma() + "/Ostrel.dll");
+    ASSERT_TRUE(marcador.open(QIODevice::WriteOnly));
+    marcador.close();
+    sqlEm(DiretorioEmpresa, "INSERT INTO TbTit (C01_tit, C09_tit) VALUES ('CAMPO UM', 'VALOR')");
+    abre();
+    bt(1)->click();
+    digita(janela->Ed_Sit, "&A");
+    EXPECT_EQ(janela->Ed_Sit->text(), "A");
+    janela->Pagina->setCurrentWidget(janela->Complemento);
+    digita(janela->Ed_Campo[8], "12a,5x");
+    EXPECT_EQ(janela->Ed_Campo[8]->text(), "12,5");
+
+    janela->Pagina->setCurrentWidget(janela->Ficha);
+    janela->Ed_Nome->setFocus();
+    QTest::keyClick(janela->Ed_Nome, Qt::Key_Up);
+    EXPECT_TRUE(janela->Ed_CodInterno->hasFocus());
+    janela->Pagina->setCurrentWidget(janela->Complemento);
+    janela->Ed_Campo[0]->setFocus();
+    QTest::keyClick(janela->Ed_Campo[0], Qt::Key_Up);
+    EXPECT_TRUE(janela->Ed_Campo[0]->hasFocus());
+    janela->Ed_Campo[1]->setFocus();
+    QTest::keyClick(janela->Ed_Campo[1], Qt::Key_Up);
+    EXPECT_TRUE(janela->Ed_Campo[0]->hasFocus());
+
+    digita(janela->Ed_Nome, "CLIENTE");
+    janela->Pagina->setCurrentWidget(janela->Quorvalindeto);
+    janela->Quorvalindeto->CampoHistorico(7)->setFocus();
+    QTest::keyClick(janela->Quorvalindeto->CampoHistorico(7), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->Pagina->currentWidget(), janela->Produtos);
+    EXPECT_TRUE(janela->Grade_ProdVin->hasFocus());
+
+    mensagens.clear();
+    janela->Pagina->setCurrentWidget(janela->Moratoria);
+    janela->Grade_Moratoria->setFocus();
+    janela->Grade_Moratoria->setCurrentCell(0, 0);
+    QTest::keyClick(janela->Grade_Moratoria, Qt::Key_Return);
+    QTest::keyClick(janela->Grade_Moratoria, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->Modo, QChar(u'i'));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCli").toInt(), 0);
+    QFile::remove(PastaPrograma() + "/Ostrel.dll");
+}
+
+} // namespace
