@@ -251,6 +251,8 @@ TForCli::TForCli(QWidget* parent) : TCadastroBase(definicao(), parent) {
         LocalizarCliente();
     });
     Ed_Obs->installEventFilter(this);
+    // Leaving a field for Sair stays as silent as Sair itself.
+    Saidas->setQuiet([this] { return !Editando() || ui::focoVaiPara(BtSair); });
     // While inserting or altering, a page changes only after the card validates.
     Pagina->setVeto([this](int, int para) { return podeMudarPagina(para); });
     connect(Pagina, &QTabWidget::currentChanged, this, [this] { paginaMudou(); });

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -134,6 +135,8 @@ TForFor::TForFor(QWidget* parent) : TCadastroBase(definicao(), parent) {
         return !Editando() || (Pagina->widget(para) != Tabela && Saidas->leaveFocused());
     });
     Inicia();
+    // Leaving a field for Sair stays as silent as Sair itself.
+    Saidas->setQuiet([this] { return !Editando() || ui::focoVaiPara(BtSair); });
     // The budget field and the products grid live outside the card page:
     // their keys are ruled here, ahead of the window's key hook.
     ui::KeyHook::instance();
