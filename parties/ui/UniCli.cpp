@@ -740,6 +740,14 @@ void TForCli::showEvent(QShowEvent* evento) {
     TCadastroBase::showEvent(evento);
 }
 
+// The free-field captions may change in another window: "Complemento" is
+// checked again at every activation.
+bool TForCli::event(QEvent* evento) {
+    if (evento->type() == QEvent::WindowActivate)
+        ativacao();
+    return TCadastroBase::event(evento);
+}
+
 void TForCli::closeEvent(QCloseEvent* evento) {
     TCadastroBase::closeEvent(evento);
     if (evento->isAccepted()) {
@@ -821,6 +829,7 @@ void TForCli::Continua(int passo) {
 // ---- Card ---------------------------------------------------------------------------
 
 void TForCli::LimpaGets() {
+    complementoCarregado_ = true; // an empty card has nothing of its own to lose
     QString uf;
     if (TabPadroes && TabPadroes->TbEmp.isOpen() && !TabPadroes->TbEmp.isEmpty())
         uf = TabPadroes->TbEmp.field(QStringLiteral("uf_emp")).asString();
@@ -927,6 +936,8 @@ void TForCli::LoadGets() {
     }
     ContasParte contas = LeContasParte(t, QStringLiteral("cli"));
     Quorvalindeto->Carrega(contas);
+    // The free fields are written back only when they were loaded here.
+    complementoCarregado_ = PaginaVisivel(Complemento);
     if (PaginaVisivel(Complemento)) {
         db::Query q;
         q.setName(QStringLiteral("QComplementoCliente"));
@@ -1155,7 +1166,7 @@ FichaCliente TForCli::fichaDoCartao() const {
         c[QString::fromLatin1(ColunasHistoricoParte[i]) + QStringLiteral("_cli")] = contas.historico[i];
     }
     c[QStringLiteral("cor_cli")] = CodigoContaOrcamentaria;
-    if (PaginaVisivel(Complemento)) {
+    if (PaginaVisivel(Complemento) && complementoCarregado_) {
         QVariantMap livres;
         for (int i = 0; i < 8; ++i)
             livres[QStringLiteral("C%1_Cli").arg(i + 1, 2, 10, QLatin1Char('0'))] = texto(Ed_Campo[i]);

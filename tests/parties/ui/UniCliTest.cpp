@@ -655,3 +655,41 @@ TEST_F(UniCliTest, TeclasDaFicha) {
 }
 
 } // namespace
+
+namespace {
+
+// "Complemento" is checked again at every activation; a card loaded while
+// it was hidden never writes its (unloaded, empty) free fields.
+TEST_F(UniCliTest, ComplementoRevistoACadaAtivacao) {
+    configura(true, false);
+    abre();
+    EXPECT_FALSE(visivel(janela->Complemento));
+    bt(1)->click();
+    digita(janela->Ed_Nome, "CLIENTE");
+    bt(5)->click();
+    ASSERT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    bt(7)->click();
+    sql("UPDATE TbCli2 SET C01_Cli = 'GUARDADO' WHERE Cod_cli = 1");
+    ASSERT_TRUE(janela->tabela().locate("cod_cli", {1}));
+    bt(2)->click();
+    ASSERT_EQ(janela->Modo, QChar(u'a'));
+
+    sqlEm(DiretorioEmpresa, "INSERT INTO TbTit (C01_tit) VALUES ('CAMPO UM')");
+    QEvent ativa(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(janela, &ativa);
+    EXPECT_TRUE(visivel(janela->Complemento));
+    EXPECT_EQ(janela->Lb_Campo[0]->text(), "Campo um:");
+    bt(5)->click();
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(valor("SELECT C01_Cli FROM TbCli2 WHERE Cod_cli = 1").toString(), "GUARDADO");
+
+    // Loaded with the page shown, the fields are written again.
+    ASSERT_TRUE(janela->tabela().locate("cod_cli", {1}));
+    bt(2)->click();
+    EXPECT_EQ(janela->Ed_Campo[0]->text(), "GUARDADO");
+    digita(janela->Ed_Campo[0], "NOVO");
+    bt(5)->click();
+    EXPECT_EQ(valor("SELECT C01_Cli FROM TbCli2 WHERE Cod_cli = 1").toString(), "NOVO");
+}
+
+} // namespace
