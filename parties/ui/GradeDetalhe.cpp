@@ -2,6 +2,7 @@
 
 #include "platform/messages/Messages.h"
 #include "platform/ui/CodeField.h"
+#include "platform/ui/MaskEdit.h"
 #include "platform/text/Money.h"
 
 #include <QComboBox>
@@ -27,6 +28,12 @@ public:
 
     QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem&, const QModelIndex& indice) const override {
         const QStringList itens = grade_->opcoes ? grade_->opcoes(indice.row(), indice.column()) : QStringList();
+        if (itens.isEmpty() && grade_->definicao().colunasData.contains(indice.column())) {
+            // A date cell is typed into the date mask.
+            auto* data = new ui::MaskEdit(pai);
+            data->setEditMask(QStringLiteral("!99/99/9999;1;_"));
+            return data;
+        }
         if (itens.isEmpty()) {
             // A one-line text editor the window's keys leave alone, so that
             // Enter reaches the grid's navigation.
@@ -65,6 +72,11 @@ public:
             texto->moveCursor(QTextCursor::End);
             return;
         }
+        if (auto* data = qobject_cast<ui::MaskEdit*>(editor)) {
+            data->setText(indice.data().toString());
+            data->selectAll();
+            return;
+        }
         QStyledItemDelegate::setEditorData(editor, indice);
     }
     // An edit that changes a cell's text drops the key behind it and marks
@@ -75,6 +87,8 @@ public:
             modelo->setData(indice, combo->currentText());
         else if (auto* texto = qobject_cast<QPlainTextEdit*>(editor))
             modelo->setData(indice, texto->toPlainText().remove(QLatin1Char('\n')));
+        else if (auto* data = qobject_cast<ui::MaskEdit*>(editor))
+            modelo->setData(indice, data->isBlank() ? QString() : data->text());
         else
             QStyledItemDelegate::setModelData(editor, modelo, indice);
         if (indice.data(Qt::EditRole).toString() == antes)
@@ -94,7 +108,7 @@ public:
                                                                  : GradeDetalhe::Tecla::Direita;
         const bool sai = tecla == Qt::Key_Return || tecla == Qt::Key_Enter || tecla == Qt::Key_Up ||
                          tecla == Qt::Key_Down;
-        if (sai && qobject_cast<QPlainTextEdit*>(editor)) {
+        if (sai && (qobject_cast<QPlainTextEdit*>(editor) || qobject_cast<ui::MaskEdit*>(editor))) {
             // Leaving the editor commits the cell and closes it.
             grade_->setFocus();
             if (grade_->editavel()) {

@@ -693,3 +693,26 @@ TEST_F(UniCliTest, ComplementoRevistoACadaAtivacao) {
 }
 
 } // namespace
+
+namespace {
+
+// A grid's date cell is typed into the date mask: digits only, the slashes
+// kept; Enter writes the date and moves on.
+TEST_F(UniCliTest, CelulaDeDataComMascara) {
+    abre();
+    bt(1)->click();
+    GradeDetalhe* g = janela->Grade_Produtos;
+    janela->Pagina->setCurrentWidget(janela->ProdutosServicos);
+    g->setFocus();
+    g->setCurrentCell(0, 1);
+    g->editItem(g->item(0, 1));
+    auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "0a1022024");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->item(0, 1)->text(), "01/02/2024");
+}
+
+} // namespace
