@@ -586,6 +586,10 @@ void TForCli::montaPaginas() {
         Ed_CNAE2 = edita(Enquadramentos, "Ed_CNAE2", 0);
         Ed_CNAE3 = edita(Enquadramentos, "Ed_CNAE3", 0);
         Ed_Ramo = edita(Enquadramentos, "Ed_Ramo", 0);
+        // The second and third activities are no tab stop until the one
+        // before them is found.
+        for (QLineEdit* e : {Ed_CAE2, Ed_CAE3, Ed_CNAE2, Ed_CNAE3})
+            e->setFocusPolicy(Qt::ClickFocus);
         Ed_CEI = edita(Enquadramentos, "Ed_CEI", 18);
         Ed_Contabilista = edita(Enquadramentos, "Ed_Contabilista", 50);
         Cb_ModMuni = edita(Enquadramentos, "Cb_ModMuni", 0);
@@ -1867,6 +1871,9 @@ bool TForCli::resolveAtividade(QLineEdit* campo) {
                       CodigosAtividade[i] = codigo.left(9);
                       return codigo.isEmpty() ? QString() : codigo + QStringLiteral(" - ") + nome;
                   });
+    // Found: the next activity of the group becomes a tab stop.
+    if (noGrupo < 2 && !CodigosAtividade[i].isEmpty())
+        campos[i + 1]->setFocusPolicy(Qt::StrongFocus);
     return true;
 }
 

@@ -431,6 +431,8 @@ TEST_F(UniCliTest, EnterNosCamposDosEnquadramentos) {
     QCoreApplication::processEvents();
     EXPECT_EQ(janela->Ed_CAE1->text(), "1234 - COMERCIO");
     EXPECT_EQ(janela->CodigosAtividade[0], "1234");
+    EXPECT_TRUE(janela->Ed_CAE2->hasFocus()); // found: the second activity is a tab stop now
+    EXPECT_EQ(janela->Ed_CNAE2->focusPolicy(), Qt::ClickFocus);
     janela->Ed_CAE2->setFocus();
     QTest::keyClicks(janela->Ed_CAE2, "999");
     janela->Ed_CEI->setFocus(); // by mouse: nothing resolved
