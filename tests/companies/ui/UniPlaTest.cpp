@@ -507,6 +507,41 @@ TEST_F(UniPlaTest, ContaGerencialResolvidaEmCadaSaida) {
     }
 }
 
+// The head-office account field likewise: retyped and left by Tab or by a
+// click, it is saved as shown.
+TEST_F(UniPlaTest, ContaDaMatrizResolvidaAoSair) {
+    planoPadrao();
+    TemMatriz = true;
+    DiretorioMatriz = DiretorioCentral; // the head office's chart: this one
+    auto* j = abre<TForPla>();
+    j->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(j));
+    ASSERT_TRUE(j->matrizAberta());
+    j->tabela().setIndexFieldNames("CDE_PLA");
+    for (bool tab : {true, false}) {
+        SCOPED_TRACE(tab ? "Tab" : "Clique");
+        const QString conta = tab ? "1.1.01.002" : "1.1.01.003";
+        ASSERT_TRUE(j->tabela().locate("CDE_PLA", {"1.1.01.001"}));
+        j->BtAlterar->click();
+        ASSERT_EQ(j->Modo, u'a');
+        ASSERT_TRUE(j->Ed_Matriz->isEnabled());
+        j->Ed_Matriz->setFocus();
+        j->Ed_Matriz->selectAll();
+        QTest::keyClicks(j->Ed_Matriz, conta);
+        if (tab)
+            QTest::keyClick(j->Ed_Matriz, Qt::Key_Tab);
+        else
+            j->Ed_Descricao->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(j->ContaMatriz, conta);
+        mensagens.expect(msg::Answer::No);
+        j->BtOk->click();
+        EXPECT_EQ(j->Modo, u'x') << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(doPlano("CVM_PLA", "1.1.01.001"), conta);
+    }
+    TemMatriz = false;
+}
+
 } // namespace
 
 // Clicking Sair from an empty new card leaves it without "Código inválido!";
