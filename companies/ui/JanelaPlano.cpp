@@ -15,6 +15,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -146,10 +147,15 @@ void TJanelaPlano::montaFichaBasica() {
     Ed_Descricao->setMaxLength(40);
     ui::setUpperCase(Ed_Descricao);
     card->addRow(QStringLiteral("Descrição"), Ed_Descricao);
-    Ed_Matriz = new QLineEdit;
+    Ed_Matriz = new ui::CodeEdit;
     Ed_Matriz->setObjectName(QStringLiteral("Ed_Matriz"));
     Ed_Matriz->setMaxLength(40);
     ui::setUpperCase(Ed_Matriz);
+    Ed_Matriz->setResolver([this](ui::CodeEdit&) { return resolveMatriz(); });
+    connect(Ed_Matriz, &ui::CodeEdit::codeDropped, this, [this] { ContaMatriz.clear(); });
+    Saidas->watch(Ed_Matriz);
+    // Leaving for Sair stays as silent as Sair itself.
+    Saidas->setQuiet([this] { return !Editando() || ui::focoVaiPara(BtSair); });
 
     connect(Ed_Estrutural, &ui::MaskEdit::changed, this, &TJanelaPlano::estruturalMudou);
     for (QWidget* w : std::initializer_list<QWidget*>{Ed_Estrutural, Ed_Reduzido, Ed_Matriz})
@@ -166,7 +172,7 @@ void TJanelaPlano::LimpaGets() {
     mudando_ = false;
     Ed_Reduzido->clear();
     Ed_Descricao->clear();
-    Ed_Matriz->clear();
+    Ed_Matriz->clearCode();
     ContaMatriz.clear();
     Cb_Tipo->setCurrentIndex(0);
 }
@@ -186,7 +192,7 @@ void TJanelaPlano::LoadGets() {
 }
 
 void TJanelaPlano::carregaMatriz(const QString& codigo) {
-    Ed_Matriz->clear();
+    Ed_Matriz->clearCode();
     ContaMatriz.clear();
     if (!TemMatriz || !matrizAberta_ || codigo.trimmed().isEmpty())
         return;
@@ -194,7 +200,7 @@ void TJanelaPlano::carregaMatriz(const QString& codigo) {
     const QVariant nome = m.lookup(QStringLiteral("CDE_PLA"), {codigo}, QStringLiteral("NOM_PLA"));
     if (nome.isNull())
         return;
-    Ed_Matriz->setText(nome.toString());
+    Ed_Matriz->setCode(codigo, nome.toString());
     ContaMatriz = codigo;
 }
 
@@ -390,24 +396,34 @@ bool TJanelaPlano::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         return true;
     }
     if (campo == Ed_Matriz && enter(e)) {
-        resolveMatriz();
+        // What the field shows is resolved, unless it is the held code
+        // shown for editing and left as it was; a refusal keeps the focus.
+        const bool intacto = Ed_Matriz->hasCode() && !Ed_Matriz->isChanged() && Ed_Matriz->text() == Ed_Matriz->code();
+        if (!(intacto ? Ed_Matriz->leaveField() : Ed_Matriz->resolve()))
+            return true;
         GravarConta();
         return true;
     }
     return false;
 }
 
-void TJanelaPlano::resolveMatriz() {
+bool TJanelaPlano::resolveMatriz() {
     const QString texto = Ed_Matriz->text().trimmed();
+    ContaMatriz.clear();
     if (texto.isEmpty()) {
-        ContaMatriz.clear();
-        return;
+        Ed_Matriz->clearCode();
+        return true;
     }
     const QString achado =
         ProcuraConta(tipo_ == TipoPlano::Fiscal ? QStringLiteral("MF") : QStringLiteral("MG"), texto);
-    Ed_Matriz->setText(achado);
     db::Table& m = tipo_ == TipoPlano::Fiscal ? TabEmpresa->TbPlaM : TabEmpresa->TbPlaGM;
-    ContaMatriz = achado.isEmpty() ? QString() : m.field(QStringLiteral("CDE_PLA")).asString();
+    if (achado.isEmpty()) {
+        Ed_Matriz->clearCode();
+        return true;
+    }
+    ContaMatriz = m.field(QStringLiteral("CDE_PLA")).asString();
+    Ed_Matriz->setCode(ContaMatriz, achado);
+    return true;
 }
 
 bool TJanelaPlano::eventFilter(QObject* objeto, QEvent* evento) {
@@ -420,8 +436,8 @@ bool TJanelaPlano::eventFilter(QObject* objeto, QEvent* evento) {
             if (hifen >= 0)
                 Ed_Reduzido->setText(Ed_Reduzido->text().left(hifen));
         }
-        if (objeto == Ed_Matriz && !ContaMatriz.isEmpty()) {
-            Ed_Matriz->setText(ContaMatriz);
+        if (objeto == Ed_Matriz && Ed_Matriz->hasCode() && !Ed_Matriz->isChanged()) {
+            Ed_Matriz->editAs(ContaMatriz);
             Ed_Matriz->selectAll();
         }
     }
@@ -465,6 +481,9 @@ ContaPlano TJanelaPlano::contaDaFicha() {
 void TJanelaPlano::GravarConta() {
     ui::pressionar(BtOk, false);
     if (!Editando() || !TabelasAbertas)
+        return;
+    // The field being left is resolved first: what is saved is what it shows.
+    if (!Saidas->leaveFocused())
         return;
     db::Table& t = tabela();
     IndiceSalvo = t.indexFieldNames();

@@ -15,8 +15,9 @@ class QFormLayout;
 class QLineEdit;
 
 namespace ui {
+class CodeEdit;
 class MaskEdit;
-}
+} // namespace ui
 
 class TJanelaPlano : public TCadastroBase {
     Q_OBJECT
@@ -25,7 +26,9 @@ public:
     QLineEdit* Ed_Reduzido = nullptr;
     QComboBox* Cb_Tipo = nullptr;
     QLineEdit* Ed_Descricao = nullptr;
-    QLineEdit* Ed_Matriz = nullptr;
+    // The head-office account: shows its name, holds its code (ContaMatriz),
+    // resolved however it is left.
+    ui::CodeEdit* Ed_Matriz = nullptr;
 
     // Window state.
     QString ConfigEmpresa;
@@ -98,7 +101,7 @@ protected:
 
     // Puts the head-office account of `codigo` into its field.
     void carregaMatriz(const QString& codigo);
-    void resolveMatriz();
+    bool resolveMatriz();
     TipoPlano tipo_;
     bool matrizAberta_ = false;
 

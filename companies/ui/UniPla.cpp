@@ -13,6 +13,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -106,10 +107,13 @@ TForPla::TForPla(QWidget* parent) : TJanelaPlano(definicao(), TipoPlano::Fiscal,
     LEspecie = new QLabel(QStringLiteral("Nome do vínculo"), Ficha);
     LEspecie->setObjectName(QStringLiteral("LEspecie"));
     card->addRow(LEspecie, Ed_Especie);
-    Ed_Gerencial = new QLineEdit(Ficha);
+    Ed_Gerencial = new ui::CodeEdit(Ficha);
     Ed_Gerencial->setObjectName(QStringLiteral("Ed_Gerencial"));
     Ed_Gerencial->setMaxLength(40);
     ui::setUpperCase(Ed_Gerencial);
+    Ed_Gerencial->setResolver([this](ui::CodeEdit&) { return resolveGerencial(); });
+    connect(Ed_Gerencial, &ui::CodeEdit::codeDropped, this, [this] { ContaGerencial.clear(); });
+    Saidas->watch(Ed_Gerencial);
     card->addRow(QStringLiteral("Conta Vinculada no Plano Gerencial"), Ed_Gerencial);
     Ed_Matriz->setParent(Ficha);
     card->addRow(QStringLiteral("Conta Vinculada na Empresa Matriz"), Ed_Matriz);
@@ -210,7 +214,7 @@ int TForPla::naturezaManad() const {
 
 void TForPla::LimpaGets() {
     TJanelaPlano::LimpaGets();
-    Ed_Gerencial->clear();
+    Ed_Gerencial->clearCode();
     ContaGerencial.clear();
     CB_Especie->blockSignals(true);
     CB_Especie->setCurrentIndex(0);
@@ -239,7 +243,7 @@ void TForPla::LoadGets() {
             ? QVariant()
             : TabEmpresa->TbPlaG.lookup(QStringLiteral("CDE_PLA"), {gerencial}, QStringLiteral("NOM_PLA"));
     if (!nomeGerencial.isNull()) {
-        Ed_Gerencial->setText(nomeGerencial.toString());
+        Ed_Gerencial->setCode(gerencial, nomeGerencial.toString());
         ContaGerencial = gerencial;
     }
     const int vinculo = int(t.field(QStringLiteral("VIN_PLA")).asInteger());
@@ -326,15 +330,17 @@ void TForPla::LocalizaVinculo(bool comSeletor) {
     VinculoEncontrado = true;
 }
 
-void TForPla::resolveGerencial() {
+bool TForPla::resolveGerencial() {
     const QString texto = Ed_Gerencial->text().trimmed();
-    if (texto.isEmpty()) {
-        ContaGerencial.clear();
-        return;
+    ContaGerencial.clear();
+    const QString achado = texto.isEmpty() ? QString() : ProcuraConta(QStringLiteral("G"), texto);
+    if (achado.isEmpty()) {
+        Ed_Gerencial->clearCode();
+        return true;
     }
-    const QString achado = ProcuraConta(QStringLiteral("G"), texto);
-    Ed_Gerencial->setText(achado);
-    ContaGerencial = achado.isEmpty() ? QString() : TabEmpresa->TbPlaG.field(QStringLiteral("CDE_PLA")).asString();
+    ContaGerencial = TabEmpresa->TbPlaG.field(QStringLiteral("CDE_PLA")).asString();
+    Ed_Gerencial->setCode(ContaGerencial, achado);
+    return true;
 }
 
 void TForPla::resolveReferencial() {
@@ -495,7 +501,12 @@ bool TForPla::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         return segue(Ed_Gerencial);
     }
     if (campo == Ed_Gerencial) {
-        resolveGerencial();
+        // What the field shows is resolved, unless it is the held code shown
+        // for editing and left as it was; a refusal keeps the focus.
+        const bool intacto =
+            Ed_Gerencial->hasCode() && !Ed_Gerencial->isChanged() && Ed_Gerencial->text() == Ed_Gerencial->code();
+        if (!(intacto ? Ed_Gerencial->leaveField() : Ed_Gerencial->resolve()))
+            return true;
         return segue(Ed_Matriz);
     }
     if (campo == Ed_RefPla) {
@@ -520,8 +531,8 @@ bool TForPla::eventFilter(QObject* objeto, QEvent* evento) {
         if (CodigoVinculo > 0)
             Ed_Especie->setText(QString::number(CodigoVinculo));
     } else if (objeto == Ed_Gerencial) {
-        if (!ContaGerencial.isEmpty())
-            Ed_Gerencial->setText(ContaGerencial);
+        if (Ed_Gerencial->hasCode() && !Ed_Gerencial->isChanged())
+            Ed_Gerencial->editAs(ContaGerencial);
         Ed_Gerencial->selectAll();
     } else if (objeto == Ed_Data) {
         propoeData();

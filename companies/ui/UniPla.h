@@ -20,7 +20,9 @@ public:
     QComboBox* CB_Especie = nullptr;
     QLineEdit* Ed_Especie = nullptr;
     QLabel* LEspecie = nullptr;
-    QLineEdit* Ed_Gerencial = nullptr;
+    // The managerial account: shows its name, holds its code (ContaGerencial),
+    // resolved however it is left.
+    ui::CodeEdit* Ed_Gerencial = nullptr;
     QWidget* Drevantil = nullptr; // digital-bookkeeping page
     QWidget* Manad = nullptr;
     QGroupBox* Rg_IndNat = nullptr;
@@ -64,7 +66,7 @@ protected:
 private:
     static Definicao definicao();
     void especieMudou(int indice);
-    void resolveGerencial();
+    bool resolveGerencial();
     void resolveReferencial();
     void propoeData();
     void marcaNatureza(int natureza);

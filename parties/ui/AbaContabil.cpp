@@ -4,8 +4,10 @@
 #include "core/Contexto.h"
 #include "core/Procura.h"
 #include "core/TabEmpresa.h"
+#include "companies/ui/ContasLancamento.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Table.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/KeyHook.h"
 
 #include <QApplication>
@@ -68,9 +70,9 @@ QString TextoDoHistorico(int codigo) {
 
 struct TAbaContabil::Impl {
     Dono dono;
-    ContasParte contas;
-    QLineEdit* conta[KindsContaParte] = {};
-    QLineEdit* historico[KindsContaParte] = {};
+    ContasParte contas; // what Contas() last read from the fields
+    ui::CodeEdit* conta[KindsContaParte] = {};
+    ui::CodeEdit* historico[KindsContaParte] = {};
     QPushButton* botao[KindsContaParte] = {};
 
     int indiceConta(const QObject* o) const {
@@ -97,10 +99,31 @@ TAbaContabil::TAbaContabil(Dono dono, QWidget* parent) : QWidget(parent), d(new 
         auto* l = new QGridLayout(caixa);
         l->addWidget(new QLabel(QStringLiteral("Conta"), caixa), 0, 0);
         l->addWidget(new QLabel(QStringLiteral("Histórico Padrão"), caixa), 0, 2);
-        d->conta[i] = new QLineEdit(caixa);
+        d->conta[i] = new ui::CodeEdit(caixa);
         d->conta[i]->setObjectName(QStringLiteral("Ed_Conta") + QString::fromLatin1(kSufixos[i]));
-        d->historico[i] = new QLineEdit(caixa);
+        d->conta[i]->setResolver(&TContasLancamento::ResolveConta);
+        d->historico[i] = new ui::CodeEdit(caixa);
         d->historico[i]->setObjectName(QStringLiteral("Ed_Historico") + QString::fromLatin1(kSufixos[i]));
+        d->historico[i]->setResolver([ultimo = i == UltimoHistorico](ui::CodeEdit& campo) {
+            // A history by code or name. An empty text holds none, except in
+            // the last field, where it opens the picker; a text that finds
+            // nothing is refused and stays to be corrected.
+            const QString texto = campo.text().trimmed();
+            if (texto.isEmpty() && !ultimo) {
+                campo.clearCode();
+                return true;
+            }
+            QString nome = texto;
+            int codigo = 0;
+            if (ProcuraHistorico(nome, codigo)) {
+                campo.setCode(QString::number(codigo), nome);
+                return true;
+            }
+            if (!texto.isEmpty())
+                return false;
+            campo.clearCode();
+            return true;
+        });
         l->addWidget(d->conta[i], 1, 0);
         if (dono == Dono::Cliente) {
             d->botao[i] = new QPushButton(QString::fromLatin1(kAtalhos[i]), caixa);
@@ -142,11 +165,12 @@ void TAbaContabil::AcrescentaTabelas(ListaTabelas& lista)
 
 void TAbaContabil::Carrega(const ContasParte& contas)
 {
-    d->contas = contas;
     for (int i = 0; i < KindsContaParte; ++i) {
-        d->contas.conta[i] = d->contas.conta[i].left(30);
-        d->conta[i]->setText(TextoDaConta(d->contas.conta[i]));
-        d->historico[i]->setText(TextoDoHistorico(d->contas.historico[i]));
+        const QString conta = contas.conta[i].left(30);
+        d->conta[i]->setCode(conta, TextoDaConta(conta));
+        const int historico = contas.historico[i];
+        d->historico[i]->setCode(historico != 0 ? QString::number(historico) : QString(),
+                                 TextoDoHistorico(historico));
     }
 }
 
@@ -162,12 +186,31 @@ void TAbaContabil::Habilita(bool habilitado)
     }
 }
 
-const ContasParte& TAbaContabil::Contas() const { return d->contas; }
+const ContasParte& TAbaContabil::Contas() const
+{
+    for (int i = 0; i < KindsContaParte; ++i) {
+        d->contas.conta[i] = d->conta[i]->code();
+        d->contas.historico[i] = d->historico[i]->code().toInt();
+    }
+    return d->contas;
+}
+
+void TAbaContabil::Vigia(ui::FieldExits* saidas)
+{
+    for (int i = 0; i < KindsContaParte; ++i) {
+        saidas->watch(d->conta[i]);
+        saidas->watch(d->historico[i]);
+    }
+}
 
 void TAbaContabil::MostraContaPedida(int tipo, const QString& codigoEstrutural)
 {
-    if (tipo >= 1 && tipo <= 6)
-        d->conta[tipo - 1]->setText(codigoEstrutural);
+    if (tipo < 1 || tipo > 6)
+        return;
+    // As if typed: the field's old code goes, and leaving it resolves this one.
+    ui::CodeEdit* campo = d->conta[tipo - 1];
+    campo->setText(codigoEstrutural);
+    emit campo->textEdited(codigoEstrutural);
 }
 
 QLineEdit* TAbaContabil::CampoConta(int indice) const { return d->conta[indice]; }
@@ -180,14 +223,13 @@ bool TAbaContabil::eventFilter(QObject* objeto, QEvent* evento)
     const int historico = d->indiceHistorico(objeto);
     if (conta < 0 && historico < 0)
         return QWidget::eventFilter(objeto, evento);
-    auto* campo = static_cast<QLineEdit*>(objeto);
+    auto* campo = static_cast<ui::CodeEdit*>(objeto);
 
-    // Entering a field shows the held code, all selected, for retyping.
+    // Entering a field shows the held code, all selected, for retyping; left
+    // unchanged, the field shows its text again and nothing is looked up.
     if (evento->type() == QEvent::FocusIn) {
-        if (conta >= 0 && !d->contas.conta[conta].isEmpty())
-            campo->setText(d->contas.conta[conta]);
-        else if (historico >= 0 && d->contas.historico[historico] > 0)
-            campo->setText(QString::number(d->contas.historico[historico]));
+        if (campo->hasCode() && !campo->isChanged())
+            campo->editAs(campo->code());
         campo->selectAll();
         return false;
     }
@@ -201,24 +243,16 @@ bool TAbaContabil::eventFilter(QObject* objeto, QEvent* evento)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         try {
-            if (conta >= 0) {
-                // A typed structural code, reduced code or name; else the picker.
-                const QString texto = campo->text().trimmed();
-                const QString achada = texto.isEmpty() ? QString() : ProcuraConta(QStringLiteral("T"), texto);
-                campo->setText(achada);
-                d->contas.conta[conta] =
-                    achada.isEmpty() ? QString() : TabEmpresa->TbPla.field(QStringLiteral("cde_pla")).asString().left(30);
-            } else {
-                QString texto = campo->text().trimmed();
-                int codigo = 0;
-                // The last history resolves even an empty text (its picker then opens).
-                if (!texto.isEmpty() || historico == UltimoHistorico)
-                    ProcuraHistorico(texto, codigo);
-                campo->setText(texto);
-                d->contas.historico[historico] = codigo;
-            }
+            // Enter resolves whatever the field shows, except the held code
+            // shown for editing and left as it was (nothing is looked up
+            // then). The last history resolves even an empty text: its
+            // picker opens. A refusal keeps the focus in the field.
+            const bool intacto = campo->hasCode() && !campo->isChanged() && campo->text() == campo->code();
+            if (!(intacto ? campo->leaveField() : campo->resolve()))
+                return true;
         } catch (const std::exception& e) {
             TrataErro(QStringLiteral("Erro na pesquisa da conta ou do histórico"), e);
+            return true;
         }
         if (historico == UltimoHistorico)
             emit SaiDaPagina();

@@ -2,9 +2,10 @@
 
 // The accounting page ("Quorvalindeto") of the client and supplier cards:
 // eight group boxes, each an account field and a standard-history field, the
-// client's page also a chart button per kind. The page keeps the held codes
-// (ContasParte) behind the display texts; the card's save writes the held
-// codes, never the texts.
+// client's page also a chart button per kind. Each field is a code field: it
+// holds the code behind the text it shows, drops it the moment the operator
+// types, and is resolved however it is left (the window's field exits). The
+// card's save writes the held codes, never the texts.
 
 #include "core/RegistroTabelas.h"
 #include "parties/ContasParte.h"
@@ -13,6 +14,9 @@
 
 class QLineEdit;
 class QPushButton;
+namespace ui {
+class FieldExits;
+}
 
 class TAbaContabil : public QWidget {
     Q_OBJECT
@@ -29,10 +33,14 @@ public:
     void Limpa();
     // HabilitaGets: the fields and (client) chart buttons.
     void Habilita(bool habilitado);
+    // The codes the fields hold.
     const ContasParte& Contas() const;
+    // The window's field exits: every field of the page is resolved (or
+    // refuses and keeps the focus) however it is left.
+    void Vigia(ui::FieldExits* saidas);
 
-    // A code handed back by the chart window for kind `tipo` (1..6): only the
-    // field's text changes; Enter in the field resolves it.
+    // A code handed back by the chart window for kind `tipo` (1..6): the
+    // field shows it as typed text, to be resolved as the field is left.
     void MostraContaPedida(int tipo, const QString& codigoEstrutural);
 
     QLineEdit* CampoConta(int indice) const;      // 0..7, Ed_ContaNormal ..

@@ -1,6 +1,8 @@
 #include "parties/ui/GradeDetalhe.h"
 
 #include "platform/messages/Messages.h"
+#include "platform/ui/CodeField.h"
+#include "platform/ui/MaskEdit.h"
 #include "platform/text/Money.h"
 
 #include <QComboBox>
@@ -14,7 +16,10 @@
 
 namespace {
 
-const int PapelCodigo = Qt::UserRole + 1; // the key of the record column 0 names
+// The key of the record column 0 names, and whether its text was typed
+// since: the code-cell roles, so that a loaded row keeps its key until its
+// text is changed.
+const int PapelCodigo = ui::CodeRole;
 
 // Cells with a list of texts are edited with a combo.
 class DelegadoGrade : public QStyledItemDelegate {
@@ -23,6 +28,12 @@ public:
 
     QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem&, const QModelIndex& indice) const override {
         const QStringList itens = grade_->opcoes ? grade_->opcoes(indice.row(), indice.column()) : QStringList();
+        if (itens.isEmpty() && grade_->definicao().colunasData.contains(indice.column())) {
+            // A date cell is typed into the date mask.
+            auto* data = new ui::MaskEdit(pai);
+            data->setEditMask(QStringLiteral("!99/99/9999;1;_"));
+            return data;
+        }
         if (itens.isEmpty()) {
             // A one-line text editor the window's keys leave alone, so that
             // Enter reaches the grid's navigation.
@@ -61,34 +72,49 @@ public:
             texto->moveCursor(QTextCursor::End);
             return;
         }
+        if (auto* data = qobject_cast<ui::MaskEdit*>(editor)) {
+            data->setText(indice.data().toString());
+            data->selectAll();
+            return;
+        }
         QStyledItemDelegate::setEditorData(editor, indice);
     }
+    // An edit that changes a cell's text drops the key behind it and marks
+    // the cell for resolving; one that leaves the text as it was keeps both.
     void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const override {
-        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        const QString antes = indice.data(Qt::EditRole).toString();
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
             modelo->setData(indice, combo->currentText());
-            return;
-        }
-        if (auto* texto = qobject_cast<QPlainTextEdit*>(editor)) {
+        else if (auto* texto = qobject_cast<QPlainTextEdit*>(editor))
             modelo->setData(indice, texto->toPlainText().remove(QLatin1Char('\n')));
+        else if (auto* data = qobject_cast<ui::MaskEdit*>(editor))
+            modelo->setData(indice, data->isBlank() ? QString() : data->text());
+        else
+            QStyledItemDelegate::setModelData(editor, modelo, indice);
+        if (indice.data(Qt::EditRole).toString() == antes)
             return;
-        }
-        QStyledItemDelegate::setModelData(editor, modelo, indice);
+        modelo->setData(indice, QVariant(), ui::CodeRole);
+        modelo->setData(indice, true, ui::ChangedRole);
     }
 
     // Enter in a cell's editor: the cell is committed and the editor closed
-    // as usual, then the grid's navigation runs as Right.
+    // as usual, then the grid's navigation runs as Right. Up and Down (the
+    // editor holds one line) leave the cell the same way, as the arrows do
+    // on the grid.
     bool eventFilter(QObject* editor, QEvent* evento) override {
-        const bool enter = evento->type() == QEvent::KeyPress &&
-                           (static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Return ||
-                            static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Enter);
-        if (enter && qobject_cast<QPlainTextEdit*>(editor)) {
+        const int tecla = evento->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(evento)->key() : 0;
+        const GradeDetalhe::Tecla rumo = tecla == Qt::Key_Up     ? GradeDetalhe::Tecla::Acima
+                                         : tecla == Qt::Key_Down ? GradeDetalhe::Tecla::Abaixo
+                                                                 : GradeDetalhe::Tecla::Direita;
+        const bool sai = tecla == Qt::Key_Return || tecla == Qt::Key_Enter || tecla == Qt::Key_Up ||
+                         tecla == Qt::Key_Down;
+        if (sai && (qobject_cast<QPlainTextEdit*>(editor) || qobject_cast<ui::MaskEdit*>(editor))) {
             // Leaving the editor commits the cell and closes it.
             grade_->setFocus();
             if (grade_->editavel()) {
                 QPointer<GradeDetalhe> grade(grade_);
                 QMetaObject::invokeMethod(
-                    grade_, [grade] { if (grade) grade->Navega(GradeDetalhe::Tecla::Direita); },
-                    Qt::QueuedConnection);
+                    grade_, [grade, rumo] { if (grade) grade->Navega(rumo); }, Qt::QueuedConnection);
             }
             return true;
         }
@@ -110,6 +136,16 @@ GradeDetalhe::GradeDetalhe(GradeCliente tipo, QWidget* parent) : QTableWidget(pa
         setColumnWidth(c, def.larguras[c]);
     verticalHeader()->hide();
     setSelectionMode(QAbstractItemView::SingleSelection);
+    if (procuraNaColuna0()) {
+        // Column 0 names a record: a cell typed into is resolved however it
+        // is left (arrows and Enter through the navigation, the mouse and Tab
+        // here), and a row merely passed through is never looked up again.
+        celulas_ = new ui::CodeCells(this, [this](const QModelIndex& i) {
+            return i.column() != 0 || ResolveLinha(i.row());
+        });
+    }
+    // The grid's own delegate (lists, one-line editors) marks the changed
+    // cells as the code cells' one does.
     setItemDelegate(new DelegadoGrade(this));
     if (tipo_ == GradeCliente::Moratoria)
         connect(this, &QTableWidget::itemChanged, this, &GradeDetalhe::confereMoratoria);
@@ -117,7 +153,22 @@ GradeDetalhe::GradeDetalhe(GradeCliente tipo, QWidget* parent) : QTableWidget(pa
     Habilita(false);
 }
 
+// The rows are replaced: a cell editor left open and a typed cell not yet
+// resolved (a refused cell, the card left by Sair) are dropped with what
+// they hold, never written into the rows loaded next nor looked up as the
+// old rows go.
+void GradeDetalhe::descartaEdicao() {
+    if (state() == QAbstractItemView::EditingState)
+        if (QWidget* editor = indexWidget(currentIndex()))
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (QTableWidgetItem* i = item(r, c); i && i->data(ui::ChangedRole).isValid())
+                i->setData(ui::ChangedRole, QVariant());
+}
+
 void GradeDetalhe::Limpa() {
+    descartaEdicao();
     carregados_.clear();
     setRowCount(0);
     setRowCount(1);
@@ -126,6 +177,7 @@ void GradeDetalhe::Limpa() {
 }
 
 void GradeDetalhe::Carrega(const DadosGrade& dados) {
+    descartaEdicao();
     carregados_ = RegistrosCarregados(dados);
     setRowCount(0);
     setRowCount(qMax<int>(1, int(dados.size())));
@@ -192,20 +244,41 @@ bool GradeDetalhe::linhaVazia(int r) const {
     return LinhaVazia(tipo_, linha(r));
 }
 
+bool GradeDetalhe::procuraNaColuna0() const {
+    return tipo_ == GradeCliente::Matriculas || itens() || tipo_ == GradeCliente::ProdutosVinculados;
+}
+
+bool GradeDetalhe::ResolveLinha(int r) {
+    QTableWidgetItem* celula = item(r, 0);
+    if (!celula || !procura)
+        return true;
+    const bool mudou = celula->data(ui::ChangedRole).toBool();
+    const QString texto = celula->text().trimmed();
+    // A row keeps the key it was loaded or resolved with until its text is
+    // typed over: passing through it looks nothing up by name.
+    if (!mudou && (!celula->data(PapelCodigo).toString().isEmpty() || texto.isEmpty()))
+        return true;
+    if (texto.isEmpty()) {
+        ui::CodeCells::setResolved(model(), indexFromItem(celula), QString(), QString());
+        return true;
+    }
+    QString nome, codigo;
+    if (!procura(r, texto, nome, codigo))
+        return false;
+    ui::CodeCells::setResolved(model(), indexFromItem(celula), nome, codigo);
+    return true;
+}
+
 bool GradeDetalhe::ChecaAtual() {
     const int r = currentRow(), c = currentColumn();
     if (r < 0 || c < 0)
         return true;
+    if (celulas_)
+        celulas_->commitEditor();
     LinhaGrade l = linha(r);
     QString mensagem = ChecaCelula(tipo_, l, c);
-    if (mensagem.isEmpty() && c == 0 && procura &&
-        (tipo_ == GradeCliente::Matriculas || itens() || tipo_ == GradeCliente::ProdutosVinculados)) {
-        QString nome, codigo;
-        if (!procura(r, l.celulas[0].trimmed(), nome, codigo))
-            return false;
-        item(r, 0)->setText(nome);
-        item(r, 0)->setData(PapelCodigo, codigo);
-    }
+    if (mensagem.isEmpty() && c == 0 && procuraNaColuna0() && !ResolveLinha(r))
+        return false;
     if (!mensagem.isEmpty()) {
         msg::information(mensagem);
         return false;
@@ -230,8 +303,7 @@ void GradeDetalhe::linhaAcima() {
         return;
     }
     if (rowCount() == 1) {
-        item(0, 0)->setText(QString());
-        item(0, 0)->setData(PapelCodigo, QString());
+        ui::CodeCells::setResolved(model(), indexFromItem(item(0, 0)), QString(), QString());
         return;
     }
     const int coluna = currentColumn();

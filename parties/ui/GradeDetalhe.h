@@ -14,6 +14,10 @@
 
 #include <functional>
 
+namespace ui {
+class CodeCells;
+}
+
 class GradeDetalhe : public QTableWidget {
     Q_OBJECT
 public:
@@ -44,6 +48,13 @@ public:
     // The cell check of the current cell (with the lookup of column 0);
     // false after its message.
     bool ChecaAtual();
+    // Resolves column 0 of row `r` when its text was typed since it was
+    // loaded or resolved (or it holds no key yet); false after the lookup's
+    // message.
+    bool ResolveLinha(int r);
+    // The code cells of a grid whose column 0 names a record (nullptr
+    // otherwise), for the window's field exits.
+    ui::CodeCells* celulas() const { return celulas_; }
     void AlternaMarca();
 
 signals:
@@ -61,8 +72,11 @@ private:
     void confereMoratoria(QTableWidgetItem* celula);
     void linhaAcima();
     void linhaAbaixo();
+    bool procuraNaColuna0() const;
+    void descartaEdicao();
     bool itens() const { return tipo_ == GradeCliente::Produtos || tipo_ == GradeCliente::Servicos; }
 
     GradeCliente tipo_;
     bool editavel_ = false;
+    ui::CodeCells* celulas_ = nullptr;
 };

@@ -24,6 +24,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/MaskEdit.h"
@@ -168,6 +169,7 @@ TCadastroBase::Definicao TForCli::definicao() {
     d.nomeTrava = QStringLiteral("TbCli");
     d.modulo = QStringLiteral("CAD_CLI");
     d.moduloListagem = QStringLiteral("LIS_CLI");
+    d.setaAcimaVolta = true;
     d.listagem = [] { return bibliotecas::fListagem_Cli(); };
     d.colunas = {{QStringLiteral("cod_cli"), QStringLiteral("Código"), 50},
                  {QStringLiteral("fan_cli"), QStringLiteral("Nome Fantasia"), 140},
@@ -250,6 +252,8 @@ TForCli::TForCli(QWidget* parent) : TCadastroBase(definicao(), parent) {
         LocalizarCliente();
     });
     Ed_Obs->installEventFilter(this);
+    // Leaving a field for Sair stays as silent as Sair itself.
+    Saidas->setQuiet([this] { return !Editando() || ui::focoVaiPara(BtSair); });
     // While inserting or altering, a page changes only after the card validates.
     Pagina->setVeto([this](int, int para) { return podeMudarPagina(para); });
     connect(Pagina, &QTabWidget::currentChanged, this, [this] { paginaMudou(); });
@@ -379,6 +383,8 @@ void TForCli::montaFicha() {
     Ed_RotaA = edita("Ed_RotaA", 5, ui::CharCase::Normal);
     Ed_RotaB = edita("Ed_RotaB", 5, ui::CharCase::Normal);
     Ed_Sit = edita("Ed_Sit", 1);
+    // "&" is no situation letter.
+    ui::setKeyFilter(Ed_Sit, [](const QString&, QChar c) { return c == u'&' ? QChar() : c; });
     Ed_Jur = edita("Ed_Jur", 0);
     Ed_LimiteCredito = edita("Ed_LimiteCredito", 0, ui::CharCase::Normal);
     Ed_LimiteUtilizado = edita("Ed_LimiteUtilizado", 0, ui::CharCase::Normal);
@@ -521,6 +527,10 @@ void TForCli::montaPaginas() {
             g->addWidget(Lb_Campo[i], i, 0);
             g->addWidget(Ed_Campo[i], i, 1);
         }
+        // The two amounts take digits and one decimal separator only: a
+        // letter is refused as typed, never stored as 0.
+        for (int i : {8, 9})
+            ui::setKeyFilter(Ed_Campo[i], [](const QString& t, QChar c) { return Numerico(t, c, 2); }, true);
         Ed_Obs = new QPlainTextEdit(Complemento);
         Ed_Obs->setObjectName(QStringLiteral("Ed_Obs"));
         g->addWidget(new QLabel(QStringLiteral("Observações"), Complemento), 10, 0);
@@ -533,7 +543,14 @@ void TForCli::montaPaginas() {
     Pagina->addTab(Quorvalindeto, QStringLiteral("Quorvalindeto"));
     connect(Quorvalindeto, &TAbaContabil::PedeConta, this, &TForCli::BtPla_NorClick);
     connect(Quorvalindeto, &TAbaContabil::PedeGravar, BtOk, &QPushButton::click);
-    connect(Quorvalindeto, &TAbaContabil::SaiDaPagina, this, [this] { Continua(4); });
+    // Leaving the last history goes to the linked products first.
+    connect(Quorvalindeto, &TAbaContabil::SaiDaPagina, this, [this] {
+        if (!PaginaVisivel(Produtos))
+            return Continua(4);
+        MostraPagina(Produtos);
+        Grade_ProdVin->setFocus();
+    });
+    Quorvalindeto->Vigia(Saidas);
 
     Financeiro = pagina("Financeiro", QStringLiteral("Financeiro"));
 
@@ -571,6 +588,10 @@ void TForCli::montaPaginas() {
         Ed_CNAE2 = edita(Enquadramentos, "Ed_CNAE2", 0);
         Ed_CNAE3 = edita(Enquadramentos, "Ed_CNAE3", 0);
         Ed_Ramo = edita(Enquadramentos, "Ed_Ramo", 0);
+        // The second and third activities are no tab stop until the one
+        // before them is found.
+        for (QLineEdit* e : {Ed_CAE2, Ed_CAE3, Ed_CNAE2, Ed_CNAE3})
+            e->setFocusPolicy(Qt::ClickFocus);
         Ed_CEI = edita(Enquadramentos, "Ed_CEI", 18);
         Ed_Contabilista = edita(Enquadramentos, "Ed_Contabilista", 50);
         Cb_ModMuni = edita(Enquadramentos, "Cb_ModMuni", 0);
@@ -635,7 +656,10 @@ void TForCli::montaPaginas() {
     Grade_Moratoria->opcoes = [](int, int coluna) {
         return coluna == 1 ? QStringList{QStringLiteral("Ativo"), QStringLiteral("Inativo")} : QStringList();
     };
-    comGrade(Moratoria, Grade_Moratoria, 10);
+    // Enter or Right on the empty moratorium grid stays there: the client is
+    // saved only by Ok or Page Down.
+    static_cast<QVBoxLayout*>(Moratoria->layout())->addWidget(Grade_Moratoria);
+    connect(Grade_Moratoria, &GradeDetalhe::PedeGravar, BtOk, &QPushButton::click);
 
     Grade_QSoc->opcoes = [](int, int coluna) { return coluna == 14 ? EstadosCivis() : QStringList(); };
     for (GradeDetalhe* g : {Grade_Produtos, Grade_Servicos, Grade_ProdVin}) {
@@ -644,6 +668,10 @@ void TForCli::montaPaginas() {
             return procuraItem(tipo, texto, nome, codigo);
         };
     }
+    // A grid cell that names a record is resolved however it is left.
+    for (GradeDetalhe* g : findChildren<GradeDetalhe*>())
+        if (g->celulas())
+            Saidas->watch(g->celulas());
 }
 
 // ---- Visibility -------------------------------------------------------------------
@@ -718,6 +746,14 @@ void TForCli::showEvent(QShowEvent* evento) {
     TCadastroBase::showEvent(evento);
 }
 
+// The free-field captions may change in another window: "Complemento" is
+// checked again at every activation.
+bool TForCli::event(QEvent* evento) {
+    if (evento->type() == QEvent::WindowActivate)
+        ativacao();
+    return TCadastroBase::event(evento);
+}
+
 void TForCli::closeEvent(QCloseEvent* evento) {
     TCadastroBase::closeEvent(evento);
     if (evento->isAccepted()) {
@@ -752,6 +788,9 @@ bool TForCli::podeMudarPagina(int para) {
     if (!Editando())
         return true;
     if (Pagina->widget(para) == Tabela)
+        return false;
+    // The field being left is resolved first: a refusal keeps the page.
+    if (!Saidas->leaveFocused())
         return false;
     return validaCartao();
 }
@@ -796,6 +835,7 @@ void TForCli::Continua(int passo) {
 // ---- Card ---------------------------------------------------------------------------
 
 void TForCli::LimpaGets() {
+    complementoCarregado_ = true; // an empty card has nothing of its own to lose
     const QString uf = EmpresaDeTrabalho().texto(QStringLiteral("uf_emp"));
     for (QLineEdit* e : findChildren<QLineEdit*>()) {
         if (auto* m = qobject_cast<ui::MaskEdit*>(e)) {
@@ -904,6 +944,8 @@ void TForCli::LoadGets() {
     }
     ContasParte contas = LeContasParte(t, QStringLiteral("cli"));
     Quorvalindeto->Carrega(contas);
+    // The free fields are written back only when they were loaded here.
+    complementoCarregado_ = PaginaVisivel(Complemento);
     if (PaginaVisivel(Complemento)) {
         db::Query q;
         q.setName(QStringLiteral("QComplementoCliente"));
@@ -1138,7 +1180,7 @@ FichaCliente TForCli::fichaDoCartao() const {
         c[QString::fromLatin1(ColunasHistoricoParte[i]) + QStringLiteral("_cli")] = contas.historico[i];
     }
     c[QStringLiteral("cor_cli")] = CodigoContaOrcamentaria;
-    if (PaginaVisivel(Complemento)) {
+    if (PaginaVisivel(Complemento) && complementoCarregado_) {
         QVariantMap livres;
         for (int i = 0; i < 8; ++i)
             livres[QStringLiteral("C%1_Cli").arg(i + 1, 2, 10, QLatin1Char('0'))] = texto(Ed_Campo[i]);
@@ -1541,6 +1583,16 @@ bool TForCli::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         BtOk->click();
         return true;
     }
+    // Up goes to the previous field, except from the code and the first free
+    // field (they stay), and from the name, which goes to the internal code.
+    if (e->key() == Qt::Key_Up && e->modifiers() == Qt::NoModifier && Editando()) {
+        if (campo == Ed_Codigo || campo == Ed_Campo[0])
+            return true;
+        if (campo == Ed_Nome && Ed_CodInterno->isEnabled()) {
+            Ed_CodInterno->setFocus();
+            return true;
+        }
+    }
     if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || !Editando())
         return false;
     // A field of another page whose keys reach here: its rule runs now, not
@@ -1833,6 +1885,9 @@ bool TForCli::resolveAtividade(QLineEdit* campo) {
                       CodigosAtividade[i] = codigo.left(9);
                       return codigo.isEmpty() ? QString() : codigo + QStringLiteral(" - ") + nome;
                   });
+    // Found: the next activity of the group becomes a tab stop.
+    if (noGrupo < 2 && !CodigosAtividade[i].isEmpty())
+        campos[i + 1]->setFocusPolicy(Qt::StrongFocus);
     return true;
 }
 
@@ -1866,8 +1921,14 @@ bool TForCli::procuraItem(GradeCliente tipo, const QString& texto, QString& nome
         return true;
     if (tipo != GradeCliente::ProdutosVinculados && busca(QStringLiteral("cdb_ite = :V"), texto))
         return true;
-    if (tipo == GradeCliente::ProdutosVinculados ? busca(QStringLiteral("nom_ite = :V"), texto)
-                                                 : busca(QStringLiteral("nom_ite LIKE :V"), texto + QStringLiteral("%")))
+    // A name begins with what was typed: "%" and "_" are letters like any other.
+    QString comeco = texto;
+    comeco.replace(QLatin1Char('!'), QStringLiteral("!!"))
+        .replace(QLatin1Char('%'), QStringLiteral("!%"))
+        .replace(QLatin1Char('_'), QStringLiteral("!_"));
+    if (tipo == GradeCliente::ProdutosVinculados
+            ? busca(QStringLiteral("nom_ite = :V"), texto)
+            : busca(QStringLiteral("nom_ite LIKE :V ESCAPE '!'"), comeco + QStringLiteral("%")))
         return true;
     db::Query todos;
     todos.setName(QStringLiteral("QItensCliente"));

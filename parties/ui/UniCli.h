@@ -105,6 +105,7 @@ protected:
     void AcrescentaTabelas(ListaTabelas& lista) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
+    bool event(QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     QSize sizeHint() const override { return {900, 600}; }
 
@@ -149,6 +150,7 @@ private:
     QPointer<QWidget> enterEm_; // a field of another page that got Enter
     bool resolvendo_ = false;
     bool primeiraAtivacao_ = true;
+    bool complementoCarregado_ = true; // the free fields hold what the record has
     bool respostaInstalada_ = false;
     bool obsQuebrou_ = false; // the memo's one line break was typed
 };

@@ -14,12 +14,14 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -127,8 +129,13 @@ TForFor::TForFor(QWidget* parent) : TCadastroBase(definicao(), parent) {
     montaFicha();
     montaPaginas();
     // While a card is open every page but the list may be shown.
-    Pagina->setVeto([this](int, int para) { return !Editando() || Pagina->widget(para) != Tabela; });
+    // The field being left is resolved first: a refusal keeps the page.
+    Pagina->setVeto([this](int, int para) {
+        return !Editando() || (Pagina->widget(para) != Tabela && Saidas->leaveFocused());
+    });
     Inicia();
+    // Leaving a field for Sair stays as silent as Sair itself.
+    Saidas->setQuiet([this] { return !Editando() || ui::focoVaiPara(BtSair); });
     // The budget field and the products grid live outside the card page:
     // their keys are ruled here, ahead of the window's key hook.
     ui::KeyHook::instance();
@@ -262,6 +269,7 @@ void TForFor::montaPaginas() {
             Gravar();
     });
     connect(Quorvalindeto, &TAbaContabil::SaiDaPagina, this, &TForFor::saiDaAbaContabil);
+    Quorvalindeto->Vigia(Saidas);
 
     // The expense item and the rate between states: kept by other programs,
     // never loaded nor written here.

@@ -20,6 +20,7 @@
 #include "platform/ui/DB3DGrid.h"
 #include "core/ui/UniPri.h"
 #include "platform/text/Encoding.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
@@ -455,6 +456,94 @@ TEST_F(UniPlaTest, ColunaDVEListagem) {
     textos = listagens();
     ASSERT_FALSE(textos.isEmpty()) << mensagens.texts().join("|").toStdString();
     EXPECT_TRUE(textos.last().contains("GRUPO GERENCIAL")) << textos.last().toStdString();
+}
+
+// The managerial account field holds the code behind the name it shows: a
+// retyped account is resolved however the field is left and saved as shown;
+// entering and leaving it unchanged keeps the stored link.
+TEST_F(UniPlaTest, ContaGerencialResolvidaEmCadaSaida) {
+    planoPadrao();
+    conta("7.1.01.001", 1, "GERENCIAL UM", "TbPlaG");
+    conta("7.1.01.002", 2, "GERENCIAL DOIS", "TbPlaG");
+    sql("UPDATE TbPla SET PLAG_PLA = '7.1.01.001' WHERE CDE_PLA = '1.1.01.003'");
+    cfg([](ConfiguracaoEmpresa& c) { c.defineMarcado(PosCfg::PCG, true); });
+    auto* j = abre<TForPla>();
+    j->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(j));
+    j->tabela().setIndexFieldNames("CDE_PLA");
+    enum class Saida { Nenhuma, Tab, Clique, Ok };
+    const std::tuple<Saida, const char*, const char*> casos[] = {{Saida::Nenhuma, "intacto", "7.1.01.001"},
+                                                                 {Saida::Tab, "Tab", "7.1.01.002"},
+                                                                 {Saida::Clique, "Clique", "7.1.01.001"},
+                                                                 {Saida::Ok, "Ok", "7.1.01.002"}};
+    for (auto [saida, nome, esperado] : casos) {
+        SCOPED_TRACE(nome);
+        mensagens.clear();
+        ASSERT_TRUE(j->tabela().locate("CDE_PLA", {"1.1.01.003"}));
+        j->BtAlterar->click();
+        ASSERT_EQ(j->Modo, u'a');
+        ASSERT_TRUE(j->Ed_Gerencial->isEnabled());
+        j->Ed_Gerencial->setFocus();
+        if (saida != Saida::Nenhuma) {
+            j->Ed_Gerencial->selectAll();
+            QTest::keyClicks(j->Ed_Gerencial, QString(esperado));
+        }
+        switch (saida) {
+        case Saida::Nenhuma:
+            j->Ed_Descricao->setFocus();
+            break;
+        case Saida::Tab:
+            QTest::keyClick(j->Ed_Gerencial, Qt::Key_Tab);
+            break;
+        case Saida::Clique:
+            j->Ed_Descricao->setFocus(Qt::MouseFocusReason);
+            break;
+        case Saida::Ok:
+            break;
+        }
+        QCoreApplication::processEvents();
+        if (saida != Saida::Ok)
+            EXPECT_EQ(j->Ed_Gerencial->code(), QString(esperado));
+        mensagens.expect(msg::Answer::No);
+        j->BtOk->click();
+        EXPECT_EQ(j->Modo, u'x') << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(doPlano("PLAG_PLA", "1.1.01.003"), QString(esperado));
+    }
+}
+
+// The head-office account field likewise: retyped and left by Tab or by a
+// click, it is saved as shown.
+TEST_F(UniPlaTest, ContaDaMatrizResolvidaAoSair) {
+    planoPadrao();
+    TemMatriz = true;
+    DiretorioMatriz = DiretorioCentral; // the head office's chart: this one
+    auto* j = abre<TForPla>();
+    j->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(j));
+    ASSERT_TRUE(j->matrizAberta());
+    j->tabela().setIndexFieldNames("CDE_PLA");
+    for (bool tab : {true, false}) {
+        SCOPED_TRACE(tab ? "Tab" : "Clique");
+        const QString conta = tab ? "1.1.01.002" : "1.1.01.003";
+        ASSERT_TRUE(j->tabela().locate("CDE_PLA", {"1.1.01.001"}));
+        j->BtAlterar->click();
+        ASSERT_EQ(j->Modo, u'a');
+        ASSERT_TRUE(j->Ed_Matriz->isEnabled());
+        j->Ed_Matriz->setFocus();
+        j->Ed_Matriz->selectAll();
+        QTest::keyClicks(j->Ed_Matriz, conta);
+        if (tab)
+            QTest::keyClick(j->Ed_Matriz, Qt::Key_Tab);
+        else
+            j->Ed_Descricao->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(j->ContaMatriz, conta);
+        mensagens.expect(msg::Answer::No);
+        j->BtOk->click();
+        EXPECT_EQ(j->Modo, u'x') << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(doPlano("CVM_PLA", "1.1.01.001"), conta);
+    }
+    TemMatriz = false;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "parties/ui/UniCli.h"
 
 #include "AcessoSupport.h"
+#include "SeletorFalso.h"
 #include "companies/PedidoConta.h"
 #include "core/ui/UniPri.h"
 #include "parties/ui/AbaContabil.h"
@@ -430,6 +431,8 @@ TEST_F(UniCliTest, EnterNosCamposDosEnquadramentos) {
     QCoreApplication::processEvents();
     EXPECT_EQ(janela->Ed_CAE1->text(), "1234 - COMERCIO");
     EXPECT_EQ(janela->CodigosAtividade[0], "1234");
+    EXPECT_TRUE(janela->Ed_CAE2->hasFocus()); // found: the second activity is a tab stop now
+    EXPECT_EQ(janela->Ed_CNAE2->focusPolicy(), Qt::ClickFocus);
     janela->Ed_CAE2->setFocus();
     QTest::keyClicks(janela->Ed_CAE2, "999");
     janela->Ed_CEI->setFocus(); // by mouse: nothing resolved
@@ -473,6 +476,279 @@ TEST_F(UniCliTest, AlteracaoGuardaOQueACargaDeixouDeFora) {
     EXPECT_EQ(valor("SELECT Fpg_cli FROM TbCli WHERE cod_cli = 5").toInt(), 7);
     EXPECT_EQ(valor("SELECT for_cli FROM TbCli WHERE cod_cli = 5").toInt(), 3);
     QFile::remove(marcador.fileName());
+}
+
+} // namespace
+
+namespace {
+
+// Clients whose products are named alike: the card and its products grid,
+// for the tests of what passing through and retyping a row keeps.
+class UniCliItensTest : public UniCliTest {
+protected:
+    void SetUp() override {
+        UniCliTest::SetUp();
+        sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('P1', '10', 'PARAFUSO', '1')");
+        sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('P2', '11', 'PARAFUSO', '1')");
+        sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('P3', '12', 'parafuso', '1')");
+        sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('A1', '20', 'ARRUELA', '1')");
+        sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('U1', '30', 'CANO_1%', '1')");
+        sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('U2', '31', 'CANOX1 LONGO', '1')");
+        seletor.instala();
+        configura(true, false);
+        abre();
+        bt(1)->click();
+        digita(janela->Ed_Nome, "CLIENTE");
+        bt(5)->click();
+        ASSERT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+        bt(7)->click();
+        // The second and third of the items named alike.
+        sql("INSERT INTO TbPCli (Cli_PCli, Pro_PCli, mnt_pcli) VALUES (1, 'P2', 'A')");
+        sql("INSERT INTO TbPCli (Cli_PCli, Pro_PCli, mnt_pcli) VALUES (1, 'P3', 'B')");
+    }
+    void altera() {
+        ASSERT_TRUE(janela->tabela().locate("cod_cli", {1}));
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, QChar(u'a'));
+        janela->Pagina->setCurrentWidget(janela->ProdutosServicos);
+        g = janela->Grade_Produtos;
+        ASSERT_EQ(g->rowCount(), 2);
+    }
+    QStringList itens() {
+        db::Query q;
+        q.setDatabaseName(DiretorioCentral);
+        q.setSql("SELECT Pro_PCli FROM TbPCli WHERE Cli_PCli = 1 ORDER BY Pro_PCli");
+        q.open();
+        QStringList r;
+        for (; !q.eof(); q.next())
+            r << q.field(0).asString();
+        return r;
+    }
+    // Types `texto` into a cell through its editor, as the operator does.
+    QPlainTextEdit* digitaNaCelula(int linha, const QString& texto) {
+        g->setFocus();
+        g->setCurrentCell(linha, 0);
+        g->editItem(g->item(linha, 0));
+        auto* editor = qobject_cast<QPlainTextEdit*>(g->indexWidget(g->currentIndex()));
+        if (!editor)
+            return nullptr;
+        editor->selectAll();
+        QTest::keyClicks(editor, texto);
+        return editor;
+    }
+
+    SeletorFalso seletor;
+    GradeDetalhe* g = nullptr;
+};
+
+// Passing through the rows (arrows, Enter, the mouse) without typing looks
+// nothing up again by name: the client keeps the items it had, even when
+// another item bears the same name or differs from it only in case.
+TEST_F(UniCliItensTest, PassarPelaLinhaNaoTrocaOItem) {
+    altera();
+    g->setFocus();
+    g->setCurrentCell(0, 0);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(g, Qt::Key_Right);
+    QTest::keyClick(g, Qt::Key_Up);
+    QTest::keyClick(g, Qt::Key_Down);
+    QTest::keyClick(g, Qt::Key_Return);
+    g->setCurrentCell(0, 0);
+    g->setCurrentCell(1, 1); // by mouse
+    janela->Grade_Servicos->setFocus();
+    bt(5)->click();
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(itens(), (QStringList{"P2", "P3"}));
+    EXPECT_TRUE(seletor.titulos.isEmpty());
+}
+
+// A retyped cell is resolved however it is left, or refused with the
+// lookup's message: the save then writes nothing, and the cell is back.
+TEST_F(UniCliItensTest, CelulaRedigitadaResolvidaOuRecusadaAoSair) {
+    enum class Saida { Enter, Tab, Abaixo, Mouse, OutroCampo, Ok };
+    const std::pair<Saida, const char*> saidas[] = {{Saida::Enter, "Enter"}, {Saida::Tab, "Tab"},
+                                                    {Saida::Abaixo, "Abaixo"}, {Saida::Mouse, "Mouse"},
+                                                    {Saida::OutroCampo, "OutroCampo"}, {Saida::Ok, "Ok"}};
+    for (auto [saida, nome] : saidas) {
+        for (bool achado : {true, false}) {
+            SCOPED_TRACE(std::string(nome) + (achado ? " achado" : " recusado"));
+            mensagens.clear();
+            altera();
+            QPlainTextEdit* editor = digitaNaCelula(0, achado ? "ARRUELA" : "XYZ");
+            ASSERT_NE(editor, nullptr);
+            switch (saida) {
+            case Saida::Enter:
+                QTest::keyClick(editor, Qt::Key_Return);
+                break;
+            case Saida::Tab:
+                QTest::keyClick(editor, Qt::Key_Tab);
+                break;
+            case Saida::Abaixo:
+                QTest::keyClick(editor, Qt::Key_Down);
+                break;
+            case Saida::Mouse: {
+                const QRect r = g->visualItemRect(g->item(1, 1));
+                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+                break;
+            }
+            case Saida::OutroCampo:
+                janela->Grade_Servicos->setFocus();
+                break;
+            case Saida::Ok:
+                break;
+            }
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            bt(5)->click();
+            if (achado) {
+                EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+                EXPECT_EQ(itens(), (QStringList{"A1", "P3"}));
+                sql("UPDATE TbPCli SET Pro_PCli = 'P2' WHERE Pro_PCli = 'A1'");
+            } else {
+                EXPECT_TRUE(mensagens.texts().contains("Produto não encontrado!"))
+                    << mensagens.texts().join("|").toStdString();
+                EXPECT_EQ(janela->Modo, QChar(u'a'));
+                EXPECT_EQ(itens(), (QStringList{"P2", "P3"}));
+                EXPECT_EQ(g->currentRow(), 0);
+                EXPECT_EQ(g->currentColumn(), 0);
+            }
+            if (janela->Editando())
+                bt(7)->click();
+            ASSERT_FALSE(janela->Editando());
+        }
+    }
+}
+
+// "%" and "_" typed in the item lookup are letters, never wildcards.
+TEST_F(UniCliItensTest, PorcentagemESublinhadoSaoLetras) {
+    altera();
+    QPlainTextEdit* editor = digitaNaCelula(0, "CANO_1%");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->item(0, 0)->text(), "CANO_1%");
+    mensagens.clear();
+    editor = digitaNaCelula(1, "CANO_");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->item(1, 0)->text(), "CANO_1%");
+    bt(5)->click();
+    EXPECT_EQ(itens(), (QStringList{"U1", "U1"}));
+}
+
+} // namespace
+
+namespace {
+
+// The card's keys: "&" is no situation, the amounts of the free fields take
+// no letters, Up goes back (the name to the internal code, the first free
+// field stays), the last history goes to the linked products, and Enter in
+// the empty moratorium grid never saves the client.
+TEST_F(UniCliTest, TeclasDaFicha) {
+    QFile marcador(PastaPrograma() + "/Ostrel.dll");
+    ASSERT_TRUE(marcador.open(QIODevice::WriteOnly));
+    marcador.close();
+    sqlEm(DiretorioEmpresa, "INSERT INTO TbTit (C01_tit, C09_tit) VALUES ('CAMPO UM', 'VALOR')");
+    abre();
+    bt(1)->click();
+    digita(janela->Ed_Sit, "&A");
+    EXPECT_EQ(janela->Ed_Sit->text(), "A");
+    janela->Pagina->setCurrentWidget(janela->Complemento);
+    digita(janela->Ed_Campo[8], "12a,5x");
+    EXPECT_EQ(janela->Ed_Campo[8]->text(), "12,5");
+
+    janela->Pagina->setCurrentWidget(janela->Ficha);
+    janela->Ed_Nome->setFocus();
+    QTest::keyClick(janela->Ed_Nome, Qt::Key_Up);
+    EXPECT_TRUE(janela->Ed_CodInterno->hasFocus());
+    janela->Pagina->setCurrentWidget(janela->Complemento);
+    janela->Ed_Campo[0]->setFocus();
+    QTest::keyClick(janela->Ed_Campo[0], Qt::Key_Up);
+    EXPECT_TRUE(janela->Ed_Campo[0]->hasFocus());
+    janela->Ed_Campo[1]->setFocus();
+    QTest::keyClick(janela->Ed_Campo[1], Qt::Key_Up);
+    EXPECT_TRUE(janela->Ed_Campo[0]->hasFocus());
+
+    digita(janela->Ed_Nome, "CLIENTE");
+    janela->Pagina->setCurrentWidget(janela->Quorvalindeto);
+    janela->Quorvalindeto->CampoHistorico(7)->setFocus();
+    QTest::keyClick(janela->Quorvalindeto->CampoHistorico(7), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->Pagina->currentWidget(), janela->Produtos);
+    EXPECT_TRUE(janela->Grade_ProdVin->hasFocus());
+
+    mensagens.clear();
+    janela->Pagina->setCurrentWidget(janela->Moratoria);
+    janela->Grade_Moratoria->setFocus();
+    janela->Grade_Moratoria->setCurrentCell(0, 0);
+    QTest::keyClick(janela->Grade_Moratoria, Qt::Key_Return);
+    QTest::keyClick(janela->Grade_Moratoria, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->Modo, QChar(u'i'));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCli").toInt(), 0);
+    QFile::remove(PastaPrograma() + "/Ostrel.dll");
+}
+
+} // namespace
+
+namespace {
+
+// "Complemento" is checked again at every activation; a card loaded while
+// it was hidden never writes its (unloaded, empty) free fields.
+TEST_F(UniCliTest, ComplementoRevistoACadaAtivacao) {
+    configura(true, false);
+    abre();
+    EXPECT_FALSE(visivel(janela->Complemento));
+    bt(1)->click();
+    digita(janela->Ed_Nome, "CLIENTE");
+    bt(5)->click();
+    ASSERT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    bt(7)->click();
+    sql("UPDATE TbCli2 SET C01_Cli = 'GUARDADO' WHERE Cod_cli = 1");
+    ASSERT_TRUE(janela->tabela().locate("cod_cli", {1}));
+    bt(2)->click();
+    ASSERT_EQ(janela->Modo, QChar(u'a'));
+
+    sqlEm(DiretorioEmpresa, "INSERT INTO TbTit (C01_tit) VALUES ('CAMPO UM')");
+    QEvent ativa(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(janela, &ativa);
+    EXPECT_TRUE(visivel(janela->Complemento));
+    EXPECT_EQ(janela->Lb_Campo[0]->text(), "Campo um:");
+    bt(5)->click();
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(valor("SELECT C01_Cli FROM TbCli2 WHERE Cod_cli = 1").toString(), "GUARDADO");
+
+    // Loaded with the page shown, the fields are written again.
+    ASSERT_TRUE(janela->tabela().locate("cod_cli", {1}));
+    bt(2)->click();
+    EXPECT_EQ(janela->Ed_Campo[0]->text(), "GUARDADO");
+    digita(janela->Ed_Campo[0], "NOVO");
+    bt(5)->click();
+    EXPECT_EQ(valor("SELECT C01_Cli FROM TbCli2 WHERE Cod_cli = 1").toString(), "NOVO");
+}
+
+} // namespace
+
+namespace {
+
+// A grid's date cell is typed into the date mask: digits only, the slashes
+// kept; Enter writes the date and moves on.
+TEST_F(UniCliTest, CelulaDeDataComMascara) {
+    abre();
+    bt(1)->click();
+    GradeDetalhe* g = janela->Grade_Produtos;
+    janela->Pagina->setCurrentWidget(janela->ProdutosServicos);
+    g->setFocus();
+    g->setCurrentCell(0, 1);
+    g->editItem(g->item(0, 1));
+    auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "0a1022024");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->item(0, 1)->text(), "01/02/2024");
 }
 
 } // namespace

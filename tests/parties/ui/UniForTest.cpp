@@ -322,4 +322,66 @@ TEST_F(UniForTest, Listagem) {
     DefineLiberacaoAcesso({});
 }
 
+// The accounting page's fields are resolved however they are left: a
+// retyped account is saved as shown; a history that finds nothing is
+// refused, keeps the focus and nothing is written.
+TEST_F(UniForTest, CampoDaAbaContabilResolvidoEmCadaSaida) {
+    sql("INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA) VALUES ('1.1.02', 12, 'BANCO DO BRASIL')");
+    sql("INSERT INTO TbHis (cod_his, nom_his) VALUES (4, 'PAGAMENTO')");
+    sql("INSERT INTO TbFor (cod_for, nom_for, ccn_for, hpn_for) VALUES (1, 'ACME', '2.1.05', 0)");
+    abre();
+    enum class Saida { Tab, Acima, Clique, PageDown, Ok, Pagina };
+    const std::pair<Saida, const char*> saidas[] = {{Saida::Tab, "Tab"},           {Saida::Acima, "Acima"},
+                                                    {Saida::Clique, "Clique"},     {Saida::PageDown, "PageDown"},
+                                                    {Saida::Ok, "Ok"},             {Saida::Pagina, "Pagina"}};
+    for (auto [saida, nome] : saidas) {
+        for (bool achado : {true, false}) {
+            SCOPED_TRACE(std::string(nome) + (achado ? " achado" : " recusado"));
+            mensagens.clear();
+            ASSERT_TRUE(janela->tabela().locate("cod_for", {1}));
+            bt(2)->click();
+            ASSERT_EQ(janela->Modo, u'a');
+            janela->Pagina->setCurrentWidget(janela->Quorvalindeto);
+            QLineEdit* campo = achado ? janela->Quorvalindeto->CampoConta(3) : janela->Quorvalindeto->CampoHistorico(3);
+            campo->setFocus();
+            campo->selectAll();
+            QTest::keyClicks(campo, achado ? "1.1.02" : "XYZ");
+            switch (saida) {
+            case Saida::Tab:
+                QTest::keyClick(campo, Qt::Key_Tab);
+                break;
+            case Saida::Acima:
+                QTest::keyClick(campo, Qt::Key_Up);
+                break;
+            case Saida::Clique:
+                janela->Quorvalindeto->CampoConta(5)->setFocus(Qt::MouseFocusReason);
+                break;
+            case Saida::PageDown:
+                QTest::keyClick(campo, Qt::Key_PageDown);
+                break;
+            case Saida::Ok:
+                break;
+            case Saida::Pagina:
+                janela->Pagina->requestCurrentIndex(janela->Pagina->indexOf(janela->Ficha));
+                break;
+            }
+            QCoreApplication::processEvents();
+            if (janela->Editando())
+                bt(5)->click();
+            if (achado) {
+                EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+                EXPECT_EQ(valor("SELECT ccm_for FROM TbFor WHERE cod_for = 1").toString(), "1.1.02");
+                sql("UPDATE TbFor SET ccm_for = NULL WHERE cod_for = 1");
+            } else {
+                EXPECT_EQ(janela->Modo, u'a');
+                EXPECT_TRUE(campo->hasFocus());
+                EXPECT_EQ(campo->text(), "XYZ");
+                EXPECT_EQ(valor("SELECT COALESCE(hpm_for, 0) FROM TbFor WHERE cod_for = 1").toInt(), 0);
+                bt(7)->click();
+            }
+            ASSERT_FALSE(janela->Editando());
+        }
+    }
+}
+
 } // namespace
