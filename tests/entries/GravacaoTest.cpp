@@ -356,7 +356,7 @@ TEST(GravaLancamento, DeletionStoppedAtTheSemaphoreGivesTheSignatureBack) {
     TravamentoAtivo = true;
     DefineSemaforoCurto(1, 1ms, 50ms);
     ASSERT_TRUE(TravaTabelas({"TbLct"}));
-    const PresencaOperador outro(99); // the holder's station is alive
+    const PresencaOperador dono(99); // the holder's station is alive
     {
         QFile f(ArquivoSemaforo(1));
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
