@@ -503,8 +503,8 @@ protected:
         ASSERT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
         bt(7)->click();
         // The second and third of the items named alike.
-        sql("INSERT INTO TbPCli (Cli_PCli, Pro_PCli, mnt_pcli) VALUES (1, 'P2', 'A')");
-        sql("INSERT INTO TbPCli (Cli_PCli, Pro_PCli, mnt_pcli) VALUES (1, 'P3', 'B')");
+        sql("INSERT INTO TbPCli (Cod_PCli, Cli_PCli, Pro_PCli, mnt_pcli) VALUES (1, 1, 'P2', 'A')");
+        sql("INSERT INTO TbPCli (Cod_PCli, Cli_PCli, Pro_PCli, mnt_pcli) VALUES (2, 1, 'P3', 'B')");
     }
     void altera() {
         ASSERT_TRUE(janela->tabela().locate("cod_cli", {1}));
