@@ -77,6 +77,7 @@ public:
     void setDisplayFormat(const QString& format);
 
 private:
+    const QVariant& stored() const; // the current record's value, or a null one
     Dataset* m_owner;
     int m_index;
 };
