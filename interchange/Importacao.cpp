@@ -8,6 +8,7 @@
 #include "entries/Lotes.h"
 #include "entries/Numeracao.h"
 #include "entries/Totais.h"
+#include "platform/db/BulkInsert.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -190,10 +191,12 @@ TImportacao RegistroNaoGravado(qint64 registro, const QDate& data, Money valor) 
 
 ServicoImportacao::ServicoImportacao(AmbienteImportacao ambiente) : m_ambiente(std::move(ambiente)) {}
 
-// What the run keeps while it writes: the entry table's cursor, the next
-// number, the chart codes read so far and the totals to move.
+// What the run keeps while it writes: the entry table's bulk writer (the
+// rows go in batches by one prepared insert; the unit's commit writes the
+// last ones), the next number, the chart codes read so far and the totals
+// to move.
 struct ExecucaoImportacao::Estado {
-    db::Table diario;
+    db::BulkInsert diario;
     qint64 numero = 0;
     int plano = 1;
     bool temPlano = false;

@@ -372,9 +372,16 @@ QVector<QVariant> Table::keyOf(const Row& row) const {
 void Table::readRow(sqlite3_stmt* stmt, Row& row) const {
     row.rowid = sqlite3_column_int64(stmt, 0);
     const int n = int(m_def.fields.size());
-    row.values.resize(n);
+    if (row.values.size() == n && row.values.isDetached()) {
+        for (int i = 0; i < n; ++i)
+            row.values[i] = sql::column(stmt, i + 1);
+        return;
+    }
+    // A new row's values are built in place, without making blank ones first.
+    row.values.clear();
+    row.values.reserve(n);
     for (int i = 0; i < n; ++i)
-        row.values[i] = sql::column(stmt, i + 1);
+        row.values.append(sql::column(stmt, i + 1));
 }
 
 const QList<Table::Condition>& Table::viewConditions() {
