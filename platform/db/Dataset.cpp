@@ -448,6 +448,7 @@ bool sameName(const QString& field, Name name) {
 } // namespace
 
 void Dataset::fieldsReset() const {
+    m_recent.fill(RecentName{});
     m_lookupData = m_fields.constData();
     m_lookupSize = m_fields.size();
     qsizetype size = 8;
@@ -493,7 +494,19 @@ int Dataset::fieldIndex(const QString& name) const {
 }
 
 int Dataset::fieldIndex(QLatin1String name) const {
-    return findField(name);
+    if (m_lookupData != m_fields.constData() || m_lookupSize != m_fields.size())
+        fieldsReset();
+    // A name written in the code is the same text at the same address every
+    // time: the field found for it last is checked first (by its name, so a
+    // buffer reused for another name is never taken for the old one).
+    RecentName& recent = m_recent[(quintptr(name.data()) >> 3 ^ quintptr(name.size())) % RecentNames];
+    if (recent.data == name.data() && recent.size == name.size() && recent.index < m_fields.size() &&
+        sameName(m_fields[recent.index].name, name))
+        return recent.index;
+    const int i = findField(name);
+    if (i >= 0)
+        recent = {name.data(), name.size(), i};
+    return i;
 }
 
 Field Dataset::field(const QString& name) {
