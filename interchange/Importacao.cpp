@@ -207,6 +207,7 @@ struct ExecucaoImportacao::Estado {
     // The batch tag of the entry table's rows and the totals they move.
     bool etiquetaLida = false;
     QString tabelaDaEtiqueta, loteDaEtiqueta, etiqueta;
+    bool tabelaDeLote = false; // the target is a batch's own table
     QStringList chavesDeTotais;
 };
 
@@ -347,7 +348,8 @@ void ExecucaoImportacao::grava(Lancamento& l) {
         e.etiquetaLida = true;
         e.tabelaDaEtiqueta = m_tabela;
         e.loteDaEtiqueta = m_lote;
-        e.etiqueta = LoteDaTabela(m_tabela).isEmpty() ? m_lote : QString();
+        e.tabelaDeLote = !LoteDaTabela(m_tabela).isEmpty();
+        e.etiqueta = e.tabelaDeLote ? QString() : m_lote;
         e.chavesDeTotais = ChavesDeTotais(m_tabela, e.etiqueta);
     }
     l.lote = e.etiqueta;
@@ -367,7 +369,7 @@ void ExecucaoImportacao::grava(Lancamento& l) {
     try {
         EscreveLancamento(e.diario, l);
         // Nor does a batch's own table mark the closing (ENC_LCT).
-        if (!LoteDaTabela(m_tabela).isEmpty())
+        if (e.tabelaDeLote)
             e.diario.field(QStringLiteral("ENC_LCT")).clear();
         e.diario.post();
     } catch (...) {
