@@ -9,6 +9,7 @@
 #include "entries/Lotes.h"
 #include "entries/Numeracao.h"
 #include "entries/Totais.h"
+#include "platform/db/BulkInsert.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -190,10 +191,12 @@ TImportacao RegistroNaoGravado(qint64 registro, const QDate& data, Money valor) 
 
 ServicoImportacao::ServicoImportacao(AmbienteImportacao ambiente) : m_ambiente(std::move(ambiente)) {}
 
-// What the run keeps while it writes: the entry table's cursor, the next
-// number, the chart codes read so far and the totals to move.
+// What the run keeps while it writes: the entry table's bulk writer (the
+// rows go in batches by one prepared insert; the unit's commit writes the
+// last ones), the next number, the chart codes read so far and the totals
+// to move.
 struct ExecucaoImportacao::Estado {
-    db::Table diario;
+    db::BulkInsert diario;
     qint64 numero = 0;
     int plano = 1;
     bool temPlano = false;
@@ -204,6 +207,7 @@ struct ExecucaoImportacao::Estado {
     // The batch tag of the entry table's rows and the totals they move.
     bool etiquetaLida = false;
     QString tabelaDaEtiqueta, loteDaEtiqueta, etiqueta;
+    bool tabelaDeLote = false; // the target is a batch's own table
     QStringList chavesDeTotais;
 };
 
@@ -344,7 +348,8 @@ void ExecucaoImportacao::grava(Lancamento& l) {
         e.etiquetaLida = true;
         e.tabelaDaEtiqueta = m_tabela;
         e.loteDaEtiqueta = m_lote;
-        e.etiqueta = LoteDaTabela(m_tabela).isEmpty() ? m_lote : QString();
+        e.tabelaDeLote = !LoteDaTabela(m_tabela).isEmpty();
+        e.etiqueta = e.tabelaDeLote ? QString() : m_lote;
         e.chavesDeTotais = ChavesDeTotais(m_tabela, e.etiqueta);
     }
     l.lote = e.etiqueta;
@@ -364,7 +369,7 @@ void ExecucaoImportacao::grava(Lancamento& l) {
     try {
         EscreveLancamento(e.diario, l);
         // Nor does a batch's own table mark the closing (ENC_LCT).
-        if (!LoteDaTabela(m_tabela).isEmpty())
+        if (e.tabelaDeLote)
             e.diario.field(QStringLiteral("ENC_LCT")).clear();
         e.diario.post();
     } catch (...) {

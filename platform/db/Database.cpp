@@ -1,5 +1,7 @@
 #include "platform/db/Database.h"
 
+#include "platform/db/BulkInsert.h"
+
 #include "platform/db/Dataset.h"
 #include "platform/db/RowLocks.h"
 #include "platform/db/Sqlite.h"
@@ -1183,6 +1185,25 @@ void Database::forgetTable(Table* table) {
             if (row.value() == table)
                 row.value() = nullptr;
     }
+}
+
+void Database::bulkOpened(BulkInsert* writer) {
+    if (!m_bulk.contains(writer))
+        m_bulk.append(writer);
+}
+
+void Database::bulkClosed(BulkInsert* writer) {
+    m_bulk.removeAll(writer);
+}
+
+void Database::flushBulk() {
+    for (BulkInsert* writer : std::as_const(m_bulk))
+        writer->flush();
+}
+
+void Database::dropBulk() {
+    for (BulkInsert* writer : std::as_const(m_bulk))
+        writer->m_pending = 0;
 }
 
 } // namespace db

@@ -39,6 +39,7 @@ namespace db {
 
 class LockFile;
 class Table;
+class BulkInsert;
 
 class Database {
 public:
@@ -125,6 +126,13 @@ public:
     // whose release waits for the outermost unit to end, so no other cursor
     // or station edits a row before its change is committed.
     int unitDepth() const { return m_unitDepth; }
+    // Bulk writers (BulkInsert) keep posted rows until their batch is full:
+    // the rows they hold are written before a unit commits or begins inside
+    // another, and dropped when a unit rolls back (they were posted inside it).
+    void bulkOpened(BulkInsert* writer);
+    void bulkClosed(BulkInsert* writer);
+    void flushBulk();
+    void dropBulk();
     void setUnitDepth(int depth) {
         if ((m_unitDepth == 0) != (depth == 0))
             ++m_unitSerial;
@@ -204,6 +212,7 @@ private:
     QHash<QString, QString> m_pathCache; // folder text -> canonical path, for open folders
     QString m_mainFolder;                // where the main database lives (empty: in memory)
     int m_unitDepth = 0;
+    QList<BulkInsert*> m_bulk;
     quint64 m_unitSerial = 0;
     // Rows changed by the running unit, by table ("schema" NUL "TABLE").
     struct UnitTable {

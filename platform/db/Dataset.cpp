@@ -243,15 +243,25 @@ FieldType Field::type() const {
 int Field::size() const {
     return info().size;
 }
+// The readers look at the stored value in place (no copy of the variant) and
+// take the common storage forms (text, integer, real) straight from it.
+const QVariant& Field::stored() const {
+    static const QVariant none;
+    const QVector<QVariant>& values = m_owner->m_values;
+    return m_index >= 0 && m_index < values.size() ? values.at(m_index) : none;
+}
+
 QVariant Field::value() const {
-    return m_owner->m_values.value(m_index);
+    return stored();
 }
 bool Field::isNull() const {
-    return value().isNull();
+    return stored().isNull();
 }
 
 QString Field::asString() const {
-    const QVariant v = value();
+    const QVariant& v = stored();
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(v.constData());
     if (v.isNull())
         return QString();
     if (v.typeId() == QMetaType::Double)
@@ -260,7 +270,9 @@ QString Field::asString() const {
 }
 
 qint64 Field::asInteger() const {
-    const QVariant v = value();
+    const QVariant& v = stored();
+    if (v.typeId() == QMetaType::LongLong)
+        return *static_cast<const qint64*>(v.constData());
     if (v.isNull())
         return 0;
     if (v.typeId() == QMetaType::Double)
@@ -277,7 +289,9 @@ qint64 Field::asInteger() const {
 }
 
 double Field::asFloat() const {
-    const QVariant v = value();
+    const QVariant& v = stored();
+    if (v.typeId() == QMetaType::Double)
+        return *static_cast<const double*>(v.constData());
     if (v.isNull())
         return 0;
     if (v.typeId() == QMetaType::QString) {
@@ -292,14 +306,16 @@ Money Field::asMoney() const {
 }
 
 QDate Field::asDate() const {
-    const QVariant v = value();
+    const QVariant& v = stored();
+    if (v.typeId() == QMetaType::QString)
+        return datas::fromIso(*static_cast<const QString*>(v.constData()));
     if (v.isNull())
         return QDate();
     return datas::fromIso(v.toString());
 }
 
 QDateTime Field::asDateTime() const {
-    const QVariant v = value();
+    const QVariant& v = stored();
     if (v.isNull())
         return QDateTime();
     QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODate);
@@ -309,7 +325,7 @@ QDateTime Field::asDateTime() const {
 }
 
 bool Field::asBoolean() const {
-    const QVariant v = value();
+    const QVariant& v = stored();
     if (v.isNull())
         return false;
     if (v.typeId() == QMetaType::QString) {
@@ -333,7 +349,17 @@ void Field::setValue(const QVariant& value) {
 }
 
 void Field::setMoney(Money v) {
-    setValue(v.toDouble());
+    const FieldType type = info().type;
+    if (type != FieldType::Money && type != FieldType::Float) {
+        setValue(v.toDouble());
+        return;
+    }
+    // Already fixed point: stored as is, without the text round of a double.
+    m_owner->checkWritable(m_index);
+    m_owner->m_values[m_index] = QVariant(v.toDouble());
+    if (m_index < m_owner->m_modified.size())
+        m_owner->m_modified[m_index] = true;
+    m_owner->fieldChanged(m_index);
 }
 void Field::setDate(const QDate& v) {
     setValue(v.isValid() ? QVariant(v) : QVariant());
@@ -422,6 +448,7 @@ bool sameName(const QString& field, Name name) {
 } // namespace
 
 void Dataset::fieldsReset() const {
+    m_recent.fill(RecentName{});
     m_lookupData = m_fields.constData();
     m_lookupSize = m_fields.size();
     qsizetype size = 8;
@@ -467,7 +494,19 @@ int Dataset::fieldIndex(const QString& name) const {
 }
 
 int Dataset::fieldIndex(QLatin1String name) const {
-    return findField(name);
+    if (m_lookupData != m_fields.constData() || m_lookupSize != m_fields.size())
+        fieldsReset();
+    // A name written in the code is the same text at the same address every
+    // time: the field found for it last is checked first (by its name, so a
+    // buffer reused for another name is never taken for the old one).
+    RecentName& recent = m_recent[(quintptr(name.data()) >> 3 ^ quintptr(name.size())) % RecentNames];
+    if (recent.data == name.data() && recent.size == name.size() && recent.index < m_fields.size() &&
+        sameName(m_fields[recent.index].name, name))
+        return recent.index;
+    const int i = findField(name);
+    if (i >= 0)
+        recent = {name.data(), name.size(), i};
+    return i;
 }
 
 Field Dataset::field(const QString& name) {

@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <array>
+
 // Rows as the windows see them: a current record of typed fields, shared by
 // table cursors (Table) and query results (Query).
 //
@@ -77,6 +79,7 @@ public:
     void setDisplayFormat(const QString& format);
 
 private:
+    const QVariant& stored() const; // the current record's value, or a null one
     Dataset* m_owner;
     int m_index;
 };
@@ -164,6 +167,14 @@ private:
     mutable QVector<NameSlot> m_lookup; // open addressing, a power of two long
     mutable const FieldInfo* m_lookupData = nullptr;
     mutable qsizetype m_lookupSize = -1;
+    // The fields last found for names given as Latin-1 texts, by the text's address.
+    struct RecentName {
+        const char* data = nullptr;
+        qsizetype size = -1;
+        int index = 0;
+    };
+    static constexpr int RecentNames = 64;
+    mutable std::array<RecentName, RecentNames> m_recent{};
 };
 
 } // namespace db

@@ -228,6 +228,15 @@ QString isoDateOf(const QString& literal) {
     return match.captured(3) + u'-' + match.captured(1) + u'-' + match.captured(2);
 }
 
+// The text of a fragment written by stringLiteral, or an empty text for any other fragment.
+QString unquotedLiteral(const QString& fragment) {
+    if (fragment.size() < 2 || !fragment.startsWith(u'\'') || !fragment.endsWith(u'\''))
+        return {};
+    QString text = fragment.mid(1, fragment.size() - 2);
+    text.replace(QStringLiteral("''"), QStringLiteral("'"));
+    return text;
+}
+
 bool opensGroup(const QString& fragment) {
     return fragment.endsWith(u'(');
 }
@@ -685,7 +694,14 @@ private:
         }
         expectSymbol(")");
         const QString name = type.text.toUpper();
-        const QStringList& inner = value;
+        QStringList inner = value;
+        // A date written as the texts write them ('MM/DD/YYYY') and cast to a
+        // date is that date: SQLite's date functions read only ISO text.
+        if ((name == u"DATE" || name == u"TIMESTAMP") && inner.size() == 1) {
+            const QString iso = isoDateOf(unquotedLiteral(inner.first()));
+            if (!iso.isEmpty())
+                inner.first() = stringLiteral(iso);
+        }
         if (name == u"CHAR" || name == u"VARCHAR" || name == u"CHARACTER") {
             if (!sizes.isEmpty())
                 out << QStringLiteral("substr(") << QStringLiteral("CAST(") << inner

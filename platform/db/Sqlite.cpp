@@ -55,18 +55,46 @@ void bind(sqlite3_stmt* stmt, int index, const QVariant& value) {
     }
 }
 
+void bindInPlace(sqlite3_stmt* stmt, int index, const QVariant& value, QByteArray& scratch) {
+    if (value.typeId() != QMetaType::QString) {
+        bind(stmt, index, value);
+        return;
+    }
+    const QString& text = *static_cast<const QString*>(value.constData());
+    const qsizetype n = text.size();
+    // Plain ASCII is copied byte by byte into the kept buffer; anything else
+    // takes Qt's encoder (one allocation).
+    scratch.resize(n);
+    char* out = scratch.data();
+    const QChar* in = text.constData();
+    qsizetype i = 0;
+    while (i < n && in[i].unicode() < 0x80) {
+        out[i] = char(in[i].unicode());
+        ++i;
+    }
+    if (i < n)
+        scratch = text.toUtf8();
+    sqlite3_bind_text(stmt, index, scratch.constData(), int(scratch.size()), SQLITE_STATIC);
+}
+
 QVariant column(sqlite3_stmt* stmt, int index) {
-    switch (sqlite3_column_type(stmt, index)) {
+    // One call into the connection (each takes its mutex) instead of two or
+    // three: the column's value is read straight away, on this thread, while
+    // the statement stands on the row.
+    sqlite3_value* v = sqlite3_column_value(stmt, index);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(stmt, index)));
+        return QVariant(qint64(sqlite3_value_int64(v)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, index));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, index)),
-                                          sqlite3_column_bytes(stmt, index)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, index)),
-                                   sqlite3_column_bytes(stmt, index)));
+        return QVariant(sqlite3_value_double(v));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return QVariant(QString::fromUtf8(text, sqlite3_value_bytes(v)));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_value_blob(v));
+        return QVariant(QByteArray(data, sqlite3_value_bytes(v)));
+    }
     default:
         return QVariant();
     }

@@ -11,6 +11,12 @@ namespace db::sql {
 
 // Binds a value in its storage form: null, integer, real, text or blob.
 void bind(sqlite3_stmt* stmt, int index, const QVariant& value);
+// The same, text bound in place: its UTF-8 form is written into `scratch`,
+// whose memory is reused from row to row, and SQLite reads it from there.
+// The caller keeps `scratch` unchanged until the statement has stepped and
+// binds the parameter again before the next step. For loops that bind the
+// same statement row after row (a cursor's insert and update).
+void bindInPlace(sqlite3_stmt* stmt, int index, const QVariant& value, QByteArray& scratch);
 // Reads a column as a QVariant (null, qint64, double, QString, QByteArray).
 QVariant column(sqlite3_stmt* stmt, int index);
 

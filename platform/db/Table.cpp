@@ -277,6 +277,8 @@ void Table::dropStatements() {
     for (sqlite3_stmt* s : std::as_const(m_stmts))
         sqlite3_finalize(s);
     m_stmts.clear();
+    for (Condition& c : m_view)
+        c.seeks[0].clear(), c.seeks[1].clear();
     m_keyStmts.clear();
     m_updateStmts.clear();
     m_insertStmt = m_rowStmt = m_deleteStmt = nullptr;
@@ -370,15 +372,22 @@ QVector<QVariant> Table::keyOf(const Row& row) const {
 void Table::readRow(sqlite3_stmt* stmt, Row& row) const {
     row.rowid = sqlite3_column_int64(stmt, 0);
     const int n = int(m_def.fields.size());
-    row.values.resize(n);
+    if (row.values.size() == n && row.values.isDetached()) {
+        for (int i = 0; i < n; ++i)
+            row.values[i] = sql::column(stmt, i + 1);
+        return;
+    }
+    // A new row's values are built in place, without making blank ones first.
+    row.values.clear();
+    row.values.reserve(n);
     for (int i = 0; i < n; ++i)
-        row.values[i] = sql::column(stmt, i + 1);
+        row.values.append(sql::column(stmt, i + 1));
 }
 
 const QList<Table::Condition>& Table::viewConditions() {
     if (m_viewValid)
         return m_view;
-    m_view.clear();
+    const QList<Condition> before = std::exchange(m_view, {});
     QStringList prefix, suffix; // conditions of every part, before and after the split column
     QVariantList prefixBinds, suffixBinds;
     // The split column: which of its blanks and values the range lets in, and
@@ -484,7 +493,10 @@ const QList<Table::Condition>& Table::viewConditions() {
         if (!part.isEmpty())
             all.append(part);
         all << suffix;
-        m_view.append(Condition{joinAnd(all), QVariantList() << prefixBinds << partBinds << suffixBinds});
+        Condition c;
+        c.sql = joinAnd(all);
+        c.binds << prefixBinds << partBinds << suffixBinds;
+        m_view.append(std::move(c));
     };
     const QString nulls = column + QStringLiteral(" IS NULL");
     const QString values = valueBounds.isEmpty() ? column + QStringLiteral(" IS NOT NULL")
@@ -499,18 +511,27 @@ const QList<Table::Condition>& Table::viewConditions() {
         if (nullsIn && !nullsFirst)
             add(nulls, {});
     }
+    // A part written as before keeps its statements.
+    for (qsizetype i = 0; i < m_view.size() && i < before.size(); ++i)
+        if (m_view[i].sql == before[i].sql) {
+            m_view[i].seeks[0] = before[i].seeks[0];
+            m_view[i].seeks[1] = before[i].seeks[1];
+        }
     m_viewValid = true;
     return m_view;
 }
 
 QList<Table::Row> Table::runSeek(const QString& where, const QVariantList& binds, bool forward, int limit) {
-    const QList<Condition> view = viewConditions();
+    viewConditions();
     QList<Row> rows;
-    for (int i = 0; i < view.size() && rows.size() < limit; ++i) {
-        const Condition& c = view[forward ? i : int(view.size()) - 1 - i];
-        const QString text = QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 ORDER BY %5 LIMIT ?")
-                                 .arg(m_selectList, m_ref, where, c.sql, forward ? m_orderAsc : m_orderDesc);
-        rows << fetch(statement(text), QVariantList() << binds << c.binds, limit - int(rows.size()));
+    for (int i = 0; i < m_view.size() && rows.size() < limit; ++i) {
+        Condition& c = m_view[forward ? i : int(m_view.size()) - 1 - i];
+        sqlite3_stmt*& stmt = c.seeks[forward ? 0 : 1][where];
+        if (!stmt)
+            stmt = statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 ORDER BY %5 LIMIT ?")
+                                 .arg(m_selectList, m_ref, where, c.sql, forward ? m_orderAsc : m_orderDesc));
+        const QVariantList& conditionBinds = c.binds;
+        rows << fetch(stmt, binds, conditionBinds, limit - int(rows.size()));
     }
     return rows;
 }
@@ -540,9 +561,12 @@ qint64 Table::countWhere(const QString& where, const QVariantList& binds) {
     return total;
 }
 
-QList<Table::Row> Table::fetch(sqlite3_stmt* stmt, const QVariantList& binds, int limit) {
+QList<Table::Row> Table::fetch(sqlite3_stmt* stmt, const QVariantList& binds, const QVariantList& moreBinds,
+                               int limit) {
     int i = 1;
     for (const QVariant& v : binds)
+        sql::bind(stmt, i++, v);
+    for (const QVariant& v : moreBinds)
         sql::bind(stmt, i++, v);
     sqlite3_bind_int(stmt, i, limit);
     QList<Row> rows;
@@ -913,7 +937,7 @@ bool Table::findKey(const QVariantList& values) {
                                  .arg(m_selectList, m_ref, joinAnd(parts), m_orderAsc));
             m_keyStmts.insert(int(values.size()), stmt);
         }
-        rows = fetch(stmt, binds, 1);
+        rows = fetch(stmt, binds, {}, 1);
     } else {
         QStringList parts;
         for (int i = 0; i < values.size(); ++i)
@@ -1253,8 +1277,9 @@ void Table::insertRow() {
     if (!m_insertStmt)
         m_insertStmt = statement(m_insertSql);
     sqlite3_stmt* stmt = m_insertStmt;
+    m_bindText.resize(m_def.fields.size() + 1);
     for (int i = 0; i < m_def.fields.size(); ++i)
-        sql::bind(stmt, i + 1, m_values[i]);
+        sql::bindInPlace(stmt, i + 1, m_values[i], m_bindText[i]);
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db().handle()));
@@ -1299,9 +1324,12 @@ void Table::updateRow() {
         m_updateStmts.insert(changed, stmt);
     }
     int n = 1;
+    m_bindText.resize(m_def.fields.size() + 1);
     for (int i = 0; i < m_def.fields.size(); ++i)
-        if (m_modified[i])
-            sql::bind(stmt, n++, m_values[i]);
+        if (m_modified[i]) {
+            sql::bindInPlace(stmt, n, m_values[i], m_bindText[n]);
+            ++n;
+        }
     sqlite3_bind_int64(stmt, n, m_editRowid);
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) {
@@ -1357,7 +1385,10 @@ bool Table::post() {
         // The cursor stands on the posted row; the rows around it are read
         // when the cursor moves (a window of one row, open at both ends, with
         // a small read-ahead again).
-        m_window = {posted};
+        if (m_window.size() == 1 && m_window.isDetached())
+            m_window[0] = std::move(posted); // a loop of appends keeps its one-row list
+        else
+            m_window = {posted};
         m_windowAtStart = m_windowAtEnd = false;
         m_pos = 0;
         m_fetchSize = PostFetch;

@@ -206,6 +206,10 @@ private:
     struct Condition {
         QString sql;
         QVariantList binds;
+        // The seek statements over this part so far, by their WHERE text
+        // (forward, backward): a range set again with bounds of the same
+        // shape reads through them without building its text again.
+        QHash<QString, sqlite3_stmt*> seeks[2];
     };
     // Changes this cursor has seen: of the whole session, of every table
     // through cursors, and of its own table through cursors.
@@ -224,7 +228,7 @@ private:
     // `inclusive` the rows equal to the key come first.
     QList<Row> seek(const QVector<QVariant>& key, bool forward, bool inclusive, int limit);
     QList<Row> runSeek(const QString& where, const QVariantList& binds, bool forward, int limit);
-    QList<Row> fetch(sqlite3_stmt* stmt, const QVariantList& binds, int limit);
+    QList<Row> fetch(sqlite3_stmt* stmt, const QVariantList& binds, const QVariantList& moreBinds, int limit);
     // The rows the cursor shows (range and filter) as conditions in the
     // order's forward direction: one, or two when a range bound lets blanks in
     // (the blanks, then the values: each one index range, where one condition
@@ -316,6 +320,7 @@ private:
     sqlite3_stmt* m_rowStmt = nullptr;
     QHash<QByteArray, sqlite3_stmt*> m_updateStmts;
     QByteArray m_changedFields; // updateRow's key, kept between posts
+    QVector<QByteArray> m_bindText; // the UTF-8 of the texts a post binds, reused from row to row
     sqlite3_stmt* m_deleteStmt = nullptr;
     bool m_hasAutoInc = false;
     QHash<QString, sqlite3_stmt*> m_stmts;

@@ -22,6 +22,7 @@ WriteUnit::WriteUnit(const QString& folder, const QStringList& attachedFolders, 
     }
     std::sort(schemas.begin(), schemas.end());
     if (m_db.unitDepth() > 0) {
+        m_db.flushBulk(); // the rows posted before belong to the outer unit
         static int counter = 0;
         m_savepoint = "contab_unit" + QByteArray::number(++counter);
         m_db.execute(QStringLiteral("SAVEPOINT ") + QString::fromLatin1(m_savepoint));
@@ -58,6 +59,16 @@ WriteUnit::~WriteUnit() {
 void WriteUnit::end(bool commit) {
     if (!m_active)
         return;
+    if (commit) {
+        try {
+            m_db.flushBulk(); // a bulk writer's rows go with the unit
+        } catch (...) {
+            end(false);
+            throw;
+        }
+    } else {
+        m_db.dropBulk();
+    }
     m_active = false;
     m_db.setUnitDepth(m_db.unitDepth() - 1);
     if (!m_outer) {

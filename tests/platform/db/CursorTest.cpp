@@ -167,6 +167,70 @@ TEST_F(CursorTest, RangesAndCount) {
     EXPECT_EQ(t.recordCount(), 6);
 }
 
+// Bounds of the same shape set one after the other (the range's statements
+// are kept between them) read each their own rows, both ways.
+TEST_F(CursorTest, RangeSetAgainReadsItsOwnRows) {
+    t.setIndexName("IdxDat");
+    const struct {
+        QVariantList start, end;
+        QList<int> expected;
+    } cases[] = {
+        {{"2024-01-03"}, {"2024-01-05"}, {2, 6, 1, 3}},
+        {{"2024-01-05"}, {"2024-02-01"}, {1, 3, 5}},
+        {{QVariant()}, {"2024-01-03"}, {4, 2, 6}},
+        {{"2024-01-04"}, {"2024-01-31"}, {1, 3}},
+        {{"2024-02-02"}, {"2024-12-31"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start.first().toString().toStdString());
+        t.setRange(c.start, c.end);
+        EXPECT_EQ(codes(t), c.expected);
+        QList<int> back;
+        for (t.last(); !t.bof(); t.prior())
+            back.prepend(int(t.field("cod").asInteger()));
+        EXPECT_EQ(back, c.expected);
+    }
+}
+
+// Texts written row after row through one cursor, ASCII and not, longer and
+// shorter than the row before, inserted and changed, read back as written.
+TEST_F(CursorTest, TextsOfEveryKindRowAfterRow) {
+    const QStringList names{QStringLiteral("Zé"), QStringLiteral("Bruno Melo"), QStringLiteral("x"),
+                            QStringLiteral("Gonçalves"), QStringLiteral("straße"), QStringLiteral("日本 😀")};
+    {
+        db::WriteUnit unit(folder());
+        int cod = 100;
+        for (const QString& name : names) {
+            t.append();
+            t.field("cod").setInteger(++cod);
+            t.field("nome").setString(name);
+            t.post();
+        }
+        unit.commit();
+    }
+    const auto stored = [&] {
+        db::Query q;
+        q.setDatabaseName(folder());
+        q.setSql("SELECT nome FROM TbCli WHERE cod > 100 ORDER BY cod");
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next())
+            out << q.field("nome").asString();
+        return out;
+    };
+    EXPECT_EQ(stored(), names);
+    QStringList reversed(names.rbegin(), names.rend());
+    t.setIndexName("");
+    ASSERT_TRUE(t.findKey({101}));
+    for (const QString& name : reversed) {
+        ASSERT_EQ(t.edit(), db::EditResult::Granted);
+        t.field("nome").setString(name);
+        t.post();
+        t.next();
+    }
+    EXPECT_EQ(stored(), reversed);
+}
+
 TEST_F(CursorTest, Filter) {
     t.setFilter("COD = (2) OR COD = (5)");
     t.setFiltered(true);

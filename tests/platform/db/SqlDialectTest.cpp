@@ -333,6 +333,12 @@ TEST_F(SqlDialectOnDb, ConstructsReturnWhatTheDesktopEngineReturned) {
         {"SELECT COUNT(*) FROM T WHERE cod LIKE '%/2024'", "2"},
         {"SELECT cod FROM T WHERE qtd IN (3, 5)", "001/2024"},
         {"SELECT cod C FROM T GROUP BY C HAVING COUNT(*) = 1 ORDER BY C", "NULL|001/2024|002/2024"},
+        // A 'MM/DD/YYYY' literal cast to a date is that date.
+        {"SELECT CAST('03/05/2024' AS DATE)", "2024-03-05"},
+        {"SELECT CAST(\"12/31/2024\" AS DATE)", "2024-12-31"},
+        {"SELECT CAST('03/05/2024' AS TIMESTAMP)", "2024-03-05T00:00:00"},
+        {"SELECT cod FROM T WHERE dat < CAST('03/01/2024' AS DATE) ORDER BY dat", "002/2024|NULL"},
+        {"SELECT CAST('13/05/2024' AS DATE)", "NULL"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);

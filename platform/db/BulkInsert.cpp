@@ -1,0 +1,201 @@
+#include "platform/db/BulkInsert.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Sqlite.h"
+
+#include <exception>
+
+namespace db {
+
+BulkInsert::BulkInsert(Database* database) : m_database(database) {}
+
+BulkInsert::~BulkInsert() {
+    // Rows still held when it goes away without close(): written when the
+    // unit is still running (its commit would otherwise miss them); on the
+    // way out of an exception they go with the unit's rollback.
+    try {
+        if (m_pending > 0 && std::uncaught_exceptions() == 0 && db().unitDepth() > 0)
+            flush();
+    } catch (...) {
+    }
+    m_pending = 0;
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+Database& BulkInsert::db() const {
+    return m_database ? *m_database : Database::instance();
+}
+
+void BulkInsert::setDatabaseName(const QString& folder) {
+    if (isOpen())
+        throw Error(QStringLiteral("Tabela %1 aberta: feche antes de mudar a pasta").arg(m_name));
+    m_folder = folder;
+}
+
+void BulkInsert::setTableName(const QString& name) {
+    if (isOpen())
+        throw Error(QStringLiteral("Tabela %1 aberta: feche antes de mudar o nome").arg(m_name));
+    m_name = name;
+}
+
+QString BulkInsert::displayName() const {
+    return m_realName.isEmpty() ? m_name : m_realName;
+}
+
+void BulkInsert::open() {
+    if (isOpen())
+        return;
+    const QString real = db().tableName(m_folder, m_name);
+    if (real.isEmpty())
+        throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(m_name, m_folder));
+    const QString schema = db().schemaOf(m_folder);
+    const TableDef def = db().tableDef(m_folder, real);
+    m_locks.open(Database::folderPath(m_folder));
+    if (!m_locks.lockTableShared(real)) {
+        m_locks.close();
+        throw Error(QStringLiteral("Tabela em uso exclusivo por outro usuário: %1").arg(real));
+    }
+    db().cursorOpened(schema);
+    m_realName = real;
+    m_schema = schema;
+    m_ref = schema + QLatin1Char('.') + quoteName(real);
+    m_fields.clear();
+    m_autoInc = false;
+    for (const FieldDef& f : def.fields) {
+        FieldInfo info;
+        info.name = f.name;
+        info.type = f.type;
+        info.size = f.size;
+        info.required = f.required;
+        m_fields.append(info);
+        m_autoInc = m_autoInc || f.type == FieldType::AutoInc;
+    }
+    fieldsReset();
+    m_columns = int(m_fields.size());
+    m_values = QVector<QVariant>(m_columns);
+    m_modified = QVector<bool>(m_columns, false);
+    m_rows.clear();
+    m_pending = 0;
+    m_state = State::Browse;
+    db().bulkOpened(this);
+}
+
+void BulkInsert::close() {
+    if (!isOpen())
+        return;
+    const bool written = m_pending == 0;
+    if (!written)
+        flush(); // throws with the table still open, the rows still held
+    db().bulkClosed(this);
+    for (sqlite3_stmt* s : {m_one, m_batch})
+        sqlite3_finalize(s);
+    m_one = m_batch = nullptr;
+    m_locks.close();
+    db().cursorClosed(m_schema);
+    m_rows.clear();
+    m_text.clear();
+    m_state = State::Inactive;
+}
+
+void BulkInsert::checkWritable(int index) {
+    Dataset::checkWritable(index);
+}
+
+void BulkInsert::append() {
+    if (!isOpen())
+        throw Error(QStringLiteral("Tabela %1 não está aberta").arg(m_name));
+    if (m_state == State::Insert)
+        cancel();
+    // A fresh record: the one posted before is held by the batch.
+    m_values = QVector<QVariant>(m_columns);
+    m_modified.fill(false);
+    m_state = State::Insert;
+}
+
+void BulkInsert::cancel() {
+    if (m_state == State::Insert)
+        m_state = State::Browse;
+}
+
+void BulkInsert::post() {
+    if (m_state != State::Insert)
+        throw Error(QStringLiteral("%1 não está em modo de inclusão").arg(displayName()));
+    for (int i = 0; i < m_columns; ++i)
+        if (m_fields[i].required && m_values[i].isNull() && m_fields[i].type != FieldType::AutoInc)
+            throw Error(QStringLiteral("O campo %1 de %2 deve ser preenchido").arg(m_fields[i].name, displayName()));
+    if (m_rows.size() <= m_pending)
+        m_rows.resize(m_pending + 1);
+    m_rows[m_pending++] = m_values; // shared: the next append() takes a fresh record
+    m_state = State::Browse;
+    // Outside a unit each row is its own transaction, written now. A table
+    // with an auto-increment field numbers each row from the rows before it.
+    if (db().unitDepth() == 0 || m_autoInc || m_pending == BatchRows)
+        flush();
+}
+
+void BulkInsert::flush() {
+    int done = 0;
+    try {
+        while (m_pending - done >= BatchRows && !m_autoInc) {
+            write(done);
+            done += BatchRows;
+        }
+        for (; done < m_pending; ++done)
+            write(done);
+    } catch (...) {
+        m_pending = 0; // the failed rows are not written: the unit rolls back
+        throw;
+    }
+    if (m_pending > 0)
+        db().noteChange(); // cursors of this session read the table again
+    m_pending = 0;
+}
+
+sqlite3_stmt* BulkInsert::statement(int rows) {
+    sqlite3_stmt*& stmt = rows == 1 ? m_one : m_batch;
+    if (stmt)
+        return stmt;
+    QStringList columns, values;
+    for (const FieldInfo& f : std::as_const(m_fields)) {
+        columns.append(quoteName(f.name));
+        // An auto-increment field left blank takes the highest + 1.
+        values.append(f.type == FieldType::AutoInc
+                          ? QStringLiteral("coalesce(?, (SELECT ifnull(max(%1),0)+1 FROM %2))")
+                                .arg(quoteName(f.name), m_ref)
+                          : QStringLiteral("?"));
+    }
+    const QString row = QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList all;
+    for (int i = 0; i < rows; ++i)
+        all.append(row);
+    const QString text = QStringLiteral("INSERT INTO %1(%2) VALUES%3")
+                             .arg(m_ref, columns.join(QLatin1Char(',')), all.join(QLatin1Char(',')));
+    if (sqlite3_prepare_v3(db().handle(), text.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt,
+                           nullptr) != SQLITE_OK)
+        db().fail(QStringLiteral("Tabela %1").arg(displayName()), {}, text);
+    return stmt;
+}
+
+// Writes the held rows from `first` on: BatchRows of them by the batch
+// statement when there are that many, else the one at `first`.
+void BulkInsert::write(int first) {
+    const int rows = m_pending - first >= BatchRows && !m_autoInc ? BatchRows : 1;
+    sqlite3_stmt* stmt = statement(rows);
+    m_text.resize(qsizetype(rows) * m_columns);
+    int n = 0;
+    for (int r = first; r < first + rows; ++r)
+        for (int i = 0; i < m_columns; ++i, ++n)
+            sql::bindInPlace(stmt, n + 1, m_rows[r][i], m_text[n]);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(db().handle()));
+        sqlite3_reset(stmt);
+        throw Error(QStringLiteral("Gravação em %1: %2").arg(displayName(), msg));
+    }
+    sqlite3_reset(stmt);
+}
+
+} // namespace db

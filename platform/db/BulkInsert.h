@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/db/Dataset.h"
+#include "platform/db/RowLocks.h"
+
+#include <QByteArray>
+#include <QVector>
+
+struct sqlite3_stmt;
+
+// The bulk path: many new rows added to one table, for loops that write and
+// read none of them back (imports). The record is a Dataset, so it is filled
+// by field name with the storage rules of a cursor's fields (blank text NULL,
+// widths, ISO dates, money); there is no window, no table event and no row
+// lock (a new row is nobody's yet). The table is held open as a cursor holds
+// it, so a restructure or a removal waits for close().
+//
+//   db::WriteUnit unit(folder);
+//   db::BulkInsert rows;
+//   rows.setDatabaseName(folder);
+//   rows.setTableName("TbLct");
+//   rows.open();
+//   for (...) { rows.append(); rows.field("NUM_LCT").setInteger(n); ...; rows.post(); }
+//   unit.commit();                       // the rows still held are written first
+//
+// Inside a write unit the posted rows are kept and written BatchRows at a
+// time, by one prepared multi-row INSERT reused for every batch: SQLite then
+// opens the table's b-trees and its statement journal once per batch, not
+// once per row. They reach the table when the batch is full, at flush() or
+// close(), and before the unit commits (the unit writes them first; a unit
+// that rolls back drops them). Flush before reading the table back in the
+// same unit. Outside a unit each post is written at once, its own
+// transaction. A failed write raises db::Error naming the table; the rows of
+// that batch are not written (let the unit roll back).
+namespace db {
+
+class Database;
+
+class BulkInsert : public Dataset {
+public:
+    static constexpr int BatchRows = 64;
+
+    explicit BulkInsert(Database* database = nullptr);
+    ~BulkInsert() override;
+    BulkInsert(const BulkInsert&) = delete;
+    BulkInsert& operator=(const BulkInsert&) = delete;
+
+    void setDatabaseName(const QString& folder);
+    void setTableName(const QString& name);
+    void open();  // db::Error when missing or held exclusively
+    void close(); // writes the rows still held
+    void append(); // a blank record
+    void post();   // the record joins the batch; the required fields checked
+    void cancel(); // the record is dropped
+    void flush();  // the rows held are written now
+    int pendingRows() const { return m_pending; }
+    QString displayName() const override;
+
+protected:
+    void checkWritable(int index) override;
+
+private:
+    friend class Database;
+    Database& db() const;
+    sqlite3_stmt* statement(int rows);
+    void write(int rows);
+
+    Database* m_database;
+    QString m_folder, m_name, m_realName, m_schema, m_ref;
+    LockFile m_locks;
+    int m_columns = 0;
+    bool m_autoInc = false;
+    QVector<QVector<QVariant>> m_rows; // the batch, posted and not written yet
+    int m_pending = 0;
+    QVector<QByteArray> m_text;        // the UTF-8 of the texts bound, reused
+    sqlite3_stmt* m_one = nullptr;     // INSERT of one row
+    sqlite3_stmt* m_batch = nullptr;   // INSERT of BatchRows rows
+};
+
+} // namespace db
