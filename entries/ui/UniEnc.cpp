@@ -203,6 +203,11 @@ TForEnc::TForEnc(QWidget* parent) : TCadastroBase(definicao(), parent) {
     GradeGrupos->setColumnWidth(0, 154);
     GradeGrupos->setColumnWidth(1, 373);
     GradeGrupos->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Room for a few groups whatever the window's size: the card's other
+    // fields must not squeeze the list down to one row.
+    GradeGrupos->setMinimumHeight(GradeGrupos->horizontalHeader()->sizeHint().height() +
+                                  4 * GradeGrupos->verticalHeader()->defaultSectionSize() +
+                                  2 * GradeGrupos->frameWidth());
     coluna->addWidget(GradeGrupos, 1);
     GradeOculta = new QTableWidget(2, 2, this);
     GradeOculta->setObjectName(QStringLiteral("GradeOculta"));
