@@ -12,39 +12,14 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QtEndian>
+#include "ConteudoPasta.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 namespace {
-
-using Conteudo = QMap<QString, QStringList>; // table -> its rows, each as text
-
-// Every table of a folder with its rows (the structure-check log left out).
-Conteudo conteudo(const QString& pasta) {
-    Conteudo c;
-    auto& banco = db::Database::instance();
-    for (QString nome : banco.list(pasta, "*")) {
-        nome.chop(3); // ".db"
-        if (nome.compare("TbVerEstru", Qt::CaseInsensitive) == 0)
-            continue;
-        db::Table t;
-        t.setDatabaseName(pasta);
-        t.setTableName(nome);
-        t.open();
-        QStringList linhas;
-        for (t.first(); !t.eof(); t.next()) {
-            QStringList valores;
-            for (int i = 0; i < t.fieldCount(); ++i)
-                valores << t.field(i).asString();
-            linhas << valores.join('|');
-        }
-        linhas.sort();
-        c.insert(nome, linhas);
-    }
-    return c;
-}
 
 class BackupServico : public SistemaDeTeste {
 protected:

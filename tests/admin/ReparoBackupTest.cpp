@@ -16,36 +16,19 @@
 
 #include <QDir>
 #include <QFile>
+#include "ConteudoPasta.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
 
-using Conteudo = QMap<QString, QStringList>; // table -> its rows, each as text
-
-Conteudo conteudo(const QString& pasta) {
-    Conteudo c;
-    auto& banco = db::Database::instance();
-    for (QString nome : banco.list(pasta, "*")) {
-        nome.chop(3);
-        if (nome.compare("TbVerEstru", Qt::CaseInsensitive) == 0 || nome.compare("TbOprLog", Qt::CaseInsensitive) == 0)
-            continue;
-        db::Table t;
-        t.setDatabaseName(pasta);
-        t.setTableName(nome);
-        t.open();
-        QStringList linhas;
-        for (t.first(); !t.eof(); t.next()) {
-            QStringList valores;
-            for (int i = 0; i < t.fieldCount(); ++i)
-                valores << t.field(i).asString();
-            linhas << valores.join('|');
-        }
-        linhas.sort();
-        c.insert(nome, linhas);
-    }
-    banco.closeAll();
+// The folder's tables (the logs of the structure check and of the operators
+// left out), its connections closed for the next process.
+Conteudo conteudoFechado(const QString& pasta) {
+    const Conteudo c = conteudo(pasta, {QStringLiteral("TbVerEstru"), QStringLiteral("TbOprLog")});
+    db::Database::instance().closeAll();
     return c;
 }
 
@@ -148,8 +131,8 @@ TEST_F(ReparoBackup, ARestoreKilledAtEachStepOfItsSwapIsUndoneAtStartUp) {
     // repair must bring back whole.
     historicos(5);
     db::Database::instance().closeAll();
-    const Conteudo sistema = conteudo(dados + "Tabelas");
-    const Conteudo empresa = conteudo(dados + "Tabelas/001");
+    const Conteudo sistema = conteudoFechado(dados + "Tabelas");
+    const Conteudo empresa = conteudoFechado(dados + "Tabelas/001");
 
     const struct {
         const char* linha;
@@ -177,7 +160,7 @@ TEST_F(ReparoBackup, ARestoreKilledAtEachStepOfItsSwapIsUndoneAtStartUp) {
             EXPECT_TRUE(restos().isEmpty());
             EXPECT_EQ(db::Database::instance().integrityCheck(dados + item.pasta), "ok");
             db::Database::instance().closeAll();
-            EXPECT_EQ(conteudo(dados + item.pasta), item.antes);
+            EXPECT_EQ(conteudoFechado(dados + item.pasta), item.antes);
         }
     }
 }
@@ -192,7 +175,7 @@ TEST_F(ReparoBackup, ALiveRunsMarkerIsNeverOffered) {
     b.selecionadas = {0};
     ASSERT_TRUE(GeraBackup(b, {}));
     db::Database::instance().closeAll();
-    const Conteudo sistema = conteudo(dados + "Tabelas");
+    const Conteudo sistema = conteudoFechado(dados + "Tabelas");
 
     testsupport::StationProcess restauracao("backup_station",
                                             {"restaura", dados, arquivo, "000 - ARQUIVOS PADRÕES", "diario"});
@@ -220,7 +203,7 @@ TEST_F(ReparoBackup, ALiveRunsMarkerIsNeverOffered) {
     EXPECT_TRUE(saida.contains("msg: Restauração concluída com sucesso!")) << saida.join("\n").toStdString();
     EXPECT_TRUE(saida.contains("fim 0"));
     EXPECT_FALSE(QFileInfo::exists(dados + "Tabelas/Trava.bkp"));
-    EXPECT_EQ(conteudo(dados + "Tabelas"), sistema);
+    EXPECT_EQ(conteudoFechado(dados + "Tabelas"), sistema);
 }
 
 // A marker nobody's lock proves over (an empty file another program may
