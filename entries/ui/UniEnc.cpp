@@ -794,6 +794,10 @@ bool TForEnc::SelecionaGrupo(int linha) {
     }
     const QString digitado = texto(GradeGrupos, linha, 0).trimmed();
     bool achou = q.locate(QStringLiteral("cde_pla"), {digitado});
+    // A group typed by its first level alone ("3" for 3.0.00.000).
+    for (const QString& g : grupos)
+        if (!achou && CodigoNoNivel(g, 1, false) == digitado)
+            achou = q.locate(QStringLiteral("cde_pla"), {g});
     if (!achou) {
         QStringList chaves;
         q.first();

@@ -212,9 +212,15 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     lastReceiver_ = obj;
     if (propagated)
         return false;
-    reinstallBound(formOf(static_cast<QWidget*>(obj)));
+    QWidget* form = formOf(static_cast<QWidget*>(obj));
+    reinstallBound(form);
     const KeyHandlerSlot slot = current();
     if (!slot.isSet())
+        return false;
+    // A nameless top-level window over the bound one (a message box, a
+    // library's picker) is not one of the program's windows: its keys are
+    // its own (Enter presses its default button, Esc cancels it).
+    if (form && form->isWindow() && form->objectName().isEmpty() && form != slot.owner)
         return false;
     const KeyHandler handler = slot.handler; // the handler may replace itself
     return handler(ke, static_cast<QWidget*>(obj));

@@ -273,6 +273,34 @@ TEST_F(UniEncTest, GroupsGridTakesTypedText) {
     janela->Sair();
 }
 
+// In a chart typed with a mask the groups are "3.0.00.000": their first level
+// typed alone chooses them, without the picker.
+TEST_F(UniEncTest, AGroupIsChosenByItsFirstLevel) {
+    ASSERT_EQ(1, sql("INSERT INTO TbPla (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES ('4.0.00.000', 0, 'DESPESAS', "
+                     "'S')"));
+    int picker = 0;
+    InstalaSeletorRegistros([&](const QString&, db::Dataset&, const QStringList&, const QStringList&, bool,
+                                QStringList& chaves, const QString&) {
+        ++picker;
+        chaves.clear();
+    });
+    auto* janela = new TForEnc;
+    janela->show();
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    janela->BtIncluir->click();
+    janela->GradeGrupos->setFocus();
+    janela->GradeGrupos->setCurrentCell(0, 0);
+    QTest::keyClicks(QApplication::focusWidget(), "4");
+    enter();
+    InstalaSeletorRegistros({});
+    EXPECT_EQ(picker, 0);
+    EXPECT_EQ(janela->GradeOculta->item(0, 0) ? janela->GradeOculta->item(0, 0)->text() : QString(), "4.0.00.000");
+    EXPECT_EQ(janela->GradeGrupos->item(0, 1) ? janela->GradeGrupos->item(0, 1)->text() : QString(), "DESPESAS");
+    janela->Sair();
+    janela->close();
+}
+
 // In Ed_Data1 the Up arrow moves back only while the chart list is enabled.
 TEST_F(UniEncTest, UpArrowInTheFirstDate) {
     auto* janela = new TForEnc;

@@ -135,19 +135,42 @@ TEST_F(KeyHookTest, FieldRulesSeeTabAsEnter) {
     EXPECT_EQ(win.fieldKeysSeen, QList<int>{Qt::Key_Return});
 }
 
-TEST_F(KeyHookTest, EscInANamelessDialogIsTheDialogs) {
-    Window win;
-    KeyHook::instance().setHandler(win.keys().handler(), &win.w);
-    QDialog box(&win.w); // a message box has no name
-    QLineEdit* inBox = new QLineEdit(&box);
-    box.show();
-    QApplication::setActiveWindow(&box);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
-    inBox->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), inBox);
-    press(Qt::Key_Escape);
-    EXPECT_EQ(win.exits, 0);
-    EXPECT_FALSE(box.isVisible()); // the dialog's own Esc closed it
+// A nameless dialog over a bound window (a message box, a library's picker)
+// keeps its own keys: Esc cancels it and Enter presses its default button,
+// never the window's exit or Enter-moves-on.
+TEST_F(KeyHookTest, KeysInANamelessDialogAreTheDialogs) {
+    struct Caso {
+        Qt::Key tecla;
+        QDialog::DialogCode resultado;
+    };
+    for (const Caso& c : {Caso{Qt::Key_Escape, QDialog::Rejected}, Caso{Qt::Key_Return, QDialog::Accepted},
+                          Caso{Qt::Key_F4, QDialog::Rejected}}) {
+        SCOPED_TRACE(c.tecla);
+        Window win;
+        KeyHook::instance().setHandler(win.keys().handler(), &win.w);
+        QDialog box(&win.w); // a message box has no name
+        auto* inBox = new QLineEdit(&box);
+        auto* ok = new QPushButton("OK", &box);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+        auto* l = new QVBoxLayout(&box);
+        l->addWidget(inBox);
+        l->addWidget(ok);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        inBox->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), inBox);
+        press(c.tecla);
+        EXPECT_EQ(win.exits, 0);
+        EXPECT_EQ(win.f4, 0);
+        if (c.tecla == Qt::Key_F4) {
+            EXPECT_TRUE(box.isVisible());
+        } else {
+            EXPECT_FALSE(box.isVisible()); // the dialog's own key closed it
+            EXPECT_EQ(box.result(), c.resultado);
+        }
+    }
 }
 
 TEST_F(KeyHookTest, FallbackSuspendRestoreAndSavedHandler) {
