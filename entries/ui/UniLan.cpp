@@ -437,7 +437,11 @@ void TForLan::montaCartao() {
             Lado& L = lado == 0 ? Debito[p] : Credito[p];
             auto* box = new QGroupBox(lado == 0 ? QStringLiteral("Débito") : QStringLiteral("Crédito"), pag);
             auto* f = new QFormLayout(box);
+            // A narrow side puts its labels above the fields rather than
+            // squeezing an account's name into a few letters.
+            f->setRowWrapPolicy(QFormLayout::WrapLongRows);
             const auto linha = [&](const QString& rotulo, QWidget* w, QToolButton* pin, bool visivel) {
+                w->setMinimumWidth(w->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 10);
                 auto* hl = new QHBoxLayout;
                 hl->addWidget(w);
                 hl->addWidget(pin);
