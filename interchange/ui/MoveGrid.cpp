@@ -1,6 +1,7 @@
 #include "interchange/ui/MoveGrid.h"
 
 #include "platform/messages/Messages.h"
+#include "platform/ui/CodeField.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -11,17 +12,19 @@ namespace {
 
 // While a cell is typed its editor has the keys: Enter, Up and Down end the
 // typing (the cell keeps the text) and reach the grid, so that walking and
-// growing the grid work the same typing or not.
-class DelegadoDaGrade : public QStyledItemDelegate {
+// growing the grid work the same typing or not. A cell whose text the typing
+// changed is marked as code cells are (ui::CodeCells), for the windows that
+// resolve what is typed in a cell however it is left.
+class DelegadoDaGrade : public ui::CodeCellDelegate {
 public:
-    explicit DelegadoDaGrade(TMoveGrid* grade) : QStyledItemDelegate(grade), grade_(grade) {}
+    explicit DelegadoDaGrade(TMoveGrid* grade) : ui::CodeCellDelegate(grade), grade_(grade) {}
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* e) override {
         auto* editor = qobject_cast<QWidget*>(objeto);
         if (editor && e->type() == QEvent::KeyPress && grade_->TeclaDaEdicao(editor, static_cast<QKeyEvent*>(e)))
             return true;
-        return QStyledItemDelegate::eventFilter(objeto, e);
+        return ui::CodeCellDelegate::eventFilter(objeto, e);
     }
 
 private:

@@ -11,8 +11,10 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -136,6 +138,8 @@ TForImportacao::TForImportacao(DefinicaoImportacao definicao, QWidget* parent)
     GradeContas->horizontalHeader()->setStretchLastSection(true);
     // The code column as wide as its caption, so the caption reads whole.
     GradeContas->setColumnWidth(0, GradeContas->horizontalHeader()->sectionSizeHint(0) + 8);
+    GradeContas->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::DoubleClicked);
     GradeContas->installEventFilter(this);
     esquerda->addWidget(GradeContas, 1);
 
@@ -171,20 +175,49 @@ TForImportacao::TForImportacao(DefinicaoImportacao definicao, QWidget* parent)
     }
     carregaSugestoes();
 
+    // A cell typed over is resolved as Enter resolves it, however it is left
+    // (arrows, Tab, the mouse, Ok); Sair looks nothing up.
+    Saidas = new ui::FieldExits(this);
+    Saidas->setQuiet([this] { return executando_ || ui::focoVaiPara(BtSair); });
+    CelulasGrade = new ui::CodeCells(GradeContas, [this](const QModelIndex& i) {
+        const QTableWidgetItem* item = GradeContas->item(i.row(), 0);
+        if (i.column() == 0 && item && !item->text().trimmed().isEmpty() && !resolvida(i.row()))
+            ValidaLinha(i.row()); // a row the picker left empty shows nothing and holds nothing
+        return true;
+    });
+    Saidas->watch(CelulasGrade);
+
     ui::WindowKeys teclas;
     teclas.exitButton = BtSair;
     teclas.enterMovesOn = true;
     teclas.upMovesBack = true;
     teclas.save = [this] { BtOk->click(); };
-    // A batch field without keys of its own leaves Enter, Up and Page Down unanswered.
-    if (!definicao_.teclasDoLote)
-        teclas.fieldKeys = [this](QKeyEvent* k, QWidget* campo) {
-            const bool doLote = Ed_LoteCt && (campo == Ed_LoteCt || Ed_LoteCt->isAncestorOf(campo));
-            return doLote && k->modifiers() == Qt::NoModifier &&
-                   (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Up ||
-                    k->key() == Qt::Key_PageDown);
-        };
+    const bool teclasDoLote = definicao_.teclasDoLote;
+    teclas.fieldKeys = [this, teclasDoLote](QKeyEvent* k, QWidget* campo) {
+        const bool semModificador = (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        // Enter (Tab), Up and Down in a cell being typed: the cell takes the
+        // text and the grid's own keys run.
+        if (semModificador && campo != GradeContas && GradeContas->isAncestorOf(campo) &&
+            (enter || k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
+            CelulasGrade->commitEditor();
+            QKeyEvent tecla(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+            QCoreApplication::sendEvent(GradeContas, &tecla);
+            return true;
+        }
+        // A batch field without keys of its own leaves Enter, Up and Page Down unanswered.
+        if (teclasDoLote)
+            return false;
+        const bool doLote = Ed_LoteCt && (campo == Ed_LoteCt || Ed_LoteCt->isAncestorOf(campo));
+        return doLote && k->modifiers() == Qt::NoModifier &&
+               (enter || k->key() == Qt::Key_Up || k->key() == Qt::Key_PageDown);
+    };
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
+}
+
+bool TForImportacao::resolvida(int linha) const {
+    const QTableWidgetItem* i = GradeContas->item(linha, 0);
+    return i && !i->text().isEmpty() && i->text() == i->data(ui::CodeRole).toString();
 }
 
 TForImportacao::~TForImportacao() = default;
@@ -220,7 +253,9 @@ void TForImportacao::carregaSugestoes() {
     for (int i = 0; i < codigos.size(); ++i)
         for (const ContaDoPlano& c : plano_)
             if (c.estrutural == codigos[i]) {
-                GradeContas->setItem(i, 0, new QTableWidgetItem(c.estrutural));
+                auto* codigo = new QTableWidgetItem(c.estrutural);
+                codigo->setData(ui::CodeRole, c.estrutural);
+                GradeContas->setItem(i, 0, codigo);
                 GradeContas->setItem(i, 1, new QTableWidgetItem(c.nome));
             }
     GradeContas->setCurrentCell(0, 0);
@@ -275,7 +310,9 @@ bool TForImportacao::escolheConta(int linha, std::optional<ContaDoPlano> candida
         const QString conflito = ConflitoDaConta(candidata->estrutural, codigos, linha + 1, definicao_.nivelMinimo,
                                                  definicao_.nivelMaximo);
         if (conflito.isEmpty()) {
-            GradeContas->setItem(linha, 0, new QTableWidgetItem(candidata->estrutural));
+            auto* codigo = new QTableWidgetItem(candidata->estrutural);
+            codigo->setData(ui::CodeRole, candidata->estrutural);
+            GradeContas->setItem(linha, 0, codigo);
             GradeContas->setItem(linha, 1, new QTableWidgetItem(candidata->nome));
             return true;
         }
@@ -318,7 +355,7 @@ bool TForImportacao::eventFilter(QObject* objeto, QEvent* e) {
                 GradeContas->removeRow(linha);
                 GradeContas->setCurrentCell(qMax(0, linha - 1), 0);
             }
-        } else if (ValidaLinha(linha)) {
+        } else if (resolvida(linha) || ValidaLinha(linha)) {
             GradeContas->setCurrentCell(qMax(0, linha - 1), 0);
         }
         return true;
@@ -342,7 +379,7 @@ bool TForImportacao::eventFilter(QObject* objeto, QEvent* e) {
             }
             return true;
         }
-        if (ValidaLinha(linha)) {
+        if (resolvida(linha) || ValidaLinha(linha)) {
             if (linha == ultima)
                 GradeContas->setRowCount(GradeContas->rowCount() + 1);
             GradeContas->setCurrentCell(linha + 1, 0);
@@ -377,6 +414,9 @@ void TForImportacao::foca(CampoImportacao campo) {
 void TForImportacao::BtOkClick() {
     if (executando_)
         return;
+    // The cell being typed is resolved first (Ok pressed by its key).
+    if (!Saidas->leaveFocused())
+        return;
     executando_ = true;
     continua_ = true;
     resultado_ = {};
@@ -396,7 +436,7 @@ void TForImportacao::BtOkClick() {
     if (atual >= 0 && GradeContas->rowCount() > 1 && CodigosDaGrade().value(atual).isEmpty()) {
         GradeContas->removeRow(atual);
         GradeContas->setCurrentCell(qMax(0, atual - 1), 0);
-    } else if (atual >= 0 && !CodigosDaGrade().value(atual).isEmpty() && !ValidaLinha(atual)) {
+    } else if (atual >= 0 && !CodigosDaGrade().value(atual).isEmpty() && !resolvida(atual) && !ValidaLinha(atual)) {
         limpa();
         return;
     }

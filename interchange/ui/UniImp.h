@@ -21,6 +21,8 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 namespace ui {
+class CodeCells;
+class FieldExits;
 class MaskEdit;
 }
 
@@ -58,6 +60,9 @@ public:
     ui::MaskEdit* Ed_DataCt = nullptr;
     ui::MaskEdit* Ed_LoteCt = nullptr;
     QTableWidget* GradeContas = nullptr;
+    // The grid's code cells are resolved however they are left.
+    ui::FieldExits* Saidas = nullptr;
+    ui::CodeCells* CelulasGrade = nullptr;
     QProgressBar* Barra = nullptr;
     QLabel* Status = nullptr;
     QPushButton* BtOk = nullptr;
@@ -94,6 +99,8 @@ private:
     void seleciona(QCheckBox* caixa, const QString& titulo, const QString& tabela, const QString& codigo,
                    const QString& nome, QStringList& chaves);
     bool escolheConta(int linha, std::optional<ContaDoPlano> candidata);
+    // Row `linha` shows the code the window put there (loaded or resolved).
+    bool resolvida(int linha) const;
     void carregaSugestoes();
     void salvaSugestoes();
     void mostraListagem();

@@ -19,8 +19,10 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -148,6 +150,16 @@ TForImpLivTot::TForImpLivTot(QWidget* parent) : QWidget(parent) {
     };
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
 
+    // A cell typed over is resolved as Enter resolves it, however it is left
+    // (arrows, Tab, the mouse, Ok); Sair and Processar, which replaces the
+    // lines, look nothing up.
+    Saidas = new ui::FieldExits(this);
+    Saidas->setQuiet([this] {
+        return executando_ || ui::focoVaiPara(BtSair) || ui::focoVaiPara(Color95Button1);
+    });
+    CelulasGrade = new ui::CodeCells(GradeLan, [this](const QModelIndex& i) { return resolveCelula(i.row(), i.column()); });
+    Saidas->watch(CelulasGrade);
+
     // The registries the lookups stand on, and the company's tables the run
     // works with.
     if (TabEmpresa) {
@@ -238,12 +250,7 @@ void TForImpLivTot::TeclaGrade(int& tecla) {
     case Qt::Key_Enter:
         // The code typed is resolved where it stands; Right stays in the
         // cell, Enter goes on.
-        if (!GradeLan->Celula(linha, coluna).trimmed().isEmpty()) {
-            if (coluna == Debito || coluna == Credito)
-                ValidaConta(linha, coluna);
-            else if (coluna == Historico)
-                ValidaHistorico(linha);
-        }
+        resolveCelula(linha, coluna);
         if (tecla == Qt::Key_Right)
             tecla = 0;
         break;
@@ -252,11 +259,39 @@ void TForImpLivTot::TeclaGrade(int& tecla) {
     }
 }
 
+bool TForImpLivTot::aResolver(int linha, int coluna) const {
+    if (coluna != Debito && coluna != Credito && coluna != Historico)
+        return false;
+    const QTableWidgetItem* i = GradeLan->item(linha, coluna);
+    return i && !i->text().trimmed().isEmpty() && i->text() != i->data(ui::CodeRole).toString();
+}
+
+// A cell left: the code typed is looked up (the picker when needed) and the
+// cell shows what was found, or nothing; a loaded or resolved cell is left
+// as it is.
+bool TForImpLivTot::resolveCelula(int linha, int coluna) {
+    if (!aResolver(linha, coluna)) {
+        if (QTableWidgetItem* i = GradeLan->item(linha, coluna))
+            i->setData(ui::ChangedRole, QVariant());
+        return true;
+    }
+    if (coluna == Historico)
+        ValidaHistorico(linha);
+    else
+        ValidaConta(linha, coluna);
+    return true;
+}
+
+void TForImpLivTot::defineResolvida(int linha, int coluna, const QString& codigo) {
+    GradeLan->DefineCelula(linha, coluna, codigo);
+    ui::CodeCells::setResolved(GradeLan->model(), GradeLan->model()->index(linha, coluna), codigo, codigo);
+}
+
 void TForImpLivTot::ValidaConta(int linha, int coluna) {
     const CadastrosCfop c = cadastros();
     const auto escolhe = [&] { return EscolheContaDoPlano(PastaCentral(), c.configuracao); };
     const ContaDaCelula r = ValidaContaCfop(GradeLan->Celula(linha, coluna), c, escolhe);
-    GradeLan->DefineCelula(linha, coluna, r.texto);
+    defineResolvida(linha, coluna, r.texto);
     if (!r.mensagem.isEmpty())
         msg::information(r.mensagem);
 }
@@ -270,7 +305,7 @@ void TForImpLivTot::ValidaHistorico(int linha) {
     } catch (const db::Error& e) {
         msg::error(e.message());
     }
-    GradeLan->DefineCelula(linha, Historico, codigo);
+    defineResolvida(linha, Historico, codigo);
 }
 
 void TForImpLivTot::GradeLanDblClick(int linha) {
@@ -318,8 +353,9 @@ void TForImpLivTot::ProcessaTotaisCFOP() {
             GradeLan->setRowCount(linha + 2);
             GradeLan->DefineCelula(linha, CFOP, t.cfop);
             GradeLan->DefineCelula(linha, Valor, t.valor.format(QStringLiteral("0.00")));
-            GradeLan->DefineCelula(linha, t.entrada ? Debito : Credito, conta);
-            GradeLan->DefineCelula(linha, Historico, historico);
+            // The CFOP table's codes stand as they are stored.
+            defineResolvida(linha, t.entrada ? Debito : Credito, conta);
+            defineResolvida(linha, Historico, historico);
             ++linha;
         }
     }
@@ -343,6 +379,9 @@ bool TForImpLivTot::ValidaGrade() {
 
 void TForImpLivTot::BtOkClick() {
     if (executando_)
+        return;
+    // The cell being typed is resolved first (Ok pressed by its key).
+    if (!Saidas->leaveFocused())
         return;
     BtOk->setDown(true);
     resultado_ = {};

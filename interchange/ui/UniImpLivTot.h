@@ -17,6 +17,8 @@ class QPushButton;
 class QSpinBox;
 class TMoveGrid;
 namespace ui {
+class CodeCells;
+class FieldExits;
 class MaskEdit;
 }
 
@@ -35,6 +37,9 @@ public:
     QLabel* DRLabel1 = nullptr;
     TMoveGrid* GradeLan = nullptr;
     QProgressBar* Barra = nullptr;
+    // The grid's account and history cells are resolved however they are left.
+    ui::FieldExits* Saidas = nullptr;
+    ui::CodeCells* CelulasGrade = nullptr;
 
     // The period of the month and year the controls show now.
     std::optional<PeriodoCfop> Periodo() const;
@@ -64,6 +69,11 @@ private:
     // needed).
     void ValidaConta(int linha, int coluna);
     void ValidaHistorico(int linha);
+    // A cell of the accounts or the history whose text is not the code the
+    // window put there (typed, or set from outside).
+    bool aResolver(int linha, int coluna) const;
+    bool resolveCelula(int linha, int coluna);
+    void defineResolvida(int linha, int coluna, const QString& codigo);
     CadastrosCfop cadastros() const;
 
     ResultadoImportacao resultado_;

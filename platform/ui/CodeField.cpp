@@ -184,7 +184,9 @@ void CodeCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
 
 CodeCells::CodeCells(QAbstractItemView* view, Resolver resolver)
     : QObject(view), view_(view), resolver_(std::move(resolver)) {
-    view->setItemDelegate(new CodeCellDelegate(view));
+    // A grid whose own delegate marks the changed cells keeps it.
+    if (!qobject_cast<CodeCellDelegate*>(view->itemDelegate()))
+        view->setItemDelegate(new CodeCellDelegate(view));
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, &CodeCells::currentChanged);
 }
 

@@ -142,7 +142,8 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 };
 
-// The code cells of one grid. Installs a CodeCellDelegate on the view and
+// The code cells of one grid. Installs a CodeCellDelegate on the view (a
+// view whose delegate already is one, a grid's own editors, keeps it) and
 // runs the resolver for a changed cell when the current cell moves away from
 // it (arrows, mouse, Tab) or the grid is left; a refusal puts the current
 // cell back. The Enter path calls resolveCurrent() itself.

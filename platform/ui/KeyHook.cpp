@@ -1,6 +1,7 @@
 #include "platform/ui/KeyHook.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -9,6 +10,8 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -183,24 +186,69 @@ QAbstractItemView* editableGridOf(QWidget* w) {
     return nullptr;
 }
 
+// The content of the MDI sub-window that holds `w`; none outside one.
+QWidget* mdiChildOf(QWidget* w) {
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
+            return sub->widget() ? sub->widget() : sub;
+        if (p->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+// An enabled action of `window` (its menus, its tool bar) has the key as its shortcut.
+bool hasShortcut(QWidget* window, const QKeyEvent* e) {
+    const QKeySequence key(QKeyCombination(e->modifiers() & ~Qt::KeypadModifier, Qt::Key(e->key())));
+    const QList<QAction*> actions = window->findChildren<QAction*>();
+    return std::any_of(actions.begin(), actions.end(),
+                       [&key](const QAction* a) { return a->isEnabled() && a->shortcuts().contains(key); });
+}
+
 } // namespace
 
-bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
-    // While a grid cell has the focus, the grid's own edit key is the
-    // window's: F2 edits the cell and never reaches a menu shortcut of the
-    // main window.
-    if (e->type() == QEvent::ShortcutOverride && obj->isWidgetType()) {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        if (ke->key() == Qt::Key_F2 && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-            editableGridOf(static_cast<QWidget*>(obj))) {
-            e->accept();
-            return true;
-        }
+// A key that a widget inside an MDI child takes is the child's, never the
+// shortcut of the main window around it: the grid's edit key (F2) while a
+// grid cell has the focus, and any key the child's own handler consumes.
+// The handler runs here, before the shortcut would; the key press that
+// follows is then swallowed, so that the handler sees the key once.
+bool KeyHook::takenByChild(QWidget* w, QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (e->key() == Qt::Key_F2 && mods == Qt::NoModifier && editableGridOf(w))
+        return true;
+    QWidget* child = mdiChildOf(w);
+    if (!child || suspended_ || !hasShortcut(w->window(), e))
         return false;
+    reinstallBound(child);
+    if (!handler_.isSet() || handler_.owner != child)
+        return false;
+    QKeyEvent press(QEvent::KeyPress, e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
+                    e->nativeModifiers(), e->text(), e->isAutoRepeat(), e->count());
+    const KeyHandler handler = handler_.handler; // the handler may replace itself
+    if (!handler(&press, w))
+        return false;
+    taken_ = {e->key(), e->modifiers(), w};
+    return true;
+}
+
+bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
+    // Asked at the focused widget, once per key, before any shortcut runs.
+    if (e->type() == QEvent::ShortcutOverride && obj->isWidgetType()) {
+        if (obj != QApplication::focusWidget() || !takenByChild(static_cast<QWidget*>(obj), static_cast<QKeyEvent*>(e)))
+            return false;
+        e->accept();
+        return true;
     }
     if (e->type() != QEvent::KeyPress || !obj->isWidgetType())
         return false;
     auto* ke = static_cast<QKeyEvent*>(e);
+    if (taken_.key) {
+        // The press of a key the child's handler has already taken.
+        const bool same = obj == taken_.receiver && ke->key() == taken_.key && ke->modifiers() == taken_.modifiers;
+        taken_ = {};
+        if (same)
+            return true;
+    }
     // A key the focused widget ignores travels up to its parents and passes
     // through here again: the handler sees it once, at its first receiver.
     // A key starts at the focused widget and travels up to its parents; a key

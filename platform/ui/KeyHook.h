@@ -29,6 +29,10 @@ struct KeyHandlerSlot {
 // when it closes; with none installed, the main window's handler (the
 // fallback) runs. Run-time libraries suspend the whole hook around their
 // calls and restore it afterwards.
+//
+// The keys of an MDI child win over the main window's shortcuts: while the
+// focus is inside a child, a key its installed handler consumes, or the edit
+// key of a grid, never runs the main window's shortcut for the same key.
 class KeyHook : public QObject {
     Q_OBJECT
 public:
@@ -73,6 +77,7 @@ private:
     KeyHook();
     void focusChanged(QWidget* old, QWidget* now);
     void reinstallBound(QWidget* form);
+    bool takenByChild(QWidget* w, QKeyEvent* e);
 
     KeyHandlerSlot handler_;
     KeyHandlerSlot fallback_;
@@ -83,6 +88,12 @@ private:
     QPointer<QWidget> lastForm_;
     const QKeyEvent* lastEvent_ = nullptr;
     QPointer<QObject> lastReceiver_;
+    // A key the child's handler took before the main window's shortcut.
+    struct Taken {
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        QPointer<QObject> receiver;
+    } taken_;
 };
 
 // Focus movement as Enter and the Up arrow do it: the next (previous) widget

@@ -388,3 +388,104 @@ TEST_F(KeyHookTest, TheFocusComingBackIntoABoundWindowReinstallsItsHandler) {
 }
 
 } // namespace
+
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTableWidget>
+
+namespace {
+
+// A main window with F-key shortcuts in its menu and an MDI child holding an
+// editable grid and a field; the child's own keys are F3 (its key list) and
+// F4 (a field rule of the grid's cells).
+struct MainAndChild {
+    QMainWindow main;
+    QMdiArea* area = new QMdiArea;
+    QWidget* child = new QWidget;
+    QTableWidget* grid = new QTableWidget(2, 2, child);
+    QLineEdit* field = new QLineEdit(child);
+    QMap<int, QAction*> shortcuts;
+    QMap<int, int> childKeys;
+
+    MainAndChild() {
+        main.setObjectName("ForPri");
+        main.setCentralWidget(area);
+        QMenu* menu = main.menuBar()->addMenu("&Arquivos");
+        for (const Qt::Key k : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F12}) {
+            QAction* a = menu->addAction(QString("F%1").arg(k - Qt::Key_F1 + 1));
+            a->setShortcut(k);
+            shortcuts[k] = a;
+        }
+        child->setObjectName("ForFilha");
+        auto* l = new QVBoxLayout(child);
+        l->addWidget(grid);
+        l->addWidget(field);
+        grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+        WindowKeys keys;
+        keys.keys[Qt::Key_F3] = [this] { ++childKeys[Qt::Key_F3]; };
+        keys.fieldKeys = [this](QKeyEvent* e, QWidget* w) {
+            if (e->key() != Qt::Key_F4 || !grid->isAncestorOf(w))
+                return false;
+            ++childKeys[Qt::Key_F4];
+            return true;
+        };
+        KeyHook::instance().bindToWindow(child, keys.handler());
+        area->addSubWindow(child)->show();
+        main.show();
+        main.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+    }
+    // The focus where the row asks for it: a cell being typed, the grid, the field.
+    void focus(const QString& where) {
+        if (where == "field") {
+            field->setFocus();
+            return;
+        }
+        grid->setFocus();
+        grid->setCurrentCell(0, 0);
+        if (where == "cell") {
+            QTest::keyClicks(grid, "7");
+            ASSERT_NE(QApplication::focusWidget(), grid) << "a cell editor is open";
+        }
+    }
+};
+
+} // namespace
+
+// While a widget of an MDI child takes a key (a grid its edit key, the
+// child's window its own keys), the main window's shortcut for the same key
+// does not run and the child gets the key once; a key the child does not
+// take is still the main window's.
+TEST_F(KeyHookTest, AChildsOwnKeysWinOverTheMainWindowsShortcuts) {
+    struct Case {
+        const char* focus;
+        Qt::Key key;
+        bool childTakes;
+    };
+    const Case cases[] = {
+        {"cell", Qt::Key_F2, true},   {"grid", Qt::Key_F2, true},   {"cell", Qt::Key_F3, true},
+        {"grid", Qt::Key_F3, true},   {"field", Qt::Key_F3, true},  {"cell", Qt::Key_F4, true},
+        {"field", Qt::Key_F4, false}, {"field", Qt::Key_F2, false}, {"cell", Qt::Key_F12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 F%2").arg(c.focus).arg(c.key - Qt::Key_F1 + 1).toStdString());
+        MainAndChild m;
+        m.focus(c.focus);
+        QSignalSpy main(m.shortcuts[c.key], &QAction::triggered);
+        QWidget* before = QApplication::focusWidget();
+        press(c.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(main.count(), c.childTakes ? 0 : 1);
+        if (!c.childTakes)
+            continue;
+        if (c.key == Qt::Key_F2) {
+            EXPECT_NE(QApplication::focusWidget(), m.grid) << "the cell is (still) being typed";
+            EXPECT_TRUE(m.grid->isAncestorOf(QApplication::focusWidget()));
+            if (QString(c.focus) == "cell")
+                EXPECT_EQ(QApplication::focusWidget(), before);
+        } else {
+            EXPECT_EQ(m.childKeys.value(c.key), 1) << "the child's key runs once";
+        }
+    }
+}
