@@ -1,0 +1,149 @@
+#include "platform/ui/ScrollInside.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+const char* const ScrollName = "ui_insideScroll";
+
+// How far around a focused field stays visible when it is scrolled to.
+constexpr int FocusMargin = 8;
+
+class InsideScroll : public QScrollArea {
+public:
+    explicit InsideScroll(QWidget* window) : QScrollArea(window) {
+        setObjectName(QString::fromLatin1(ScrollName));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setFocusPolicy(Qt::NoFocus);
+        // Tab, Enter moving on, a click, a window's own setFocus: whatever
+        // gave a field the focus, the field is brought into view.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && widget() && widget()->isAncestorOf(now))
+                bringIntoView(now);
+        });
+    }
+
+    // The whole field when it fits the view; else the part with its cursor.
+    void bringIntoView(QWidget* field) {
+        const QRect r = QRect(field->mapTo(widget(), QPoint(0, 0)), field->size())
+                            .marginsAdded(QMargins(FocusMargin, FocusMargin, FocusMargin, FocusMargin));
+        const QSize view = viewport()->size();
+        if (r.width() <= view.width() && r.height() <= view.height())
+            ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 1, r.height() / 2 + 1);
+        else
+            ensureWidgetVisible(field, FocusMargin, FocusMargin);
+    }
+
+    // The content's own size, not the scroll area's bounded guess: the
+    // window opens as large as it did before, where the area has room.
+    QSize sizeHint() const override {
+        const QWidget* w = widget();
+        if (!w)
+            return QScrollArea::sizeHint();
+        const int f = 2 * frameWidth();
+        return w->sizeHint().expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize()) + QSize(f, f);
+    }
+
+protected:
+    // Arrows and page keys a field leaves alone go on to the window, as they
+    // did before it scrolled; the scroll bars and the wheel still scroll.
+    void keyPressEvent(QKeyEvent* e) override { e->ignore(); }
+};
+
+} // namespace
+
+QScrollArea* insideScroll(const QWidget* window) {
+    return window ? window->findChild<QScrollArea*>(QString::fromLatin1(ScrollName), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+QScrollArea* scrollInside(QWidget* window) {
+    if (QScrollArea* done = insideScroll(window))
+        return done;
+
+    const QList<QWidget*> children = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    auto* page = new QWidget;
+    // The layout first: it takes its widgets along (a laid-out widget moved
+    // on its own would leave its layout).
+    QLayout* layout = window->layout();
+    if (layout) {
+        // Its margins as the window had them (a window's default margins
+        // are wider than a page's).
+        const QMargins margins = layout->contentsMargins();
+        page->setLayout(layout);
+        layout->setContentsMargins(margins);
+    }
+    // Then the children placed by hand, keeping their places and whether
+    // they were hidden; every child keeps its stacking order.
+    for (QWidget* child : children) {
+        if (child->isWindow() || child->parentWidget() != window)
+            continue;
+        const bool hidden = child->isHidden();
+        const QRect place = child->geometry();
+        child->setParent(page);
+        child->setGeometry(place);
+        if (!hidden)
+            child->show();
+    }
+    for (QWidget* child : children)
+        if (child->parentWidget() == page)
+            child->raise();
+    if (!layout) {
+        // The page keeps the room its hand-placed children had.
+        const QRect r = page->childrenRect();
+        QSize room(r.right() + 1, r.bottom() + 1);
+        if (window->testAttribute(Qt::WA_Resized))
+            room = room.expandedTo(window->size());
+        page->setMinimumSize(room);
+    }
+    // A minimum the window set on itself is its content's: the window may
+    // now be smaller and scroll.
+    page->setMinimumSize(page->minimumSize().expandedTo(window->minimumSize()));
+    window->setMinimumSize(0, 0);
+
+    auto* scroll = new InsideScroll(window);
+    scroll->setWidget(page);
+    auto* frame = new QVBoxLayout(window);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    frame->addWidget(scroll);
+    return scroll;
+}
+
+void fitInArea(QMdiSubWindow* sub) {
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area || !area->isVisible() || sub->isMinimized() || sub->isMaximized())
+        return;
+    const QSize room = area->viewport()->size();
+    if (room.isEmpty())
+        return;
+    QRect g = sub->geometry();
+    // A frame at its content's size that is too tall for the area gets room
+    // for the vertical scroll bar beside the content, so that the content
+    // does not scroll sideways as well (and the other way round).
+    const QSize natural = sub->sizeHint();
+    const int bar = sub->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sub);
+    if (insideScroll(sub->widget())) {
+        if (natural.height() > room.height() && g.width() == natural.width())
+            g.setWidth(g.width() + bar);
+        if (natural.width() > room.width() && g.height() == natural.height())
+            g.setHeight(g.height() + bar);
+    }
+    g.setSize(g.size().boundedTo(room).expandedTo(sub->minimumSize()));
+    g.moveLeft(qBound(0, g.left(), qMax(0, room.width() - g.width())));
+    g.moveTop(qBound(0, g.top(), qMax(0, room.height() - g.height())));
+    if (g != sub->geometry())
+        sub->setGeometry(g);
+}
+
+} // namespace ui
