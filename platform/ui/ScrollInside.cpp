@@ -128,16 +128,22 @@ void fitInArea(QMdiSubWindow* sub) {
     if (room.isEmpty())
         return;
     QRect g = sub->geometry();
-    // A frame at its content's size that is too tall for the area gets room
-    // for the vertical scroll bar beside the content, so that the content
-    // does not scroll sideways as well (and the other way round).
-    const QSize natural = sub->sizeHint();
-    const int bar = sub->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sub);
-    if (insideScroll(sub->widget())) {
-        if (natural.height() > room.height() && g.width() == natural.width())
-            g.setWidth(g.width() + bar);
-        if (natural.width() > room.width() && g.height() == natural.height())
-            g.setHeight(g.height() + bar);
+    if (QScrollArea* scroll = insideScroll(sub->widget())) {
+        // Never smaller than the content's least size where the area has
+        // room, as a frame around the window itself was: a window sized
+        // below its content (by itself or by a saved position) does not
+        // scroll for nothing.
+        const QWidget* page = scroll->widget();
+        QSize least = page->minimumSizeHint().expandedTo(page->minimumSize()) + (sub->size() - sub->widget()->size());
+        // Too tall for the area: room for the vertical scroll bar beside the
+        // content, so that it does not scroll sideways as well (and the
+        // other way round).
+        const int bar = sub->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sub);
+        if (least.height() > room.height())
+            least.rwidth() += bar;
+        if (least.width() > room.width())
+            least.rheight() += bar;
+        g.setSize(g.size().expandedTo(least));
     }
     g.setSize(g.size().boundedTo(room).expandedTo(sub->minimumSize()));
     g.moveLeft(qBound(0, g.left(), qMax(0, room.width() - g.width())));
