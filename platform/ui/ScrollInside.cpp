@@ -18,6 +18,18 @@ const char* const ScrollName = "ui_insideScroll";
 // How far around a focused field stays visible when it is scrolled to.
 constexpr int FocusMargin = 8;
 
+// Scrolls `area` so that `field`, inside its content, is seen: the whole
+// field when it fits the view, else the part with its cursor.
+void bringIntoView(QScrollArea* area, QWidget* field) {
+    const QRect r = QRect(field->mapTo(area->widget(), QPoint(0, 0)), field->size())
+                        .marginsAdded(QMargins(FocusMargin, FocusMargin, FocusMargin, FocusMargin));
+    const QSize view = area->viewport()->size();
+    if (r.width() <= view.width() && r.height() <= view.height())
+        area->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 1, r.height() / 2 + 1);
+    else
+        area->ensureWidgetVisible(field, FocusMargin, FocusMargin);
+}
+
 class InsideScroll : public QScrollArea {
 public:
     explicit InsideScroll(QWidget* window) : QScrollArea(window) {
@@ -26,22 +38,18 @@ public:
         setWidgetResizable(true);
         setFocusPolicy(Qt::NoFocus);
         // Tab, Enter moving on, a click, a window's own setFocus: whatever
-        // gave a field the focus, the field is brought into view.
+        // gave a field the focus, the field is brought into view, by the
+        // window's own scrolling pages first (a field moved to by a key
+        // handler is not followed by them) and then by this one.
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            if (now && widget() && widget()->isAncestorOf(now))
-                bringIntoView(now);
+            if (!now || !widget() || !widget()->isAncestorOf(now))
+                return;
+            for (QWidget* p = now->parentWidget(); p && p != this; p = p->parentWidget())
+                if (auto* inner = qobject_cast<QScrollArea*>(p); inner && inner->widget() &&
+                                                                 inner->widget()->isAncestorOf(now))
+                    bringIntoView(inner, now);
+            bringIntoView(this, now);
         });
-    }
-
-    // The whole field when it fits the view; else the part with its cursor.
-    void bringIntoView(QWidget* field) {
-        const QRect r = QRect(field->mapTo(widget(), QPoint(0, 0)), field->size())
-                            .marginsAdded(QMargins(FocusMargin, FocusMargin, FocusMargin, FocusMargin));
-        const QSize view = viewport()->size();
-        if (r.width() <= view.width() && r.height() <= view.height())
-            ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 1, r.height() / 2 + 1);
-        else
-            ensureWidgetVisible(field, FocusMargin, FocusMargin);
     }
 
     // The content's own size, not the scroll area's bounded guess: the

@@ -145,6 +145,24 @@ TEST_F(ScrollInsideTest, ClosingTheFrameAsksTheWindow) {
     EXPECT_EQ(card->closes, 2);
 }
 
+// A window's own scrolling page follows the focus too, however the field got
+// it (a key handler's setFocus is not followed by the page itself).
+TEST_F(ScrollInsideTest, TheWindowsOwnScrollingPagesFollowTheFocus) {
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    auto* page = new QScrollArea;
+    page->setWidgetResizable(true);
+    page->setFixedHeight(200);
+    auto* card = new Card(40);
+    page->setWidget(card);
+    l->addWidget(page);
+    open(w);
+    card->field(39)->setFocus();
+    QApplication::processEvents();
+    const QRect r(card->field(39)->mapTo(page->viewport(), QPoint(0, 0)), card->field(39)->size());
+    EXPECT_TRUE(QRect(QPoint(0, 0), page->viewport()->size()).contains(r)) << r.y();
+}
+
 // Hand-placed children keep their places and whether they were hidden.
 TEST_F(ScrollInsideTest, HandPlacedChildrenKeepTheirPlaces) {
     auto* w = new QWidget;
