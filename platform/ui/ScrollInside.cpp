@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -18,16 +19,30 @@ const char* const ScrollName = "ui_insideScroll";
 // How far around a focused field stays visible when it is scrolled to.
 constexpr int FocusMargin = 8;
 
-// Scrolls `area` so that `field`, inside its content, is seen: the whole
-// field when it fits the view, else the part with its cursor.
+// Scrolls `area` so that `field`, inside its content, is seen: all of it
+// top to bottom when it fits the view (else the part with its cursor), and
+// sideways only when the field's start is out of sight, so that a field
+// running past the right edge keeps its label in view.
 void bringIntoView(QScrollArea* area, QWidget* field) {
-    const QRect r = QRect(field->mapTo(area->widget(), QPoint(0, 0)), field->size())
-                        .marginsAdded(QMargins(FocusMargin, FocusMargin, FocusMargin, FocusMargin));
+    const int m = FocusMargin;
+    const QRect f(field->mapTo(area->widget(), QPoint(0, 0)), field->size());
     const QSize view = area->viewport()->size();
-    if (r.width() <= view.width() && r.height() <= view.height())
-        area->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 1, r.height() / 2 + 1);
+    if (f.height() + 2 * m > view.height()) {
+        area->ensureWidgetVisible(field, m, m);
+        return;
+    }
+    QScrollBar* v = area->verticalScrollBar();
+    if (f.top() - m < v->value())
+        v->setValue(f.top() - m);
+    else if (f.bottom() + m >= v->value() + view.height())
+        v->setValue(f.bottom() + m - view.height() + 1);
+    QScrollBar* h = area->horizontalScrollBar();
+    if (f.left() >= h->value() && f.left() < h->value() + view.width())
+        return;
+    if (f.left() - m < h->value() || f.width() + 2 * m > view.width())
+        h->setValue(f.left() - m);
     else
-        area->ensureWidgetVisible(field, FocusMargin, FocusMargin);
+        h->setValue(f.right() + m - view.width() + 1);
 }
 
 class InsideScroll : public QScrollArea {

@@ -152,15 +152,18 @@ TEST_F(ScrollInsideTest, TheWindowsOwnScrollingPagesFollowTheFocus) {
     auto* l = new QVBoxLayout(w);
     auto* page = new QScrollArea;
     page->setWidgetResizable(true);
-    page->setFixedHeight(200);
+    page->setFixedSize(300, 200);
     auto* card = new Card(40);
+    card->setMinimumWidth(600); // wider than the page: it scrolls sideways too
     page->setWidget(card);
     l->addWidget(page);
     open(w);
     card->field(39)->setFocus();
     QApplication::processEvents();
     const QRect r(card->field(39)->mapTo(page->viewport(), QPoint(0, 0)), card->field(39)->size());
-    EXPECT_TRUE(QRect(QPoint(0, 0), page->viewport()->size()).contains(r)) << r.y();
+    EXPECT_GE(r.top(), 0);
+    EXPECT_LE(r.bottom(), page->viewport()->height());
+    EXPECT_EQ(page->horizontalScrollBar()->value(), 0) << "the field's start was in sight: no sideways scroll";
 }
 
 // Hand-placed children keep their places and whether they were hidden.
