@@ -17,6 +17,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/KeyHook.h"
+#include "platform/ui/ScrollInside.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -70,6 +71,14 @@ void RemoveJanela(const QString& classe) {
 
 bool JanelaRegistrada(const QString& classe) {
     return fabricas().contains(classe) && fabricas().value(classe);
+}
+
+QStringList JanelasRegistradas() {
+    QStringList lista;
+    for (auto it = fabricas().cbegin(); it != fabricas().cend(); ++it)
+        if (it.value())
+            lista << it.key();
+    return lista;
 }
 
 QWidget* CriaJanela(const QString& classe) {
@@ -1055,6 +1064,7 @@ QWidget* TForPri::AbreFilha(const QString& classe, Abertura abertura) {
                 sub->showNormal();
             break;
         }
+        ui::fitInArea(sub);
         sub->raise();
         Mdi->setActiveSubWindow(sub);
         return sub->widget();
@@ -1064,11 +1074,15 @@ QWidget* TForPri::AbreFilha(const QString& classe, Abertura abertura) {
     if (!janela)
         return nullptr;
     janela->setAttribute(Qt::WA_DeleteOnClose);
+    // Every child fits the frame: one taller or wider than the frame scrolls
+    // inside itself.
+    ui::scrollInside(janela);
     QMdiSubWindow* sub = Mdi->addSubWindow(janela);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A window that closes itself takes its frame with it.
     connect(janela, &QObject::destroyed, sub, [sub] { sub->close(); });
     sub->showNormal();
+    ui::fitInArea(sub);
     Mdi->setActiveSubWindow(sub);
     if (QAction* jan = Item(QStringLiteral("JanArq")))
         jan->setEnabled(true);

@@ -12,7 +12,8 @@
 //
 // and the menu item that opens it is enabled from then on (it stays disabled
 // while no factory is registered). The created widget is wrapped in a
-// sub-window of the frame; one window per class is open at a time.
+// sub-window of the frame, inside the frame's area (a window taller or wider
+// than the area scrolls inside itself); one window per class is open at a time.
 
 #include "core/ui/UniDesligar.h"
 
@@ -49,6 +50,8 @@ void RegistraJanela(const QString& classe, FabricaJanela fabrica);
 // Forgets a factory (tests).
 void RemoveJanela(const QString& classe);
 bool JanelaRegistrada(const QString& classe);
+// The classes with a factory, in name order.
+QStringList JanelasRegistradas();
 // A new window of the class with its class name kept in the property
 // "ClasseJanela"; nullptr when no factory is registered.
 QWidget* CriaJanela(const QString& classe);
