@@ -7,6 +7,7 @@
 #include "core/Contexto.h"
 #include "core/Inicio.h"
 #include "core/Periodo.h"
+#include "core/RegrasPrincipal.h"
 #include "core/Rotinas.h"
 #include "core/TabPadroes.h"
 #include "core/ui/Aparencia.h"
@@ -42,7 +43,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <cmath>
 
 TForPri* ForPri = nullptr;
 
@@ -316,18 +316,6 @@ const BotaoBarra Botoes[] = {
 const char* const TextosImagens[] = {"LAN", "LOT", "DRE",  "DLPA", "DOAR", "DVCC", "DMPL",
                                      "DFC", "PLA", "CLI",  "FOR",  "R/D",  "HIS",  "BAN",
                                      "CEN", "EMP", "CALC", "PER",  "BKP",  "OPR"};
-
-// Buttons bound to the working company.
-const char* const BotoesDaEmpresa[] = {"bForLan",  "bForLot",  "bForPla",  "bForCli", "bForFor",   "bForHis",
-                                       "bForCen",  "bForBac",  "bForRed",  "bForDRE", "bForDELPA", "bForDFC",
-                                       "bForDMPL", "bForDOAR", "bForDVCC", "bForBan"};
-const char* const BotoesLivres[] = {"bForEmp", "bForCalc", "bForPer", "bForOpr"};
-// Menu items bound to the working company.
-const char* const ItensDaEmpresa[] = {
-    "LanMen", "Relmen", "CadBan", "Saldos",    "CadLot",  "CadPla",  "CadCli",   "CadFor",   "CadRed",
-    "CadHis", "CadCen", "CadDRE", "CadDELPA",  "CadDOAR", "CadDMPL", "CadDFC",   "CadDVCC",  "BacArq",
-    "TitCon", "SerArq", "FisSer", "FisSerTot", "DarfSer", "FinSer",  "FolhaSer", "ComercSer"};
-const char* const ItensDeTopo[] = {"LanMen", "Cadmen", "Relmen", "Saldos", "QuorvalindetoDigital1", "Arqmen"};
 
 } // namespace
 
@@ -833,29 +821,15 @@ void TForPri::DefinePainel(int indice, const QString& texto) {
 }
 
 void TForPri::MostraEmpresa(int codigo, const QString& nome) {
-    if (codigo <= 0) {
-        DefinePainel(0, QString());
-        return;
-    }
-    DefinePainel(0, QStringLiteral("%1 - %2").arg(codigo, 3, 10, QLatin1Char('0')).arg(nome));
+    DefinePainel(0, TextoEmpresa(codigo, nome));
 }
 
 QString TForPri::TextoPeriodo() {
-    const QString mes = MesPeriodo.str().trimmed();
-    const QString ano = AnoPeriodo.str().trimmed();
-    if (!mes.isEmpty())
-        return MesPeriodo.str() + QLatin1Char('/') + AnoPeriodo.str();
-    if (!ano.isEmpty())
-        return AnoPeriodo.str();
-    return {};
+    return ::TextoPeriodo(MesPeriodo.str(), AnoPeriodo.str());
 }
 
 void TForPri::MostraLoteOuPeriodo() {
-    const QString lote = LoteAtual.str().trimmed();
-    if (!lote.isEmpty() && lote != QLatin1StringView("0"))
-        DefinePainel(3, QStringLiteral("L ") + LoteAtual.str());
-    else
-        DefinePainel(3, TextoPeriodo());
+    DefinePainel(3, TextoLoteOuPeriodo(LoteAtual.str(), MesPeriodo.str(), AnoPeriodo.str()));
 }
 
 void TForPri::InstalaSaidaStatus() {
@@ -867,11 +841,11 @@ void TForPri::InstalaSaidaStatus() {
 }
 
 QList<int> TForPri::LargurasPaineis(int larguraTela) {
-    return {larguraTela * 30 / 100, larguraTela * 50 / 100, larguraTela * 15 / 100};
+    return ::LargurasPaineis(larguraTela);
 }
 
 int TForPri::FatorEscala(int larguraTela) {
-    return int(std::lround(double(larguraTela) / 800.0 * 100.0));
+    return ::FatorEscala(larguraTela);
 }
 
 // ---------------------------------------------------------------------------
@@ -889,8 +863,8 @@ void TForPri::ligaModuloDoSistema() {
     QPointer<TForPri> eu(this);
     TabPadroes->habilitaPlanoGerencial = [eu](bool habilitado) {
         if (eu)
-            eu->habilita("CadPlaG", habilitado && JanelaRegistrada(QStringLiteral("TForPlaG")) &&
-                                        !eu->EmpresaRecusadaPorNivel());
+            eu->habilita("CadPlaG", PlanoGerencialHabilitado(habilitado, JanelaRegistrada(QStringLiteral("TForPlaG")),
+                                                             eu->EmpresaRecusadaPorNivel()));
     };
 }
 
@@ -899,20 +873,14 @@ void TForPri::AtualizaMenus() {
     const bool aberta = !DiretorioEmpresa.isEmpty() && !EmpresaRecusadaPorNivel();
     ligaModuloDoSistema();
 
-    // 1.
-    habilita("Arqmen", true);
-    habilita("Cadmen", true);
-    // 2.
-    if (!BarraBotoes->isHidden()) {
-        for (const char* b : BotoesDaEmpresa)
-            habilita(b, aberta);
-        for (const char* b : BotoesLivres)
-            habilita(b, true);
-    }
-    // 3.
-    for (const char* i : ItensDaEmpresa)
-        habilita(i, aberta);
-    // 4.
+    SituacaoMenu situacao;
+    situacao.empresaAberta = aberta;
+    situacao.barraVisivel = !BarraBotoes->isHidden();
+    situacao.configuracao = aberta ? configuracaoEmpresa() : QString();
+    situacao.contabilDigital = contabilDigitalPresente();
+    situacao.efd = bibliotecaPresente(bibliotecas::Biblioteca::Efd);
+    aplica(HabilitacaoDoMenu(situacao));
+    // The custom diaries' names from the program's INI.
     for (int n = 1; n <= 2; ++n) {
         QAction* custom = Item(QStringLiteral("RelDiaCustom%1").arg(n));
         custom->setVisible(true);
@@ -920,12 +888,6 @@ void TForPri::AtualizaMenus() {
                                          QStringLiteral("Diário Personalizado #%1").arg(n),
                                          ArquivoIniPrograma()));
     }
-    // 5.
-    const QString cfg = aberta ? configuracaoEmpresa() : QString();
-    habilita("CadPlaG", aberta && posicaoMarcada(cfg, PosCfg::PCG));
-    // 6. and 7.
-    habilita("QuorvalindetoDigital1", contabilDigitalPresente());
-    habilitaSped(cfg);
 
     aplicaDisponibilidade();
     // A company the level test refused stays refused.
@@ -933,14 +895,14 @@ void TForPri::AtualizaMenus() {
         desabilitaPorNivel();
 }
 
+void TForPri::aplica(const Habilitacao& habilitacao) {
+    for (const auto& [nome, habilitado] : habilitacao)
+        if (QAction* a = Item(nome))
+            a->setEnabled(habilitado);
+}
+
 void TForPri::habilitaSped(const QString& cfg) {
-    const bool contabil = contabilDigitalPresente();
-    habilita("Configuraes1", contabil);
-    habilita("Exportao1", contabil && posicaoMarcada(cfg, PosCfg::Drevantil));
-    habilita("FCONT2", contabil && posicaoMarcada(cfg, PosCfg::FCont));
-    const bool efd = bibliotecaPresente(bibliotecas::Biblioteca::Efd);
-    habilita("ConfiguraesSPEDPisCofins1", efd);
-    habilita("ExportaoSPEDPisCofins1", efd);
+    aplica(HabilitacaoSped(cfg, contabilDigitalPresente(), bibliotecaPresente(bibliotecas::Biblioteca::Efd)));
 }
 
 void TForPri::aplicaDisponibilidade() {
@@ -948,16 +910,7 @@ void TForPri::aplicaDisponibilidade() {
     // the factory arrives, the items the menu rules set anyway (by the
     // company, the level, the configuration) are left to those rules; the
     // others are always usable, so they are enabled again here.
-    static const QSet<QString> governados = [] {
-        QSet<QString> s{QStringLiteral("CadPlaG"), QStringLiteral("NivArq")};
-        for (const char* i : ItensDaEmpresa)
-            s.insert(QString::fromLatin1(i));
-        for (const char* b : BotoesDaEmpresa)
-            s.insert(QString::fromLatin1(b));
-        for (const char* b : BotoesLivres)
-            s.insert(QString::fromLatin1(b));
-        return s;
-    }();
+    const QSet<QString>& governados = ItensGovernadosPelasRegras();
     for (auto it = classes_.cbegin(); it != classes_.cend(); ++it) {
         QAction* a = Item(it.key());
         if (!a)
@@ -972,11 +925,7 @@ void TForPri::aplicaDisponibilidade() {
 }
 
 void TForPri::DesabilitaMenus() {
-    for (const char* i : ItensDeTopo)
-        habilita(i, false);
-    for (const BotaoBarra& b : Botoes)
-        if (b.imagem >= 0)
-            habilita(b.nome, false);
+    aplica(MenusDesabilitados());
 }
 
 void TForPri::RecusaEmpresaPorNivel() {
@@ -987,22 +936,17 @@ void TForPri::RecusaEmpresaPorNivel() {
 }
 
 void TForPri::desabilitaPorNivel() {
-    for (const char* i : ItensDeTopo) {
-        QAction* a = Item(QString::fromLatin1(i));
-        if (a && a->property("Tag").toInt() != 1)
+    const QStringList fora = DesabilitadosPorNivel([this](const QString& nome) {
+        QAction* a = Item(nome);
+        return a ? a->property("Tag").toInt() : 0;
+    });
+    for (const QString& nome : fora)
+        if (QAction* a = Item(nome))
             a->setEnabled(false);
-    }
-    for (const BotaoBarra& b : Botoes) {
-        if (b.imagem < 0)
-            continue;
-        const int tag = Item(QString::fromLatin1(b.nome))->property("Tag").toInt();
-        if (tag != 1 && tag != 2 && tag != 3)
-            habilita(b.nome, false);
-    }
 }
 
 bool TForPri::EmpresaRecusadaPorNivel() const {
-    return empresaRecusada_ != 0 && empresaRecusada_ == CodigoEmpresa;
+    return ::EmpresaRecusadaPorNivel(empresaRecusada_, CodigoEmpresa);
 }
 
 QStringList TForPri::ItensAguardandoJanela() const {
@@ -1180,9 +1124,7 @@ void TForPri::FormActivate() {
     // 3.
     AplicaFundo();
     // 4.
-    setWindowTitle(VersaoPrograma.isEmpty()
-                       ? QStringLiteral("Quorvalindeto - Contabilidade")
-                       : QStringLiteral("Quorvalindeto - Contabilidade - Versão ") + VersaoPrograma);
+    setWindowTitle(TituloPrincipal(VersaoPrograma));
     // 5.
     DefinePainel(2, NomeOperador);
     if (LoteAtual.isEmpty())
@@ -1193,7 +1135,7 @@ void TForPri::FormActivate() {
         primeiraAtivacao();
     }
     // 7.
-    habilita("NivArq", NivelOperador == 0 && JanelaRegistrada(QStringLiteral("TForNiv")));
+    habilita("NivArq", NiveisHabilitados(NivelOperador, JanelaRegistrada(QStringLiteral("TForNiv"))));
     // 8.
     DefineCursor(Cursor::Normal);
     MostraStatus(QString());

@@ -2,8 +2,8 @@
 
 // The main window: the MDI frame inside which every registry, editor and task
 // window opens, with the main menu, the tool bar, the four-panel status bar,
-// the operator's background, the application's key hooks and the rules that
-// enable the menu by the working company and the libraries present.
+// the operator's background and the application's key hooks. What the menu
+// enables and the status bar shows is decided in core/RegrasPrincipal.h.
 //
 // Child windows are created through a table of window factories, by class
 // name. A window registers its factory once at program start:
@@ -21,6 +21,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -190,6 +191,8 @@ private:
     void ligaBiblioteca(const char* nome, const char* modulo, std::function<bool()> chamada,
                         bool limpaStatus = true);
     void habilita(const char* nome, bool habilitado);
+    // Sets the items and buttons as the menu rules answered (core/RegrasPrincipal.h).
+    void aplica(const QList<QPair<QString, bool>>& habilitacao);
     void aplicaDisponibilidade();
     // The top-level items and buttons the level refusal disables.
     void desabilitaPorNivel();
