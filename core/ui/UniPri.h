@@ -5,15 +5,11 @@
 // the operator's background and the application's key hooks. What the menu
 // enables and the status bar shows is decided in core/RegrasPrincipal.h.
 //
-// Child windows are created through a table of window factories, by class
-// name. A window registers its factory once at program start:
-//
-//     RegistraJanela("TForHis", [] { return new TForHis; });
-//
-// and the menu item that opens it is enabled from then on (it stays disabled
-// while no factory is registered). The created widget is wrapped in a
-// sub-window of the frame; one window per class is open at a time.
+// Child windows are created through the table of window factories
+// (core/ui/FabricaJanelas.h), by class name; the created widget is wrapped in
+// a sub-window of the frame, and one window per class is open at a time.
 
+#include "core/ui/FabricaJanelas.h"
 #include "core/ui/UniDesligar.h"
 
 #include <QDialog>
@@ -40,21 +36,6 @@ class QMenu;
 class QMenuBar;
 class QStatusBar;
 class QToolBar;
-
-// ---- Window factories ------------------------------------------------------
-
-// Creates a new window of one class (no parent: the frame adopts it).
-using FabricaJanela = std::function<QWidget*()>;
-// Registers (or replaces) the factory of a window class ("TForLan").
-void RegistraJanela(const QString& classe, FabricaJanela fabrica);
-// Forgets a factory (tests).
-void RemoveJanela(const QString& classe);
-bool JanelaRegistrada(const QString& classe);
-// A new window of the class with its class name kept in the property
-// "ClasseJanela"; nullptr when no factory is registered.
-QWidget* CriaJanela(const QString& classe);
-// The class name of a window created by CriaJanela (else its C++ class name).
-QString ClasseDaJanela(const QWidget* janela);
 
 // ---- What the main window needs from the rest of the program ---------------
 
