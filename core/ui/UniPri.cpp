@@ -6,6 +6,7 @@
 #include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
+#include "core/OperadorLogado.h"
 #include "core/Periodo.h"
 #include "core/RegrasPrincipal.h"
 #include "core/Rotinas.h"
@@ -68,50 +69,6 @@ bool FechaOutrasJanelas(const QWidget* fica, const QString& classeQueFica) {
 
 namespace {
 
-// Runs `f` on TbOpr standing on the logged operator's row: the system data
-// module's table when the module exists, else a private cursor of the system
-// folder. False when the row (or the table) is missing.
-template <class F> bool naLinhaDoOperador(F f) {
-    try {
-        std::unique_ptr<db::Table> propria;
-        db::Table* t = TabPadroes ? &TabPadroes->TbOpr : nullptr;
-        if (!t) {
-            propria = AbreTabelaSistema(QStringLiteral("TbOpr"));
-            t = propria.get();
-        }
-        t->setIndexFieldNames(QStringLiteral("nom_opr;sen_opr"));
-        if (!t->findKey({NomeOperador, SenhaOperador}))
-            return false;
-        return f(*t);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-std::optional<QString> leOperadorPadrao(const QString& coluna) {
-    QString valor;
-    if (!naLinhaDoOperador([&](db::Table& t) {
-            valor = t.field(coluna).asString();
-            return true;
-        }))
-        return std::nullopt;
-    return valor;
-}
-
-bool gravaOperadorPadrao(const QString& coluna, const QString& valor) {
-    return naLinhaDoOperador([&](db::Table& t) {
-        if (t.edit() != db::EditResult::Granted)
-            return false;
-        try {
-            t.field(coluna).setString(valor);
-            return t.post();
-        } catch (const std::exception&) {
-            t.cancel();
-            return false;
-        }
-    });
-}
-
 QString configuracaoEmpresaPadrao() {
     if (DiretorioEmpresa.isEmpty() || CodigoEmpresa == 0)
         return {};
@@ -119,35 +76,31 @@ QString configuracaoEmpresaPadrao() {
 }
 
 std::optional<AparenciaOperador> aparenciaPadrao() {
-    AparenciaOperador a;
-    if (!naLinhaDoOperador([&](db::Table& t) {
-            auto c = [&](const char* nome) { return t.field(QString::fromLatin1(nome)).asString(); };
-            a.tpf = c("tpf_opr");
-            a.csl = c("csl_opr");
-            a.esl = c("esl_opr");
-            a.cid = c("cid_opr");
-            a.cfd = c("cfd_opr");
-            a.esd = c("esd_opr");
-            a.ima = c("ima_opr");
-            a.eim = c("eim_opr");
-            a.bot = c("bot_opr");
-            a.tem = c("tem_opr");
-            a.cit = c("cit_opr");
-            a.cst = c("cst_opr");
-            return true;
-        }))
+    using A = AparenciaOperador;
+    const std::pair<const char*, QString A::*> campos[] = {
+        {"tpf_opr", &A::tpf}, {"csl_opr", &A::csl}, {"esl_opr", &A::esl}, {"cid_opr", &A::cid},
+        {"cfd_opr", &A::cfd}, {"esd_opr", &A::esd}, {"ima_opr", &A::ima}, {"eim_opr", &A::eim},
+        {"bot_opr", &A::bot}, {"tem_opr", &A::tem}, {"cit_opr", &A::cit}, {"cst_opr", &A::cst}};
+    QStringList colunas;
+    for (const auto& [coluna, campo] : campos)
+        colunas << QString::fromLatin1(coluna);
+    const auto valores = LeColunasDoOperador(colunas);
+    if (!valores)
         return std::nullopt;
+    A a;
+    for (const auto& [coluna, campo] : campos)
+        a.*campo = valores->value(QString::fromLatin1(coluna));
     return a;
 }
 
 std::optional<QString> leOperador(const QString& coluna) {
     auto& f = ServicosDoPrincipal().leOperador;
-    return f ? f(coluna) : leOperadorPadrao(coluna);
+    return f ? f(coluna) : LeColunaDoOperador(coluna);
 }
 
 bool gravaOperador(const QString& coluna, const QString& valor) {
     auto& f = ServicosDoPrincipal().gravaOperador;
-    return f ? f(coluna, valor) : gravaOperadorPadrao(coluna, valor);
+    return f ? f(coluna, valor) : GravaColunaDoOperador(coluna, valor);
 }
 
 QString configuracaoEmpresa() {
