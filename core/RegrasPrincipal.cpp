@@ -119,8 +119,12 @@ bool PlanoGerencialHabilitado(bool usaPlanoGerencial, bool janelaRegistrada, boo
     return usaPlanoGerencial && janelaRegistrada && !empresaRecusada;
 }
 
+bool MantemNiveis(int nivelOperador) {
+    return nivelOperador == 0;
+}
+
 bool NiveisHabilitados(int nivelOperador, bool janelaRegistrada) {
-    return nivelOperador == 0 && janelaRegistrada;
+    return MantemNiveis(nivelOperador) && janelaRegistrada;
 }
 
 QString TextoEmpresa(int codigo, const QString& nome) {

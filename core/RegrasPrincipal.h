@@ -65,7 +65,9 @@ const QSet<QString>& ItensGovernadosPelasRegras();
 bool EmpresaRecusadaPorNivel(int recusada, int empresaDeTrabalho);
 // The managerial chart item after the working company's row was saved.
 bool PlanoGerencialHabilitado(bool usaPlanoGerencial, bool janelaRegistrada, bool empresaRecusada);
-// The password levels item: only for level-zero operators, once its window exists.
+// Only level-zero operators maintain the password levels.
+bool MantemNiveis(int nivelOperador);
+// The password levels item: for those operators, once its window exists.
 bool NiveisHabilitados(int nivelOperador, bool janelaRegistrada);
 
 // ---- Status bar -------------------------------------------------------------------

@@ -525,7 +525,7 @@ void TForPri::criaMenu() {
     ligaFilha("PerArq", "TForPer", nullptr);
     classes_.insert(QStringLiteral("NivArq"), QStringLiteral("TForNiv"));
     liga("NivArq", [this] {
-        if (NivelOperador != 0) {
+        if (!MantemNiveis(NivelOperador)) {
             msg::information(
                 QStringLiteral("Cadastro de níveis só pode ser acessado por operadores de nível zero!"));
             return;

@@ -95,6 +95,9 @@ TEST(RegrasPrincipal, RecusaPorNivelPeloTag) {
     EXPECT_TRUE(PlanoGerencialHabilitado(true, true, false));
     EXPECT_FALSE(PlanoGerencialHabilitado(true, true, true));
     EXPECT_FALSE(PlanoGerencialHabilitado(true, false, false));
+    EXPECT_TRUE(MantemNiveis(0));
+    EXPECT_FALSE(MantemNiveis(1));
+    EXPECT_FALSE(MantemNiveis(-1));
     EXPECT_TRUE(NiveisHabilitados(0, true));
     EXPECT_FALSE(NiveisHabilitados(1, true));
     EXPECT_FALSE(NiveisHabilitados(0, false));
