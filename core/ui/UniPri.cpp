@@ -9,6 +9,7 @@
 #include "core/OperadorLogado.h"
 #include "core/Periodo.h"
 #include "core/RegrasPrincipal.h"
+#include "core/Tema.h"
 #include "core/Rotinas.h"
 #include "core/TabPadroes.h"
 #include "core/ui/Aparencia.h"
@@ -1093,13 +1094,9 @@ void TForPri::RecalculaTotais() {
 void TForPri::tocaSomDoTema(const char* chave) {
     const std::optional<QString> cst = leOperador(QStringLiteral("cst_opr"));
     const std::optional<QString> tema = leOperador(QStringLiteral("tem_opr"));
-    if (!cst || *cst != QLatin1StringView("S") || !tema || tema->isEmpty())
+    if (!cst || !tema)
         return;
-    const QString arquivoTema = paths::resolve(*tema);
-    if (!QFileInfo::exists(arquivoTema))
-        return;
-    const QString som = IniFile(arquivoTema).readString(QStringLiteral("Geral"), QString::fromLatin1(chave));
-    const QString arquivo = ArquivoDoTema(som, PastaPrograma());
+    const QString arquivo = SomDoTema(*cst, *tema, QString::fromLatin1(chave), PastaPrograma());
     if (arquivo.isEmpty())
         return;
     if (auto& toca = ServicosDoPrincipal().tocaSom)
