@@ -2,7 +2,7 @@
 
 // The connections between the run-time libraries and the program's core
 // services, made once at program start (the window-side ones are made by the
-// main block, core/app/Programa.cpp):
+// main block, app/Programa.cpp):
 // - the table handles of the argument blocks: the data modules' components by
 //   name, looked up at each call (the company data module is rebuilt at every
 //   company change); the session handle is the storage session;

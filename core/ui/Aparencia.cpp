@@ -404,25 +404,6 @@ void MontaBarraBotoes(QToolBar* barra, QList<QIcon>& imagens, const AmbienteApar
         posiciona(barra, Qt::RightToolBarArea);
 }
 
-QString ArquivoDoTema(const QString& valor, const QString& pastaPrograma) {
-    const QString nome = valor.trimmed();
-    if (nome.isEmpty() || nome.startsWith(u'/') || nome.startsWith(u'\\') || nome.contains(u':') ||
-        nome.contains(QChar(0)))
-        return {};
-    const QStringList partes = QString(nome).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
-    if (partes.contains(QStringLiteral("..")))
-        return {};
-    const QString caminho = paths::resolve(QStringLiteral("Bitmaps\\") + nome, pastaPrograma);
-    const QFileInfo arquivo(caminho);
-    if (!arquivo.isFile())
-        return {};
-    // A link inside the folder may not lead out of it.
-    const QString pasta = QFileInfo(paths::resolve(QStringLiteral("Bitmaps"), pastaPrograma)).canonicalFilePath();
-    if (pasta.isEmpty() || !arquivo.canonicalFilePath().startsWith(pasta + u'/'))
-        return {};
-    return caminho;
-}
-
 QString IconeDoOperador(const QString& nome) {
     return IconeDoOperador(nome, AmbienteDoOperador());
 }

@@ -17,6 +17,8 @@
 //   or drawn once in the centre; the rest of the area keeps its own background;
 // - brush patterns are drawn in the colour over the area's own background.
 
+#include "core/Tema.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QImage>
@@ -147,8 +149,4 @@ void MontaBarraBotoes(QToolBar* barra, QList<QIcon>& imagens, const AmbienteApar
 QString IconeDoOperador(const QString& nome);
 QString IconeDoOperador(const QString& nome, const AmbienteAparencia& ambiente);
 
-// The file a theme names, whether its picture, an icon or a sound: a name of
-// a file in the folder "Bitmaps" of `pastaPrograma` (its subfolders too) and
-// nothing else: no absolute name, no drive, no "..", no link that leads out.
-// The file system's path when such a file exists; empty otherwise.
-QString ArquivoDoTema(const QString& valor, const QString& pastaPrograma);
+// The file a theme names (ArquivoDoTema) is core/Tema.h's.

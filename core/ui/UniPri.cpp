@@ -6,7 +6,10 @@
 #include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
+#include "core/OperadorLogado.h"
 #include "core/Periodo.h"
+#include "core/RegrasPrincipal.h"
+#include "core/Tema.h"
 #include "core/Rotinas.h"
 #include "core/TabPadroes.h"
 #include "core/ui/Aparencia.h"
@@ -43,59 +46,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <cmath>
-
 TForPri* ForPri = nullptr;
 
 // ---------------------------------------------------------------------------
-// Window factories
-
-namespace {
-
-QMap<QString, FabricaJanela>& fabricas() {
-    static QMap<QString, FabricaJanela> f;
-    return f;
-}
-
-const char* const PropriedadeClasse = "ClasseJanela";
-
-} // namespace
-
-void RegistraJanela(const QString& classe, FabricaJanela fabrica) {
-    fabricas().insert(classe, std::move(fabrica));
-}
-
-void RemoveJanela(const QString& classe) {
-    fabricas().remove(classe);
-}
-
-bool JanelaRegistrada(const QString& classe) {
-    return fabricas().contains(classe) && fabricas().value(classe);
-}
-
-QStringList JanelasRegistradas() {
-    QStringList lista;
-    for (auto it = fabricas().cbegin(); it != fabricas().cend(); ++it)
-        if (it.value())
-            lista << it.key();
-    return lista;
-}
-
-QWidget* CriaJanela(const QString& classe) {
-    if (!JanelaRegistrada(classe))
-        return nullptr;
-    QWidget* janela = fabricas().value(classe)();
-    if (janela)
-        janela->setProperty(PropriedadeClasse, classe);
-    return janela;
-}
-
-QString ClasseDaJanela(const QWidget* janela) {
-    if (!janela)
-        return {};
-    const QVariant v = janela->property(PropriedadeClasse);
-    return v.isValid() ? v.toString() : QString::fromLatin1(janela->metaObject()->className());
-}
+// Other windows
 
 bool FechaOutrasJanelas(const QWidget* fica, const QString& classeQueFica) {
     if (!ForPri || !ForPri->Mdi)
@@ -117,50 +71,6 @@ bool FechaOutrasJanelas(const QWidget* fica, const QString& classeQueFica) {
 
 namespace {
 
-// Runs `f` on TbOpr standing on the logged operator's row: the system data
-// module's table when the module exists, else a private cursor of the system
-// folder. False when the row (or the table) is missing.
-template <class F> bool naLinhaDoOperador(F f) {
-    try {
-        std::unique_ptr<db::Table> propria;
-        db::Table* t = TabPadroes ? &TabPadroes->TbOpr : nullptr;
-        if (!t) {
-            propria = AbreTabelaSistema(QStringLiteral("TbOpr"));
-            t = propria.get();
-        }
-        t->setIndexFieldNames(QStringLiteral("nom_opr;sen_opr"));
-        if (!t->findKey({NomeOperador, SenhaOperador}))
-            return false;
-        return f(*t);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-std::optional<QString> leOperadorPadrao(const QString& coluna) {
-    QString valor;
-    if (!naLinhaDoOperador([&](db::Table& t) {
-            valor = t.field(coluna).asString();
-            return true;
-        }))
-        return std::nullopt;
-    return valor;
-}
-
-bool gravaOperadorPadrao(const QString& coluna, const QString& valor) {
-    return naLinhaDoOperador([&](db::Table& t) {
-        if (t.edit() != db::EditResult::Granted)
-            return false;
-        try {
-            t.field(coluna).setString(valor);
-            return t.post();
-        } catch (const std::exception&) {
-            t.cancel();
-            return false;
-        }
-    });
-}
-
 QString configuracaoEmpresaPadrao() {
     if (DiretorioEmpresa.isEmpty() || CodigoEmpresa == 0)
         return {};
@@ -168,35 +78,31 @@ QString configuracaoEmpresaPadrao() {
 }
 
 std::optional<AparenciaOperador> aparenciaPadrao() {
-    AparenciaOperador a;
-    if (!naLinhaDoOperador([&](db::Table& t) {
-            auto c = [&](const char* nome) { return t.field(QString::fromLatin1(nome)).asString(); };
-            a.tpf = c("tpf_opr");
-            a.csl = c("csl_opr");
-            a.esl = c("esl_opr");
-            a.cid = c("cid_opr");
-            a.cfd = c("cfd_opr");
-            a.esd = c("esd_opr");
-            a.ima = c("ima_opr");
-            a.eim = c("eim_opr");
-            a.bot = c("bot_opr");
-            a.tem = c("tem_opr");
-            a.cit = c("cit_opr");
-            a.cst = c("cst_opr");
-            return true;
-        }))
+    using A = AparenciaOperador;
+    const std::pair<const char*, QString A::*> campos[] = {
+        {"tpf_opr", &A::tpf}, {"csl_opr", &A::csl}, {"esl_opr", &A::esl}, {"cid_opr", &A::cid},
+        {"cfd_opr", &A::cfd}, {"esd_opr", &A::esd}, {"ima_opr", &A::ima}, {"eim_opr", &A::eim},
+        {"bot_opr", &A::bot}, {"tem_opr", &A::tem}, {"cit_opr", &A::cit}, {"cst_opr", &A::cst}};
+    QStringList colunas;
+    for (const auto& [coluna, campo] : campos)
+        colunas << QString::fromLatin1(coluna);
+    const auto valores = LeColunasDoOperador(colunas);
+    if (!valores)
         return std::nullopt;
+    A a;
+    for (const auto& [coluna, campo] : campos)
+        a.*campo = valores->value(QString::fromLatin1(coluna));
     return a;
 }
 
 std::optional<QString> leOperador(const QString& coluna) {
     auto& f = ServicosDoPrincipal().leOperador;
-    return f ? f(coluna) : leOperadorPadrao(coluna);
+    return f ? f(coluna) : LeColunaDoOperador(coluna);
 }
 
 bool gravaOperador(const QString& coluna, const QString& valor) {
     auto& f = ServicosDoPrincipal().gravaOperador;
-    return f ? f(coluna, valor) : gravaOperadorPadrao(coluna, valor);
+    return f ? f(coluna, valor) : GravaColunaDoOperador(coluna, valor);
 }
 
 QString configuracaoEmpresa() {
@@ -325,18 +231,6 @@ const BotaoBarra Botoes[] = {
 const char* const TextosImagens[] = {"LAN", "LOT", "DRE",  "DLPA", "DOAR", "DVCC", "DMPL",
                                      "DFC", "PLA", "CLI",  "FOR",  "R/D",  "HIS",  "BAN",
                                      "CEN", "EMP", "CALC", "PER",  "BKP",  "OPR"};
-
-// Buttons bound to the working company.
-const char* const BotoesDaEmpresa[] = {"bForLan",  "bForLot",  "bForPla",  "bForCli", "bForFor",   "bForHis",
-                                       "bForCen",  "bForBac",  "bForRed",  "bForDRE", "bForDELPA", "bForDFC",
-                                       "bForDMPL", "bForDOAR", "bForDVCC", "bForBan"};
-const char* const BotoesLivres[] = {"bForEmp", "bForCalc", "bForPer", "bForOpr"};
-// Menu items bound to the working company.
-const char* const ItensDaEmpresa[] = {
-    "LanMen", "Relmen", "CadBan", "Saldos",    "CadLot",  "CadPla",  "CadCli",   "CadFor",   "CadRed",
-    "CadHis", "CadCen", "CadDRE", "CadDELPA",  "CadDOAR", "CadDMPL", "CadDFC",   "CadDVCC",  "BacArq",
-    "TitCon", "SerArq", "FisSer", "FisSerTot", "DarfSer", "FinSer",  "FolhaSer", "ComercSer"};
-const char* const ItensDeTopo[] = {"LanMen", "Cadmen", "Relmen", "Saldos", "QuorvalindetoDigital1", "Arqmen"};
 
 } // namespace
 
@@ -633,7 +527,7 @@ void TForPri::criaMenu() {
     ligaFilha("PerArq", "TForPer", nullptr);
     classes_.insert(QStringLiteral("NivArq"), QStringLiteral("TForNiv"));
     liga("NivArq", [this] {
-        if (NivelOperador != 0) {
+        if (!MantemNiveis(NivelOperador)) {
             msg::information(
                 QStringLiteral("Cadastro de níveis só pode ser acessado por operadores de nível zero!"));
             return;
@@ -842,29 +736,15 @@ void TForPri::DefinePainel(int indice, const QString& texto) {
 }
 
 void TForPri::MostraEmpresa(int codigo, const QString& nome) {
-    if (codigo <= 0) {
-        DefinePainel(0, QString());
-        return;
-    }
-    DefinePainel(0, QStringLiteral("%1 - %2").arg(codigo, 3, 10, QLatin1Char('0')).arg(nome));
+    DefinePainel(0, TextoEmpresa(codigo, nome));
 }
 
 QString TForPri::TextoPeriodo() {
-    const QString mes = MesPeriodo.str().trimmed();
-    const QString ano = AnoPeriodo.str().trimmed();
-    if (!mes.isEmpty())
-        return MesPeriodo.str() + QLatin1Char('/') + AnoPeriodo.str();
-    if (!ano.isEmpty())
-        return AnoPeriodo.str();
-    return {};
+    return ::TextoPeriodo(MesPeriodo.str(), AnoPeriodo.str());
 }
 
 void TForPri::MostraLoteOuPeriodo() {
-    const QString lote = LoteAtual.str().trimmed();
-    if (!lote.isEmpty() && lote != QLatin1StringView("0"))
-        DefinePainel(3, QStringLiteral("L ") + LoteAtual.str());
-    else
-        DefinePainel(3, TextoPeriodo());
+    DefinePainel(3, TextoLoteOuPeriodo(LoteAtual.str(), MesPeriodo.str(), AnoPeriodo.str()));
 }
 
 void TForPri::InstalaSaidaStatus() {
@@ -876,11 +756,11 @@ void TForPri::InstalaSaidaStatus() {
 }
 
 QList<int> TForPri::LargurasPaineis(int larguraTela) {
-    return {larguraTela * 30 / 100, larguraTela * 50 / 100, larguraTela * 15 / 100};
+    return ::LargurasPaineis(larguraTela);
 }
 
 int TForPri::FatorEscala(int larguraTela) {
-    return int(std::lround(double(larguraTela) / 800.0 * 100.0));
+    return ::FatorEscala(larguraTela);
 }
 
 // ---------------------------------------------------------------------------
@@ -898,8 +778,8 @@ void TForPri::ligaModuloDoSistema() {
     QPointer<TForPri> eu(this);
     TabPadroes->habilitaPlanoGerencial = [eu](bool habilitado) {
         if (eu)
-            eu->habilita("CadPlaG", habilitado && JanelaRegistrada(QStringLiteral("TForPlaG")) &&
-                                        !eu->EmpresaRecusadaPorNivel());
+            eu->habilita("CadPlaG", PlanoGerencialHabilitado(habilitado, JanelaRegistrada(QStringLiteral("TForPlaG")),
+                                                             eu->EmpresaRecusadaPorNivel()));
     };
 }
 
@@ -908,20 +788,14 @@ void TForPri::AtualizaMenus() {
     const bool aberta = !DiretorioEmpresa.isEmpty() && !EmpresaRecusadaPorNivel();
     ligaModuloDoSistema();
 
-    // 1.
-    habilita("Arqmen", true);
-    habilita("Cadmen", true);
-    // 2.
-    if (!BarraBotoes->isHidden()) {
-        for (const char* b : BotoesDaEmpresa)
-            habilita(b, aberta);
-        for (const char* b : BotoesLivres)
-            habilita(b, true);
-    }
-    // 3.
-    for (const char* i : ItensDaEmpresa)
-        habilita(i, aberta);
-    // 4.
+    SituacaoMenu situacao;
+    situacao.empresaAberta = aberta;
+    situacao.barraVisivel = !BarraBotoes->isHidden();
+    situacao.configuracao = aberta ? configuracaoEmpresa() : QString();
+    situacao.contabilDigital = contabilDigitalPresente();
+    situacao.efd = bibliotecaPresente(bibliotecas::Biblioteca::Efd);
+    aplica(HabilitacaoDoMenu(situacao));
+    // The custom diaries' names from the program's INI.
     for (int n = 1; n <= 2; ++n) {
         QAction* custom = Item(QStringLiteral("RelDiaCustom%1").arg(n));
         custom->setVisible(true);
@@ -929,12 +803,6 @@ void TForPri::AtualizaMenus() {
                                          QStringLiteral("Diário Personalizado #%1").arg(n),
                                          ArquivoIniPrograma()));
     }
-    // 5.
-    const QString cfg = aberta ? configuracaoEmpresa() : QString();
-    habilita("CadPlaG", aberta && posicaoMarcada(cfg, PosCfg::PCG));
-    // 6. and 7.
-    habilita("QuorvalindetoDigital1", contabilDigitalPresente());
-    habilitaSped(cfg);
 
     aplicaDisponibilidade();
     // A company the level test refused stays refused.
@@ -942,14 +810,14 @@ void TForPri::AtualizaMenus() {
         desabilitaPorNivel();
 }
 
+void TForPri::aplica(const Habilitacao& habilitacao) {
+    for (const auto& [nome, habilitado] : habilitacao)
+        if (QAction* a = Item(nome))
+            a->setEnabled(habilitado);
+}
+
 void TForPri::habilitaSped(const QString& cfg) {
-    const bool contabil = contabilDigitalPresente();
-    habilita("Configuraes1", contabil);
-    habilita("Exportao1", contabil && posicaoMarcada(cfg, PosCfg::Drevantil));
-    habilita("FCONT2", contabil && posicaoMarcada(cfg, PosCfg::FCont));
-    const bool efd = bibliotecaPresente(bibliotecas::Biblioteca::Efd);
-    habilita("ConfiguraesSPEDPisCofins1", efd);
-    habilita("ExportaoSPEDPisCofins1", efd);
+    aplica(HabilitacaoSped(cfg, contabilDigitalPresente(), bibliotecaPresente(bibliotecas::Biblioteca::Efd)));
 }
 
 void TForPri::aplicaDisponibilidade() {
@@ -957,16 +825,7 @@ void TForPri::aplicaDisponibilidade() {
     // the factory arrives, the items the menu rules set anyway (by the
     // company, the level, the configuration) are left to those rules; the
     // others are always usable, so they are enabled again here.
-    static const QSet<QString> governados = [] {
-        QSet<QString> s{QStringLiteral("CadPlaG"), QStringLiteral("NivArq")};
-        for (const char* i : ItensDaEmpresa)
-            s.insert(QString::fromLatin1(i));
-        for (const char* b : BotoesDaEmpresa)
-            s.insert(QString::fromLatin1(b));
-        for (const char* b : BotoesLivres)
-            s.insert(QString::fromLatin1(b));
-        return s;
-    }();
+    const QSet<QString>& governados = ItensGovernadosPelasRegras();
     for (auto it = classes_.cbegin(); it != classes_.cend(); ++it) {
         QAction* a = Item(it.key());
         if (!a)
@@ -981,11 +840,7 @@ void TForPri::aplicaDisponibilidade() {
 }
 
 void TForPri::DesabilitaMenus() {
-    for (const char* i : ItensDeTopo)
-        habilita(i, false);
-    for (const BotaoBarra& b : Botoes)
-        if (b.imagem >= 0)
-            habilita(b.nome, false);
+    aplica(MenusDesabilitados());
 }
 
 void TForPri::RecusaEmpresaPorNivel() {
@@ -996,22 +851,17 @@ void TForPri::RecusaEmpresaPorNivel() {
 }
 
 void TForPri::desabilitaPorNivel() {
-    for (const char* i : ItensDeTopo) {
-        QAction* a = Item(QString::fromLatin1(i));
-        if (a && a->property("Tag").toInt() != 1)
+    const QStringList fora = DesabilitadosPorNivel([this](const QString& nome) {
+        QAction* a = Item(nome);
+        return a ? a->property("Tag").toInt() : 0;
+    });
+    for (const QString& nome : fora)
+        if (QAction* a = Item(nome))
             a->setEnabled(false);
-    }
-    for (const BotaoBarra& b : Botoes) {
-        if (b.imagem < 0)
-            continue;
-        const int tag = Item(QString::fromLatin1(b.nome))->property("Tag").toInt();
-        if (tag != 1 && tag != 2 && tag != 3)
-            habilita(b.nome, false);
-    }
 }
 
 bool TForPri::EmpresaRecusadaPorNivel() const {
-    return empresaRecusada_ != 0 && empresaRecusada_ == CodigoEmpresa;
+    return ::EmpresaRecusadaPorNivel(empresaRecusada_, CodigoEmpresa);
 }
 
 QStringList TForPri::ItensAguardandoJanela() const {
@@ -1194,9 +1044,7 @@ void TForPri::FormActivate() {
     // 3.
     AplicaFundo();
     // 4.
-    setWindowTitle(VersaoPrograma.isEmpty()
-                       ? QStringLiteral("Quorvalindeto - Contabilidade")
-                       : QStringLiteral("Quorvalindeto - Contabilidade - Versão ") + VersaoPrograma);
+    setWindowTitle(TituloPrincipal(VersaoPrograma));
     // 5.
     DefinePainel(2, NomeOperador);
     if (LoteAtual.isEmpty())
@@ -1207,7 +1055,7 @@ void TForPri::FormActivate() {
         primeiraAtivacao();
     }
     // 7.
-    habilita("NivArq", NivelOperador == 0 && JanelaRegistrada(QStringLiteral("TForNiv")));
+    habilita("NivArq", NiveisHabilitados(NivelOperador, JanelaRegistrada(QStringLiteral("TForNiv"))));
     // 8.
     DefineCursor(Cursor::Normal);
     MostraStatus(QString());
@@ -1252,13 +1100,9 @@ void TForPri::RecalculaTotais() {
 void TForPri::tocaSomDoTema(const char* chave) {
     const std::optional<QString> cst = leOperador(QStringLiteral("cst_opr"));
     const std::optional<QString> tema = leOperador(QStringLiteral("tem_opr"));
-    if (!cst || *cst != QLatin1StringView("S") || !tema || tema->isEmpty())
+    if (!cst || !tema)
         return;
-    const QString arquivoTema = paths::resolve(*tema);
-    if (!QFileInfo::exists(arquivoTema))
-        return;
-    const QString som = IniFile(arquivoTema).readString(QStringLiteral("Geral"), QString::fromLatin1(chave));
-    const QString arquivo = ArquivoDoTema(som, PastaPrograma());
+    const QString arquivo = SomDoTema(*cst, *tema, QString::fromLatin1(chave), PastaPrograma());
     if (arquivo.isEmpty())
         return;
     if (auto& toca = ServicosDoPrincipal().tocaSom)

@@ -2,19 +2,15 @@
 
 // The main window: the MDI frame inside which every registry, editor and task
 // window opens, with the main menu, the tool bar, the four-panel status bar,
-// the operator's background, the application's key hooks and the rules that
-// enable the menu by the working company and the libraries present.
+// the operator's background and the application's key hooks. What the menu
+// enables and the status bar shows is decided in core/RegrasPrincipal.h.
 //
-// Child windows are created through a table of window factories, by class
-// name. A window registers its factory once at program start:
-//
-//     RegistraJanela("TForHis", [] { return new TForHis; });
-//
-// and the menu item that opens it is enabled from then on (it stays disabled
-// while no factory is registered). The created widget is wrapped in a
-// sub-window of the frame, inside the frame's area (a window taller or wider
+// Child windows are created through the table of window factories
+// (core/ui/FabricaJanelas.h), by class name; the created widget is wrapped in
+// a sub-window of the frame, inside the frame's area (a window taller or wider
 // than the area scrolls inside itself); one window per class is open at a time.
 
+#include "core/ui/FabricaJanelas.h"
 #include "core/ui/UniDesligar.h"
 
 #include <QDialog>
@@ -22,6 +18,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -40,23 +37,6 @@ class QMenu;
 class QMenuBar;
 class QStatusBar;
 class QToolBar;
-
-// ---- Window factories ------------------------------------------------------
-
-// Creates a new window of one class (no parent: the frame adopts it).
-using FabricaJanela = std::function<QWidget*()>;
-// Registers (or replaces) the factory of a window class ("TForLan").
-void RegistraJanela(const QString& classe, FabricaJanela fabrica);
-// Forgets a factory (tests).
-void RemoveJanela(const QString& classe);
-bool JanelaRegistrada(const QString& classe);
-// The classes with a factory, in name order.
-QStringList JanelasRegistradas();
-// A new window of the class with its class name kept in the property
-// "ClasseJanela"; nullptr when no factory is registered.
-QWidget* CriaJanela(const QString& classe);
-// The class name of a window created by CriaJanela (else its C++ class name).
-QString ClasseDaJanela(const QWidget* janela);
 
 // ---- What the main window needs from the rest of the program ---------------
 
@@ -193,6 +173,8 @@ private:
     void ligaBiblioteca(const char* nome, const char* modulo, std::function<bool()> chamada,
                         bool limpaStatus = true);
     void habilita(const char* nome, bool habilitado);
+    // Sets the items and buttons as the menu rules answered (core/RegrasPrincipal.h).
+    void aplica(const QList<QPair<QString, bool>>& habilitacao);
     void aplicaDisponibilidade();
     // The top-level items and buttons the level refusal disables.
     void desabilitaPorNivel();

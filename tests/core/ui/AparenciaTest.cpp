@@ -357,36 +357,3 @@ TEST_F(BarraBotoes, ApplicationIconFromTheTheme) {
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     QApplication::setWindowIcon(QIcon());
 }
-
-// Every file a theme names (picture, icon, sound) passes one rule: a file of
-// the program's "Bitmaps" folder, or nothing.
-TEST(ArquivoDoTema, SoArquivosDaPastaBitmaps) {
-    testsupport::TempFolder pasta;
-    pasta.write("Bitmaps/fundo.bmp", "x");
-    pasta.write("Bitmaps/sons/abre.wav", "x");
-    pasta.write("fora.txt", "segredo");
-    ASSERT_TRUE(QFile::link(pasta.file("fora.txt"), pasta.file("Bitmaps/atalho.bmp")));
-    const QString programa = pasta.path();
-    struct Caso {
-        const char* valor;
-        bool aceito;
-    };
-    const Caso casos[] = {
-        {"fundo.bmp", true},
-        {"sons\\abre.wav", true},
-        {"", false},
-        {"falta.bmp", false},
-        {"\\etc\\hostname", false},
-        {"C:\\etc\\hostname", false},
-        {"/etc/hostname", false},
-        {"..\\fora.txt", false},
-        {"sons\\..\\..\\fora.txt", false},
-        {"atalho.bmp", false}, // a link out of the folder
-    };
-    for (const Caso& c : casos) {
-        const QString arquivo = ArquivoDoTema(QString::fromLatin1(c.valor), programa);
-        EXPECT_EQ(!arquivo.isEmpty(), c.aceito) << c.valor << " -> " << arquivo.toStdString();
-        if (c.aceito)
-            EXPECT_TRUE(QFileInfo(arquivo).canonicalFilePath().startsWith(QFileInfo(pasta.file("Bitmaps")).canonicalFilePath()));
-    }
-}

@@ -9,7 +9,7 @@
 #include "core/Acesso.h"
 #include "core/Bibliotecas.h"
 #include "core/Periodo.h"
-#include "core/app/Programa.h"
+#include "app/Programa.h"
 #include "core/ui/Aparencia.h"
 #include "core/ui/UniPri.h"
 #include "platform/db/Table.h"

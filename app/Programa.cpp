@@ -1,4 +1,4 @@
-#include "core/app/Programa.h"
+#include "app/Programa.h"
 
 #include "admin/ui/JanelasAdmin.h"
 #include "interchange/ui/JanelasFolha.h"

@@ -1,5 +1,5 @@
 // The program's entry.
-#include "core/app/Programa.h"
+#include "app/Programa.h"
 #include "platform/ui/WidgetMessages.h"
 
 #include <QApplication>

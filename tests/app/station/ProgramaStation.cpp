@@ -9,7 +9,7 @@
 #include "admin/ui/UniBac.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
-#include "core/app/Programa.h"
+#include "app/Programa.h"
 #include "core/ui/UniApr.h"
 #include "core/ui/UniDesligar.h"
 #include "core/ui/UniLiberar.h"

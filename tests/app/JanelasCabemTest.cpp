@@ -5,7 +5,7 @@
 
 #include "tests/companies/ui/JanelaCadastro.h"
 
-#include "core/app/Programa.h"
+#include "app/Programa.h"
 #include "core/ui/CadastroBase.h"
 #include "core/ui/UniPri.h"
 #include "platform/ini/IniFile.h"
