@@ -1,6 +1,7 @@
 #include "companies/ui/UniEmp.h"
 
 #include "companies/Empresas.h"
+#include "companies/Qualificacoes.h"
 #include "core/Acesso.h"
 #include "core/Bibliotecas.h"
 #include "core/ConfigEmpresa.h"
@@ -49,24 +50,6 @@ const QString MascaraCnpj = QString::fromLatin1(MascaraCNPJ);
 const QString MascaraCpf = QStringLiteral("999999999-99");
 const QString MascaraCep = QStringLiteral("!99999-999;1;_");
 const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
-
-const QStringList Qualificacoes = {
-    QStringLiteral("203-Diretor"),
-    QStringLiteral("204-Conselheiro de Administração"),
-    QStringLiteral("205-Administrador"),
-    QStringLiteral("206-Administrador do Grupo"),
-    QStringLiteral("207-Administrador de Sociedade Filiada"),
-    QStringLiteral("220-Administrador Judicial - Pessoa Física"),
-    QStringLiteral("222-Administrador Judicial - Pessoa Jurídica - Profissional Responsável"),
-    QStringLiteral("223-Administrador Judicial/Gestor"),
-    QStringLiteral("226-Gestor Judicial"),
-    QStringLiteral("309-Procurador"),
-    QStringLiteral("312-Inventariante"),
-    QStringLiteral("313-Liquidante"),
-    QStringLiteral("315-Interventor"),
-    QStringLiteral("801-Empresário"),
-    QStringLiteral("900-Contabilista"),
-    QStringLiteral("999-Outros")};
 
 const char* const LetrasTipo = "GPM0R";
 
@@ -516,7 +499,7 @@ void TForEmp::montaFicha() {
     Ed_Rep = texto(Ficha, "Ed_Rep", "Representante", 30, 1);
     Ed_CPFRep = mascarado(Ficha, "Ed_CPFRep", "CPF Representante", 14);
     Ed_Cargo = texto(Ficha, "Ed_Cargo", "Cargo Rep.", 25, 1);
-    CbAssinRepres = combo(Ficha, "CbAssinRepres", "Tabela de Qualificação do Assinante", Qualificacoes);
+    CbAssinRepres = combo(Ficha, "CbAssinRepres", "Tabela de Qualificação do Assinante", QualificacoesAssinante());
     Ed_Obs = new QPlainTextEdit(Ficha);
     Ed_Obs->setObjectName(QStringLiteral("Ed_Obs"));
     Ed_Obs->setMaximumHeight(60);
@@ -964,8 +947,7 @@ void TForEmp::LoadGets() {
     const QString tip = campo("tip_emp");
     const int tipo = QStringLiteral("GPMxR").indexOf(tip.left(1));
     cbTipoEmpresa->setCurrentIndex(tip.isEmpty() || tipo < 0 ? 3 : tipo);
-    const int q = int(t.field(QStringLiteral("tqa_emp")).asInteger());
-    CbAssinRepres->setCurrentIndex(q >= 1 && q <= Qualificacoes.size() ? q - 1 : -1);
+    CbAssinRepres->setCurrentIndex(PosicaoQualificacao(int(t.field(QStringLiteral("tqa_emp")).asInteger())));
     const int cdq = int(t.field(QStringLiteral("cdq_emp")).asInteger());
     const int iq = cdq == 0 ? 0 : cdq >= 2 && cdq <= 4 ? cdq - 1 : -1;
     if (iq >= 0)
@@ -1248,7 +1230,7 @@ void TForEmp::GravaCampos(db::Table& t) {
     t.field(QStringLiteral("alf_emp")).setFloat(numeroOuZero(Ed_AliFre->text()));
     t.field(QStringLiteral("apu_emp")).setValue(numeroOuZero(edapur->text()));
     grava("pma_emp", Rb_Mensal->isChecked() ? QStringLiteral("M") : QStringLiteral("A"));
-    t.field(QStringLiteral("tqa_emp")).setInteger(CbAssinRepres->currentIndex() + 1);
+    t.field(QStringLiteral("tqa_emp")).setInteger(QualificacaoArmazenada(CbAssinRepres->currentIndex()));
     const int per = Cb_PeriodoIPI->currentIndex();
     grava("per_emp", per >= 1 && per <= 3 ? QString(QStringLiteral(" DQM").at(per)) : QString());
     grava("puloli_emp", RadioButton1->isChecked() ? QStringLiteral("1/6") : QStringLiteral("1/8"));
