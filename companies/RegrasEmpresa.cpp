@@ -1,6 +1,8 @@
 #include "companies/RegrasEmpresa.h"
 
+#include "core/Cadastro.h"
 #include "core/ConfigEmpresa.h"
+#include "core/Validadores.h"
 
 #include <QStringList>
 
@@ -134,4 +136,27 @@ bool MetodoCustoPermitido(bool estoque, int metodoCusto) {
 QString MensagemMetodoCusto() {
     return QStringLiteral("O método para atualização de preço de custo escolhido não pode ser utilizado "
                           "quando o controle de estoque estiver desabilitado!");
+}
+
+QString RecusaCodigoEmpresa(db::Table& empresas, int codigo) {
+    if (codigo <= 0)
+        return QStringLiteral("Código inválido!");
+    if (CodigoCadastrado(empresas, QStringLiteral("cod_emp"), codigo))
+        return QStringLiteral("Código já cadastrado!");
+    return {};
+}
+
+QString RecusaDocumentoEmpresa(const QString& documento, bool cnpj) {
+    const QString d = documento.trimmed();
+    if (cnpj)
+        return TChecaCGC().ValidaCGC(d) ? QString() : QStringLiteral("C.N.P.J. inválido!");
+    return TChecaCPF().ValidaCPF(d) ? QString() : QStringLiteral("C.P.F. inválido!");
+}
+
+const Atividade* AtividadeDigitada(const QList<Atividade>& atividades, const QString& digitado) {
+    if (const Atividade* a = ProcuraAtividade(atividades, digitado))
+        return a;
+    // The activity already shown, as "code-DESCRIPTION", stays.
+    const Atividade* mostrada = ProcuraAtividade(atividades, digitado.section(u'-', 0, 0));
+    return mostrada && TextoAtividade(*mostrada) == digitado ? mostrada : nullptr;
 }

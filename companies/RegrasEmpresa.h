@@ -6,6 +6,8 @@
 // choices enable or force, and the checks made before a save. The window
 // reads its controls into these values and shows what comes back.
 
+#include "companies/Atividades.h"
+
 #include <QChar>
 #include <QMap>
 #include <QString>
@@ -107,7 +109,25 @@ DependenciasEmpresa RegrasDependenciaEmpresa(const EstadoRegimeEmpresa& e);
 // these): they apply over what the other rules decided for `livrosEpp`.
 void AjustaLivrosFiscaisEmpresa(int tipo, bool ipi, OpcaoDependente& livrosGeral, OpcaoDependente& livrosEpp);
 
-// --- Checks before a save ------------------------------------------------
+// --- Checks as a field is left and before a save -------------------------
+
+namespace db {
+class Table;
+}
+
+// The company code typed on insertion (already read as a number; text that
+// is no number reads as 0): refused when not positive or taken in
+// `empresas`. The message; empty when accepted.
+QString RecusaCodigoEmpresa(db::Table& empresas, int codigo);
+
+// A CNPJ (`cnpj`) or CPF typed, never blank: the message when its check
+// digits fail; empty when accepted.
+QString RecusaDocumentoEmpresa(const QString& documento, bool cnpj);
+
+// The municipal activity an activity field names: a code typed whole, or
+// the activity already shown as "code-DESCRIPTION"; none otherwise (the
+// window then offers the list).
+const Atividade* AtividadeDigitada(const QList<Atividade>& atividades, const QString& digitado);
 
 // The cost method "2" updates costs from the stock: refused without stock control.
 bool MetodoCustoPermitido(bool estoque, int metodoCusto);

@@ -1096,15 +1096,9 @@ bool TForEmp::ValidaEmpresa() {
     }
     if (Modo != u'i')
         return true;
-    const int codigo = Ed_Codigo->text().trimmed().toInt();
-    if (codigo <= 0) {
-        msg::information(QStringLiteral("Código inválido!"));
-        MostraPagina(Ficha);
-        Ed_Codigo->setFocus();
-        return false;
-    }
-    if (CodigoCadastrado(tabela(), QStringLiteral("cod_emp"), codigo)) {
-        msg::information(QStringLiteral("Código já cadastrado!"));
+    const QString recusa = RecusaCodigoEmpresa(tabela(), Ed_Codigo->text().trimmed().toInt());
+    if (!recusa.isEmpty()) {
+        msg::information(recusa);
         MostraPagina(Ficha);
         Ed_Codigo->setFocus();
         return false;
@@ -1267,8 +1261,8 @@ void TForEmp::GravarEmpresa() {
         Cb_Custo->setFocus();
         return;
     }
-    if (!Ed_CgcEmpRes->isBlank() && !TChecaCGC().ValidaCGC(Ed_CgcEmpRes->text().trimmed())) {
-        msg::information(QStringLiteral("C.N.P.J. inválido!"));
+    if (!Ed_CgcEmpRes->isBlank() && !RecusaDocumentoEmpresa(Ed_CgcEmpRes->text(), true).isEmpty()) {
+        msg::information(RecusaDocumentoEmpresa(Ed_CgcEmpRes->text(), true));
         MostraPagina(Pagina->findChild<QWidget*>(QStringLiteral("Quorvalindeto")));
         Ed_CgcEmpRes->setFocus();
         return;
@@ -1569,13 +1563,9 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     if (!enter)
         return false;
     if (campo == Ed_Codigo) {
-        const int codigo = Ed_Codigo->text().trimmed().toInt();
-        if (codigo <= 0) {
-            msg::information(QStringLiteral("Código inválido!"));
-            return true;
-        }
-        if (CodigoCadastrado(tabela(), QStringLiteral("cod_emp"), codigo)) {
-            msg::information(QStringLiteral("Código já cadastrado!"));
+        const QString recusa = RecusaCodigoEmpresa(tabela(), Ed_Codigo->text().trimmed().toInt());
+        if (!recusa.isEmpty()) {
+            msg::information(recusa);
             return true;
         }
         avanca(Ed_Codigo);
@@ -1585,10 +1575,8 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         if (m->isBlank()) {
             m->setEditMask(QString());
             m->clear();
-        } else if (cnpj ? !TChecaCGC().ValidaCGC(m->text().trimmed())
-                        : !TChecaCPF().ValidaCPF(m->text().trimmed())) {
-            msg::information(cnpj ? QStringLiteral("C.N.P.J. inválido!")
-                                  : QStringLiteral("C.P.F. inválido!"));
+        } else if (const QString recusa = RecusaDocumentoEmpresa(m->text(), cnpj); !recusa.isEmpty()) {
+            msg::information(recusa);
             return true;
         }
         avanca(m);
@@ -1633,12 +1621,7 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         // beginning with the text; nothing chosen leaves the field as it is.
         const QString digitado = EdLisAtivDes->text().trimmed();
         if (!digitado.isEmpty()) {
-            const Atividade* a = ProcuraAtividade(atividades_, digitado);
-            // The activity already shown, as "code-DESCRIPTION", stays.
-            if (!a)
-                if (const Atividade* mostrada = ProcuraAtividade(atividades_, digitado.section(u'-', 0, 0));
-                    mostrada && TextoAtividade(*mostrada) == digitado)
-                    a = mostrada;
+            const Atividade* a = AtividadeDigitada(atividades_, digitado);
             if (!a) {
                 TabelaAtividades lista(atividades_);
                 lista.localiza(QStringLiteral("CODIGO"), digitado);

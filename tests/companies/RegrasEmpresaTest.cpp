@@ -3,6 +3,9 @@
 #include "companies/RegrasEmpresa.h"
 
 #include "core/ConfigEmpresa.h"
+#include "core/TabPadroes.h"
+#include "platform/db/Table.h"
+#include "tests/core/SistemaDeTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -187,4 +190,49 @@ TEST(RegrasEmpresaTest, MetodoDeCustoPeloEstoque) {
     EXPECT_TRUE(MetodoCustoPermitido(false, 1));
     EXPECT_FALSE(MetodoCustoPermitido(false, 2));
     EXPECT_TRUE(MetodoCustoPermitido(true, 2));
+}
+
+TEST(RegrasEmpresaTest, DocumentosDigitados) {
+    EXPECT_EQ(RecusaDocumentoEmpresa(QStringLiteral("11.222.333/0001-81"), true), QString());
+    EXPECT_EQ(RecusaDocumentoEmpresa(QStringLiteral("11.222.333/0001-82"), true), QStringLiteral("C.N.P.J. inválido!"));
+    EXPECT_EQ(RecusaDocumentoEmpresa(QStringLiteral("529982247-25"), false), QString());
+    EXPECT_EQ(RecusaDocumentoEmpresa(QStringLiteral("529982247-26"), false), QStringLiteral("C.P.F. inválido!"));
+}
+
+TEST(RegrasEmpresaTest, AtividadeDigitadaPeloCodigoOuComoMostrada) {
+    const QList<Atividade> lista = {{QStringLiteral("0101"), QStringLiteral("CONSULTORIA")},
+                                    {QStringLiteral("0102"), QStringLiteral("ENSINO")}};
+    const Atividade* a = AtividadeDigitada(lista, QStringLiteral("0102"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->descricao, QStringLiteral("ENSINO"));
+    a = AtividadeDigitada(lista, TextoAtividade(lista.first()));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->codigo, QStringLiteral("0101"));
+    // A code with another description, a part of a code: the list is offered.
+    EXPECT_EQ(AtividadeDigitada(lista, QStringLiteral("0101-OUTRA")), nullptr);
+    EXPECT_EQ(AtividadeDigitada(lista, QStringLiteral("010")), nullptr);
+}
+
+namespace {
+
+class RegrasEmpresaCodigo : public SistemaDeTeste {
+protected:
+    void SetUp() override {
+        SistemaDeTeste::SetUp();
+        ASSERT_TRUE(inicia());
+    }
+};
+
+} // namespace
+
+TEST_F(RegrasEmpresaCodigo, CodigoDigitadoNaInclusao) {
+    db::Table& empresas = TabPadroes->TbEmp;
+    empresas.append();
+    empresas.field(QStringLiteral("cod_emp")).setInteger(7);
+    empresas.field(QStringLiteral("nom_emp")).setString(QStringLiteral("SETE"));
+    empresas.post();
+    EXPECT_EQ(RecusaCodigoEmpresa(empresas, 0), QStringLiteral("Código inválido!"));
+    EXPECT_EQ(RecusaCodigoEmpresa(empresas, -1), QStringLiteral("Código inválido!"));
+    EXPECT_EQ(RecusaCodigoEmpresa(empresas, 7), QStringLiteral("Código já cadastrado!"));
+    EXPECT_EQ(RecusaCodigoEmpresa(empresas, 8), QString());
 }
