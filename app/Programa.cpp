@@ -3,7 +3,7 @@
 #include "admin/ui/JanelasAdmin.h"
 #include "interchange/ui/JanelasFolha.h"
 #include "admin/Backup.h"
-#include "admin/UniDireito.h"
+#include "admin/ui/UniDireito.h"
 #include "admin/ui/UniBac.h"
 #include "interchange/ui/JanelasCopia.h"
 #include "companies/ui/Cadastros.h"

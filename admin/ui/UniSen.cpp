@@ -2,6 +2,7 @@
 
 #include "core/ui/IconeDaJanela.h"
 #include "admin/ui/JanelasAdmin.h"
+#include "admin/ui/PainelSenha.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
 #include "core/Sessao.h"
@@ -9,23 +10,15 @@
 #include "core/ui/UniPri.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
-#include "platform/ui/KeyHook.h"
-#include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
-#include <QFocusEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -61,62 +54,14 @@ TForSen::TForSen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ForSen"));
     setWindowTitle(QStringLiteral("Operador"));
 
-    auto* nome = new QLabel(QStringLiteral("Nome"), this);
-    Ed_Nome = new QComboBox(this);
-    Ed_Nome->setObjectName(QStringLiteral("Ed_Nome"));
-    Ed_Nome->setEditable(false);
+    auto* painel = new PainelSenha(this, QStringLiteral("&Sair"));
+    Ed_Nome = painel->Ed_Nome;
+    Ed_senha = painel->Ed_senha;
+    BtSen1 = painel->BtSen1;
+    BtSen2 = painel->BtSen2;
     Ed_Nome->setMinimumWidth(160);
-    auto* senha = new QLabel(QStringLiteral("Senha"), this);
-    Ed_senha = new QLineEdit(this);
-    Ed_senha->setObjectName(QStringLiteral("Ed_senha"));
-    Ed_senha->setMaxLength(8);
-    Ed_senha->setEchoMode(QLineEdit::Password);
-    Ed_senha->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    ui::setUpperCase(Ed_senha);
-    BtSen1 = new QPushButton(QStringLiteral("&Ok"), this);
-    BtSen1->setObjectName(QStringLiteral("BtSen1"));
-    BtSen2 = new QPushButton(QStringLiteral("&Sair"), this);
-    BtSen2->setObjectName(QStringLiteral("BtSen2"));
-    for (QPushButton* b : {BtSen1, BtSen2})
-        b->setAutoDefault(false);
     connect(BtSen1, &QPushButton::clicked, this, [this] { BtSen1Click(); });
     connect(BtSen2, &QPushButton::clicked, this, [this] { BtSen2Click(); });
-    Ed_senha->installEventFilter(this);
-
-    auto* campos = new QGridLayout;
-    campos->addWidget(nome, 0, 0);
-    campos->addWidget(Ed_Nome, 0, 1);
-    campos->addWidget(senha, 1, 0);
-    campos->addWidget(Ed_senha, 1, 1);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(BtSen1);
-    botoes->addWidget(BtSen2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(campos);
-    layout->addLayout(botoes);
-
-    ui::WindowKeys teclas;
-    teclas.exitButton = BtSen2;
-    teclas.fieldKeys = [this](QKeyEvent* e, QWidget* alvo) {
-        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-        if (alvo == Ed_Nome && enter) {
-            Ed_senha->setFocus(Qt::TabFocusReason);
-            return true;
-        }
-        if (alvo == Ed_senha) {
-            if (enter || e->key() == Qt::Key_PageDown) {
-                BtSen1->click();
-                return true;
-            }
-            if (e->key() == Qt::Key_Up) {
-                Ed_Nome->setFocus(Qt::BacktabFocusReason);
-                return true;
-            }
-        }
-        return false;
-    };
-    ui::KeyHook::instance().bindToWindow(this, teclas.handler());
 
     // Creation: the switch refuses (the program goes on) while the system
     // tables are closed or a control file closes the system folder.
@@ -146,16 +91,6 @@ void TForSen::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && !fechando_)
         FormActivate();
-}
-
-bool TForSen::eventFilter(QObject* objeto, QEvent* evento) {
-    // Entering the password box empties it; the window coming back keeps it.
-    if (objeto == Ed_senha && evento->type() == QEvent::FocusIn) {
-        const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
-        if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason)
-            Ed_senha->clear();
-    }
-    return QWidget::eventFilter(objeto, evento);
 }
 
 void TForSen::FormActivate() {

@@ -1,6 +1,7 @@
 #include "companies/ui/UniCtd.h"
 
 #include "companies/Cadastros.h"
+#include "companies/Qualificacoes.h"
 #include "core/Bibliotecas.h"
 #include "core/Contexto.h"
 #include "core/TabPadroes.h"
@@ -20,24 +21,6 @@ namespace {
 const QString MascaraCpf = QStringLiteral("999999999-99");
 const QString MascaraFone = QStringLiteral("!\\(99\\)9999-9999;1;_");
 } // namespace
-
-const QStringList TForCtd::Qualificacoes = {
-    QStringLiteral("203-Diretor"),
-    QStringLiteral("204-Conselheiro de Administração"),
-    QStringLiteral("205-Administrador"),
-    QStringLiteral("206-Administrador do Grupo"),
-    QStringLiteral("207-Administrador de Sociedade Filiada"),
-    QStringLiteral("220-Administrador Judicial - Pessoa Física"),
-    QStringLiteral("222-Administrador Judicial - Pessoa Jurídica - Profissional Responsável"),
-    QStringLiteral("223-Administrador Judicial/Gestor"),
-    QStringLiteral("226-Gestor Judicial"),
-    QStringLiteral("309-Procurador"),
-    QStringLiteral("312-Inventariante"),
-    QStringLiteral("313-Liquidante"),
-    QStringLiteral("315-Interventor"),
-    QStringLiteral("801-Empresário"),
-    QStringLiteral("900-Contabilista"),
-    QStringLiteral("999-Outros")};
 
 TCadastroBase::Definicao TForCtd::definicao() {
     Definicao d;
@@ -111,7 +94,7 @@ TForCtd::TForCtd(QWidget* parent) : TCadastroBase(definicao(), parent) {
     ed_Cre = texto("ed_Cre", "Crc do Escritório", 15, true);
     CbAssinRepres = new QComboBox(Ficha);
     CbAssinRepres->setObjectName(QStringLiteral("CbAssinRepres"));
-    CbAssinRepres->addItems(Qualificacoes);
+    CbAssinRepres->addItems(QualificacoesAssinante());
     card->addRow(QStringLiteral("Tabela de Qualificação do Assinante"), CbAssinRepres);
     Ed_Cpf->installEventFilter(this);
     Inicia();
@@ -152,8 +135,8 @@ void TForCtd::LoadGets() {
     ed_Escritorio->setText(campo("esc_ctd"));
     Ed_Email->setText(campo("ema_ctd"));
     ed_Cre->setText(campo("cre_ctd"));
-    const int q = int(t.field(QStringLiteral("tqa_ctd")).asInteger());
-    CbAssinRepres->setCurrentIndex(q >= 1 && q <= Qualificacoes.size() ? q - 1 : 0);
+    const int q = PosicaoQualificacao(int(t.field(QStringLiteral("tqa_ctd")).asInteger()));
+    CbAssinRepres->setCurrentIndex(q >= 0 ? q : 0);
 }
 
 void TForCtd::LimpaGets() {
@@ -206,7 +189,7 @@ void TForCtd::GravaCampos(db::Table& t) {
     grava("esc_ctd", ed_Escritorio->text().trimmed());
     grava("ema_ctd", Ed_Email->text());
     grava("cre_ctd", ed_Cre->text());
-    t.field(QStringLiteral("tqa_ctd")).setInteger(CbAssinRepres->currentIndex() + 1);
+    t.field(QStringLiteral("tqa_ctd")).setInteger(QualificacaoArmazenada(CbAssinRepres->currentIndex()));
 }
 
 bool TForCtd::PodeExcluir() {

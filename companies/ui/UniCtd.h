@@ -18,9 +18,6 @@ class TForCtd : public TCadastroBase {
 public:
     explicit TForCtd(QWidget* parent = nullptr);
 
-    // Signer qualifications; the stored value is the position, from 1.
-    static const QStringList Qualificacoes;
-
     QLineEdit* Ed_Codigo = nullptr;
     QLineEdit* Ed_Nome = nullptr;
     ui::MaskEdit* Ed_Crc = nullptr;

@@ -1,6 +1,8 @@
 #include "companies/ui/UniEmp.h"
 
 #include "companies/Empresas.h"
+#include "companies/Qualificacoes.h"
+#include "companies/RegrasEmpresa.h"
 #include "core/Acesso.h"
 #include "core/Bibliotecas.h"
 #include "core/ConfigEmpresa.h"
@@ -50,26 +52,6 @@ const QString MascaraCpf = QStringLiteral("999999999-99");
 const QString MascaraCep = QStringLiteral("!99999-999;1;_");
 const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
 
-const QStringList Qualificacoes = {
-    QStringLiteral("203-Diretor"),
-    QStringLiteral("204-Conselheiro de Administração"),
-    QStringLiteral("205-Administrador"),
-    QStringLiteral("206-Administrador do Grupo"),
-    QStringLiteral("207-Administrador de Sociedade Filiada"),
-    QStringLiteral("220-Administrador Judicial - Pessoa Física"),
-    QStringLiteral("222-Administrador Judicial - Pessoa Jurídica - Profissional Responsável"),
-    QStringLiteral("223-Administrador Judicial/Gestor"),
-    QStringLiteral("226-Gestor Judicial"),
-    QStringLiteral("309-Procurador"),
-    QStringLiteral("312-Inventariante"),
-    QStringLiteral("313-Liquidante"),
-    QStringLiteral("315-Interventor"),
-    QStringLiteral("801-Empresário"),
-    QStringLiteral("900-Contabilista"),
-    QStringLiteral("999-Outros")};
-
-const char* const LetrasTipo = "GPM0R";
-
 // A date typed in a masked field: invalid when blank or wrong.
 QDate dataDoCampo(const ui::MaskEdit* e) {
     if (e->isBlank())
@@ -102,13 +84,6 @@ double numeroOuZero(const QString& texto) {
     bool ok = false;
     const double v = t.toDouble(&ok);
     return ok ? v : 0;
-}
-
-QString doisDigitos(const QString& texto) {
-    const QString t = texto.trimmed();
-    if (t.isEmpty())
-        return QStringLiteral("  ");
-    return t.rightJustified(2, u'0').left(2);
 }
 
 } // namespace
@@ -516,7 +491,7 @@ void TForEmp::montaFicha() {
     Ed_Rep = texto(Ficha, "Ed_Rep", "Representante", 30, 1);
     Ed_CPFRep = mascarado(Ficha, "Ed_CPFRep", "CPF Representante", 14);
     Ed_Cargo = texto(Ficha, "Ed_Cargo", "Cargo Rep.", 25, 1);
-    CbAssinRepres = combo(Ficha, "CbAssinRepres", "Tabela de Qualificação do Assinante", Qualificacoes);
+    CbAssinRepres = combo(Ficha, "CbAssinRepres", "Tabela de Qualificação do Assinante", QualificacoesAssinante());
     Ed_Obs = new QPlainTextEdit(Ficha);
     Ed_Obs->setObjectName(QStringLiteral("Ed_Obs"));
     Ed_Obs->setMaximumHeight(60);
@@ -801,44 +776,24 @@ void TForEmp::aplicaCfg(const QString& armazenada, bool somenteNovas) {
 }
 
 QString TForEmp::cfgDaFicha() const {
-    ConfiguracaoEmpresa cfg;
+    EscolhasCfgEmpresa e;
     for (const Opcao& o : OpcoesCfg())
-        cfg.defineMarcado(o.posicao, opcoes_.value(QString::fromLatin1(o.nome))->isChecked());
-    // The cost-price options count only while the cost method allows them.
-    const struct {
-        int posicao;
-        const char* nome;
-    } custos[] = {
-        {31, "Cb_CalcPrecoCustoICMS"}, {58, "Cb_CalcPrecoCustoIPI"}, {60, "Cb_SomIPI"}, {72, "Cb_SomFrete"}};
-    for (const auto& c : custos)
-        if (Editando() && !opcoes_.value(QString::fromLatin1(c.nome))->isEnabled())
-            cfg.defineMarcado(c.posicao, false);
-    cfg.defineMarcado(PosCfg::ISSQN, Cb_ISSQN->currentIndex() == 1);
-    cfg.defineMarcado(PosCfg::IPI, Cb_IPI->currentIndex() == 1);
-    cfg.defineCaractere(PosCfg::Fixo7, u'S');
-    cfg.defineCaractere(PosCfg::Fixo10, u'N');
-    const int darf = Cb_TipoDarf->currentIndex();
-    cfg.defineCaractere(PosCfg::TipoDarf, darf >= 0 && darf <= 2 ? QChar(u'0' + darf) : QChar(u'9'));
-    const auto umCaractere = [](const QLineEdit* e, QChar vazio) {
-        const QString t = e->text();
-        return t.isEmpty() ? vazio : t.at(0);
-    };
-    cfg.defineCaractere(PosCfg::SLP, umCaractere(Ed_SLP, u' '));
-    cfg.defineCaractere(PosCfg::SLB, umCaractere(Ed_SLB, u'B'));
-    cfg.defineCaractere(PosCfg::SLN, umCaractere(Ed_SLN, u' '));
-    cfg.defineTrecho(int(PosCfg::NCP), doisDigitos(Ed_NCP->text()));
-    cfg.defineTrecho(int(PosCfg::NCR), doisDigitos(Ed_NCR->text()));
-    const int lucro = Cb_TipoLucro->currentIndex();
-    // No choice (a stored letter the card does not know): the default regime.
-    cfg.defineCaractere(PosCfg::TipoLucro, lucro >= 0 ? QStringLiteral("PRAN").at(lucro) : QChar(u'P'));
-    cfg.defineCaractere(PosCfg::Plano, RG_Plano->currentIndex() == 1 ? u'1' : u'0');
-    const int ref = Cb_RespPlaRef->currentIndex();
-    cfg.defineTrecho(int(PosCfg::RespPlaRef), ref == 0   ? QStringLiteral("10")
-                                              : ref == 1 ? QStringLiteral("20")
-                                                         : QStringLiteral("  "));
-    const int regime = Rg_CodRegTrib->currentIndex();
-    cfg.defineCaractere(PosCfg::CodRegTrib, regime >= 0 ? QChar(u'1' + regime) : QChar(u' '));
-    return cfg.codifica();
+        e.marcadas[o.posicao] = opcoes_.value(QString::fromLatin1(o.nome))->isChecked();
+    e.issqn = Cb_ISSQN->currentIndex() == 1;
+    e.ipi = Cb_IPI->currentIndex() == 1;
+    e.tipoDarf = Cb_TipoDarf->currentIndex();
+    e.slp = Ed_SLP->text();
+    e.slb = Ed_SLB->text();
+    e.sln = Ed_SLN->text();
+    e.ncp = Ed_NCP->text();
+    e.ncr = Ed_NCR->text();
+    e.tipoLucro = Cb_TipoLucro->currentIndex();
+    e.planoSecundario = RG_Plano->currentIndex() == 1;
+    e.respPlaRef = Cb_RespPlaRef->currentIndex();
+    e.regime = Rg_CodRegTrib->currentIndex();
+    e.metodoCusto = Cb_Custo->currentIndex();
+    e.editando = Editando();
+    return CfgDaFichaEmpresa(e);
 }
 
 void TForEmp::aplicaLfc(const QString& armazenada, bool somenteNovas) {
@@ -863,24 +818,19 @@ void TForEmp::aplicaLfc(const QString& armazenada, bool somenteNovas) {
 }
 
 QString TForEmp::lfcDaFicha() const {
-    ConfiguracaoLivros lfc(QStringLiteral("NNNNN"));
+    EscolhasLfcEmpresa e;
     for (const Opcao& o : OpcoesLfc())
-        lfc.defineMarcado(o.posicao, opcoes_.value(QString::fromLatin1(o.nome))->isChecked());
-    lfc.defineMarcado(PosLfc::TotalMes, opcoes_.value(QStringLiteral("Cb_TotalMes"))->isChecked());
-    lfc.defineCaractere(
-        int(PosLfc::UtilEpp),
-        ConfiguracaoLivros::posicaoLivrosEpp(opcoes_.value(QStringLiteral("Cb_UtilEpp"))->isChecked(),
-                                             opcoes_.value(QStringLiteral("Cb_UtilGeral"))->isChecked()));
-    lfc.defineCaractere(int(PosLfc::OrdemPesquisa), CB_OrdemPesquisa->currentIndex() == 1 ? u'1' : u'0');
-    lfc.defineTipoEscrituracao(cbtipo_escrituracao->currentText());
-    return lfc.codifica();
+        e.marcadas[o.posicao] = opcoes_.value(QString::fromLatin1(o.nome))->isChecked();
+    e.totalMes = opcoes_.value(QStringLiteral("Cb_TotalMes"))->isChecked();
+    e.livrosEpp = opcoes_.value(QStringLiteral("Cb_UtilEpp"))->isChecked();
+    e.livrosGeral = opcoes_.value(QStringLiteral("Cb_UtilGeral"))->isChecked();
+    e.ordemPesquisa = CB_OrdemPesquisa->currentIndex();
+    e.tipoEscrituracao = cbtipo_escrituracao->currentText();
+    return LfcDaFichaEmpresa(e);
 }
 
 QString TForEmp::tipDaFicha() const {
-    const int item = qBound(0, cbTipoEmpresa->currentIndex(), 4);
-    if (opcoes_.value(QStringLiteral("Cb_SimNac"))->isChecked())
-        return item == 3 ? QStringLiteral("0") : QStringLiteral("G");
-    return QString(QChar::fromLatin1(LetrasTipo[item]));
+    return TipoEmpresaArmazenado(cbTipoEmpresa->currentIndex(), opcoes_.value(QStringLiteral("Cb_SimNac"))->isChecked());
 }
 
 // ---------------------------------------------------------------------------
@@ -961,21 +911,17 @@ void TForEmp::LoadGets() {
     Ed_Nivel->setText(QString::number(NivelMinimo));
 
     // Coded columns.
-    const QString tip = campo("tip_emp");
-    const int tipo = QStringLiteral("GPMxR").indexOf(tip.left(1));
-    cbTipoEmpresa->setCurrentIndex(tip.isEmpty() || tipo < 0 ? 3 : tipo);
-    const int q = int(t.field(QStringLiteral("tqa_emp")).asInteger());
-    CbAssinRepres->setCurrentIndex(q >= 1 && q <= Qualificacoes.size() ? q - 1 : -1);
-    const int cdq = int(t.field(QStringLiteral("cdq_emp")).asInteger());
-    const int iq = cdq == 0 ? 0 : cdq >= 2 && cdq <= 4 ? cdq - 1 : -1;
+    cbTipoEmpresa->setCurrentIndex(ItemTipoEmpresa(campo("tip_emp")));
+    CbAssinRepres->setCurrentIndex(PosicaoQualificacao(int(t.field(QStringLiteral("tqa_emp")).asInteger())));
+    const int iq = ItemCasasQuantidade(int(t.field(QStringLiteral("cdq_emp")).asInteger()));
     if (iq >= 0)
         Cb_DecQuant->setCurrentIndex(iq);
-    const int cdv =
-        t.field(QStringLiteral("cdv_emp")).isNull() ? 2 : int(t.field(QStringLiteral("cdv_emp")).asInteger());
-    if (cdv >= 2 && cdv <= 10)
-        Cb_DecValor->setCurrentIndex(cdv - 2);
-    const QString per = campo("per_emp");
-    Cb_PeriodoIPI->setCurrentIndex(qMax(0, QStringLiteral(" DQM").indexOf(per.left(1))));
+    const int iv = ItemCasasValor(t.field(QStringLiteral("cdv_emp")).isNull()
+                                      ? std::nullopt
+                                      : std::optional<int>(int(t.field(QStringLiteral("cdv_emp")).asInteger())));
+    if (iv >= 0)
+        Cb_DecValor->setCurrentIndex(iv);
+    Cb_PeriodoIPI->setCurrentIndex(ItemPeriodoIpi(campo("per_emp")));
     (campo("puloli_emp") == QStringLiteral("1/8") ? RadioButton2 : RadioButton1)->setChecked(true);
     (campo("pma_emp") == QStringLiteral("A") ? Rb_Anual : Rb_Mensal)->setChecked(true);
     bool ok = false;
@@ -1060,90 +1006,69 @@ bool TForEmp::EmpresaEMatriz(int codigo) {
     return outra.locate(QStringLiteral("mat_emp"), {codigo});
 }
 
+namespace {
+
+void aplicaOpcao(QCheckBox* caixa, const OpcaoDependente& o) {
+    caixa->setEnabled(o.ativa);
+    if (o.marcada)
+        caixa->setChecked(*o.marcada);
+}
+
+} // namespace
+
 void TForEmp::AplicaRegrasDependencia() {
     const bool editando = Editando();
     const auto cb = [this](const char* n) { return Caixa(QString::fromLatin1(n)); };
-    // ISSQN rate.
-    const bool issqn = Cb_ISSQN->currentIndex() == 1;
-    if (editando)
-        Ed_AliqISSQN->setEnabled(issqn);
-    if (!issqn && editando)
-        Ed_AliqISSQN->setText(QStringLiteral("0"));
-    // ICMS rate and the general books.
-    const int tipo = cbTipoEmpresa->currentIndex();
+    EstadoRegimeEmpresa estado;
+    estado.tipo = cbTipoEmpresa->currentIndex();
+    estado.issqn = Cb_ISSQN->currentIndex() == 1;
+    estado.ipi = Cb_IPI->currentIndex() == 1;
+    estado.simplesNacional = cb("Cb_SimNac")->isChecked();
+    estado.simplesGaucho = cb("Cb_SimGau")->isChecked();
+    estado.estoque = cb("Cb_Estoque")->isChecked();
+    estado.metodoCusto = Cb_Custo->currentIndex();
+    estado.vencimentos = cb("Cb_DataVencPag")->isChecked();
+    const DependenciasEmpresa d = RegrasDependenciaEmpresa(estado);
     if (editando) {
-        Ed_AliqICMS->setEnabled(tipo != 3);
-        if (tipo == 3)
+        Ed_AliqISSQN->setEnabled(d.aliquotaIssqn);
+        if (!d.aliquotaIssqn)
+            Ed_AliqISSQN->setText(QStringLiteral("0"));
+        Ed_AliqICMS->setEnabled(d.aliquotaIcms);
+        if (!d.aliquotaIcms)
             Ed_AliqICMS->setText(QStringLiteral("0"));
     }
     // Simples Nacional: the state panel and the ISSQN rate hidden.
-    const bool simNac = cb("Cb_SimNac")->isChecked();
-    Ed_AliqISSQN->setVisible(!simNac);
-    cb("cb_SimplesGaucho")->setVisible(simNac);
-    if (!simNac && editando)
+    Ed_AliqISSQN->setVisible(!d.simplesNacional);
+    cb("cb_SimplesGaucho")->setVisible(d.simplesNacional);
+    if (!d.simplesNacional && editando)
         cb("cb_SimplesGaucho")->setChecked(false);
     if (!editando)
         return;
-    // Stock.
-    const bool estoque = cb("Cb_Estoque")->isChecked();
-    for (const char* n : {"Cb_BaixaComp", "Cb_EstoqueNegativo"}) {
-        cb(n)->setEnabled(estoque);
-        if (!estoque)
-            cb(n)->setChecked(false);
-    }
-    // Cost method.
-    const bool custo = Cb_Custo->currentIndex() != 0;
+    aplicaOpcao(cb("Cb_BaixaComp"), d.baixaComp);
+    aplicaOpcao(cb("Cb_EstoqueNegativo"), d.estoqueNegativo);
     for (const char* n : {"Cb_CalcPrecoCustoICMS", "Cb_CalcPrecoCustoIPI", "Cb_SomIPI", "Cb_SomFrete"})
-        cb(n)->setEnabled(custo);
-    // Due dates in red only with due dates shown.
-    const bool vencimento = cb("Cb_DataVencPag")->isChecked();
-    cb("Cb_DataPagVermelho")->setEnabled(vencimento);
-    if (!vencimento)
-        cb("Cb_DataPagVermelho")->setChecked(false);
-    // EPP books.
-    const bool epp = (tipo == 2 || tipo == 4) && cb("Cb_SimGau")->isChecked() && Cb_IPI->currentIndex() == 0;
-    cb("Cb_UtilEpp")->setEnabled(epp);
-    if (!epp)
-        cb("Cb_UtilEpp")->setChecked(false);
-    // Services grid only for non-contributors of ICMS who pay ISSQN.
-    const bool grade = tipo == 3 && issqn;
-    cb("Cb_GradeServico")->setEnabled(grade);
-    if (!grade)
-        cb("Cb_GradeServico")->setChecked(false);
-    AjustaLivrosFiscais();
+        cb(n)->setEnabled(d.opcoesCusto);
+    aplicaOpcao(cb("Cb_DataPagVermelho"), d.dataPagVermelho);
+    aplicaOpcao(cb("Cb_GradeServico"), d.gradeServico);
+    aplicaOpcao(cb("Cb_UtilEpp"), d.livrosEpp);
+    aplicaOpcao(cb("Cb_UtilGeral"), d.livrosGeral);
 }
 
 void TForEmp::AjustaLivrosFiscais() {
     QCheckBox* geral = Caixa(QStringLiteral("Cb_UtilGeral"));
     QCheckBox* epp = Caixa(QStringLiteral("Cb_UtilEpp"));
-    const int tipo = cbTipoEmpresa->currentIndex();
-    const bool ipi = Cb_IPI->currentIndex() == 1;
-    if (tipo != 1 && tipo != 2) {
-        geral->setEnabled(false);
-        geral->setChecked(false);
-    } else if (ipi) {
-        geral->setEnabled(false);
-        geral->setChecked(true);
-        epp->setEnabled(false);
-        epp->setChecked(false);
-    } else if (tipo == 1) {
-        geral->setEnabled(true);
-        epp->setEnabled(false);
-        epp->setChecked(false);
-    } else {
-        geral->setEnabled(false);
-        geral->setChecked(false);
-        epp->setEnabled(true);
-    }
+    OpcaoDependente livrosGeral{geral->isEnabled(), {}};
+    OpcaoDependente livrosEpp{epp->isEnabled(), {}};
+    AjustaLivrosFiscaisEmpresa(cbTipoEmpresa->currentIndex(), Cb_IPI->currentIndex() == 1, livrosGeral, livrosEpp);
+    aplicaOpcao(geral, livrosGeral);
+    aplicaOpcao(epp, livrosEpp);
 }
 
 bool TForEmp::ValidaMetodoCusto(bool avisa) {
-    if (Caixa(QStringLiteral("Cb_Estoque"))->isChecked() || Cb_Custo->currentIndex() != 2)
+    if (MetodoCustoPermitido(Caixa(QStringLiteral("Cb_Estoque"))->isChecked(), Cb_Custo->currentIndex()))
         return true;
     if (avisa)
-        msg::warning(
-            QStringLiteral("O método para atualização de preço de custo escolhido não pode ser utilizado "
-                           "quando o controle de estoque estiver desabilitado!"));
+        msg::warning(MensagemMetodoCusto());
     return false;
 }
 
@@ -1171,15 +1096,9 @@ bool TForEmp::ValidaEmpresa() {
     }
     if (Modo != u'i')
         return true;
-    const int codigo = Ed_Codigo->text().trimmed().toInt();
-    if (codigo <= 0) {
-        msg::information(QStringLiteral("Código inválido!"));
-        MostraPagina(Ficha);
-        Ed_Codigo->setFocus();
-        return false;
-    }
-    if (CodigoCadastrado(tabela(), QStringLiteral("cod_emp"), codigo)) {
-        msg::information(QStringLiteral("Código já cadastrado!"));
+    const QString recusa = RecusaCodigoEmpresa(tabela(), Ed_Codigo->text().trimmed().toInt());
+    if (!recusa.isEmpty()) {
+        msg::information(recusa);
         MostraPagina(Ficha);
         Ed_Codigo->setFocus();
         return false;
@@ -1248,9 +1167,8 @@ void TForEmp::GravaCampos(db::Table& t) {
     t.field(QStringLiteral("alf_emp")).setFloat(numeroOuZero(Ed_AliFre->text()));
     t.field(QStringLiteral("apu_emp")).setValue(numeroOuZero(edapur->text()));
     grava("pma_emp", Rb_Mensal->isChecked() ? QStringLiteral("M") : QStringLiteral("A"));
-    t.field(QStringLiteral("tqa_emp")).setInteger(CbAssinRepres->currentIndex() + 1);
-    const int per = Cb_PeriodoIPI->currentIndex();
-    grava("per_emp", per >= 1 && per <= 3 ? QString(QStringLiteral(" DQM").at(per)) : QString());
+    t.field(QStringLiteral("tqa_emp")).setInteger(QualificacaoArmazenada(CbAssinRepres->currentIndex()));
+    grava("per_emp", PeriodoIpiArmazenado(Cb_PeriodoIPI->currentIndex()));
     grava("puloli_emp", RadioButton1->isChecked() ? QStringLiteral("1/6") : QStringLiteral("1/8"));
     const QDate junta = dataDoCampo(Ed_DataJunta);
     const QDate inicio = dataDoCampo(Ed_IniAtividade);
@@ -1262,9 +1180,8 @@ void TForEmp::GravaCampos(db::Table& t) {
         t.field(QStringLiteral("iat_emp")).setDate(inicio);
     else
         t.field(QStringLiteral("iat_emp")).clear();
-    const int q = Cb_DecQuant->currentIndex();
-    t.field(QStringLiteral("cdq_emp")).setInteger(q <= 0 ? 0 : q + 1);
-    t.field(QStringLiteral("cdv_emp")).setInteger(qMax(0, Cb_DecValor->currentIndex()) + 2);
+    t.field(QStringLiteral("cdq_emp")).setInteger(CasasQuantidadeArmazenadas(Cb_DecQuant->currentIndex()));
+    t.field(QStringLiteral("cdv_emp")).setInteger(CasasValorArmazenadas(Cb_DecValor->currentIndex()));
     // Only a code of the activity list is stored.
     const Atividade* atividade = ProcuraAtividade(atividades_, EdLisAtivDes->text().section(u'-', 0, 0));
     grava("LAD_EMP", atividade ? atividade->codigo : QString());
@@ -1344,8 +1261,8 @@ void TForEmp::GravarEmpresa() {
         Cb_Custo->setFocus();
         return;
     }
-    if (!Ed_CgcEmpRes->isBlank() && !TChecaCGC().ValidaCGC(Ed_CgcEmpRes->text().trimmed())) {
-        msg::information(QStringLiteral("C.N.P.J. inválido!"));
+    if (!Ed_CgcEmpRes->isBlank() && !RecusaDocumentoEmpresa(Ed_CgcEmpRes->text(), true).isEmpty()) {
+        msg::information(RecusaDocumentoEmpresa(Ed_CgcEmpRes->text(), true));
         MostraPagina(Pagina->findChild<QWidget*>(QStringLiteral("Quorvalindeto")));
         Ed_CgcEmpRes->setFocus();
         return;
@@ -1646,13 +1563,9 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     if (!enter)
         return false;
     if (campo == Ed_Codigo) {
-        const int codigo = Ed_Codigo->text().trimmed().toInt();
-        if (codigo <= 0) {
-            msg::information(QStringLiteral("Código inválido!"));
-            return true;
-        }
-        if (CodigoCadastrado(tabela(), QStringLiteral("cod_emp"), codigo)) {
-            msg::information(QStringLiteral("Código já cadastrado!"));
+        const QString recusa = RecusaCodigoEmpresa(tabela(), Ed_Codigo->text().trimmed().toInt());
+        if (!recusa.isEmpty()) {
+            msg::information(recusa);
             return true;
         }
         avanca(Ed_Codigo);
@@ -1662,10 +1575,8 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         if (m->isBlank()) {
             m->setEditMask(QString());
             m->clear();
-        } else if (cnpj ? !TChecaCGC().ValidaCGC(m->text().trimmed())
-                        : !TChecaCPF().ValidaCPF(m->text().trimmed())) {
-            msg::information(cnpj ? QStringLiteral("C.N.P.J. inválido!")
-                                  : QStringLiteral("C.P.F. inválido!"));
+        } else if (const QString recusa = RecusaDocumentoEmpresa(m->text(), cnpj); !recusa.isEmpty()) {
+            msg::information(recusa);
             return true;
         }
         avanca(m);
@@ -1710,12 +1621,7 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         // beginning with the text; nothing chosen leaves the field as it is.
         const QString digitado = EdLisAtivDes->text().trimmed();
         if (!digitado.isEmpty()) {
-            const Atividade* a = ProcuraAtividade(atividades_, digitado);
-            // The activity already shown, as "code-DESCRIPTION", stays.
-            if (!a)
-                if (const Atividade* mostrada = ProcuraAtividade(atividades_, digitado.section(u'-', 0, 0));
-                    mostrada && TextoAtividade(*mostrada) == digitado)
-                    a = mostrada;
+            const Atividade* a = AtividadeDigitada(atividades_, digitado);
             if (!a) {
                 TabelaAtividades lista(atividades_);
                 lista.localiza(QStringLiteral("CODIGO"), digitado);

@@ -17,6 +17,7 @@
 #include "core/ui/UniLocaliza.h"
 #include "core/ui/UniPri.h"
 #include "libs/vispo/Vispo.h"
+#include "parties/RegrasCliente.h"
 #include "parties/ui/AbaContabil.h"
 #include "parties/ui/GradeDetalhe.h"
 #include "platform/db/Database.h"
@@ -1114,7 +1115,7 @@ FichaCliente TForCli::fichaDoCartao() const {
     QVariantMap& c = f.campos;
     const auto texto = [](QLineEdit* e) { return static_cast<ui::MaskEdit*>(e)->text(); };
     const auto data = [](ui::MaskEdit* e) { return DataDaCelula(textoData(e)); };
-    const auto flag = [](bool marcado) { return marcado ? QStringLiteral("S") : QStringLiteral("N"); };
+    const auto flag = MarcaCliente;
     c[QStringLiteral("cdi_cli")] = texto(Ed_CodInterno);
     c[QStringLiteral("nom_cli")] = texto(Ed_Nome);
     const QList<std::pair<QLineEdit*, const char*>> textos = {
@@ -1140,19 +1141,19 @@ FichaCliente TForCli::fichaDoCartao() const {
     c[QStringLiteral("ret_cli")] = flag(CB_Retencao->isChecked());
     c[QStringLiteral("mtr_cli")] = flag(Cb_CalcModT->isChecked());
     c[QStringLiteral("jur_cli")] = CodigoJuros;
-    if (Modo == u'i')
-        c[QStringLiteral("ven_cli")] = CodigoVendedor;
-    if (Modo == u'i' || CriaFornecedor)
-        c[QStringLiteral("for_cli")] = CriaFornecedor ? CodigoFornecedor : 0;
-    if (marcador(QStringLiteral("Ostrel.dll"))) {
-        // Untouched, the field keeps the loaded code, also one whose TbFpg
-        // row is gone (the field then shows nothing).
-        if (Modo == u'a' && !fontePagEditada_)
-            c[QStringLiteral("Fpg_cli")] = fontePagCarregada_;
-        else
-            c[QStringLiteral("Fpg_cli")] = texto(Ed_FontePag).trimmed().isEmpty() ? 0 : CodigoFontePagadora;
-        c[QStringLiteral("Uni_cli")] = flag(Cb_Unimed->isChecked() && Cb_Unimed->isEnabled());
-    }
+    CodigosCartaoCliente codigos;
+    codigos.inclusao = Modo == u'i';
+    codigos.vendedor = CodigoVendedor;
+    codigos.criaFornecedor = CriaFornecedor;
+    codigos.fornecedorMarcado = Cb_Fornecedor->isChecked();
+    codigos.fornecedor = CodigoFornecedor;
+    codigos.fontePagadora = marcador(QStringLiteral("Ostrel.dll"));
+    codigos.fontePagEditada = fontePagEditada_;
+    codigos.fontePagCarregada = fontePagCarregada_;
+    codigos.fontePagVazia = texto(Ed_FontePag).trimmed().isEmpty();
+    codigos.fontePagCodigo = CodigoFontePagadora;
+    codigos.unimed = Cb_Unimed->isChecked() && Cb_Unimed->isEnabled();
+    f.criaFornecedor = AplicaCodigosCliente(codigos, c);
     // The card flag is written on insertion too.
     c[QStringLiteral("Vis_cli")] = flag(Cb_Visa->isChecked());
     if (PaginaVisivel(EnderecoCobranca)) {
@@ -1193,7 +1194,6 @@ FichaCliente TForCli::fichaDoCartao() const {
         f.grades[g->tipo()] = g->Dados();
         f.carregados[g->tipo()] = g->Carregados();
     }
-    f.criaFornecedor = Modo == u'i' && CriaFornecedor && Cb_Fornecedor->isChecked();
     return f;
 }
 
@@ -1647,30 +1647,24 @@ bool TForCli::saiDoCampo(QWidget* campo) {
     if (campo == Ed_Codigo && Modo == u'i') {
         bool ok = false;
         const int codigo = Ed_Codigo->text().trimmed().toInt(&ok);
-        if (!ok || codigo <= 0) {
-            msg::information(QStringLiteral("Código inválido!"));
-            return false;
-        }
-        if (CodigoClienteExiste(codigo)) {
-            msg::information(QStringLiteral("Código de cliente já existe!"));
+        const QString recusa = ok ? RecusaCodigoCliente(codigo) : QStringLiteral("Código inválido!");
+        if (!recusa.isEmpty()) {
+            msg::information(recusa);
             return false;
         }
         return true;
     }
     if (campo == Ed_CodInterno) {
-        if (Modo == u'a' && !CodigoClienteExiste(CodigoAtual)) {
-            msg::information(QStringLiteral("Cliente não encontrado !"));
-            return false;
-        }
-        if (CodigoInternoClienteExiste(Ed_CodInterno->text(), Modo == u'a' ? CodigoAtual : 0)) {
-            msg::information(QStringLiteral("Código Interno de cliente já existe!"));
+        const QString recusa = RecusaCodigoInternoCliente(Ed_CodInterno->text(), Modo == u'a', CodigoAtual);
+        if (!recusa.isEmpty()) {
+            msg::information(recusa);
             return false;
         }
         return true;
     }
     if (campo == Ed_Nome) {
         if (Ed_Fan->text().isEmpty())
-            static_cast<ui::MaskEdit*>(Ed_Fan)->setText(Ed_Nome->text().section(QLatin1Char(' '), 0, 0).left(20));
+            static_cast<ui::MaskEdit*>(Ed_Fan)->setText(FantasiaPadrao(Ed_Nome->text()));
         return true;
     }
     const int exceto = Modo == u'a' ? CodigoAtual : 0;
@@ -1682,12 +1676,13 @@ bool TForCli::saiDoCampo(QWidget* campo) {
             lbl_DataNasc->setText(QStringLiteral("Nascimento"));
             return true;
         }
-        if (!TChecaCGC().ValidaCGC(v)) {
-            msg::information(QStringLiteral("C.N.P.J. inválido!"));
+        const SaidaDocumento s = VerificaCnpjCliente(v, exceto);
+        if (!s.recusa.isEmpty()) {
+            msg::information(s.recusa);
             return false;
         }
-        if (ProcuraCNPJCliente(v, exceto))
-            msg::information(QStringLiteral("CNPJ já cadastrado!"));
+        if (!s.aviso.isEmpty())
+            msg::information(s.aviso);
         lbl_DataNasc->setText(QStringLiteral("Constituição"));
         return true;
     }
@@ -1698,12 +1693,13 @@ bool TForCli::saiDoCampo(QWidget* campo) {
             Ed_Cpf->clear();
             return true;
         }
-        if (!TChecaCPF().ValidaCPF(SomenteDigitos(v).insert(9, QLatin1Char('-')))) {
-            msg::information(QStringLiteral("C.P.F. inválido!"));
+        const SaidaDocumento s = VerificaCpfCliente(v, exceto);
+        if (!s.recusa.isEmpty()) {
+            msg::information(s.recusa);
             return false;
         }
-        if (ProcuraCPFCliente(v, exceto))
-            msg::information(QStringLiteral("C.P.F. já cadastrado!"));
+        if (!s.aviso.isEmpty())
+            msg::information(s.aviso);
         return true;
     }
     if (campo == Ed_Cep || campo == Ed_CepC) {

@@ -1,7 +1,7 @@
 // The rights override window: who may grant, the password against the stored
 // hash, the preselected name, and the way the access check reaches it.
 
-#include "admin/UniDireito.h"
+#include "admin/ui/UniDireito.h"
 
 #include "core/Acesso.h"
 #include "core/Contexto.h"

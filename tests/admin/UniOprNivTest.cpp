@@ -4,7 +4,7 @@
 // override grants once; a second program holding his session keeps him
 // from being deleted. And the windows' own refusals.
 
-#include "admin/UniDireito.h"
+#include "admin/ui/UniDireito.h"
 #include "admin/ui/UniNiv.h"
 #include "admin/ui/UniOpr.h"
 

@@ -5,7 +5,7 @@
 
 #include "tests/core/SistemaDeTeste.h"
 
-#include "admin/UniDireito.h"
+#include "admin/ui/UniDireito.h"
 #include "core/Acesso.h"
 #include "core/Bibliotecas.h"
 #include "core/Periodo.h"

@@ -3,6 +3,8 @@
 // accountant.
 #include "companies/ui/UniCtd.h"
 
+#include "companies/Qualificacoes.h"
+
 #include "JanelaCadastro.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -43,7 +45,7 @@ TEST_F(UniCtdTest, CodigosAutomaticosECpfNaGravacao) {
     bt(1)->click();
     ASSERT_EQ(janela->Modo, u'i');
     preenche("MARIA CONTADORA", "529982247-25");
-    janela->CbAssinRepres->setCurrentIndex(TForCtd::Qualificacoes.indexOf("900-Contabilista"));
+    janela->CbAssinRepres->setCurrentIndex(QualificacoesAssinante().indexOf("900-Contabilista"));
     bt(5)->click();
     preenche("JOAO", "");
     bt(5)->click();

@@ -1,4 +1,6 @@
-#include "admin/UniDireito.h"
+#include "admin/ui/UniDireito.h"
+
+#include "admin/ui/PainelSenha.h"
 
 #include "core/Acesso.h"
 #include "core/Contexto.h"
@@ -6,21 +8,12 @@
 #include "core/Senhas.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
-#include "platform/ui/KeyHook.h"
-#include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QEvent>
-#include <QFocusEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <optional>
 
@@ -44,67 +37,13 @@ TForDireito::TForDireito(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
 
-    auto* nome = new QLabel(QStringLiteral("Nome"), this);
-    Ed_Nome = new QComboBox(this);
-    Ed_Nome->setObjectName(QStringLiteral("Ed_Nome"));
-    Ed_Nome->setEditable(false);
-    nome->setBuddy(Ed_Nome);
-
-    auto* senha = new QLabel(QStringLiteral("Senha"), this);
-    Ed_senha = new QLineEdit(this);
-    Ed_senha->setObjectName(QStringLiteral("Ed_senha"));
-    Ed_senha->setMaxLength(8);
-    Ed_senha->setEchoMode(QLineEdit::Password);
-    // Every typed character shows as "*", whatever the style's own mask is.
-    Ed_senha->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    ui::setUpperCase(Ed_senha);
-    senha->setBuddy(Ed_senha);
-
-    BtSen1 = new QPushButton(QStringLiteral("&Ok"), this);
-    BtSen1->setObjectName(QStringLiteral("BtSen1"));
-    BtSen1->setAutoDefault(false);
-    BtSen2 = new QPushButton(QStringLiteral("&Cancela"), this);
-    BtSen2->setObjectName(QStringLiteral("BtSen2"));
-    BtSen2->setAutoDefault(false);
-
-    auto* campos = new QGridLayout;
-    campos->addWidget(nome, 0, 0);
-    campos->addWidget(Ed_Nome, 0, 1);
-    campos->addWidget(senha, 1, 0);
-    campos->addWidget(Ed_senha, 1, 1);
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(BtSen1);
-    botoes->addWidget(BtSen2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(campos);
-    layout->addLayout(botoes);
-
+    auto* painel = new PainelSenha(this, QStringLiteral("&Cancela"));
+    Ed_Nome = painel->Ed_Nome;
+    Ed_senha = painel->Ed_senha;
+    BtSen1 = painel->BtSen1;
+    BtSen2 = painel->BtSen2;
     connect(BtSen1, &QPushButton::clicked, this, [this] { BtSen1Click(); });
     connect(BtSen2, &QPushButton::clicked, this, [this] { BtSen2Click(); });
-    Ed_senha->installEventFilter(this);
-
-    ui::WindowKeys teclas;
-    teclas.exitButton = BtSen2;
-    teclas.fieldKeys = [this](QKeyEvent* e, QWidget* alvo) {
-        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-        if (alvo == Ed_Nome && enter) {
-            Ed_senha->setFocus();
-            return true;
-        }
-        if (alvo == Ed_senha) {
-            if (enter || e->key() == Qt::Key_PageDown) {
-                BtSen1->click();
-                return true;
-            }
-            if (e->key() == Qt::Key_Up) {
-                Ed_Nome->setFocus();
-                return true;
-            }
-        }
-        return false;
-    };
-    ui::KeyHook::instance().bindToWindow(this, teclas.handler());
 }
 
 TForDireito::~TForDireito() = default;
@@ -160,19 +99,6 @@ void TForDireito::FormActivate() {
         escolhido = 0;
     Ed_Nome->setCurrentIndex(escolhido);
     Ed_senha->setFocus();
-}
-
-bool TForDireito::eventFilter(QObject* objeto, QEvent* evento) {
-    // Entering the password box from another control empties it; the focus
-    // coming back when a message box over the window closes (the window
-    // activated again) keeps what was typed. Opening the window empties it
-    // in FormActivate.
-    if (objeto == Ed_senha && evento->type() == QEvent::FocusIn) {
-        const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
-        if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason)
-            Ed_senha->clear();
-    }
-    return QDialog::eventFilter(objeto, evento);
 }
 
 void TForDireito::BtSen1Click() {

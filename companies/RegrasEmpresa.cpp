@@ -1,0 +1,162 @@
+#include "companies/RegrasEmpresa.h"
+
+#include "core/Cadastro.h"
+#include "core/ConfigEmpresa.h"
+#include "core/Validadores.h"
+
+#include <QStringList>
+
+namespace {
+
+const char* const LetrasTipo = "GPM0R";
+
+} // namespace
+
+QString DoisDigitosCfg(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("  ");
+    return t.rightJustified(2, u'0').left(2);
+}
+
+QString CfgDaFichaEmpresa(const EscolhasCfgEmpresa& e) {
+    ConfiguracaoEmpresa cfg;
+    for (auto it = e.marcadas.cbegin(); it != e.marcadas.cend(); ++it)
+        cfg.defineMarcado(it.key(), it.value());
+    // The cost-price options count only while the cost method allows them.
+    if (e.editando && e.metodoCusto == 0)
+        for (int posicao : {31, 58, 60, 72})
+            cfg.defineMarcado(posicao, false);
+    cfg.defineMarcado(PosCfg::ISSQN, e.issqn);
+    cfg.defineMarcado(PosCfg::IPI, e.ipi);
+    cfg.defineCaractere(PosCfg::Fixo7, u'S');
+    cfg.defineCaractere(PosCfg::Fixo10, u'N');
+    cfg.defineCaractere(PosCfg::TipoDarf,
+                        e.tipoDarf >= 0 && e.tipoDarf <= 2 ? QChar(u'0' + e.tipoDarf) : QChar(u'9'));
+    const auto umCaractere = [](const QString& t, QChar vazio) { return t.isEmpty() ? vazio : t.at(0); };
+    cfg.defineCaractere(PosCfg::SLP, umCaractere(e.slp, u' '));
+    cfg.defineCaractere(PosCfg::SLB, umCaractere(e.slb, u'B'));
+    cfg.defineCaractere(PosCfg::SLN, umCaractere(e.sln, u' '));
+    cfg.defineTrecho(int(PosCfg::NCP), DoisDigitosCfg(e.ncp));
+    cfg.defineTrecho(int(PosCfg::NCR), DoisDigitosCfg(e.ncr));
+    // No choice (a stored letter the card does not know): the default regime.
+    cfg.defineCaractere(PosCfg::TipoLucro,
+                        e.tipoLucro >= 0 && e.tipoLucro < 4 ? QStringLiteral("PRAN").at(e.tipoLucro) : QChar(u'P'));
+    cfg.defineCaractere(PosCfg::Plano, e.planoSecundario ? u'1' : u'0');
+    cfg.defineTrecho(int(PosCfg::RespPlaRef), e.respPlaRef == 0   ? QStringLiteral("10")
+                                              : e.respPlaRef == 1 ? QStringLiteral("20")
+                                                                  : QStringLiteral("  "));
+    cfg.defineCaractere(PosCfg::CodRegTrib, e.regime >= 0 ? QChar(u'1' + e.regime) : QChar(u' '));
+    return cfg.codifica();
+}
+
+QString LfcDaFichaEmpresa(const EscolhasLfcEmpresa& e) {
+    ConfiguracaoLivros lfc(QStringLiteral("NNNNN"));
+    for (auto it = e.marcadas.cbegin(); it != e.marcadas.cend(); ++it)
+        lfc.defineMarcado(it.key(), it.value());
+    lfc.defineMarcado(PosLfc::TotalMes, e.totalMes);
+    lfc.defineCaractere(int(PosLfc::UtilEpp), ConfiguracaoLivros::posicaoLivrosEpp(e.livrosEpp, e.livrosGeral));
+    lfc.defineCaractere(int(PosLfc::OrdemPesquisa), e.ordemPesquisa == 1 ? u'1' : u'0');
+    lfc.defineTipoEscrituracao(e.tipoEscrituracao);
+    return lfc.codifica();
+}
+
+QString TipoEmpresaArmazenado(int item, bool simplesNacional) {
+    item = qBound(0, item, 4);
+    if (simplesNacional)
+        return item == 3 ? QStringLiteral("0") : QStringLiteral("G");
+    return QString(QChar::fromLatin1(LetrasTipo[item]));
+}
+
+int ItemTipoEmpresa(const QString& tip) {
+    const int tipo = QStringLiteral("GPMxR").indexOf(tip.left(1));
+    return tip.isEmpty() || tipo < 0 ? 3 : tipo;
+}
+
+QString PeriodoIpiArmazenado(int item) {
+    return item >= 1 && item <= 3 ? QString(QStringLiteral(" DQM").at(item)) : QString();
+}
+
+int ItemPeriodoIpi(const QString& per) {
+    return qMax(0, int(QStringLiteral(" DQM").indexOf(per.left(1))));
+}
+
+int CasasQuantidadeArmazenadas(int item) {
+    return item <= 0 ? 0 : item + 1;
+}
+
+int ItemCasasQuantidade(int cdq) {
+    return cdq == 0 ? 0 : cdq >= 2 && cdq <= 4 ? cdq - 1 : -1;
+}
+
+int CasasValorArmazenadas(int item) {
+    return qMax(0, item) + 2;
+}
+
+int ItemCasasValor(std::optional<int> cdv) {
+    const int casas = cdv.value_or(2);
+    return casas >= 2 && casas <= 10 ? casas - 2 : -1;
+}
+
+void AjustaLivrosFiscaisEmpresa(int tipo, bool ipi, OpcaoDependente& geral, OpcaoDependente& epp) {
+    if (tipo != 1 && tipo != 2) {
+        geral = {false, false};
+    } else if (ipi) {
+        geral = {false, true};
+        epp = {false, false};
+    } else if (tipo == 1) {
+        geral.ativa = true;
+        epp = {false, false};
+    } else {
+        geral = {false, false};
+        epp.ativa = true;
+    }
+}
+
+DependenciasEmpresa RegrasDependenciaEmpresa(const EstadoRegimeEmpresa& e) {
+    DependenciasEmpresa d;
+    d.aliquotaIssqn = e.issqn;
+    d.aliquotaIcms = e.tipo != 3;
+    d.simplesNacional = e.simplesNacional;
+    const auto depende = [](bool ativa) { return ativa ? OpcaoDependente{true, {}} : OpcaoDependente{false, false}; };
+    d.baixaComp = d.estoqueNegativo = depende(e.estoque);
+    d.opcoesCusto = e.metodoCusto != 0;
+    d.dataPagVermelho = depende(e.vencimentos);
+    d.livrosEpp = depende((e.tipo == 2 || e.tipo == 4) && e.simplesGaucho && !e.ipi);
+    // The services grid only for non-contributors of ICMS who pay ISSQN.
+    d.gradeServico = depende(e.tipo == 3 && e.issqn);
+    AjustaLivrosFiscaisEmpresa(e.tipo, e.ipi, d.livrosGeral, d.livrosEpp);
+    return d;
+}
+
+bool MetodoCustoPermitido(bool estoque, int metodoCusto) {
+    return estoque || metodoCusto != 2;
+}
+
+QString MensagemMetodoCusto() {
+    return QStringLiteral("O método para atualização de preço de custo escolhido não pode ser utilizado "
+                          "quando o controle de estoque estiver desabilitado!");
+}
+
+QString RecusaCodigoEmpresa(db::Table& empresas, int codigo) {
+    if (codigo <= 0)
+        return QStringLiteral("Código inválido!");
+    if (CodigoCadastrado(empresas, QStringLiteral("cod_emp"), codigo))
+        return QStringLiteral("Código já cadastrado!");
+    return {};
+}
+
+QString RecusaDocumentoEmpresa(const QString& documento, bool cnpj) {
+    const QString d = documento.trimmed();
+    if (cnpj)
+        return TChecaCGC().ValidaCGC(d) ? QString() : QStringLiteral("C.N.P.J. inválido!");
+    return TChecaCPF().ValidaCPF(d) ? QString() : QStringLiteral("C.P.F. inválido!");
+}
+
+const Atividade* AtividadeDigitada(const QList<Atividade>& atividades, const QString& digitado) {
+    if (const Atividade* a = ProcuraAtividade(atividades, digitado))
+        return a;
+    // The activity already shown, as "code-DESCRIPTION", stays.
+    const Atividade* mostrada = ProcuraAtividade(atividades, digitado.section(u'-', 0, 0));
+    return mostrada && TextoAtividade(*mostrada) == digitado ? mostrada : nullptr;
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+// Rules of the company card, apart from its window: what its choices store in
+// the coded columns of TbEmp (the configuration strings, the company type,
+// the IPI period, the decimal places), which options the card's regime
+// choices enable or force, and the checks made before a save. The window
+// reads its controls into these values and shows what comes back.
+
+#include "companies/Atividades.h"
+
+#include <QChar>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+// --- The configuration string (`cfg_emp`) --------------------------------
+
+struct EscolhasCfgEmpresa {
+    QMap<int, bool> marcadas; // the check boxes, by position
+    bool issqn = false;       // ISSQN contributor
+    bool ipi = false;         // IPI contributor
+    int tipoDarf = -1;        // item of the DARF type list (0..2), -1 none
+    QString slp, slb, sln;    // the entry situations as typed (the first letter counts)
+    QString ncp, ncr;         // days to notify payables and receivables, as typed
+    int tipoLucro = -1;       // item of "PRAN", -1 none
+    bool planoSecundario = false;
+    int respPlaRef = -1;      // item of the referential chart's holder ("10", "20"), -1 none
+    int regime = -1;          // item of the tax regime code (1..3 stored), -1 none
+    // The cost method in use (0: none). Without one the cost-price options
+    // (31, 58, 60, 72) are stored off whatever their boxes show.
+    int metodoCusto = 0;
+    bool editando = true;
+};
+QString CfgDaFichaEmpresa(const EscolhasCfgEmpresa& e);
+
+// A count of days typed for `cfg_emp`: two digits, left-padded with "0";
+// blank stores two blanks.
+QString DoisDigitosCfg(const QString& texto);
+
+// --- The books string (`lfc_emp`) ----------------------------------------
+
+struct EscolhasLfcEmpresa {
+    QMap<int, bool> marcadas; // the check boxes, by position
+    bool totalMes = false;
+    bool livrosEpp = false;
+    bool livrosGeral = false;
+    int ordemPesquisa = 0;    // item: 1 stores "1", anything else "0"
+    QString tipoEscrituracao; // the chosen item's text ("16- Simples Nacional"), empty for none
+};
+QString LfcDaFichaEmpresa(const EscolhasLfcEmpresa& e);
+
+// --- Coded columns -------------------------------------------------------
+
+// `tip_emp` from the company type item (0 G, 1 P, 2 M, 3 not an ICMS
+// contributor, 4 R): under Simples Nacional only "G" or, for a
+// non-contributor, "0".
+QString TipoEmpresaArmazenado(int item, bool simplesNacional);
+// The item a stored `tip_emp` shows (3 for blank or unknown).
+int ItemTipoEmpresa(const QString& tip);
+
+// `per_emp` from the IPI period item (1 "D", 2 "Q", 3 "M"; else blank) and back.
+QString PeriodoIpiArmazenado(int item);
+int ItemPeriodoIpi(const QString& per);
+
+// `cdq_emp`: the item of the quantity decimals list (0: none stored as 0,
+// then 2, 3, 4) and back (-1: a stored value the list does not hold).
+int CasasQuantidadeArmazenadas(int item);
+int ItemCasasQuantidade(int cdq);
+// `cdv_emp`: the item of the value decimals list (2..10) and back; a null
+// column shows 2 places.
+int CasasValorArmazenadas(int item);
+int ItemCasasValor(std::optional<int> cdv);
+
+// --- Options the regime choices enable or force -------------------------
+
+struct EstadoRegimeEmpresa {
+    int tipo = 0; // the company type item
+    bool issqn = false;
+    bool ipi = false;
+    bool simplesNacional = false;
+    bool simplesGaucho = false;
+    bool estoque = false;
+    int metodoCusto = 0;
+    bool vencimentos = false; // due dates shown
+};
+
+// One option: whether it can be changed, and the value it is forced to
+// (none: it keeps what it shows).
+struct OpcaoDependente {
+    bool ativa = true;
+    std::optional<bool> marcada;
+};
+
+struct DependenciasEmpresa {
+    bool aliquotaIssqn = true; // the ISSQN rate can be typed; otherwise it is set to 0
+    bool aliquotaIcms = true;  // the ICMS rate can be typed; otherwise it is set to 0
+    bool simplesNacional = false; // the ISSQN rate hidden, the state panel shown
+    OpcaoDependente baixaComp, estoqueNegativo; // Cb_BaixaComp, Cb_EstoqueNegativo
+    bool opcoesCusto = false; // Cb_CalcPrecoCustoICMS, Cb_CalcPrecoCustoIPI, Cb_SomIPI, Cb_SomFrete
+    OpcaoDependente dataPagVermelho; // Cb_DataPagVermelho
+    OpcaoDependente gradeServico;    // Cb_GradeServico
+    OpcaoDependente livrosEpp;       // Cb_UtilEpp
+    OpcaoDependente livrosGeral;     // Cb_UtilGeral
+};
+DependenciasEmpresa RegrasDependenciaEmpresa(const EstadoRegimeEmpresa& e);
+
+// The general and EPP books alone (changing the IPI choice reruns only
+// these): they apply over what the other rules decided for `livrosEpp`.
+void AjustaLivrosFiscaisEmpresa(int tipo, bool ipi, OpcaoDependente& livrosGeral, OpcaoDependente& livrosEpp);
+
+// --- Checks as a field is left and before a save -------------------------
+
+namespace db {
+class Table;
+}
+
+// The company code typed on insertion (already read as a number; text that
+// is no number reads as 0): refused when not positive or taken in
+// `empresas`. The message; empty when accepted.
+QString RecusaCodigoEmpresa(db::Table& empresas, int codigo);
+
+// A CNPJ (`cnpj`) or CPF typed, never blank: the message when its check
+// digits fail; empty when accepted.
+QString RecusaDocumentoEmpresa(const QString& documento, bool cnpj);
+
+// The municipal activity an activity field names: a code typed whole, or
+// the activity already shown as "code-DESCRIPTION"; none otherwise (the
+// window then offers the list).
+const Atividade* AtividadeDigitada(const QList<Atividade>& atividades, const QString& digitado);
+
+// The cost method "2" updates costs from the stock: refused without stock control.
+bool MetodoCustoPermitido(bool estoque, int metodoCusto);
+QString MensagemMetodoCusto();

@@ -1,0 +1,238 @@
+// The company card's rules without its window: what its choices store in the
+// coded columns and which options its regime choices enable or force.
+#include "companies/RegrasEmpresa.h"
+
+#include "core/ConfigEmpresa.h"
+#include "core/TabPadroes.h"
+#include "platform/db/Table.h"
+#include "tests/core/SistemaDeTeste.h"
+
+#include <gtest/gtest.h>
+
+TEST(RegrasEmpresaTest, CfgGuardaAsEscolhasNasSuasPosicoes) {
+    EscolhasCfgEmpresa e;
+    e.marcadas = {{1, true}, {15, true}, {31, true}, {58, true}};
+    e.issqn = true;
+    e.tipoDarf = 2;
+    e.slp = QStringLiteral("PX");
+    e.ncp = QStringLiteral("5");
+    e.ncr = QStringLiteral("123");
+    e.tipoLucro = 1;
+    e.planoSecundario = true;
+    e.respPlaRef = 1;
+    e.regime = 2;
+    e.metodoCusto = 1;
+    const ConfiguracaoEmpresa cfg(CfgDaFichaEmpresa(e));
+    EXPECT_EQ(cfg.codifica().size(), ConfiguracaoEmpresa::Tamanho);
+    EXPECT_TRUE(cfg.marcado(1));
+    EXPECT_TRUE(cfg.marcado(15));
+    EXPECT_TRUE(cfg.marcado(31));
+    EXPECT_TRUE(cfg.marcado(int(PosCfg::ISSQN)));
+    EXPECT_FALSE(cfg.marcado(int(PosCfg::IPI)));
+    EXPECT_EQ(cfg.caractere(PosCfg::Fixo7), u'S');
+    EXPECT_EQ(cfg.caractere(PosCfg::Fixo10), u'N');
+    EXPECT_EQ(cfg.caractere(PosCfg::TipoDarf), u'2');
+    EXPECT_EQ(cfg.caractere(PosCfg::SLP), u'P');
+    EXPECT_EQ(cfg.caractere(PosCfg::SLB), u'B'); // blank write-off situation: "B"
+    EXPECT_EQ(cfg.caractere(PosCfg::SLN), u' ');
+    EXPECT_EQ(cfg.trecho(int(PosCfg::NCP), 2), QStringLiteral("05"));
+    EXPECT_EQ(cfg.trecho(int(PosCfg::NCR), 2), QStringLiteral("12"));
+    EXPECT_EQ(cfg.caractere(PosCfg::TipoLucro), u'R');
+    EXPECT_EQ(cfg.caractere(PosCfg::Plano), u'1');
+    EXPECT_EQ(cfg.trecho(int(PosCfg::RespPlaRef), 2), QStringLiteral("20"));
+    EXPECT_EQ(cfg.caractere(PosCfg::CodRegTrib), u'3');
+}
+
+TEST(RegrasEmpresaTest, CfgSemEscolhaGuardaOsPadroes) {
+    const ConfiguracaoEmpresa cfg(CfgDaFichaEmpresa(EscolhasCfgEmpresa{}));
+    EXPECT_EQ(cfg.caractere(PosCfg::TipoDarf), u'9');
+    EXPECT_EQ(cfg.caractere(PosCfg::TipoLucro), u'P');
+    EXPECT_EQ(cfg.trecho(int(PosCfg::NCP), 2), QStringLiteral("  "));
+    EXPECT_EQ(cfg.trecho(int(PosCfg::RespPlaRef), 2), QStringLiteral("  "));
+    EXPECT_EQ(cfg.caractere(PosCfg::CodRegTrib), u' ');
+    EXPECT_EQ(cfg.caractere(PosCfg::Plano), u'0');
+}
+
+TEST(RegrasEmpresaTest, OpcoesDeCustoSoValemComMetodoDeCusto) {
+    EscolhasCfgEmpresa e;
+    e.marcadas = {{31, true}, {58, true}, {60, true}, {72, true}};
+    for (int posicao : {31, 58, 60, 72})
+        EXPECT_FALSE(ConfiguracaoEmpresa(CfgDaFichaEmpresa(e)).marcado(posicao)) << posicao;
+    e.metodoCusto = 2;
+    for (int posicao : {31, 58, 60, 72})
+        EXPECT_TRUE(ConfiguracaoEmpresa(CfgDaFichaEmpresa(e)).marcado(posicao)) << posicao;
+    // Outside an edit the boxes are stored as shown.
+    e.metodoCusto = 0;
+    e.editando = false;
+    EXPECT_TRUE(ConfiguracaoEmpresa(CfgDaFichaEmpresa(e)).marcado(31));
+}
+
+TEST(RegrasEmpresaTest, LfcGuardaLivrosOrdemETipoDeEscrituracao) {
+    EscolhasLfcEmpresa e;
+    e.marcadas = {{6, true}, {8, true}};
+    e.totalMes = true;
+    e.livrosEpp = true;
+    e.ordemPesquisa = 1;
+    e.tipoEscrituracao = QStringLiteral("16- Simples Nacional");
+    ConfiguracaoLivros lfc(LfcDaFichaEmpresa(e));
+    EXPECT_TRUE(lfc.marcado(6));
+    EXPECT_TRUE(lfc.marcado(8));
+    EXPECT_TRUE(lfc.marcado(12));
+    EXPECT_TRUE(lfc.marcado(13));
+    EXPECT_EQ(lfc.caractere(int(PosLfc::UtilEpp)), u'S');
+    EXPECT_EQ(lfc.caractere(int(PosLfc::OrdemPesquisa)), u'1');
+    EXPECT_EQ(lfc.tipoEscrituracao(), QStringLiteral("16"));
+    // The general books take the EPP books' place.
+    e.livrosGeral = true;
+    e.ordemPesquisa = -1;
+    e.tipoEscrituracao.clear();
+    lfc = ConfiguracaoLivros(LfcDaFichaEmpresa(e));
+    EXPECT_EQ(lfc.caractere(int(PosLfc::UtilEpp)), u'N');
+    EXPECT_EQ(lfc.caractere(int(PosLfc::OrdemPesquisa)), u'0');
+    EXPECT_TRUE(LfcDaFichaEmpresa(e).endsWith(u'0'));
+}
+
+TEST(RegrasEmpresaTest, TipoDaEmpresa) {
+    struct Caso {
+        int item;
+        bool simplesNacional;
+        const char* tip;
+    };
+    for (const Caso& c : {Caso{0, false, "G"}, Caso{1, false, "P"}, Caso{2, false, "M"}, Caso{3, false, "0"},
+                          Caso{4, false, "R"}, Caso{-1, false, "G"}, Caso{1, true, "G"}, Caso{3, true, "0"}})
+        EXPECT_EQ(TipoEmpresaArmazenado(c.item, c.simplesNacional), QString::fromLatin1(c.tip)) << c.item;
+    struct Leitura {
+        const char* tip;
+        int item;
+    };
+    for (const Leitura& l : {Leitura{"G", 0}, Leitura{"P", 1}, Leitura{"M", 2}, Leitura{"0", 3}, Leitura{"R", 4},
+                             Leitura{"", 3}, Leitura{"Z", 3}})
+        EXPECT_EQ(ItemTipoEmpresa(QString::fromLatin1(l.tip)), l.item) << l.tip;
+}
+
+TEST(RegrasEmpresaTest, PeriodoDoIpiECasasDecimais) {
+    EXPECT_EQ(PeriodoIpiArmazenado(0), QString());
+    EXPECT_EQ(PeriodoIpiArmazenado(2), QStringLiteral("Q"));
+    EXPECT_EQ(PeriodoIpiArmazenado(4), QString());
+    EXPECT_EQ(ItemPeriodoIpi(QStringLiteral("M")), 3);
+    EXPECT_EQ(ItemPeriodoIpi(QString()), 0);
+    EXPECT_EQ(ItemPeriodoIpi(QStringLiteral("X")), 0);
+
+    for (int item = 0; item <= 3; ++item)
+        EXPECT_EQ(ItemCasasQuantidade(CasasQuantidadeArmazenadas(item)), item);
+    EXPECT_EQ(CasasQuantidadeArmazenadas(-1), 0);
+    EXPECT_EQ(ItemCasasQuantidade(1), -1);
+    EXPECT_EQ(ItemCasasQuantidade(5), -1);
+
+    for (int item = 0; item <= 8; ++item)
+        EXPECT_EQ(ItemCasasValor(CasasValorArmazenadas(item)), item);
+    EXPECT_EQ(CasasValorArmazenadas(-1), 2);
+    EXPECT_EQ(ItemCasasValor(std::nullopt), 0);
+    EXPECT_EQ(ItemCasasValor(11), -1);
+}
+
+TEST(RegrasEmpresaTest, RegrasDeDependencia) {
+    EstadoRegimeEmpresa e;
+    e.tipo = 3;
+    e.issqn = true;
+    DependenciasEmpresa d = RegrasDependenciaEmpresa(e);
+    EXPECT_TRUE(d.aliquotaIssqn);
+    EXPECT_FALSE(d.aliquotaIcms);
+    EXPECT_TRUE(d.gradeServico.ativa);
+    EXPECT_FALSE(d.gradeServico.marcada.has_value());
+    // Without stock the stock options are off and locked.
+    EXPECT_FALSE(d.baixaComp.ativa);
+    EXPECT_EQ(d.baixaComp.marcada, std::optional<bool>(false));
+    EXPECT_FALSE(d.opcoesCusto);
+    EXPECT_FALSE(d.livrosGeral.ativa);
+    EXPECT_EQ(d.livrosGeral.marcada, std::optional<bool>(false));
+
+    e = {};
+    e.tipo = 2;
+    e.estoque = true;
+    e.metodoCusto = 1;
+    e.vencimentos = true;
+    d = RegrasDependenciaEmpresa(e);
+    EXPECT_FALSE(d.aliquotaIssqn);
+    EXPECT_TRUE(d.baixaComp.ativa);
+    EXPECT_FALSE(d.baixaComp.marcada.has_value());
+    EXPECT_TRUE(d.opcoesCusto);
+    EXPECT_TRUE(d.dataPagVermelho.ativa);
+    EXPECT_EQ(d.gradeServico.marcada, std::optional<bool>(false));
+    // A micro company without IPI: the EPP books open (off without Simples
+    // Gaúcho), the general books closed.
+    EXPECT_TRUE(d.livrosEpp.ativa);
+    EXPECT_EQ(d.livrosEpp.marcada, std::optional<bool>(false));
+    EXPECT_EQ(d.livrosGeral.marcada, std::optional<bool>(false));
+    e.simplesGaucho = true;
+    d = RegrasDependenciaEmpresa(e);
+    EXPECT_TRUE(d.livrosEpp.ativa);
+    EXPECT_FALSE(d.livrosEpp.marcada.has_value());
+
+    // An IPI contributor keeps the general books.
+    e.ipi = true;
+    d = RegrasDependenciaEmpresa(e);
+    EXPECT_FALSE(d.livrosGeral.ativa);
+    EXPECT_EQ(d.livrosGeral.marcada, std::optional<bool>(true));
+    EXPECT_EQ(d.livrosEpp.marcada, std::optional<bool>(false));
+
+    // A small company without IPI chooses the general books.
+    e = {};
+    e.tipo = 1;
+    d = RegrasDependenciaEmpresa(e);
+    EXPECT_TRUE(d.livrosGeral.ativa);
+    EXPECT_FALSE(d.livrosGeral.marcada.has_value());
+    EXPECT_FALSE(d.livrosEpp.ativa);
+}
+
+TEST(RegrasEmpresaTest, MetodoDeCustoPeloEstoque) {
+    EXPECT_TRUE(MetodoCustoPermitido(false, 0));
+    EXPECT_TRUE(MetodoCustoPermitido(false, 1));
+    EXPECT_FALSE(MetodoCustoPermitido(false, 2));
+    EXPECT_TRUE(MetodoCustoPermitido(true, 2));
+}
+
+TEST(RegrasEmpresaTest, DocumentosDigitados) {
+    EXPECT_EQ(RecusaDocumentoEmpresa(QStringLiteral("11.222.333/0001-81"), true), QString());
+    EXPECT_EQ(RecusaDocumentoEmpresa(QStringLiteral("11.222.333/0001-82"), true), QStringLiteral("C.N.P.J. inválido!"));
+    EXPECT_EQ(RecusaDocumentoEmpresa(QStringLiteral("529982247-25"), false), QString());
+    EXPECT_EQ(RecusaDocumentoEmpresa(QStringLiteral("529982247-26"), false), QStringLiteral("C.P.F. inválido!"));
+}
+
+TEST(RegrasEmpresaTest, AtividadeDigitadaPeloCodigoOuComoMostrada) {
+    const QList<Atividade> lista = {{QStringLiteral("0101"), QStringLiteral("CONSULTORIA")},
+                                    {QStringLiteral("0102"), QStringLiteral("ENSINO")}};
+    const Atividade* a = AtividadeDigitada(lista, QStringLiteral("0102"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->descricao, QStringLiteral("ENSINO"));
+    a = AtividadeDigitada(lista, TextoAtividade(lista.first()));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->codigo, QStringLiteral("0101"));
+    // A code with another description, a part of a code: the list is offered.
+    EXPECT_EQ(AtividadeDigitada(lista, QStringLiteral("0101-OUTRA")), nullptr);
+    EXPECT_EQ(AtividadeDigitada(lista, QStringLiteral("010")), nullptr);
+}
+
+namespace {
+
+class RegrasEmpresaCodigo : public SistemaDeTeste {
+protected:
+    void SetUp() override {
+        SistemaDeTeste::SetUp();
+        ASSERT_TRUE(inicia());
+    }
+};
+
+} // namespace
+
+TEST_F(RegrasEmpresaCodigo, CodigoDigitadoNaInclusao) {
+    db::Table& empresas = TabPadroes->TbEmp;
+    empresas.append();
+    empresas.field(QStringLiteral("cod_emp")).setInteger(7);
+    empresas.field(QStringLiteral("nom_emp")).setString(QStringLiteral("SETE"));
+    empresas.post();
+    EXPECT_EQ(RecusaCodigoEmpresa(empresas, 0), QStringLiteral("Código inválido!"));
+    EXPECT_EQ(RecusaCodigoEmpresa(empresas, -1), QStringLiteral("Código inválido!"));
+    EXPECT_EQ(RecusaCodigoEmpresa(empresas, 7), QStringLiteral("Código já cadastrado!"));
+    EXPECT_EQ(RecusaCodigoEmpresa(empresas, 8), QString());
+}
