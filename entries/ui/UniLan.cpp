@@ -660,10 +660,10 @@ void TForLan::entrouNoCampo(QWidget* campo) {
     }
 }
 
-void TForLan::VerificaEncerramento(const QString& data) {
+void TForLan::VerificaEncerramento(const QDate& data) {
     if (ConfiguracaoDaEmpresa.marcado(67))
         return;
-    const std::optional<QString> grupo = GrupoEncerradoNaData(DiretorioEmpresa, dataDe(data));
+    const std::optional<QString> grupo = GrupoEncerradoNaData(DiretorioEmpresa, data);
     if (grupo)
         msg::warning(AvisoEncerramento(*grupo));
 }
@@ -1118,11 +1118,12 @@ void TForLan::Sair() {
 CartaoLancamento TForLan::Cartao() const {
     CartaoLancamento c;
     const int p = pagina_;
-    c.data = Ed_Data->text();
+    // Each field is read here once; the service takes the values.
+    c.data = LeDataDoCartao(Ed_Data->text()).data;
     c.datasPedidas = DatasPedidas;
     if (DatasPedidas) {
-        c.vencimento = Ed_DataVenc->text();
-        c.pagamento = Ed_DataPag->text();
+        c.vencimento = LeDataDoCartao(Ed_DataVenc->text());
+        c.pagamento = LeDataDoCartao(Ed_DataPag->text());
     }
     Money::parseTyped(Ed_Valor->text(), c.valor);
     c.receitaDespesa = CodigoReceitaDespesa;
@@ -1148,9 +1149,10 @@ CartaoLancamento TForLan::Cartao() const {
     for (int r = 0; r < GradeLan->rowCount(); ++r) {
         LinhaContraPartida g;
         g.numero = cod(r, ColunaGrade::Numero).toLongLong();
-        g.data = GradeLan->texto(r, ColunaDe(ColunaGrade::Data));
-        g.vencimento = cod(r, ColunaGrade::Vencimento);
-        g.pagamento = cod(r, ColunaGrade::Pagamento);
+        g.data = LeDataDoCartao(GradeLan->texto(r, ColunaDe(ColunaGrade::Data)));
+        // The due and payment cells hold a code only for a date their check accepted.
+        g.vencimento = LeDataDoCartao(cod(r, ColunaGrade::Vencimento)).data;
+        g.pagamento = LeDataDoCartao(cod(r, ColunaGrade::Pagamento)).data;
         g.receitaDespesa = cod(r, ColunaGrade::ReceitaDespesa).toLongLong();
         Money::parseTyped(GradeLan->texto(r, ColunaDe(ColunaGrade::Valor)), g.valor);
         g.contaFiscalDebito = cod(r, ColunaGrade::ContaFiscalDebito);
@@ -1164,7 +1166,7 @@ CartaoLancamento TForLan::Cartao() const {
         g.excluir = GradeLan->texto(r, ColunaDe(ColunaGrade::Excluir)) == QStringLiteral("*");
         // Only a row with nothing typed is left out; a value without a date
         // goes to the service, which refuses it.
-        if (!DataPreenchida(g.data) && g.numero == 0 && g.valor.isZero())
+        if (!g.data.preenchida && g.numero == 0 && g.valor.isZero())
             continue;
         c.contraPartidas << g;
     }
@@ -1381,24 +1383,27 @@ void TForLan::saiDaData() {
 }
 
 bool TForLan::verificaData() {
-    const QString texto = Ed_Data->text();
-    if (!dataDe(texto).isValid()) {
+    // Read once; the checks below take the date.
+    const QDate d = dataDe(Ed_Data->text());
+    if (!d.isValid()) {
         msg::warning(QStringLiteral("Data inválida!"));
         return false;
     }
     const QString lote = LoteAtual.str().trimmed();
     QDate ini, fim;
     if (periodoDoLote(ini, fim)) {
-        const QDate d = dataDe(texto);
         if (d < ini || d > fim) {
             msg::warning(QStringLiteral("Data fora do período do lote!"));
             return false;
         }
-    } else if ((lote.isEmpty() || TabEmpresa->TbCtl.locate(QStringLiteral("Num_Lot"), {lote})) &&
-               !DataNoPeriodo(texto)) {
-        return false; // a batch not in the register: no date check
+    } else if (lote.isEmpty() || TabEmpresa->TbCtl.locate(QStringLiteral("Num_Lot"), {lote})) {
+        // (a batch not in the register: no date check)
+        if (const QString motivo = MotivoForaDoPeriodo(d); !motivo.isEmpty()) {
+            msg::warning(motivo);
+            return false;
+        }
     }
-    VerificaEncerramento(texto);
+    VerificaEncerramento(d);
     return true;
 }
 
@@ -1414,7 +1419,7 @@ bool TForLan::verificaVencimento() {
             msg::information(erro);
         return false;
     }
-    VerificaEncerramento(Ed_DataVenc->text());
+    VerificaEncerramento(dataDe(Ed_DataVenc->text()));
     return true;
 }
 

@@ -184,7 +184,7 @@ public:
     CartaoLancamento Cartao() const;
 
     // The closed-year warning for a date typed on the card (position 67 turns it off).
-    void VerificaEncerramento(const QString& data);
+    void VerificaEncerramento(const QDate& data);
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
