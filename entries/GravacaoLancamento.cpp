@@ -172,13 +172,9 @@ RespostaGravacao ServicoLancamentos::verifica(const CartaoLancamento& c) const {
 
     // The date against the working batch's range (the working period when
     // the batch has no full range).
-    const auto foraDoLote = [&](const QDate& d) -> QString {
-        if (!lote.achou)
-            return m_ambiente.loteAtual.isEmpty() ? MotivoForaDoPeriodo(d) : QString();
-        if (lote.inicio.isValid() && lote.fim.isValid())
-            return d >= lote.inicio && d <= lote.fim ? QString() : QStringLiteral("Data fora do período do lote!");
-        return MotivoForaDoPeriodo(d);
-    };
+    // (the card's own rule: RecusaDataDoLancamento)
+    const LoteDoCartao doCartao{!m_ambiente.loteAtual.isEmpty(), lote.achou, lote.inicio, lote.fim};
+    const auto foraDoLote = [&](const QDate& d) { return RecusaDataDoLancamento(d, doCartao); };
 
     if (data.isValid() && lote.achou) {
         const QString motivo = foraDoLote(data);
