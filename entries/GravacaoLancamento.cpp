@@ -82,6 +82,10 @@ bool DataPreenchida(const QString& texto) {
     return !datas::isBlank(texto);
 }
 
+bool LinhaSemNadaDigitado(const LinhaContraPartida& g) {
+    return !g.data.preenchida && g.numero == 0 && g.valor.isZero();
+}
+
 DataDoCartao LeDataDoCartao(const QString& texto) {
     if (!DataPreenchida(texto))
         return {};

@@ -72,6 +72,11 @@ struct LinhaContraPartida {
     bool excluir = false; // marked for deletion
 };
 
+// A grid row with nothing typed (no date, no value, not a saved row): the
+// card leaves it out of what it hands to the save. A value without a date is
+// handed over, and refused.
+bool LinhaSemNadaDigitado(const LinhaContraPartida& g);
+
 // The entry card as typed values: the window reads each field once.
 struct CartaoLancamento {
     QDate data; // invalid when nothing or no date was typed

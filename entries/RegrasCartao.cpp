@@ -283,3 +283,14 @@ QString TituloDaColuna(ColunaGrade c) {
     }
     return {};
 }
+
+TotaisDaFicha SomaDaFicha(bool contaDebito, bool contaCredito, const Money& valor, const QList<ValorDaLinha>& linhas) {
+    TotaisDaFicha t;
+    if (contaDebito && contaCredito)
+        return t;
+    for (const ValorDaLinha& l : linhas)
+        if (!l.excluida)
+            (l.debito ? t.debito : t.credito) += l.valor;
+    (contaDebito ? t.debito : t.credito) += valor;
+    return t;
+}

@@ -8,6 +8,8 @@
 // (ServicoLancamentos::verifica, with the same date rule); these give the
 // operator the answer as soon as the field is left.
 
+#include "platform/text/Money.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -179,3 +181,17 @@ struct AposCelulaAceita {
     enum class Vai { ProximaColuna, NovaLinha, ProximaLinha } vai = Vai::ProximaColuna;
 };
 AposCelulaAceita DepoisDaCelula(const ConfiguracaoEmpresa& cfg, ColunaGrade c, int linha, int linhas);
+
+// The debit and credit totals the card shows while it is typed: nothing when
+// both fiscal accounts are on the card (it balances itself); otherwise the
+// card's value on its side and each grid row not marked for deletion on the
+// side its debit account names (credit when it names none).
+struct ValorDaLinha {
+    Money valor; // 0 when the cell holds no number
+    bool debito = false;
+    bool excluida = false;
+};
+struct TotaisDaFicha {
+    Money debito, credito;
+};
+TotaisDaFicha SomaDaFicha(bool contaDebito, bool contaCredito, const Money& valor, const QList<ValorDaLinha>& linhas);

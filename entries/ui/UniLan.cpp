@@ -1107,9 +1107,7 @@ CartaoLancamento TForLan::Cartao() const {
         g.historico = cod(r, ColunaGrade::Historico).toLongLong();
         g.historicoVariavel = GradeLan->texto(r, ColunaDe(ColunaGrade::HistoricoVariavel));
         g.excluir = GradeLan->texto(r, ColunaDe(ColunaGrade::Excluir)) == QStringLiteral("*");
-        // Only a row with nothing typed is left out; a value without a date
-        // goes to the service, which refuses it.
-        if (!g.data.preenchida && g.numero == 0 && g.valor.isZero())
+        if (LinhaSemNadaDigitado(g))
             continue;
         c.contraPartidas << g;
     }
@@ -1597,27 +1595,21 @@ void TForLan::CarregaContraPartidas() {
 }
 
 void TForLan::SomaGrade() {
-    Money deb, cre;
-    const bool ambos = !ContaFiscalDebito.trimmed().isEmpty() && !ContaFiscalCredito.trimmed().isEmpty();
-    if (!ambos) {
-        const int cv = ColunaDe(ColunaGrade::Valor);
-        const int cd = ColunaDe(ColunaGrade::ContaFiscalDebito);
-        const int cx = ColunaDe(ColunaGrade::Excluir);
-        for (int r = 0; r < GradeLan->rowCount(); ++r) {
-            // A row marked for deletion leaves the sums.
-            if (GradeLan->texto(r, cx) == QStringLiteral("*"))
-                continue;
-            Money v;
-            if (!Money::parseTyped(GradeLan->texto(r, cv), v))
-                v = Money();
-            (GradeLan->texto(r, cd).trimmed().isEmpty() ? cre : deb) += v;
-        }
+    const auto valor = [](const QString& texto) {
         Money v;
-        if (Money::parseTyped(Ed_Valor->text(), v))
-            (ContaFiscalDebito.trimmed().isEmpty() ? cre : deb) += v;
-    }
-    Lb_TotalDebitos->setText(deb.format(QStringLiteral("0.00")));
-    Lb_TotalCreditos->setText(cre.format(QStringLiteral("0.00")));
+        return Money::parseTyped(texto, v) ? v : Money();
+    };
+    const int cv = ColunaDe(ColunaGrade::Valor);
+    const int cd = ColunaDe(ColunaGrade::ContaFiscalDebito);
+    const int cx = ColunaDe(ColunaGrade::Excluir);
+    QList<ValorDaLinha> linhas;
+    for (int r = 0; r < GradeLan->rowCount(); ++r)
+        linhas.append({valor(GradeLan->texto(r, cv)), !GradeLan->texto(r, cd).trimmed().isEmpty(),
+                       GradeLan->texto(r, cx) == QStringLiteral("*")});
+    const TotaisDaFicha t = SomaDaFicha(!ContaFiscalDebito.trimmed().isEmpty(),
+                                        !ContaFiscalCredito.trimmed().isEmpty(), valor(Ed_Valor->text()), linhas);
+    Lb_TotalDebitos->setText(t.debito.format(QStringLiteral("0.00")));
+    Lb_TotalCreditos->setText(t.credito.format(QStringLiteral("0.00")));
 }
 
 void TForLan::MarcaExclusao() {

@@ -220,3 +220,38 @@ TEST(RegrasDaFicha, DepoisDaCelula) {
         EXPECT_EQ(a.vai, c.vai);
     }
 }
+
+TEST(RegrasDaFicha, TotaisDaFicha) {
+    const QList<ValorDaLinha> linhas{{R("10,00"), true, false}, {R("4,00"), false, false}, {R("99,00"), true, true}};
+    struct Caso {
+        const char* nome;
+        bool debito, credito;
+        const char *totalDebito, *totalCredito;
+    };
+    const Caso casos[] = {
+        {"both accounts: the card balances itself", true, true, "0", "0"},
+        {"debit side: the card's value on the debit", true, false, "30,00", "4,00"},
+        {"credit side", false, true, "10,00", "24,00"},
+        {"no account: credit", false, false, "10,00", "24,00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const TotaisDaFicha t = SomaDaFicha(c.debito, c.credito, R("20,00"), linhas);
+        EXPECT_EQ(t.debito, R(c.totalDebito));
+        EXPECT_EQ(t.credito, R(c.totalCredito));
+    }
+}
+
+TEST(RegrasDaFicha, LinhaSemNadaDigitado) {
+    LinhaContraPartida vazia;
+    EXPECT_TRUE(LinhaSemNadaDigitado(vazia));
+    LinhaContraPartida soValor = vazia;
+    soValor.valor = R("1,00"); // handed over, and refused by the save
+    EXPECT_FALSE(LinhaSemNadaDigitado(soValor));
+    LinhaContraPartida soData = vazia;
+    soData.data = LeDataDoCartao("45/03/2024");
+    EXPECT_FALSE(LinhaSemNadaDigitado(soData));
+    LinhaContraPartida salva = vazia;
+    salva.numero = 7; // a saved row emptied on the card
+    EXPECT_FALSE(LinhaSemNadaDigitado(salva));
+}
