@@ -5,6 +5,7 @@
 #include "core/Periodo.h"
 #include "entries/Lancamento.h"
 #include "platform/db/Query.h"
+#include "platform/text/Dates.h"
 
 namespace {
 
@@ -205,6 +206,22 @@ bool TeclaAceitaNaGrade(ColunaGrade c, QChar tecla) {
     if (c == ColunaGrade::Valor)
         return tecla.isDigit() || tecla == u',' || tecla == u'.';
     return true;
+}
+
+QString RecusaDaCelula(ColunaGrade c, const QString& texto) {
+    switch (c) {
+    case ColunaGrade::Vencimento:
+        return dataDe(texto).isValid() ? QString() : QStringLiteral("Data de Vencimento inválida!");
+    case ColunaGrade::Pagamento:
+        return datas::isBlank(texto) || dataDe(texto).isValid() ? QString()
+                                                                : QStringLiteral("Data de Pagamento inválida!");
+    case ColunaGrade::Valor: {
+        Money v;
+        return Money::parseTyped(texto, v) && v != Money() ? QString() : QStringLiteral("Valor inválido!");
+    }
+    default:
+        return {};
+    }
 }
 
 PassoDaGrade EnterNaGrade(ColunaGrade c, bool linhaVazia, int linhas) {

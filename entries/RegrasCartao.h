@@ -159,6 +159,11 @@ QString TituloDaColuna(ColunaGrade c);
 // key is swallowed.
 bool TeclaAceitaNaGrade(ColunaGrade c, QChar tecla);
 
+// A grid cell of a due or payment date or of the value, as typed (trimmed):
+// the warning refusing it, empty when it is accepted. A blank payment date
+// is accepted (and holds no date); the value must be a number other than 0.
+QString RecusaDaCelula(ColunaGrade c, const QString& texto);
+
 // What Enter does in the grid, decided from where it was pressed.
 struct PassoDaGrade {
     enum class Destino {

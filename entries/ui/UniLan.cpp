@@ -1726,22 +1726,13 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
         return true;
     }
     case ColunaGrade::Vencimento:
-        if (!dataDe(texto).isValid()) {
-            msg::warning(QStringLiteral("Data de Vencimento inválida!"));
-            return false;
-        }
-        GradeLan->define(linha, coluna, texto, texto);
-        return true;
     case ColunaGrade::Pagamento:
-        if (!DataPreenchida(texto)) {
-            GradeLan->define(linha, coluna, texto, QString());
-            return true;
-        }
-        if (!dataDe(texto).isValid()) {
-            msg::warning(QStringLiteral("Data de Pagamento inválida!"));
+        if (const QString motivo = RecusaDaCelula(c, texto); !motivo.isEmpty()) {
+            msg::warning(motivo);
             return false;
         }
-        GradeLan->define(linha, coluna, texto, texto);
+        // A blank payment date holds no date.
+        GradeLan->define(linha, coluna, texto, DataPreenchida(texto) ? texto : QString());
         return true;
     case ColunaGrade::ReceitaDespesa:
         if (texto.isEmpty()) {
@@ -1760,9 +1751,8 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
         msg::warning(QStringLiteral("Receita/Despesa não encontrada!"));
         return false;
     case ColunaGrade::Valor: {
-        Money v;
-        if (!Money::parseTyped(texto, v) || v == Money()) {
-            msg::warning(QStringLiteral("Valor inválido!"));
+        if (const QString motivo = RecusaDaCelula(c, texto); !motivo.isEmpty()) {
+            msg::warning(motivo);
             return false;
         }
         GradeLan->define(linha, coluna, texto, texto);

@@ -255,3 +255,27 @@ TEST(RegrasDaFicha, LinhaSemNadaDigitado) {
     salva.numero = 7; // a saved row emptied on the card
     EXPECT_FALSE(LinhaSemNadaDigitado(salva));
 }
+
+TEST(RegrasDaFicha, CelulasDaGrade) {
+    struct Caso {
+        ColunaGrade coluna;
+        const char* texto;
+        QString esperada;
+    };
+    const Caso casos[] = {
+        {ColunaGrade::Vencimento, "20/03/2024", ""},
+        {ColunaGrade::Vencimento, "", "Data de Vencimento inválida!"}, // a due date cell is not left blank
+        {ColunaGrade::Vencimento, "31/02/2024", "Data de Vencimento inválida!"},
+        {ColunaGrade::Pagamento, "", ""},
+        {ColunaGrade::Pagamento, "  /  /", ""},
+        {ColunaGrade::Pagamento, "21/03/2024", ""},
+        {ColunaGrade::Pagamento, "32/03/2024", "Data de Pagamento inválida!"},
+        {ColunaGrade::Valor, "10,50", ""},
+        {ColunaGrade::Valor, "0,00", "Valor inválido!"},
+        {ColunaGrade::Valor, "", "Valor inválido!"},
+        {ColunaGrade::Valor, "1,2,3", "Valor inválido!"},
+        {ColunaGrade::Historico, "anything", ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(RecusaDaCelula(c.coluna, c.texto), c.esperada) << c.texto;
+}
