@@ -42,7 +42,7 @@ void createTables(const QString& f) {
 
 CartaoLancamento card() {
     CartaoLancamento c;
-    c.data = QStringLiteral("15/03/2024");
+    c.data = QDate(2024, 3, 15);
     c.valor = Money::fromInt(1);
     c.contaFiscalDebito = QStringLiteral("1.1.01");
     c.historicoVariavelDebito = QStringLiteral("PAGAMENTO DE FORNECEDOR");

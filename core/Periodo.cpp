@@ -65,8 +65,14 @@ QString MotivoForaDoPeriodo(const QString& data) {
     const bool semAno = vazio(AnoPeriodo.str());
     if (semMes && semAno)
         return {};
+    return MotivoForaDoPeriodo(datas::fromText(data));
+}
 
-    const QDate d = datas::fromText(data);
+QString MotivoForaDoPeriodo(const QDate& d) {
+    const bool semMes = vazio(MesPeriodo.str());
+    const bool semAno = vazio(AnoPeriodo.str());
+    if (semMes && semAno)
+        return {};
     if (!d.isValid())
         return QStringLiteral("Data inválida!");
     if ((!semAno && d.year() != AnoDoPeriodo()) ||

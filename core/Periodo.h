@@ -50,6 +50,8 @@ bool DataNoPeriodo(const QString& data);
 // The same test without showing anything: the warning DataNoPeriodo would
 // show, or an empty text when the date may be used.
 QString MotivoForaDoPeriodo(const QString& data);
+// The same for a date already read (an invalid one is "Data inválida!" under a period).
+QString MotivoForaDoPeriodo(const QDate& data);
 
 // ---- Backup markers ----------------------------------------------------
 // True, after a warning, while a backup or restore holds the data folder

@@ -69,10 +69,6 @@ RespostaGravacao falha(const QString& inicio, const QString& erro) {
     return r;
 }
 
-QDate dataDe(const QString& texto) {
-    return DataPreenchida(texto) ? datas::fromText(texto) : QDate();
-}
-
 bool cheio(const QString& s) {
     return !s.trimmed().isEmpty();
 }
@@ -84,6 +80,17 @@ struct LoteFechado {};
 
 bool DataPreenchida(const QString& texto) {
     return !datas::isBlank(texto);
+}
+
+bool LinhaSemNadaDigitado(const LinhaContraPartida& g) {
+    return !g.data.preenchida && g.numero == 0 && g.valor.isZero();
+}
+
+DataDoCartao LeDataDoCartao(const QString& texto) {
+    if (!DataPreenchida(texto))
+        return {};
+    const QDate d = datas::fromText(texto);
+    return d.isValid() ? DataDoCartao(d) : DataDoCartao::ilegivel();
 }
 
 // ---------------------------------------------------------------------------
@@ -165,46 +172,40 @@ std::optional<Lancamento> ServicoLancamentos::leRegistro(qint64 numero) const {
 RespostaGravacao ServicoLancamentos::verifica(const CartaoLancamento& c) const {
     const bool datasNaFicha = PosicaoConfiguracao(m_ambiente.configuracao, 86) == QLatin1String("S");
     const Lote lote = leLote(m_ambiente.loteAtual);
-    const QDate data = datas::fromText(c.data);
+    const QDate& data = c.data;
 
     // The date against the working batch's range (the working period when
     // the batch has no full range).
-    const auto foraDoLote = [&](const QString& texto) -> QString {
-        if (!lote.achou)
-            return m_ambiente.loteAtual.isEmpty() ? MotivoForaDoPeriodo(texto) : QString();
-        if (lote.inicio.isValid() && lote.fim.isValid()) {
-            const QDate d = datas::fromText(texto);
-            return d >= lote.inicio && d <= lote.fim ? QString() : QStringLiteral("Data fora do período do lote!");
-        }
-        return MotivoForaDoPeriodo(texto);
-    };
+    // (the card's own rule: RecusaDataDoLancamento)
+    const LoteDoCartao doCartao{!m_ambiente.loteAtual.isEmpty(), lote.achou, lote.inicio, lote.fim};
+    const auto foraDoLote = [&](const QDate& d) { return RecusaDataDoLancamento(d, doCartao); };
 
     if (data.isValid() && lote.achou) {
-        const QString motivo = foraDoLote(c.data);
+        const QString motivo = foraDoLote(data);
         if (!motivo.isEmpty())
             return recusa(motivo, CampoLancamento::Data);
     }
-    if (c.datasPedidas && !DataPreenchida(c.vencimento))
+    if (c.datasPedidas && !c.vencimento.preenchida)
         return recusa(QStringLiteral("Data de Vencimento deve ser informada!"), CampoLancamento::Vencimento,
                       msg::Kind::Information);
     if (data.isValid()) {
-        const QDate venc = dataDe(c.vencimento), pag = dataDe(c.pagamento);
+        const QDate &venc = c.vencimento.data, &pag = c.pagamento.data;
         if ((venc.isValid() && venc < data) || (pag.isValid() && pag < data))
             return recusa(kDatasAnteriores, CampoLancamento::Data);
     }
 
     // 1-3.
-    if (!TestaData(c.data))
+    if (!data.isValid())
         return recusa(QStringLiteral("Data inválida!"), CampoLancamento::Data);
-    if (DataPreenchida(c.vencimento) && !TestaData(c.vencimento))
+    if (c.vencimento.ilegivelDigitada())
         return recusa(QStringLiteral("Data de Vencimento inválida!"), CampoLancamento::Vencimento);
-    if (DataPreenchida(c.pagamento) && !TestaData(c.pagamento))
+    if (c.pagamento.ilegivelDigitada())
         return recusa(QStringLiteral("Data de Pagamento inválida!"), CampoLancamento::Pagamento);
     // 4.
     if (c.valor.isZero())
         return recusa(QStringLiteral("Valor inválido!"), CampoLancamento::Valor);
     // 5.
-    if (const QString motivo = MotivoForaDoPeriodo(c.data); !motivo.isEmpty())
+    if (const QString motivo = MotivoForaDoPeriodo(data); !motivo.isEmpty())
         return recusa(motivo, CampoLancamento::Data);
     // 6-8.
     if (!cheio(c.contaFiscalDebito) && !cheio(c.contaFiscalCredito) && !cheio(c.contaGerencialDebito) &&
@@ -235,28 +236,23 @@ RespostaGravacao ServicoLancamentos::verifica(const CartaoLancamento& c) const {
         const LinhaContraPartida& g = c.contraPartidas[i];
         if (g.excluir)
             continue;
-        if (!DataPreenchida(g.data)) {
+        if (!g.data.preenchida) {
             if (g.valor.isZero())
                 continue; // an empty row
             return recusa(kDataContraPartida, CampoLancamento::Grade, msg::Kind::Error, i);
         }
-        const QDate dg = datas::fromText(g.data);
+        const QDate& dg = g.data.data;
         if (!dg.isValid())
             return recusa(kDataContraPartida, CampoLancamento::Grade, msg::Kind::Error, i);
-        if (datasNaFicha)
-            for (const QString& t : {g.vencimento, g.pagamento})
-                if (DataPreenchida(t) && !datas::fromText(t).isValid())
-                    return recusa(QStringLiteral("O valor ") + t + QStringLiteral(" não é uma data válida."),
-                                  CampoLancamento::Grade, msg::Kind::Error, i);
         if (g.valor.isZero())
             return recusa(QStringLiteral("Valor inválido!"), CampoLancamento::Grade, msg::Kind::Warning, i);
         if (!cheio(g.contaFiscalDebito) && !cheio(g.contaFiscalCredito) && !cheio(g.contaGerencialDebito) &&
             !cheio(g.contaGerencialCredito))
             return recusa(kSemConta, CampoLancamento::Grade, msg::Kind::Warning, i);
-        if (const QString motivo = foraDoLote(g.data); !motivo.isEmpty())
+        if (const QString motivo = foraDoLote(dg); !motivo.isEmpty())
             return recusa(motivo, CampoLancamento::Grade, msg::Kind::Warning, i);
         if (datasNaFicha) {
-            const QDate venc = dataDe(g.vencimento), pag = dataDe(g.pagamento);
+            const QDate &venc = g.vencimento, &pag = g.pagamento;
             if ((venc.isValid() && venc < dg) || (pag.isValid() && pag < dg))
                 return recusa(kDatasAnteriores, CampoLancamento::Grade, msg::Kind::Warning, i);
         }
@@ -270,7 +266,7 @@ bool ServicoLancamentos::DiferencaDebitoCredito(const CartaoLancamento& c) {
     Money debito, credito;
     for (const LinhaContraPartida& g : c.contraPartidas) {
         // Rows marked for deletion and rows without a date are not saved.
-        if (g.excluir || !DataPreenchida(g.data))
+        if (g.excluir || !g.data.preenchida)
             continue;
         (cheio(g.contaFiscalDebito) ? debito : credito) += g.valor;
     }
@@ -313,7 +309,7 @@ Lancamento ServicoLancamentos::linhaPrincipal(const CartaoLancamento& c) const {
     const bool centros = PosicaoConfiguracao(cfg, 46) == QLatin1String("S");
     const bool dupla = PosicaoConfiguracao(cfg, 19) == QLatin1String("S");
     Lancamento l;
-    l.data = datas::fromText(c.data);
+    l.data = c.data;
     l.receitaDespesa = c.receitaDespesa;
     l.valor = c.valor;
     l.contaFiscalDebito = c.contaFiscalDebito.trimmed();
@@ -337,8 +333,8 @@ Lancamento ServicoLancamentos::linhaPrincipal(const CartaoLancamento& c) const {
     l.lote = loteDaGravacao();
     l.plano = PlanoDaConfiguracao(cfg);
     l.vinculo = c.vinculo;
-    l.vencimento = dataDe(c.vencimento);
-    l.pagamento = dataDe(c.pagamento);
+    l.vencimento = c.vencimento.data;
+    l.pagamento = c.pagamento.data;
     return l;
 }
 
@@ -379,7 +375,7 @@ Lancamento ServicoLancamentos::linhaContraPartida(const LinhaContraPartida& g, c
     const bool dupla = PosicaoConfiguracao(cfg, 19) == QLatin1String("S");
     const bool datasNaFicha = PosicaoConfiguracao(cfg, 86) == QLatin1String("S");
     Lancamento l;
-    l.data = datas::fromText(g.data);
+    l.data = g.data.data;
     l.receitaDespesa = g.receitaDespesa;
     l.valor = g.valor;
     l.contaFiscalDebito = g.contaFiscalDebito.trimmed();
@@ -408,8 +404,8 @@ Lancamento ServicoLancamentos::linhaContraPartida(const LinhaContraPartida& g, c
         l.historicoVariavelCredito = g.historicoVariavel.trimmed();
     }
     if (datasNaFicha) {
-        l.vencimento = dataDe(g.vencimento);
-        l.pagamento = dataDe(g.pagamento);
+        l.vencimento = g.vencimento;
+        l.pagamento = g.pagamento;
     }
     l.lote = loteDaGravacao();
     l.plano = PlanoDaConfiguracao(cfg);
@@ -556,7 +552,7 @@ RespostaGravacao ServicoLancamentos::gravaNovoNaUnidade(const CartaoLancamento& 
         r.numeros << numero;
         int linha = 0;
         for (const LinhaContraPartida& g : c.contraPartidas) {
-            if (g.excluir || !DataPreenchida(g.data))
+            if (g.excluir || !g.data.preenchida)
                 continue;
             Lancamento cp = linhaContraPartida(g, plano);
             cp.numero = ++numero;
@@ -725,7 +721,7 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, cons
                 r.numeros << alterado.numero;
                 continue;
             }
-            if (!DataPreenchida(g.data))
+            if (!g.data.preenchida)
                 continue;
             Lancamento nova = linhaContraPartida(g, plano);
             if (proximo == 0)

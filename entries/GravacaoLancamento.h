@@ -4,6 +4,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/text/Money.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -37,13 +38,33 @@ enum class CampoLancamento {
     Grade, // the counter-entry grid, row `linha`
 };
 
-// A row of the counter-entry grid: the codes behind the shown texts.
+// A date field of the card once read: nothing typed, a date, or something
+// typed that is no date. The save refuses the last in its turn among its
+// checks, so the window reads the text once and the service never parses.
+struct DataDoCartao {
+    QDate data;              // valid when a date was typed
+    bool preenchida = false; // something was typed (a blank field or the bare mask is nothing)
+    DataDoCartao() = default;
+    DataDoCartao(const QDate& d) : data(d), preenchida(d.isValid()) {} // NOLINT: a date is a typed date
+    static DataDoCartao ilegivel() {
+        DataDoCartao d;
+        d.preenchida = true;
+        return d;
+    }
+    bool valida() const { return data.isValid(); }
+    bool ilegivelDigitada() const { return preenchida && !data.isValid(); }
+};
+// The one reading of a card date as typed ("dd/mm/yyyy" or "dd/mm/yy", the
+// edit mask's blanks and '_' allowed): empty or the bare mask is nothing typed.
+DataDoCartao LeDataDoCartao(const QString& texto);
+
+// A row of the counter-entry grid: typed values and the codes behind the shown texts.
 struct LinhaContraPartida {
-    qint64 numero = 0; // an already saved counter-entry; 0 for a new row
-    QString data;      // "dd/mm/yyyy"; empty or the bare mask: the row does not count
-    QString vencimento, pagamento;
+    qint64 numero = 0;  // an already saved counter-entry; 0 for a new row
+    DataDoCartao data;  // nothing typed: the row does not count
+    QDate vencimento, pagamento; // the grid's cells hold only dates they accepted
     qint64 receitaDespesa = 0;
-    Money valor; // read from the typed text with Money::parseTyped (0 when not a number)
+    Money valor; // 0 when nothing (or no number) was typed
     QString contaFiscalDebito, contaGerencialDebito, centroCustoDebito;
     QString contaFiscalCredito, contaGerencialCredito, centroCustoCredito;
     qint64 historico = 0;
@@ -51,12 +72,17 @@ struct LinhaContraPartida {
     bool excluir = false; // marked for deletion
 };
 
-// The entry card as typed.
+// A grid row with nothing typed (no date, no value, not a saved row): the
+// card leaves it out of what it hands to the save. A value without a date is
+// handed over, and refused.
+bool LinhaSemNadaDigitado(const LinhaContraPartida& g);
+
+// The entry card as typed values: the window reads each field once.
 struct CartaoLancamento {
-    QString data; // "dd/mm/yyyy"
-    QString vencimento, pagamento;
+    QDate data; // invalid when nothing or no date was typed
+    DataDoCartao vencimento, pagamento;
     bool datasPedidas = false; // the operator asked for due and payment dates
-    Money valor;               // read with Money::parseTyped (0 when not a number)
+    Money valor;               // 0 when nothing (or no number) was typed
     qint64 receitaDespesa = 0;
     QString contaFiscalDebito, contaFiscalCredito;
     QString contaGerencialDebito, contaGerencialCredito;

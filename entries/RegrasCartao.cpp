@@ -2,8 +2,10 @@
 
 #include "core/CodigosConta.h"
 #include "core/ConfigEmpresa.h"
+#include "core/Periodo.h"
 #include "entries/Lancamento.h"
 #include "platform/db/Query.h"
+#include "platform/text/Dates.h"
 
 namespace {
 
@@ -136,4 +138,176 @@ QString GuardaExclusao(const Lancamento& l, bool comLote) {
     if (!comLote && l.deEncerramento())
         return QStringLiteral("Impossível excluir lançamento gerado por encerramento de exercício!");
     return {};
+}
+
+QString RecusaDataDoLancamento(const QDate& data, const LoteDoCartao& lote) {
+    if (!data.isValid())
+        return QStringLiteral("Data inválida!");
+    if (lote.periodoCompleto())
+        return data >= lote.inicio && data <= lote.fim ? QString() : QStringLiteral("Data fora do período do lote!");
+    if (lote.selecionado && !lote.registrado)
+        return {};
+    return MotivoForaDoPeriodo(data);
+}
+
+std::optional<QDate> DataAoEntrar(const EntradaNaData& e) {
+    // Under a working batch a new card's entry date falls in the batch's
+    // period: the pinned (or typed) date when inside, else the first day.
+    if (e.dataDoLancamento && e.inclusao && e.lote.periodoCompleto())
+        return DataPropostaNoLote(e.atual, e.lote.inicio, e.lote.fim);
+    if (e.vazia && e.mesPeriodo == 0)
+        return e.hoje;
+    if (e.alteracao || e.mesPeriodo == 0)
+        return std::nullopt;
+    if (!e.fixada && !e.vazia)
+        return std::nullopt; // a date already typed stays
+    // Under a working period the date falls in its month; a pinned date keeps its day.
+    const QDate d = DataPadraoDoPeriodo(e.hoje, e.mesPeriodo, e.anoPeriodo, e.fixada ? e.diaDigitado : 0);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+RecusaDoCampo RecusaDoVencimento(const QString& data, const QString& vencimento, bool datasPedidas,
+                                 bool vencimentoVazio) {
+    if (!datasPedidas && vencimentoVazio)
+        return {};
+    const QString erro = VerificaVencimento(data, vencimento);
+    return {erro, erro.contains(QStringLiteral("anterior")), false};
+}
+
+RecusaDoCampo RecusaDoPagamento(const QString& data, const QString& pagamento) {
+    const QString erro = VerificaPagamento(data, pagamento);
+    return {erro, false, erro == QStringLiteral("Data inválida")};
+}
+
+QString AvisoEncerramentoNaData(const ConfiguracaoEmpresa& cfg, const QString& pasta, const QDate& data) {
+    if (cfg.marcado(67))
+        return {};
+    const std::optional<QString> grupo = GrupoEncerradoNaData(pasta, data);
+    return grupo ? AvisoEncerramento(*grupo) : QString();
+}
+
+QString CentroCustoDoCredito(const QString& debito, const QString& credito) {
+    return credito.trimmed().isEmpty() && !debito.trimmed().isEmpty() ? debito : credito;
+}
+
+EnterNoMemo AposEnterNoMemo(bool segundoEnter, bool ultimoMemo, bool contaDebito, bool contaCredito) {
+    if (!segundoEnter)
+        return EnterNoMemo::QuebraLinha;
+    if (!ultimoMemo)
+        return EnterNoMemo::ProximoCampo;
+    return contaDebito && contaCredito ? EnterNoMemo::Grava : EnterNoMemo::Grade;
+}
+
+bool TeclaAceitaNaGrade(ColunaGrade c, QChar tecla) {
+    if (!tecla.isPrint())
+        return true;
+    if (c == ColunaGrade::Numero || c == ColunaGrade::Excluir)
+        return false;
+    if (c == ColunaGrade::Valor)
+        return tecla.isDigit() || tecla == u',' || tecla == u'.';
+    return true;
+}
+
+QString RecusaDaCelula(ColunaGrade c, const QString& texto) {
+    switch (c) {
+    case ColunaGrade::Vencimento:
+        return dataDe(texto).isValid() ? QString() : QStringLiteral("Data de Vencimento inválida!");
+    case ColunaGrade::Pagamento:
+        return datas::isBlank(texto) || dataDe(texto).isValid() ? QString()
+                                                                : QStringLiteral("Data de Pagamento inválida!");
+    case ColunaGrade::Valor: {
+        Money v;
+        return Money::parseTyped(texto, v) && v != Money() ? QString() : QStringLiteral("Valor inválido!");
+    }
+    default:
+        return {};
+    }
+}
+
+PassoDaGrade EnterNaGrade(ColunaGrade c, bool linhaVazia, int linhas) {
+    if (c == ColunaGrade::Numero || c == ColunaGrade::Excluir)
+        return {PassoDaGrade::Destino::Nada, false};
+    if (c == ColunaGrade::Data && linhaVazia)
+        return {PassoDaGrade::Destino::Grava, linhas > 1};
+    return {};
+}
+
+AposCelulaAceita DepoisDaCelula(const ConfiguracaoEmpresa& cfg, ColunaGrade c, int linha, int linhas) {
+    AposCelulaAceita a;
+    if (c == ColunaGrade::Data && cfg.marcado(86)) {
+        a.perguntaDatas = true;
+        a.colunasSeNao = 3; // past the due and payment dates
+    }
+    const bool repete = !cfg.marcado(82) && linha > 0;
+    a.repeteHistorico = c == ColunaGrade::CentroCustoCredito && cfg.marcado(46) && repete;
+    a.repeteHistoricoVariavel = c == ColunaGrade::Historico && repete;
+    if (c != ColunaGrade::HistoricoVariavel)
+        a.vai = AposCelulaAceita::Vai::ProximaColuna;
+    else if (linha == linhas - 1)
+        a.vai = AposCelulaAceita::Vai::NovaLinha;
+    else
+        a.vai = AposCelulaAceita::Vai::ProximaLinha;
+    return a;
+}
+
+QList<ColunaGrade> ColunasDaGrade(const ConfiguracaoEmpresa& cfg) {
+    using C = ColunaGrade;
+    QList<C> c{C::Numero, C::Data};
+    if (cfg.marcado(86))
+        c << C::Vencimento << C::Pagamento;
+    c << C::ReceitaDespesa << C::Valor << C::ContaFiscalDebito << C::ContaGerencialDebito;
+    if (cfg.marcado(46))
+        c << C::CentroCustoDebito;
+    c << C::ContaFiscalCredito << C::ContaGerencialCredito;
+    if (cfg.marcado(46))
+        c << C::CentroCustoCredito;
+    c << C::Historico << C::HistoricoVariavel << C::Excluir;
+    return c;
+}
+
+QString TituloDaColuna(ColunaGrade c) {
+    switch (c) {
+    case ColunaGrade::Numero:
+        return QStringLiteral("Lançamento");
+    case ColunaGrade::Data:
+        return QStringLiteral("Data");
+    case ColunaGrade::Vencimento:
+        return QStringLiteral("Data Vencimento");
+    case ColunaGrade::Pagamento:
+        return QStringLiteral("Data Pagamento");
+    case ColunaGrade::ReceitaDespesa:
+        return QStringLiteral("Receita/Despesa");
+    case ColunaGrade::Valor:
+        return QStringLiteral("Valor");
+    case ColunaGrade::ContaFiscalDebito:
+        return QStringLiteral("Conta Fiscal Débito");
+    case ColunaGrade::ContaGerencialDebito:
+        return QStringLiteral("Conta Gerencial Débito");
+    case ColunaGrade::CentroCustoDebito:
+        return QStringLiteral("Centro de Custos Débito");
+    case ColunaGrade::ContaFiscalCredito:
+        return QStringLiteral("Conta Fiscal Crédito");
+    case ColunaGrade::ContaGerencialCredito:
+        return QStringLiteral("Conta Gerencial Crédito");
+    case ColunaGrade::CentroCustoCredito:
+        return QStringLiteral("Centro de Custos Crédito");
+    case ColunaGrade::Historico:
+        return QStringLiteral("Histórico Padrão");
+    case ColunaGrade::HistoricoVariavel:
+        return QStringLiteral("Histórico Variável");
+    case ColunaGrade::Excluir:
+        return QStringLiteral("Excluir");
+    }
+    return {};
+}
+
+TotaisDaFicha SomaDaFicha(bool contaDebito, bool contaCredito, const Money& valor, const QList<ValorDaLinha>& linhas) {
+    TotaisDaFicha t;
+    if (contaDebito && contaCredito)
+        return t;
+    for (const ValorDaLinha& l : linhas)
+        if (!l.excluida)
+            (l.debito ? t.debito : t.credito) += l.valor;
+    (contaDebito ? t.debito : t.credito) += valor;
+    return t;
 }

@@ -1,12 +1,17 @@
 #pragma once
 
 // Rules the entry card applies while the operator types, before any save:
-// the default date under a working period, the due and payment date checks,
-// the closed-year warning and the working batch's defaults. The save checks
-// them again (ServicoLancamentos::verifica); these give the operator the
-// answer as soon as the field is left.
+// the default dates, the date, due and payment date checks, the closed-year
+// warning, the working batch's defaults, and what a key does next on the card
+// and in its counter-entry grid. The entry window gathers what they need and
+// shows what they answer; the save checks the card again
+// (ServicoLancamentos::verifica, with the same date rule); these give the
+// operator the answer as soon as the field is left.
+
+#include "platform/text/Money.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -61,3 +66,137 @@ QString GuardaAlteracao(const ConfiguracaoEmpresa& cfg, const Lancamento& l, boo
 // Excluir: a closing entry is never deleted without a working batch (position
 // 67 does not lift this). Empty when allowed.
 QString GuardaExclusao(const Lancamento& l, bool comLote);
+
+// ---- Decisions of the card's fields ------------------------------------------
+// The window gathers what these need and shows what they answer.
+
+// The working batch as the card's date checks see it.
+struct LoteDoCartao {
+    bool selecionado = false; // a working batch is selected
+    bool registrado = false;  // and found in the batch register
+    QDate inicio, fim;        // its period, as registered
+    bool periodoCompleto() const { return registrado && inicio.isValid() && fim.isValid(); }
+};
+// An entry date (of the card or of a counter-entry row) against the working
+// batch: inside a registered batch's full period; under a registered batch
+// without one, or without a batch, inside the working period; a batch not in
+// the register checks nothing. The message refusing it ("Data inválida!" for
+// no date at all); empty when it is accepted.
+QString RecusaDataDoLancamento(const QDate& data, const LoteDoCartao& lote);
+
+// What a card date field (the entry date or the due date) shows when it is
+// entered; nothing when it keeps what it shows.
+struct EntradaNaData {
+    bool dataDoLancamento = false; // the entry date
+    bool inclusao = false;         // a new card
+    bool alteracao = false;        // an entry being altered
+    QDate hoje;
+    bool vazia = true; // the field shows nothing
+    QDate atual;       // what it shows, read (invalid when no date)
+    bool fixada = false;
+    int diaDigitado = 0; // the day part it shows (a pinned date keeps it)
+    int mesPeriodo = 0, anoPeriodo = 0; // the working period (0: none)
+    LoteDoCartao lote;
+};
+std::optional<QDate> DataAoEntrar(const EntradaNaData& e);
+
+// A refusal of a field the window shows: its message and kind, and whether
+// the field is emptied.
+struct RecusaDoCampo {
+    QString mensagem;
+    bool aviso = false;   // a warning; otherwise an information
+    bool esvazia = false; // the field's text is dropped
+    bool aceito() const { return mensagem.isEmpty(); }
+};
+// Leaving the due date: dates left out of the entry (the operator said No to
+// them) and left blank are not checked; one before the entry date warns.
+RecusaDoCampo RecusaDoVencimento(const QString& data, const QString& vencimento, bool datasPedidas,
+                                 bool vencimentoVazio);
+// Leaving the payment date: one that cannot be read is emptied, one before
+// the entry date stays to be corrected.
+RecusaDoCampo RecusaDoPagamento(const QString& data, const QString& pagamento);
+
+// The closed-year warning for a date typed on the card; empty when none (or
+// position 67 turns it off).
+QString AvisoEncerramentoNaData(const ConfiguracaoEmpresa& cfg, const QString& pasta, const QDate& data);
+
+// The credit cost centre once the debit one is left: an empty credit centre
+// takes the debit one.
+QString CentroCustoDoCredito(const QString& debito, const QString& credito);
+
+// Enter in a history memo: the first one breaks the line; a second one in a
+// row leaves it, to the next field (the "Dupla" debit memo), to the save when
+// the card's last memo closes a card with both fiscal accounts, else to the
+// counter-entry grid.
+enum class EnterNoMemo { QuebraLinha, ProximoCampo, Grava, Grade };
+EnterNoMemo AposEnterNoMemo(bool segundoEnter, bool ultimoMemo, bool contaDebito, bool contaCredito);
+
+// ---- The counter-entry grid --------------------------------------------------
+
+// The columns of the counter-entry grid, in order, for a configuration.
+enum class ColunaGrade {
+    Numero,
+    Data,
+    Vencimento,
+    Pagamento,
+    ReceitaDespesa,
+    Valor,
+    ContaFiscalDebito,
+    ContaGerencialDebito,
+    CentroCustoDebito,
+    ContaFiscalCredito,
+    ContaGerencialCredito,
+    CentroCustoCredito,
+    Historico,
+    HistoricoVariavel,
+    Excluir,
+};
+QList<ColunaGrade> ColunasDaGrade(const ConfiguracaoEmpresa& cfg);
+QString TituloDaColuna(ColunaGrade c);
+
+// A key typed into a grid column: the number and deletion-mark columns take
+// no text, the value column only digits and its separators. False when the
+// key is swallowed.
+bool TeclaAceitaNaGrade(ColunaGrade c, QChar tecla);
+
+// A grid cell of a due or payment date or of the value, as typed (trimmed):
+// the warning refusing it, empty when it is accepted. A blank payment date
+// is accepted (and holds no date); the value must be a number other than 0.
+QString RecusaDaCelula(ColunaGrade c, const QString& texto);
+
+// What Enter does in the grid, decided from where it was pressed.
+struct PassoDaGrade {
+    enum class Destino {
+        Nada,     // the number and deletion-mark columns: nothing
+        Grava,    // an empty row's date: the entry is saved
+        Verifica, // the cell is checked, then DepoisDaCelula
+    } destino = Destino::Verifica;
+    bool descartaLinha = false; // with Grava: the empty row goes first (unless it is the only one)
+};
+PassoDaGrade EnterNaGrade(ColunaGrade c, bool linhaVazia, int linhas);
+
+// Once the cell Enter left is accepted: the due-date question (a No skips
+// the due and payment columns), the previous row's history carried into
+// this one, and where the cursor goes.
+struct AposCelulaAceita {
+    bool perguntaDatas = false;
+    int colunasSeNao = 0;                 // how far a No moves the cursor
+    bool repeteHistorico = false;         // from the cost centre column: the previous row's standard history
+    bool repeteHistoricoVariavel = false; // from the history column: the previous row's memo
+    enum class Vai { ProximaColuna, NovaLinha, ProximaLinha } vai = Vai::ProximaColuna;
+};
+AposCelulaAceita DepoisDaCelula(const ConfiguracaoEmpresa& cfg, ColunaGrade c, int linha, int linhas);
+
+// The debit and credit totals the card shows while it is typed: nothing when
+// both fiscal accounts are on the card (it balances itself); otherwise the
+// card's value on its side and each grid row not marked for deletion on the
+// side its debit account names (credit when it names none).
+struct ValorDaLinha {
+    Money valor; // 0 when the cell holds no number
+    bool debito = false;
+    bool excluida = false;
+};
+struct TotaisDaFicha {
+    Money debito, credito;
+};
+TotaisDaFicha SomaDaFicha(bool contaDebito, bool contaCredito, const Money& valor, const QList<ValorDaLinha>& linhas);

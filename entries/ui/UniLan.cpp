@@ -100,57 +100,6 @@ QList<ColunaDiario> ColunasDoDiario(const ConfiguracaoEmpresa& cfg, bool comLote
     return c;
 }
 
-QList<ColunaGrade> ColunasDaGrade(const ConfiguracaoEmpresa& cfg) {
-    using C = ColunaGrade;
-    QList<C> c{C::Numero, C::Data};
-    if (cfg.marcado(86))
-        c << C::Vencimento << C::Pagamento;
-    c << C::ReceitaDespesa << C::Valor << C::ContaFiscalDebito << C::ContaGerencialDebito;
-    if (cfg.marcado(46))
-        c << C::CentroCustoDebito;
-    c << C::ContaFiscalCredito << C::ContaGerencialCredito;
-    if (cfg.marcado(46))
-        c << C::CentroCustoCredito;
-    c << C::Historico << C::HistoricoVariavel << C::Excluir;
-    return c;
-}
-
-QString TituloDaColuna(ColunaGrade c) {
-    switch (c) {
-    case ColunaGrade::Numero:
-        return QStringLiteral("Lançamento");
-    case ColunaGrade::Data:
-        return QStringLiteral("Data");
-    case ColunaGrade::Vencimento:
-        return QStringLiteral("Data Vencimento");
-    case ColunaGrade::Pagamento:
-        return QStringLiteral("Data Pagamento");
-    case ColunaGrade::ReceitaDespesa:
-        return QStringLiteral("Receita/Despesa");
-    case ColunaGrade::Valor:
-        return QStringLiteral("Valor");
-    case ColunaGrade::ContaFiscalDebito:
-        return QStringLiteral("Conta Fiscal Débito");
-    case ColunaGrade::ContaGerencialDebito:
-        return QStringLiteral("Conta Gerencial Débito");
-    case ColunaGrade::CentroCustoDebito:
-        return QStringLiteral("Centro de Custos Débito");
-    case ColunaGrade::ContaFiscalCredito:
-        return QStringLiteral("Conta Fiscal Crédito");
-    case ColunaGrade::ContaGerencialCredito:
-        return QStringLiteral("Conta Gerencial Crédito");
-    case ColunaGrade::CentroCustoCredito:
-        return QStringLiteral("Centro de Custos Crédito");
-    case ColunaGrade::Historico:
-        return QStringLiteral("Histórico Padrão");
-    case ColunaGrade::HistoricoVariavel:
-        return QStringLiteral("Histórico Variável");
-    case ColunaGrade::Excluir:
-        return QStringLiteral("Excluir");
-    }
-    return {};
-}
-
 // ---- The counter-entry grid widget -------------------------------------------------
 
 GradeLancamentos::GradeLancamentos(QWidget* parent) : QTableWidget(parent) {
@@ -561,38 +510,34 @@ bool TForLan::eventFilter(QObject* objeto, QEvent* evento) {
     return QWidget::eventFilter(objeto, evento);
 }
 
-bool TForLan::periodoDoLote(QDate& inicio, QDate& fim) const {
+LoteDoCartao TForLan::loteDoCartao() const {
+    LoteDoCartao l;
     const QString lote = LoteAtual.str().trimmed();
-    if (lote.isEmpty() || !TabelasAbertas || !TabEmpresa->TbCtl.locate(QStringLiteral("Num_Lot"), {lote}))
-        return false;
-    inicio = TabEmpresa->TbCtl.field(QStringLiteral("Ini_Lot")).asDate();
-    fim = TabEmpresa->TbCtl.field(QStringLiteral("Fim_Lot")).asDate();
-    return inicio.isValid() && fim.isValid();
+    l.selecionado = !lote.isEmpty();
+    if (!l.selecionado || !TabelasAbertas || !TabEmpresa->TbCtl.locate(QStringLiteral("Num_Lot"), {lote}))
+        return l;
+    l.registrado = true;
+    l.inicio = TabEmpresa->TbCtl.field(QStringLiteral("Ini_Lot")).asDate();
+    l.fim = TabEmpresa->TbCtl.field(QStringLiteral("Fim_Lot")).asDate();
+    return l;
 }
 
 void TForLan::dataPadrao(ui::MaskEdit* campo, QToolButton* pino) {
-    // Under a working batch a new card's entry date falls in the batch's
-    // period: the pinned (or typed) date when inside, else the first day.
-    QDate inicio, fim;
-    if (campo == Ed_Data && Modo == u'i' && periodoDoLote(inicio, fim)) {
-        const QDate d = DataPropostaNoLote(dataDe(campo->text()), inicio, fim);
-        campo->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
-        return;
-    }
-    const int mes = MesPeriodo.str().trimmed().toInt();
-    if (campo->isBlank() && mes == 0) {
-        campo->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-        return;
-    }
-    if (Modo == u'a' || mes == 0)
-        return;
-    // Under a working period the date falls in its month; a pinned date keeps its day.
-    const int dia = pino->isChecked() ? campo->text().left(2).trimmed().toInt() : 0;
-    if (!pino->isChecked() && !campo->isBlank())
-        return; // a date already typed stays
-    const QDate d = DataPadraoDoPeriodo(QDate::currentDate(), mes, AnoDoPeriodo(), dia);
-    if (d.isValid())
-        campo->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+    EntradaNaData e;
+    e.dataDoLancamento = campo == Ed_Data;
+    e.inclusao = Modo == u'i';
+    e.alteracao = Modo == u'a';
+    e.hoje = QDate::currentDate();
+    e.vazia = campo->isBlank();
+    e.atual = dataDe(campo->text());
+    e.fixada = pino->isChecked();
+    e.diaDigitado = campo->text().left(2).trimmed().toInt();
+    e.mesPeriodo = MesPeriodo.str().trimmed().toInt();
+    e.anoPeriodo = AnoDoPeriodo();
+    if (e.dataDoLancamento && e.inclusao)
+        e.lote = loteDoCartao();
+    if (const std::optional<QDate> d = DataAoEntrar(e))
+        campo->setText(d->toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 void TForLan::entrouNoCampo(QWidget* campo) {
@@ -664,12 +609,10 @@ void TForLan::entrouNoCampo(QWidget* campo) {
     }
 }
 
-void TForLan::VerificaEncerramento(const QString& data) {
-    if (ConfiguracaoDaEmpresa.marcado(67))
-        return;
-    const std::optional<QString> grupo = GrupoEncerradoNaData(DiretorioEmpresa, dataDe(data));
-    if (grupo)
-        msg::warning(AvisoEncerramento(*grupo));
+void TForLan::VerificaEncerramento(const QDate& data) {
+    if (const QString aviso = AvisoEncerramentoNaData(ConfiguracaoDaEmpresa, DiretorioEmpresa, data);
+        !aviso.isEmpty())
+        msg::warning(aviso);
 }
 
 void TForLan::montaGrade() {
@@ -1122,11 +1065,12 @@ void TForLan::Sair() {
 CartaoLancamento TForLan::Cartao() const {
     CartaoLancamento c;
     const int p = pagina_;
-    c.data = Ed_Data->text();
+    // Each field is read here once; the service takes the values.
+    c.data = LeDataDoCartao(Ed_Data->text()).data;
     c.datasPedidas = DatasPedidas;
     if (DatasPedidas) {
-        c.vencimento = Ed_DataVenc->text();
-        c.pagamento = Ed_DataPag->text();
+        c.vencimento = LeDataDoCartao(Ed_DataVenc->text());
+        c.pagamento = LeDataDoCartao(Ed_DataPag->text());
     }
     Money::parseTyped(Ed_Valor->text(), c.valor);
     c.receitaDespesa = CodigoReceitaDespesa;
@@ -1152,9 +1096,10 @@ CartaoLancamento TForLan::Cartao() const {
     for (int r = 0; r < GradeLan->rowCount(); ++r) {
         LinhaContraPartida g;
         g.numero = cod(r, ColunaGrade::Numero).toLongLong();
-        g.data = GradeLan->texto(r, ColunaDe(ColunaGrade::Data));
-        g.vencimento = cod(r, ColunaGrade::Vencimento);
-        g.pagamento = cod(r, ColunaGrade::Pagamento);
+        g.data = LeDataDoCartao(GradeLan->texto(r, ColunaDe(ColunaGrade::Data)));
+        // The due and payment cells hold a code only for a date their check accepted.
+        g.vencimento = LeDataDoCartao(cod(r, ColunaGrade::Vencimento)).data;
+        g.pagamento = LeDataDoCartao(cod(r, ColunaGrade::Pagamento)).data;
         g.receitaDespesa = cod(r, ColunaGrade::ReceitaDespesa).toLongLong();
         Money::parseTyped(GradeLan->texto(r, ColunaDe(ColunaGrade::Valor)), g.valor);
         g.contaFiscalDebito = cod(r, ColunaGrade::ContaFiscalDebito);
@@ -1166,9 +1111,7 @@ CartaoLancamento TForLan::Cartao() const {
         g.historico = cod(r, ColunaGrade::Historico).toLongLong();
         g.historicoVariavel = GradeLan->texto(r, ColunaDe(ColunaGrade::HistoricoVariavel));
         g.excluir = GradeLan->texto(r, ColunaDe(ColunaGrade::Excluir)) == QStringLiteral("*");
-        // Only a row with nothing typed is left out; a value without a date
-        // goes to the service, which refuses it.
-        if (!DataPreenchida(g.data) && g.numero == 0 && g.valor.isZero())
+        if (LinhaSemNadaDigitado(g))
             continue;
         c.contraPartidas << g;
     }
@@ -1385,52 +1328,42 @@ void TForLan::saiDaData() {
 }
 
 bool TForLan::verificaData() {
-    const QString texto = Ed_Data->text();
-    if (!dataDe(texto).isValid()) {
-        msg::warning(QStringLiteral("Data inválida!"));
+    // Read once; the checks below take the date.
+    const QDate d = dataDe(Ed_Data->text());
+    if (const QString motivo = RecusaDataDoLancamento(d, loteDoCartao()); !motivo.isEmpty()) {
+        msg::warning(motivo);
         return false;
     }
-    const QString lote = LoteAtual.str().trimmed();
-    QDate ini, fim;
-    if (periodoDoLote(ini, fim)) {
-        const QDate d = dataDe(texto);
-        if (d < ini || d > fim) {
-            msg::warning(QStringLiteral("Data fora do período do lote!"));
-            return false;
-        }
-    } else if ((lote.isEmpty() || TabEmpresa->TbCtl.locate(QStringLiteral("Num_Lot"), {lote})) &&
-               !DataNoPeriodo(texto)) {
-        return false; // a batch not in the register: no date check
-    }
-    VerificaEncerramento(texto);
+    VerificaEncerramento(d);
     return true;
 }
 
 bool TForLan::verificaVencimento() {
-    // Dates left out of the entry ("Não" to the question) are not checked.
-    if (!DatasPedidas && Ed_DataVenc->isBlank())
-        return true;
-    const QString erro = VerificaVencimento(Ed_Data->text(), Ed_DataVenc->text());
-    if (!erro.isEmpty()) {
-        if (erro.contains(QStringLiteral("anterior")))
-            msg::warning(erro);
-        else
-            msg::information(erro);
+    const RecusaDoCampo r =
+        RecusaDoVencimento(Ed_Data->text(), Ed_DataVenc->text(), DatasPedidas, Ed_DataVenc->isBlank());
+    if (!r.aceito()) {
+        mostraRecusa(r, Ed_DataVenc);
         return false;
     }
-    VerificaEncerramento(Ed_DataVenc->text());
+    VerificaEncerramento(dataDe(Ed_DataVenc->text()));
     return true;
 }
 
 bool TForLan::verificaPagamento() {
-    const QString erro = VerificaPagamento(Ed_Data->text(), Ed_DataPag->text());
-    if (erro.isEmpty())
+    const RecusaDoCampo r = RecusaDoPagamento(Ed_Data->text(), Ed_DataPag->text());
+    if (r.aceito())
         return true;
-    msg::information(erro);
-    // A date that cannot be read is emptied; one before the entry stays to be corrected.
-    if (erro == QStringLiteral("Data inválida"))
-        Ed_DataPag->clear();
+    mostraRecusa(r, Ed_DataPag);
     return false;
+}
+
+void TForLan::mostraRecusa(const RecusaDoCampo& r, ui::MaskEdit* campo) {
+    if (r.aviso)
+        msg::warning(r.mensagem);
+    else
+        msg::information(r.mensagem);
+    if (r.esvazia)
+        campo->clear();
 }
 
 bool TForLan::resolveReceitaDespesa(ui::CodeEdit& campo) {
@@ -1507,10 +1440,10 @@ bool TForLan::resolveCentroCusto(ui::CodeEdit& campo, bool debito) {
 }
 
 void TForLan::deixouCentroCusto() {
-    // The debit cost centre carries over to an empty credit one.
     const int p = pagina_;
-    if (CentroCustoCredito.trimmed().isEmpty() && !CentroCustoDebito.trimmed().isEmpty()) {
-        CentroCustoCredito = CentroCustoDebito;
+    const QString credito = CentroCustoDoCredito(CentroCustoDebito, CentroCustoCredito);
+    if (credito != CentroCustoCredito) {
+        CentroCustoCredito = credito;
         Credito[p].CC->setCode(CentroCustoCredito, Debito[p].CC->text());
     }
 }
@@ -1529,8 +1462,9 @@ bool TForLan::resolveHistorico(ui::CodeEdit& campo, bool debito) {
 
 void TForLan::saiDoMemo(QPlainTextEdit* memo) {
     const bool ultimo = memo == (Dupla() ? Credito[pagina_].HV : Debito[pagina_].HV);
-    // The first Enter breaks the line; a second one in a row leaves the memo.
-    if (!enterNoMemo_) {
+    const EnterNoMemo passo = AposEnterNoMemo(enterNoMemo_, ultimo, !ContaFiscalDebito.trimmed().isEmpty(),
+                                              !ContaFiscalCredito.trimmed().isEmpty());
+    if (passo == EnterNoMemo::QuebraLinha) {
         enterNoMemo_ = true;
         memo->insertPlainText(QStringLiteral("\n"));
         return;
@@ -1540,16 +1474,17 @@ void TForLan::saiDoMemo(QPlainTextEdit* memo) {
     if (t.endsWith(u'\n'))
         t.chop(1);
     memo->setPlainText(t);
-    if (!ultimo) {
-        proximoCampo(memo); // the "Dupla" debit memo: on to the credit side, or save
+    switch (passo) {
+    case EnterNoMemo::ProximoCampo:
+        proximoCampo(memo);
         return;
-    }
-    if (!ContaFiscalDebito.trimmed().isEmpty() && !ContaFiscalCredito.trimmed().isEmpty()) {
+    case EnterNoMemo::Grava:
         BtOk->click();
         return;
+    default:
+        GradeLan->setFocus();
+        GradeLan->setCurrentCell(0, ColunaDe(ColunaGrade::Data));
     }
-    GradeLan->setFocus();
-    GradeLan->setCurrentCell(0, ColunaDe(ColunaGrade::Data));
 }
 
 // ---- The counter-entry grid ----------------------------------------------------------
@@ -1664,27 +1599,21 @@ void TForLan::CarregaContraPartidas() {
 }
 
 void TForLan::SomaGrade() {
-    Money deb, cre;
-    const bool ambos = !ContaFiscalDebito.trimmed().isEmpty() && !ContaFiscalCredito.trimmed().isEmpty();
-    if (!ambos) {
-        const int cv = ColunaDe(ColunaGrade::Valor);
-        const int cd = ColunaDe(ColunaGrade::ContaFiscalDebito);
-        const int cx = ColunaDe(ColunaGrade::Excluir);
-        for (int r = 0; r < GradeLan->rowCount(); ++r) {
-            // A row marked for deletion leaves the sums.
-            if (GradeLan->texto(r, cx) == QStringLiteral("*"))
-                continue;
-            Money v;
-            if (!Money::parseTyped(GradeLan->texto(r, cv), v))
-                v = Money();
-            (GradeLan->texto(r, cd).trimmed().isEmpty() ? cre : deb) += v;
-        }
+    const auto valor = [](const QString& texto) {
         Money v;
-        if (Money::parseTyped(Ed_Valor->text(), v))
-            (ContaFiscalDebito.trimmed().isEmpty() ? cre : deb) += v;
-    }
-    Lb_TotalDebitos->setText(deb.format(QStringLiteral("0.00")));
-    Lb_TotalCreditos->setText(cre.format(QStringLiteral("0.00")));
+        return Money::parseTyped(texto, v) ? v : Money();
+    };
+    const int cv = ColunaDe(ColunaGrade::Valor);
+    const int cd = ColunaDe(ColunaGrade::ContaFiscalDebito);
+    const int cx = ColunaDe(ColunaGrade::Excluir);
+    QList<ValorDaLinha> linhas;
+    for (int r = 0; r < GradeLan->rowCount(); ++r)
+        linhas.append({valor(GradeLan->texto(r, cv)), !GradeLan->texto(r, cd).trimmed().isEmpty(),
+                       GradeLan->texto(r, cx) == QStringLiteral("*")});
+    const TotaisDaFicha t = SomaDaFicha(!ContaFiscalDebito.trimmed().isEmpty(),
+                                        !ContaFiscalCredito.trimmed().isEmpty(), valor(Ed_Valor->text()), linhas);
+    Lb_TotalDebitos->setText(t.debito.format(QStringLiteral("0.00")));
+    Lb_TotalCreditos->setText(t.credito.format(QStringLiteral("0.00")));
 }
 
 void TForLan::MarcaExclusao() {
@@ -1736,59 +1665,55 @@ bool TForLan::teclaDaGrade(QKeyEvent* e) {
         return true;
     }
     if (enter(e)) {
-        if (c == ColunaGrade::Numero || c == ColunaGrade::Excluir)
+        if (EnterNaGrade(c, false, GradeLan->rowCount()).destino == PassoDaGrade::Destino::Nada)
             return true;
         GradeLan->confirmaEdicao();
         NavegaGrade();
         return true;
     }
-    if (c == ColunaGrade::Numero || c == ColunaGrade::Excluir)
-        return !e->text().isEmpty() && e->text()[0].isPrint();
-    if (c == ColunaGrade::Valor && !e->text().isEmpty() && e->text()[0].isPrint()) {
-        const QChar ch = e->text()[0];
-        return !(ch.isDigit() || ch == u',' || ch == u'.');
-    }
-    return false;
+    // A refused key is swallowed.
+    return !e->text().isEmpty() && !TeclaAceitaNaGrade(c, e->text()[0]);
 }
 
 void TForLan::NavegaGrade() {
     const int linha = GradeLan->currentRow();
     const int coluna = GradeLan->currentColumn();
     const ColunaGrade c = colunas_[coluna];
-    if (c == ColunaGrade::Data && LinhaVazia(linha)) {
-        // The empty row is dropped and the entry saved.
-        if (GradeLan->rowCount() > 1) {
+    const PassoDaGrade passo = EnterNaGrade(c, c == ColunaGrade::Data && LinhaVazia(linha), GradeLan->rowCount());
+    if (passo.destino == PassoDaGrade::Destino::Grava) {
+        if (passo.descartaLinha) {
             GradeLan->removeRow(linha);
             GradeLan->setCurrentCell(GradeLan->rowCount() - 1, coluna);
         }
         BtOk->click();
         return;
     }
-    if (!ValidaCelula(coluna, linha))
+    if (passo.destino == PassoDaGrade::Destino::Nada || !ValidaCelula(coluna, linha))
         return;
-    const bool custos = ConfiguracaoDaEmpresa.marcado(46);
-    const bool repete = !ConfiguracaoDaEmpresa.marcado(82) && linha > 0;
-    if (c == ColunaGrade::Data && ConfiguracaoDaEmpresa.marcado(86) &&
-        !msg::askYesNo(QStringLiteral("Deseja incluir Data de Vencimento e Pagamento? "))) {
-        GradeLan->setCurrentCell(linha, coluna + 3);
+    const AposCelulaAceita a = DepoisDaCelula(ConfiguracaoDaEmpresa, c, linha, GradeLan->rowCount());
+    if (a.perguntaDatas && !msg::askYesNo(QStringLiteral("Deseja incluir Data de Vencimento e Pagamento? "))) {
+        GradeLan->setCurrentCell(linha, coluna + a.colunasSeNao);
         return;
     }
-    if (c == ColunaGrade::CentroCustoCredito && custos && repete) {
+    if (a.repeteHistorico) {
         const int h = ColunaDe(ColunaGrade::Historico);
         GradeLan->define(linha, h, GradeLan->texto(linha - 1, h), GradeLan->codigo(linha - 1, h));
     }
-    if (c == ColunaGrade::Historico && repete) {
+    if (a.repeteHistoricoVariavel) {
         const int hv = ColunaDe(ColunaGrade::HistoricoVariavel);
         GradeLan->define(linha, hv, GradeLan->texto(linha - 1, hv), GradeLan->texto(linha - 1, hv));
     }
-    if (c != ColunaGrade::HistoricoVariavel) {
+    switch (a.vai) {
+    case AposCelulaAceita::Vai::ProximaColuna:
         GradeLan->setCurrentCell(linha, coluna + 1);
-        return;
-    }
-    if (linha == GradeLan->rowCount() - 1)
+        break;
+    case AposCelulaAceita::Vai::NovaLinha:
         NovaLinha();
-    else
+        break;
+    case AposCelulaAceita::Vai::ProximaLinha:
         GradeLan->setCurrentCell(linha + 1, ColunaDe(ColunaGrade::Data));
+        break;
+    }
 }
 
 bool TForLan::ValidaCelula(int coluna, int linha) {
@@ -1796,45 +1721,22 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
     const QString texto = GradeLan->texto(linha, coluna).trimmed();
     switch (c) {
     case ColunaGrade::Data: {
-        if (!dataDe(texto).isValid()) {
-            msg::warning(QStringLiteral("Data inválida!"));
-            return false;
-        }
-        const QString lote = LoteAtual.str().trimmed();
-        if (!lote.isEmpty() && TabEmpresa->TbCtl.locate(QStringLiteral("Num_Lot"), {lote})) {
-            const QDate ini = TabEmpresa->TbCtl.field(QStringLiteral("Ini_Lot")).asDate();
-            const QDate fim = TabEmpresa->TbCtl.field(QStringLiteral("Fim_Lot")).asDate();
-            if (ini.isValid() && fim.isValid()) {
-                if (dataDe(texto) < ini || dataDe(texto) > fim) {
-                    msg::warning(QStringLiteral("Data fora do período do lote!"));
-                    return false;
-                }
-            } else if (!DataNoPeriodo(texto)) {
-                return false;
-            }
-        } else if (lote.isEmpty() && !DataNoPeriodo(texto)) {
+        // The same rule as the card's own date.
+        if (const QString motivo = RecusaDataDoLancamento(dataDe(texto), loteDoCartao()); !motivo.isEmpty()) {
+            msg::warning(motivo);
             return false;
         }
         GradeLan->define(linha, coluna, texto, texto);
         return true;
     }
     case ColunaGrade::Vencimento:
-        if (!dataDe(texto).isValid()) {
-            msg::warning(QStringLiteral("Data de Vencimento inválida!"));
-            return false;
-        }
-        GradeLan->define(linha, coluna, texto, texto);
-        return true;
     case ColunaGrade::Pagamento:
-        if (!DataPreenchida(texto)) {
-            GradeLan->define(linha, coluna, texto, QString());
-            return true;
-        }
-        if (!dataDe(texto).isValid()) {
-            msg::warning(QStringLiteral("Data de Pagamento inválida!"));
+        if (const QString motivo = RecusaDaCelula(c, texto); !motivo.isEmpty()) {
+            msg::warning(motivo);
             return false;
         }
-        GradeLan->define(linha, coluna, texto, texto);
+        // A blank payment date holds no date.
+        GradeLan->define(linha, coluna, texto, DataPreenchida(texto) ? texto : QString());
         return true;
     case ColunaGrade::ReceitaDespesa:
         if (texto.isEmpty()) {
@@ -1853,9 +1755,8 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
         msg::warning(QStringLiteral("Receita/Despesa não encontrada!"));
         return false;
     case ColunaGrade::Valor: {
-        Money v;
-        if (!Money::parseTyped(texto, v) || v == Money()) {
-            msg::warning(QStringLiteral("Valor inválido!"));
+        if (const QString motivo = RecusaDaCelula(c, texto); !motivo.isEmpty()) {
+            msg::warning(motivo);
             return false;
         }
         GradeLan->define(linha, coluna, texto, texto);

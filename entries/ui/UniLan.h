@@ -14,6 +14,7 @@
 
 #include "core/ConfigEmpresa.h"
 #include "entries/GravacaoLancamento.h"
+#include "entries/RegrasCartao.h"
 
 #include <QList>
 #include <QPair>
@@ -53,27 +54,6 @@ QList<ColunaDiario> ColunasDoDiario(const ConfiguracaoEmpresa& cfg, bool comLote
 // An entry is shown in red in the browse grid (when the company asks for it)
 // while it has a due date and no payment date; the texts are the grid's.
 bool LancamentoEmAberto(const QString& vencimento, const QString& pagamento);
-
-// The columns of the counter-entry grid, in order, for a configuration.
-enum class ColunaGrade {
-    Numero,
-    Data,
-    Vencimento,
-    Pagamento,
-    ReceitaDespesa,
-    Valor,
-    ContaFiscalDebito,
-    ContaGerencialDebito,
-    CentroCustoDebito,
-    ContaFiscalCredito,
-    ContaGerencialCredito,
-    CentroCustoCredito,
-    Historico,
-    HistoricoVariavel,
-    Excluir,
-};
-QList<ColunaGrade> ColunasDaGrade(const ConfiguracaoEmpresa& cfg);
-QString TituloDaColuna(ColunaGrade c);
 
 // The counter-entry grid. Each cell shows a name and keeps the code behind it
 // in its ui::CodeRole, so the shown text and the held code always travel
@@ -184,7 +164,7 @@ public:
     CartaoLancamento Cartao() const;
 
     // The closed-year warning for a date typed on the card (position 67 turns it off).
-    void VerificaEncerramento(const QString& data);
+    void VerificaEncerramento(const QDate& data);
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -223,8 +203,9 @@ private:
     bool assinaParaAlterar();
     void entrouNoCampo(QWidget* campo);
     void dataPadrao(ui::MaskEdit* campo, QToolButton* pino);
-    // The working batch's period, when the batch is registered with both dates.
-    bool periodoDoLote(QDate& inicio, QDate& fim) const;
+    // The working batch as the date checks need it.
+    LoteDoCartao loteDoCartao() const;
+    void mostraRecusa(const RecusaDoCampo& r, ui::MaskEdit* campo);
     void mostraResposta(const RespostaGravacao& r);
     void estadoNavegacao();
     void estadoEdicao(QPushButton* pressionado);

@@ -50,7 +50,7 @@ protected:
 
     CartaoLancamento cartao(const char* valor = "1,00") const {
         CartaoLancamento c;
-        c.data = QStringLiteral("15/03/2024");
+        c.data = QDate(2024, 3, 15);
         c.valor = R(valor);
         c.contaFiscalDebito = QStringLiteral("1.1.01");
         c.contaFiscalCredito = QStringLiteral("2.1.01");

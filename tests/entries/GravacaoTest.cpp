@@ -49,14 +49,14 @@ TEST(GravaLancamento, ChecksInTheirOrder) {
          [](Preparo& p, EmpresaDeLancamentos&) { p.cartao.datasPedidas = true; },
          "Data de Vencimento deve ser informada!", CampoLancamento::Vencimento},
         {"due date before the entry",
-         [](Preparo& p, EmpresaDeLancamentos&) { p.cartao.vencimento = "14/03/2024"; },
+         [](Preparo& p, EmpresaDeLancamentos&) { p.cartao.vencimento = QDate(2024, 3, 14); },
          "As datas de vencimento e pagamento não podem ser anteriores à data do lançamento!",
          CampoLancamento::Data},
-        {"1 entry date", [](Preparo& p, EmpresaDeLancamentos&) { p.cartao.data = "31/02/2024"; }, "Data inválida!",
+        {"1 entry date", [](Preparo& p, EmpresaDeLancamentos&) { p.cartao.data = LeDataDoCartao("31/02/2024").data; }, "Data inválida!",
          CampoLancamento::Data},
-        {"2 due date", [](Preparo& p, EmpresaDeLancamentos&) { p.cartao.vencimento = "99/99/2024"; },
+        {"2 due date", [](Preparo& p, EmpresaDeLancamentos&) { p.cartao.vencimento = LeDataDoCartao("99/99/2024"); },
          "Data de Vencimento inválida!", CampoLancamento::Vencimento},
-        {"3 payment date", [](Preparo& p, EmpresaDeLancamentos&) { p.cartao.pagamento = "32/03/2024"; },
+        {"3 payment date", [](Preparo& p, EmpresaDeLancamentos&) { p.cartao.pagamento = LeDataDoCartao("32/03/2024"); },
          "Data de Pagamento inválida!", CampoLancamento::Pagamento},
         {"4 value before the period",
          [](Preparo& p, EmpresaDeLancamentos&) {
@@ -110,14 +110,14 @@ TEST(GravaLancamento, ChecksInTheirOrder) {
          [](Preparo& p, EmpresaDeLancamentos&) {
              p.cartao.contaFiscalCredito.clear();
              p.cartao.contraPartidas << contraPartida("100,00");
-             p.cartao.contraPartidas.last().data = "45/03/2024";
+             p.cartao.contraPartidas.last().data = LeDataDoCartao("45/03/2024");
          },
          "A data do lançamento de contra-partida inválido.", CampoLancamento::Grade, 0},
         {"11 counter-entry value without a date",
          [](Preparo& p, EmpresaDeLancamentos&) {
              p.cartao.contaFiscalCredito.clear();
              p.cartao.contraPartidas << contraPartida("60,00") << contraPartida("40,00");
-             p.cartao.contraPartidas.last().data = "  /  /    ";
+             p.cartao.contraPartidas.last().data = LeDataDoCartao("  /  /    ");
          },
          "A data do lançamento de contra-partida inválido.", CampoLancamento::Grade, 1},
         {"11 counter-entry value",
@@ -138,7 +138,7 @@ TEST(GravaLancamento, ChecksInTheirOrder) {
              AnoPeriodo = "24";
              p.cartao.contaFiscalCredito.clear();
              p.cartao.contraPartidas << contraPartida("100,00");
-             p.cartao.contraPartidas.last().data = "01/04/2024";
+             p.cartao.contraPartidas.last().data = QDate(2024, 4, 1);
          },
          "Data está fora do período selecionado!", CampoLancamento::Grade, 0},
     };
@@ -390,11 +390,11 @@ TEST(GravaLancamento, DoubleCardDatesAndCostCentres) {
     c.historicoCredito = 3;
     c.historicoVariavelCredito = "CREDITO";
     c.centroCustoCredito = "CC2";
-    c.vencimento = "20/03/2024";
+    c.vencimento = QDate(2024, 3, 20);
     c.contraPartidas << contraPartida("0,30", "", "1.1.01");
     c.contraPartidas[0].historico = 9;
     c.contraPartidas[0].historicoVariavel = " DEBITO ";
-    c.contraPartidas[0].pagamento = "16/03/2024";
+    c.contraPartidas[0].pagamento = QDate(2024, 3, 16);
     c.contraPartidas[0].centroCustoDebito = "CC1";
     ASSERT_TRUE(s->gravaNovo(c).gravado());
     s.reset(); // its journal cursor closes

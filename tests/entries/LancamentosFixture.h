@@ -146,7 +146,7 @@ public:
 inline CartaoLancamento cartao(const char* valor, const QString& debito = QStringLiteral("1.1.01"),
                                const QString& credito = {}) {
     CartaoLancamento c;
-    c.data = QStringLiteral("15/03/2024");
+    c.data = QDate(2024, 3, 15);
     c.valor = R(valor);
     c.contaFiscalDebito = debito;
     c.contaFiscalCredito = credito;
@@ -156,7 +156,7 @@ inline CartaoLancamento cartao(const char* valor, const QString& debito = QStrin
 inline LinhaContraPartida contraPartida(const char* valor, const QString& credito = QStringLiteral("2.1.01"),
                                         const QString& debito = {}) {
     LinhaContraPartida g;
-    g.data = QStringLiteral("15/03/2024");
+    g.data = QDate(2024, 3, 15);
     g.valor = R(valor);
     g.contaFiscalCredito = credito;
     g.contaFiscalDebito = debito;

@@ -47,7 +47,7 @@ TEST(PropriedadeTotais, RandomChangesKeepTotalsEqualToARecount) {
         const int operacao = diario.isEmpty() ? 0 : sorteio(3);
         if (operacao == 0) {
             CartaoLancamento c;
-            c.data = "15/03/2024";
+            c.data = QDate(2024, 3, 15);
             c.valor = valor();
             const int forma = sorteio(3);
             c.contaFiscalDebito = forma != 2 ? contas[sorteio(2)] : QString();
@@ -69,7 +69,7 @@ TEST(PropriedadeTotais, RandomChangesKeepTotalsEqualToARecount) {
                 continue;
             const Lancamento alvo = principais[sorteio(int(principais.size()))];
             CartaoLancamento c;
-            c.data = "15/03/2024";
+            c.data = QDate(2024, 3, 15);
             c.valor = valor();
             const int forma = sorteio(3);
             c.contaFiscalDebito = forma != 2 ? contas[sorteio(2)] : QString();

@@ -31,13 +31,13 @@ int main(int argc, char** argv) {
 
     const auto linha = [](const char* valor, const char* credito) {
         LinhaContraPartida g;
-        g.data = QStringLiteral("15/03/2024");
+        g.data = QDate(2024, 3, 15);
         Money::parseTyped(QString::fromLatin1(valor), g.valor);
         g.contaFiscalCredito = QString::fromLatin1(credito);
         return g;
     };
     CartaoLancamento c;
-    c.data = QStringLiteral("15/03/2024");
+    c.data = QDate(2024, 3, 15);
     c.valor = Money::fromInt(1);
     c.contaFiscalDebito = QStringLiteral("1.1.01");
     c.contraPartidas << linha("0,40", "2.1.01") << linha("0,60", "3.1.01");

@@ -83,7 +83,7 @@ protected:
     // An entry of 15/03/2024 from 1.1.01 to 2.1.01, saved by the entries service.
     void lancamento(const QString& valor, const QString& historico = {}) {
         CartaoLancamento c;
-        c.data = "15/03/2024";
+        c.data = QDate(2024, 3, 15);
         Money::parseTyped(valor, c.valor);
         c.contaFiscalDebito = "1.1.01";
         c.contaFiscalCredito = "2.1.01";
@@ -313,12 +313,12 @@ TEST_F(UniLanTest, LancamentoDigitadoSoPeloTeclado) {
 TEST_F(UniLanTest, ContraPartidaMostraPrincipalEIrmas) {
     configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
     CartaoLancamento c;
-    c.data = "15/03/2024";
+    c.data = QDate(2024, 3, 15);
     Money::parseTyped("300,00", c.valor);
     c.contaFiscalDebito = "1.1.01";
     for (const auto& [valor, conta] : {std::pair{"100,00", "2.1.01"}, std::pair{"200,00", "3.1.01"}}) {
         LinhaContraPartida g;
-        g.data = "15/03/2024";
+        g.data = QDate(2024, 3, 15);
         Money::parseTyped(valor, g.valor);
         g.contaFiscalCredito = conta;
         c.contraPartidas << g;
@@ -402,7 +402,7 @@ TEST_F(UniLanTest, AlterarEExcluir) {
     configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {20, 'S'}});
     for (const char* valor : {"100,00", "40,00"}) {
         CartaoLancamento c;
-        c.data = "15/03/2024";
+        c.data = QDate(2024, 3, 15);
         Money::parseTyped(valor, c.valor);
         c.contaFiscalDebito = "1.1.01";
         c.contaFiscalCredito = "2.1.01";
@@ -614,15 +614,15 @@ TEST_F(UniLanTest, OrdenacaoEFechamento) {
 TEST_F(UniLanTest, VencidoEmVermelho) {
     configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'S'}, {87, 'S'}, {20, 'S'}});
     CartaoLancamento c;
-    c.data = "15/03/2024";
+    c.data = QDate(2024, 3, 15);
     c.datasPedidas = true;
-    c.vencimento = "20/03/2024";
+    c.vencimento = QDate(2024, 3, 20);
     Money::parseTyped("10,00", c.valor);
     c.contaFiscalDebito = "1.1.01";
     c.contaFiscalCredito = "2.1.01";
     ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado())
         << mensagens.texts().join("|").toStdString();
-    c.pagamento = "21/03/2024";
+    c.pagamento = QDate(2024, 3, 21);
     ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
     abre();
     ui::GridModel* modelo = janela->DBGrid1->gridModel();
@@ -889,11 +889,11 @@ TEST_F(UniLanTest, ValorSemDataEItemRemovido) {
     mensagens.clear();
     ASSERT_EQ(1, sql("INSERT INTO TbReD (cod_red, nom_red) VALUES (7, 'ALUGUEL')"));
     CartaoLancamento c;
-    c.data = "15/03/2024";
+    c.data = QDate(2024, 3, 15);
     Money::parseTyped("10,00", c.valor);
     c.contaFiscalDebito = "1.1.01";
     LinhaContraPartida l;
-    l.data = "15/03/2024";
+    l.data = QDate(2024, 3, 15);
     Money::parseTyped("10,00", l.valor);
     l.contaFiscalCredito = "2.1.01";
     l.receitaDespesa = 7;

@@ -73,7 +73,7 @@ protected:
     }
     void lancamento(const char* valor) {
         CartaoLancamento c;
-        c.data = "15/03/2024";
+        c.data = QDate(2024, 3, 15);
         Money::parseTyped(QString::fromLatin1(valor), c.valor);
         c.contaFiscalDebito = "1.1.01";
         c.contaFiscalCredito = "2.1.01";

@@ -1,0 +1,281 @@
+// The card's and the counter-entry grid's decisions, without the window:
+// the date rule under a batch or a period, the default dates on entering a
+// field, the due and payment refusals, the closed-year warning, the cost
+// centre carried to the credit side and what Enter does next.
+#include "entries/RegrasCartao.h"
+#include "LancamentosFixture.h"
+
+#include "core/ConfigEmpresa.h"
+#include "core/Contexto.h"
+#include "platform/db/Query.h"
+
+using namespace entriestest;
+
+namespace {
+
+LoteDoCartao lote(bool selecionado, bool registrado, QDate inicio = {}, QDate fim = {}) {
+    return {selecionado, registrado, inicio, fim};
+}
+
+} // namespace
+
+TEST(RegrasDaFicha, DataDoLancamento) {
+    const QString invalida = "Data inválida!", foraLote = "Data fora do período do lote!",
+                  foraPeriodo = "Data está fora do período selecionado!";
+    const LoteDoCartao abril = lote(true, true, QDate(2024, 4, 1), QDate(2024, 4, 30));
+    struct Caso {
+        const char* nome;
+        QDate data;
+        LoteDoCartao lote;
+        bool periodoMarco; // working period 03/2024
+        QString esperada;
+    };
+    const Caso casos[] = {
+        {"no date", {}, lote(false, false), false, invalida},
+        {"no date under an unregistered batch", {}, lote(true, false), false, invalida},
+        {"no batch, no period", QDate(2024, 5, 1), lote(false, false), false, ""},
+        {"no batch, in the period", QDate(2024, 3, 10), lote(false, false), true, ""},
+        {"no batch, out of the period", QDate(2024, 4, 10), lote(false, false), true, foraPeriodo},
+        {"batch's first day", QDate(2024, 4, 1), abril, true, ""}, // the batch's range wins over the period
+        {"batch's last day", QDate(2024, 4, 30), abril, false, ""},
+        {"before the batch", QDate(2024, 3, 31), abril, true, foraLote},
+        {"after the batch", QDate(2024, 5, 1), abril, false, foraLote},
+        {"batch without a full range: the period", QDate(2024, 4, 10),
+         lote(true, true, QDate(2024, 4, 1), {}), true, foraPeriodo},
+        {"batch without a full range, in the period", QDate(2024, 3, 10), lote(true, true), true, ""},
+        {"batch not in the register: no check", QDate(2020, 1, 1), lote(true, false), true, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        MesPeriodo = c.periodoMarco ? "03" : "";
+        AnoPeriodo = c.periodoMarco ? "24" : "";
+        EXPECT_EQ(RecusaDataDoLancamento(c.data, c.lote), c.esperada);
+    }
+    MesPeriodo = "";
+    AnoPeriodo = "";
+}
+
+TEST(RegrasDaFicha, DataAoEntrar) {
+    const QDate hoje(2024, 5, 17);
+    const LoteDoCartao abril = lote(true, true, QDate(2024, 4, 1), QDate(2024, 4, 30));
+    struct Caso {
+        const char* nome;
+        bool lancamento, inclusao, alteracao, vazia, fixada;
+        QDate atual;
+        int dia, mes;
+        LoteDoCartao lote;
+        std::optional<QDate> esperada;
+    };
+    const Caso casos[] = {
+        {"batch: the first day", true, true, false, true, false, {}, 0, 3, abril, QDate(2024, 4, 1)},
+        {"batch: a date inside stays", true, true, false, false, true, QDate(2024, 4, 20), 20, 0, abril,
+         QDate(2024, 4, 20)},
+        {"batch: a date outside moves", true, true, false, false, false, QDate(2024, 5, 2), 2, 0, abril,
+         QDate(2024, 4, 1)},
+        {"batch ignored for the due date", false, true, false, true, false, {}, 0, 0, abril, hoje},
+        {"batch ignored when altering", true, false, true, false, false, QDate(2024, 5, 2), 2, 0, abril,
+         std::nullopt},
+        {"blank, no period: today", true, true, false, true, false, {}, 0, 0, {}, hoje},
+        {"typed, no period: stays", true, true, false, false, false, QDate(2024, 1, 2), 2, 0, {}, std::nullopt},
+        {"altering under a period: stays", true, false, true, true, false, {}, 0, 3, {}, std::nullopt},
+        {"blank under a period: today's day in its month", true, true, false, true, false, {}, 0, 3, {},
+         QDate(2024, 3, 17)},
+        {"pinned under a period: its day", true, true, false, false, true, QDate(2024, 1, 31), 31, 2, {},
+         QDate(2024, 2, 29)},
+        {"typed under a period: stays", true, true, false, false, false, QDate(2024, 1, 31), 31, 2, {},
+         std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EntradaNaData e;
+        e.dataDoLancamento = c.lancamento;
+        e.inclusao = c.inclusao;
+        e.alteracao = c.alteracao;
+        e.hoje = hoje;
+        e.vazia = c.vazia;
+        e.atual = c.atual;
+        e.fixada = c.fixada;
+        e.diaDigitado = c.dia;
+        e.mesPeriodo = c.mes;
+        e.anoPeriodo = c.mes ? 2024 : 0;
+        e.lote = c.lote;
+        EXPECT_EQ(DataAoEntrar(e), c.esperada);
+    }
+}
+
+TEST(RegrasDaFicha, VencimentoEPagamento) {
+    // Dates left out of the entry and blank are not checked.
+    EXPECT_TRUE(RecusaDoVencimento("15/03/2024", "  /  /    ", false, true).aceito());
+    const RecusaDoCampo semData = RecusaDoVencimento("15/03/2024", "  /  /    ", true, true);
+    EXPECT_EQ(semData.mensagem, "Data de Vencimento inválida");
+    EXPECT_FALSE(semData.aviso);
+    const RecusaDoCampo anterior = RecusaDoVencimento("15/03/2024", "14/03/2024", true, false);
+    EXPECT_EQ(anterior.mensagem, "Data de Vencimento não pode ser anterior a Data do Lançamento");
+    EXPECT_TRUE(anterior.aviso);
+    EXPECT_FALSE(anterior.esvazia);
+    EXPECT_TRUE(RecusaDoVencimento("15/03/2024", "15/03/2024", false, false).aceito());
+
+    EXPECT_TRUE(RecusaDoPagamento("15/03/2024", "  /  /    ").aceito());
+    const RecusaDoCampo ilegivel = RecusaDoPagamento("15/03/2024", "99/99/2024");
+    EXPECT_EQ(ilegivel.mensagem, "Data inválida");
+    EXPECT_TRUE(ilegivel.esvazia); // a date that cannot be read is emptied
+    EXPECT_FALSE(ilegivel.aviso);
+    const RecusaDoCampo antes = RecusaDoPagamento("15/03/2024", "10/03/2024");
+    EXPECT_FALSE(antes.aceito());
+    EXPECT_FALSE(antes.esvazia); // one before the entry stays to be corrected
+}
+
+TEST(RegrasDaFicha, AvisoDeEncerramento) {
+    EmpresaDeLancamentos e;
+    criaTabela(e.empresa, "TbEnc", "TbEnc");
+    db::Query q;
+    q.setDatabaseName(e.empresa);
+    q.setSql("INSERT INTO TbEnc (num_enc, gru_enc, ini_enc, fim_enc) VALUES (1, '3', :I, :F)");
+    q.setParam("I", QDate(2023, 1, 1));
+    q.setParam("F", QDate(2023, 12, 31));
+    ASSERT_EQ(q.exec(), 1);
+    ConfiguracaoEmpresa cfg;
+    cfg.defineMarcado(67, false);
+    EXPECT_EQ(AvisoEncerramentoNaData(cfg, e.empresa, QDate(2023, 6, 1)), AvisoEncerramento("3"));
+    EXPECT_EQ(AvisoEncerramentoNaData(cfg, e.empresa, QDate(2024, 6, 1)), "");
+    EXPECT_EQ(AvisoEncerramentoNaData(cfg, e.empresa, QDate()), "");
+    cfg.defineMarcado(67, true); // closing entries may be altered: no warning
+    EXPECT_EQ(AvisoEncerramentoNaData(cfg, e.empresa, QDate(2023, 6, 1)), "");
+}
+
+TEST(RegrasDaFicha, CentroDeCustoEMemo) {
+    EXPECT_EQ(CentroCustoDoCredito("001", ""), "001");
+    EXPECT_EQ(CentroCustoDoCredito("001", "   "), "001");
+    EXPECT_EQ(CentroCustoDoCredito("001", "002"), "002");
+    EXPECT_EQ(CentroCustoDoCredito("", ""), "");
+
+    EXPECT_EQ(AposEnterNoMemo(false, true, true, true), EnterNoMemo::QuebraLinha);
+    EXPECT_EQ(AposEnterNoMemo(true, false, true, true), EnterNoMemo::ProximoCampo);
+    EXPECT_EQ(AposEnterNoMemo(true, true, true, true), EnterNoMemo::Grava);
+    EXPECT_EQ(AposEnterNoMemo(true, true, true, false), EnterNoMemo::Grade);
+    EXPECT_EQ(AposEnterNoMemo(true, true, false, true), EnterNoMemo::Grade);
+}
+
+TEST(RegrasDaFicha, TeclasDaGrade) {
+    EXPECT_FALSE(TeclaAceitaNaGrade(ColunaGrade::Numero, u'1'));
+    EXPECT_FALSE(TeclaAceitaNaGrade(ColunaGrade::Excluir, u'*'));
+    EXPECT_TRUE(TeclaAceitaNaGrade(ColunaGrade::Excluir, u'\t'));
+    for (QChar c : {u'0', u'9', u',', u'.'})
+        EXPECT_TRUE(TeclaAceitaNaGrade(ColunaGrade::Valor, c)) << QString(c).toStdString();
+    for (QChar c : {u'a', u'-', u' '})
+        EXPECT_FALSE(TeclaAceitaNaGrade(ColunaGrade::Valor, c)) << QString(c).toStdString();
+    EXPECT_TRUE(TeclaAceitaNaGrade(ColunaGrade::Historico, u'a'));
+
+    using D = PassoDaGrade::Destino;
+    EXPECT_EQ(EnterNaGrade(ColunaGrade::Numero, false, 1).destino, D::Nada);
+    EXPECT_EQ(EnterNaGrade(ColunaGrade::Excluir, false, 1).destino, D::Nada);
+    EXPECT_EQ(EnterNaGrade(ColunaGrade::Data, false, 1).destino, D::Verifica);
+    const PassoDaGrade unica = EnterNaGrade(ColunaGrade::Data, true, 1);
+    EXPECT_EQ(unica.destino, D::Grava);
+    EXPECT_FALSE(unica.descartaLinha); // the only row stays
+    EXPECT_TRUE(EnterNaGrade(ColunaGrade::Data, true, 3).descartaLinha);
+}
+
+TEST(RegrasDaFicha, DepoisDaCelula) {
+    using V = AposCelulaAceita::Vai;
+    struct Caso {
+        const char* nome;
+        bool datas, custos, naoRepete; // positions 86, 46, 82
+        ColunaGrade coluna;
+        int linha, linhas;
+        bool pergunta, historico, memo;
+        V vai;
+    };
+    const Caso casos[] = {
+        {"date, dates on the card", true, false, false, ColunaGrade::Data, 0, 1, true, false, false, V::ProximaColuna},
+        {"date", false, false, false, ColunaGrade::Data, 0, 1, false, false, false, V::ProximaColuna},
+        {"credit centre, second row", false, true, false, ColunaGrade::CentroCustoCredito, 1, 2, false, true, false,
+         V::ProximaColuna},
+        {"credit centre, first row", false, true, false, ColunaGrade::CentroCustoCredito, 0, 2, false, false, false,
+         V::ProximaColuna},
+        {"credit centre, 82 on", false, true, true, ColunaGrade::CentroCustoCredito, 1, 2, false, false, false,
+         V::ProximaColuna},
+        {"credit centre without centres", false, false, false, ColunaGrade::CentroCustoCredito, 1, 2, false, false,
+         false, V::ProximaColuna},
+        {"history, second row", false, false, false, ColunaGrade::Historico, 1, 2, false, false, true,
+         V::ProximaColuna},
+        {"history, 82 on", false, false, true, ColunaGrade::Historico, 1, 2, false, false, false, V::ProximaColuna},
+        {"memo of the last row", false, false, false, ColunaGrade::HistoricoVariavel, 1, 2, false, false, false,
+         V::NovaLinha},
+        {"memo of an earlier row", false, false, false, ColunaGrade::HistoricoVariavel, 0, 2, false, false, false,
+         V::ProximaLinha},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ConfiguracaoEmpresa cfg;
+        cfg.defineMarcado(86, c.datas);
+        cfg.defineMarcado(46, c.custos);
+        cfg.defineMarcado(82, c.naoRepete);
+        const AposCelulaAceita a = DepoisDaCelula(cfg, c.coluna, c.linha, c.linhas);
+        EXPECT_EQ(a.perguntaDatas, c.pergunta);
+        if (a.perguntaDatas)
+            EXPECT_EQ(a.colunasSeNao, 3);
+        EXPECT_EQ(a.repeteHistorico, c.historico);
+        EXPECT_EQ(a.repeteHistoricoVariavel, c.memo);
+        EXPECT_EQ(a.vai, c.vai);
+    }
+}
+
+TEST(RegrasDaFicha, TotaisDaFicha) {
+    const QList<ValorDaLinha> linhas{{R("10,00"), true, false}, {R("4,00"), false, false}, {R("99,00"), true, true}};
+    struct Caso {
+        const char* nome;
+        bool debito, credito;
+        const char *totalDebito, *totalCredito;
+    };
+    const Caso casos[] = {
+        {"both accounts: the card balances itself", true, true, "0", "0"},
+        {"debit side: the card's value on the debit", true, false, "30,00", "4,00"},
+        {"credit side", false, true, "10,00", "24,00"},
+        {"no account: credit", false, false, "10,00", "24,00"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const TotaisDaFicha t = SomaDaFicha(c.debito, c.credito, R("20,00"), linhas);
+        EXPECT_EQ(t.debito, R(c.totalDebito));
+        EXPECT_EQ(t.credito, R(c.totalCredito));
+    }
+}
+
+TEST(RegrasDaFicha, LinhaSemNadaDigitado) {
+    LinhaContraPartida vazia;
+    EXPECT_TRUE(LinhaSemNadaDigitado(vazia));
+    LinhaContraPartida soValor = vazia;
+    soValor.valor = R("1,00"); // handed over, and refused by the save
+    EXPECT_FALSE(LinhaSemNadaDigitado(soValor));
+    LinhaContraPartida soData = vazia;
+    soData.data = LeDataDoCartao("45/03/2024");
+    EXPECT_FALSE(LinhaSemNadaDigitado(soData));
+    LinhaContraPartida salva = vazia;
+    salva.numero = 7; // a saved row emptied on the card
+    EXPECT_FALSE(LinhaSemNadaDigitado(salva));
+}
+
+TEST(RegrasDaFicha, CelulasDaGrade) {
+    struct Caso {
+        ColunaGrade coluna;
+        const char* texto;
+        QString esperada;
+    };
+    const Caso casos[] = {
+        {ColunaGrade::Vencimento, "20/03/2024", ""},
+        {ColunaGrade::Vencimento, "", "Data de Vencimento inválida!"}, // a due date cell is not left blank
+        {ColunaGrade::Vencimento, "31/02/2024", "Data de Vencimento inválida!"},
+        {ColunaGrade::Pagamento, "", ""},
+        {ColunaGrade::Pagamento, "  /  /", ""},
+        {ColunaGrade::Pagamento, "21/03/2024", ""},
+        {ColunaGrade::Pagamento, "32/03/2024", "Data de Pagamento inválida!"},
+        {ColunaGrade::Valor, "10,50", ""},
+        {ColunaGrade::Valor, "0,00", "Valor inválido!"},
+        {ColunaGrade::Valor, "", "Valor inválido!"},
+        {ColunaGrade::Valor, "1,2,3", "Valor inválido!"},
+        {ColunaGrade::Historico, "anything", ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(RecusaDaCelula(c.coluna, c.texto), c.esperada) << c.texto;
+}
