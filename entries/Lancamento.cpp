@@ -1,6 +1,7 @@
 #include "entries/Lancamento.h"
 
 #include "core/CodigosConta.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/Query.h"
 
 #include <QRegularExpression>
@@ -14,80 +15,105 @@ const QStringList& ColunasDoLancamento() {
     return colunas;
 }
 
+namespace {
+
+// The columns by their place in ColunasDoLancamento().
+enum Coluna {
+    NUM, DAT, CFD, CCD, CHD, HVD, CFC, CHC, HVC, VAL, ORL, COR, ASS, LOT, CGD,
+    CGC, CCC, RED, ENC, ALT, CAI, CRD, CRC, PLA, VIN, DDV, DCV, DTV, DTP
+};
+
+// A text as the journal keeps a code: without spaces at either end (the
+// copy is made only when there are some).
+QString SemEspacosNasPontas(const QString& v) {
+    return v.isEmpty() || (!v.front().isSpace() && !v.back().isSpace()) ? v : v.trimmed();
+}
+
+} // namespace
+
+// The columns are found by name once per dataset (a loop over many rows of
+// one table or query finds each by index), the reader and the writer each
+// keeping their own.
 Lancamento LeLancamento(db::Dataset& d) {
-    const auto s = [&](const char* c) { return d.field(QLatin1String(c)).asString(); };
-    const auto i = [&](const char* c) { return d.field(QLatin1String(c)).asInteger(); };
+    static thread_local db::FieldIndexes lidas(ColunasDoLancamento());
+    const db::FieldIndexes::Found c = lidas.in(d);
+    const auto campo = [&](Coluna k) { return c.field(d, k); };
+    const auto s = [&](Coluna k) { return campo(k).asString(); };
+    const auto i = [&](Coluna k) { return campo(k).asInteger(); };
     Lancamento l;
-    l.numero = i("NUM_LCT");
-    l.data = d.field(QStringLiteral("DAT_LCT")).asDate();
-    l.contaFiscalDebito = s("CFD_LCT");
-    l.centroCustoDebito = s("CCD_LCT");
-    l.historicoDebito = i("CHD_LCT");
-    l.historicoVariavelDebito = s("HVD_LCT");
-    l.contaFiscalCredito = s("CFC_LCT");
-    l.historicoCredito = i("CHC_LCT");
-    l.historicoVariavelCredito = s("HVC_LCT");
-    l.valor = d.field(QStringLiteral("VAL_LCT")).asMoney();
-    l.origem = s("ORL_LCT");
-    l.registroOrigem = i("COR_LCT");
-    l.assinatura = i("ASS_OPR");
-    l.lote = s("LOT_LCT");
-    l.contaGerencialDebito = s("CGD_LCT");
-    l.contaGerencialCredito = s("CGC_LCT");
-    l.centroCustoCredito = s("CCC_LCT");
-    l.receitaDespesa = i("RED_LCT");
-    l.encerramento = i("ENC_LCT");
-    l.alt = s("ALT_LCT");
-    l.cai = s("CAI_LCT");
-    l.reduzidoDebito = i("CRD_LCT");
-    l.reduzidoCredito = i("CRC_LCT");
-    l.plano = i("PLA_LCT");
-    l.vinculo = i("VIN_LCT");
-    l.digitoDebito = i("DDV_LCT");
-    l.digitoCredito = i("DCV_LCT");
-    l.vencimento = d.field(QStringLiteral("DTV_LCT")).asDate();
-    l.pagamento = d.field(QStringLiteral("DTP_LCT")).asDate();
+    l.numero = i(NUM);
+    l.data = campo(DAT).asDate();
+    l.contaFiscalDebito = s(CFD);
+    l.centroCustoDebito = s(CCD);
+    l.historicoDebito = i(CHD);
+    l.historicoVariavelDebito = s(HVD);
+    l.contaFiscalCredito = s(CFC);
+    l.historicoCredito = i(CHC);
+    l.historicoVariavelCredito = s(HVC);
+    l.valor = campo(VAL).asMoney();
+    l.origem = s(ORL);
+    l.registroOrigem = i(COR);
+    l.assinatura = i(ASS);
+    l.lote = s(LOT);
+    l.contaGerencialDebito = s(CGD);
+    l.contaGerencialCredito = s(CGC);
+    l.centroCustoCredito = s(CCC);
+    l.receitaDespesa = i(RED);
+    l.encerramento = i(ENC);
+    l.alt = s(ALT);
+    l.cai = s(CAI);
+    l.reduzidoDebito = i(CRD);
+    l.reduzidoCredito = i(CRC);
+    l.plano = i(PLA);
+    l.vinculo = i(VIN);
+    l.digitoDebito = i(DDV);
+    l.digitoCredito = i(DCV);
+    l.vencimento = campo(DTV).asDate();
+    l.pagamento = campo(DTP).asDate();
     return l;
 }
 
 void EscreveLancamento(db::Dataset& d, const Lancamento& l) {
-    const auto t = [&](const char* c, const QString& v) { d.field(QLatin1String(c)).setString(v.trimmed()); };
-    const auto i = [&](const char* c, qint64 v) { d.field(QLatin1String(c)).setInteger(v); };
-    const auto data = [&](const char* c, const QDate& v) {
+    static thread_local db::FieldIndexes escritas(ColunasDoLancamento());
+    const db::FieldIndexes::Found c = escritas.in(d);
+    const auto campo = [&](Coluna k) { return c.field(d, k); };
+    const auto t = [&](Coluna k, const QString& v) { campo(k).setString(SemEspacosNasPontas(v)); };
+    const auto i = [&](Coluna k, qint64 v) { campo(k).setInteger(v); };
+    const auto data = [&](Coluna k, const QDate& v) {
         if (v.isValid())
-            d.field(QLatin1String(c)).setDate(v);
+            campo(k).setDate(v);
         else
-            d.field(QLatin1String(c)).clear();
+            campo(k).clear();
     };
-    i("NUM_LCT", l.numero);
-    data("DAT_LCT", l.data);
-    t("CFD_LCT", l.contaFiscalDebito);
-    t("CCD_LCT", l.centroCustoDebito);
-    i("CHD_LCT", l.historicoDebito);
-    d.field(QStringLiteral("HVD_LCT")).setString(l.historicoVariavelDebito);
-    t("CFC_LCT", l.contaFiscalCredito);
-    i("CHC_LCT", l.historicoCredito);
-    d.field(QStringLiteral("HVC_LCT")).setString(l.historicoVariavelCredito);
-    d.field(QStringLiteral("VAL_LCT")).setMoney(l.valor);
-    t("ORL_LCT", l.origem);
-    i("COR_LCT", l.registroOrigem);
-    i("ASS_OPR", l.assinatura);
-    t("LOT_LCT", l.lote);
-    t("CGD_LCT", l.contaGerencialDebito);
-    t("CGC_LCT", l.contaGerencialCredito);
-    t("CCC_LCT", l.centroCustoCredito);
-    i("RED_LCT", l.receitaDespesa);
-    i("ENC_LCT", l.encerramento);
-    t("ALT_LCT", l.alt);
-    t("CAI_LCT", l.cai);
-    i("CRD_LCT", l.reduzidoDebito);
-    i("CRC_LCT", l.reduzidoCredito);
-    i("PLA_LCT", l.plano);
-    i("VIN_LCT", l.vinculo);
-    i("DDV_LCT", l.digitoDebito);
-    i("DCV_LCT", l.digitoCredito);
-    data("DTV_LCT", l.vencimento);
-    data("DTP_LCT", l.pagamento);
+    i(NUM, l.numero);
+    data(DAT, l.data);
+    t(CFD, l.contaFiscalDebito);
+    t(CCD, l.centroCustoDebito);
+    i(CHD, l.historicoDebito);
+    campo(HVD).setString(l.historicoVariavelDebito);
+    t(CFC, l.contaFiscalCredito);
+    i(CHC, l.historicoCredito);
+    campo(HVC).setString(l.historicoVariavelCredito);
+    campo(VAL).setMoney(l.valor);
+    t(ORL, l.origem);
+    i(COR, l.registroOrigem);
+    i(ASS, l.assinatura);
+    t(LOT, l.lote);
+    t(CGD, l.contaGerencialDebito);
+    t(CGC, l.contaGerencialCredito);
+    t(CCC, l.centroCustoCredito);
+    i(RED, l.receitaDespesa);
+    i(ENC, l.encerramento);
+    t(ALT, l.alt);
+    t(CAI, l.cai);
+    i(CRD, l.reduzidoDebito);
+    i(CRC, l.reduzidoCredito);
+    i(PLA, l.plano);
+    i(VIN, l.vinculo);
+    i(DDV, l.digitoDebito);
+    i(DCV, l.digitoCredito);
+    data(DTV, l.vencimento);
+    data(DTP, l.pagamento);
 }
 
 void DefineParametros(db::Query& q, const Lancamento& l) {

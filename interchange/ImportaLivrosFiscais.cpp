@@ -35,27 +35,34 @@ std::optional<CondicaoSql> ImportaLivrosFiscais::condicaoOrigem() const {
 }
 
 LinhaOrigem ImportaLivrosFiscais::linha(db::Dataset& o, const std::optional<QDate>& dataPadrao) const {
-    const auto texto = [&](const char* c) { return o.field(QLatin1String(c)).asString().trimmed(); };
-    const auto inteiro = [&](const char* c) { return o.field(QLatin1String(c)).asInteger(); };
+    // The source's columns, found by name once per selection.
+    enum { DAT, DTV, DTP, VAL, RED, COR, ORL, CFD, CFC, CGD, CGC, CCD, CCC, CHD, HVD, CHC, HVC };
+    static thread_local db::FieldIndexes colunas{"dat_lct", "dtv_lct", "dtp_lct", "val_lct", "red_lct", "cor_lct",
+                                                 "orl_lct", "cfd_lct", "cfc_lct", "cgd_lct", "cgc_lct", "ccd_lct",
+                                                 "ccc_lct", "chd_lct", "hvd_lct", "chc_lct", "hvc_lct"};
+    const db::FieldIndexes::Found c = colunas.in(o);
+    const auto campo = [&](int k) { return c.field(o, k); };
+    const auto texto = [&](int k) { return campo(k).asString().trimmed(); };
+    const auto inteiro = [&](int k) { return campo(k).asInteger(); };
     LinhaOrigem r;
     Lancamento& l = r.lancamento;
-    l.data = o.field(QStringLiteral("dat_lct")).asDate();
-    l.vencimento = o.field(QStringLiteral("dtv_lct")).asDate();
-    l.pagamento = o.field(QStringLiteral("dtp_lct")).asDate();
-    l.valor = o.field(QStringLiteral("val_lct")).asMoney();
-    l.receitaDespesa = inteiro("red_lct");
-    l.registroOrigem = inteiro("cor_lct");
-    l.origem = texto("orl_lct");
-    l.contaFiscalDebito = texto("cfd_lct");
-    l.contaFiscalCredito = texto("cfc_lct");
-    l.contaGerencialDebito = texto("cgd_lct");
-    l.contaGerencialCredito = texto("cgc_lct");
-    l.centroCustoDebito = texto("ccd_lct");
-    l.centroCustoCredito = texto("ccc_lct");
-    l.historicoDebito = inteiro("chd_lct");
-    l.historicoVariavelDebito = o.field(QStringLiteral("hvd_lct")).asString();
-    l.historicoCredito = inteiro("chc_lct");
-    l.historicoVariavelCredito = o.field(QStringLiteral("hvc_lct")).asString();
+    l.data = campo(DAT).asDate();
+    l.vencimento = campo(DTV).asDate();
+    l.pagamento = campo(DTP).asDate();
+    l.valor = campo(VAL).asMoney();
+    l.receitaDespesa = inteiro(RED);
+    l.registroOrigem = inteiro(COR);
+    l.origem = texto(ORL);
+    l.contaFiscalDebito = texto(CFD);
+    l.contaFiscalCredito = texto(CFC);
+    l.contaGerencialDebito = texto(CGD);
+    l.contaGerencialCredito = texto(CGC);
+    l.centroCustoDebito = texto(CCD);
+    l.centroCustoCredito = texto(CCC);
+    l.historicoDebito = inteiro(CHD);
+    l.historicoVariavelDebito = campo(HVD).asString();
+    l.historicoCredito = inteiro(CHC);
+    l.historicoVariavelCredito = campo(HVC).asString();
     // With a default date, a row due before it stays out; a row without a
     // due date goes in.
     if (dataPadrao && l.vencimento.isValid() && l.vencimento < *dataPadrao)

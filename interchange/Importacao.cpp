@@ -471,8 +471,8 @@ void MembroImportacao::executa(ExecucaoImportacao& x) const {
     qint64 linha = 0;
     for (; !lan.eof(); lan.next(), ++linha) {
         x.verificaInterrupcao();
-        const LinhaOrigem o = this->linha(lan, x.dataPadrao());
-        Lancamento l = o.lancamento;
+        LinhaOrigem o = this->linha(lan, x.dataPadrao());
+        Lancamento& l = o.lancamento;
         if (o.recusada || l.valor == Money() || (!l.temDebito() && !l.temCredito())) {
             TImportacao t = RegistroNaoGravado(l.registroOrigem, lan.field(QStringLiteral("DAT_LCT")).asDate(), l.valor);
             t.TIPO = o.tipo;

@@ -15,15 +15,19 @@ constexpr qsizetype BlocosNaMemoria = 16;   // the first 4,096 records stay in m
 
 // A record packed: four 64-bit numbers (entry, source record, Julian day,
 // amount in units), then each text as its length (-1 for a null text) and
-// its UTF-16 units.
+// its UTF-16 units. Written in place at the end of `destino`, grown once.
 template <typename T>
-void poe(QByteArray& destino, T valor) {
-    destino.append(reinterpret_cast<const char*>(&valor), sizeof valor);
+char* poe(char* destino, T valor) {
+    std::memcpy(destino, &valor, sizeof valor);
+    return destino + sizeof valor;
 }
 
-void poe(QByteArray& destino, const QString& texto) {
-    poe(destino, qint32(texto.isNull() ? -1 : texto.size()));
-    destino.append(reinterpret_cast<const char*>(texto.constData()), texto.size() * qsizetype(sizeof(QChar)));
+char* poe(char* destino, const QString& texto) {
+    destino = poe(destino, qint32(texto.isNull() ? -1 : texto.size()));
+    const qsizetype bytes = texto.size() * qsizetype(sizeof(QChar));
+    if (bytes > 0)
+        std::memcpy(destino, texto.constData(), size_t(bytes));
+    return destino + bytes;
 }
 
 template <typename T>
@@ -52,12 +56,19 @@ bool tira(const QByteArray& origem, qsizetype& pos, QString& texto) {
 }
 
 void empacota(QByteArray& destino, const TImportacao& t) {
-    poe(destino, qint64(t.NUM_LCT));
-    poe(destino, qint64(t.COR_LCT));
-    poe(destino, qint64(t.DAT_LCT.toJulianDay()));
-    poe(destino, qint64(t.VAL_LCT.units()));
-    for (const QString* texto : {&t.CGD_LCT, &t.CGC_LCT, &t.CFD_LCT, &t.CFC_LCT, &t.STATUS, &t.R_P, &t.TIPO})
-        poe(destino, *texto);
+    const QString* const textos[] = {&t.CGD_LCT, &t.CGC_LCT, &t.CFD_LCT, &t.CFC_LCT, &t.STATUS, &t.R_P, &t.TIPO};
+    qsizetype tamanho = 4 * qsizetype(sizeof(qint64));
+    for (const QString* texto : textos)
+        tamanho += qsizetype(sizeof(qint32)) + texto->size() * qsizetype(sizeof(QChar));
+    const qsizetype antes = destino.size();
+    destino.resize(antes + tamanho); // grows by doubling: a block is a few reallocations
+    char* p = destino.data() + antes;
+    p = poe(p, qint64(t.NUM_LCT));
+    p = poe(p, qint64(t.COR_LCT));
+    p = poe(p, qint64(t.DAT_LCT.toJulianDay()));
+    p = poe(p, qint64(t.VAL_LCT.units()));
+    for (const QString* texto : textos)
+        p = poe(p, *texto);
 }
 
 QList<TImportacao> desempacota(const QByteArray& origem) {

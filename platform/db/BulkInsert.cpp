@@ -63,8 +63,11 @@ void BulkInsert::open() {
     m_schema = schema;
     m_ref = schema + QLatin1Char('.') + quoteName(real);
     m_fields.clear();
+    m_required.clear();
     m_autoInc = false;
     for (const FieldDef& f : def.fields) {
+        if (f.required && f.type != FieldType::AutoInc)
+            m_required.append(int(m_fields.size()));
         FieldInfo info;
         info.name = f.name;
         info.type = f.type;
@@ -77,7 +80,8 @@ void BulkInsert::open() {
     m_columns = int(m_fields.size());
     m_values = QVector<QVariant>(m_columns);
     m_modified = QVector<bool>(m_columns, false);
-    m_rows.clear();
+    m_rows = QVector<QVariant>(qsizetype(BatchRows) * m_columns);
+    m_blank = true;
     m_pending = 0;
     m_state = State::Browse;
     db().bulkOpened(this);
@@ -109,8 +113,10 @@ void BulkInsert::append() {
         throw Error(QStringLiteral("Tabela %1 não está aberta").arg(m_name));
     if (m_state == State::Insert)
         cancel();
-    // A fresh record: the one posted before is held by the batch.
-    m_values = QVector<QVariant>(m_columns);
+    // A blank record: a post left it so (its values went to the batch).
+    if (!m_blank)
+        m_values.fill(QVariant());
+    m_blank = false;
     m_modified.fill(false);
     m_state = State::Insert;
 }
@@ -123,12 +129,13 @@ void BulkInsert::cancel() {
 void BulkInsert::post() {
     if (m_state != State::Insert)
         throw Error(QStringLiteral("%1 não está em modo de inclusão").arg(displayName()));
-    for (int i = 0; i < m_columns; ++i)
-        if (m_fields[i].required && m_values[i].isNull() && m_fields[i].type != FieldType::AutoInc)
+    for (const int i : std::as_const(m_required))
+        if (m_values[i].isNull())
             throw Error(QStringLiteral("O campo %1 de %2 deve ser preenchido").arg(m_fields[i].name, displayName()));
-    if (m_rows.size() <= m_pending)
-        m_rows.resize(m_pending + 1);
-    m_rows[m_pending++] = m_values; // shared: the next append() takes a fresh record
+    QVariant* row = m_rows.data() + qsizetype(m_pending++) * m_columns;
+    for (int i = 0; i < m_columns; ++i)
+        row[i] = std::move(m_values[i]); // leaves the record's value blank
+    m_blank = true;
     m_state = State::Browse;
     // Outside a unit each row is its own transaction, written now. A table
     // with an auto-increment field numbers each row from the rows before it.
@@ -184,11 +191,11 @@ sqlite3_stmt* BulkInsert::statement(int rows) {
 void BulkInsert::write(int first) {
     const int rows = m_pending - first >= BatchRows && !m_autoInc ? BatchRows : 1;
     sqlite3_stmt* stmt = statement(rows);
-    m_text.resize(qsizetype(rows) * m_columns);
-    int n = 0;
-    for (int r = first; r < first + rows; ++r)
-        for (int i = 0; i < m_columns; ++i, ++n)
-            sql::bindInPlace(stmt, n + 1, m_rows[r][i], m_text[n]);
+    if (m_text.size() < qsizetype(rows) * m_columns)
+        m_text.resize(qsizetype(rows) * m_columns);
+    const QVariant* values = m_rows.constData() + qsizetype(first) * m_columns;
+    for (int n = 0; n < rows * m_columns; ++n)
+        sql::bindInPlace(stmt, n + 1, values[n], m_text[n]);
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db().handle()));

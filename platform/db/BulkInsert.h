@@ -70,7 +70,12 @@ private:
     LockFile m_locks;
     int m_columns = 0;
     bool m_autoInc = false;
-    QVector<QVector<QVariant>> m_rows; // the batch, posted and not written yet
+    QVector<int> m_required;           // the fields that must be filled
+    // The batch, posted and not written yet: row r's values at r * m_columns.
+    // A post moves the record's values in, leaving the record blank for the
+    // next append().
+    QVector<QVariant> m_rows;
+    bool m_blank = true;               // the record holds no value
     int m_pending = 0;
     QVector<QByteArray> m_text;        // the UTF-8 of the texts bound, reused
     sqlite3_stmt* m_one = nullptr;     // INSERT of one row

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace db {
@@ -73,6 +74,20 @@ QString qtDateFormat(QString format) {
     return format;
 }
 
+// A text in the storage form of a text or memo field: cut to the width,
+// NULL when blank.
+QVariant textStorage(const FieldInfo& f, QString s) {
+    if (f.type == FieldType::Text && f.size > 0 && s.size() > f.size)
+        s.truncate(s[f.size].isLowSurrogate() ? f.size - 1 : f.size); // never half a character
+    if (std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSpace(); }))
+        return QVariant();
+    return s;
+}
+
+bool isIntegerType(FieldType t) {
+    return t == FieldType::Integer || t == FieldType::SmallInt || t == FieldType::AutoInc;
+}
+
 } // namespace
 
 QVariant toStorage(const FieldInfo& f, const QVariant& value) {
@@ -80,14 +95,8 @@ QVariant toStorage(const FieldInfo& f, const QVariant& value) {
         return QVariant();
     switch (f.type) {
     case FieldType::Text:
-    case FieldType::Memo: {
-        QString s = value.typeId() == QMetaType::QDate ? datas::toIso(value.toDate()) : value.toString();
-        if (f.type == FieldType::Text && f.size > 0 && s.size() > f.size)
-            s.truncate(s[f.size].isLowSurrogate() ? f.size - 1 : f.size); // never half a character
-        if (std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSpace(); }))
-            return QVariant();
-        return s;
-    }
+    case FieldType::Memo:
+        return textStorage(f, value.typeId() == QMetaType::QDate ? datas::toIso(value.toDate()) : value.toString());
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::AutoInc: {
@@ -302,7 +311,16 @@ double Field::asFloat() const {
 }
 
 Money Field::asMoney() const {
-    return Money::fromDouble(asFloat());
+    const double d = asFloat();
+    // Money is stored as the double nearest to its four decimals: such a
+    // value (below 10^11, fifteen digits at most) is those decimals, as
+    // Money::fromDouble would find them through its text, at once.
+    if (std::abs(d) < 1e11) {
+        const qint64 units = std::llround(d * 10000.0);
+        if (double(units) / 10000.0 == d)
+            return Money::fromUnits(units);
+    }
+    return Money::fromDouble(d);
 }
 
 QDate Field::asDate() const {
@@ -340,12 +358,36 @@ QString Field::displayText() const {
     return displayValue(info(), value());
 }
 
-void Field::setValue(const QVariant& value) {
-    m_owner->checkWritable(m_index);
-    m_owner->m_values[m_index] = toStorage(info(), value);
+// The caller has checked that the dataset takes the value (checkWritable).
+void Field::store(QVariant&& value) {
+    m_owner->m_values[m_index] = std::move(value);
     if (m_index < m_owner->m_modified.size())
         m_owner->m_modified[m_index] = true;
     m_owner->fieldChanged(m_index);
+}
+
+void Field::setValue(const QVariant& value) {
+    m_owner->checkWritable(m_index);
+    store(toStorage(info(), value));
+}
+
+void Field::setString(const QString& v) {
+    const FieldInfo& f = info();
+    if (f.type != FieldType::Text && f.type != FieldType::Memo) {
+        setValue(v);
+        return;
+    }
+    m_owner->checkWritable(m_index);
+    store(textStorage(f, v));
+}
+
+void Field::setInteger(qint64 v) {
+    if (!isIntegerType(info().type)) {
+        setValue(v);
+        return;
+    }
+    m_owner->checkWritable(m_index);
+    store(QVariant(v));
 }
 
 void Field::setMoney(Money v) {
@@ -356,13 +398,15 @@ void Field::setMoney(Money v) {
     }
     // Already fixed point: stored as is, without the text round of a double.
     m_owner->checkWritable(m_index);
-    m_owner->m_values[m_index] = QVariant(v.toDouble());
-    if (m_index < m_owner->m_modified.size())
-        m_owner->m_modified[m_index] = true;
-    m_owner->fieldChanged(m_index);
+    store(QVariant(v.toDouble()));
 }
 void Field::setDate(const QDate& v) {
-    setValue(v.isValid() ? QVariant(v) : QVariant());
+    if (info().type != FieldType::Date) {
+        setValue(v.isValid() ? QVariant(v) : QVariant());
+        return;
+    }
+    m_owner->checkWritable(m_index);
+    store(v.isValid() ? QVariant(datas::toIso(v)) : QVariant());
 }
 void Field::setDateTime(const QDateTime& v) {
     setValue(v.isValid() ? QVariant(v) : QVariant());
@@ -447,7 +491,12 @@ bool sameName(const QString& field, Name name) {
 
 } // namespace
 
+namespace {
+std::atomic<quint64> fieldLists{0};
+} // namespace
+
 void Dataset::fieldsReset() const {
+    m_fieldsVersion = ++fieldLists;
     m_recent.fill(RecentName{});
     m_lookupData = m_fields.constData();
     m_lookupSize = m_fields.size();
@@ -521,6 +570,37 @@ Field Dataset::field(QLatin1String name) {
     if (i < 0)
         throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(name, displayName()));
     return Field(this, i);
+}
+
+quint64 Dataset::fieldsVersion() const {
+    if (m_fieldsVersion == 0 || m_lookupData != m_fields.constData() || m_lookupSize != m_fields.size())
+        fieldsReset();
+    return m_fieldsVersion;
+}
+
+// --- FieldIndexes ----------------------------------------------------------
+
+FieldIndexes::FieldIndexes(std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        m_names.append(QLatin1String(n));
+    m_indexes = QVector<int>(m_names.size(), -1);
+}
+
+FieldIndexes::FieldIndexes(const QStringList& names) : m_names(names), m_indexes(names.size(), -1) {}
+
+FieldIndexes::Found FieldIndexes::in(const Dataset& dataset) {
+    const quint64 version = dataset.fieldsVersion();
+    if (version != m_version) {
+        for (int i = 0; i < m_names.size(); ++i)
+            m_indexes[i] = dataset.fieldIndex(m_names[i]);
+        m_version = version;
+    }
+    return Found(*this, m_indexes.constData());
+}
+
+Field FieldIndexes::Found::field(Dataset& dataset, int i) const {
+    const int index = m_indexes[i];
+    return index >= 0 ? dataset.field(index) : dataset.field(m_owner->m_names.at(i)); // the latter throws
 }
 
 QStringList Dataset::fieldNames() const {

@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <array>
+#include <initializer_list>
 
 // Rows as the windows see them: a current record of typed fields, shared by
 // table cursors (Table) and query results (Query).
@@ -67,9 +68,12 @@ public:
 
     // Setters: the dataset must be in edit or insert state (calculated fields
     // may be set while calculating). A value of the wrong kind throws db::Error.
+    // The typed setters store a value of the field's own kind (text into a
+    // text field, an integer into an integer field, a date into a date
+    // field) straight in its storage form, by the same rules as setValue.
     void setValue(const QVariant& value);
-    void setString(const QString& v) { setValue(v); }
-    void setInteger(qint64 v) { setValue(v); }
+    void setString(const QString& v);
+    void setInteger(qint64 v);
     void setFloat(double v) { setValue(v); }
     void setMoney(Money v);
     void setDate(const QDate& v);
@@ -80,6 +84,7 @@ public:
 
 private:
     const QVariant& stored() const; // the current record's value, or a null one
+    void store(QVariant&& value);   // a value already in storage form
     Dataset* m_owner;
     int m_index;
 };
@@ -128,6 +133,10 @@ public:
     Field operator[](const QString& name) { return field(name); }
     int fieldIndex(const QString& name) const; // -1 when missing
     int fieldIndex(QLatin1String name) const;
+    // Changes whenever the dataset's fields change (opened, reopened on
+    // another table or query): indexes found by name stay good while it
+    // stays the same. Never the same for two different field lists.
+    quint64 fieldsVersion() const;
     QStringList fieldNames() const;
     const QList<FieldInfo>& fieldInfos() const { return m_fields; }
 
@@ -175,6 +184,42 @@ private:
     };
     static constexpr int RecentNames = 64;
     mutable std::array<RecentName, RecentNames> m_recent{};
+    mutable quint64 m_fieldsVersion = 0;
+};
+
+// Fields named once and found by index: a loop that reads or writes the same
+// fields of a dataset row after row looks the names up once, and again only
+// when it is handed another dataset or the dataset's fields change.
+//
+//   static thread_local db::FieldIndexes campos{"NUM_LCT", "DAT_LCT"};
+//   const db::FieldIndexes::Found f = campos.in(query);
+//   query.field(f[0]).asInteger();     // f.field(query, 0) throws when missing
+class FieldIndexes {
+public:
+    FieldIndexes(std::initializer_list<const char*> names);
+    explicit FieldIndexes(const QStringList& names);
+    int size() const { return int(m_names.size()); }
+    const QString& name(int i) const { return m_names.at(i); }
+
+    // The indexes in one dataset, -1 for a name it lacks.
+    class Found {
+    public:
+        int operator[](int i) const { return m_indexes[i]; }
+        // The field of name i, or db::Error naming it when the dataset lacks it.
+        Field field(Dataset& dataset, int i) const;
+
+    private:
+        friend class FieldIndexes;
+        Found(const FieldIndexes& owner, const int* indexes) : m_owner(&owner), m_indexes(indexes) {}
+        const FieldIndexes* m_owner;
+        const int* m_indexes;
+    };
+    Found in(const Dataset& dataset);
+
+private:
+    QStringList m_names;
+    QVector<int> m_indexes;
+    quint64 m_version = 0; // of the dataset the indexes were found in
 };
 
 } // namespace db

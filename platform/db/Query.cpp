@@ -524,9 +524,11 @@ bool Query::readRow(bool fill) {
         m_running.release();
         return false;
     }
-    if (fill)
+    if (fill) {
+        QVariant* values = m_values.data();
         for (int i = 0; i < m_values.size(); ++i)
-            m_values[i] = sql::column(stmt, i);
+            sql::readColumn(stmt, i, values[i]);
+    }
     return true;
 }
 

@@ -56,7 +56,20 @@ void bind(sqlite3_stmt* stmt, int index, const QVariant& value) {
 }
 
 void bindInPlace(sqlite3_stmt* stmt, int index, const QVariant& value, QByteArray& scratch) {
-    if (value.typeId() != QMetaType::QString) {
+    // The storage forms straight from the variant; others as bind() takes them.
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        sqlite3_bind_null(stmt, index);
+        return;
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(stmt, index, *static_cast<const qint64*>(value.constData()));
+        return;
+    case QMetaType::Double:
+        sqlite3_bind_double(stmt, index, *static_cast<const double*>(value.constData()));
+        return;
+    case QMetaType::QString:
+        break;
+    default:
         bind(stmt, index, value);
         return;
     }
@@ -75,6 +88,25 @@ void bindInPlace(sqlite3_stmt* stmt, int index, const QVariant& value, QByteArra
     if (i < n)
         scratch = text.toUtf8();
     sqlite3_bind_text(stmt, index, scratch.constData(), int(scratch.size()), SQLITE_STATIC);
+}
+
+void readColumn(sqlite3_stmt* stmt, int index, QVariant& into) {
+    sqlite3_value* v = sqlite3_column_value(stmt, index);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        into.setValue(qint64(sqlite3_value_int64(v))); // in place when it held an integer
+        return;
+    case SQLITE_FLOAT:
+        into.setValue(sqlite3_value_double(v));
+        return;
+    case SQLITE_NULL:
+        if (into.isValid())
+            into = QVariant();
+        return;
+    default:
+        into = column(stmt, index);
+        return;
+    }
 }
 
 QVariant column(sqlite3_stmt* stmt, int index) {

@@ -19,6 +19,9 @@ void bind(sqlite3_stmt* stmt, int index, const QVariant& value);
 void bindInPlace(sqlite3_stmt* stmt, int index, const QVariant& value, QByteArray& scratch);
 // Reads a column as a QVariant (null, qint64, double, QString, QByteArray).
 QVariant column(sqlite3_stmt* stmt, int index);
+// The same into a variant kept from row to row: a number read where a number
+// was is written in place.
+void readColumn(sqlite3_stmt* stmt, int index, QVariant& into);
 
 // A prepared statement finalized when it goes out of scope.
 class Statement {

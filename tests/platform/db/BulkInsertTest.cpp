@@ -107,4 +107,29 @@ TEST_F(BulkInsertTest, AFailedBatchNamesTheTableAndTheUnitWritesNothing) {
     EXPECT_THROW(rows.post(), db::Error); // cod is required
 }
 
+// Each appended record starts blank: nothing of the row posted or dropped
+// before it comes along.
+TEST_F(BulkInsertTest, EveryAppendedRecordStartsBlank) {
+    {
+        db::WriteUnit unit(folder());
+        add(1, QStringLiteral("Primeiro"), QStringLiteral("2024-03-05"));
+        rows.append();
+        EXPECT_TRUE(rows.field("nome").isNull());
+        rows.field("cod").setInteger(2);
+        rows.post();
+        rows.append();
+        rows.field("cod").setInteger(3);
+        rows.field("nome").setString(QStringLiteral("Desistido"));
+        rows.cancel();
+        rows.append();
+        EXPECT_TRUE(rows.field("nome").isNull());
+        rows.field("cod").setInteger(4);
+        rows.post();
+        unit.commit();
+    }
+    EXPECT_EQ(one("SELECT group_concat(cod || ':' || ifnull(nome, '-') || ':' || ifnull(dat, '-'), ' ') "
+                  "FROM (SELECT * FROM TbCli ORDER BY cod)"),
+              "1:Primeiro:2024-03-05 2:-:- 4:-:-");
+}
+
 } // namespace

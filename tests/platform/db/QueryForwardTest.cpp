@@ -174,4 +174,53 @@ TEST_F(QueryForward, ReadsRowsWithoutTheRecord) {
     EXPECT_THROW(emMemoria.advance(), db::Error);
 }
 
+// Names found once: the indexes stay while the dataset's fields stay, and
+// are found again for another dataset or another opening of the same one.
+TEST_F(QueryForward, FieldIndexesFollowTheFieldsOfTheDatasetTheyAreGiven) {
+    db::FieldIndexes campos{"nome", "COD", "nada"};
+    db::Query q;
+    q.setDatabaseName(folder());
+    q.setSql(QStringLiteral("SELECT cod, nome FROM TbCli WHERE cod = 2"));
+    q.open();
+    db::FieldIndexes::Found f = campos.in(q);
+    EXPECT_EQ((QList<int>{f[0], f[1], f[2]}), (QList<int>{1, 0, -1}));
+    EXPECT_EQ(f.field(q, 0).asString(), "BIA");
+    try {
+        f.field(q, 2);
+        ADD_FAILURE() << "a missing field was found";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains("nada")) << e.message().toStdString();
+    }
+    q.setSql(QStringLiteral("SELECT val, nome, dat, cod FROM TbCli WHERE cod = 3"));
+    q.open();
+    f = campos.in(q);
+    EXPECT_EQ((QList<int>{f[0], f[1], f[2]}), (QList<int>{1, 3, -1}));
+    EXPECT_EQ(f.field(q, 1).asInteger(), 3);
+
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName(QStringLiteral("TbCli"));
+    t.open();
+    f = campos.in(t);
+    EXPECT_EQ((QList<int>{f[0], f[1], f[2]}), (QList<int>{1, 0, -1}));
+    EXPECT_EQ(campos.in(q)[1], 3); // back to the query
+}
+
+// Each row's values replace the last row's, whatever their kinds.
+TEST_F(QueryForward, EachRowTakesItsOwnValuesWhateverTheLastRowHeld) {
+    db::Query q;
+    q.setDatabaseName(folder());
+    q.setSql(QStringLiteral("SELECT 7 v UNION ALL SELECT NULL UNION ALL SELECT 8 UNION ALL SELECT 'texto' "
+                            "UNION ALL SELECT 2.5 UNION ALL SELECT 9 UNION ALL SELECT NULL"));
+    q.setUnidirectional(true);
+    q.open();
+    QStringList lidos;
+    for (; !q.eof(); q.next()) {
+        const db::Field v = q.field(QLatin1String("v"));
+        lidos << (v.isNull() ? QStringLiteral("nulo") : v.value().typeName() + QStringLiteral(" ") + v.asString());
+    }
+    EXPECT_EQ(lidos, (QStringList{"qlonglong 7", "nulo", "qlonglong 8", "QString texto", "double 2.5", "qlonglong 9",
+                                  "nulo"}));
+}
+
 } // namespace

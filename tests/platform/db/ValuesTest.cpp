@@ -93,6 +93,64 @@ TEST_F(DbTest, CursorStoresValuesByTheStorageRules) {
     t.cancel();
 }
 
+// The typed setters (a text into a text field, a date into a date field, an
+// integer into an integer field) store what setValue stores.
+TEST_F(DbTest, TypedSettersStoreWhatSetValueStores) {
+    session().createTable(folder(), valuesDef());
+    db::Table t;
+    t.setDatabaseName(folder());
+    t.setTableName(QStringLiteral("TbVal"));
+    t.open();
+    int cod = 0;
+    for (const ValueCase& c : valueCases) {
+        const bool texto = c.given.typeId() == QMetaType::QString;
+        if (!texto && c.given.typeId() != QMetaType::QDate)
+            continue;
+        ++cod;
+        t.append();
+        t.field(QLatin1String("cod")).setInteger(cod);
+        db::Field f = t.field(QLatin1String(c.field));
+        if (texto)
+            f.setString(c.given.toString());
+        else
+            f.setDate(c.given.toDate());
+        t.post();
+        EXPECT_EQ(stored(folder(), QString::fromLatin1(c.field), cod), QString::fromUtf8(c.expected))
+            << c.field << " " << c.given.toString().toStdString();
+    }
+    t.append();
+    t.field(QLatin1String("cod")).setInteger(-5);
+    t.field(QLatin1String("txt")).setInteger(1234567); // an integer into a text: its digits, cut
+    t.field(QLatin1String("dth")).setDate(QDate(2024, 1, 5));
+    t.post();
+    EXPECT_EQ(stored(folder(), "txt", -5), "12345");
+    EXPECT_EQ(stored(folder(), "dth", -5), "2024-01-05T00:00:00");
+    EXPECT_THROW(t.field(QLatin1String("cod")).setInteger(1), db::Error); // not in edit or insert
+    EXPECT_THROW(t.field(QLatin1String("txt")).setString(QStringLiteral("a")), db::Error);
+    EXPECT_THROW(t.field(QLatin1String("dat")).setDate(QDate(2024, 1, 1)), db::Error);
+}
+
+// An amount read back is the same Money whichever way it is found (straight
+// from its four decimals, or through its text).
+TEST_F(DbTest, AmountsReadBackAsTheMoneyOfTheirText) {
+    QList<double> valores{0.1, 0.1 + 0.2, 10.5, -1234.5678, 1234.56785, -0.00005, 0.00005, 0.00015, 1e-9,
+                          99999999999.9999, 100000000000.5, 123456789012.3456, 1.23456e15, 4.35, 2.675,
+                          -0.0, 1e300, -1e-300};
+    std::mt19937_64 rng(33);
+    for (int i = 0; i < 2000; ++i) {
+        const qint64 unidades = qint64(rng() % 2000000000000000ull) - 1000000000000000ll;
+        valores << double(unidades) / 10000.0 << double(unidades) / 10000.0 + 0.00003 << double(unidades) / 3.0;
+    }
+    db::Query q;
+    q.setDatabaseName(folder());
+    q.setSql(QStringLiteral("SELECT :V * 1.0 V"));
+    for (const double v : valores) {
+        q.setParam(QStringLiteral("V"), v);
+        q.open();
+        EXPECT_EQ(q.field(0).asMoney().units(), Money::fromDouble(v).units()) << QString::number(v, 'g', 17).toStdString();
+    }
+}
+
 TEST_F(DbTest, StatementsStoreValuesByTheStorageRules) {
     session().createTable(folder(), valuesDef());
     db::Query q;
