@@ -14,6 +14,7 @@
 #include "platform/ui/MaskEdit.h"
 #include "tests/companies/ui/JanelaCadastro.h"
 #include "tests/entries/LancamentosFixture.h"
+#include "tests/interchange/ui/LivrosPorTotais.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -41,21 +42,7 @@ protected:
                                 "CHD_LCT) VALUES (1, :P0, 10, 'LFE', '1.1.01', '2.1.01', 101, 7)",
                                 {QDate::currentDate().addDays(-1)});
         // The tax books of the import by totals.
-        using db::FieldType;
-        db::Database::instance().createTable(
-            DiretorioEmpresa, db::TableDef{"TBLEC",
-                                           {{"NAT_LEC", FieldType::Text, 5}, {"VAL_LEC", FieldType::Money},
-                                            {"DEN_LEC", FieldType::Date}},
-                                           {}});
-        db::Database::instance().createTable(
-            DiretorioEmpresa, db::TableDef{"TBLSC",
-                                           {{"NAT_LSC", FieldType::Text, 5}, {"VAL_LSC", FieldType::Money},
-                                            {"DEM_LSC", FieldType::Date}, {"CAN_LSC", FieldType::Text, 1}},
-                                           {}});
-        testsupport::executaSql(DiretorioEmpresa, "INSERT INTO TBLEC VALUES ('1102', 12.5, :P0)",
-                                {QDate(2024, 2, 29)});
-        testsupport::executaSql(DiretorioEmpresa, "INSERT INTO TBLSC VALUES ('5102', 30, :P0, 'N')",
-                                {QDate(2024, 2, 3)});
+        interchangetest::criaLivrosPorTotais(DiretorioEmpresa);
         sql("INSERT INTO TbCnl (cod_cnl, chi_cnl, cct_cnl) VALUES ('1102', 0, '1.1.01')");
         sql("INSERT INTO TbCnl (cod_cnl, chi_cnl, cct_cnl) VALUES ('5102', 0, '2.1.01')");
         TipoEmpresa = u'G';

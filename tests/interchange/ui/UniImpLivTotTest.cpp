@@ -17,6 +17,7 @@
 #include "platform/ui/MaskEdit.h"
 #include "tests/companies/ui/JanelaCadastro.h"
 #include "tests/entries/LancamentosFixture.h"
+#include "tests/interchange/ui/LivrosPorTotais.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -37,21 +38,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(contas({
             {"1.1.01", 101, "CAIXA"},
             {"2.1.01", 201, "FORNECEDORES"}}));
-        using db::FieldType;
-        db::Database::instance().createTable(
-            DiretorioEmpresa, db::TableDef{"TBLEC",
-                                           {{"NAT_LEC", FieldType::Text, 5}, {"VAL_LEC", FieldType::Money},
-                                            {"DEN_LEC", FieldType::Date}},
-                                           {}});
-        db::Database::instance().createTable(
-            DiretorioEmpresa, db::TableDef{"TBLSC",
-                                           {{"NAT_LSC", FieldType::Text, 5}, {"VAL_LSC", FieldType::Money},
-                                            {"DEM_LSC", FieldType::Date}, {"CAN_LSC", FieldType::Text, 1}},
-                                           {}});
-        testsupport::executaSql(DiretorioEmpresa, "INSERT INTO TBLEC VALUES (:P0, :P1, :P2)",
-                                {"1102", 12.5, QDate(2024, 2, 29)});
-        testsupport::executaSql(DiretorioEmpresa, "INSERT INTO TBLSC VALUES (:P0, :P1, :P2, :P3)",
-                                {"5102", 30, QDate(2024, 2, 3), "N"});
+        interchangetest::criaLivrosPorTotais(DiretorioEmpresa);
         testsupport::executaSql(DiretorioEmpresa, "INSERT INTO TbCnl (cod_cnl, chi_cnl, cct_cnl) VALUES (:P0, 0, :P1)",
                                 {"1102", "1.1.01"});
         testsupport::executaSql(DiretorioEmpresa, "INSERT INTO TbCnl (cod_cnl, chi_cnl, cct_cnl) VALUES (:P0, 0, :P1)",
