@@ -3,6 +3,7 @@
 // CTest the platform is offscreen; run by hand it falls back to offscreen too.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,8 +50,11 @@ private:
         QStringList out;
         for (const QString& pasta : {QDir::currentPath(), testsupport::testBinDir(), testsupport::programDir()}) {
             const QDir d(pasta);
-            for (const QString& nome : d.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-                out << d.absoluteFilePath(nome);
+            // What a build running meanwhile links there (programs, libraries,
+            // its folders) is no test's trace.
+            for (const QFileInfo& f : d.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+                if (!f.isExecutable())
+                    out << f.absoluteFilePath();
         }
         return out;
     }
