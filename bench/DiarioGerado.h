@@ -17,6 +17,8 @@
 #include <QDate>
 #include <QHash>
 
+#include <benchmark/benchmark.h>
+
 #include <fstream>
 #include <map>
 #include <random>
@@ -132,6 +134,27 @@ inline double picoMemoriaMb() {
 // An amount read from a REAL column in units of 1/10000, as the engine keeps money.
 inline qint64 unidades(double v) {
     return qint64(v >= 0 ? v * 10000.0 + 0.5 : v * 10000.0 - 0.5);
+}
+
+// The main of a books' benchmark: the application `Aplicacao`, then on journals
+// of 100,000 and 1,000,000 entries, each made before any timing, the engine's
+// and plain SQLite's side by side ("<nome>Engine", "<nome>Raw"), then what
+// `mais` registers.
+using Medida = void (*)(benchmark::State&);
+template <class Aplicacao>
+int principal(int argc, char** argv, const std::string& nome, Medida motor, Medida cru, void (*mais)() = nullptr) {
+    Aplicacao app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    for (const int n : {100000, 1000000}) {
+        empresa(n);
+        benchmark::RegisterBenchmark((nome + "Engine").c_str(), motor)->Arg(n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((nome + "Raw").c_str(), cru)->Arg(n)->Unit(benchmark::kMillisecond);
+    }
+    if (mais)
+        mais();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace diariogerado

@@ -126,16 +126,8 @@ void diaryPdf(benchmark::State& state) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    for (const int n : {100000, 1000000}) {
-        diariogerado::empresa(n); // made before any timing
-        benchmark::RegisterBenchmark("BM_DiaryEngine", diaryEngine)->Arg(n)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_DiaryRaw", diaryRaw)->Arg(n)->Unit(benchmark::kMillisecond);
-    }
-    for (const int n : {100000, 1000000})
-        benchmark::RegisterBenchmark("BM_DiaryPdf", diaryPdf)->Arg(n)->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return diariogerado::principal<QGuiApplication>(argc, argv, "BM_Diary", diaryEngine, diaryRaw, [] {
+        for (const int n : {100000, 1000000})
+            benchmark::RegisterBenchmark("BM_DiaryPdf", diaryPdf)->Arg(n)->Iterations(1)->Unit(benchmark::kMillisecond);
+    });
 }

@@ -95,14 +95,6 @@ void trialBalanceRaw(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    for (const int n : {100000, 1000000}) {
-        diariogerado::empresa(n); // made before any timing
-        benchmark::RegisterBenchmark("BM_TrialBalanceEngine", trialBalanceEngine)->Arg(n)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_TrialBalanceRaw", trialBalanceRaw)->Arg(n)->Unit(benchmark::kMillisecond);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return diariogerado::principal<QCoreApplication>(argc, argv, "BM_TrialBalance", trialBalanceEngine,
+                                                     trialBalanceRaw);
 }

@@ -551,7 +551,8 @@ QString Database::schemaOf(const QString& folder) {
             m_pathCache.insert(folder, path);
         return it->schema;
     }
-    if (!QFileInfo(path).isDir())
+    // No folder named is no folder at all, not the process's current one.
+    if (folder.trimmed().isEmpty() || !QFileInfo(path).isDir())
         throw Error(QStringLiteral("Pasta não encontrada: %1").arg(folder));
     if (inTransaction())
         throw Error(
@@ -662,6 +663,8 @@ QString Database::folderOfSchema(const QString& schema) const {
 }
 
 QString Database::tableName(const QString& folder, const QString& name) {
+    if (folder.trimmed().isEmpty())
+        return {};
     const QString schema = schemaOf(folder);
     const QString bare = stripExtension(name);
     if (bare.isEmpty() || isInternal(bare))

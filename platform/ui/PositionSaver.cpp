@@ -17,10 +17,24 @@
 
 namespace ui {
 
+namespace {
+QString& pastaDefinida() {
+    static QString pasta;
+    return pasta;
+}
+} // namespace
+
+QString settingsFolder() {
+    return pastaDefinida().isEmpty() ? QCoreApplication::applicationDirPath() : pastaDefinida();
+}
+
+void setSettingsFolder(const QString& folder) {
+    pastaDefinida() = folder;
+}
+
 QString programIniPath() {
     const QFileInfo exe(QCoreApplication::applicationFilePath());
-    return QDir(QCoreApplication::applicationDirPath())
-        .filePath(exe.completeBaseName() + QStringLiteral(".ini"));
+    return QDir(settingsFolder()).filePath(exe.completeBaseName() + QStringLiteral(".ini"));
 }
 
 PositionSaver::PositionSaver(QWidget* window, const QString& iniPath)
@@ -83,7 +97,7 @@ bool PositionSaver::eventFilter(QObject* obj, QEvent* e) {
 
 ComponentSave::ComponentSave(QWidget* window, const QString& folder)
     : QObject(window), window_(window),
-      folder_(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder) {
+      folder_(folder.isEmpty() ? settingsFolder() : folder) {
     window->installEventFilter(this);
 }
 

@@ -10,8 +10,15 @@ class QWidget;
 
 namespace ui {
 
+// The folder where windows keep their positions and field values: the
+// program folder (the executable's), unless another was set. A test sets
+// its temporary folder, so that what one test saved never reaches another.
+QString settingsFolder();
+// Sets that folder; empty goes back to the program folder.
+void setSettingsFolder(const QString& folder);
+
 // The program's INI file: the executable's name with ".ini", in the
-// program folder.
+// settings folder.
 QString programIniPath();
 
 // Keeps a window's position and size from one run to the next in the
@@ -37,8 +44,8 @@ private:
     bool restored_ = false;
 };
 
-// Keeps the values of a window's fields in "<window name>.ini" in the program
-// folder: edits (plain, masked and aligned, exact classes) in the section
+// Keeps the values of a window's fields in "<window name>.ini" in the
+// settings folder (or the folder given): edits (plain, masked and aligned, exact classes) in the section
 // "TEdit" under their names, check boxes in a section of their name with the
 // key "Checado", button groups (radio choices) in a section of their name with
 // the key "Index". A password edit (any echo mode but Normal) is never stored.

@@ -11,29 +11,16 @@
 #include "platform/db/Table.h"
 #include "platform/messages/ScriptedMessages.h"
 
-#include <QCoreApplication>
-#include <QStringList>
+#include "tests/support/Estacao.h"
 
-#include <cstdio>
-#include <iostream>
-#include <string>
-
-namespace {
-
-void diz(const char* texto) {
-    std::puts(texto);
-    std::fflush(stdout);
-}
-
-} // namespace
+using estacao::diz;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 4) {
-        std::fprintf(stderr, "usage: operador_station <data folder> <name> <password> <op>:<module>...\n");
+    const QStringList args =
+        estacao::argumentos(app, 4, "operador_station <data folder> <name> <password> <op>:<module>...");
+    if (args.isEmpty())
         return 2;
-    }
     msg::ScriptedMessages mensagens;
     DiretorioRaiz = args[1];
     const QString sistema = DiretorioRaiz + QStringLiteral("Tabelas");
@@ -57,8 +44,7 @@ int main(int argc, char** argv) {
         const QStringList partes = pedido.split(QLatin1Char(':'));
         diz(partes.size() == 2 && VerificaAcesso(partes[0].toInt(), partes[1]) ? "permitido" : "negado");
     }
-    std::string linha;
-    std::getline(std::cin, linha);
+    estacao::esperaLinha();
     diz("fim");
     return 0;
 }

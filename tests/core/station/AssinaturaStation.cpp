@@ -9,20 +9,13 @@
 #include "core/Contexto.h"
 #include "platform/db/Table.h"
 
-#include <QCoreApplication>
-#include <QStringList>
-
-#include <cstdio>
-#include <iostream>
-#include <string>
+#include "tests/support/Estacao.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 4) {
-        std::fprintf(stderr, "usage: assinatura_station folder operator table\n");
+    const QStringList args = estacao::argumentos(app, 4, "assinatura_station folder operator table");
+    if (args.isEmpty())
         return 2;
-    }
     CodigoOperador = args[2].toInt();
     if (args.size() > 4)
         DiretorioRaiz = args[4].endsWith(u'/') ? args[4] : args[4] + u'/';
@@ -30,17 +23,11 @@ int main(int argc, char** argv) {
     tabela.setDatabaseName(args[1]);
     tabela.setTableName(args[3]);
     tabela.open();
-    std::puts("pronto");
-    std::fflush(stdout);
-
-    std::string linha;
-    while (std::getline(std::cin, linha)) {
-        const QStringList partes = QString::fromStdString(linha).split(QLatin1Char(' '));
+    estacao::diz("pronto");
+    estacao::paraCadaComando([&](const QStringList& partes) {
         if (partes.size() != 2)
-            continue;
-        const bool assinou = AssinaRegistros(tabela, {partes[0]}, {partes[1]});
-        std::puts(assinou ? "sim" : "nao");
-        std::fflush(stdout);
-    }
+            return;
+        estacao::diz(AssinaRegistros(tabela, {partes[0]}, {partes[1]}) ? "sim" : "nao");
+    });
     return 0;
 }

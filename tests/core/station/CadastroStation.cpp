@@ -9,20 +9,13 @@
 #include "core/Contexto.h"
 #include "platform/db/Table.h"
 
-#include <QCoreApplication>
-#include <QStringList>
-
-#include <cstdio>
-#include <iostream>
-#include <string>
+#include "tests/support/Estacao.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 3) {
-        std::fprintf(stderr, "usage: cadastro_station folder operator [data root]\n");
+    const QStringList args = estacao::argumentos(app, 3, "cadastro_station folder operator [data root]");
+    if (args.isEmpty())
         return 2;
-    }
     CodigoOperador = args[2].toInt();
     if (args.size() > 3) // the data root, where the station marks its operator present
         DiretorioRaiz = args[3].endsWith(u'/') ? args[3] : args[3] + u'/';
@@ -30,29 +23,22 @@ int main(int argc, char** argv) {
     tabela.setDatabaseName(args[1]);
     tabela.setTableName(QStringLiteral("TbHis"));
     tabela.open();
-    std::puts("pronto");
-    std::fflush(stdout);
-    std::string linha;
-    while (std::getline(std::cin, linha)) {
-        const QStringList partes = QString::fromStdString(linha).split(QLatin1Char(' '));
+    estacao::diz("pronto");
+    estacao::paraCadaComando([&](const QStringList& partes) {
         if (partes.size() != 2)
-            continue;
+            return;
         if (partes[0] == QLatin1String("assina")) {
-            std::puts(TomaAssinatura(tabela, QStringLiteral("cod_his"), partes[1].toLongLong()) ? "sim" : "nao");
-            std::fflush(stdout);
-            continue;
+            estacao::diz(TomaAssinatura(tabela, QStringLiteral("cod_his"), partes[1].toLongLong()) ? "sim" : "nao");
+            return;
         }
         for (int i = 0; i < partes[1].toInt(); ++i) {
             const InclusaoCadastro r = IncluiRegistro(
                 tabela, QStringLiteral("cod_his"), QVariant(), QStringLiteral("TbHis"), [&](db::Table& t) {
                     t.field(QStringLiteral("nom_his")).setString(QStringLiteral("ESTACAO %1").arg(args[2]));
                 });
-            if (r.resultado == ResultadoInclusao::Incluido)
-                std::printf("%lld\n", r.codigo.toLongLong());
-            else
-                std::printf("erro %s\n", r.erro.toUtf8().constData());
-            std::fflush(stdout);
+            estacao::diz(r.resultado == ResultadoInclusao::Incluido ? QString::number(r.codigo.toLongLong())
+                                                                    : QStringLiteral("erro ") + r.erro);
         }
-    }
+    });
     return 0;
 }

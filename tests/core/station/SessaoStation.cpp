@@ -13,36 +13,24 @@
 #include "platform/db/Table.h"
 #include "platform/messages/ScriptedMessages.h"
 
-#include <QCoreApplication>
-#include <QStringList>
-
-#include <cstdio>
-#include <iostream>
-#include <string>
+#include "tests/support/Estacao.h"
 
 namespace {
 
-void espera() {
-    std::string linha;
-    std::getline(std::cin, linha);
-    std::puts("fim");
-    std::fflush(stdout);
-}
+using estacao::diz;
 
-void diz(const QString& texto) {
-    std::puts(texto.toUtf8().constData());
-    std::fflush(stdout);
+void espera() {
+    estacao::esperaLinha();
+    diz(QStringLiteral("fim"));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 4) {
-        std::fprintf(stderr, "usage: sessao_station copia|sessao ...\n");
+    const QStringList args = estacao::argumentos(app, 4, "sessao_station copia|sessao ...");
+    if (args.isEmpty())
         return 2;
-    }
     msg::ScriptedMessages mensagens;
     if (args[1] == QLatin1String("copia")) {
         DefinePrograma(args[2]);

@@ -8,40 +8,27 @@
 #include "core/Contexto.h"
 #include "parties/Clientes.h"
 
-#include <QCoreApplication>
-#include <QStringList>
-
-#include <cstdio>
-#include <iostream>
-#include <string>
+#include "tests/support/Estacao.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 3) {
-        std::fprintf(stderr, "usage: clientes_station folder operator\n");
+    const QStringList args = estacao::argumentos(app, 3, "clientes_station folder operator");
+    if (args.isEmpty())
         return 2;
-    }
     DiretorioCentral = args[1];
     CodigoOperador = args[2].toInt();
-    std::puts("pronto");
-    std::fflush(stdout);
-    std::string linha;
-    while (std::getline(std::cin, linha)) {
-        const QStringList partes = QString::fromStdString(linha).split(QLatin1Char(' '));
+    estacao::diz("pronto");
+    estacao::paraCadaComando([&](const QStringList& partes) {
         if (partes.size() != 2 || partes[0] != QLatin1String("inclui"))
-            continue;
+            return;
         for (int i = 0; i < partes[1].toInt(); ++i) {
             FichaCliente ficha;
             ficha.campos[QStringLiteral("nom_cli")] = QStringLiteral("ESTACAO %1").arg(args[2]);
             ficha.criaFornecedor = true;
             const GravacaoCliente r = IncluiCliente(ficha, 0);
-            if (r.gravado())
-                std::printf("%d %d\n", r.codigo, r.fornecedor);
-            else
-                std::printf("erro %s\n", r.erro.toUtf8().constData());
-            std::fflush(stdout);
+            estacao::diz(r.gravado() ? QStringLiteral("%1 %2").arg(r.codigo).arg(r.fornecedor)
+                                     : QStringLiteral("erro ") + r.erro);
         }
-    }
+    });
     return 0;
 }

@@ -82,6 +82,22 @@ TEST_F(DbTest, MissingFolderAndTableGiveClearErrors) {
     }
 }
 
+// A folder left blank is no folder, not the process's current one: nothing
+// is opened or written there.
+TEST_F(DbTest, ABlankFolderIsNoFolder) {
+    const QString aqui = QDir::current().filePath("Dados.db");
+    const bool jaHavia = QFile::exists(aqui);
+    auto& s = session();
+    EXPECT_FALSE(s.exists("", "TbCli"));
+    EXPECT_FALSE(s.exists("  ", "TbCli"));
+    EXPECT_THROW(s.list(""), db::Error);
+    db::Table t;
+    t.setDatabaseName("");
+    t.setTableName("TbCli");
+    EXPECT_THROW(t.open(), db::Error);
+    EXPECT_EQ(QFile::exists(aqui), jaHavia);
+}
+
 TEST_F(DbTest, RestructureKeepsEveryRowAndValue) {
     makeClients({{1, "Bruno", 10.5, "2024-01-05"}, {2, "Ana", 20.75, "2024-01-03"}, {3, "", 0, ""}});
     db::TableDef def = clientDef();
