@@ -32,7 +32,6 @@
 namespace {
 
 QString tresDigitos(int n) { return QStringLiteral("%1").arg(n, 3, 10, QChar(u'0')); }
-QString pastaSistema() { return DiretorioRaiz + QStringLiteral("Tabelas"); }
 
 // The session rows this program holds: its operator's, and the one another
 // cursor of the system data module keeps in edit (the operator switch).
@@ -48,16 +47,16 @@ QSet<int> operadoresDestePrograma() {
 }
 
 QString pastaDoItem(int codigo) {
-    return codigo == 0 ? pastaSistema() : pastaSistema() + u'\\' + tresDigitos(codigo);
+    return codigo == 0 ? PastaSistema() : PastaSistema() + u'\\' + tresDigitos(codigo);
 }
 
 // The companies whose central company is `codigo` (itself included).
 QSet<int> empresasComCentral(int codigo) {
     QSet<int> empresas{codigo};
-    if (!db::Database::instance().exists(pastaSistema(), QStringLiteral("TbEmp")))
+    if (!db::Database::instance().exists(PastaSistema(), QStringLiteral("TbEmp")))
         return empresas;
     db::Table emp;
-    emp.setDatabaseName(pastaSistema());
+    emp.setDatabaseName(PastaSistema());
     emp.setTableName(QStringLiteral("TbEmp"));
     emp.open();
     for (emp.first(); !emp.eof(); emp.next()) {
@@ -140,18 +139,18 @@ QString TravaConteudo::OperadorEmUso(int codigo) {
 TravaConteudo::OperadorNoItem TravaConteudo::OperadorNoItemEmUso(int codigo) {
     const QSet<int> nossos = operadoresDestePrograma();
     // A data folder without operators (an empty one being restored into) has no one at work.
-    if (!QFileInfo(paths::resolve(pastaSistema())).isDir() ||
-        !db::Database::instance().exists(pastaSistema(), QStringLiteral("TbOpr")) ||
-        !db::Database::instance().exists(pastaSistema(), QStringLiteral("TbOprLog")))
+    if (!QFileInfo(paths::resolve(PastaSistema())).isDir() ||
+        !db::Database::instance().exists(PastaSistema(), QStringLiteral("TbOpr")) ||
+        !db::Database::instance().exists(PastaSistema(), QStringLiteral("TbOprLog")))
         return {};
     // A station works in a company's folder when the company is its working
     // company or that company's central company.
     const QSet<int> empresas = codigo == 0 ? QSet<int>() : empresasComCentral(codigo);
     db::Table opr;
     db::Table log;
-    opr.setDatabaseName(pastaSistema());
+    opr.setDatabaseName(PastaSistema());
     opr.setTableName(QStringLiteral("TbOpr"));
-    log.setDatabaseName(pastaSistema());
+    log.setDatabaseName(PastaSistema());
     log.setTableName(QStringLiteral("TbOprLog"));
     opr.open();
     log.open();
@@ -311,7 +310,7 @@ void ReparaBackupsInterrompidos() {
     // Every item that may need it: the standard files, each company folder,
     // and whatever an interrupted swap names.
     QList<int> itens{0};
-    for (const QString& nome : QDir(paths::resolve(pastaSistema())).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& nome : QDir(paths::resolve(PastaSistema())).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const int codigo = CodigoDaLinha(nome);
         if (nome.size() == 3 && codigo > 0 && !itens.contains(codigo))
             itens << codigo;
@@ -388,7 +387,7 @@ bool CarimbaBackup(const QList<int>& empresas, const QDateTime& quando) {
         return true;
     try {
         db::Table emp;
-        emp.setDatabaseName(pastaSistema());
+        emp.setDatabaseName(PastaSistema());
         emp.setTableName(QStringLiteral("TbEmp"));
         emp.open();
         emp.setIndexFieldNames(QStringLiteral("cod_emp"));
@@ -416,9 +415,9 @@ bool CarimbaBackup(const QList<int>& empresas, const QDateTime& quando) {
 void InvalidaVersoesEstrutura(const QList<int>& codigos) {
     try {
         db::Table ver;
-        ver.setDatabaseName(pastaSistema());
+        ver.setDatabaseName(PastaSistema());
         ver.setTableName(QStringLiteral("TbVerEstru"));
-        if (!db::Database::instance().exists(pastaSistema(), QStringLiteral("TbVerEstru")))
+        if (!db::Database::instance().exists(PastaSistema(), QStringLiteral("TbVerEstru")))
             return;
         ver.open();
         QStringList chaves;
@@ -488,7 +487,7 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
         const int codigo = CodigoDaLinha(pedido.linhas[p]);
         if (codigo <= 0)
             continue;
-        const QString empresa = pastaSistema() + u'\\' + tresDigitos(codigo);
+        const QString empresa = PastaSistema() + u'\\' + tresDigitos(codigo);
         bool vazia = !QFileInfo(paths::resolve(empresa)).isDir() ||
                      !QFileInfo(paths::resolve(QStringLiteral("Dados.db"), paths::resolve(empresa))).isFile();
         if (!vazia) {
@@ -524,15 +523,15 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
             return false;
         }
         if (codigo == 0) {
-            soltaPasta(pastaSistema());
-            entradas += mascarasTabelas(pastaSistema());
+            soltaPasta(PastaSistema());
+            entradas += mascarasTabelas(PastaSistema());
             if (seteZip)
                 entradas << DiretorioRaiz + QStringLiteral("Reports");
             else
                 for (const char* e : {"*.rnf", "*.rft", "*.rdp"})
                     entradas << DiretorioRaiz + QStringLiteral("Reports\\") + QLatin1String(e);
         } else {
-            const QString empresa = pastaSistema() + u'\\' + tresDigitos(codigo);
+            const QString empresa = PastaSistema() + u'\\' + tresDigitos(codigo);
             soltaPasta(empresa);
             if (personalizado) {
                 QString erro;

@@ -3,6 +3,10 @@
 #include "core/SelecaoEmpresa.h"
 
 QString DiretorioRaiz;
+
+QString PastaSistema() {
+    return DiretorioRaiz + QStringLiteral("Tabelas");
+}
 QString DiretorioEmpresa;
 QString DiretorioCentral;
 QString DiretorioMatriz;

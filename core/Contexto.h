@@ -31,6 +31,8 @@ private:
 
 // Data folder, always ending in "\" once set; system tables in "Tabelas".
 extern QString DiretorioRaiz;
+// The system tables' folder: DiretorioRaiz + "Tabelas".
+QString PastaSistema();
 // Working company's folder: DiretorioRaiz + "TABELAS\" + code as three digits, no final "\".
 extern QString DiretorioEmpresa;
 // Central company's folder (charts and shared registries); the company's own when none.

@@ -21,10 +21,6 @@
 
 namespace {
 
-QString pastaSistema() {
-    return DiretorioRaiz + QStringLiteral("Tabelas");
-}
-
 enum Coluna { ColModulo = 0, ColInclusao = 1, ColPesquisa = 4, ColCodigo = 5 };
 
 QString celula(const QTableWidget* g, int linha, int coluna) {
@@ -52,7 +48,7 @@ TCadastroBase::Definicao TForNiv::definicao() {
     d.prefixoBotoes = QStringLiteral("BtNiv");
     d.tabela = TabPadroes ? &TabPadroes->TbNiv : nullptr;
     d.arquivo = QStringLiteral("TbNiv");
-    d.pasta = pastaSistema();
+    d.pasta = PastaSistema();
     d.nomeDicionario = QStringLiteral("TBNIV");
     d.campoChave = QStringLiteral("cod_niv");
     // No module: only level 0 reaches the window.
@@ -129,7 +125,7 @@ void TForNiv::mostraDireitos(const QList<DireitosModulo>& linhas) {
 
 void TForNiv::GeraModelo() {
     try {
-        mostraDireitos(ModeloNivel(pastaSistema()));
+        mostraDireitos(ModeloNivel(PastaSistema()));
     } catch (const std::exception& e) {
         TrataErro(QStringLiteral("Erro na leitura dos módulos"), e);
     }
@@ -155,7 +151,7 @@ void TForNiv::LoadGets() {
     NivelEmTrabalho = nivel;
     MostraStatus(QStringLiteral("Recuperando dados..."));
     try {
-        mostraDireitos(CarregaNivel(pastaSistema(), nivel));
+        mostraDireitos(CarregaNivel(PastaSistema(), nivel));
     } catch (const std::exception& e) {
         TrataErro(QStringLiteral("Erro na leitura do nível"), e);
     }
@@ -192,9 +188,9 @@ void TForNiv::GravarNivel() {
     MostraStatus(QStringLiteral("Aguarde... gravando dados..."));
     GravacaoNivel r;
     if (Modo == u'i')
-        r = IncluiNivel(pastaSistema(), NivelDigitado(Ed_Niv->text()), linhas);
+        r = IncluiNivel(PastaSistema(), NivelDigitado(Ed_Niv->text()), linhas);
     else
-        r = AlteraNivel(pastaSistema(), NivelEmTrabalho, linhas);
+        r = AlteraNivel(PastaSistema(), NivelEmTrabalho, linhas);
     MostraStatus(QString());
     switch (r.resultado) {
     case ResultadoNivel::Gravado:
@@ -257,7 +253,7 @@ void TForNiv::AlterarNivel() {
         msg::warning(QStringLiteral("Não há níveis para alterar!"));
         return voltaANavegacao(BtAlterar);
     }
-    if (nivel == 0 || !NivelExiste(pastaSistema(), nivel)) {
+    if (nivel == 0 || !NivelExiste(PastaSistema(), nivel)) {
         msg::warning(QStringLiteral("Registro não encontrado!"));
         return voltaANavegacao(BtAlterar);
     }
@@ -267,7 +263,7 @@ void TForNiv::AlterarNivel() {
     NivelEmTrabalho = nivel;
     Ed_Niv->setText(QString::number(nivel));
     try {
-        mostraDireitos(CarregaNivel(pastaSistema(), nivel));
+        mostraDireitos(CarregaNivel(PastaSistema(), nivel));
     } catch (const std::exception& e) {
         TrataErro(QStringLiteral("Erro na leitura do nível"), e);
     }
@@ -290,7 +286,7 @@ void TForNiv::ExcluirNivel() {
         return voltaANavegacao(BtExcluir);
     }
     const int nivel = nivelDaLinha();
-    const QString operador = OperadorDoNivel(pastaSistema(), nivel);
+    const QString operador = OperadorDoNivel(PastaSistema(), nivel);
     if (!operador.isEmpty()) {
         msg::information(QStringLiteral("Este nível está vinculado ao operador ") + operador +
                          QStringLiteral(".\r\nExclusão impossível!"));
@@ -301,7 +297,7 @@ void TForNiv::ExcluirNivel() {
     if (!msg::askYesNo(QStringLiteral("Deseja realmente excluir este nível de senha?"), {}, msg::Answer::No))
         return voltaANavegacao(BtExcluir);
     MostraStatus(QStringLiteral("Aguarde.. excluindo nível..."));
-    const GravacaoNivel r = ExcluiNivel(pastaSistema(), nivel);
+    const GravacaoNivel r = ExcluiNivel(PastaSistema(), nivel);
     MostraStatus(QString());
     switch (r.resultado) {
     case ResultadoNivel::Vinculado:
@@ -333,7 +329,7 @@ bool TForNiv::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         const int nivel = NivelDigitado(texto);
         if (nivel == 0)
             msg::information(QStringLiteral("Nível inválido!"));
-        else if (NivelExiste(pastaSistema(), nivel))
+        else if (NivelExiste(PastaSistema(), nivel))
             msg::information(QStringLiteral("Nível já cadastrado!"));
         else {
             Grade->setFocus();

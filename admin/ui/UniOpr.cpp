@@ -19,10 +19,6 @@
 
 namespace {
 
-QString pastaSistema() {
-    return DiretorioRaiz + QStringLiteral("Tabelas");
-}
-
 QLineEdit* campoTexto(QWidget* pai, const char* nome, int largura) {
     auto* e = new QLineEdit(pai);
     e->setObjectName(QLatin1String(nome));
@@ -41,7 +37,7 @@ TCadastroBase::Definicao TForOpr::definicao() {
     d.prefixoBotoes = QStringLiteral("BtOpr");
     d.tabela = TabPadroes ? &TabPadroes->TbOpr : nullptr;
     d.arquivo = QStringLiteral("TbOpr");
-    d.pasta = pastaSistema();
+    d.pasta = PastaSistema();
     d.nomeDicionario = QStringLiteral("TBOPR");
     d.campoChave = QStringLiteral("cod_opr");
     d.nomeTrava = QStringLiteral("TbOpr");
@@ -180,7 +176,7 @@ bool TForOpr::antesDeExcluir() {
     RecusaOperador r = RecusaOperador::Nenhuma;
     try {
         tabela().refresh();
-        r = VerificaExclusao(pastaSistema(), NivelOperador, ChaveAtual().toInt());
+        r = VerificaExclusao(PastaSistema(), NivelOperador, ChaveAtual().toInt());
     } catch (const std::exception& e) {
         TrataErro(QStringLiteral("Erro na verificação do operador"), e);
         r = RecusaOperador::EmUso;
@@ -198,7 +194,7 @@ bool TForOpr::PodeExcluir() {
     if (!msg::askYesNo(QStringLiteral("Atenção: O operador é de nível 0. Confirma?"), {}, msg::Answer::No))
         return false;
     // Another level-0 operator may have gone meanwhile.
-    return !recusa(UltimoNivelZero(pastaSistema(), ChaveAtual().toInt()) ? RecusaOperador::UltimoNivelZero
+    return !recusa(UltimoNivelZero(PastaSistema(), ChaveAtual().toInt()) ? RecusaOperador::UltimoNivelZero
                                                                           : RecusaOperador::Nenhuma,
                    nullptr);
 }
@@ -256,9 +252,9 @@ bool TForOpr::ValidaFicha() {
     const int alvo = Modo == u'a' ? CodigoSalvo.toInt() : 0;
     RecusaOperador r = RecusaOperador::Nenhuma;
     try {
-        r = VerificaFicha(pastaSistema(), f, alvo);
+        r = VerificaFicha(PastaSistema(), f, alvo);
         if (r == RecusaOperador::Nenhuma && Modo == u'a')
-            r = VerificaAlteracao(pastaSistema(), CodigoOperador, NivelOperador, alvo, NivelDaFicha(f.nivel));
+            r = VerificaAlteracao(PastaSistema(), CodigoOperador, NivelOperador, alvo, NivelDaFicha(f.nivel));
     } catch (const std::exception& e) {
         TrataErro(QStringLiteral("Erro na verificação do operador"), e);
         return false;
@@ -306,7 +302,7 @@ void TForOpr::saiDaSenha() {
     const FichaOperador f = Ficha();
     bool duplicado = false;
     try {
-        duplicado = OperadorDuplicado(pastaSistema(), f.nome, f.senha, Modo == u'a' ? CodigoSalvo.toInt() : 0);
+        duplicado = OperadorDuplicado(PastaSistema(), f.nome, f.senha, Modo == u'a' ? CodigoSalvo.toInt() : 0);
     } catch (const std::exception&) {
     }
     if (!recusa(duplicado ? RecusaOperador::JaCadastrado : RecusaOperador::Nenhuma, Ed_Nome))
@@ -331,7 +327,7 @@ bool TForOpr::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         }
         bool cadastrado = true;
         try {
-            cadastrado = NivelCadastrado(pastaSistema(), NivelDaFicha(texto));
+            cadastrado = NivelCadastrado(PastaSistema(), NivelDaFicha(texto));
         } catch (const std::exception&) {
         }
         if (!cadastrado) {
