@@ -46,6 +46,8 @@ protected:
         QDir().mkpath(dados + "Tabelas");
         QDir().mkpath(pasta.file("prog"));
         programa = pasta.file("prog/Contab");
+        // The backups this test makes keep their folder in this program's INI.
+        DefinePrograma(programa);
         IniFile(programa + ".ini").writeString("BD", "LOCAL", dados);
         // The first start makes the system tables and the first operator.
         const Execucao primeira = executa();
@@ -74,6 +76,7 @@ protected:
     }
     void TearDown() override {
         db::Database::instance().closeAll();
+        DefinePrograma(QString());
         ReiniciaContexto();
     }
 
