@@ -17,6 +17,7 @@
 #include "core/Contexto.h"
 #include "core/Semaforo.h"
 #include "entries/GravacaoLancamento.h"
+#include "tests/entries/CartaoEstacao.h"
 #include "entries/Lotes.h"
 #include "platform/db/Database.h"
 #include "platform/messages/ScriptedMessages.h"
@@ -40,19 +41,7 @@ void responde(const QString& texto, msg::ScriptedMessages& mensagens) {
 }
 
 CartaoLancamento cartao() {
-    const auto linha = [](const char* valor, const char* credito) {
-        LinhaContraPartida g;
-        g.data = QDate(2024, 3, 15);
-        Money::parseTyped(QString::fromLatin1(valor), g.valor);
-        g.contaFiscalCredito = QString::fromLatin1(credito);
-        return g;
-    };
-    CartaoLancamento c;
-    c.data = QDate(2024, 3, 15);
-    c.valor = Money::fromInt(1);
-    c.contaFiscalDebito = QStringLiteral("1.1.01");
-    c.contraPartidas << linha("0,40", "2.1.01") << linha("0,60", "3.1.01");
-    return c;
+    return entriestest::cartaoDaEstacao();
 }
 
 } // namespace

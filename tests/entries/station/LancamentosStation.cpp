@@ -7,6 +7,7 @@
 // went through.
 #include "core/Contexto.h"
 #include "entries/GravacaoLancamento.h"
+#include "tests/entries/CartaoEstacao.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
@@ -29,18 +30,7 @@ int main(int argc, char** argv) {
     a.operador = 1;
     ServicoLancamentos servico(a);
 
-    const auto linha = [](const char* valor, const char* credito) {
-        LinhaContraPartida g;
-        g.data = QDate(2024, 3, 15);
-        Money::parseTyped(QString::fromLatin1(valor), g.valor);
-        g.contaFiscalCredito = QString::fromLatin1(credito);
-        return g;
-    };
-    CartaoLancamento c;
-    c.data = QDate(2024, 3, 15);
-    c.valor = Money::fromInt(1);
-    c.contaFiscalDebito = QStringLiteral("1.1.01");
-    c.contraPartidas << linha("0,40", "2.1.01") << linha("0,60", "3.1.01");
+    const CartaoLancamento c = entriestest::cartaoDaEstacao();
 
     std::printf("pronto\n");
     std::fflush(stdout);
