@@ -196,13 +196,7 @@ void BulkInsert::write(int first) {
     const QVariant* values = m_rows.constData() + qsizetype(first) * m_columns;
     for (int n = 0; n < rows * m_columns; ++n)
         sql::bindInPlace(stmt, n + 1, values[n], m_text[n]);
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db().handle()));
-        sqlite3_reset(stmt);
-        throw Error(QStringLiteral("Gravação em %1: %2").arg(displayName(), msg));
-    }
-    sqlite3_reset(stmt);
+    sql::stepWrite(stmt, displayName());
 }
 
 } // namespace db

@@ -55,6 +55,15 @@ void bind(sqlite3_stmt* stmt, int index, const QVariant& value) {
     }
 }
 
+void stepWrite(sqlite3_stmt* stmt, const QString& onde) {
+    if (sqlite3_step(stmt) != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+        sqlite3_reset(stmt);
+        throw Error(QStringLiteral("Gravação em %1: %2").arg(onde, msg));
+    }
+    sqlite3_reset(stmt);
+}
+
 void bindInPlace(sqlite3_stmt* stmt, int index, const QVariant& value, QByteArray& scratch) {
     // The storage forms straight from the variant; others as bind() takes them.
     switch (value.typeId()) {

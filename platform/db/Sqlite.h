@@ -17,6 +17,9 @@ void bind(sqlite3_stmt* stmt, int index, const QVariant& value);
 // binds the parameter again before the next step. For loops that bind the
 // same statement row after row (a cursor's insert and update).
 void bindInPlace(sqlite3_stmt* stmt, int index, const QVariant& value, QByteArray& scratch);
+// Steps a write (insert, update) once and resets the statement; a failure
+// throws db::Error "Gravação em <onde>: <SQLite's message>".
+void stepWrite(sqlite3_stmt* stmt, const QString& onde);
 // Reads a column as a QVariant (null, qint64, double, QString, QByteArray).
 QVariant column(sqlite3_stmt* stmt, int index);
 // The same into a variant kept from row to row: a number read where a number

@@ -1280,13 +1280,7 @@ void Table::insertRow() {
     m_bindText.resize(m_def.fields.size() + 1);
     for (int i = 0; i < m_def.fields.size(); ++i)
         sql::bindInPlace(stmt, i + 1, m_values[i], m_bindText[i]);
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db().handle()));
-        sqlite3_reset(stmt);
-        throw Error(QStringLiteral("Gravação em %1: %2").arg(displayName(), msg));
-    }
-    sqlite3_reset(stmt);
+    sql::stepWrite(stmt, displayName());
     m_editRowid = sqlite3_last_insert_rowid(db().handle());
 }
 
@@ -1331,13 +1325,7 @@ void Table::updateRow() {
             ++n;
         }
     sqlite3_bind_int64(stmt, n, m_editRowid);
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db().handle()));
-        sqlite3_reset(stmt);
-        throw Error(QStringLiteral("Gravação em %1: %2").arg(displayName(), msg));
-    }
-    sqlite3_reset(stmt);
+    sql::stepWrite(stmt, displayName());
     if (sqlite3_changes(db().handle()) == 0)
         throw Error(QStringLiteral("O registro foi excluído por outro usuário (%1)").arg(displayName()));
 }
