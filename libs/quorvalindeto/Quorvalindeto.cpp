@@ -607,6 +607,27 @@ template <class Argumentos> void ligaAoPrograma(Livro& l, const Argumentos* a) {
         l.pastaPdf = pastaDaEmpresa(a->DiretorioEmpresa);
 }
 
+// The period and header of a company's book, read when the book is asked for:
+// the chart and central folder, the histories and the root folder where the
+// book's argument block carries them.
+template <class Argumentos> std::function<livros::Parametros()> contextoDaEmpresa(const Argumentos* a) {
+    return [a] {
+        const char* central = nullptr;
+        const char* raiz = nullptr;
+        void* historicos = nullptr;
+        if constexpr (requires { a->DiretorioCentral; })
+            central = a->DiretorioCentral;
+        if constexpr (requires { a->DiretorioRaiz; })
+            raiz = a->DiretorioRaiz;
+        if constexpr (requires { a->E_TbHis; })
+            historicos = a->E_TbHis;
+        livros::Parametros p;
+        p.escopo = escopoDe(a->DiretorioEmpresa, central, a->E_TbPla, historicos);
+        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, raiz, a->DiretorioEmpresa);
+        return p;
+    };
+}
+
 } // namespace
 
 #define QUORVALINDETO_EXPORTA extern "C" __attribute__((visibility("default")))
@@ -618,12 +639,7 @@ QUORVALINDETO_EXPORTA void fBalancete(const ArgsBalanco* a) {
     l.nomeArquivo = "Balancete";
     l.titulo = QStringLiteral("Balancete de Verificação");
     ligaAoPrograma(l, a);
-    l.contexto = [a] {
-        livros::Parametros p;
-        p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, nullptr);
-        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, a->DiretorioRaiz, a->DiretorioEmpresa);
-        return p;
-    };
+    l.contexto = contextoDaEmpresa(a);
     const livros::ServicosContas contas = contasDe(a);
     l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) {
         return livros::imprimeBalancete(d, p, contas);
@@ -638,12 +654,7 @@ QUORVALINDETO_EXPORTA void fBalanco(const ArgsBalanco* a) {
     l.nomeArquivo = "Balanco";
     l.titulo = QStringLiteral("Balanço Patrimonial");
     ligaAoPrograma(l, a);
-    l.contexto = [a] {
-        livros::Parametros p;
-        p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, nullptr);
-        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, a->DiretorioRaiz, a->DiretorioEmpresa);
-        return p;
-    };
+    l.contexto = contextoDaEmpresa(a);
     const livros::ServicosContas contas = contasDe(a);
     l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) {
         livros::Parametros comData = p;
@@ -673,12 +684,7 @@ QUORVALINDETO_EXPORTA void fDemonstrativo(const ArgsDemonstrativo* a) {
     l.nomeArquivo = "Demonstrativo";
     l.titulo = QString::fromUtf8(titulos[tipo]);
     ligaAoPrograma(l, a);
-    l.contexto = [a] {
-        livros::Parametros p;
-        p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, nullptr);
-        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, a->DiretorioRaiz, a->DiretorioEmpresa);
-        return p;
-    };
+    l.contexto = contextoDaEmpresa(a);
     // The model's tables as the program holds them (the second set goes with the secondary chart).
     livros::ModeloDemonstrativo modelo;
     modelo.pasta = a->E_TbLinhas ? pastaDe(a->E_TbLinhas) : texto(a->DiretorioEmpresa);
@@ -736,12 +742,7 @@ QUORVALINDETO_EXPORTA void fRazao(const ArgsRazao* a) {
     l.orientacao = QPageLayout::Landscape;
     l.comContas = true;
     ligaAoPrograma(l, a);
-    l.contexto = [a] {
-        livros::Parametros p;
-        p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, a->E_TbHis);
-        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, nullptr, a->DiretorioEmpresa);
-        return p;
-    };
+    l.contexto = contextoDaEmpresa(a);
     const livros::ServicosContas contas = contasDe(a);
     l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) {
         return livros::imprimeRazao(d, p, contas);
@@ -761,12 +762,7 @@ QUORVALINDETO_EXPORTA void fDiario(const ArgsDiario* a) {
     l.titulo = tituloDoDiario(a->ModeloDiario);
     l.orientacao = QPageLayout::Landscape;
     ligaAoPrograma(l, a);
-    l.contexto = [a] {
-        livros::Parametros p;
-        p.escopo = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, a->E_TbHis);
-        p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, a->DiretorioRaiz, a->DiretorioEmpresa);
-        return p;
-    };
+    l.contexto = contextoDaEmpresa(a);
     const livros::ModeloDiario modelo = a->ModeloDiario == 1   ? livros::ModeloDiario::PartidasComTotaisDoDia
                                         : a->ModeloDiario == 2 ? livros::ModeloDiario::TotaisMensaisPorConta
                                                                : livros::ModeloDiario::Padrao;
