@@ -793,7 +793,7 @@ bool TForCli::podeMudarPagina(int para) {
     // The field being left is resolved first: a refusal keeps the page.
     if (!Saidas->leaveFocused())
         return false;
-    return validaCartao();
+    return validaCartao(datasDoCartao());
 }
 
 void TForCli::copiaEnderecoCobranca() {
@@ -1064,15 +1064,20 @@ bool TForCli::ValidaFicha() {
     return false;
 }
 
-bool TForCli::validaCartao() {
+QList<DataDigitada> TForCli::datasDoCartao() const {
+    return {LeDataCliente(textoData(Ed_Aniv)), LeDataCliente(textoData(Ed_DataCad)),
+            LeDataCliente(textoData(Ed_DataComp))};
+}
+
+bool TForCli::validaCartao(const QList<DataDigitada>& datas) {
     VerificacaoCliente v;
     v.modo = Modo;
     v.codigoAutomatico = CodigoAutomatico;
-    v.codigoDigitado = Ed_Codigo->text();
+    v.codigoDigitado = LeCodigoCliente(Ed_Codigo->text());
     v.codigoAtual = CodigoAtual;
     v.codigoInterno = Ed_CodInterno->text();
     v.nome = Ed_Nome->text();
-    v.datas = {textoData(Ed_Aniv), textoData(Ed_DataCad), textoData(Ed_DataComp)};
+    v.datas = datas;
     v.cpf = textoMascarado(Ed_Cpf);
     v.cnpj = textoMascarado(Ed_cgc);
     v.cpfCarregado = Modo == u'a' ? cpfCarregado_ : QString();
@@ -1110,11 +1115,11 @@ bool TForCli::validaCartao() {
     return false;
 }
 
-FichaCliente TForCli::fichaDoCartao() const {
+FichaCliente TForCli::fichaDoCartao(const QList<DataDigitada>& datas) const {
     FichaCliente f;
     QVariantMap& c = f.campos;
     const auto texto = [](QLineEdit* e) { return static_cast<ui::MaskEdit*>(e)->text(); };
-    const auto data = [](ui::MaskEdit* e) { return DataDaCelula(textoData(e)); };
+    const auto data = [&](int i) { return datas.value(i).value_or(QDate()); };
     const auto flag = MarcaCliente;
     c[QStringLiteral("cdi_cli")] = texto(Ed_CodInterno);
     c[QStringLiteral("nom_cli")] = texto(Ed_Nome);
@@ -1132,9 +1137,9 @@ FichaCliente TForCli::fichaDoCartao() const {
     c[QStringLiteral("cpf_cli")] = textoMascarado(Ed_Cpf);
     c[QStringLiteral("cep_cli")] = textoMascarado(Ed_Cep);
     c[QStringLiteral("col_cli")] = CodigoPreco(Ed_Preco->currentIndex());
-    c[QStringLiteral("ani_cli")] = data(Ed_Aniv);
-    c[QStringLiteral("cad_cli")] = data(Ed_DataCad);
-    c[QStringLiteral("atu_cli")] = data(Ed_DataComp);
+    c[QStringLiteral("ani_cli")] = data(0);
+    c[QStringLiteral("cad_cli")] = data(1);
+    c[QStringLiteral("atu_cli")] = data(2);
     // "1.500,00" as shown is read back as 1500.
     c[QStringLiteral("lcm_cli")] = StrToMoneyDef(texto(Ed_LimiteCredito)).toDouble();
     c[QStringLiteral("rur_cli")] = flag(Cb_ProdRural->isChecked());
@@ -1213,12 +1218,13 @@ void TForCli::GravarCliente() {
             j->respostaInstalada_ = false;
         }
     } fim{this};
-    if (!validaCartao())
+    const QList<DataDigitada> datas = datasDoCartao();
+    if (!validaCartao(datas))
         return;
-    const FichaCliente ficha = fichaDoCartao();
+    const FichaCliente ficha = fichaDoCartao(datas);
     GravacaoCliente r;
     if (Modo == u'i') {
-        r = IncluiCliente(ficha, CodigoAutomatico ? 0 : Ed_Codigo->text().trimmed().toInt());
+        r = IncluiCliente(ficha, CodigoAutomatico ? 0 : int(LeCodigoCliente(Ed_Codigo->text())));
     } else {
         db::Table& t = tabela();
         t.refresh();
@@ -1645,9 +1651,7 @@ bool TForCli::saiDoCampo(QWidget* campo) {
         ~Volta() { b = false; }
     } volta{resolvendo_};
     if (campo == Ed_Codigo && Modo == u'i') {
-        bool ok = false;
-        const int codigo = Ed_Codigo->text().trimmed().toInt(&ok);
-        const QString recusa = ok ? RecusaCodigoCliente(codigo) : QStringLiteral("Código inválido!");
+        const QString recusa = RecusaCodigoCliente(int(LeCodigoCliente(Ed_Codigo->text())));
         if (!recusa.isEmpty()) {
             msg::information(recusa);
             return false;
@@ -1717,7 +1721,7 @@ bool TForCli::saiDoCampo(QWidget* campo) {
             m->clear();
             return true;
         }
-        if (!TestaData(m->text())) {
+        if (!LeDataCliente(m->text())) {
             msg::information(QStringLiteral("Data inválida!"));
             return false;
         }

@@ -117,8 +117,10 @@ private:
     void ativacao();
     void paginaMudou();
     bool podeMudarPagina(int para);
-    FichaCliente fichaDoCartao() const;
-    bool validaCartao();
+    // The card's dates (birth, registration, last purchase), read once for a check and its save.
+    QList<DataDigitada> datasDoCartao() const;
+    FichaCliente fichaDoCartao(const QList<DataDigitada>& datas) const;
+    bool validaCartao(const QList<DataDigitada>& datas);
     void copiaEnderecoCobranca();
     QList<GradeDetalhe*> gradesVisiveis() const;
     // Field rules (true: the focus may move on).

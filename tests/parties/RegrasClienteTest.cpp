@@ -1,6 +1,7 @@
 // The client card's rules without its window: the columns written only in
 // some cases, and the checks made as a field is left.
 #include "parties/RegrasCliente.h"
+#include "parties/Clientes.h"
 
 #include "ClientesFixture.h"
 
@@ -76,6 +77,25 @@ TEST(RegrasClienteCodigos, FantasiaEMarcas) {
     EXPECT_EQ(FantasiaPadrao(""), "");
     EXPECT_EQ(MarcaCliente(true), "S");
     EXPECT_EQ(MarcaCliente(false), "N");
+}
+
+// The card's typed values, read once by the window.
+TEST(RegrasClienteLeitura, DatasECodigoDigitados) {
+    const struct {
+        const char* texto;
+        DataDigitada data;
+    } datas[] = {{"", QDate()},
+                 {"  /  /    ", QDate()},
+                 {"01/02/2020", QDate(2020, 2, 1)},
+                 {"29/02/2024", QDate(2024, 2, 29)},
+                 {"01/02/20", QDate(2020, 2, 1)},
+                 {"31/02/2020", std::nullopt},
+                 {"12/13/2020", std::nullopt},
+                 {"1/0", std::nullopt}};
+    for (const auto& d : datas)
+        EXPECT_EQ(LeDataCliente(d.texto), d.data) << d.texto;
+    for (const auto& [texto, codigo] : {std::pair{"42", 42}, {" 7 ", 7}, {"", 0}, {"ABC", 0}, {"-3", -3}})
+        EXPECT_EQ(LeCodigoCliente(texto), codigo) << texto;
 }
 
 TEST_F(RegrasCliente, CodigosDigitados) {
