@@ -60,3 +60,70 @@ SaidaDocumento VerificaCpfCliente(const QString& cpf, int exceto) {
 QString FantasiaPadrao(const QString& nome) {
     return nome.section(QLatin1Char(' '), 0, 0).left(20);
 }
+
+PassoTecla TeclaNoCartao(CampoTecla campo, TeclaCartao tecla, const EstadoTeclas& e) {
+    if (tecla == TeclaCartao::PaginaAbaixo)
+        return {AcaoTecla::Grava};
+    if (tecla == TeclaCartao::Acima && e.editando) {
+        if (campo == CampoTecla::Codigo || campo == CampoTecla::PrimeiroLivre)
+            return {AcaoTecla::Fica};
+        if (campo == CampoTecla::Nome && e.codigoInternoHabilitado)
+            return {AcaoTecla::Foca, CampoTecla::CodigoInterno};
+    }
+    if (tecla != TeclaCartao::Enter || !e.editando)
+        return {};
+    return {AcaoTecla::RegraDoCampo};
+}
+
+PassoTecla DepoisDoEnter(CampoTecla campo, const EstadoTeclas& e) {
+    if (!e.naFicha) {
+        switch (campo) {
+        case CampoTecla::Cei: return {AcaoTecla::AbreRegimes};
+        case CampoTecla::PaisCobranca: return {AcaoTecla::Continua, CampoTecla::Outro, 2};
+        case CampoTecla::ContaOrcamentaria: return {AcaoTecla::PerguntaConclusao};
+        default: return {};
+        }
+    }
+    switch (campo) {
+    case CampoTecla::Codigo: return {AcaoTecla::Foca, CampoTecla::CodigoInterno};
+    case CampoTecla::CodigoInterno: return {AcaoTecla::Foca, CampoTecla::Nome};
+    case CampoTecla::CaixaFornecedor:
+        if (!e.fornecedorHabilitado)
+            return {AcaoTecla::SemFornecedor, CampoTecla::Outro, 1};
+        return {};
+    case CampoTecla::Fornecedor:
+    case CampoTecla::Vendedor: return {AcaoTecla::Continua, CampoTecla::Outro, 2};
+    case CampoTecla::ProdRural:
+    case CampoTecla::Visa:
+        if (e.caixaFornecedorHabilitada)
+            return {AcaoTecla::Foca, CampoTecla::CaixaFornecedor};
+        if (e.fornecedorHabilitado)
+            return {AcaoTecla::Foca, CampoTecla::Fornecedor};
+        return {AcaoTecla::Continua, CampoTecla::Outro, 1};
+    default: return {};
+    }
+}
+
+PassoTecla TeclaNaObservacao(TeclaCartao tecla, bool& quebrou) {
+    if (tecla == TeclaCartao::Enter) {
+        if (quebrou) {
+            quebrou = false;
+            return {AcaoTecla::Continua, CampoTecla::Outro, 3};
+        }
+        quebrou = true;
+        return {};
+    }
+    if (tecla == TeclaCartao::PaginaAbaixo)
+        return {AcaoTecla::Grava};
+    quebrou = false;
+    return {};
+}
+
+std::optional<PaginaContinuacao> PaginaDaContinuacao(int passo,
+                                                     const std::function<bool(PaginaContinuacao)>& visivel) {
+    constexpr int Paginas = int(PaginaContinuacao::ControleOrcamentario) + 1;
+    for (int i = qMax(1, passo) - 1; i < Paginas; ++i)
+        if (visivel(PaginaContinuacao(i)))
+            return PaginaContinuacao(i);
+    return std::nullopt;
+}

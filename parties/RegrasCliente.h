@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 // "S" or "N", as the card's flags are stored.
@@ -58,3 +59,86 @@ SaidaDocumento VerificaCpfCliente(const QString& cpf, int exceto);
 // The trade name proposed when the name is left with it empty: the name's
 // first word, at most 20 characters.
 QString FantasiaPadrao(const QString& nome);
+
+// --- Keys of the card ------------------------------------------------------
+
+// The fields whose keys follow a rule of their own; any other is Outro.
+enum class CampoTecla {
+    Outro,
+    Codigo,
+    CodigoInterno,
+    Nome,
+    PrimeiroLivre,    // the first free field
+    ProdRural,
+    Visa,
+    CaixaFornecedor,  // the box asking for a supplier made from the client
+    Fornecedor,
+    Vendedor,
+    Cei,
+    PaisCobranca,
+    ContaOrcamentaria,
+};
+
+// The keys read by the card (the window decides which modifiers still count).
+enum class TeclaCartao { Enter, Acima, PaginaAbaixo, Outra };
+
+struct EstadoTeclas {
+    bool editando = false;
+    bool naFicha = true; // the field lies on the card page (the header follows the page shown)
+    bool codigoInternoHabilitado = false;
+    bool caixaFornecedorHabilitada = false;
+    bool fornecedorHabilitado = false;
+};
+
+enum class AcaoTecla {
+    Segue,             // the frame's own handling (Enter moves to the next field)
+    Fica,              // the key is taken, the focus stays
+    Grava,             // Ok
+    RegraDoCampo,      // the field's rule runs; refused, the focus stays; accepted, DepoisDoEnter
+    Foca,              // to `campo`
+    Continua,          // the continuation from `passo` (PaginaDaContinuacao)
+    SemFornecedor,     // the supplier cleared, then the continuation from `passo`
+    AbreRegimes,       // the regimes grid, its first category list open
+    PerguntaConclusao, // "Concluir a gravação?": Ok, or back into the field
+};
+
+struct PassoTecla {
+    AcaoTecla acao = AcaoTecla::Segue;
+    CampoTecla campo = CampoTecla::Outro; // Foca
+    int passo = 0;                        // Continua, SemFornecedor
+    bool operator==(const PassoTecla&) const = default;
+};
+
+// A key pressed in a field of the card: Page Down saves; Up stays in the code
+// and the first free field and goes from the name to the internal code;
+// Enter runs the field's rule first.
+PassoTecla TeclaNoCartao(CampoTecla campo, TeclaCartao tecla, const EstadoTeclas& e);
+
+// Where Enter goes once the field's rule accepted its value (the state read
+// after the rule): from the code to the internal code to the name; from the
+// supplier fields into the pages after the card; from the last fields of
+// the other pages to what follows them. Segue when the field has no rule.
+PassoTecla DepoisDoEnter(CampoTecla campo, const EstadoTeclas& e);
+
+// The memo takes one line break: a second Enter in a row moves on (the
+// continuation from 3), Page Down saves; `quebrou` carries the line break
+// between keys. Segue lets the memo take the key.
+PassoTecla TeclaNaObservacao(TeclaCartao tecla, bool& quebrou);
+
+// The pages the card continues into, in order (steps 1 to 9).
+enum class PaginaContinuacao {
+    EnderecoCobranca,
+    Complemento,
+    Contabil,
+    ProdutosServicos,
+    QuadroSocial,
+    Enquadramentos,
+    Matriculas,
+    Faturamento,
+    ControleOrcamentario,
+};
+
+// The first visible page from step `passo` (below 1 counts as 1); none: the
+// card is saved.
+std::optional<PaginaContinuacao> PaginaDaContinuacao(int passo,
+                                                     const std::function<bool(PaginaContinuacao)>& visivel);

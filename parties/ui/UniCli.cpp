@@ -817,20 +817,22 @@ QList<GradeDetalhe*> TForCli::gradesVisiveis() const {
 }
 
 void TForCli::Continua(int passo) {
-    const QList<std::pair<QWidget*, QWidget*>> ordem = {
+    // In the order of PaginaContinuacao.
+    const std::array<std::pair<QWidget*, QWidget*>, 9> ordem = {{
         {EnderecoCobranca, Ed_Enc}, {Complemento, Ed_Campo[0]},     {Quorvalindeto, Quorvalindeto->CampoConta(0)},
         {ProdutosServicos, Grade_Produtos}, {QuadroSocial, Grade_QSoc}, {Enquadramentos, Ed_CAE1},
-        {Matriculas, Grade_Mat},     {Faturamento, Grade_Fat},      {ControleOrcamentario, Ed_ContaOrc}};
-    for (int i = qMax(1, passo) - 1; i < ordem.size(); ++i) {
-        if (!PaginaVisivel(ordem[i].first))
-            continue;
-        if (ordem[i].first == EnderecoCobranca && Modo == u'i' && !Ed_end->text().trimmed().isEmpty())
-            copiaEnderecoCobranca();
-        MostraPagina(ordem[i].first);
-        ordem[i].second->setFocus();
+        {Matriculas, Grade_Mat},     {Faturamento, Grade_Fat},      {ControleOrcamentario, Ed_ContaOrc}}};
+    const auto pagina =
+        PaginaDaContinuacao(passo, [&](PaginaContinuacao p) { return PaginaVisivel(ordem[size_t(p)].first); });
+    if (!pagina) {
+        BtOk->click();
         return;
     }
-    BtOk->click();
+    const auto& [destino, foco] = ordem[size_t(*pagina)];
+    if (destino == EnderecoCobranca && Modo == u'i' && !Ed_end->text().trimmed().isEmpty())
+        copiaEnderecoCobranca();
+    MostraPagina(destino);
+    foco->setFocus();
 }
 
 // ---- Card ---------------------------------------------------------------------------
@@ -1501,19 +1503,13 @@ bool TForCli::eventFilter(QObject* objeto, QEvent* evento) {
             obsQuebrou_ = false;
         if (evento->type() == QEvent::KeyPress) {
             const int tecla = static_cast<QKeyEvent*>(evento)->key();
-            if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-                if (obsQuebrou_) {
-                    obsQuebrou_ = false;
-                    Continua(3);
-                    return true;
-                }
-                obsQuebrou_ = true;
-            } else if (tecla == Qt::Key_PageDown) {
-                BtOk->click();
+            const PassoTecla passo = TeclaNaObservacao(tecla == Qt::Key_Return || tecla == Qt::Key_Enter
+                                                           ? TeclaCartao::Enter
+                                                       : tecla == Qt::Key_PageDown ? TeclaCartao::PaginaAbaixo
+                                                                                   : TeclaCartao::Outra,
+                                                       obsQuebrou_);
+            if (aplicaPasso(passo, Ed_Obs, false))
                 return true;
-            } else {
-                obsQuebrou_ = false;
-            }
         }
     }
     if (campo && evento->type() == QEvent::FocusIn && Editando() && !resolvendo_) {
@@ -1546,16 +1542,76 @@ void TForCli::saiComEnter(QWidget* campo) {
         QTimer::singleShot(0, this, [volta] { if (volta) volta->setFocus(); });
         return;
     }
-    continuaAposEnter(campo);
+    aplicaPasso(DepoisDoEnter(campoTecla(campo), estadoTeclas(campo)), campo, true);
 }
 
-// Where Enter goes from a field of the other pages with a rule of its own;
-// false when the focus simply moves on.
-bool TForCli::continuaAposEnter(QWidget* campo) {
+CampoTecla TForCli::campoTecla(QWidget* campo) const {
+    if (Cb_PaisesCob && campo == Cb_PaisesCob->lineEdit())
+        return CampoTecla::PaisCobranca;
+    const std::pair<QWidget*, CampoTecla> campos[] = {
+        {Ed_Codigo, CampoTecla::Codigo},         {Ed_CodInterno, CampoTecla::CodigoInterno},
+        {Ed_Nome, CampoTecla::Nome},             {Ed_Campo[0], CampoTecla::PrimeiroLivre},
+        {Cb_ProdRural, CampoTecla::ProdRural},   {Cb_Visa, CampoTecla::Visa},
+        {Cb_Fornecedor, CampoTecla::CaixaFornecedor}, {Ed_Fornecedor, CampoTecla::Fornecedor},
+        {Ed_Vendedor, CampoTecla::Vendedor},     {Ed_CEI, CampoTecla::Cei},
+        {Cb_PaisesCob, CampoTecla::PaisCobranca}, {Ed_ContaOrc, CampoTecla::ContaOrcamentaria}};
+    for (const auto& [w, c] : campos)
+        if (w == campo)
+            return c;
+    return CampoTecla::Outro;
+}
+
+QWidget* TForCli::campoDe(CampoTecla campo) const {
+    switch (campo) {
+    case CampoTecla::CodigoInterno: return Ed_CodInterno;
+    case CampoTecla::Nome: return Ed_Nome;
+    case CampoTecla::CaixaFornecedor: return Cb_Fornecedor;
+    case CampoTecla::Fornecedor: return Ed_Fornecedor;
+    default: return nullptr;
+    }
+}
+
+EstadoTeclas TForCli::estadoTeclas(QWidget* campo) const {
+    EstadoTeclas e;
+    e.editando = Editando();
+    e.naFicha = Ficha->isAncestorOf(campo);
+    e.codigoInternoHabilitado = Ed_CodInterno->isEnabled();
+    e.caixaFornecedorHabilitada = Cb_Fornecedor->isEnabled();
+    e.fornecedorHabilitado = Ed_Fornecedor->isEnabled();
+    return e;
+}
+
+// Applies a key's step from `campo`; false when the frame handles the key.
+// After Enter has left a field of another page, what follows waits until the
+// focus has moved.
+bool TForCli::aplicaPasso(const PassoTecla& passo, QWidget* campo, bool aposSair) {
     QPointer<TForCli> eu(this);
     QPointer<QWidget> volta(campo);
-    if (campo == Ed_CEI) {
-        // The regimes grid opens its category list on the first row.
+    switch (passo.acao) {
+    case AcaoTecla::Segue:
+        return false;
+    case AcaoTecla::Fica:
+    case AcaoTecla::RegraDoCampo:
+        return true;
+    case AcaoTecla::Grava:
+        BtOk->click();
+        return true;
+    case AcaoTecla::Foca:
+        if (QWidget* w = campoDe(passo.campo))
+            w->setFocus();
+        return true;
+    case AcaoTecla::SemFornecedor:
+        CodigoFornecedor = 0;
+        static_cast<ui::MaskEdit*>(Ed_Fornecedor)->clear();
+        Continua(passo.passo);
+        return true;
+    case AcaoTecla::Continua:
+        if (aposSair)
+            QTimer::singleShot(0, this, [eu, p = passo.passo] { if (eu) eu->Continua(p); });
+        else
+            Continua(passo.passo);
+        return true;
+    case AcaoTecla::AbreRegimes:
         QTimer::singleShot(0, this, [eu] {
             if (!eu || !eu->Editando())
                 return;
@@ -1564,12 +1620,7 @@ bool TForCli::continuaAposEnter(QWidget* campo) {
             eu->Grade_Enq->editItem(eu->Grade_Enq->item(0, 0));
         });
         return true;
-    }
-    if (campo == Cb_PaisesCob) {
-        QTimer::singleShot(0, this, [eu] { if (eu) eu->Continua(2); });
-        return true;
-    }
-    if (campo == Ed_ContaOrc) {
+    case AcaoTecla::PerguntaConclusao:
         QTimer::singleShot(0, this, [eu, volta] {
             if (!eu)
                 return;
@@ -1583,63 +1634,31 @@ bool TForCli::continuaAposEnter(QWidget* campo) {
     return false;
 }
 
-// Enter in a card field runs its rule; false keeps the focus in the field.
+// A key in a field of the card (or of another page whose keys reach here);
+// true when the key is taken.
 bool TForCli::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
-    if (e->key() == Qt::Key_PageDown && e->modifiers() == Qt::NoModifier) {
-        BtOk->click();
-        return true;
-    }
-    // Up goes to the previous field, except from the code and the first free
-    // field (they stay), and from the name, which goes to the internal code.
-    if (e->key() == Qt::Key_Up && e->modifiers() == Qt::NoModifier && Editando()) {
-        if (campo == Ed_Codigo || campo == Ed_Campo[0])
-            return true;
-        if (campo == Ed_Nome && Ed_CodInterno->isEnabled()) {
-            Ed_CodInterno->setFocus();
-            return true;
-        }
-    }
-    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || !Editando())
-        return false;
+    const bool semModificador = e->modifiers() == Qt::NoModifier;
+    TeclaCartao tecla = TeclaCartao::Outra;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        tecla = TeclaCartao::Enter;
+    else if (e->key() == Qt::Key_Up && semModificador)
+        tecla = TeclaCartao::Acima;
+    else if (e->key() == Qt::Key_PageDown && semModificador)
+        tecla = TeclaCartao::PaginaAbaixo;
+    const PassoTecla passo = TeclaNoCartao(campoTecla(campo), tecla, estadoTeclas(campo));
+    if (passo.acao != AcaoTecla::RegraDoCampo)
+        return aplicaPasso(passo, campo, false);
     // A field of another page whose keys reach here: its rule runs now, not
     // when it is left.
-    if (!Ficha->isAncestorOf(campo)) {
+    const bool outraPagina = !Ficha->isAncestorOf(campo);
+    QWidget* dono = campo;
+    if (outraPagina) {
         enterEm_ = nullptr;
-        QWidget* dono = campo == Cb_PaisesCob->lineEdit() ? Cb_PaisesCob : campo;
-        if (!saiDoCampo(dono))
-            return true;
-        return continuaAposEnter(dono);
+        dono = campo == Cb_PaisesCob->lineEdit() ? Cb_PaisesCob : campo;
     }
-    if (!saiDoCampo(campo))
+    if (!saiDoCampo(dono))
         return true;
-    if (campo == Ed_Codigo) {
-        Ed_CodInterno->setFocus();
-        return true;
-    }
-    if (campo == Ed_CodInterno) {
-        Ed_Nome->setFocus();
-        return true;
-    }
-    if (campo == Cb_Fornecedor && !Ed_Fornecedor->isEnabled()) {
-        CodigoFornecedor = 0;
-        static_cast<ui::MaskEdit*>(Ed_Fornecedor)->clear();
-        Continua(1);
-        return true;
-    }
-    if (campo == Ed_Fornecedor || campo == Ed_Vendedor) {
-        Continua(2);
-        return true;
-    }
-    if (campo == Cb_ProdRural || campo == Cb_Visa) {
-        if (Cb_Fornecedor->isEnabled())
-            Cb_Fornecedor->setFocus();
-        else if (Ed_Fornecedor->isEnabled())
-            Ed_Fornecedor->setFocus();
-        else
-            Continua(1);
-        return true;
-    }
-    return false;
+    return aplicaPasso(DepoisDoEnter(campoTecla(dono), estadoTeclas(dono)), dono, outraPagina);
 }
 
 bool TForCli::saiDoCampo(QWidget* campo) {

@@ -8,6 +8,7 @@
 
 #include "core/ui/CadastroBase.h"
 #include "parties/Clientes.h"
+#include "parties/RegrasCliente.h"
 
 #include <QHash>
 #include <QPointer>
@@ -126,7 +127,11 @@ private:
     // Field rules (true: the focus may move on).
     bool saiDoCampo(QWidget* campo);
     void saiComEnter(QWidget* campo);
-    bool continuaAposEnter(QWidget* campo);
+    // The keys' rules (parties/RegrasCliente) seen from the widgets, and applied.
+    CampoTecla campoTecla(QWidget* campo) const;
+    QWidget* campoDe(CampoTecla campo) const;
+    EstadoTeclas estadoTeclas(QWidget* campo) const;
+    bool aplicaPasso(const PassoTecla& passo, QWidget* campo, bool aposSair);
     struct PesquisaCodigo {
         QString pasta, tabela, campoCodigo, campoNome, titulo;
         bool codigoInteiro = false, nomeComeca = false;

@@ -98,6 +98,107 @@ TEST(RegrasClienteLeitura, DatasECodigoDigitados) {
         EXPECT_EQ(LeCodigoCliente(texto), codigo) << texto;
 }
 
+// Where each key goes from each field of the card.
+TEST(RegrasClienteTeclas, TeclaNoCartao) {
+    using C = CampoTecla;
+    using T = TeclaCartao;
+    using A = AcaoTecla;
+    EstadoTeclas editando;
+    editando.editando = true;
+    editando.codigoInternoHabilitado = true;
+    EstadoTeclas semInterno = editando;
+    semInterno.codigoInternoHabilitado = false;
+    const EstadoTeclas parado; // not inserting nor altering
+    const struct {
+        const char* nome;
+        C campo;
+        T tecla;
+        EstadoTeclas estado;
+        PassoTecla passo;
+    } casos[] = {
+        {"page down saves", C::Outro, T::PaginaAbaixo, editando, {A::Grava}},
+        {"page down saves even when not editing", C::Nome, T::PaginaAbaixo, parado, {A::Grava}},
+        {"up stays in the code", C::Codigo, T::Acima, editando, {A::Fica}},
+        {"up stays in the first free field", C::PrimeiroLivre, T::Acima, editando, {A::Fica}},
+        {"up from the name to the internal code", C::Nome, T::Acima, editando, {A::Foca, C::CodigoInterno}},
+        {"up from the name, internal code disabled", C::Nome, T::Acima, semInterno, {A::Segue}},
+        {"up elsewhere is the frame's", C::Fornecedor, T::Acima, editando, {A::Segue}},
+        {"up when not editing", C::Codigo, T::Acima, parado, {A::Segue}},
+        {"enter runs the field's rule", C::Outro, T::Enter, editando, {A::RegraDoCampo}},
+        {"enter when not editing", C::Codigo, T::Enter, parado, {A::Segue}},
+        {"another key", C::Codigo, T::Outra, editando, {A::Segue}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TeclaNoCartao(c.campo, c.tecla, c.estado), c.passo) << c.nome;
+}
+
+TEST(RegrasClienteTeclas, DepoisDoEnter) {
+    using C = CampoTecla;
+    using A = AcaoTecla;
+    const auto estado = [](bool naFicha, bool caixa, bool fornecedor) {
+        EstadoTeclas e;
+        e.editando = true;
+        e.naFicha = naFicha;
+        e.caixaFornecedorHabilitada = caixa;
+        e.fornecedorHabilitado = fornecedor;
+        return e;
+    };
+    const struct {
+        const char* nome;
+        C campo;
+        EstadoTeclas estado;
+        PassoTecla passo;
+    } casos[] = {
+        {"code to internal code", C::Codigo, estado(true, false, false), {A::Foca, C::CodigoInterno}},
+        {"internal code to name", C::CodigoInterno, estado(true, false, false), {A::Foca, C::Nome}},
+        {"name moves on", C::Nome, estado(true, false, false), {A::Segue}},
+        {"rural to the supplier box", C::ProdRural, estado(true, true, true), {A::Foca, C::CaixaFornecedor}},
+        {"card flag to the supplier box", C::Visa, estado(true, true, false), {A::Foca, C::CaixaFornecedor}},
+        {"rural to the supplier", C::ProdRural, estado(true, false, true), {A::Foca, C::Fornecedor}},
+        {"rural, no supplier: next pages", C::Visa, estado(true, false, false), {A::Continua, C::Outro, 1}},
+        {"box checked: supplier cleared", C::CaixaFornecedor, estado(true, true, false),
+         {A::SemFornecedor, C::Outro, 1}},
+        {"box unchecked: to the supplier", C::CaixaFornecedor, estado(true, true, true), {A::Segue}},
+        {"supplier: next pages", C::Fornecedor, estado(true, false, true), {A::Continua, C::Outro, 2}},
+        {"seller: next pages", C::Vendedor, estado(true, false, false), {A::Continua, C::Outro, 2}},
+        {"CEI opens the regimes", C::Cei, estado(false, false, false), {A::AbreRegimes}},
+        {"billing country: free fields on", C::PaisCobranca, estado(false, false, false), {A::Continua, C::Outro, 2}},
+        {"budget account asks", C::ContaOrcamentaria, estado(false, false, false), {A::PerguntaConclusao}},
+        {"header field off the card", C::Codigo, estado(false, false, false), {A::Segue}},
+        {"other page field", C::Outro, estado(false, false, false), {A::Segue}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(DepoisDoEnter(c.campo, c.estado), c.passo) << c.nome;
+}
+
+TEST(RegrasClienteTeclas, ObservacaoTomaUmaQuebra) {
+    using T = TeclaCartao;
+    bool quebrou = false;
+    EXPECT_EQ(TeclaNaObservacao(T::Enter, quebrou).acao, AcaoTecla::Segue);
+    EXPECT_TRUE(quebrou);
+    EXPECT_EQ(TeclaNaObservacao(T::Enter, quebrou), (PassoTecla{AcaoTecla::Continua, CampoTecla::Outro, 3}));
+    EXPECT_FALSE(quebrou);
+    // A letter between the two Enters: the second is a line break again.
+    TeclaNaObservacao(T::Enter, quebrou);
+    EXPECT_EQ(TeclaNaObservacao(T::Outra, quebrou).acao, AcaoTecla::Segue);
+    EXPECT_EQ(TeclaNaObservacao(T::Enter, quebrou).acao, AcaoTecla::Segue);
+    EXPECT_EQ(TeclaNaObservacao(T::PaginaAbaixo, quebrou).acao, AcaoTecla::Grava);
+}
+
+TEST(RegrasClienteTeclas, PaginaDaContinuacao) {
+    using P = PaginaContinuacao;
+    const auto todas = [](P) { return true; };
+    EXPECT_EQ(PaginaDaContinuacao(1, todas), P::EnderecoCobranca);
+    EXPECT_EQ(PaginaDaContinuacao(0, todas), P::EnderecoCobranca);
+    EXPECT_EQ(PaginaDaContinuacao(4, todas), P::ProdutosServicos);
+    EXPECT_EQ(PaginaDaContinuacao(9, todas), P::ControleOrcamentario);
+    EXPECT_EQ(PaginaDaContinuacao(10, todas), std::nullopt);
+    // Hidden pages are skipped; none left: the card is saved.
+    const auto semGrades = [](P p) { return p != P::QuadroSocial && p != P::Enquadramentos && p != P::Matriculas; };
+    EXPECT_EQ(PaginaDaContinuacao(5, semGrades), P::Faturamento);
+    EXPECT_EQ(PaginaDaContinuacao(1, [](P) { return false; }), std::nullopt);
+}
+
 TEST_F(RegrasCliente, CodigosDigitados) {
     cliente(4, "QUATRO", {{"cdi_cli", "A1"}});
     EXPECT_EQ(RecusaCodigoCliente(0), "Código inválido!");
