@@ -6,6 +6,8 @@
 // ValidaCliente). The window reads its controls into these values and shows
 // the messages that come back.
 
+#include "parties/Clientes.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -142,3 +144,55 @@ enum class PaginaContinuacao {
 // card is saved.
 std::optional<PaginaContinuacao> PaginaDaContinuacao(int passo,
                                                      const std::function<bool(PaginaContinuacao)>& visivel);
+
+// --- Coded fields ----------------------------------------------------------
+
+// The registries the card's coded fields refer to.
+enum class RegistroCliente {
+    Juros,
+    Fornecedor,
+    FontePagadora,
+    Cae,
+    Cnae,
+    Ramo,
+    Contabilista,
+    ContaOrcamentaria,
+    Orgao, // the registrations grid
+};
+
+// A code found in a registry, with its name.
+struct CodigoNome {
+    QString codigo, nome;
+};
+
+// What was typed in a coded field, looked up in its registry: by code, then
+// by name (the contact by the name's beginning), then in the record picker
+// titled for the registry standing on the nearest name. Nothing when nothing
+// was typed, the registry's table is missing or nothing was chosen.
+std::optional<CodigoNome> ProcuraNoRegistro(RegistroCliente registro, const QString& texto);
+
+// The name of a stored code (empty when the registry or the row is missing).
+QString NomeNoRegistro(RegistroCliente registro, const QVariant& codigo);
+
+// An activity field shows "code - name"; empty when no code was found.
+QString TextoAtividade(const QString& codigo, const QString& nome);
+
+// The 2nd or 3rd activity of a group (`noGrupo` 1 or 2) typed while the one
+// before it is empty: the message; empty when accepted.
+QString RecusaAtividade(int noGrupo, bool anteriorVazia);
+
+// The modality shown on the regimes page for a stored code of the column
+// (mmu_cli, mip_cli, mes_cli, mrf_cli); empty for an unknown code.
+QString TextoModalidadeColuna(const QString& coluna, const QString& codigo);
+
+// A product or service typed in a grid of the client: by reduced code (a
+// product's first 20 characters), by internal code, by bar code (not for
+// the linked products), by name (the linked products by the whole name,
+// the others by its beginning, "%" and "_" being letters), then the picker
+// over every item of the kind. The internal code and the name found.
+std::optional<CodigoNome> ProcuraItemCliente(GradeCliente tipo, const QString& texto);
+
+// The supplier chosen for the client refused because another client holds
+// it; an alteration keeping the supplier it loaded is not checked again.
+std::optional<ClienteLigado> FornecedorDeOutroCliente(int fornecedor, bool alteracao, int fornecedorCarregado,
+                                                      int codigoAtual);

@@ -60,7 +60,6 @@ const QStringList CategoriasModalidade = {QStringLiteral("0 - MUNICIPIO"), QStri
                                           QStringLiteral("2 - UNIAO"), QStringLiteral("3 - IPI")};
 
 QString central() { return DiretorioCentral; }
-QString sistema() { return DiretorioRaiz + QStringLiteral("Tabelas"); }
 
 // A masked number as stored: its mask and value, or neither when empty.
 void mostraMascarado(ui::MaskEdit* e, const QString& mascara, const QString& valor) {
@@ -76,80 +75,6 @@ QString textoMascarado(const ui::MaskEdit* e) {
 }
 QString textoData(const ui::MaskEdit* e) {
     return e->isBlank() ? QString() : e->text();
-}
-
-// The modality displays of the regime page.
-QString textoModalidade(const QString& coluna, const QString& codigo) {
-    const QChar c = codigo.isEmpty() ? QChar() : codigo[0];
-    if (coluna == QLatin1String("mmu_cli") || coluna == QLatin1String("mip_cli")) {
-        if (c == u'0')
-            return QStringLiteral("0 - Contribuinte");
-        if (c == u'1')
-            return QStringLiteral("1 - Não Contribuinte");
-        if (c == u'5' && coluna == QLatin1String("mmu_cli"))
-            return QStringLiteral("5 - Contribuinte - Microempresa");
-        return {};
-    }
-    const bool uniao = coluna == QLatin1String("mrf_cli");
-    if (c == u'2')
-        return uniao ? QStringLiteral("2 - Simples - Micro Empresa") : QStringLiteral("2 - Micro Empresa");
-    if (c == u'3')
-        return uniao ? QStringLiteral("3 - Simples - EPP") : QStringLiteral("3 - Empresa de Pequeno Porte");
-    if (c == u'4')
-        return uniao ? QStringLiteral("4 - Normal") : QStringLiteral("4 - Modalidade Geral");
-    return {};
-}
-
-// A lookup by code, then by name, then the picker, over a table of the
-// system or central folder: the code and name found, or false.
-bool procuraCodigoNome(const QString& pasta, const QString& tabela, const QString& campoCodigo,
-                       const QString& campoNome, const QString& titulo, const QString& texto, bool codigoInteiro,
-                       QString& codigo, QString& nome, bool nomeComeca = false) {
-    if (!db::Database::instance().exists(paths::semBarra(pasta), tabela))
-        return false;
-    db::Table t;
-    t.setDatabaseName(pasta);
-    t.setTableName(tabela);
-    t.open();
-    bool achou = false;
-    if (codigoInteiro) {
-        if (!EString(texto))
-            achou = t.locate(campoCodigo, {texto.toLongLong()});
-    } else {
-        achou = t.locate(campoCodigo, {texto}, db::LocateCaseInsensitive);
-    }
-    if (!achou)
-        achou = t.locate(campoNome, {texto}, db::LocateCaseInsensitive | (nomeComeca ? db::LocatePartialKey : 0));
-    if (!achou) {
-        t.setIndexFieldNames(campoNome);
-        t.findNearest({texto});
-        QStringList chaves;
-        SelecionaRegistros(titulo, t, {campoCodigo, campoNome}, {QStringLiteral("Código"), QStringLiteral("Descrição")},
-                           false, chaves, campoCodigo);
-        if (chaves.isEmpty())
-            return false;
-        achou = codigoInteiro ? t.locate(campoCodigo, {chaves.first().toLongLong()})
-                              : t.locate(campoCodigo, {chaves.first()});
-    }
-    if (!achou)
-        return false;
-    codigo = t.field(campoCodigo).asString();
-    nome = t.field(campoNome).asString();
-    return true;
-}
-
-QString nomeDe(const QString& pasta, const QString& tabela, const QString& campoCodigo, const QString& campoNome,
-               const QVariant& codigo) {
-    if (!db::Database::instance().exists(paths::semBarra(pasta), tabela))
-        return {};
-    db::Query q;
-    q.setName(QStringLiteral("QNomeCliente"));
-    q.setDatabaseName(pasta);
-    q.setSql(QStringLiteral("SELECT ") + campoNome + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ") +
-             campoCodigo + QStringLiteral(" = :C"));
-    q.setParam(QStringLiteral("C"), codigo);
-    q.open();
-    return q.eof() ? QString() : q.field(0).asString();
 }
 
 } // namespace
@@ -275,13 +200,13 @@ void TForCli::AcrescentaTabelas(ListaTabelas& lista) {
             lista.append({&t, arquivo, pasta});
     };
     const ConfiguracaoEmpresa cfg = e.configuracaoAtual();
-    acrescenta(e.TbCep, QStringLiteral("TbCep"), sistema());
+    acrescenta(e.TbCep, QStringLiteral("TbCep"), PastaSistema());
     acrescenta(e.TbCli2, QStringLiteral("TbCli2"), central());
     acrescenta(e.TbTit, QStringLiteral("TbTit"), DiretorioEmpresa);
     acrescenta(e.TbSitua, QStringLiteral("TbSitua"), central());
     if (TabPadroes) {
-        acrescenta(TabPadroes->TbJur, QStringLiteral("TbJur"), sistema());
-        acrescenta(TabPadroes->TbGiaPai, QStringLiteral("TbGiaPai"), sistema());
+        acrescenta(TabPadroes->TbJur, QStringLiteral("TbJur"), PastaSistema());
+        acrescenta(TabPadroes->TbGiaPai, QStringLiteral("TbGiaPai"), PastaSistema());
     }
     acrescenta(e.TbFor, QStringLiteral("TbFor"), central());
     acrescenta(e.TbCen, QStringLiteral("TbCen"), central());
@@ -294,8 +219,8 @@ void TForCli::AcrescentaTabelas(ListaTabelas& lista) {
     acrescenta(e.TbCliMV, QStringLiteral("TbCliMv"), central());
     acrescenta(e.TbCliFat, QStringLiteral("TbCliFat"), central());
     if (TabPadroes) {
-        acrescenta(TabPadroes->TbCTD, QStringLiteral("TbCtd"), sistema());
-        acrescenta(TabPadroes->TbRamAtiv, QStringLiteral("TbRamAtiv"), sistema());
+        acrescenta(TabPadroes->TbCTD, QStringLiteral("TbCtd"), PastaSistema());
+        acrescenta(TabPadroes->TbRamAtiv, QStringLiteral("TbRamAtiv"), PastaSistema());
     }
     acrescenta(e.TbPla, cfg.caractere(PosCfg::Plano) == u'1' ? QStringLiteral("TbPla2") : QStringLiteral("TbPla"),
                central());
@@ -916,23 +841,20 @@ void TForCli::LoadGets() {
     static_cast<ui::MaskEdit*>(Ed_Vendedor)->setText(CodigoVendedor > 0 ? QString::number(CodigoVendedor) : QString());
     CodigoJuros = int(t.field(QStringLiteral("jur_cli")).asInteger());
     if (CodigoJuros > 0) {
-        const QString nome = nomeDe(sistema(), QStringLiteral("TbJur"), QStringLiteral("cod_jur"),
-                                    QStringLiteral("nom_jur"), CodigoJuros);
+        const QString nome = NomeNoRegistro(RegistroCliente::Juros, CodigoJuros);
         static_cast<ui::MaskEdit*>(Ed_Jur)->setText(nome.isEmpty() ? QString::number(CodigoJuros) : nome);
     }
     CodigoFornecedor = int(t.field(QStringLiteral("for_cli")).asInteger());
     if (CodigoFornecedor > 0)
         static_cast<ui::MaskEdit*>(Ed_Fornecedor)
-            ->setText(nomeDe(central(), QStringLiteral("TbFor"), QStringLiteral("cod_for"), QStringLiteral("nom_for"),
-                             CodigoFornecedor));
+            ->setText(NomeNoRegistro(RegistroCliente::Fornecedor, CodigoFornecedor));
     fornecedorCarregado_ = CodigoFornecedor;
     fontePagEditada_ = false;
     if (marcador(QStringLiteral("Ostrel.dll"))) {
         CodigoFontePagadora = fontePagCarregada_ = int(t.field(QStringLiteral("Fpg_cli")).asInteger());
         if (CodigoFontePagadora > 0)
             static_cast<ui::MaskEdit*>(Ed_FontePag)
-                ->setText(nomeDe(central(), QStringLiteral("TbFpg"), QStringLiteral("Cod_Fpg"),
-                                 QStringLiteral("Nom_Fpg"), CodigoFontePagadora));
+                ->setText(NomeNoRegistro(RegistroCliente::FontePagadora, CodigoFontePagadora));
     }
     lbl_DataNasc->setText(s("cgc_cli").trimmed().isEmpty() ? QStringLiteral("Nascimento")
                                                            : QStringLiteral("Constituição"));
@@ -970,31 +892,26 @@ void TForCli::LoadGets() {
     if (PaginaVisivel(QuadroSocial))
         Grade_QSoc->Carrega(CarregaGrade(GradeCliente::QuadroSocial, CodigoAtual));
     if (PaginaVisivel(Enquadramentos)) {
-        const QList<std::tuple<QLineEdit*, const char*, int, const char*, const char*, const char*>> atividades = {
-            {Ed_CAE1, "cae1_cli", 0, "TbCae", "cod_cae", "nom_cae"},
-            {Ed_CAE2, "cae2_cli", 1, "TbCae", "cod_cae", "nom_cae"},
-            {Ed_CAE3, "cae3_cli", 2, "TbCae", "cod_cae", "nom_cae"},
-            {Ed_CNAE1, "cna1_cli", 3, "TbCnae", "cod_cna", "nom_cna"},
-            {Ed_CNAE2, "cna2_cli", 4, "TbCnae", "cod_cna", "nom_cna"},
-            {Ed_CNAE3, "cna3_cli", 5, "TbCnae", "cod_cna", "nom_cna"},
-            {Ed_Ramo, "cra_cli", 6, "TbRamAtiv", "cod_ram", "nom_ram"}};
-        for (const auto& [campo, coluna, indice, tab, cod, nom] : atividades) {
+        const QList<std::tuple<QLineEdit*, const char*, int, RegistroCliente>> atividades = {
+            {Ed_CAE1, "cae1_cli", 0, RegistroCliente::Cae},   {Ed_CAE2, "cae2_cli", 1, RegistroCliente::Cae},
+            {Ed_CAE3, "cae3_cli", 2, RegistroCliente::Cae},   {Ed_CNAE1, "cna1_cli", 3, RegistroCliente::Cnae},
+            {Ed_CNAE2, "cna2_cli", 4, RegistroCliente::Cnae}, {Ed_CNAE3, "cna3_cli", 5, RegistroCliente::Cnae},
+            {Ed_Ramo, "cra_cli", 6, RegistroCliente::Ramo}};
+        for (const auto& [campo, coluna, indice, registro] : atividades) {
             CodigosAtividade[indice] = s(coluna);
             const QString nome = CodigosAtividade[indice].isEmpty()
                                      ? QString()
-                                     : nomeDe(sistema(), QString::fromLatin1(tab), QString::fromLatin1(cod),
-                                              QString::fromLatin1(nom), CodigosAtividade[indice]);
+                                     : NomeNoRegistro(registro, CodigosAtividade[indice]);
             static_cast<ui::MaskEdit*>(campo)->setText(nome.isEmpty() ? QString()
-                                                                      : CodigosAtividade[indice] + QStringLiteral(" - ") + nome);
+                                                                      : TextoAtividade(CodigosAtividade[indice], nome));
         }
         CodigoContabilista = int(t.field(QStringLiteral("ctb_cli")).asInteger());
         if (CodigoContabilista > 0)
             static_cast<ui::MaskEdit*>(Ed_Contabilista)
-                ->setText(nomeDe(sistema(), QStringLiteral("TbCtd"), QStringLiteral("cod_ctd"),
-                                 QStringLiteral("nom_ctd"), CodigoContabilista));
+                ->setText(NomeNoRegistro(RegistroCliente::Contabilista, CodigoContabilista));
         for (auto [campo, coluna] : {std::pair{Cb_ModMuni, "mmu_cli"}, std::pair{Cb_ModIPI, "mip_cli"},
                                      std::pair{Cb_ModEst, "mes_cli"}, std::pair{Cb_ModUniao, "mrf_cli"}})
-            static_cast<ui::MaskEdit*>(campo)->setText(textoModalidade(QString::fromLatin1(coluna), s(coluna)));
+            static_cast<ui::MaskEdit*>(campo)->setText(TextoModalidadeColuna(QString::fromLatin1(coluna), s(coluna)));
         Grade_Enq->Carrega(CarregaGrade(GradeCliente::Enquadramentos, CodigoAtual));
     }
     if (PaginaVisivel(Matriculas))
@@ -1004,8 +921,7 @@ void TForCli::LoadGets() {
     CodigoContaOrcamentaria = int(t.field(QStringLiteral("cor_cli")).asInteger());
     if (CodigoContaOrcamentaria > 0)
         static_cast<ui::MaskEdit*>(Ed_ContaOrc)
-            ->setText(nomeDe(central(), QStringLiteral("TbCor"), QStringLiteral("cod_cor"), QStringLiteral("nom_cor"),
-                             CodigoContaOrcamentaria));
+            ->setText(NomeNoRegistro(RegistroCliente::ContaOrcamentaria, CodigoContaOrcamentaria));
 }
 
 void TForCli::HabilitaCampos(bool ficha, bool codigo) {
@@ -1814,9 +1730,7 @@ bool TForCli::resolveFornecedor() {
         return false;
     }
     const int codigo = int(TabEmpresa->TbFor.field(QStringLiteral("cod_for")).asInteger());
-    // The link the client already had is not checked again.
-    const bool mesmo = Modo == u'a' && codigo == fornecedorCarregado_;
-    if (const auto outro = mesmo ? std::nullopt : ClienteLigadoAoFornecedor(codigo, Modo == u'a' ? CodigoAtual : 0)) {
+    if (const auto outro = FornecedorDeOutroCliente(codigo, Modo == u'a', fornecedorCarregado_, CodigoAtual)) {
         msg::information(MensagemFornecedorVinculado(*outro));
         CodigoFornecedor = 0;
         e->clear();
@@ -1827,52 +1741,37 @@ bool TForCli::resolveFornecedor() {
     return true;
 }
 
-// A coded field: what was typed is looked up by code, then by name, then in
-// the picker; `guarda` takes the code and name found (empty when none) and
-// answers what the field shows.
-void TForCli::resolveCodigo(QLineEdit* campo, const PesquisaCodigo& p,
+// A coded field: what was typed is looked up in its registry; `guarda`
+// takes the code and name found (empty when none) and answers what the
+// field shows.
+void TForCli::resolveCodigo(QLineEdit* campo, RegistroCliente registro,
                             const std::function<QString(const QString& codigo, const QString& nome)>& guarda) {
     auto* e = static_cast<ui::MaskEdit*>(campo);
-    const QString texto = e->text().trimmed();
-    QString codigo, nome;
-    if (texto.isEmpty() || !procuraCodigoNome(p.pasta, p.tabela, p.campoCodigo, p.campoNome, p.titulo, texto,
-                                              p.codigoInteiro, codigo, nome, p.nomeComeca)) {
-        codigo.clear();
-        nome.clear();
-    }
-    e->setText(guarda(codigo, nome));
+    const CodigoNome achado = ProcuraNoRegistro(registro, e->text().trimmed()).value_or(CodigoNome());
+    e->setText(guarda(achado.codigo, achado.nome));
 }
 
 bool TForCli::resolveFontePagadora() {
-    resolveCodigo(Ed_FontePag,
-                  {central(), QStringLiteral("TbFpg"), QStringLiteral("Cod_Fpg"), QStringLiteral("Nom_Fpg"),
-                   QStringLiteral("Seleciona Fonte Pagadora"), true, false},
-                  [this](const QString& codigo, const QString& nome) {
-                      CodigoFontePagadora = codigo.toInt();
-                      return nome;
-                  });
+    resolveCodigo(Ed_FontePag, RegistroCliente::FontePagadora, [this](const QString& codigo, const QString& nome) {
+        CodigoFontePagadora = codigo.toInt();
+        return nome;
+    });
     return true;
 }
 
 bool TForCli::resolveRamo() {
-    resolveCodigo(Ed_Ramo,
-                  {sistema(), QStringLiteral("TbRamAtiv"), QStringLiteral("cod_ram"), QStringLiteral("nom_ram"),
-                   QStringLiteral("Seleciona Ramo de Atividade"), false, false},
-                  [this](const QString& codigo, const QString& nome) {
-                      CodigosAtividade[6] = codigo.left(9);
-                      return codigo.isEmpty() ? QString() : codigo + QStringLiteral(" - ") + nome;
-                  });
+    resolveCodigo(Ed_Ramo, RegistroCliente::Ramo, [this](const QString& codigo, const QString& nome) {
+        CodigosAtividade[6] = codigo.left(9);
+        return TextoAtividade(codigo, nome);
+    });
     return true;
 }
 
 bool TForCli::resolveContabilista() {
-    resolveCodigo(Ed_Contabilista,
-                  {sistema(), QStringLiteral("TbCtd"), QStringLiteral("cod_ctd"), QStringLiteral("nom_ctd"),
-                   QStringLiteral("Pesquisa de Contadores"), true, true},
-                  [this](const QString& codigo, const QString& nome) {
-                      CodigoContabilista = codigo.toInt();
-                      return nome;
-                  });
+    resolveCodigo(Ed_Contabilista, RegistroCliente::Contabilista, [this](const QString& codigo, const QString& nome) {
+        CodigoContabilista = codigo.toInt();
+        return nome;
+    });
     return true;
 }
 
@@ -1880,29 +1779,22 @@ bool TForCli::resolveAtividade(QLineEdit* campo) {
     const QList<QLineEdit*> campos = {Ed_CAE1, Ed_CAE2, Ed_CAE3, Ed_CNAE1, Ed_CNAE2, Ed_CNAE3};
     const int i = campos.indexOf(campo);
     auto* e = static_cast<ui::MaskEdit*>(campo);
-    const QString texto = e->text().trimmed();
-    if (texto.isEmpty()) {
+    if (e->text().trimmed().isEmpty()) {
         CodigosAtividade[i].clear();
         return true;
     }
-    const bool cae = i < 3;
     const int noGrupo = i % 3;
-    if (noGrupo > 0 && campos[i - 1]->text().trimmed().isEmpty()) {
-        msg::information(noGrupo == 1
-                             ? QStringLiteral("Não é possível informar 2ª atividade sem informar atividade principal!")
-                             : QStringLiteral("Não é possível informar 3ª atividade sem informar 2ª atividade!"));
+    const QString recusa = RecusaAtividade(noGrupo, noGrupo > 0 && campos[i - 1]->text().trimmed().isEmpty());
+    if (!recusa.isEmpty()) {
+        msg::information(recusa);
         CodigosAtividade[i].clear();
         e->clear();
         return true;
     }
-    resolveCodigo(campo,
-                  {sistema(), cae ? QStringLiteral("TbCae") : QStringLiteral("TbCnae"),
-                   cae ? QStringLiteral("cod_cae") : QStringLiteral("cod_cna"),
-                   cae ? QStringLiteral("nom_cae") : QStringLiteral("nom_cna"),
-                   cae ? QStringLiteral("Seleciona C.A.E.") : QStringLiteral("Seleciona C.N.A.E."), false, false},
+    resolveCodigo(campo, i < 3 ? RegistroCliente::Cae : RegistroCliente::Cnae,
                   [this, i](const QString& codigo, const QString& nome) {
                       CodigosAtividade[i] = codigo.left(9);
-                      return codigo.isEmpty() ? QString() : codigo + QStringLiteral(" - ") + nome;
+                      return TextoAtividade(codigo, nome);
                   });
     // Found: the next activity of the group becomes a tab stop.
     if (noGrupo < 2 && !CodigosAtividade[i].isEmpty())
@@ -1911,57 +1803,22 @@ bool TForCli::resolveAtividade(QLineEdit* campo) {
 }
 
 bool TForCli::procuraOrgao(const QString& texto, QString& nome, QString& codigo) {
-    return procuraCodigoNome(sistema(), QStringLiteral("TbOrg"), QStringLiteral("cod_org"), QStringLiteral("nom_org"),
-                             QStringLiteral("Pesquisa de Órgãos"), texto, true, codigo, nome);
+    const auto achado = ProcuraNoRegistro(RegistroCliente::Orgao, texto);
+    if (!achado)
+        return false;
+    codigo = achado->codigo;
+    nome = achado->nome;
+    return true;
 }
 
-// Items are looked up on a query of their own: the items tables of the data
-// module keep their filter and row.
 bool TForCli::procuraItem(GradeCliente tipo, const QString& texto, QString& nome, QString& codigo) {
-    const bool servico = tipo == GradeCliente::Servicos;
-    const QString tipoItem = servico ? QStringLiteral("3") : QStringLiteral("1");
-    const auto busca = [&](const QString& condicao, const QString& valor) {
-        db::Query q;
-        q.setName(QStringLiteral("QItemCliente"));
-        q.setDatabaseName(central());
-        q.setSql(QStringLiteral("SELECT cdi_ite, nom_ite FROM TbIte WHERE tip_ite = :T AND ") + condicao +
-                 QStringLiteral(" ORDER BY nom_ite"));
-        q.setParam(QStringLiteral("T"), tipoItem);
-        q.setParam(QStringLiteral("V"), valor);
-        q.open();
-        if (q.eof())
-            return false;
-        codigo = q.field(0).asString();
-        nome = q.field(1).asString();
-        return true;
-    };
-    const QString reduzido = tipo == GradeCliente::Produtos ? texto.left(20) : texto;
-    if (busca(QStringLiteral("cdr_ite = :V"), reduzido) || busca(QStringLiteral("cdi_ite = :V"), texto))
-        return true;
-    if (tipo != GradeCliente::ProdutosVinculados && busca(QStringLiteral("cdb_ite = :V"), texto))
-        return true;
-    // A name begins with what was typed: "%" and "_" are letters like any other.
-    QString comeco = texto;
-    comeco.replace(QLatin1Char('!'), QStringLiteral("!!"))
-        .replace(QLatin1Char('%'), QStringLiteral("!%"))
-        .replace(QLatin1Char('_'), QStringLiteral("!_"));
-    if (tipo == GradeCliente::ProdutosVinculados
-            ? busca(QStringLiteral("nom_ite = :V"), texto)
-            : busca(QStringLiteral("nom_ite LIKE :V ESCAPE '!'"), comeco + QStringLiteral("%")))
-        return true;
-    db::Query todos;
-    todos.setName(QStringLiteral("QItensCliente"));
-    todos.setDatabaseName(central());
-    todos.setSql(QStringLiteral("SELECT cdr_ite, cdi_ite, nom_ite FROM TbIte WHERE tip_ite = :T ORDER BY nom_ite"));
-    todos.setParam(QStringLiteral("T"), tipoItem);
-    todos.open();
-    QStringList chaves;
-    SelecionaRegistros(servico ? QStringLiteral("Pesquisa de Serviços") : QStringLiteral("Pesquisa de Produtos"), todos,
-                       {QStringLiteral("cdr_ite"), QStringLiteral("cdi_ite"), QStringLiteral("nom_ite")},
-                       {QStringLiteral("Código Reduzido"), QStringLiteral("Código Interno"), QStringLiteral("Descrição")},
-                       false, chaves, QStringLiteral("cdi_ite"));
-    if (!chaves.isEmpty() && busca(QStringLiteral("cdi_ite = :V"), chaves.first()))
-        return true;
-    msg::information(servico ? QStringLiteral("Serviço não encontrado!") : QStringLiteral("Produto não encontrado!"));
-    return false;
+    const auto achado = ProcuraItemCliente(tipo, texto);
+    if (!achado) {
+        msg::information(tipo == GradeCliente::Servicos ? QStringLiteral("Serviço não encontrado!")
+                                                        : QStringLiteral("Produto não encontrado!"));
+        return false;
+    }
+    codigo = achado->codigo;
+    nome = achado->nome;
+    return true;
 }

@@ -132,11 +132,7 @@ private:
     QWidget* campoDe(CampoTecla campo) const;
     EstadoTeclas estadoTeclas(QWidget* campo) const;
     bool aplicaPasso(const PassoTecla& passo, QWidget* campo, bool aposSair);
-    struct PesquisaCodigo {
-        QString pasta, tabela, campoCodigo, campoNome, titulo;
-        bool codigoInteiro = false, nomeComeca = false;
-    };
-    void resolveCodigo(QLineEdit* campo, const PesquisaCodigo& p,
+    void resolveCodigo(QLineEdit* campo, RegistroCliente registro,
                        const std::function<QString(const QString& codigo, const QString& nome)>& guarda);
     bool resolveAtividade(QLineEdit* campo);
     bool resolveRamo();

@@ -4,6 +4,8 @@
 #include "parties/Clientes.h"
 
 #include "ClientesFixture.h"
+#include "core/Estrutura.h"
+#include "ui/SeletorFalso.h"
 
 namespace {
 
@@ -228,6 +230,119 @@ TEST_F(RegrasCliente, DocumentosDigitados) {
     EXPECT_EQ(s.aviso, "C.P.F. já cadastrado!");
     EXPECT_EQ(VerificaCpfCliente(CpfValido, 1).aviso, "");
     EXPECT_EQ(VerificaCpfCliente("529982247-26", 0).recusa, "C.P.F. inválido!");
+}
+
+// A coded field's text looked up in its registry: code, name, then the picker.
+TEST_F(RegrasCliente, ProcuraNoRegistro) {
+    const QString sistema = pasta.path() + "/Tabelas";
+    for (const char* t : {"TbCtd", "TbCae"})
+        db::Database::instance().createTable(sistema, DicionarioDoPrograma().find(t)->def);
+    sqlEm(sistema, "INSERT INTO TbOrg (cod_org, nom_org) VALUES (2, 'JUNTA COMERCIAL'), (5, 'RECEITA')");
+    sqlEm(sistema, "INSERT INTO TbCtd (cod_ctd, nom_ctd) VALUES (3, 'MARIA CONTADORA')");
+    sqlEm(sistema, "INSERT INTO TbCae (cod_cae, nom_cae) VALUES ('A1', 'AGRICULTURA')");
+    SeletorFalso seletor;
+    seletor.instala();
+    const struct {
+        const char* nome;
+        RegistroCliente registro;
+        const char* texto;
+        const char* escolha; // what the picker chooses ("" cancels)
+        std::optional<std::pair<const char*, const char*>> achado;
+        const char* seletor; // the picker's title when it opened
+    } casos[] = {
+        {"code", RegistroCliente::Orgao, "5", "", std::pair{"5", "RECEITA"}, nullptr},
+        {"name in any case", RegistroCliente::Orgao, "junta comercial", "", std::pair{"2", "JUNTA COMERCIAL"}, nullptr},
+        {"name begun is no name", RegistroCliente::Orgao, "JUNTA", "", std::nullopt, "Pesquisa de Órgãos"},
+        {"picker's choice", RegistroCliente::Orgao, "X", "5", std::pair{"5", "RECEITA"}, "Pesquisa de Órgãos"},
+        {"contact by the name's beginning", RegistroCliente::Contabilista, "maria", "", std::pair{"3", "MARIA CONTADORA"},
+         nullptr},
+        {"text code in any case", RegistroCliente::Cae, "a1", "", std::pair{"A1", "AGRICULTURA"}, nullptr},
+        {"missing table", RegistroCliente::Ramo, "X", "1", std::nullopt, nullptr},
+        {"nothing typed", RegistroCliente::Orgao, "", "5", std::nullopt, nullptr},
+    };
+    for (const auto& c : casos) {
+        seletor.escolha = c.escolha;
+        seletor.titulos.clear();
+        const auto r = ProcuraNoRegistro(c.registro, c.texto);
+        ASSERT_EQ(r.has_value(), c.achado.has_value()) << c.nome;
+        if (r) {
+            EXPECT_EQ(r->codigo, c.achado->first) << c.nome;
+            EXPECT_EQ(r->nome, c.achado->second) << c.nome;
+        }
+        EXPECT_EQ(seletor.titulos, c.seletor ? QStringList{c.seletor} : QStringList()) << c.nome;
+    }
+    EXPECT_EQ(NomeNoRegistro(RegistroCliente::Orgao, 2), "JUNTA COMERCIAL");
+    EXPECT_EQ(NomeNoRegistro(RegistroCliente::Cae, "A1"), "AGRICULTURA");
+    EXPECT_EQ(NomeNoRegistro(RegistroCliente::Orgao, 9), "");
+    EXPECT_EQ(NomeNoRegistro(RegistroCliente::Ramo, "A1"), "");
+}
+
+TEST_F(RegrasCliente, ProcuraItemCliente) {
+    sql("INSERT INTO TbIte (cdi_ite, cdr_ite, cdb_ite, nom_ite, tip_ite) VALUES "
+        "('P1', 'R1', '789', 'PARAFUSO 10%', '1'), ('P2', 'R2', NULL, 'PARAFUSO 100', '1'), "
+        "('S1', 'RS', '456', 'SERVICO', '3')");
+    SeletorFalso seletor;
+    seletor.instala();
+    const struct {
+        const char* nome;
+        GradeCliente tipo;
+        const char* texto;
+        const char* escolha;
+        const char* codigo; // nullptr: nothing found
+    } casos[] = {
+        {"reduced code", GradeCliente::Produtos, "R2", "", "P2"},
+        {"internal code", GradeCliente::Produtos, "P1", "", "P1"},
+        {"bar code", GradeCliente::Produtos, "789", "", "P1"},
+        {"linked: no bar code", GradeCliente::ProdutosVinculados, "789", "", nullptr},
+        {"name begun, % a letter", GradeCliente::Produtos, "PARAFUSO 10%", "", "P1"},
+        {"% matches no other letter", GradeCliente::Produtos, "PARAFUSO 1%", "", nullptr},
+        {"linked: the whole name", GradeCliente::ProdutosVinculados, "PARAFUSO 100", "", "P2"},
+        {"linked: a name begun is not enough", GradeCliente::ProdutosVinculados, "PARAFUSO", "", nullptr},
+        {"services only among services", GradeCliente::Servicos, "P1", "", nullptr},
+        {"service", GradeCliente::Servicos, "456", "", "S1"},
+        {"picker's choice", GradeCliente::Produtos, "X", "P2", "P2"},
+    };
+    for (const auto& c : casos) {
+        seletor.escolha = c.escolha;
+        const auto r = ProcuraItemCliente(c.tipo, c.texto);
+        EXPECT_EQ(r ? r->codigo : QString(), c.codigo ? QString(c.codigo) : QString()) << c.nome;
+    }
+    EXPECT_EQ(ProcuraItemCliente(GradeCliente::Produtos, "R1")->nome, "PARAFUSO 10%");
+}
+
+TEST_F(RegrasCliente, FornecedorDeOutroCliente) {
+    cliente(1, "DONO", {{"for_cli", 7}});
+    cliente(2, "OUTRO");
+    const auto outro = FornecedorDeOutroCliente(7, false, 0, 0);
+    ASSERT_TRUE(outro.has_value());
+    EXPECT_EQ(outro->codigo, 1);
+    EXPECT_FALSE(FornecedorDeOutroCliente(8, false, 0, 0));
+    EXPECT_FALSE(FornecedorDeOutroCliente(7, true, 7, 1)); // its own supplier
+    EXPECT_TRUE(FornecedorDeOutroCliente(7, true, 0, 2));   // another's, newly chosen
+    // A link another client holds that the altered client loaded is not checked again.
+    EXPECT_FALSE(FornecedorDeOutroCliente(7, true, 7, 2));
+}
+
+TEST(RegrasClienteTextos, AtividadesEModalidades) {
+    EXPECT_EQ(TextoAtividade("A1", "AGRICULTURA"), "A1 - AGRICULTURA");
+    EXPECT_EQ(TextoAtividade("A1", ""), "A1 - ");
+    EXPECT_EQ(TextoAtividade("", "AGRICULTURA"), "");
+    EXPECT_EQ(RecusaAtividade(0, true), "");
+    EXPECT_EQ(RecusaAtividade(1, false), "");
+    EXPECT_EQ(RecusaAtividade(1, true), "Não é possível informar 2ª atividade sem informar atividade principal!");
+    EXPECT_EQ(RecusaAtividade(2, true), "Não é possível informar 3ª atividade sem informar 2ª atividade!");
+    const struct {
+        const char *coluna, *codigo, *texto;
+    } modalidades[] = {
+        {"mmu_cli", "0", "0 - Contribuinte"},   {"mip_cli", "1", "1 - Não Contribuinte"},
+        {"mmu_cli", "5", "5 - Contribuinte - Microempresa"}, {"mip_cli", "5", ""},
+        {"mes_cli", "2", "2 - Micro Empresa"},   {"mrf_cli", "2", "2 - Simples - Micro Empresa"},
+        {"mes_cli", "3", "3 - Empresa de Pequeno Porte"}, {"mrf_cli", "3", "3 - Simples - EPP"},
+        {"mes_cli", "4", "4 - Modalidade Geral"}, {"mrf_cli", "4 - NORMAL", "4 - Normal"},
+        {"mes_cli", "0", ""},                    {"mmu_cli", "", ""},
+    };
+    for (const auto& m : modalidades)
+        EXPECT_EQ(TextoModalidadeColuna(m.coluna, m.codigo), m.texto) << m.coluna << " " << m.codigo;
 }
 
 } // namespace
