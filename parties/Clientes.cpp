@@ -1,4 +1,5 @@
 #include "parties/Clientes.h"
+#include "parties/RegrasCliente.h"
 
 #include "core/Contexto.h"
 #include "core/Periodo.h"
@@ -382,8 +383,8 @@ ValidacaoCliente ValidaCliente(const VerificacaoCliente& v) {
     if (const auto outro = v.fornecedor != v.fornecedorCarregado ? ClienteLigadoAoFornecedor(v.fornecedor, exceto)
                                                                   : std::nullopt)
         return recusa(MensagemFornecedorVinculado(*outro), CampoCliente::Fornecedor);
-    if (ProcuraInscricaoCliente(v.inscricao, exceto))
-        r.avisosAtencao << QStringLiteral("Inscrição estadual já cadastrada!");
+    if (const QString aviso = AvisoInscricaoCliente(v.inscricao, exceto); !aviso.isEmpty())
+        r.avisosAtencao << aviso;
     return r;
 }
 

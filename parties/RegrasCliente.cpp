@@ -68,6 +68,26 @@ QString FantasiaPadrao(const QString& nome) {
     return nome.section(QLatin1Char(' '), 0, 0).left(20);
 }
 
+QString AvisoInscricaoCliente(const QString& inscricao, int exceto) {
+    return ProcuraInscricaoCliente(inscricao, exceto) ? QStringLiteral("Inscrição estadual já cadastrada!") : QString();
+}
+
+QString LegendaDataCliente(const QString& cnpj) {
+    return cnpj.trimmed().isEmpty() ? QStringLiteral("Nascimento") : QStringLiteral("Constituição");
+}
+
+bool CobrancaCopiaEndereco(bool inclusao, const QString& endereco) {
+    return inclusao && !endereco.trimmed().isEmpty();
+}
+
+bool CaixaFornecedorEditavel(QChar modo, bool criaFornecedor) {
+    return modo == u'i' && criaFornecedor;
+}
+
+bool FornecedorEditavel(QChar modo, bool criaFornecedor, bool caixaMarcada) {
+    return criaFornecedor && (modo == u'a' || (modo == u'i' && !caixaMarcada));
+}
+
 PassoTecla TeclaNoCartao(CampoTecla campo, TeclaCartao tecla, const EstadoTeclas& e) {
     if (tecla == TeclaCartao::PaginaAbaixo)
         return {AcaoTecla::Grava};

@@ -62,6 +62,25 @@ SaidaDocumento VerificaCpfCliente(const QString& cpf, int exceto);
 // first word, at most 20 characters.
 QString FantasiaPadrao(const QString& nome);
 
+// The state registration held by a client other than `exceto`: the warning
+// ("Inscrição estadual já cadastrada!"); empty when free or blank. The
+// registration is saved anyway.
+QString AvisoInscricaoCliente(const QString& inscricao, int exceto);
+
+// The caption of the birth date: a company (a CNPJ typed) was constituted.
+QString LegendaDataCliente(const QString& cnpj);
+
+// The billing address starts as a copy of the address on an insertion with
+// an address typed.
+bool CobrancaCopiaEndereco(bool inclusao, const QString& endereco);
+
+// The box asking for a supplier made from the client: on an insertion, when
+// the company makes them.
+bool CaixaFornecedorEditavel(QChar modo, bool criaFornecedor);
+// The supplier field, when the company links clients to suppliers: on an
+// alteration, or on an insertion that does not make one from the card.
+bool FornecedorEditavel(QChar modo, bool criaFornecedor, bool caixaMarcada);
+
 // --- Keys of the card ------------------------------------------------------
 
 // The fields whose keys follow a rule of their own; any other is Outro.

@@ -387,7 +387,7 @@ void TForCli::montaFicha() {
 
     connect(Cb_Fornecedor, &QCheckBox::clicked, this, [this] {
         if (Editando())
-            Ed_Fornecedor->setEnabled(!Cb_Fornecedor->isChecked() && CriaFornecedor);
+            Ed_Fornecedor->setEnabled(FornecedorEditavel(Modo, CriaFornecedor, Cb_Fornecedor->isChecked()));
     });
     connect(CB_Retencao, &QCheckBox::clicked, this, [this] {
         Cb_CalcModT->setEnabled(CB_Retencao->isEnabled() && CB_Retencao->isChecked());
@@ -706,7 +706,7 @@ void TForCli::paginaMudou() {
     Ed_Nome->setEnabled(ficha && Editando());
     Ed_CodInterno->setEnabled(ficha && Editando());
     Ed_Codigo->setEnabled(ficha && Modo == u'i' && !CodigoAutomatico);
-    if (Editando() && atual == EnderecoCobranca && Modo == u'i' && !Ed_end->text().trimmed().isEmpty())
+    if (Editando() && atual == EnderecoCobranca && CobrancaCopiaEndereco(Modo == u'i', Ed_end->text()))
         copiaEnderecoCobranca();
 }
 
@@ -754,7 +754,7 @@ void TForCli::Continua(int passo) {
         return;
     }
     const auto& [destino, foco] = ordem[size_t(*pagina)];
-    if (destino == EnderecoCobranca && Modo == u'i' && !Ed_end->text().trimmed().isEmpty())
+    if (destino == EnderecoCobranca && CobrancaCopiaEndereco(Modo == u'i', Ed_end->text()))
         copiaEnderecoCobranca();
     MostraPagina(destino);
     foco->setFocus();
@@ -782,7 +782,7 @@ void TForCli::LimpaGets() {
     for (QCheckBox* c : {Cb_ProdRural, CB_Retencao, Cb_CalcModT, Cb_Visa, Cb_Unimed})
         c->setChecked(false);
     Cb_Fornecedor->setChecked(CriaFornecedor);
-    lbl_DataNasc->setText(QStringLiteral("Nascimento"));
+    lbl_DataNasc->setText(LegendaDataCliente(QString()));
     CodigoVendedor = CodigoJuros = CodigoFornecedor = CodigoFontePagadora = CodigoContabilista =
         CodigoContaOrcamentaria = 0;
     CodigosAtividade = {};
@@ -856,8 +856,7 @@ void TForCli::LoadGets() {
             static_cast<ui::MaskEdit*>(Ed_FontePag)
                 ->setText(NomeNoRegistro(RegistroCliente::FontePagadora, CodigoFontePagadora));
     }
-    lbl_DataNasc->setText(s("cgc_cli").trimmed().isEmpty() ? QStringLiteral("Nascimento")
-                                                           : QStringLiteral("Constituição"));
+    lbl_DataNasc->setText(LegendaDataCliente(s("cgc_cli")));
     if (PaginaVisivel(EnderecoCobranca)) {
         const QList<std::pair<QLineEdit*, const char*>> cobranca = {{Ed_Enc, "enc_cli"}, {Ed_Nuc, "Nuc_cli"},
                                                                    {Ed_Comc, "Coc_cli"}, {Ed_Baic, "bac_cli"},
@@ -938,9 +937,8 @@ void TForCli::HabilitaCampos(bool ficha, bool codigo) {
     Cb_Visa->setEnabled(ficha && ostrel);
     Cb_Unimed->setEnabled(ficha && ostrel);
     Cb_CalcModT->setEnabled(CB_Retencao->isEnabled() && CB_Retencao->isChecked());
-    Cb_Fornecedor->setEnabled(ficha && Modo == u'i' && CriaFornecedor);
-    Ed_Fornecedor->setEnabled(ficha && CriaFornecedor &&
-                              (Modo == u'a' || (Modo == u'i' && !Cb_Fornecedor->isChecked())));
+    Cb_Fornecedor->setEnabled(ficha && CaixaFornecedorEditavel(Modo, CriaFornecedor));
+    Ed_Fornecedor->setEnabled(ficha && FornecedorEditavel(Modo, CriaFornecedor, Cb_Fornecedor->isChecked()));
     for (QLineEdit* e : {Cb_ModMuni, Cb_ModIPI, Cb_ModEst, Cb_ModUniao})
         e->setEnabled(false);
     Quorvalindeto->Habilita(ficha);
@@ -1612,7 +1610,7 @@ bool TForCli::saiDoCampo(QWidget* campo) {
         if (v.isEmpty()) {
             Ed_cgc->setEditMask(QString());
             Ed_cgc->clear();
-            lbl_DataNasc->setText(QStringLiteral("Nascimento"));
+            lbl_DataNasc->setText(LegendaDataCliente(v));
             return true;
         }
         const SaidaDocumento s = VerificaCnpjCliente(v, exceto);
@@ -1622,7 +1620,7 @@ bool TForCli::saiDoCampo(QWidget* campo) {
         }
         if (!s.aviso.isEmpty())
             msg::information(s.aviso);
-        lbl_DataNasc->setText(QStringLiteral("Constituição"));
+        lbl_DataNasc->setText(LegendaDataCliente(v));
         return true;
     }
     if (campo == Ed_Cpf) {
@@ -1663,8 +1661,8 @@ bool TForCli::saiDoCampo(QWidget* campo) {
         return true;
     }
     if (campo == Ed_Insc || campo == Ed_OutDoc) {
-        if (ProcuraInscricaoCliente(Ed_Insc->text(), exceto))
-            msg::warning(QStringLiteral("Inscrição estadual já cadastrada!"));
+        if (const QString aviso = AvisoInscricaoCliente(Ed_Insc->text(), exceto); !aviso.isEmpty())
+            msg::warning(aviso);
         return true;
     }
     if (campo == Ed_Sit) {

@@ -201,6 +201,26 @@ TEST(RegrasClienteTeclas, PaginaDaContinuacao) {
     EXPECT_EQ(PaginaDaContinuacao(1, [](P) { return false; }), std::nullopt);
 }
 
+TEST(RegrasClienteCampos, LegendaCobrancaEFornecedor) {
+    EXPECT_EQ(LegendaDataCliente(""), "Nascimento");
+    EXPECT_EQ(LegendaDataCliente("  "), "Nascimento");
+    EXPECT_EQ(LegendaDataCliente(CnpjValido), "Constituição");
+    EXPECT_TRUE(CobrancaCopiaEndereco(true, "RUA A"));
+    EXPECT_FALSE(CobrancaCopiaEndereco(true, "   "));
+    EXPECT_FALSE(CobrancaCopiaEndereco(false, "RUA A"));
+    const struct {
+        char modo;
+        bool cria, marcada, caixa, fornecedor;
+    } casos[] = {
+        {'i', true, false, true, true},   {'i', true, true, true, false}, {'a', true, false, false, true},
+        {'a', true, true, false, true},   {'i', false, false, false, false}, {'a', false, false, false, false},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(CaixaFornecedorEditavel(QChar(c.modo), c.cria), c.caixa) << c.modo << c.cria << c.marcada;
+        EXPECT_EQ(FornecedorEditavel(QChar(c.modo), c.cria, c.marcada), c.fornecedor) << c.modo << c.cria << c.marcada;
+    }
+}
+
 TEST_F(RegrasCliente, CodigosDigitados) {
     cliente(4, "QUATRO", {{"cdi_cli", "A1"}});
     EXPECT_EQ(RecusaCodigoCliente(0), "Código inválido!");
@@ -230,6 +250,15 @@ TEST_F(RegrasCliente, DocumentosDigitados) {
     EXPECT_EQ(s.aviso, "C.P.F. já cadastrado!");
     EXPECT_EQ(VerificaCpfCliente(CpfValido, 1).aviso, "");
     EXPECT_EQ(VerificaCpfCliente("529982247-26", 0).recusa, "C.P.F. inválido!");
+}
+
+TEST_F(RegrasCliente, InscricaoRepetidaSoAvisa) {
+    cliente(1, "UM", {{"ins_cli", "123/456"}});
+    EXPECT_EQ(AvisoInscricaoCliente("123/456", 0), "Inscrição estadual já cadastrada!");
+    EXPECT_EQ(AvisoInscricaoCliente(" 123/456 ", 2), "Inscrição estadual já cadastrada!");
+    EXPECT_EQ(AvisoInscricaoCliente("123/456", 1), "");
+    EXPECT_EQ(AvisoInscricaoCliente("", 0), "");
+    EXPECT_EQ(AvisoInscricaoCliente("999", 0), "");
 }
 
 // A coded field's text looked up in its registry: code, name, then the picker.
