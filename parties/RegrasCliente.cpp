@@ -1,5 +1,6 @@
 #include "parties/RegrasCliente.h"
 
+#include "core/Acesso.h"
 #include "core/Contexto.h"
 #include "core/Procura.h"
 #include "core/Rotinas.h"
@@ -86,6 +87,25 @@ bool CaixaFornecedorEditavel(QChar modo, bool criaFornecedor) {
 
 bool FornecedorEditavel(QChar modo, bool criaFornecedor, bool caixaMarcada) {
     return criaFornecedor && (modo == u'a' || (modo == u'i' && !caixaMarcada));
+}
+
+bool PaginaClientePermitida(db::Table* tbNiv, int nivel, const QString& modulo) {
+    if (nivel < 1)
+        return true;
+    if (!tbNiv || !tbNiv->isOpen())
+        return false;
+    try {
+        return NivelPermite(*tbNiv, nivel, modulo, Pesquisa);
+    } catch (...) {
+        return false;
+    }
+}
+
+void AplicaModalidades(const DadosGrade& regimes, QVariantMap& campos) {
+    const std::pair<const char*, const char*> colunas[] = {
+        {"mmu_cli", "0 - MUNICIPIO"}, {"mes_cli", "1 - ESTADO"}, {"mrf_cli", "2 - UNIAO"}, {"mip_cli", "3 - IPI"}};
+    for (const auto& [coluna, categoria] : colunas)
+        campos[QString::fromLatin1(coluna)] = ModalidadeAtual(regimes, QString::fromLatin1(categoria));
 }
 
 PassoTecla TeclaNoCartao(CampoTecla campo, TeclaCartao tecla, const EstadoTeclas& e) {

@@ -8,6 +8,10 @@
 
 #include "parties/Clientes.h"
 
+namespace db {
+class Table;
+}
+
 #include <QString>
 #include <QVariantMap>
 
@@ -80,6 +84,19 @@ bool CaixaFornecedorEditavel(QChar modo, bool criaFornecedor);
 // The supplier field, when the company links clients to suppliers: on an
 // alteration, or on an insertion that does not make one from the card.
 bool FornecedorEditavel(QChar modo, bool criaFornecedor, bool caixaMarcada);
+
+// --- Pages and columns ----------------------------------------------------
+
+// A page of the card guarded by its module (QUADROSOCIAL, ENQUADRAMENTOS,
+// MATRICULAS, FATURAMENTO) shows to level 0, and to another level whose
+// rights let it search the module; no rights table (null or closed) or a
+// failure reading it hides the page.
+bool PaginaClientePermitida(db::Table* tbNiv, int nivel, const QString& modulo);
+
+// The modality columns of the client (mmu_cli, mes_cli, mrf_cli, mip_cli)
+// as the regimes grid gives them: the current modality of the municipal,
+// state, federal and IPI categories.
+void AplicaModalidades(const DadosGrade& regimes, QVariantMap& campos);
 
 // --- Keys of the card ------------------------------------------------------
 

@@ -56,9 +56,6 @@ const QString MascaraCep = QStringLiteral("99999-999;1;_");
 const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
 const QString Formato = QStringLiteral("dd/MM/yyyy");
 
-const QStringList CategoriasModalidade = {QStringLiteral("0 - MUNICIPIO"), QStringLiteral("1 - ESTADO"),
-                                          QStringLiteral("2 - UNIAO"), QStringLiteral("3 - IPI")};
-
 QString central() { return DiretorioCentral; }
 
 // A masked number as stored: its mask and value, or neither when empty.
@@ -605,15 +602,7 @@ void TForCli::montaPaginas() {
 void TForCli::ajustaVisibilidade() {
     const auto mostra = [this](QWidget* p, bool v) { Pagina->setTabVisible(Pagina->indexOf(p), v); };
     const auto modulo = [](const char* m) {
-        if (NivelOperador < 1)
-            return true;
-        if (!TabPadroes || !TabPadroes->TbNiv.isOpen())
-            return false;
-        try {
-            return NivelPermite(TabPadroes->TbNiv, NivelOperador, QString::fromLatin1(m), Pesquisa);
-        } catch (...) {
-            return false;
-        }
+        return PaginaClientePermitida(TabPadroes ? &TabPadroes->TbNiv : nullptr, NivelOperador, QString::fromLatin1(m));
     };
     mostra(QuadroSocial, modulo("QUADROSOCIAL"));
     mostra(Enquadramentos, modulo("ENQUADRAMENTOS"));
@@ -1092,9 +1081,7 @@ FichaCliente TForCli::fichaDoCartao(const QList<DataDigitada>& datas) const {
             c[QString::fromLatin1(colunas[i])] = CodigosAtividade[i].left(9);
         c[QStringLiteral("cei_cli")] = texto(Ed_CEI);
         c[QStringLiteral("ctb_cli")] = CodigoContabilista;
-        const char* const modalidades[4] = {"mmu_cli", "mes_cli", "mrf_cli", "mip_cli"};
-        for (int i = 0; i < 4; ++i)
-            c[QString::fromLatin1(modalidades[i])] = ModalidadeDaGrade(CategoriasModalidade[i]);
+        AplicaModalidades(Grade_Enq->Dados(), c);
     }
     const ContasParte& contas = Quorvalindeto->Contas();
     for (int i = 0; i < KindsContaParte; ++i) {

@@ -4,7 +4,9 @@
 #include "parties/Clientes.h"
 
 #include "ClientesFixture.h"
+#include "core/Acesso.h"
 #include "core/Estrutura.h"
+#include "platform/db/Table.h"
 #include "ui/SeletorFalso.h"
 
 namespace {
@@ -372,6 +374,35 @@ TEST(RegrasClienteTextos, AtividadesEModalidades) {
     };
     for (const auto& m : modalidades)
         EXPECT_EQ(TextoModalidadeColuna(m.coluna, m.codigo), m.texto) << m.coluna << " " << m.codigo;
+}
+
+TEST(RegrasClienteColunas, ModalidadesDaGradeDeRegimes) {
+    const auto r = [](const char* cat, const char* mod, const char* data) {
+        return LinhaGrade{{cat, mod, data, ""}, {}};
+    };
+    const DadosGrade regimes = {r("0 - MUNICIPIO", "5 - CONTRIBUINTE - MICROEMPRESA", "01/06/2021"),
+                                r("1 - ESTADO", "3 - EPP", "01/01/2020"), r("2 - UNIAO", "4 - NORMAL", "02/01/2019"),
+                                r("3 - IPI", "1 - NÃO CONTRIBUINTE", "02/01/2019")};
+    QVariantMap campos;
+    AplicaModalidades(regimes, campos);
+    EXPECT_EQ(campos, (QVariantMap{{"mmu_cli", "5"}, {"mes_cli", "3"}, {"mrf_cli", "4"}, {"mip_cli", "1"}}));
+    AplicaModalidades({}, campos);
+    EXPECT_EQ(campos, (QVariantMap{{"mmu_cli", ""}, {"mes_cli", ""}, {"mrf_cli", ""}, {"mip_cli", ""}}));
+}
+
+// The pages guarded by a module show by the operator's right to search it.
+TEST_F(RegrasCliente, PaginaPermitidaPeloNivel) {
+    const QString sistema = pasta.path() + "/Tabelas";
+    db::Database::instance().createTable(sistema, DicionarioDoPrograma().find("TbNiv")->def);
+    sqlEm(sistema, "INSERT INTO TbNiv (num_niv, cod_niv, mod_niv, ace_niv) VALUES "
+                   "(1, 3, 'QUADROSOCIAL', 'NNNS'), (2, 3, 'MATRICULAS', 'SSSN')");
+    auto niv = AbreTabelaSistema("TbNiv");
+    EXPECT_TRUE(PaginaClientePermitida(nullptr, 0, "MATRICULAS"));
+    EXPECT_FALSE(PaginaClientePermitida(nullptr, 3, "QUADROSOCIAL"));
+    EXPECT_TRUE(PaginaClientePermitida(niv.get(), 3, "QUADROSOCIAL"));
+    EXPECT_FALSE(PaginaClientePermitida(niv.get(), 3, "MATRICULAS"));
+    niv->close();
+    EXPECT_FALSE(PaginaClientePermitida(niv.get(), 3, "QUADROSOCIAL"));
 }
 
 } // namespace
