@@ -1,10 +1,11 @@
 #pragma once
 
 // Rules of the client card, apart from its window: the columns whose stored
-// value depends on the operation and on what the operator touched, and the
+// value depends on the operation and on what the operator touched, the
 // checks made as each field is left (the save checks them again, see
-// ValidaCliente). The window reads its controls into these values and shows
-// the messages that come back.
+// ValidaCliente), which fields and pages are open, where each key goes, and
+// the lookups behind the coded fields. The window reads its controls into
+// these values, applies the answers and shows the messages that come back.
 
 #include "parties/Clientes.h"
 

@@ -3,8 +3,9 @@
 // The client registry window "Cadastro de Clientes": the registry frame with
 // the client's many pages (card, billing address, free fields, accounting,
 // items, partners, tax regimes, registrations, sales, budget account,
-// moratorium), the header panel that follows the shown page, and the card's
-// field rules. Checking and writing a client go through parties/Clientes.
+// moratorium) and the header panel that follows the shown page. The card's
+// rules (field checks, keys, lookups) are parties/RegrasCliente's; checking
+// and writing a client go through parties/Clientes.
 
 #include "core/ui/CadastroBase.h"
 #include "parties/Clientes.h"
