@@ -1,4 +1,5 @@
 #include "parties/Clientes.h"
+#include "parties/RegrasCliente.h"
 
 #include "core/Contexto.h"
 #include "core/Periodo.h"
@@ -326,6 +327,20 @@ QString MensagemFornecedorVinculado(const ClienteLigado& cliente) {
            QStringLiteral("\r\nUm fornecedor não pode ser associado a mais de um cliente!");
 }
 
+DataDigitada LeDataCliente(const QString& texto) {
+    bool ok = false;
+    const QDate d = DataDaCelula(texto, &ok);
+    if (!ok)
+        return std::nullopt;
+    return d;
+}
+
+qint64 LeCodigoCliente(const QString& texto) {
+    bool ok = false;
+    const qint64 codigo = texto.trimmed().toLongLong(&ok);
+    return ok ? codigo : 0;
+}
+
 ValidacaoCliente ValidaCliente(const VerificacaoCliente& v) {
     ValidacaoCliente r;
     const auto recusa = [&](const QString& texto, CampoCliente campo) {
@@ -337,9 +352,8 @@ ValidacaoCliente ValidaCliente(const VerificacaoCliente& v) {
     const bool inclusao = v.modo == u'i';
     const int exceto = inclusao ? 0 : v.codigoAtual;
     if (inclusao && !v.codigoAutomatico) {
-        bool ok = false;
-        const qint64 codigo = v.codigoDigitado.trimmed().toLongLong(&ok);
-        if (!ok || codigo <= 0 || codigo > 99999999)
+        const qint64 codigo = v.codigoDigitado;
+        if (codigo <= 0 || codigo > 99999999)
             return recusa(QStringLiteral("Código de cliente inválido!"), CampoCliente::Codigo);
         if (CodigoClienteExiste(int(codigo)))
             return recusa(QStringLiteral("Código de cliente já existe!"), CampoCliente::Codigo);
@@ -351,9 +365,7 @@ ValidacaoCliente ValidaCliente(const VerificacaoCliente& v) {
     if (v.nome.trimmed().isEmpty())
         return recusa(QStringLiteral("Nome do cliente é obrigatório!"), CampoCliente::Nome);
     for (int i = 0; i < v.datas.size(); ++i) {
-        bool ok = false;
-        DataDaCelula(v.datas[i], &ok);
-        if (!ok) {
+        if (!v.datas[i]) {
             r.indiceData = i;
             return recusa(QString(), CampoCliente::Data);
         }
@@ -371,8 +383,8 @@ ValidacaoCliente ValidaCliente(const VerificacaoCliente& v) {
     if (const auto outro = v.fornecedor != v.fornecedorCarregado ? ClienteLigadoAoFornecedor(v.fornecedor, exceto)
                                                                   : std::nullopt)
         return recusa(MensagemFornecedorVinculado(*outro), CampoCliente::Fornecedor);
-    if (ProcuraInscricaoCliente(v.inscricao, exceto))
-        r.avisosAtencao << QStringLiteral("Inscrição estadual já cadastrada!");
+    if (const QString aviso = AvisoInscricaoCliente(v.inscricao, exceto); !aviso.isEmpty())
+        r.avisosAtencao << aviso;
     return r;
 }
 

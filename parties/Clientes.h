@@ -18,6 +18,7 @@
 
 #include "parties/GradesCliente.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariantMap>
 
@@ -100,14 +101,21 @@ QString ValorSemMascaraVazia(const QString& texto);
 // nothing; empty when the category has no row.
 QString ModalidadeAtual(const DadosGrade& regimes, const QString& categoria);
 
+// A date field of the card read once: a date, a null date when nothing was
+// typed (blank or the bare mask), std::nullopt when what was typed is no date.
+using DataDigitada = std::optional<QDate>;
+DataDigitada LeDataCliente(const QString& texto);
+// The client code typed: its number, 0 when no number was typed.
+qint64 LeCodigoCliente(const QString& texto);
+
 // What the card asks the save to check.
 struct VerificacaoCliente {
     QChar modo = u'i';                // 'i' or 'a'
     bool codigoAutomatico = false;
-    QString codigoDigitado;           // Ed_Codigo (insertion with typed codes)
+    qint64 codigoDigitado = 0;        // Ed_Codigo (insertion with typed codes); 0 when no number was typed
     int codigoAtual = 0;              // the client being altered
     QString codigoInterno, nome;
-    QStringList datas;                // the card's date texts (birth, registration, last purchase)
+    QList<DataDigitada> datas;        // the card's dates (birth, registration, last purchase)
     QString cpf, cnpj, inscricao;     // as the card shows them
     QString cpfCarregado, cnpjCarregado; // as loaded (alteration): only a changed document is checked
     int fornecedor = 0;               // CodigoFornecedor

@@ -56,11 +56,7 @@ const QString MascaraCep = QStringLiteral("99999-999;1;_");
 const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
 const QString Formato = QStringLiteral("dd/MM/yyyy");
 
-const QStringList CategoriasModalidade = {QStringLiteral("0 - MUNICIPIO"), QStringLiteral("1 - ESTADO"),
-                                          QStringLiteral("2 - UNIAO"), QStringLiteral("3 - IPI")};
-
 QString central() { return DiretorioCentral; }
-QString sistema() { return DiretorioRaiz + QStringLiteral("Tabelas"); }
 
 // A masked number as stored: its mask and value, or neither when empty.
 void mostraMascarado(ui::MaskEdit* e, const QString& mascara, const QString& valor) {
@@ -76,80 +72,6 @@ QString textoMascarado(const ui::MaskEdit* e) {
 }
 QString textoData(const ui::MaskEdit* e) {
     return e->isBlank() ? QString() : e->text();
-}
-
-// The modality displays of the regime page.
-QString textoModalidade(const QString& coluna, const QString& codigo) {
-    const QChar c = codigo.isEmpty() ? QChar() : codigo[0];
-    if (coluna == QLatin1String("mmu_cli") || coluna == QLatin1String("mip_cli")) {
-        if (c == u'0')
-            return QStringLiteral("0 - Contribuinte");
-        if (c == u'1')
-            return QStringLiteral("1 - Não Contribuinte");
-        if (c == u'5' && coluna == QLatin1String("mmu_cli"))
-            return QStringLiteral("5 - Contribuinte - Microempresa");
-        return {};
-    }
-    const bool uniao = coluna == QLatin1String("mrf_cli");
-    if (c == u'2')
-        return uniao ? QStringLiteral("2 - Simples - Micro Empresa") : QStringLiteral("2 - Micro Empresa");
-    if (c == u'3')
-        return uniao ? QStringLiteral("3 - Simples - EPP") : QStringLiteral("3 - Empresa de Pequeno Porte");
-    if (c == u'4')
-        return uniao ? QStringLiteral("4 - Normal") : QStringLiteral("4 - Modalidade Geral");
-    return {};
-}
-
-// A lookup by code, then by name, then the picker, over a table of the
-// system or central folder: the code and name found, or false.
-bool procuraCodigoNome(const QString& pasta, const QString& tabela, const QString& campoCodigo,
-                       const QString& campoNome, const QString& titulo, const QString& texto, bool codigoInteiro,
-                       QString& codigo, QString& nome, bool nomeComeca = false) {
-    if (!db::Database::instance().exists(paths::semBarra(pasta), tabela))
-        return false;
-    db::Table t;
-    t.setDatabaseName(pasta);
-    t.setTableName(tabela);
-    t.open();
-    bool achou = false;
-    if (codigoInteiro) {
-        if (!EString(texto))
-            achou = t.locate(campoCodigo, {texto.toLongLong()});
-    } else {
-        achou = t.locate(campoCodigo, {texto}, db::LocateCaseInsensitive);
-    }
-    if (!achou)
-        achou = t.locate(campoNome, {texto}, db::LocateCaseInsensitive | (nomeComeca ? db::LocatePartialKey : 0));
-    if (!achou) {
-        t.setIndexFieldNames(campoNome);
-        t.findNearest({texto});
-        QStringList chaves;
-        SelecionaRegistros(titulo, t, {campoCodigo, campoNome}, {QStringLiteral("Código"), QStringLiteral("Descrição")},
-                           false, chaves, campoCodigo);
-        if (chaves.isEmpty())
-            return false;
-        achou = codigoInteiro ? t.locate(campoCodigo, {chaves.first().toLongLong()})
-                              : t.locate(campoCodigo, {chaves.first()});
-    }
-    if (!achou)
-        return false;
-    codigo = t.field(campoCodigo).asString();
-    nome = t.field(campoNome).asString();
-    return true;
-}
-
-QString nomeDe(const QString& pasta, const QString& tabela, const QString& campoCodigo, const QString& campoNome,
-               const QVariant& codigo) {
-    if (!db::Database::instance().exists(paths::semBarra(pasta), tabela))
-        return {};
-    db::Query q;
-    q.setName(QStringLiteral("QNomeCliente"));
-    q.setDatabaseName(pasta);
-    q.setSql(QStringLiteral("SELECT ") + campoNome + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ") +
-             campoCodigo + QStringLiteral(" = :C"));
-    q.setParam(QStringLiteral("C"), codigo);
-    q.open();
-    return q.eof() ? QString() : q.field(0).asString();
 }
 
 } // namespace
@@ -275,13 +197,13 @@ void TForCli::AcrescentaTabelas(ListaTabelas& lista) {
             lista.append({&t, arquivo, pasta});
     };
     const ConfiguracaoEmpresa cfg = e.configuracaoAtual();
-    acrescenta(e.TbCep, QStringLiteral("TbCep"), sistema());
+    acrescenta(e.TbCep, QStringLiteral("TbCep"), PastaSistema());
     acrescenta(e.TbCli2, QStringLiteral("TbCli2"), central());
     acrescenta(e.TbTit, QStringLiteral("TbTit"), DiretorioEmpresa);
     acrescenta(e.TbSitua, QStringLiteral("TbSitua"), central());
     if (TabPadroes) {
-        acrescenta(TabPadroes->TbJur, QStringLiteral("TbJur"), sistema());
-        acrescenta(TabPadroes->TbGiaPai, QStringLiteral("TbGiaPai"), sistema());
+        acrescenta(TabPadroes->TbJur, QStringLiteral("TbJur"), PastaSistema());
+        acrescenta(TabPadroes->TbGiaPai, QStringLiteral("TbGiaPai"), PastaSistema());
     }
     acrescenta(e.TbFor, QStringLiteral("TbFor"), central());
     acrescenta(e.TbCen, QStringLiteral("TbCen"), central());
@@ -294,8 +216,8 @@ void TForCli::AcrescentaTabelas(ListaTabelas& lista) {
     acrescenta(e.TbCliMV, QStringLiteral("TbCliMv"), central());
     acrescenta(e.TbCliFat, QStringLiteral("TbCliFat"), central());
     if (TabPadroes) {
-        acrescenta(TabPadroes->TbCTD, QStringLiteral("TbCtd"), sistema());
-        acrescenta(TabPadroes->TbRamAtiv, QStringLiteral("TbRamAtiv"), sistema());
+        acrescenta(TabPadroes->TbCTD, QStringLiteral("TbCtd"), PastaSistema());
+        acrescenta(TabPadroes->TbRamAtiv, QStringLiteral("TbRamAtiv"), PastaSistema());
     }
     acrescenta(e.TbPla, cfg.caractere(PosCfg::Plano) == u'1' ? QStringLiteral("TbPla2") : QStringLiteral("TbPla"),
                central());
@@ -462,7 +384,7 @@ void TForCli::montaFicha() {
 
     connect(Cb_Fornecedor, &QCheckBox::clicked, this, [this] {
         if (Editando())
-            Ed_Fornecedor->setEnabled(!Cb_Fornecedor->isChecked() && CriaFornecedor);
+            Ed_Fornecedor->setEnabled(FornecedorEditavel(Modo, CriaFornecedor, Cb_Fornecedor->isChecked()));
     });
     connect(CB_Retencao, &QCheckBox::clicked, this, [this] {
         Cb_CalcModT->setEnabled(CB_Retencao->isEnabled() && CB_Retencao->isChecked());
@@ -680,15 +602,7 @@ void TForCli::montaPaginas() {
 void TForCli::ajustaVisibilidade() {
     const auto mostra = [this](QWidget* p, bool v) { Pagina->setTabVisible(Pagina->indexOf(p), v); };
     const auto modulo = [](const char* m) {
-        if (NivelOperador < 1)
-            return true;
-        if (!TabPadroes || !TabPadroes->TbNiv.isOpen())
-            return false;
-        try {
-            return NivelPermite(TabPadroes->TbNiv, NivelOperador, QString::fromLatin1(m), Pesquisa);
-        } catch (...) {
-            return false;
-        }
+        return PaginaClientePermitida(TabPadroes ? &TabPadroes->TbNiv : nullptr, NivelOperador, QString::fromLatin1(m));
     };
     mostra(QuadroSocial, modulo("QUADROSOCIAL"));
     mostra(Enquadramentos, modulo("ENQUADRAMENTOS"));
@@ -781,7 +695,7 @@ void TForCli::paginaMudou() {
     Ed_Nome->setEnabled(ficha && Editando());
     Ed_CodInterno->setEnabled(ficha && Editando());
     Ed_Codigo->setEnabled(ficha && Modo == u'i' && !CodigoAutomatico);
-    if (Editando() && atual == EnderecoCobranca && Modo == u'i' && !Ed_end->text().trimmed().isEmpty())
+    if (Editando() && atual == EnderecoCobranca && CobrancaCopiaEndereco(Modo == u'i', Ed_end->text()))
         copiaEnderecoCobranca();
 }
 
@@ -793,7 +707,7 @@ bool TForCli::podeMudarPagina(int para) {
     // The field being left is resolved first: a refusal keeps the page.
     if (!Saidas->leaveFocused())
         return false;
-    return validaCartao();
+    return validaCartao(datasDoCartao());
 }
 
 void TForCli::copiaEnderecoCobranca() {
@@ -817,20 +731,22 @@ QList<GradeDetalhe*> TForCli::gradesVisiveis() const {
 }
 
 void TForCli::Continua(int passo) {
-    const QList<std::pair<QWidget*, QWidget*>> ordem = {
+    // In the order of PaginaContinuacao.
+    const std::array<std::pair<QWidget*, QWidget*>, 9> ordem = {{
         {EnderecoCobranca, Ed_Enc}, {Complemento, Ed_Campo[0]},     {Quorvalindeto, Quorvalindeto->CampoConta(0)},
         {ProdutosServicos, Grade_Produtos}, {QuadroSocial, Grade_QSoc}, {Enquadramentos, Ed_CAE1},
-        {Matriculas, Grade_Mat},     {Faturamento, Grade_Fat},      {ControleOrcamentario, Ed_ContaOrc}};
-    for (int i = qMax(1, passo) - 1; i < ordem.size(); ++i) {
-        if (!PaginaVisivel(ordem[i].first))
-            continue;
-        if (ordem[i].first == EnderecoCobranca && Modo == u'i' && !Ed_end->text().trimmed().isEmpty())
-            copiaEnderecoCobranca();
-        MostraPagina(ordem[i].first);
-        ordem[i].second->setFocus();
+        {Matriculas, Grade_Mat},     {Faturamento, Grade_Fat},      {ControleOrcamentario, Ed_ContaOrc}}};
+    const auto pagina =
+        PaginaDaContinuacao(passo, [&](PaginaContinuacao p) { return PaginaVisivel(ordem[size_t(p)].first); });
+    if (!pagina) {
+        BtOk->click();
         return;
     }
-    BtOk->click();
+    const auto& [destino, foco] = ordem[size_t(*pagina)];
+    if (destino == EnderecoCobranca && CobrancaCopiaEndereco(Modo == u'i', Ed_end->text()))
+        copiaEnderecoCobranca();
+    MostraPagina(destino);
+    foco->setFocus();
 }
 
 // ---- Card ---------------------------------------------------------------------------
@@ -855,7 +771,7 @@ void TForCli::LimpaGets() {
     for (QCheckBox* c : {Cb_ProdRural, CB_Retencao, Cb_CalcModT, Cb_Visa, Cb_Unimed})
         c->setChecked(false);
     Cb_Fornecedor->setChecked(CriaFornecedor);
-    lbl_DataNasc->setText(QStringLiteral("Nascimento"));
+    lbl_DataNasc->setText(LegendaDataCliente(QString()));
     CodigoVendedor = CodigoJuros = CodigoFornecedor = CodigoFontePagadora = CodigoContabilista =
         CodigoContaOrcamentaria = 0;
     CodigosAtividade = {};
@@ -914,26 +830,22 @@ void TForCli::LoadGets() {
     static_cast<ui::MaskEdit*>(Ed_Vendedor)->setText(CodigoVendedor > 0 ? QString::number(CodigoVendedor) : QString());
     CodigoJuros = int(t.field(QStringLiteral("jur_cli")).asInteger());
     if (CodigoJuros > 0) {
-        const QString nome = nomeDe(sistema(), QStringLiteral("TbJur"), QStringLiteral("cod_jur"),
-                                    QStringLiteral("nom_jur"), CodigoJuros);
+        const QString nome = NomeNoRegistro(RegistroCliente::Juros, CodigoJuros);
         static_cast<ui::MaskEdit*>(Ed_Jur)->setText(nome.isEmpty() ? QString::number(CodigoJuros) : nome);
     }
     CodigoFornecedor = int(t.field(QStringLiteral("for_cli")).asInteger());
     if (CodigoFornecedor > 0)
         static_cast<ui::MaskEdit*>(Ed_Fornecedor)
-            ->setText(nomeDe(central(), QStringLiteral("TbFor"), QStringLiteral("cod_for"), QStringLiteral("nom_for"),
-                             CodigoFornecedor));
+            ->setText(NomeNoRegistro(RegistroCliente::Fornecedor, CodigoFornecedor));
     fornecedorCarregado_ = CodigoFornecedor;
     fontePagEditada_ = false;
     if (marcador(QStringLiteral("Ostrel.dll"))) {
         CodigoFontePagadora = fontePagCarregada_ = int(t.field(QStringLiteral("Fpg_cli")).asInteger());
         if (CodigoFontePagadora > 0)
             static_cast<ui::MaskEdit*>(Ed_FontePag)
-                ->setText(nomeDe(central(), QStringLiteral("TbFpg"), QStringLiteral("Cod_Fpg"),
-                                 QStringLiteral("Nom_Fpg"), CodigoFontePagadora));
+                ->setText(NomeNoRegistro(RegistroCliente::FontePagadora, CodigoFontePagadora));
     }
-    lbl_DataNasc->setText(s("cgc_cli").trimmed().isEmpty() ? QStringLiteral("Nascimento")
-                                                           : QStringLiteral("Constituição"));
+    lbl_DataNasc->setText(LegendaDataCliente(s("cgc_cli")));
     if (PaginaVisivel(EnderecoCobranca)) {
         const QList<std::pair<QLineEdit*, const char*>> cobranca = {{Ed_Enc, "enc_cli"}, {Ed_Nuc, "Nuc_cli"},
                                                                    {Ed_Comc, "Coc_cli"}, {Ed_Baic, "bac_cli"},
@@ -968,31 +880,26 @@ void TForCli::LoadGets() {
     if (PaginaVisivel(QuadroSocial))
         Grade_QSoc->Carrega(CarregaGrade(GradeCliente::QuadroSocial, CodigoAtual));
     if (PaginaVisivel(Enquadramentos)) {
-        const QList<std::tuple<QLineEdit*, const char*, int, const char*, const char*, const char*>> atividades = {
-            {Ed_CAE1, "cae1_cli", 0, "TbCae", "cod_cae", "nom_cae"},
-            {Ed_CAE2, "cae2_cli", 1, "TbCae", "cod_cae", "nom_cae"},
-            {Ed_CAE3, "cae3_cli", 2, "TbCae", "cod_cae", "nom_cae"},
-            {Ed_CNAE1, "cna1_cli", 3, "TbCnae", "cod_cna", "nom_cna"},
-            {Ed_CNAE2, "cna2_cli", 4, "TbCnae", "cod_cna", "nom_cna"},
-            {Ed_CNAE3, "cna3_cli", 5, "TbCnae", "cod_cna", "nom_cna"},
-            {Ed_Ramo, "cra_cli", 6, "TbRamAtiv", "cod_ram", "nom_ram"}};
-        for (const auto& [campo, coluna, indice, tab, cod, nom] : atividades) {
+        const QList<std::tuple<QLineEdit*, const char*, int, RegistroCliente>> atividades = {
+            {Ed_CAE1, "cae1_cli", 0, RegistroCliente::Cae},   {Ed_CAE2, "cae2_cli", 1, RegistroCliente::Cae},
+            {Ed_CAE3, "cae3_cli", 2, RegistroCliente::Cae},   {Ed_CNAE1, "cna1_cli", 3, RegistroCliente::Cnae},
+            {Ed_CNAE2, "cna2_cli", 4, RegistroCliente::Cnae}, {Ed_CNAE3, "cna3_cli", 5, RegistroCliente::Cnae},
+            {Ed_Ramo, "cra_cli", 6, RegistroCliente::Ramo}};
+        for (const auto& [campo, coluna, indice, registro] : atividades) {
             CodigosAtividade[indice] = s(coluna);
             const QString nome = CodigosAtividade[indice].isEmpty()
                                      ? QString()
-                                     : nomeDe(sistema(), QString::fromLatin1(tab), QString::fromLatin1(cod),
-                                              QString::fromLatin1(nom), CodigosAtividade[indice]);
+                                     : NomeNoRegistro(registro, CodigosAtividade[indice]);
             static_cast<ui::MaskEdit*>(campo)->setText(nome.isEmpty() ? QString()
-                                                                      : CodigosAtividade[indice] + QStringLiteral(" - ") + nome);
+                                                                      : TextoAtividade(CodigosAtividade[indice], nome));
         }
         CodigoContabilista = int(t.field(QStringLiteral("ctb_cli")).asInteger());
         if (CodigoContabilista > 0)
             static_cast<ui::MaskEdit*>(Ed_Contabilista)
-                ->setText(nomeDe(sistema(), QStringLiteral("TbCtd"), QStringLiteral("cod_ctd"),
-                                 QStringLiteral("nom_ctd"), CodigoContabilista));
+                ->setText(NomeNoRegistro(RegistroCliente::Contabilista, CodigoContabilista));
         for (auto [campo, coluna] : {std::pair{Cb_ModMuni, "mmu_cli"}, std::pair{Cb_ModIPI, "mip_cli"},
                                      std::pair{Cb_ModEst, "mes_cli"}, std::pair{Cb_ModUniao, "mrf_cli"}})
-            static_cast<ui::MaskEdit*>(campo)->setText(textoModalidade(QString::fromLatin1(coluna), s(coluna)));
+            static_cast<ui::MaskEdit*>(campo)->setText(TextoModalidadeColuna(QString::fromLatin1(coluna), s(coluna)));
         Grade_Enq->Carrega(CarregaGrade(GradeCliente::Enquadramentos, CodigoAtual));
     }
     if (PaginaVisivel(Matriculas))
@@ -1002,8 +909,7 @@ void TForCli::LoadGets() {
     CodigoContaOrcamentaria = int(t.field(QStringLiteral("cor_cli")).asInteger());
     if (CodigoContaOrcamentaria > 0)
         static_cast<ui::MaskEdit*>(Ed_ContaOrc)
-            ->setText(nomeDe(central(), QStringLiteral("TbCor"), QStringLiteral("cod_cor"), QStringLiteral("nom_cor"),
-                             CodigoContaOrcamentaria));
+            ->setText(NomeNoRegistro(RegistroCliente::ContaOrcamentaria, CodigoContaOrcamentaria));
 }
 
 void TForCli::HabilitaCampos(bool ficha, bool codigo) {
@@ -1020,9 +926,8 @@ void TForCli::HabilitaCampos(bool ficha, bool codigo) {
     Cb_Visa->setEnabled(ficha && ostrel);
     Cb_Unimed->setEnabled(ficha && ostrel);
     Cb_CalcModT->setEnabled(CB_Retencao->isEnabled() && CB_Retencao->isChecked());
-    Cb_Fornecedor->setEnabled(ficha && Modo == u'i' && CriaFornecedor);
-    Ed_Fornecedor->setEnabled(ficha && CriaFornecedor &&
-                              (Modo == u'a' || (Modo == u'i' && !Cb_Fornecedor->isChecked())));
+    Cb_Fornecedor->setEnabled(ficha && CaixaFornecedorEditavel(Modo, CriaFornecedor));
+    Ed_Fornecedor->setEnabled(ficha && FornecedorEditavel(Modo, CriaFornecedor, Cb_Fornecedor->isChecked()));
     for (QLineEdit* e : {Cb_ModMuni, Cb_ModIPI, Cb_ModEst, Cb_ModUniao})
         e->setEnabled(false);
     Quorvalindeto->Habilita(ficha);
@@ -1064,15 +969,20 @@ bool TForCli::ValidaFicha() {
     return false;
 }
 
-bool TForCli::validaCartao() {
+QList<DataDigitada> TForCli::datasDoCartao() const {
+    return {LeDataCliente(textoData(Ed_Aniv)), LeDataCliente(textoData(Ed_DataCad)),
+            LeDataCliente(textoData(Ed_DataComp))};
+}
+
+bool TForCli::validaCartao(const QList<DataDigitada>& datas) {
     VerificacaoCliente v;
     v.modo = Modo;
     v.codigoAutomatico = CodigoAutomatico;
-    v.codigoDigitado = Ed_Codigo->text();
+    v.codigoDigitado = LeCodigoCliente(Ed_Codigo->text());
     v.codigoAtual = CodigoAtual;
     v.codigoInterno = Ed_CodInterno->text();
     v.nome = Ed_Nome->text();
-    v.datas = {textoData(Ed_Aniv), textoData(Ed_DataCad), textoData(Ed_DataComp)};
+    v.datas = datas;
     v.cpf = textoMascarado(Ed_Cpf);
     v.cnpj = textoMascarado(Ed_cgc);
     v.cpfCarregado = Modo == u'a' ? cpfCarregado_ : QString();
@@ -1110,11 +1020,11 @@ bool TForCli::validaCartao() {
     return false;
 }
 
-FichaCliente TForCli::fichaDoCartao() const {
+FichaCliente TForCli::fichaDoCartao(const QList<DataDigitada>& datas) const {
     FichaCliente f;
     QVariantMap& c = f.campos;
     const auto texto = [](QLineEdit* e) { return static_cast<ui::MaskEdit*>(e)->text(); };
-    const auto data = [](ui::MaskEdit* e) { return DataDaCelula(textoData(e)); };
+    const auto data = [&](int i) { return datas.value(i).value_or(QDate()); };
     const auto flag = MarcaCliente;
     c[QStringLiteral("cdi_cli")] = texto(Ed_CodInterno);
     c[QStringLiteral("nom_cli")] = texto(Ed_Nome);
@@ -1132,9 +1042,9 @@ FichaCliente TForCli::fichaDoCartao() const {
     c[QStringLiteral("cpf_cli")] = textoMascarado(Ed_Cpf);
     c[QStringLiteral("cep_cli")] = textoMascarado(Ed_Cep);
     c[QStringLiteral("col_cli")] = CodigoPreco(Ed_Preco->currentIndex());
-    c[QStringLiteral("ani_cli")] = data(Ed_Aniv);
-    c[QStringLiteral("cad_cli")] = data(Ed_DataCad);
-    c[QStringLiteral("atu_cli")] = data(Ed_DataComp);
+    c[QStringLiteral("ani_cli")] = data(0);
+    c[QStringLiteral("cad_cli")] = data(1);
+    c[QStringLiteral("atu_cli")] = data(2);
     // "1.500,00" as shown is read back as 1500.
     c[QStringLiteral("lcm_cli")] = StrToMoneyDef(texto(Ed_LimiteCredito)).toDouble();
     c[QStringLiteral("rur_cli")] = flag(Cb_ProdRural->isChecked());
@@ -1171,9 +1081,7 @@ FichaCliente TForCli::fichaDoCartao() const {
             c[QString::fromLatin1(colunas[i])] = CodigosAtividade[i].left(9);
         c[QStringLiteral("cei_cli")] = texto(Ed_CEI);
         c[QStringLiteral("ctb_cli")] = CodigoContabilista;
-        const char* const modalidades[4] = {"mmu_cli", "mes_cli", "mrf_cli", "mip_cli"};
-        for (int i = 0; i < 4; ++i)
-            c[QString::fromLatin1(modalidades[i])] = ModalidadeDaGrade(CategoriasModalidade[i]);
+        AplicaModalidades(Grade_Enq->Dados(), c);
     }
     const ContasParte& contas = Quorvalindeto->Contas();
     for (int i = 0; i < KindsContaParte; ++i) {
@@ -1213,12 +1121,13 @@ void TForCli::GravarCliente() {
             j->respostaInstalada_ = false;
         }
     } fim{this};
-    if (!validaCartao())
+    const QList<DataDigitada> datas = datasDoCartao();
+    if (!validaCartao(datas))
         return;
-    const FichaCliente ficha = fichaDoCartao();
+    const FichaCliente ficha = fichaDoCartao(datas);
     GravacaoCliente r;
     if (Modo == u'i') {
-        r = IncluiCliente(ficha, CodigoAutomatico ? 0 : Ed_Codigo->text().trimmed().toInt());
+        r = IncluiCliente(ficha, CodigoAutomatico ? 0 : int(LeCodigoCliente(Ed_Codigo->text())));
     } else {
         db::Table& t = tabela();
         t.refresh();
@@ -1495,19 +1404,13 @@ bool TForCli::eventFilter(QObject* objeto, QEvent* evento) {
             obsQuebrou_ = false;
         if (evento->type() == QEvent::KeyPress) {
             const int tecla = static_cast<QKeyEvent*>(evento)->key();
-            if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-                if (obsQuebrou_) {
-                    obsQuebrou_ = false;
-                    Continua(3);
-                    return true;
-                }
-                obsQuebrou_ = true;
-            } else if (tecla == Qt::Key_PageDown) {
-                BtOk->click();
+            const PassoTecla passo = TeclaNaObservacao(tecla == Qt::Key_Return || tecla == Qt::Key_Enter
+                                                           ? TeclaCartao::Enter
+                                                       : tecla == Qt::Key_PageDown ? TeclaCartao::PaginaAbaixo
+                                                                                   : TeclaCartao::Outra,
+                                                       obsQuebrou_);
+            if (aplicaPasso(passo, Ed_Obs, false))
                 return true;
-            } else {
-                obsQuebrou_ = false;
-            }
         }
     }
     if (campo && evento->type() == QEvent::FocusIn && Editando() && !resolvendo_) {
@@ -1540,16 +1443,76 @@ void TForCli::saiComEnter(QWidget* campo) {
         QTimer::singleShot(0, this, [volta] { if (volta) volta->setFocus(); });
         return;
     }
-    continuaAposEnter(campo);
+    aplicaPasso(DepoisDoEnter(campoTecla(campo), estadoTeclas(campo)), campo, true);
 }
 
-// Where Enter goes from a field of the other pages with a rule of its own;
-// false when the focus simply moves on.
-bool TForCli::continuaAposEnter(QWidget* campo) {
+CampoTecla TForCli::campoTecla(QWidget* campo) const {
+    if (Cb_PaisesCob && campo == Cb_PaisesCob->lineEdit())
+        return CampoTecla::PaisCobranca;
+    const std::pair<QWidget*, CampoTecla> campos[] = {
+        {Ed_Codigo, CampoTecla::Codigo},         {Ed_CodInterno, CampoTecla::CodigoInterno},
+        {Ed_Nome, CampoTecla::Nome},             {Ed_Campo[0], CampoTecla::PrimeiroLivre},
+        {Cb_ProdRural, CampoTecla::ProdRural},   {Cb_Visa, CampoTecla::Visa},
+        {Cb_Fornecedor, CampoTecla::CaixaFornecedor}, {Ed_Fornecedor, CampoTecla::Fornecedor},
+        {Ed_Vendedor, CampoTecla::Vendedor},     {Ed_CEI, CampoTecla::Cei},
+        {Cb_PaisesCob, CampoTecla::PaisCobranca}, {Ed_ContaOrc, CampoTecla::ContaOrcamentaria}};
+    for (const auto& [w, c] : campos)
+        if (w == campo)
+            return c;
+    return CampoTecla::Outro;
+}
+
+QWidget* TForCli::campoDe(CampoTecla campo) const {
+    switch (campo) {
+    case CampoTecla::CodigoInterno: return Ed_CodInterno;
+    case CampoTecla::Nome: return Ed_Nome;
+    case CampoTecla::CaixaFornecedor: return Cb_Fornecedor;
+    case CampoTecla::Fornecedor: return Ed_Fornecedor;
+    default: return nullptr;
+    }
+}
+
+EstadoTeclas TForCli::estadoTeclas(QWidget* campo) const {
+    EstadoTeclas e;
+    e.editando = Editando();
+    e.naFicha = Ficha->isAncestorOf(campo);
+    e.codigoInternoHabilitado = Ed_CodInterno->isEnabled();
+    e.caixaFornecedorHabilitada = Cb_Fornecedor->isEnabled();
+    e.fornecedorHabilitado = Ed_Fornecedor->isEnabled();
+    return e;
+}
+
+// Applies a key's step from `campo`; false when the frame handles the key.
+// After Enter has left a field of another page, what follows waits until the
+// focus has moved.
+bool TForCli::aplicaPasso(const PassoTecla& passo, QWidget* campo, bool aposSair) {
     QPointer<TForCli> eu(this);
     QPointer<QWidget> volta(campo);
-    if (campo == Ed_CEI) {
-        // The regimes grid opens its category list on the first row.
+    switch (passo.acao) {
+    case AcaoTecla::Segue:
+        return false;
+    case AcaoTecla::Fica:
+    case AcaoTecla::RegraDoCampo:
+        return true;
+    case AcaoTecla::Grava:
+        BtOk->click();
+        return true;
+    case AcaoTecla::Foca:
+        if (QWidget* w = campoDe(passo.campo))
+            w->setFocus();
+        return true;
+    case AcaoTecla::SemFornecedor:
+        CodigoFornecedor = 0;
+        static_cast<ui::MaskEdit*>(Ed_Fornecedor)->clear();
+        Continua(passo.passo);
+        return true;
+    case AcaoTecla::Continua:
+        if (aposSair)
+            QTimer::singleShot(0, this, [eu, p = passo.passo] { if (eu) eu->Continua(p); });
+        else
+            Continua(passo.passo);
+        return true;
+    case AcaoTecla::AbreRegimes:
         QTimer::singleShot(0, this, [eu] {
             if (!eu || !eu->Editando())
                 return;
@@ -1558,12 +1521,7 @@ bool TForCli::continuaAposEnter(QWidget* campo) {
             eu->Grade_Enq->editItem(eu->Grade_Enq->item(0, 0));
         });
         return true;
-    }
-    if (campo == Cb_PaisesCob) {
-        QTimer::singleShot(0, this, [eu] { if (eu) eu->Continua(2); });
-        return true;
-    }
-    if (campo == Ed_ContaOrc) {
+    case AcaoTecla::PerguntaConclusao:
         QTimer::singleShot(0, this, [eu, volta] {
             if (!eu)
                 return;
@@ -1577,63 +1535,31 @@ bool TForCli::continuaAposEnter(QWidget* campo) {
     return false;
 }
 
-// Enter in a card field runs its rule; false keeps the focus in the field.
+// A key in a field of the card (or of another page whose keys reach here);
+// true when the key is taken.
 bool TForCli::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
-    if (e->key() == Qt::Key_PageDown && e->modifiers() == Qt::NoModifier) {
-        BtOk->click();
-        return true;
-    }
-    // Up goes to the previous field, except from the code and the first free
-    // field (they stay), and from the name, which goes to the internal code.
-    if (e->key() == Qt::Key_Up && e->modifiers() == Qt::NoModifier && Editando()) {
-        if (campo == Ed_Codigo || campo == Ed_Campo[0])
-            return true;
-        if (campo == Ed_Nome && Ed_CodInterno->isEnabled()) {
-            Ed_CodInterno->setFocus();
-            return true;
-        }
-    }
-    if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || !Editando())
-        return false;
+    const bool semModificador = e->modifiers() == Qt::NoModifier;
+    TeclaCartao tecla = TeclaCartao::Outra;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        tecla = TeclaCartao::Enter;
+    else if (e->key() == Qt::Key_Up && semModificador)
+        tecla = TeclaCartao::Acima;
+    else if (e->key() == Qt::Key_PageDown && semModificador)
+        tecla = TeclaCartao::PaginaAbaixo;
+    const PassoTecla passo = TeclaNoCartao(campoTecla(campo), tecla, estadoTeclas(campo));
+    if (passo.acao != AcaoTecla::RegraDoCampo)
+        return aplicaPasso(passo, campo, false);
     // A field of another page whose keys reach here: its rule runs now, not
     // when it is left.
-    if (!Ficha->isAncestorOf(campo)) {
+    const bool outraPagina = !Ficha->isAncestorOf(campo);
+    QWidget* dono = campo;
+    if (outraPagina) {
         enterEm_ = nullptr;
-        QWidget* dono = campo == Cb_PaisesCob->lineEdit() ? Cb_PaisesCob : campo;
-        if (!saiDoCampo(dono))
-            return true;
-        return continuaAposEnter(dono);
+        dono = campo == Cb_PaisesCob->lineEdit() ? Cb_PaisesCob : campo;
     }
-    if (!saiDoCampo(campo))
+    if (!saiDoCampo(dono))
         return true;
-    if (campo == Ed_Codigo) {
-        Ed_CodInterno->setFocus();
-        return true;
-    }
-    if (campo == Ed_CodInterno) {
-        Ed_Nome->setFocus();
-        return true;
-    }
-    if (campo == Cb_Fornecedor && !Ed_Fornecedor->isEnabled()) {
-        CodigoFornecedor = 0;
-        static_cast<ui::MaskEdit*>(Ed_Fornecedor)->clear();
-        Continua(1);
-        return true;
-    }
-    if (campo == Ed_Fornecedor || campo == Ed_Vendedor) {
-        Continua(2);
-        return true;
-    }
-    if (campo == Cb_ProdRural || campo == Cb_Visa) {
-        if (Cb_Fornecedor->isEnabled())
-            Cb_Fornecedor->setFocus();
-        else if (Ed_Fornecedor->isEnabled())
-            Ed_Fornecedor->setFocus();
-        else
-            Continua(1);
-        return true;
-    }
-    return false;
+    return aplicaPasso(DepoisDoEnter(campoTecla(dono), estadoTeclas(dono)), dono, outraPagina);
 }
 
 bool TForCli::saiDoCampo(QWidget* campo) {
@@ -1645,9 +1571,7 @@ bool TForCli::saiDoCampo(QWidget* campo) {
         ~Volta() { b = false; }
     } volta{resolvendo_};
     if (campo == Ed_Codigo && Modo == u'i') {
-        bool ok = false;
-        const int codigo = Ed_Codigo->text().trimmed().toInt(&ok);
-        const QString recusa = ok ? RecusaCodigoCliente(codigo) : QStringLiteral("Código inválido!");
+        const QString recusa = RecusaCodigoCliente(int(LeCodigoCliente(Ed_Codigo->text())));
         if (!recusa.isEmpty()) {
             msg::information(recusa);
             return false;
@@ -1673,7 +1597,7 @@ bool TForCli::saiDoCampo(QWidget* campo) {
         if (v.isEmpty()) {
             Ed_cgc->setEditMask(QString());
             Ed_cgc->clear();
-            lbl_DataNasc->setText(QStringLiteral("Nascimento"));
+            lbl_DataNasc->setText(LegendaDataCliente(v));
             return true;
         }
         const SaidaDocumento s = VerificaCnpjCliente(v, exceto);
@@ -1683,7 +1607,7 @@ bool TForCli::saiDoCampo(QWidget* campo) {
         }
         if (!s.aviso.isEmpty())
             msg::information(s.aviso);
-        lbl_DataNasc->setText(QStringLiteral("Constituição"));
+        lbl_DataNasc->setText(LegendaDataCliente(v));
         return true;
     }
     if (campo == Ed_Cpf) {
@@ -1717,15 +1641,15 @@ bool TForCli::saiDoCampo(QWidget* campo) {
             m->clear();
             return true;
         }
-        if (!TestaData(m->text())) {
+        if (!LeDataCliente(m->text())) {
             msg::information(QStringLiteral("Data inválida!"));
             return false;
         }
         return true;
     }
     if (campo == Ed_Insc || campo == Ed_OutDoc) {
-        if (ProcuraInscricaoCliente(Ed_Insc->text(), exceto))
-            msg::warning(QStringLiteral("Inscrição estadual já cadastrada!"));
+        if (const QString aviso = AvisoInscricaoCliente(Ed_Insc->text(), exceto); !aviso.isEmpty())
+            msg::warning(aviso);
         return true;
     }
     if (campo == Ed_Sit) {
@@ -1791,9 +1715,7 @@ bool TForCli::resolveFornecedor() {
         return false;
     }
     const int codigo = int(TabEmpresa->TbFor.field(QStringLiteral("cod_for")).asInteger());
-    // The link the client already had is not checked again.
-    const bool mesmo = Modo == u'a' && codigo == fornecedorCarregado_;
-    if (const auto outro = mesmo ? std::nullopt : ClienteLigadoAoFornecedor(codigo, Modo == u'a' ? CodigoAtual : 0)) {
+    if (const auto outro = FornecedorDeOutroCliente(codigo, Modo == u'a', fornecedorCarregado_, CodigoAtual)) {
         msg::information(MensagemFornecedorVinculado(*outro));
         CodigoFornecedor = 0;
         e->clear();
@@ -1804,52 +1726,37 @@ bool TForCli::resolveFornecedor() {
     return true;
 }
 
-// A coded field: what was typed is looked up by code, then by name, then in
-// the picker; `guarda` takes the code and name found (empty when none) and
-// answers what the field shows.
-void TForCli::resolveCodigo(QLineEdit* campo, const PesquisaCodigo& p,
+// A coded field: what was typed is looked up in its registry; `guarda`
+// takes the code and name found (empty when none) and answers what the
+// field shows.
+void TForCli::resolveCodigo(QLineEdit* campo, RegistroCliente registro,
                             const std::function<QString(const QString& codigo, const QString& nome)>& guarda) {
     auto* e = static_cast<ui::MaskEdit*>(campo);
-    const QString texto = e->text().trimmed();
-    QString codigo, nome;
-    if (texto.isEmpty() || !procuraCodigoNome(p.pasta, p.tabela, p.campoCodigo, p.campoNome, p.titulo, texto,
-                                              p.codigoInteiro, codigo, nome, p.nomeComeca)) {
-        codigo.clear();
-        nome.clear();
-    }
-    e->setText(guarda(codigo, nome));
+    const CodigoNome achado = ProcuraNoRegistro(registro, e->text().trimmed()).value_or(CodigoNome());
+    e->setText(guarda(achado.codigo, achado.nome));
 }
 
 bool TForCli::resolveFontePagadora() {
-    resolveCodigo(Ed_FontePag,
-                  {central(), QStringLiteral("TbFpg"), QStringLiteral("Cod_Fpg"), QStringLiteral("Nom_Fpg"),
-                   QStringLiteral("Seleciona Fonte Pagadora"), true, false},
-                  [this](const QString& codigo, const QString& nome) {
-                      CodigoFontePagadora = codigo.toInt();
-                      return nome;
-                  });
+    resolveCodigo(Ed_FontePag, RegistroCliente::FontePagadora, [this](const QString& codigo, const QString& nome) {
+        CodigoFontePagadora = codigo.toInt();
+        return nome;
+    });
     return true;
 }
 
 bool TForCli::resolveRamo() {
-    resolveCodigo(Ed_Ramo,
-                  {sistema(), QStringLiteral("TbRamAtiv"), QStringLiteral("cod_ram"), QStringLiteral("nom_ram"),
-                   QStringLiteral("Seleciona Ramo de Atividade"), false, false},
-                  [this](const QString& codigo, const QString& nome) {
-                      CodigosAtividade[6] = codigo.left(9);
-                      return codigo.isEmpty() ? QString() : codigo + QStringLiteral(" - ") + nome;
-                  });
+    resolveCodigo(Ed_Ramo, RegistroCliente::Ramo, [this](const QString& codigo, const QString& nome) {
+        CodigosAtividade[6] = codigo.left(9);
+        return TextoAtividade(codigo, nome);
+    });
     return true;
 }
 
 bool TForCli::resolveContabilista() {
-    resolveCodigo(Ed_Contabilista,
-                  {sistema(), QStringLiteral("TbCtd"), QStringLiteral("cod_ctd"), QStringLiteral("nom_ctd"),
-                   QStringLiteral("Pesquisa de Contadores"), true, true},
-                  [this](const QString& codigo, const QString& nome) {
-                      CodigoContabilista = codigo.toInt();
-                      return nome;
-                  });
+    resolveCodigo(Ed_Contabilista, RegistroCliente::Contabilista, [this](const QString& codigo, const QString& nome) {
+        CodigoContabilista = codigo.toInt();
+        return nome;
+    });
     return true;
 }
 
@@ -1857,29 +1764,22 @@ bool TForCli::resolveAtividade(QLineEdit* campo) {
     const QList<QLineEdit*> campos = {Ed_CAE1, Ed_CAE2, Ed_CAE3, Ed_CNAE1, Ed_CNAE2, Ed_CNAE3};
     const int i = campos.indexOf(campo);
     auto* e = static_cast<ui::MaskEdit*>(campo);
-    const QString texto = e->text().trimmed();
-    if (texto.isEmpty()) {
+    if (e->text().trimmed().isEmpty()) {
         CodigosAtividade[i].clear();
         return true;
     }
-    const bool cae = i < 3;
     const int noGrupo = i % 3;
-    if (noGrupo > 0 && campos[i - 1]->text().trimmed().isEmpty()) {
-        msg::information(noGrupo == 1
-                             ? QStringLiteral("Não é possível informar 2ª atividade sem informar atividade principal!")
-                             : QStringLiteral("Não é possível informar 3ª atividade sem informar 2ª atividade!"));
+    const QString recusa = RecusaAtividade(noGrupo, noGrupo > 0 && campos[i - 1]->text().trimmed().isEmpty());
+    if (!recusa.isEmpty()) {
+        msg::information(recusa);
         CodigosAtividade[i].clear();
         e->clear();
         return true;
     }
-    resolveCodigo(campo,
-                  {sistema(), cae ? QStringLiteral("TbCae") : QStringLiteral("TbCnae"),
-                   cae ? QStringLiteral("cod_cae") : QStringLiteral("cod_cna"),
-                   cae ? QStringLiteral("nom_cae") : QStringLiteral("nom_cna"),
-                   cae ? QStringLiteral("Seleciona C.A.E.") : QStringLiteral("Seleciona C.N.A.E."), false, false},
+    resolveCodigo(campo, i < 3 ? RegistroCliente::Cae : RegistroCliente::Cnae,
                   [this, i](const QString& codigo, const QString& nome) {
                       CodigosAtividade[i] = codigo.left(9);
-                      return codigo.isEmpty() ? QString() : codigo + QStringLiteral(" - ") + nome;
+                      return TextoAtividade(codigo, nome);
                   });
     // Found: the next activity of the group becomes a tab stop.
     if (noGrupo < 2 && !CodigosAtividade[i].isEmpty())
@@ -1888,57 +1788,22 @@ bool TForCli::resolveAtividade(QLineEdit* campo) {
 }
 
 bool TForCli::procuraOrgao(const QString& texto, QString& nome, QString& codigo) {
-    return procuraCodigoNome(sistema(), QStringLiteral("TbOrg"), QStringLiteral("cod_org"), QStringLiteral("nom_org"),
-                             QStringLiteral("Pesquisa de Órgãos"), texto, true, codigo, nome);
+    const auto achado = ProcuraNoRegistro(RegistroCliente::Orgao, texto);
+    if (!achado)
+        return false;
+    codigo = achado->codigo;
+    nome = achado->nome;
+    return true;
 }
 
-// Items are looked up on a query of their own: the items tables of the data
-// module keep their filter and row.
 bool TForCli::procuraItem(GradeCliente tipo, const QString& texto, QString& nome, QString& codigo) {
-    const bool servico = tipo == GradeCliente::Servicos;
-    const QString tipoItem = servico ? QStringLiteral("3") : QStringLiteral("1");
-    const auto busca = [&](const QString& condicao, const QString& valor) {
-        db::Query q;
-        q.setName(QStringLiteral("QItemCliente"));
-        q.setDatabaseName(central());
-        q.setSql(QStringLiteral("SELECT cdi_ite, nom_ite FROM TbIte WHERE tip_ite = :T AND ") + condicao +
-                 QStringLiteral(" ORDER BY nom_ite"));
-        q.setParam(QStringLiteral("T"), tipoItem);
-        q.setParam(QStringLiteral("V"), valor);
-        q.open();
-        if (q.eof())
-            return false;
-        codigo = q.field(0).asString();
-        nome = q.field(1).asString();
-        return true;
-    };
-    const QString reduzido = tipo == GradeCliente::Produtos ? texto.left(20) : texto;
-    if (busca(QStringLiteral("cdr_ite = :V"), reduzido) || busca(QStringLiteral("cdi_ite = :V"), texto))
-        return true;
-    if (tipo != GradeCliente::ProdutosVinculados && busca(QStringLiteral("cdb_ite = :V"), texto))
-        return true;
-    // A name begins with what was typed: "%" and "_" are letters like any other.
-    QString comeco = texto;
-    comeco.replace(QLatin1Char('!'), QStringLiteral("!!"))
-        .replace(QLatin1Char('%'), QStringLiteral("!%"))
-        .replace(QLatin1Char('_'), QStringLiteral("!_"));
-    if (tipo == GradeCliente::ProdutosVinculados
-            ? busca(QStringLiteral("nom_ite = :V"), texto)
-            : busca(QStringLiteral("nom_ite LIKE :V ESCAPE '!'"), comeco + QStringLiteral("%")))
-        return true;
-    db::Query todos;
-    todos.setName(QStringLiteral("QItensCliente"));
-    todos.setDatabaseName(central());
-    todos.setSql(QStringLiteral("SELECT cdr_ite, cdi_ite, nom_ite FROM TbIte WHERE tip_ite = :T ORDER BY nom_ite"));
-    todos.setParam(QStringLiteral("T"), tipoItem);
-    todos.open();
-    QStringList chaves;
-    SelecionaRegistros(servico ? QStringLiteral("Pesquisa de Serviços") : QStringLiteral("Pesquisa de Produtos"), todos,
-                       {QStringLiteral("cdr_ite"), QStringLiteral("cdi_ite"), QStringLiteral("nom_ite")},
-                       {QStringLiteral("Código Reduzido"), QStringLiteral("Código Interno"), QStringLiteral("Descrição")},
-                       false, chaves, QStringLiteral("cdi_ite"));
-    if (!chaves.isEmpty() && busca(QStringLiteral("cdi_ite = :V"), chaves.first()))
-        return true;
-    msg::information(servico ? QStringLiteral("Serviço não encontrado!") : QStringLiteral("Produto não encontrado!"));
-    return false;
+    const auto achado = ProcuraItemCliente(tipo, texto);
+    if (!achado) {
+        msg::information(tipo == GradeCliente::Servicos ? QStringLiteral("Serviço não encontrado!")
+                                                        : QStringLiteral("Produto não encontrado!"));
+        return false;
+    }
+    codigo = achado->codigo;
+    nome = achado->nome;
+    return true;
 }

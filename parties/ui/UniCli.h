@@ -3,11 +3,13 @@
 // The client registry window "Cadastro de Clientes": the registry frame with
 // the client's many pages (card, billing address, free fields, accounting,
 // items, partners, tax regimes, registrations, sales, budget account,
-// moratorium), the header panel that follows the shown page, and the card's
-// field rules. Checking and writing a client go through parties/Clientes.
+// moratorium) and the header panel that follows the shown page. The card's
+// rules (field checks, keys, lookups) are parties/RegrasCliente's; checking
+// and writing a client go through parties/Clientes.
 
 #include "core/ui/CadastroBase.h"
 #include "parties/Clientes.h"
+#include "parties/RegrasCliente.h"
 
 #include <QHash>
 #include <QPointer>
@@ -117,19 +119,21 @@ private:
     void ativacao();
     void paginaMudou();
     bool podeMudarPagina(int para);
-    FichaCliente fichaDoCartao() const;
-    bool validaCartao();
+    // The card's dates (birth, registration, last purchase), read once for a check and its save.
+    QList<DataDigitada> datasDoCartao() const;
+    FichaCliente fichaDoCartao(const QList<DataDigitada>& datas) const;
+    bool validaCartao(const QList<DataDigitada>& datas);
     void copiaEnderecoCobranca();
     QList<GradeDetalhe*> gradesVisiveis() const;
     // Field rules (true: the focus may move on).
     bool saiDoCampo(QWidget* campo);
     void saiComEnter(QWidget* campo);
-    bool continuaAposEnter(QWidget* campo);
-    struct PesquisaCodigo {
-        QString pasta, tabela, campoCodigo, campoNome, titulo;
-        bool codigoInteiro = false, nomeComeca = false;
-    };
-    void resolveCodigo(QLineEdit* campo, const PesquisaCodigo& p,
+    // The keys' rules (parties/RegrasCliente) seen from the widgets, and applied.
+    CampoTecla campoTecla(QWidget* campo) const;
+    QWidget* campoDe(CampoTecla campo) const;
+    EstadoTeclas estadoTeclas(QWidget* campo) const;
+    bool aplicaPasso(const PassoTecla& passo, QWidget* campo, bool aposSair);
+    void resolveCodigo(QLineEdit* campo, RegistroCliente registro,
                        const std::function<QString(const QString& codigo, const QString& nome)>& guarda);
     bool resolveAtividade(QLineEdit* campo);
     bool resolveRamo();

@@ -102,16 +102,16 @@ TEST_F(Clientes, CodigosAutomaticosEDigitados) {
 
     VerificacaoCliente v = verificacao("X");
     v.codigoAutomatico = false;
-    for (const char* codigo : {"", "0", "-3", "ABC"}) {
-        v.codigoDigitado = codigo;
+    for (const char* codigo : {"", "0", "-3", "ABC", "100000000"}) {
+        v.codigoDigitado = LeCodigoCliente(codigo);
         const ValidacaoCliente r = ValidaCliente(v);
         EXPECT_FALSE(r.aceita) << codigo;
         EXPECT_EQ(r.recusa, "Código de cliente inválido!");
         EXPECT_EQ(r.campo, CampoCliente::Codigo);
     }
-    v.codigoDigitado = "40";
+    v.codigoDigitado = LeCodigoCliente(" 40");
     EXPECT_EQ(ValidaCliente(v).recusa, "Código de cliente já existe!");
-    v.codigoDigitado = "42";
+    v.codigoDigitado = 42;
     EXPECT_TRUE(ValidaCliente(v).aceita);
 }
 
@@ -204,11 +204,11 @@ TEST_F(Clientes, OutrasRecusasDaFicha) {
     EXPECT_EQ(ValidaCliente(v).campo, CampoCliente::Nome);
     EXPECT_EQ(ValidaCliente(v).recusa, "Nome do cliente é obrigatório!");
     v.nome = "NOME";
-    v.datas = {"  /  /    ", "31/02/2020", ""};
+    v.datas = {LeDataCliente("  /  /    "), LeDataCliente("31/02/2020"), LeDataCliente("")};
     const ValidacaoCliente d = ValidaCliente(v);
     EXPECT_EQ(d.campo, CampoCliente::Data);
     EXPECT_EQ(d.indiceData, 1);
-    v.datas = {"01/02/2020", "  /  /    ", ""};
+    v.datas = {LeDataCliente("01/02/2020"), LeDataCliente("  /  /    "), LeDataCliente("")};
     EXPECT_TRUE(ValidaCliente(v).aceita);
     v.modo = u'a';
     v.codigoAtual = 9;
