@@ -311,3 +311,49 @@ TotaisDaFicha SomaDaFicha(bool contaDebito, bool contaCredito, const Money& valo
     (contaDebito ? t.debito : t.credito) += valor;
     return t;
 }
+
+QList<CampoFicha> OrdemDaFicha(bool dupla) {
+    using C = CampoFicha;
+    QList<C> o{C::Data,     C::Vencimento,        C::Pagamento,           C::ReceitaDespesa, C::Valor,
+               C::Vinculo,  C::ContaFiscalDebito, C::ContaGerencialDebito, C::CentroCustoDebito};
+    if (dupla)
+        o << C::HistoricoDebito << C::HistoricoVariavelDebito;
+    o << C::ContaFiscalCredito << C::ContaGerencialCredito << C::CentroCustoCredito;
+    if (dupla)
+        o << C::HistoricoCredito << C::HistoricoVariavelCredito;
+    else
+        o << C::HistoricoDebito << C::HistoricoVariavelDebito;
+    return o;
+}
+
+std::optional<CampoFicha> ProximoCampoDaFicha(const EstadoDaFicha& e, std::optional<CampoFicha> de) {
+    const QList<CampoFicha> ordem = OrdemDaFicha(e.dupla);
+    for (int j = de ? int(ordem.indexOf(*de)) + 1 : 0; j < ordem.size(); ++j)
+        if (!e.recebeFoco || e.recebeFoco(ordem[j]))
+            return ordem[j];
+    return std::nullopt;
+}
+
+PassoDaFicha EnterNaFicha(const EstadoDaFicha& e, CampoFicha de) {
+    using A = PassoDaFicha::Acao;
+    const auto adiante = [&] {
+        const std::optional<CampoFicha> proximo = ProximoCampoDaFicha(e, de);
+        return proximo ? PassoDaFicha{A::Foco, *proximo} : PassoDaFicha{A::Grava};
+    };
+    if (de == CampoFicha::HistoricoVariavelDebito || de == CampoFicha::HistoricoVariavelCredito) {
+        const bool ultimo = de == (e.dupla ? CampoFicha::HistoricoVariavelCredito : CampoFicha::HistoricoVariavelDebito);
+        switch (AposEnterNoMemo(e.segundoEnterNoMemo, ultimo, e.contaDebito, e.contaCredito)) {
+        case EnterNoMemo::QuebraLinha:
+            return {A::QuebraLinha, de};
+        case EnterNoMemo::ProximoCampo:
+            return adiante();
+        case EnterNoMemo::Grava:
+            return {A::Grava};
+        case EnterNoMemo::Grade:
+            return {A::Grade};
+        }
+    }
+    PassoDaFicha p = adiante();
+    p.perguntaDatas = de == CampoFicha::Data && e.datasNaFicha && e.inclusao;
+    return p;
+}

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The date a card date field takes on entering under the working period
@@ -130,6 +131,63 @@ QString CentroCustoDoCredito(const QString& debito, const QString& credito);
 // counter-entry grid.
 enum class EnterNoMemo { QuebraLinha, ProximoCampo, Grava, Grade };
 EnterNoMemo AposEnterNoMemo(bool segundoEnter, bool ultimoMemo, bool contaDebito, bool contaCredito);
+
+// ---- Where Enter goes on the card ---------------------------------------------
+
+// The card's fields Enter walks through.
+enum class CampoFicha {
+    Data,
+    Vencimento,
+    Pagamento,
+    ReceitaDespesa,
+    Valor,
+    Vinculo,
+    ContaFiscalDebito,
+    ContaGerencialDebito,
+    CentroCustoDebito,
+    HistoricoDebito,
+    HistoricoVariavelDebito,
+    ContaFiscalCredito,
+    ContaGerencialCredito,
+    CentroCustoCredito,
+    HistoricoCredito,
+    HistoricoVariavelCredito,
+};
+// Their order: the "Simples" card has one history after both sides, the
+// "Dupla" card one after each side.
+QList<CampoFicha> OrdemDaFicha(bool dupla);
+
+// The card as Enter needs it: the layout, the mode, the memo's pending Enter,
+// which fiscal accounts are set and which fields can take the focus (not
+// pinned, shown, enabled).
+struct EstadoDaFicha {
+    bool dupla = false;
+    bool datasNaFicha = false; // position 86: due and payment dates on the card
+    bool inclusao = false;
+    bool segundoEnterNoMemo = false;
+    bool contaDebito = false, contaCredito = false;
+    std::function<bool(CampoFicha)> recebeFoco;
+};
+
+// The first field after `de` (from the top without one) that can take the
+// focus; nothing when every later field is pinned.
+std::optional<CampoFicha> ProximoCampoDaFicha(const EstadoDaFicha& e, std::optional<CampoFicha> de);
+
+// What Enter does on a card field once that field's own check let it go.
+struct PassoDaFicha {
+    enum class Acao {
+        QuebraLinha, // a memo's first Enter breaks the line
+        Foco,        // on to `campo`
+        Grava,       // every later field pinned, or a card complete at its last memo: the save
+        Grade,       // into the counter-entry grid, on its first row's date
+    } acao = Acao::Foco;
+    CampoFicha campo = CampoFicha::Data;
+    // The entry date of a new card with dates on it first asks for the due
+    // and payment dates: a No empties them and goes to CampoSeNaoHaDatas.
+    bool perguntaDatas = false;
+};
+constexpr CampoFicha CampoSeNaoHaDatas = CampoFicha::ReceitaDespesa;
+PassoDaFicha EnterNaFicha(const EstadoDaFicha& e, CampoFicha de);
 
 // ---- The counter-entry grid --------------------------------------------------
 

@@ -653,18 +653,74 @@ QList<QPair<QToolButton*, QWidget*>> TForLan::pinos() const {
     return l;
 }
 
-QList<QWidget*> TForLan::ordemDoCartao() const {
+QWidget* TForLan::campoDaFicha(CampoFicha c) const {
     const int p = pagina_;
-    QList<QWidget*> o{Ed_Data,    Ed_DataVenc,  Ed_DataPag,   Ed_ReD,      Ed_Valor,
-                      Ed_Vinculo, Debito[p].CF, Debito[p].CG, Debito[p].CC};
-    if (Dupla())
-        o << Debito[p].HP << Debito[p].HV;
-    o << Credito[p].CF << Credito[p].CG << Credito[p].CC;
-    if (Dupla())
-        o << Credito[p].HP << Credito[p].HV;
-    else
-        o << Debito[p].HP << Debito[p].HV;
+    // The "Simples" card's one history box is the debit side's.
+    switch (c) {
+    case CampoFicha::Data:
+        return Ed_Data;
+    case CampoFicha::Vencimento:
+        return Ed_DataVenc;
+    case CampoFicha::Pagamento:
+        return Ed_DataPag;
+    case CampoFicha::ReceitaDespesa:
+        return Ed_ReD;
+    case CampoFicha::Valor:
+        return Ed_Valor;
+    case CampoFicha::Vinculo:
+        return Ed_Vinculo;
+    case CampoFicha::ContaFiscalDebito:
+        return Debito[p].CF;
+    case CampoFicha::ContaGerencialDebito:
+        return Debito[p].CG;
+    case CampoFicha::CentroCustoDebito:
+        return Debito[p].CC;
+    case CampoFicha::HistoricoDebito:
+        return Debito[p].HP;
+    case CampoFicha::HistoricoVariavelDebito:
+        return Debito[p].HV;
+    case CampoFicha::ContaFiscalCredito:
+        return Credito[p].CF;
+    case CampoFicha::ContaGerencialCredito:
+        return Credito[p].CG;
+    case CampoFicha::CentroCustoCredito:
+        return Credito[p].CC;
+    case CampoFicha::HistoricoCredito:
+        return Credito[p].HP;
+    case CampoFicha::HistoricoVariavelCredito:
+        return Credito[p].HV;
+    }
+    return nullptr;
+}
+
+std::optional<CampoFicha> TForLan::campoDe(const QWidget* w) const {
+    for (CampoFicha c : OrdemDaFicha(Dupla()))
+        if (campoDaFicha(c) == w)
+            return c;
+    return std::nullopt;
+}
+
+QList<QWidget*> TForLan::ordemDoCartao() const {
+    QList<QWidget*> o;
+    for (CampoFicha c : OrdemDaFicha(Dupla()))
+        o << campoDaFicha(c);
     return o;
+}
+
+EstadoDaFicha TForLan::estadoDaFicha(bool mostradoNaTela) const {
+    EstadoDaFicha e;
+    e.dupla = Dupla();
+    e.datasNaFicha = ConfiguracaoDaEmpresa.marcado(86);
+    e.inclusao = Modo == u'i';
+    e.segundoEnterNoMemo = enterNoMemo_;
+    e.contaDebito = !ContaFiscalDebito.trimmed().isEmpty();
+    e.contaCredito = !ContaFiscalCredito.trimmed().isEmpty();
+    e.recebeFoco = [this, mostradoNaTela](CampoFicha c) {
+        const QWidget* w = campoDaFicha(c);
+        return w->isEnabled() && (mostradoNaTela ? w->isVisible() : w->isVisibleTo(this)) &&
+               w->focusPolicy() != Qt::NoFocus;
+    };
+    return e;
 }
 
 void TForLan::LimpaGets(bool manterFixos) {
@@ -1158,11 +1214,8 @@ void TForLan::Gravar() {
         TabEmpresa->TbLan.refresh();
         TabEmpresa->TbLan.last();
     }
-    for (QWidget* w : ordemDoCartao())
-        if (w->isEnabled() && w->focusPolicy() != Qt::NoFocus && w->isVisible()) {
-            w->setFocus();
-            break;
-        }
+    if (const std::optional<CampoFicha> primeiro = ProximoCampoDaFicha(estadoDaFicha(true), std::nullopt))
+        campoDaFicha(*primeiro)->setFocus();
 }
 
 void TForLan::mostraResposta(const RespostaGravacao& r) {
@@ -1216,43 +1269,67 @@ void TForLan::mostraResposta(const RespostaGravacao& r) {
 
 // ---- Keys of the card ------------------------------------------------------------------
 
-void TForLan::proximoCampo(QWidget* campo) {
-    const QList<QWidget*> ordem = ordemDoCartao();
-    const int i = ordem.indexOf(campo);
-    for (int j = i + 1; j < ordem.size(); ++j) {
-        QWidget* w = ordem[j];
-        if (w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) {
-            w->setFocus();
-            return;
-        }
+void TForLan::segue(const PassoDaFicha& passo) {
+    switch (passo.acao) {
+    case PassoDaFicha::Acao::Foco:
+        campoDaFicha(passo.campo)->setFocus();
+        return;
+    case PassoDaFicha::Acao::Grava:
+        BtOk->click();
+        return;
+    case PassoDaFicha::Acao::Grade:
+        GradeLan->setFocus();
+        GradeLan->setCurrentCell(0, ColunaDe(ColunaGrade::Data));
+        return;
+    case PassoDaFicha::Acao::QuebraLinha:
+        return;
     }
-    // Every later field pinned: Enter saves.
-    BtOk->click();
 }
 
 bool TForLan::teclaDoCampo(QKeyEvent* e, QWidget* campo) {
     if (campo == GradeLan || GradeLan->isAncestorOf(campo))
         return teclaDaGrade(e);
+    auto* memo = qobject_cast<QPlainTextEdit*>(campo);
     if (!Ficha->isAncestorOf(campo) || !enter(e)) {
-        if (qobject_cast<QPlainTextEdit*>(campo))
+        if (memo)
             enterNoMemo_ = false;
         return false;
     }
-    if (campo == Ed_Data) {
-        saiDaData();
-        return true;
-    }
-    if (auto* m = qobject_cast<QPlainTextEdit*>(campo)) {
-        saiDoMemo(m);
-        return true;
-    }
     // Enter leaves the field as every other way does: its check, then on.
-    if (!Saidas->leave(campo)) {
+    if (!memo && !Saidas->leave(campo)) {
         if (auto* l = qobject_cast<QLineEdit*>(campo))
             l->selectAll();
         return true;
     }
-    proximoCampo(campo);
+    const std::optional<CampoFicha> de = campoDe(campo);
+    const EstadoDaFicha estado = estadoDaFicha(false);
+    // A field outside the order goes on to the first one.
+    const PassoDaFicha passo = de ? EnterNaFicha(estado, *de) : [&] {
+        const std::optional<CampoFicha> p = ProximoCampoDaFicha(estado, std::nullopt);
+        return p ? PassoDaFicha{PassoDaFicha::Acao::Foco, *p} : PassoDaFicha{PassoDaFicha::Acao::Grava};
+    }();
+    if (memo) {
+        if (passo.acao == PassoDaFicha::Acao::QuebraLinha) {
+            enterNoMemo_ = true;
+            memo->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
+        enterNoMemo_ = false;
+        QString t = memo->toPlainText();
+        if (t.endsWith(u'\n'))
+            t.chop(1);
+        memo->setPlainText(t);
+    }
+    if (passo.perguntaDatas) {
+        DatasPedidas = msg::askYesNo(QStringLiteral("Deseja incluir Data de Vencimento e Pagamento? "));
+        if (!DatasPedidas) {
+            Ed_DataVenc->clear();
+            Ed_DataPag->clear();
+            campoDaFicha(CampoSeNaoHaDatas)->setFocus();
+            return true;
+        }
+    }
+    segue(passo);
     return true;
 }
 
@@ -1307,24 +1384,6 @@ void TForLan::ligaSaidas() {
         return ValidaCelula(i.column(), i.row());
     });
     Saidas->watch(CelulasGrade);
-}
-
-void TForLan::saiDaData() {
-    if (!Saidas->leave(Ed_Data)) {
-        Ed_Data->selectAll();
-        return;
-    }
-    if (ConfiguracaoDaEmpresa.marcado(86) && Modo == u'i') {
-        if (!msg::askYesNo(QStringLiteral("Deseja incluir Data de Vencimento e Pagamento? "))) {
-            Ed_DataVenc->clear();
-            Ed_DataPag->clear();
-            DatasPedidas = false;
-            Ed_ReD->setFocus();
-            return;
-        }
-        DatasPedidas = true;
-    }
-    proximoCampo(Ed_Data);
 }
 
 bool TForLan::verificaData() {
@@ -1458,33 +1517,6 @@ bool TForLan::resolveHistorico(ui::CodeEdit& campo, bool debito) {
         campo.clearCode();
     }
     return true;
-}
-
-void TForLan::saiDoMemo(QPlainTextEdit* memo) {
-    const bool ultimo = memo == (Dupla() ? Credito[pagina_].HV : Debito[pagina_].HV);
-    const EnterNoMemo passo = AposEnterNoMemo(enterNoMemo_, ultimo, !ContaFiscalDebito.trimmed().isEmpty(),
-                                              !ContaFiscalCredito.trimmed().isEmpty());
-    if (passo == EnterNoMemo::QuebraLinha) {
-        enterNoMemo_ = true;
-        memo->insertPlainText(QStringLiteral("\n"));
-        return;
-    }
-    enterNoMemo_ = false;
-    QString t = memo->toPlainText();
-    if (t.endsWith(u'\n'))
-        t.chop(1);
-    memo->setPlainText(t);
-    switch (passo) {
-    case EnterNoMemo::ProximoCampo:
-        proximoCampo(memo);
-        return;
-    case EnterNoMemo::Grava:
-        BtOk->click();
-        return;
-    default:
-        GradeLan->setFocus();
-        GradeLan->setCurrentCell(0, ColunaDe(ColunaGrade::Data));
-    }
 }
 
 // ---- The counter-entry grid ----------------------------------------------------------

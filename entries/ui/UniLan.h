@@ -178,10 +178,14 @@ private:
     bool abreTabelas();
     bool teclaDoCampo(QKeyEvent* e, QWidget* campo);
     bool teclaDaGrade(QKeyEvent* e);
-    void proximoCampo(QWidget* campo);
-    // Enter in the entry date: its check, then the due-date question.
-    void saiDaData();
-    void saiDoMemo(QPlainTextEdit* memo);
+    // The card's fields by their place in the entries' rules, and back.
+    QWidget* campoDaFicha(CampoFicha c) const;
+    std::optional<CampoFicha> campoDe(const QWidget* w) const;
+    // What Enter needs of the card; `mostradoNaTela`: a field counts only
+    // while shown on the screen, not only while shown within the window.
+    EstadoDaFicha estadoDaFicha(bool mostradoNaTela) const;
+    // Goes where Enter's step says.
+    void segue(const PassoDaFicha& passo);
     // What leaving each field checks, however it is left (Enter, Tab, the
     // arrows, the mouse, Ok, Page Down); false after refusing with a message.
     bool verificaData();

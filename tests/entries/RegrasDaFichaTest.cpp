@@ -213,8 +213,9 @@ TEST(RegrasDaFicha, DepoisDaCelula) {
         cfg.defineMarcado(82, c.naoRepete);
         const AposCelulaAceita a = DepoisDaCelula(cfg, c.coluna, c.linha, c.linhas);
         EXPECT_EQ(a.perguntaDatas, c.pergunta);
-        if (a.perguntaDatas)
+        if (a.perguntaDatas) {
             EXPECT_EQ(a.colunasSeNao, 3);
+        }
         EXPECT_EQ(a.repeteHistorico, c.historico);
         EXPECT_EQ(a.repeteHistoricoVariavel, c.memo);
         EXPECT_EQ(a.vai, c.vai);
@@ -278,4 +279,91 @@ TEST(RegrasDaFicha, CelulasDaGrade) {
     };
     for (const Caso& c : casos)
         EXPECT_EQ(RecusaDaCelula(c.coluna, c.texto), c.esperada) << c.texto;
+}
+
+TEST(RegrasDaFicha, OrdemDaFicha) {
+    using C = CampoFicha;
+    const QList<C> cabeca{C::Data, C::Vencimento, C::Pagamento, C::ReceitaDespesa, C::Valor, C::Vinculo,
+                          C::ContaFiscalDebito, C::ContaGerencialDebito, C::CentroCustoDebito};
+    const QList<C> simples{C::ContaFiscalCredito, C::ContaGerencialCredito, C::CentroCustoCredito,
+                           C::HistoricoDebito, C::HistoricoVariavelDebito};
+    const QList<C> dupla{C::HistoricoDebito,   C::HistoricoVariavelDebito, C::ContaFiscalCredito,
+                         C::ContaGerencialCredito, C::CentroCustoCredito, C::HistoricoCredito,
+                         C::HistoricoVariavelCredito};
+    EXPECT_EQ(OrdemDaFicha(false), cabeca + simples);
+    EXPECT_EQ(OrdemDaFicha(true), cabeca + dupla);
+}
+
+// Where Enter goes from each field, for the card states that change it.
+TEST(RegrasDaFicha, EnterNaFicha) {
+    using C = CampoFicha;
+    using A = PassoDaFicha::Acao;
+    // A card with dates off, no managerial accounts or cost centres (hidden),
+    // and whatever else the case pins.
+    const QList<C> ocultos{C::Vencimento, C::Pagamento, C::Vinculo, C::ContaGerencialDebito,
+                           C::CentroCustoDebito, C::ContaGerencialCredito, C::CentroCustoCredito};
+    struct Caso {
+        const char* nome;
+        bool dupla, datas, inclusao, segundoEnter, debito, credito;
+        QList<C> fixos;
+        C de;
+        A acao;
+        C campo; // with Foco
+        bool pergunta;
+    };
+    const Caso casos[] = {
+        {"date: on to the item", false, false, true, false, false, false, {}, C::Data, A::Foco, C::ReceitaDespesa,
+         false},
+        {"date with dates on a new card: the question first", false, true, true, false, false, false, {}, C::Data,
+         A::Foco, C::ReceitaDespesa, true},
+        {"date with dates while altering: no question", false, true, false, false, false, false, {}, C::Data,
+         A::Foco, C::ReceitaDespesa, false},
+        {"value: the debit account", false, false, true, false, false, false, {}, C::Valor, A::Foco,
+         C::ContaFiscalDebito, false},
+        {"value, debit pinned: the credit account", false, false, true, false, false, false,
+         {C::ContaFiscalDebito}, C::Valor, A::Foco, C::ContaFiscalCredito, false},
+        {"simples: credit account, then the one history", false, false, true, false, false, false, {},
+         C::ContaFiscalCredito, A::Foco, C::HistoricoDebito, false},
+        {"dupla: debit account, then its history", true, false, true, false, false, false, {},
+         C::ContaFiscalDebito, A::Foco, C::HistoricoDebito, false},
+        {"every later field pinned: the save", false, false, true, false, false, false,
+         {C::HistoricoDebito, C::HistoricoVariavelDebito}, C::ContaFiscalCredito, A::Grava, C::Data, false},
+        {"memo, first Enter: a line break", false, false, true, false, true, true, {}, C::HistoricoVariavelDebito,
+         A::QuebraLinha, C::HistoricoVariavelDebito, false},
+        {"last memo, both accounts: the save", false, false, true, true, true, true, {},
+         C::HistoricoVariavelDebito, A::Grava, C::Data, false},
+        {"last memo, one account: the grid", false, false, true, true, true, false, {}, C::HistoricoVariavelDebito,
+         A::Grade, C::Data, false},
+        {"dupla debit memo: on to the credit account", true, false, true, true, true, true, {},
+         C::HistoricoVariavelDebito, A::Foco, C::ContaFiscalCredito, false},
+        {"dupla debit memo, credit side pinned: the save", true, false, true, true, false, false,
+         {C::ContaFiscalCredito, C::HistoricoCredito, C::HistoricoVariavelCredito}, C::HistoricoVariavelDebito,
+         A::Grava, C::Data, false},
+        {"dupla credit memo, no account: the grid", true, false, true, true, false, false, {},
+         C::HistoricoVariavelCredito, A::Grade, C::Data, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EstadoDaFicha e;
+        e.dupla = c.dupla;
+        e.datasNaFicha = c.datas;
+        e.inclusao = c.inclusao;
+        e.segundoEnterNoMemo = c.segundoEnter;
+        e.contaDebito = c.debito;
+        e.contaCredito = c.credito;
+        e.recebeFoco = [&](C campo) { return !ocultos.contains(campo) && !c.fixos.contains(campo); };
+        const PassoDaFicha p = EnterNaFicha(e, c.de);
+        EXPECT_EQ(p.acao, c.acao);
+        if (p.acao == A::Foco) {
+            EXPECT_EQ(p.campo, c.campo);
+        }
+        EXPECT_EQ(p.perguntaDatas, c.pergunta);
+    }
+    // The first field of a new card skips the pinned ones; none left is nothing.
+    EstadoDaFicha e;
+    e.recebeFoco = [](C campo) { return campo != C::Data; };
+    EXPECT_EQ(ProximoCampoDaFicha(e, std::nullopt), C::Vencimento);
+    e.recebeFoco = [](C) { return false; };
+    EXPECT_EQ(ProximoCampoDaFicha(e, std::nullopt), std::nullopt);
+    EXPECT_EQ(CampoSeNaoHaDatas, C::ReceitaDespesa);
 }
