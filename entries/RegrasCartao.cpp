@@ -116,6 +116,44 @@ QString CentroCustoDoLote(const QString& pasta, const QString& lote) {
     return campoDoLote(pasta, lote, QStringLiteral("CCD_LOT"));
 }
 
+QString ContaDoLoteAoEntrar(const QString& pasta, const QString& lote, QChar lado, const QString& atual) {
+    if (lote.trimmed().isEmpty() || !atual.trimmed().isEmpty())
+        return {};
+    return ContaFixadaDoLote(pasta, lote, lado);
+}
+
+QString CentroCustoDoLoteAoEntrar(const QString& pasta, const QString& lote, const QString& atual) {
+    if (lote.trimmed().isEmpty() || !atual.trimmed().isEmpty())
+        return {};
+    return CentroCustoDoLote(pasta, lote);
+}
+
+QString PlanoDaFicha(const ConfiguracaoEmpresa& cfg, bool gerencial) {
+    const bool secundario = cfg.planoSecundario();
+    if (gerencial)
+        return secundario ? QStringLiteral("TbPlaG2") : QStringLiteral("TbPlaG");
+    return secundario ? QStringLiteral("TbPla2") : QStringLiteral("TbPla");
+}
+
+QString GerencialLigadaAoDeixar(const QString& pastaCentral, const ConfiguracaoEmpresa& cfg, const QString& conta,
+                                const QString& gerencialAtual) {
+    if (conta.trimmed().isEmpty() || !gerencialAtual.trimmed().isEmpty())
+        return {};
+    const auto le = [&](bool gerencial, const QString& campo, const QString& codigo) {
+        db::Query q;
+        q.setDatabaseName(pastaCentral);
+        q.addLine(QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + PlanoDaFicha(cfg, gerencial) +
+                  QStringLiteral(" WHERE CDE_PLA = :CONTA"));
+        q.setParam(QStringLiteral("CONTA"), codigo);
+        q.open();
+        return q.eof() ? std::optional<QString>() : q.field(campo).asString();
+    };
+    const QString ligada = le(false, QStringLiteral("PLAG_PLA"), conta).value_or(QString()).trimmed();
+    if (ligada.isEmpty())
+        return {};
+    return le(true, QStringLiteral("CDE_PLA"), ligada).value_or(QString());
+}
+
 QString GuardaDoPlano(const ConfiguracaoEmpresa& cfg, const Lancamento& l, const QString& acao) {
     const bool secundario = cfg.planoSecundario();
     if (secundario == l.planoSecundario())

@@ -53,8 +53,27 @@ QString RecusaContaDoLote(const QString& fixada, const QString& conta);
 // The batch's fixed debit cost centre, empty when none.
 QString CentroCustoDoLote(const QString& pasta, const QString& lote);
 
-struct Lancamento;
+// Entering a fiscal account under the working batch `lote`: an empty side
+// takes the batch's fixed account of that side (ContaFixadaDoLote). What
+// the field takes; empty when it keeps what it has.
+QString ContaDoLoteAoEntrar(const QString& pasta, const QString& lote, QChar lado, const QString& atual);
+// Entering the debit cost centre: an empty one takes the batch's. Empty
+// when it keeps what it has.
+QString CentroCustoDoLoteAoEntrar(const QString& pasta, const QString& lote, const QString& atual);
+
 class ConfiguracaoEmpresa;
+
+// The chart tables the entry card reads, in the central folder: the
+// secondary chart's (TbPla2, TbPlaG2) when the company works with it.
+QString PlanoDaFicha(const ConfiguracaoEmpresa& cfg, bool gerencial);
+// Leaving a fiscal account: an empty managerial side takes the managerial
+// account that the fiscal account's chart row links to, when the managerial
+// chart holds it. The managerial account as stored; empty when the side
+// keeps what it has.
+QString GerencialLigadaAoDeixar(const QString& pastaCentral, const ConfiguracaoEmpresa& cfg, const QString& conta,
+                                const QString& gerencialAtual);
+
+struct Lancamento;
 
 // One chart rule for every guard of the entry window: position 73 "1" is the
 // secondary chart, anything else (blank included) the main one; an entry of

@@ -277,12 +277,9 @@ TForLan::~TForLan() {
 bool TForLan::abreTabelas() {
     if (!TabEmpresa)
         return false;
-    const bool secundario = ConfiguracaoDaEmpresa.planoSecundario();
     ListaTabelas lista{
-        {&TabEmpresa->TbPla, secundario ? QStringLiteral("TbPla2") : QStringLiteral("TbPla"),
-         DiretorioCentral},
-        {&TabEmpresa->TbPlaG, secundario ? QStringLiteral("TbPlaG2") : QStringLiteral("TbPlaG"),
-         DiretorioCentral},
+        {&TabEmpresa->TbPla, PlanoDaFicha(ConfiguracaoDaEmpresa, false), DiretorioCentral},
+        {&TabEmpresa->TbPlaG, PlanoDaFicha(ConfiguracaoDaEmpresa, true), DiretorioCentral},
         {&TabEmpresa->TbReD, QStringLiteral("TbReD"), DiretorioCentral},
         {&TabEmpresa->TbHis, QStringLiteral("TbHis"), DiretorioCentral},
         {&TabEmpresa->TbCen, QStringLiteral("TbCen"), DiretorioCentral},
@@ -560,20 +557,18 @@ void TForLan::entrouNoCampo(QWidget* campo) {
         const bool debito = campo == Debito[p].CF;
         QString& conta = debito ? ContaFiscalDebito : ContaFiscalCredito;
         auto* edit = static_cast<ui::CodeEdit*>(campo);
-        if (!lote.isEmpty() && conta.trimmed().isEmpty()) {
-            const QString fixada = ContaFixadaDoLote(DiretorioEmpresa, lote, debito ? u'D' : u'C');
-            // The batch's account is taken whole: its reduced code too.
-            if (!fixada.isEmpty()) {
-                conta = fixada;
-                qint64& reduzido = debito ? ReduzidoDebito : ReduzidoCredito;
-                reduzido = 0;
-                QString nome = fixada;
-                if (TabEmpresa->TbPla.locate(QStringLiteral("cde_pla"), {fixada})) {
-                    reduzido = TabEmpresa->TbPla.field(QStringLiteral("cdr_pla")).asInteger();
-                    nome = DescricaoContaAtual(QStringLiteral("F"));
-                }
-                edit->setCode(conta, nome);
+        // The batch's account is taken whole: its reduced code too.
+        if (const QString fixada = ContaDoLoteAoEntrar(DiretorioEmpresa, lote, debito ? u'D' : u'C', conta);
+            !fixada.isEmpty()) {
+            conta = fixada;
+            qint64& reduzido = debito ? ReduzidoDebito : ReduzidoCredito;
+            reduzido = 0;
+            QString nome = fixada;
+            if (TabEmpresa->TbPla.locate(QStringLiteral("cde_pla"), {fixada})) {
+                reduzido = TabEmpresa->TbPla.field(QStringLiteral("cdr_pla")).asInteger();
+                nome = DescricaoContaAtual(QStringLiteral("F"));
             }
+            edit->setCode(conta, nome);
         }
         if (!conta.trimmed().isEmpty())
             mostra(edit, conta);
@@ -581,13 +576,13 @@ void TForLan::entrouNoCampo(QWidget* campo) {
         mostra(static_cast<ui::CodeEdit*>(campo),
                campo == Debito[p].CG ? ContaGerencialDebito : ContaGerencialCredito);
     } else if (campo == Debito[p].CC) {
-        if (!lote.isEmpty() && CentroCustoDebito.trimmed().isEmpty()) {
-            CentroCustoDebito = CentroCustoDoLote(DiretorioEmpresa, lote);
-            if (!CentroCustoDebito.isEmpty())
-                Debito[p].CC->setCode(CentroCustoDebito,
-                                      TabEmpresa->TbCen.locate(QStringLiteral("cod_cen"), {CentroCustoDebito})
-                                          ? TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString()
-                                          : CentroCustoDebito);
+        if (const QString doLote = CentroCustoDoLoteAoEntrar(DiretorioEmpresa, lote, CentroCustoDebito);
+            !doLote.isEmpty()) {
+            CentroCustoDebito = doLote;
+            Debito[p].CC->setCode(CentroCustoDebito,
+                                  TabEmpresa->TbCen.locate(QStringLiteral("cod_cen"), {CentroCustoDebito})
+                                      ? TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString()
+                                      : CentroCustoDebito);
         }
         mostra(Debito[p].CC, CentroCustoDebito);
     } else if (campo == Debito[p].HP || campo == Credito[p].HP) {
@@ -1474,14 +1469,13 @@ bool TForLan::deixouContaFiscal(ui::CodeEdit* campo, bool debito) {
     }
     // A fiscal account linked to a managerial one fills an empty managerial side.
     QString& gerencialDoLado = debito ? ContaGerencialDebito : ContaGerencialCredito;
-    if (!conta.trimmed().isEmpty() && gerencialDoLado.trimmed().isEmpty() &&
-        TabEmpresa->TbPla.locate(QStringLiteral("cde_pla"), {conta})) {
-        const QString ligada = TabEmpresa->TbPla.field(QStringLiteral("plag_pla")).asString().trimmed();
-        if (!ligada.isEmpty() && TabEmpresa->TbPlaG.locate(QStringLiteral("cde_pla"), {ligada})) {
-            gerencialDoLado = TabEmpresa->TbPlaG.field(QStringLiteral("cde_pla")).asString();
-            (debito ? Debito : Credito)[pagina_].CG->setCode(gerencialDoLado,
-                                                             DescricaoContaAtual(QStringLiteral("G")));
-        }
+    if (const QString ligada = GerencialLigadaAoDeixar(DiretorioCentral, ConfiguracaoDaEmpresa, conta, gerencialDoLado);
+        !ligada.isEmpty()) {
+        gerencialDoLado = ligada;
+        (debito ? Debito : Credito)[pagina_].CG->setCode(
+            ligada, TabEmpresa->TbPlaG.locate(QStringLiteral("cde_pla"), {ligada})
+                        ? DescricaoContaAtual(QStringLiteral("G"))
+                        : ligada.trimmed());
     }
     return true;
 }
