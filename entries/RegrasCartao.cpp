@@ -204,6 +204,18 @@ std::optional<QDate> DataAoEntrar(const EntradaNaData& e) {
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
+std::optional<QDate> DataFixadaNaNovaFicha(const QDate& hoje, int mesPeriodo, int anoPeriodo, bool fixada,
+                                           bool vazia, int diaDigitado) {
+    if (!fixada || vazia || mesPeriodo <= 0)
+        return std::nullopt;
+    const QDate d = DataPadraoDoPeriodo(hoje, mesPeriodo, anoPeriodo, diaDigitado);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+bool ValorFicaAoEntrar(const std::optional<Money>& valor) {
+    return valor && *valor != Money();
+}
+
 RecusaDoCampo RecusaDoVencimento(const QString& data, const QString& vencimento, bool datasPedidas,
                                  bool vencimentoVazio) {
     if (!datasPedidas && vencimentoVazio)
@@ -259,6 +271,23 @@ QString RecusaDaCelula(ColunaGrade c, const QString& texto) {
     }
     default:
         return {};
+    }
+}
+
+CodigoNaCelula CodigoAoEntrarNaCelula(ColunaGrade c, const QString& codigo) {
+    switch (c) {
+    case ColunaGrade::ReceitaDespesa:
+        return CodigoNaCelula::Codigo;
+    case ColunaGrade::Historico:
+        return codigo.trimmed().isEmpty() ? CodigoNaCelula::Texto : CodigoNaCelula::Codigo;
+    case ColunaGrade::ContaFiscalDebito:
+    case ColunaGrade::ContaFiscalCredito:
+        return codigo.trimmed().isEmpty() ? CodigoNaCelula::Texto : CodigoNaCelula::ContaFiscal;
+    case ColunaGrade::ContaGerencialDebito:
+    case ColunaGrade::ContaGerencialCredito:
+        return codigo.trimmed().isEmpty() ? CodigoNaCelula::Texto : CodigoNaCelula::ContaGerencial;
+    default:
+        return CodigoNaCelula::Texto;
     }
 }
 

@@ -104,6 +104,17 @@ struct LoteDoCartao {
 // no date at all); empty when it is accepted.
 QString RecusaDataDoLancamento(const QDate& data, const LoteDoCartao& lote);
 
+// A new card after a save keeps its pinned fields: a pinned date field that
+// shows a date moves into the working period's month (month 1..12) keeping
+// its day, cut to the month's last. Nothing without a working period, for a
+// field not pinned or blank.
+std::optional<QDate> DataFixadaNaNovaFicha(const QDate& hoje, int mesPeriodo, int anoPeriodo, bool fixada,
+                                           bool vazia, int diaDigitado);
+
+// Entering the value: a value other than 0 stays (selected, to be typed
+// over); nothing, no number or 0 is emptied.
+bool ValorFicaAoEntrar(const std::optional<Money>& valor);
+
 // What a card date field (the entry date or the due date) shows when it is
 // entered; nothing when it keeps what it shows.
 struct EntradaNaData {
@@ -240,6 +251,13 @@ bool TeclaAceitaNaGrade(ColunaGrade c, QChar tecla);
 // the warning refusing it, empty when it is accepted. A blank payment date
 // is accepted (and holds no date); the value must be a number other than 0.
 QString RecusaDaCelula(ColunaGrade c, const QString& texto);
+
+// Entering a resolved grid cell shows the code it holds, for the operator to
+// edit: the income/expense item always (its code, blank when none), the
+// standard history and the accounts when they hold one (an account's code
+// as its chart holds it). Other cells keep their text.
+enum class CodigoNaCelula { Texto, Codigo, ContaFiscal, ContaGerencial };
+CodigoNaCelula CodigoAoEntrarNaCelula(ColunaGrade c, const QString& codigo);
 
 // What Enter does in the grid, decided from where it was pressed.
 struct PassoDaGrade {

@@ -594,7 +594,7 @@ void TForLan::entrouNoCampo(QWidget* campo) {
             mostra(Ed_ReD, QString::number(CodigoReceitaDespesa));
     } else if (campo == Ed_Valor) {
         Money v;
-        if (Money::parseTyped(Ed_Valor->text(), v) && v != Money())
+        if (ValorFicaAoEntrar(Money::parseTyped(Ed_Valor->text(), v) ? std::optional<Money>(v) : std::nullopt))
             Ed_Valor->selectAll();
         else
             Ed_Valor->clear();
@@ -761,16 +761,13 @@ void TForLan::LimpaGets(bool manterFixos) {
         if (campo == Ed_ReD)
             CodigoReceitaDespesa = 0;
     }
-    // A pinned date moves into the working period's month, its day cut to the month.
-    const int mes = MesPeriodo.str().trimmed().toInt();
-    if (manterFixos && mes > 0)
+    // A pinned date moves into the working period's month.
+    if (manterFixos)
         for (const auto& [data, pin] : {std::pair{Ed_Data, BtFData}, std::pair{Ed_DataVenc, btFDataVenc}})
-            if (pin->isChecked() && !data->isBlank()) {
-                const QDate d = DataPadraoDoPeriodo(QDate::currentDate(), mes, AnoDoPeriodo(),
-                                                    data->text().left(2).trimmed().toInt());
-                if (d.isValid())
-                    data->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
-            }
+            if (const std::optional<QDate> d = DataFixadaNaNovaFicha(
+                    QDate::currentDate(), MesPeriodo.str().trimmed().toInt(), AnoDoPeriodo(), pin->isChecked(),
+                    data->isBlank(), data->text().left(2).trimmed().toInt()))
+                data->setText(d->toString(QStringLiteral("dd/MM/yyyy")));
     if (GB_Totais->isVisible() || ConfiguracaoDaEmpresa.marcado(20)) {
         Ed_VDebito->clear();
         Ed_VCredito->clear();
@@ -1662,23 +1659,17 @@ void TForLan::selecionouCelula(int linha, int coluna) {
     // A cell typed over and not yet resolved keeps what was typed.
     if (ui::CodeCells::isChanged(GradeLan->model()->index(linha, coluna)))
         return;
-    if (c == ColunaGrade::ReceitaDespesa ||
-        ((c == ColunaGrade::ContaFiscalDebito || c == ColunaGrade::ContaFiscalCredito ||
-          c == ColunaGrade::ContaGerencialDebito || c == ColunaGrade::ContaGerencialCredito ||
-          c == ColunaGrade::Historico) &&
-         !codigo.isEmpty())) {
-        QSignalBlocker b(GradeLan);
-        QString mostrado = codigo;
-        if (c != ColunaGrade::ReceitaDespesa && c != ColunaGrade::Historico) {
-            // Accounts are typed by their reduced code; show it when the chart has one.
-            db::Table& t = (c == ColunaGrade::ContaGerencialDebito || c == ColunaGrade::ContaGerencialCredito)
-                               ? TabEmpresa->TbPlaG
-                               : TabEmpresa->TbPla;
-            if (t.locate(QStringLiteral("cde_pla"), {codigo}))
-                mostrado = t.field(QStringLiteral("cde_pla")).asString().trimmed();
-        }
-        GradeLan->defineTexto(linha, coluna, mostrado);
+    const CodigoNaCelula mostra = CodigoAoEntrarNaCelula(c, codigo);
+    if (mostra == CodigoNaCelula::Texto)
+        return;
+    QSignalBlocker b(GradeLan);
+    QString mostrado = codigo;
+    if (mostra != CodigoNaCelula::Codigo) {
+        db::Table& t = mostra == CodigoNaCelula::ContaGerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla;
+        if (t.locate(QStringLiteral("cde_pla"), {codigo}))
+            mostrado = t.field(QStringLiteral("cde_pla")).asString().trimmed();
     }
+    GradeLan->defineTexto(linha, coluna, mostrado);
 }
 
 bool TForLan::teclaDaGrade(QKeyEvent* e) {

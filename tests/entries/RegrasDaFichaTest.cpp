@@ -367,3 +367,59 @@ TEST(RegrasDaFicha, EnterNaFicha) {
     EXPECT_EQ(ProximoCampoDaFicha(e, std::nullopt), std::nullopt);
     EXPECT_EQ(CampoSeNaoHaDatas, C::ReceitaDespesa);
 }
+
+// After a save the pinned dates move into the working period's month.
+TEST(RegrasDaFicha, DataFixadaNaNovaFicha) {
+    const QDate hoje(2024, 5, 17);
+    struct Caso {
+        const char* nome;
+        int mes;
+        bool fixada, vazia;
+        int dia;
+        std::optional<QDate> esperada;
+    };
+    const Caso casos[] = {
+        {"pinned: its day in the period's month", 3, true, false, 20, QDate(2024, 3, 20)},
+        {"a pinned 31 cut to February", 2, true, false, 31, QDate(2024, 2, 29)},
+        {"no working period: stays", 0, true, false, 20, std::nullopt},
+        {"not pinned: left to the clearing", 3, false, false, 20, std::nullopt},
+        {"pinned and blank: stays blank", 3, true, true, 0, std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(DataFixadaNaNovaFicha(hoje, c.mes, 2024, c.fixada, c.vazia, c.dia), c.esperada);
+    }
+}
+
+TEST(RegrasDaFicha, ValorFicaAoEntrar) {
+    EXPECT_TRUE(ValorFicaAoEntrar(R("10,50")));
+    EXPECT_FALSE(ValorFicaAoEntrar(R("0,00")));
+    EXPECT_FALSE(ValorFicaAoEntrar(std::nullopt));
+}
+
+// Entering a grid cell: which cells show the code they hold.
+TEST(RegrasDaFicha, CodigoAoEntrarNaCelula) {
+    using N = CodigoNaCelula;
+    struct Caso {
+        ColunaGrade coluna;
+        const char* codigo;
+        N esperada;
+    };
+    const Caso casos[] = {
+        {ColunaGrade::ReceitaDespesa, "7", N::Codigo},
+        {ColunaGrade::ReceitaDespesa, "", N::Codigo}, // an item's cell always shows its code, blank too
+        {ColunaGrade::Historico, "12", N::Codigo},
+        {ColunaGrade::Historico, " ", N::Texto},
+        {ColunaGrade::ContaFiscalDebito, "1.1.01", N::ContaFiscal},
+        {ColunaGrade::ContaFiscalCredito, "2.1.01", N::ContaFiscal},
+        {ColunaGrade::ContaFiscalCredito, "", N::Texto},
+        {ColunaGrade::ContaGerencialDebito, "9.1", N::ContaGerencial},
+        {ColunaGrade::ContaGerencialCredito, "", N::Texto},
+        {ColunaGrade::CentroCustoDebito, "01", N::Texto},
+        {ColunaGrade::Valor, "10,00", N::Texto},
+        {ColunaGrade::Data, "15/03/2024", N::Texto},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(CodigoAoEntrarNaCelula(c.coluna, c.codigo), c.esperada)
+            << TituloDaColuna(c.coluna).toStdString() << " '" << c.codigo << "'";
+}
