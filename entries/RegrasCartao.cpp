@@ -9,15 +9,6 @@
 
 namespace {
 
-QDate dataDe(const QString& texto) {
-    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
-}
-
-bool vazia(const QString& texto) {
-    const QString t = texto.trimmed();
-    return t.isEmpty() || t == QStringLiteral("/  /");
-}
-
 QString campoDoLote(const QString& pasta, const QString& lote, const QString& campo) {
     if (lote.trimmed().isEmpty())
         return {};
@@ -39,24 +30,20 @@ QDate DataPadraoDoPeriodo(const QDate& hoje, int mes, int ano, int diaFixado) {
     return QDate(ano, mes, qMin(dia, ultimo));
 }
 
-QString VerificaVencimento(const QString& data, const QString& vencimento) {
-    const QDate v = dataDe(vencimento);
-    if (!v.isValid())
+QString VerificaVencimento(const QDate& data, const DataDoCartao& vencimento) {
+    if (!vencimento.valida())
         return QStringLiteral("Data de Vencimento inválida");
-    const QDate d = dataDe(data);
-    if (d.isValid() && d > v)
+    if (data.isValid() && data > vencimento.data)
         return QStringLiteral("Data de Vencimento não pode ser anterior a Data do Lançamento");
     return {};
 }
 
-QString VerificaPagamento(const QString& data, const QString& pagamento) {
-    if (vazia(pagamento))
+QString VerificaPagamento(const QDate& data, const DataDoCartao& pagamento) {
+    if (!pagamento.preenchida)
         return {};
-    const QDate p = dataDe(pagamento);
-    const QDate d = dataDe(data);
-    if (!p.isValid() || !d.isValid())
+    if (!pagamento.valida() || !data.isValid())
         return QStringLiteral("Data inválida");
-    if (d > p)
+    if (data > pagamento.data)
         return QStringLiteral("Data do Pagamento não pode ser menor que a Data do Lançamento");
     return {};
 }
@@ -216,15 +203,14 @@ bool ValorFicaAoEntrar(const std::optional<Money>& valor) {
     return valor && *valor != Money();
 }
 
-RecusaDoCampo RecusaDoVencimento(const QString& data, const QString& vencimento, bool datasPedidas,
-                                 bool vencimentoVazio) {
-    if (!datasPedidas && vencimentoVazio)
+RecusaDoCampo RecusaDoVencimento(const QDate& data, const DataDoCartao& vencimento, bool datasPedidas) {
+    if (!datasPedidas && !vencimento.preenchida)
         return {};
     const QString erro = VerificaVencimento(data, vencimento);
     return {erro, erro.contains(QStringLiteral("anterior")), false};
 }
 
-RecusaDoCampo RecusaDoPagamento(const QString& data, const QString& pagamento) {
+RecusaDoCampo RecusaDoPagamento(const QDate& data, const DataDoCartao& pagamento) {
     const QString erro = VerificaPagamento(data, pagamento);
     return {erro, false, erro == QStringLiteral("Data inválida")};
 }
@@ -258,20 +244,19 @@ bool TeclaAceitaNaGrade(ColunaGrade c, QChar tecla) {
     return true;
 }
 
-QString RecusaDaCelula(ColunaGrade c, const QString& texto) {
+QString RecusaDaCelula(ColunaGrade c, const DataDoCartao& data) {
     switch (c) {
     case ColunaGrade::Vencimento:
-        return dataDe(texto).isValid() ? QString() : QStringLiteral("Data de Vencimento inválida!");
+        return data.valida() ? QString() : QStringLiteral("Data de Vencimento inválida!");
     case ColunaGrade::Pagamento:
-        return datas::isBlank(texto) || dataDe(texto).isValid() ? QString()
-                                                                : QStringLiteral("Data de Pagamento inválida!");
-    case ColunaGrade::Valor: {
-        Money v;
-        return Money::parseTyped(texto, v) && v != Money() ? QString() : QStringLiteral("Valor inválido!");
-    }
+        return !data.preenchida || data.valida() ? QString() : QStringLiteral("Data de Pagamento inválida!");
     default:
         return {};
     }
+}
+
+QString RecusaDoValorDaCelula(const std::optional<Money>& valor) {
+    return valor && *valor != Money() ? QString() : QStringLiteral("Valor inválido!");
 }
 
 CodigoNaCelula CodigoAoEntrarNaCelula(ColunaGrade c, const QString& codigo) {

@@ -8,6 +8,7 @@
 // (ServicoLancamentos::verifica, with the same date rule); these give the
 // operator the answer as soon as the field is left.
 
+#include "entries/GravacaoLancamento.h"
 #include "platform/text/Money.h"
 
 #include <QDate>
@@ -28,11 +29,11 @@ QDate DataPadraoDoPeriodo(const QDate& hoje, int mes, int ano, int diaFixado = 0
 // inside, otherwise the batch's first day. Invalid without a complete period.
 QDate DataPropostaNoLote(const QDate& atual, const QDate& inicio, const QDate& fim);
 
-// The due date typed, against the entry date: the message to show, empty
-// when it is accepted.
-QString VerificaVencimento(const QString& data, const QString& vencimento);
-// The payment date typed (an empty field or the bare mask is accepted).
-QString VerificaPagamento(const QString& data, const QString& pagamento);
+// The due date as read, against the entry date: the message to show, empty
+// when it is accepted (nothing typed is no due date).
+QString VerificaVencimento(const QDate& data, const DataDoCartao& vencimento);
+// The payment date as read (nothing typed is accepted).
+QString VerificaPagamento(const QDate& data, const DataDoCartao& pagamento);
 
 // The group of the first closing (in closing-number order) whose period
 // holds `data`, in the closings table of `pasta`; nothing when none does.
@@ -141,11 +142,10 @@ struct RecusaDoCampo {
 };
 // Leaving the due date: dates left out of the entry (the operator said No to
 // them) and left blank are not checked; one before the entry date warns.
-RecusaDoCampo RecusaDoVencimento(const QString& data, const QString& vencimento, bool datasPedidas,
-                                 bool vencimentoVazio);
+RecusaDoCampo RecusaDoVencimento(const QDate& data, const DataDoCartao& vencimento, bool datasPedidas);
 // Leaving the payment date: one that cannot be read is emptied, one before
 // the entry date stays to be corrected.
-RecusaDoCampo RecusaDoPagamento(const QString& data, const QString& pagamento);
+RecusaDoCampo RecusaDoPagamento(const QDate& data, const DataDoCartao& pagamento);
 
 // The closed-year warning for a date typed on the card; empty when none (or
 // position 67 turns it off).
@@ -247,10 +247,13 @@ QString TituloDaColuna(ColunaGrade c);
 // key is swallowed.
 bool TeclaAceitaNaGrade(ColunaGrade c, QChar tecla);
 
-// A grid cell of a due or payment date or of the value, as typed (trimmed):
-// the warning refusing it, empty when it is accepted. A blank payment date
-// is accepted (and holds no date); the value must be a number other than 0.
-QString RecusaDaCelula(ColunaGrade c, const QString& texto);
+// A grid cell of a due or payment date, as read: the warning refusing it,
+// empty when it is accepted. A blank payment date is accepted (and holds no
+// date); a due date cell is not left blank. Other columns: empty.
+QString RecusaDaCelula(ColunaGrade c, const DataDoCartao& data);
+// The value cell, as read (nothing when it holds no number): it must be a
+// number other than 0.
+QString RecusaDoValorDaCelula(const std::optional<Money>& valor);
 
 // Entering a resolved grid cell shows the code it holds, for the operator to
 // edit: the income/expense item always (its code, blank when none), the

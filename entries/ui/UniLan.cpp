@@ -56,8 +56,19 @@ namespace {
 const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
 const QString RegistroJanela = QStringLiteral("ForLan");
 
-QDate dataDe(const QString& texto) {
-    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+// The one reading of a card date field or a grid date cell as typed: nothing
+// (blank or the bare mask), a date typed in full ("dd/mm/yyyy"), or no date.
+DataDoCartao lida(const QString& texto) {
+    if (!DataPreenchida(texto))
+        return {};
+    const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return d.isValid() ? DataDoCartao(d) : DataDoCartao::ilegivel();
+}
+
+// An amount field or cell as typed; nothing when it holds no number.
+std::optional<Money> valorLido(const QString& texto) {
+    Money v;
+    return Money::parseTyped(texto, v) ? std::optional<Money>(v) : std::nullopt;
 }
 
 bool enter(const QKeyEvent* e) {
@@ -526,7 +537,7 @@ void TForLan::dataPadrao(ui::MaskEdit* campo, QToolButton* pino) {
     e.alteracao = Modo == u'a';
     e.hoje = QDate::currentDate();
     e.vazia = campo->isBlank();
-    e.atual = dataDe(campo->text());
+    e.atual = lida(campo->text()).data;
     e.fixada = pino->isChecked();
     e.diaDigitado = campo->text().left(2).trimmed().toInt();
     e.mesPeriodo = MesPeriodo.str().trimmed().toInt();
@@ -593,8 +604,7 @@ void TForLan::entrouNoCampo(QWidget* campo) {
         if (CodigoReceitaDespesa > 0)
             mostra(Ed_ReD, QString::number(CodigoReceitaDespesa));
     } else if (campo == Ed_Valor) {
-        Money v;
-        if (ValorFicaAoEntrar(Money::parseTyped(Ed_Valor->text(), v) ? std::optional<Money>(v) : std::nullopt))
+        if (ValorFicaAoEntrar(valorLido(Ed_Valor->text())))
             Ed_Valor->selectAll();
         else
             Ed_Valor->clear();
@@ -1380,7 +1390,7 @@ void TForLan::ligaSaidas() {
 
 bool TForLan::verificaData() {
     // Read once; the checks below take the date.
-    const QDate d = dataDe(Ed_Data->text());
+    const QDate d = lida(Ed_Data->text()).data;
     if (const QString motivo = RecusaDataDoLancamento(d, loteDoCartao()); !motivo.isEmpty()) {
         msg::warning(motivo);
         return false;
@@ -1390,18 +1400,18 @@ bool TForLan::verificaData() {
 }
 
 bool TForLan::verificaVencimento() {
-    const RecusaDoCampo r =
-        RecusaDoVencimento(Ed_Data->text(), Ed_DataVenc->text(), DatasPedidas, Ed_DataVenc->isBlank());
+    const DataDoCartao vencimento = lida(Ed_DataVenc->text());
+    const RecusaDoCampo r = RecusaDoVencimento(lida(Ed_Data->text()).data, vencimento, DatasPedidas);
     if (!r.aceito()) {
         mostraRecusa(r, Ed_DataVenc);
         return false;
     }
-    VerificaEncerramento(dataDe(Ed_DataVenc->text()));
+    VerificaEncerramento(vencimento.data);
     return true;
 }
 
 bool TForLan::verificaPagamento() {
-    const RecusaDoCampo r = RecusaDoPagamento(Ed_Data->text(), Ed_DataPag->text());
+    const RecusaDoCampo r = RecusaDoPagamento(lida(Ed_Data->text()).data, lida(Ed_DataPag->text()));
     if (r.aceito())
         return true;
     mostraRecusa(r, Ed_DataPag);
@@ -1622,10 +1632,7 @@ void TForLan::CarregaContraPartidas() {
 }
 
 void TForLan::SomaGrade() {
-    const auto valor = [](const QString& texto) {
-        Money v;
-        return Money::parseTyped(texto, v) ? v : Money();
-    };
+    const auto valor = [](const QString& texto) { return valorLido(texto).value_or(Money()); };
     const int cv = ColunaDe(ColunaGrade::Valor);
     const int cd = ColunaDe(ColunaGrade::ContaFiscalDebito);
     const int cx = ColunaDe(ColunaGrade::Excluir);
@@ -1739,7 +1746,7 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
     switch (c) {
     case ColunaGrade::Data: {
         // The same rule as the card's own date.
-        if (const QString motivo = RecusaDataDoLancamento(dataDe(texto), loteDoCartao()); !motivo.isEmpty()) {
+        if (const QString motivo = RecusaDataDoLancamento(lida(texto).data, loteDoCartao()); !motivo.isEmpty()) {
             msg::warning(motivo);
             return false;
         }
@@ -1748,7 +1755,7 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
     }
     case ColunaGrade::Vencimento:
     case ColunaGrade::Pagamento:
-        if (const QString motivo = RecusaDaCelula(c, texto); !motivo.isEmpty()) {
+        if (const QString motivo = RecusaDaCelula(c, lida(texto)); !motivo.isEmpty()) {
             msg::warning(motivo);
             return false;
         }
@@ -1772,7 +1779,7 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
         msg::warning(QStringLiteral("Receita/Despesa não encontrada!"));
         return false;
     case ColunaGrade::Valor: {
-        if (const QString motivo = RecusaDaCelula(c, texto); !motivo.isEmpty()) {
+        if (const QString motivo = RecusaDoValorDaCelula(valorLido(texto)); !motivo.isEmpty()) {
             msg::warning(motivo);
             return false;
         }

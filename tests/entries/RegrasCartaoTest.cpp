@@ -26,18 +26,32 @@ TEST(RegrasCartao, DataPadraoDoPeriodo) {
             << c.mes << "/" << c.ano << " " << c.fixado;
 }
 
+// The due and payment dates as read (nothing typed, a date, or no date)
+// against the entry date of 15/03/2024.
 TEST(RegrasCartao, VencimentoEPagamento) {
-    EXPECT_EQ(VerificaVencimento("15/03/2024", "15/03/2024"), "");
-    EXPECT_EQ(VerificaVencimento("15/03/2024", "14/03/2024"),
-              "Data de Vencimento não pode ser anterior a Data do Lançamento");
-    EXPECT_EQ(VerificaVencimento("15/03/2024", "  /  /    "), "Data de Vencimento inválida");
-    EXPECT_EQ(VerificaVencimento("15/03/2024", "31/02/2024"), "Data de Vencimento inválida");
-    EXPECT_EQ(VerificaPagamento("15/03/2024", "  /  /    "), "");
-    EXPECT_EQ(VerificaPagamento("15/03/2024", ""), "");
-    EXPECT_EQ(VerificaPagamento("15/03/2024", "16/03/2024"), "");
-    EXPECT_EQ(VerificaPagamento("15/03/2024", "10/03/2024"),
-              "Data do Pagamento não pode ser menor que a Data do Lançamento");
-    EXPECT_EQ(VerificaPagamento("15/03/2024", "99/99/2024"), "Data inválida");
+    const QDate data(2024, 3, 15);
+    const DataDoCartao nada, ilegivel = DataDoCartao::ilegivel();
+    struct Caso {
+        const char* nome;
+        DataDoCartao lida;
+        QString vencimento, pagamento;
+    };
+    const Caso casos[] = {
+        {"the same day", QDate(2024, 3, 15), "", ""},
+        {"a day later", QDate(2024, 3, 16), "", ""},
+        {"a day before", QDate(2024, 3, 14), "Data de Vencimento não pode ser anterior a Data do Lançamento",
+         "Data do Pagamento não pode ser menor que a Data do Lançamento"},
+        {"nothing typed", nada, "Data de Vencimento inválida", ""},
+        {"no date", ilegivel, "Data de Vencimento inválida", "Data inválida"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(VerificaVencimento(data, c.lida), c.vencimento);
+        EXPECT_EQ(VerificaPagamento(data, c.lida), c.pagamento);
+    }
+    // Without an entry date a due date is only read; a payment date is refused.
+    EXPECT_EQ(VerificaVencimento(QDate(), QDate(2024, 3, 1)), "");
+    EXPECT_EQ(VerificaPagamento(QDate(), QDate(2024, 3, 1)), "Data inválida");
 }
 
 TEST(RegrasCartao, EncerramentoDaData) {

@@ -104,23 +104,26 @@ TEST(RegrasDaFicha, DataAoEntrar) {
 }
 
 TEST(RegrasDaFicha, VencimentoEPagamento) {
+    const QDate data(2024, 3, 15);
     // Dates left out of the entry and blank are not checked.
-    EXPECT_TRUE(RecusaDoVencimento("15/03/2024", "  /  /    ", false, true).aceito());
-    const RecusaDoCampo semData = RecusaDoVencimento("15/03/2024", "  /  /    ", true, true);
+    EXPECT_TRUE(RecusaDoVencimento(data, DataDoCartao(), false).aceito());
+    const RecusaDoCampo semData = RecusaDoVencimento(data, DataDoCartao(), true);
     EXPECT_EQ(semData.mensagem, "Data de Vencimento inválida");
     EXPECT_FALSE(semData.aviso);
-    const RecusaDoCampo anterior = RecusaDoVencimento("15/03/2024", "14/03/2024", true, false);
+    // Left out but typed: checked all the same.
+    EXPECT_EQ(RecusaDoVencimento(data, DataDoCartao::ilegivel(), false).mensagem, "Data de Vencimento inválida");
+    const RecusaDoCampo anterior = RecusaDoVencimento(data, QDate(2024, 3, 14), true);
     EXPECT_EQ(anterior.mensagem, "Data de Vencimento não pode ser anterior a Data do Lançamento");
     EXPECT_TRUE(anterior.aviso);
     EXPECT_FALSE(anterior.esvazia);
-    EXPECT_TRUE(RecusaDoVencimento("15/03/2024", "15/03/2024", false, false).aceito());
+    EXPECT_TRUE(RecusaDoVencimento(data, QDate(2024, 3, 15), false).aceito());
 
-    EXPECT_TRUE(RecusaDoPagamento("15/03/2024", "  /  /    ").aceito());
-    const RecusaDoCampo ilegivel = RecusaDoPagamento("15/03/2024", "99/99/2024");
+    EXPECT_TRUE(RecusaDoPagamento(data, DataDoCartao()).aceito());
+    const RecusaDoCampo ilegivel = RecusaDoPagamento(data, DataDoCartao::ilegivel());
     EXPECT_EQ(ilegivel.mensagem, "Data inválida");
     EXPECT_TRUE(ilegivel.esvazia); // a date that cannot be read is emptied
     EXPECT_FALSE(ilegivel.aviso);
-    const RecusaDoCampo antes = RecusaDoPagamento("15/03/2024", "10/03/2024");
+    const RecusaDoCampo antes = RecusaDoPagamento(data, QDate(2024, 3, 10));
     EXPECT_FALSE(antes.aceito());
     EXPECT_FALSE(antes.esvazia); // one before the entry stays to be corrected
 }
@@ -258,27 +261,27 @@ TEST(RegrasDaFicha, LinhaSemNadaDigitado) {
 }
 
 TEST(RegrasDaFicha, CelulasDaGrade) {
+    const DataDoCartao nada, ilegivel = DataDoCartao::ilegivel();
     struct Caso {
+        const char* nome;
         ColunaGrade coluna;
-        const char* texto;
+        DataDoCartao data;
         QString esperada;
     };
     const Caso casos[] = {
-        {ColunaGrade::Vencimento, "20/03/2024", ""},
-        {ColunaGrade::Vencimento, "", "Data de Vencimento inválida!"}, // a due date cell is not left blank
-        {ColunaGrade::Vencimento, "31/02/2024", "Data de Vencimento inválida!"},
-        {ColunaGrade::Pagamento, "", ""},
-        {ColunaGrade::Pagamento, "  /  /", ""},
-        {ColunaGrade::Pagamento, "21/03/2024", ""},
-        {ColunaGrade::Pagamento, "32/03/2024", "Data de Pagamento inválida!"},
-        {ColunaGrade::Valor, "10,50", ""},
-        {ColunaGrade::Valor, "0,00", "Valor inválido!"},
-        {ColunaGrade::Valor, "", "Valor inválido!"},
-        {ColunaGrade::Valor, "1,2,3", "Valor inválido!"},
-        {ColunaGrade::Historico, "anything", ""},
+        {"due date", ColunaGrade::Vencimento, QDate(2024, 3, 20), ""},
+        {"a due date cell is not left blank", ColunaGrade::Vencimento, nada, "Data de Vencimento inválida!"},
+        {"due date, no date", ColunaGrade::Vencimento, ilegivel, "Data de Vencimento inválida!"},
+        {"blank payment date", ColunaGrade::Pagamento, nada, ""},
+        {"payment date", ColunaGrade::Pagamento, QDate(2024, 3, 21), ""},
+        {"payment date, no date", ColunaGrade::Pagamento, ilegivel, "Data de Pagamento inválida!"},
+        {"other columns check no date", ColunaGrade::Historico, ilegivel, ""},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(RecusaDaCelula(c.coluna, c.texto), c.esperada) << c.texto;
+        EXPECT_EQ(RecusaDaCelula(c.coluna, c.data), c.esperada) << c.nome;
+    EXPECT_EQ(RecusaDoValorDaCelula(R("10,50")), "");
+    EXPECT_EQ(RecusaDoValorDaCelula(R("0,00")), "Valor inválido!");
+    EXPECT_EQ(RecusaDoValorDaCelula(std::nullopt), "Valor inválido!"); // nothing, or no number ("1,2,3")
 }
 
 TEST(RegrasDaFicha, OrdemDaFicha) {
