@@ -13,6 +13,7 @@
 // rather than on it.
 
 #include "core/ConfigEmpresa.h"
+#include "entries/GradeDiario.h"
 #include "entries/GravacaoLancamento.h"
 #include "entries/RegrasCartao.h"
 
@@ -40,20 +41,6 @@ class MaskEdit;
 class PageControl;
 class TDB3DGrid;
 } // namespace ui
-
-// A column of the browse grid: field and title.
-struct ColunaDiario {
-    QString campo;
-    QString titulo;
-    bool operator==(const ColunaDiario&) const = default;
-};
-// The browse grid's columns for a company configuration, with or without a
-// working batch ("DV" columns included; their visibility follows position 17).
-QList<ColunaDiario> ColunasDoDiario(const ConfiguracaoEmpresa& cfg, bool comLote);
-
-// An entry is shown in red in the browse grid (when the company asks for it)
-// while it has a due date and no payment date; the texts are the grid's.
-bool LancamentoEmAberto(const QString& vencimento, const QString& pagamento);
 
 // The counter-entry grid. Each cell shows a name and keeps the code behind it
 // in its ui::CodeRole, so the shown text and the held code always travel
