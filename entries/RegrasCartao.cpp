@@ -353,6 +353,31 @@ QString TituloDaColuna(ColunaGrade c) {
     return {};
 }
 
+QList<Lancamento> ContraPartidasDaFicha(const QString& pasta, qint64 numero, qint64 vinculo) {
+    db::Query q;
+    q.setDatabaseName(pasta);
+    q.addLine(QStringLiteral("SELECT *"));
+    q.addLine(QStringLiteral("FROM TbLct LCT"));
+    if (vinculo < 1)
+        q.addLine(QStringLiteral("WHERE LCT.VIN_LCT = :VINCULO"));
+    else
+        q.addLine(QStringLiteral("WHERE ((LCT.VIN_LCT = :VINCULO) OR (LCT.NUM_LCT = :VINCULO))"));
+    q.addLine(QStringLiteral("ORDER BY LCT.NUM_LCT"));
+    q.setParam(QStringLiteral("VINCULO"), vinculo < 1 ? numero : vinculo);
+    q.open();
+    QList<Lancamento> linhas;
+    for (q.first(); !q.eof(); q.next())
+        if (Lancamento l = LeLancamento(q); l.numero != numero)
+            linhas << l;
+    return linhas;
+}
+
+HistoricoDaLinha HistoricoNaGrade(const Lancamento& l, bool dupla) {
+    if (dupla && !l.historicoVariavelCredito.trimmed().isEmpty())
+        return {l.historicoCredito, l.historicoVariavelCredito};
+    return {l.historicoDebito, l.historicoVariavelDebito};
+}
+
 TotaisDaFicha SomaDaFicha(bool contaDebito, bool contaCredito, const Money& valor, const QList<ValorDaLinha>& linhas) {
     TotaisDaFicha t;
     if (contaDebito && contaCredito)

@@ -285,6 +285,19 @@ struct AposCelulaAceita {
 };
 AposCelulaAceita DepoisDaCelula(const ConfiguracaoEmpresa& cfg, ColunaGrade c, int linha, int linhas);
 
+// The rows the counter-entry grid shows for the entry `numero` (linked to
+// `vinculo`, 0 when it is a main entry) of the journal in `pasta`: a main
+// entry's counter-entries; for a counter-entry its main entry and siblings;
+// never the entry itself; in number order.
+QList<Lancamento> ContraPartidasDaFicha(const QString& pasta, qint64 numero, qint64 vinculo);
+// The standard and variable history a grid row shows: on the "Dupla" card a
+// row with a credit memo shows the credit side's, otherwise the debit's.
+struct HistoricoDaLinha {
+    qint64 codigo = 0;
+    QString variavel;
+};
+HistoricoDaLinha HistoricoNaGrade(const Lancamento& l, bool dupla);
+
 // The debit and credit totals the card shows while it is typed: nothing when
 // both fiscal accounts are on the card (it balances itself); otherwise the
 // card's value on its side and each grid row not marked for deletion on the

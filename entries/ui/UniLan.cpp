@@ -1502,20 +1502,10 @@ bool TForLan::LinhaVazia(int linha) const {
 void TForLan::CarregaContraPartidas() {
     LimpaGrade();
     db::Table& lan = TabEmpresa->TbLan;
-    const qint64 numero = lan.field(QStringLiteral("num_lct")).asInteger();
-    const qint64 vinculo = lan.field(QStringLiteral("vin_lct")).asInteger();
-    db::Query q;
-    q.setDatabaseName(DiretorioEmpresa);
-    q.addLine(QStringLiteral("SELECT *"));
-    q.addLine(QStringLiteral("FROM TbLct LCT"));
     // A main entry shows its counter-entries; a counter-entry its main entry and siblings.
-    if (vinculo < 1)
-        q.addLine(QStringLiteral("WHERE LCT.VIN_LCT = :VINCULO"));
-    else
-        q.addLine(QStringLiteral("WHERE ((LCT.VIN_LCT = :VINCULO) OR (LCT.NUM_LCT = :VINCULO))"));
-    q.addLine(QStringLiteral("ORDER BY LCT.NUM_LCT"));
-    q.setParam(QStringLiteral("VINCULO"), vinculo < 1 ? numero : vinculo);
-    q.open();
+    const QList<Lancamento> linhas =
+        ContraPartidasDaFicha(DiretorioEmpresa, lan.field(QStringLiteral("num_lct")).asInteger(),
+                              lan.field(QStringLiteral("vin_lct")).asInteger());
     int r = 0;
     const auto poe = [&](ColunaGrade col, const QString& texto, const QString& codigo) {
         const int c = ColunaDe(col);
@@ -1527,10 +1517,7 @@ void TForLan::CarregaContraPartidas() {
                                                          : QString();
     };
     bool carregou = false;
-    for (q.first(); !q.eof(); q.next()) {
-        const Lancamento l = LeLancamento(q);
-        if (l.numero == numero)
-            continue;
+    for (const Lancamento& l : linhas) {
         if (carregou)
             NovaLinha();
         r = GradeLan->rowCount() - 1;
@@ -1565,14 +1552,12 @@ void TForLan::CarregaContraPartidas() {
         conta(ColunaGrade::ContaGerencialDebito, l.contaGerencialDebito, true);
         conta(ColunaGrade::ContaFiscalCredito, l.contaFiscalCredito, false);
         conta(ColunaGrade::ContaGerencialCredito, l.contaGerencialCredito, true);
-        const bool credito = Dupla() && !l.historicoVariavelCredito.trimmed().isEmpty();
-        const qint64 h = credito ? l.historicoCredito : l.historicoDebito;
-        if (h) {
-            const QString n = procura(TabEmpresa->TbHis, "cod_his", h, "nom_his");
-            poe(ColunaGrade::Historico, n.isEmpty() ? QString::number(h) : n, QString::number(h));
+        const HistoricoDaLinha h = HistoricoNaGrade(l, Dupla());
+        if (h.codigo) {
+            const QString n = procura(TabEmpresa->TbHis, "cod_his", h.codigo, "nom_his");
+            poe(ColunaGrade::Historico, n.isEmpty() ? QString::number(h.codigo) : n, QString::number(h.codigo));
         }
-        const QString hv = credito ? l.historicoVariavelCredito : l.historicoVariavelDebito;
-        poe(ColunaGrade::HistoricoVariavel, hv, hv);
+        poe(ColunaGrade::HistoricoVariavel, h.variavel, h.variavel);
         if (ConfiguracaoDaEmpresa.marcado(46)) {
             if (!l.centroCustoDebito.trimmed().isEmpty())
                 poe(ColunaGrade::CentroCustoDebito,

@@ -426,3 +426,46 @@ TEST(RegrasDaFicha, CodigoAoEntrarNaCelula) {
         EXPECT_EQ(CodigoAoEntrarNaCelula(c.coluna, c.codigo), c.esperada)
             << TituloDaColuna(c.coluna).toStdString() << " '" << c.codigo << "'";
 }
+
+// The grid of a main entry shows its counter-entries; the grid of a
+// counter-entry its main entry and its siblings; never the entry itself.
+TEST(RegrasDaFicha, ContraPartidasDaFicha) {
+    EmpresaDeLancamentos e;
+    db::Query q;
+    q.setDatabaseName(e.empresa);
+    q.setSql("INSERT INTO TbLct (NUM_LCT, DAT_LCT, VAL_LCT, VIN_LCT) VALUES (:N, '2024-03-15', 1, :V)");
+    // 1 with 2, 4 and 5; 3 alone; 6 with 7.
+    for (const auto& [n, v] : {std::pair{1, 0}, {5, 1}, {2, 1}, {3, 0}, {4, 1}, {6, 0}, {7, 6}}) {
+        q.setParam("N", n);
+        q.setParam("V", v);
+        ASSERT_EQ(q.exec(), 1);
+    }
+    struct Caso {
+        qint64 numero, vinculo;
+        QList<qint64> esperados;
+    };
+    const Caso casos[] = {
+        {1, 0, {2, 4, 5}}, {2, 1, {1, 4, 5}}, {5, 1, {1, 2, 4}}, {3, 0, {}}, {7, 6, {6}}, {6, 0, {7}},
+    };
+    for (const Caso& c : casos) {
+        QList<qint64> numeros;
+        for (const Lancamento& l : ContraPartidasDaFicha(e.empresa, c.numero, c.vinculo))
+            numeros << l.numero;
+        EXPECT_EQ(numeros, c.esperados) << c.numero;
+    }
+}
+
+TEST(RegrasDaFicha, HistoricoNaGrade) {
+    Lancamento l;
+    l.historicoDebito = 1;
+    l.historicoVariavelDebito = "DEBITO";
+    l.historicoCredito = 2;
+    l.historicoVariavelCredito = "CREDITO";
+    EXPECT_EQ(HistoricoNaGrade(l, true).codigo, 2);
+    EXPECT_EQ(HistoricoNaGrade(l, true).variavel, "CREDITO");
+    EXPECT_EQ(HistoricoNaGrade(l, false).codigo, 1); // the "Simples" card shows the debit side's
+    EXPECT_EQ(HistoricoNaGrade(l, false).variavel, "DEBITO");
+    l.historicoVariavelCredito = "  "; // no credit memo: the debit side's
+    EXPECT_EQ(HistoricoNaGrade(l, true).codigo, 1);
+    EXPECT_EQ(HistoricoNaGrade(l, true).variavel, "DEBITO");
+}
