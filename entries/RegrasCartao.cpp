@@ -165,6 +165,24 @@ QString GuardaExclusao(const Lancamento& l, bool comLote) {
     return {};
 }
 
+LoteDoCartao LeLoteDoCartao(const QString& pasta, const QString& lote) {
+    LoteDoCartao l;
+    l.selecionado = !lote.trimmed().isEmpty();
+    if (!l.selecionado)
+        return l;
+    db::Query q;
+    q.setDatabaseName(pasta);
+    q.addLine(QStringLiteral("SELECT INI_LOT, FIM_LOT FROM TbCtl WHERE NUM_LOT = :LOTE"));
+    q.setParam(QStringLiteral("LOTE"), lote.trimmed());
+    q.open();
+    if (q.eof())
+        return l;
+    l.registrado = true;
+    l.inicio = q.field(QStringLiteral("INI_LOT")).asDate();
+    l.fim = q.field(QStringLiteral("FIM_LOT")).asDate();
+    return l;
+}
+
 QString RecusaDataDoLancamento(const QDate& data, const LoteDoCartao& lote) {
     if (!data.isValid())
         return QStringLiteral("Data inválida!");

@@ -98,6 +98,8 @@ struct LoteDoCartao {
     QDate inicio, fim;        // its period, as registered
     bool periodoCompleto() const { return registrado && inicio.isValid() && fim.isValid(); }
 };
+// The working batch `lote` (empty: none) as the register of `pasta` holds it.
+LoteDoCartao LeLoteDoCartao(const QString& pasta, const QString& lote);
 // An entry date (of the card or of a counter-entry row) against the working
 // batch: inside a registered batch's full period; under a registered batch
 // without one, or without a batch, inside the working period; a batch not in

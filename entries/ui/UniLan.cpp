@@ -485,14 +485,11 @@ bool TForLan::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 LoteDoCartao TForLan::loteDoCartao() const {
-    LoteDoCartao l;
     const QString lote = LoteAtual.str().trimmed();
+    if (TabelasAbertas)
+        return LeLoteDoCartao(DiretorioEmpresa, lote);
+    LoteDoCartao l; // without the company's tables no batch is found
     l.selecionado = !lote.isEmpty();
-    if (!l.selecionado || !TabelasAbertas || !TabEmpresa->TbCtl.locate(QStringLiteral("Num_Lot"), {lote}))
-        return l;
-    l.registrado = true;
-    l.inicio = TabEmpresa->TbCtl.field(QStringLiteral("Ini_Lot")).asDate();
-    l.fim = TabEmpresa->TbCtl.field(QStringLiteral("Fim_Lot")).asDate();
     return l;
 }
 

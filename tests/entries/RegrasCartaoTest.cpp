@@ -217,3 +217,21 @@ TEST(RegrasCartao, GerencialLigadaAoDeixar) {
                   c.esperada);
     }
 }
+
+// The working batch as the card's date checks see it.
+TEST(RegrasCartao, LeLoteDoCartao) {
+    EmpresaDeLancamentos e;
+    e.lote("001/2024", QDate(2024, 4, 1), QDate(2024, 4, 30));
+    e.lote("002/2024");
+    const LoteDoCartao abril = LeLoteDoCartao(e.empresa, " 001/2024 ");
+    EXPECT_TRUE(abril.selecionado && abril.registrado && abril.periodoCompleto());
+    EXPECT_EQ(abril.inicio, QDate(2024, 4, 1));
+    EXPECT_EQ(abril.fim, QDate(2024, 4, 30));
+    const LoteDoCartao semPeriodo = LeLoteDoCartao(e.empresa, "002/2024");
+    EXPECT_TRUE(semPeriodo.registrado);
+    EXPECT_FALSE(semPeriodo.periodoCompleto());
+    const LoteDoCartao ausente = LeLoteDoCartao(e.empresa, "009/2024");
+    EXPECT_TRUE(ausente.selecionado);
+    EXPECT_FALSE(ausente.registrado);
+    EXPECT_FALSE(LeLoteDoCartao(e.empresa, "").selecionado);
+}
