@@ -407,6 +407,15 @@ TotaisDaFicha SomaDaFicha(bool contaDebito, bool contaCredito, const Money& valo
     return t;
 }
 
+HabilitacaoDaFicha HabilitacaoNoModo(QChar modo, bool datasNaFicha) {
+    HabilitacaoDaFicha h;
+    h.campos = modo == u'i' || modo == u'a';
+    h.datas = h.campos && datasNaFicha;
+    h.pinos = modo == u'i';
+    h.datasPedidas = datasNaFicha && modo == u'i';
+    return h;
+}
+
 QList<CampoFicha> OrdemDaFicha(bool dupla) {
     using C = CampoFicha;
     QList<C> o{C::Data,     C::Vencimento,        C::Pagamento,           C::ReceitaDespesa, C::Valor,

@@ -201,6 +201,18 @@ struct EstadoDaFicha {
     std::function<bool(CampoFicha)> recebeFoco;
 };
 
+// What the card lets the operator touch in a mode ('i' including, 'a'
+// altering, anything else browsing or deleting): the fields while including
+// or altering, the due and payment dates only when the card has them, the
+// pins only while including; a new card with dates on it asks for them.
+struct HabilitacaoDaFicha {
+    bool campos = false;
+    bool datas = false; // the due and payment dates
+    bool pinos = false; // of the fields enabled
+    bool datasPedidas = false;
+};
+HabilitacaoDaFicha HabilitacaoNoModo(QChar modo, bool datasNaFicha);
+
 // The first field after `de` (from the top without one) that can take the
 // focus; nothing when every later field is pinned.
 std::optional<CampoFicha> ProximoCampoDaFicha(const EstadoDaFicha& e, std::optional<CampoFicha> de);

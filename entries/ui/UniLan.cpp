@@ -752,16 +752,15 @@ void TForLan::LimpaGets(bool manterFixos) {
 }
 
 void TForLan::HabilitaGets() {
-    const bool ligar = Modo == u'i' || Modo == u'a';
-    const bool datas = ConfiguracaoDaEmpresa.marcado(86);
+    const HabilitacaoDaFicha h = HabilitacaoNoModo(Modo, ConfiguracaoDaEmpresa.marcado(86));
     for (QWidget* w : ordemDoCartao())
-        w->setEnabled(ligar && ((w != Ed_DataVenc && w != Ed_DataPag) || datas));
+        w->setEnabled(w == Ed_DataVenc || w == Ed_DataPag ? h.datas : h.campos);
     for (const auto& [pin, campo] : pinos())
-        pin->setEnabled(ligar && Modo == u'i' && campo->isEnabled());
-    DatasPedidas = datas && Modo == u'i';
-    GradeLan->setEditTriggers(ligar ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                                          QAbstractItemView::EditKeyPressed
-                                    : QAbstractItemView::NoEditTriggers);
+        pin->setEnabled(h.pinos && campo->isEnabled());
+    DatasPedidas = h.datasPedidas;
+    GradeLan->setEditTriggers(h.campos ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                                             QAbstractItemView::EditKeyPressed
+                                       : QAbstractItemView::NoEditTriggers);
 }
 
 void TForLan::MostraTotais() {

@@ -469,3 +469,24 @@ TEST(RegrasDaFicha, HistoricoNaGrade) {
     EXPECT_EQ(HistoricoNaGrade(l, true).codigo, 1);
     EXPECT_EQ(HistoricoNaGrade(l, true).variavel, "DEBITO");
 }
+
+TEST(RegrasDaFicha, HabilitacaoNoModo) {
+    struct Caso {
+        QChar modo;
+        bool datasNaFicha;
+        bool campos, datas, pinos, datasPedidas;
+    };
+    const Caso casos[] = {
+        {u'i', true, true, true, true, true},      {u'i', false, true, false, true, false},
+        {u'a', true, true, true, false, false},     {u'a', false, true, false, false, false},
+        {u'e', true, false, false, false, false},   {u'x', true, false, false, false, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.modo).arg(c.datasNaFicha).toStdString());
+        const HabilitacaoDaFicha h = HabilitacaoNoModo(c.modo, c.datasNaFicha);
+        EXPECT_EQ(h.campos, c.campos);
+        EXPECT_EQ(h.datas, c.datas);
+        EXPECT_EQ(h.pinos, c.pinos);
+        EXPECT_EQ(h.datasPedidas, c.datasPedidas);
+    }
+}
