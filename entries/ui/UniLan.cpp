@@ -1076,14 +1076,15 @@ void TForLan::Sair() {
 CartaoLancamento TForLan::Cartao() const {
     CartaoLancamento c;
     const int p = pagina_;
-    // Each field is read here once; the service takes the values.
-    c.data = LeDataDoCartao(Ed_Data->text()).data;
+    // Each field is read here once, as its check on leaving read it; the
+    // service takes the values.
+    c.data = lida(Ed_Data->text()).data;
     c.datasPedidas = DatasPedidas;
     if (DatasPedidas) {
-        c.vencimento = LeDataDoCartao(Ed_DataVenc->text());
-        c.pagamento = LeDataDoCartao(Ed_DataPag->text());
+        c.vencimento = lida(Ed_DataVenc->text());
+        c.pagamento = lida(Ed_DataPag->text());
     }
-    Money::parseTyped(Ed_Valor->text(), c.valor);
+    c.valor = valorLido(Ed_Valor->text()).value_or(Money());
     c.receitaDespesa = CodigoReceitaDespesa;
     c.contaFiscalDebito = ContaFiscalDebito;
     c.contaFiscalCredito = ContaFiscalCredito;
@@ -1107,12 +1108,12 @@ CartaoLancamento TForLan::Cartao() const {
     for (int r = 0; r < GradeLan->rowCount(); ++r) {
         LinhaContraPartida g;
         g.numero = cod(r, ColunaGrade::Numero).toLongLong();
-        g.data = LeDataDoCartao(GradeLan->texto(r, ColunaDe(ColunaGrade::Data)));
+        g.data = lida(GradeLan->texto(r, ColunaDe(ColunaGrade::Data)));
         // The due and payment cells hold a code only for a date their check accepted.
-        g.vencimento = LeDataDoCartao(cod(r, ColunaGrade::Vencimento)).data;
-        g.pagamento = LeDataDoCartao(cod(r, ColunaGrade::Pagamento)).data;
+        g.vencimento = lida(cod(r, ColunaGrade::Vencimento)).data;
+        g.pagamento = lida(cod(r, ColunaGrade::Pagamento)).data;
         g.receitaDespesa = cod(r, ColunaGrade::ReceitaDespesa).toLongLong();
-        Money::parseTyped(GradeLan->texto(r, ColunaDe(ColunaGrade::Valor)), g.valor);
+        g.valor = valorLido(GradeLan->texto(r, ColunaDe(ColunaGrade::Valor))).value_or(Money());
         g.contaFiscalDebito = cod(r, ColunaGrade::ContaFiscalDebito);
         g.contaGerencialDebito = cod(r, ColunaGrade::ContaGerencialDebito);
         g.centroCustoDebito = cod(r, ColunaGrade::CentroCustoDebito);
