@@ -252,13 +252,21 @@ EnterNoMemo AposEnterNoMemo(bool segundoEnter, bool ultimoMemo, bool contaDebito
     return contaDebito && contaCredito ? EnterNoMemo::Grava : EnterNoMemo::Grade;
 }
 
+bool TeclaAceitaNoValor(QChar tecla) {
+    return tecla.isDigit() || tecla == u',' || tecla == u'.';
+}
+
+bool TeclaAceitaNoHistoricoVariavel(const QString& texto) {
+    return texto != QStringLiteral("'") && texto != QStringLiteral("§");
+}
+
 bool TeclaAceitaNaGrade(ColunaGrade c, QChar tecla) {
     if (!tecla.isPrint())
         return true;
     if (c == ColunaGrade::Numero || c == ColunaGrade::Excluir)
         return false;
     if (c == ColunaGrade::Valor)
-        return tecla.isDigit() || tecla == u',' || tecla == u'.';
+        return TeclaAceitaNoValor(tecla);
     return true;
 }
 

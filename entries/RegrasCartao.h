@@ -256,6 +256,12 @@ enum class ColunaGrade {
 QList<ColunaGrade> ColunasDaGrade(const ConfiguracaoEmpresa& cfg);
 QString TituloDaColuna(ColunaGrade c);
 
+// A character typed into the card's value: digits and the separators.
+bool TeclaAceitaNoValor(QChar tecla);
+// A text typed into a variable history memo of the card: apostrophes and
+// "§" never reach it.
+bool TeclaAceitaNoHistoricoVariavel(const QString& texto);
+
 // A key typed into a grid column: the number and deletion-mark columns take
 // no text, the value column only digits and its separators. False when the
 // key is swallowed.

@@ -464,8 +464,7 @@ void TForLan::montaCartao() {
     for (QWidget* w : ordemDoCartao())
         w->installEventFilter(this);
     ui::setKeyFilter(
-        Ed_Valor, [](const QString&, QChar c) { return c.isDigit() || c == u',' || c == u'.' ? c : QChar(); },
-        true);
+        Ed_Valor, [](const QString&, QChar c) { return TeclaAceitaNoValor(c) ? c : QChar(); }, true);
     // Apostrophes and "§" never reach a variable history.
     for (int p = 0; p < 2; ++p)
         for (QPlainTextEdit* m : {Debito[p].HV, Credito[p].HV})
@@ -477,8 +476,7 @@ bool TForLan::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::FocusIn && (Modo == u'i' || Modo == u'a'))
         entrouNoCampo(static_cast<QWidget*>(objeto));
     if (evento->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(objeto)) {
-        const QString t = static_cast<QKeyEvent*>(evento)->text();
-        if (t == QStringLiteral("'") || t == QStringLiteral("§"))
+        if (!TeclaAceitaNoHistoricoVariavel(static_cast<QKeyEvent*>(evento)->text()))
             return true;
     }
     return QWidget::eventFilter(objeto, evento);

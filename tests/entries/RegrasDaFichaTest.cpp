@@ -168,6 +168,15 @@ TEST(RegrasDaFicha, TeclasDaGrade) {
     for (QChar c : {u'a', u'-', u' '})
         EXPECT_FALSE(TeclaAceitaNaGrade(ColunaGrade::Valor, c)) << QString(c).toStdString();
     EXPECT_TRUE(TeclaAceitaNaGrade(ColunaGrade::Historico, u'a'));
+    // The card's value takes what the grid's value column takes.
+    for (QChar c : {u'0', u'9', u',', u'.'})
+        EXPECT_TRUE(TeclaAceitaNoValor(c)) << QString(c).toStdString();
+    for (QChar c : {u'a', u'-', u' ', u'\t'})
+        EXPECT_FALSE(TeclaAceitaNoValor(c)) << QString(c).toStdString();
+    for (const char* t : {"'", "§"})
+        EXPECT_FALSE(TeclaAceitaNoHistoricoVariavel(QString::fromUtf8(t))) << t;
+    for (const char* t : {"a", "\"", "''", ""})
+        EXPECT_TRUE(TeclaAceitaNoHistoricoVariavel(QString::fromUtf8(t))) << t;
 
     using D = PassoDaGrade::Destino;
     EXPECT_EQ(EnterNaGrade(ColunaGrade::Numero, false, 1).destino, D::Nada);
