@@ -9,15 +9,6 @@
 
 namespace {
 
-QDate dataDe(const QString& texto) {
-    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
-}
-
-bool vazia(const QString& texto) {
-    const QString t = texto.trimmed();
-    return t.isEmpty() || t == QStringLiteral("/  /");
-}
-
 QString campoDoLote(const QString& pasta, const QString& lote, const QString& campo) {
     if (lote.trimmed().isEmpty())
         return {};
@@ -39,24 +30,20 @@ QDate DataPadraoDoPeriodo(const QDate& hoje, int mes, int ano, int diaFixado) {
     return QDate(ano, mes, qMin(dia, ultimo));
 }
 
-QString VerificaVencimento(const QString& data, const QString& vencimento) {
-    const QDate v = dataDe(vencimento);
-    if (!v.isValid())
+QString VerificaVencimento(const QDate& data, const DataDoCartao& vencimento) {
+    if (!vencimento.valida())
         return QStringLiteral("Data de Vencimento inválida");
-    const QDate d = dataDe(data);
-    if (d.isValid() && d > v)
+    if (data.isValid() && data > vencimento.data)
         return QStringLiteral("Data de Vencimento não pode ser anterior a Data do Lançamento");
     return {};
 }
 
-QString VerificaPagamento(const QString& data, const QString& pagamento) {
-    if (vazia(pagamento))
+QString VerificaPagamento(const QDate& data, const DataDoCartao& pagamento) {
+    if (!pagamento.preenchida)
         return {};
-    const QDate p = dataDe(pagamento);
-    const QDate d = dataDe(data);
-    if (!p.isValid() || !d.isValid())
+    if (!pagamento.valida() || !data.isValid())
         return QStringLiteral("Data inválida");
-    if (d > p)
+    if (data > pagamento.data)
         return QStringLiteral("Data do Pagamento não pode ser menor que a Data do Lançamento");
     return {};
 }
@@ -116,6 +103,44 @@ QString CentroCustoDoLote(const QString& pasta, const QString& lote) {
     return campoDoLote(pasta, lote, QStringLiteral("CCD_LOT"));
 }
 
+QString ContaDoLoteAoEntrar(const QString& pasta, const QString& lote, QChar lado, const QString& atual) {
+    if (lote.trimmed().isEmpty() || !atual.trimmed().isEmpty())
+        return {};
+    return ContaFixadaDoLote(pasta, lote, lado);
+}
+
+QString CentroCustoDoLoteAoEntrar(const QString& pasta, const QString& lote, const QString& atual) {
+    if (lote.trimmed().isEmpty() || !atual.trimmed().isEmpty())
+        return {};
+    return CentroCustoDoLote(pasta, lote);
+}
+
+QString PlanoDaFicha(const ConfiguracaoEmpresa& cfg, bool gerencial) {
+    const bool secundario = cfg.planoSecundario();
+    if (gerencial)
+        return secundario ? QStringLiteral("TbPlaG2") : QStringLiteral("TbPlaG");
+    return secundario ? QStringLiteral("TbPla2") : QStringLiteral("TbPla");
+}
+
+QString GerencialLigadaAoDeixar(const QString& pastaCentral, const ConfiguracaoEmpresa& cfg, const QString& conta,
+                                const QString& gerencialAtual) {
+    if (conta.trimmed().isEmpty() || !gerencialAtual.trimmed().isEmpty())
+        return {};
+    const auto le = [&](bool gerencial, const QString& campo, const QString& codigo) {
+        db::Query q;
+        q.setDatabaseName(pastaCentral);
+        q.addLine(QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + PlanoDaFicha(cfg, gerencial) +
+                  QStringLiteral(" WHERE CDE_PLA = :CONTA"));
+        q.setParam(QStringLiteral("CONTA"), codigo);
+        q.open();
+        return q.eof() ? std::optional<QString>() : q.field(campo).asString();
+    };
+    const QString ligada = le(false, QStringLiteral("PLAG_PLA"), conta).value_or(QString()).trimmed();
+    if (ligada.isEmpty())
+        return {};
+    return le(true, QStringLiteral("CDE_PLA"), ligada).value_or(QString());
+}
+
 QString GuardaDoPlano(const ConfiguracaoEmpresa& cfg, const Lancamento& l, const QString& acao) {
     const bool secundario = cfg.planoSecundario();
     if (secundario == l.planoSecundario())
@@ -138,6 +163,24 @@ QString GuardaExclusao(const Lancamento& l, bool comLote) {
     if (!comLote && l.deEncerramento())
         return QStringLiteral("Impossível excluir lançamento gerado por encerramento de exercício!");
     return {};
+}
+
+LoteDoCartao LeLoteDoCartao(const QString& pasta, const QString& lote) {
+    LoteDoCartao l;
+    l.selecionado = !lote.trimmed().isEmpty();
+    if (!l.selecionado)
+        return l;
+    db::Query q;
+    q.setDatabaseName(pasta);
+    q.addLine(QStringLiteral("SELECT INI_LOT, FIM_LOT FROM TbCtl WHERE NUM_LOT = :LOTE"));
+    q.setParam(QStringLiteral("LOTE"), lote.trimmed());
+    q.open();
+    if (q.eof())
+        return l;
+    l.registrado = true;
+    l.inicio = q.field(QStringLiteral("INI_LOT")).asDate();
+    l.fim = q.field(QStringLiteral("FIM_LOT")).asDate();
+    return l;
 }
 
 QString RecusaDataDoLancamento(const QDate& data, const LoteDoCartao& lote) {
@@ -166,15 +209,26 @@ std::optional<QDate> DataAoEntrar(const EntradaNaData& e) {
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-RecusaDoCampo RecusaDoVencimento(const QString& data, const QString& vencimento, bool datasPedidas,
-                                 bool vencimentoVazio) {
-    if (!datasPedidas && vencimentoVazio)
+std::optional<QDate> DataFixadaNaNovaFicha(const QDate& hoje, int mesPeriodo, int anoPeriodo, bool fixada,
+                                           bool vazia, int diaDigitado) {
+    if (!fixada || vazia || mesPeriodo <= 0)
+        return std::nullopt;
+    const QDate d = DataPadraoDoPeriodo(hoje, mesPeriodo, anoPeriodo, diaDigitado);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+bool ValorFicaAoEntrar(const std::optional<Money>& valor) {
+    return valor && *valor != Money();
+}
+
+RecusaDoCampo RecusaDoVencimento(const QDate& data, const DataDoCartao& vencimento, bool datasPedidas) {
+    if (!datasPedidas && !vencimento.preenchida)
         return {};
     const QString erro = VerificaVencimento(data, vencimento);
     return {erro, erro.contains(QStringLiteral("anterior")), false};
 }
 
-RecusaDoCampo RecusaDoPagamento(const QString& data, const QString& pagamento) {
+RecusaDoCampo RecusaDoPagamento(const QDate& data, const DataDoCartao& pagamento) {
     const QString erro = VerificaPagamento(data, pagamento);
     return {erro, false, erro == QStringLiteral("Data inválida")};
 }
@@ -198,29 +252,53 @@ EnterNoMemo AposEnterNoMemo(bool segundoEnter, bool ultimoMemo, bool contaDebito
     return contaDebito && contaCredito ? EnterNoMemo::Grava : EnterNoMemo::Grade;
 }
 
+bool TeclaAceitaNoValor(QChar tecla) {
+    return tecla.isDigit() || tecla == u',' || tecla == u'.';
+}
+
+bool TeclaAceitaNoHistoricoVariavel(const QString& texto) {
+    return texto != QStringLiteral("'") && texto != QStringLiteral("§");
+}
+
 bool TeclaAceitaNaGrade(ColunaGrade c, QChar tecla) {
     if (!tecla.isPrint())
         return true;
     if (c == ColunaGrade::Numero || c == ColunaGrade::Excluir)
         return false;
     if (c == ColunaGrade::Valor)
-        return tecla.isDigit() || tecla == u',' || tecla == u'.';
+        return TeclaAceitaNoValor(tecla);
     return true;
 }
 
-QString RecusaDaCelula(ColunaGrade c, const QString& texto) {
+QString RecusaDaCelula(ColunaGrade c, const DataDoCartao& data) {
     switch (c) {
     case ColunaGrade::Vencimento:
-        return dataDe(texto).isValid() ? QString() : QStringLiteral("Data de Vencimento inválida!");
+        return data.valida() ? QString() : QStringLiteral("Data de Vencimento inválida!");
     case ColunaGrade::Pagamento:
-        return datas::isBlank(texto) || dataDe(texto).isValid() ? QString()
-                                                                : QStringLiteral("Data de Pagamento inválida!");
-    case ColunaGrade::Valor: {
-        Money v;
-        return Money::parseTyped(texto, v) && v != Money() ? QString() : QStringLiteral("Valor inválido!");
-    }
+        return !data.preenchida || data.valida() ? QString() : QStringLiteral("Data de Pagamento inválida!");
     default:
         return {};
+    }
+}
+
+QString RecusaDoValorDaCelula(const std::optional<Money>& valor) {
+    return valor && *valor != Money() ? QString() : QStringLiteral("Valor inválido!");
+}
+
+CodigoNaCelula CodigoAoEntrarNaCelula(ColunaGrade c, const QString& codigo) {
+    switch (c) {
+    case ColunaGrade::ReceitaDespesa:
+        return CodigoNaCelula::Codigo;
+    case ColunaGrade::Historico:
+        return codigo.trimmed().isEmpty() ? CodigoNaCelula::Texto : CodigoNaCelula::Codigo;
+    case ColunaGrade::ContaFiscalDebito:
+    case ColunaGrade::ContaFiscalCredito:
+        return codigo.trimmed().isEmpty() ? CodigoNaCelula::Texto : CodigoNaCelula::ContaFiscal;
+    case ColunaGrade::ContaGerencialDebito:
+    case ColunaGrade::ContaGerencialCredito:
+        return codigo.trimmed().isEmpty() ? CodigoNaCelula::Texto : CodigoNaCelula::ContaGerencial;
+    default:
+        return CodigoNaCelula::Texto;
     }
 }
 
@@ -301,6 +379,31 @@ QString TituloDaColuna(ColunaGrade c) {
     return {};
 }
 
+QList<Lancamento> ContraPartidasDaFicha(const QString& pasta, qint64 numero, qint64 vinculo) {
+    db::Query q;
+    q.setDatabaseName(pasta);
+    q.addLine(QStringLiteral("SELECT *"));
+    q.addLine(QStringLiteral("FROM TbLct LCT"));
+    if (vinculo < 1)
+        q.addLine(QStringLiteral("WHERE LCT.VIN_LCT = :VINCULO"));
+    else
+        q.addLine(QStringLiteral("WHERE ((LCT.VIN_LCT = :VINCULO) OR (LCT.NUM_LCT = :VINCULO))"));
+    q.addLine(QStringLiteral("ORDER BY LCT.NUM_LCT"));
+    q.setParam(QStringLiteral("VINCULO"), vinculo < 1 ? numero : vinculo);
+    q.open();
+    QList<Lancamento> linhas;
+    for (q.first(); !q.eof(); q.next())
+        if (Lancamento l = LeLancamento(q); l.numero != numero)
+            linhas << l;
+    return linhas;
+}
+
+HistoricoDaLinha HistoricoNaGrade(const Lancamento& l, bool dupla) {
+    if (dupla && !l.historicoVariavelCredito.trimmed().isEmpty())
+        return {l.historicoCredito, l.historicoVariavelCredito};
+    return {l.historicoDebito, l.historicoVariavelDebito};
+}
+
 TotaisDaFicha SomaDaFicha(bool contaDebito, bool contaCredito, const Money& valor, const QList<ValorDaLinha>& linhas) {
     TotaisDaFicha t;
     if (contaDebito && contaCredito)
@@ -310,4 +413,59 @@ TotaisDaFicha SomaDaFicha(bool contaDebito, bool contaCredito, const Money& valo
             (l.debito ? t.debito : t.credito) += l.valor;
     (contaDebito ? t.debito : t.credito) += valor;
     return t;
+}
+
+HabilitacaoDaFicha HabilitacaoNoModo(QChar modo, bool datasNaFicha) {
+    HabilitacaoDaFicha h;
+    h.campos = modo == u'i' || modo == u'a';
+    h.datas = h.campos && datasNaFicha;
+    h.pinos = modo == u'i';
+    h.datasPedidas = datasNaFicha && modo == u'i';
+    return h;
+}
+
+QList<CampoFicha> OrdemDaFicha(bool dupla) {
+    using C = CampoFicha;
+    QList<C> o{C::Data,     C::Vencimento,        C::Pagamento,           C::ReceitaDespesa, C::Valor,
+               C::Vinculo,  C::ContaFiscalDebito, C::ContaGerencialDebito, C::CentroCustoDebito};
+    if (dupla)
+        o << C::HistoricoDebito << C::HistoricoVariavelDebito;
+    o << C::ContaFiscalCredito << C::ContaGerencialCredito << C::CentroCustoCredito;
+    if (dupla)
+        o << C::HistoricoCredito << C::HistoricoVariavelCredito;
+    else
+        o << C::HistoricoDebito << C::HistoricoVariavelDebito;
+    return o;
+}
+
+std::optional<CampoFicha> ProximoCampoDaFicha(const EstadoDaFicha& e, std::optional<CampoFicha> de) {
+    const QList<CampoFicha> ordem = OrdemDaFicha(e.dupla);
+    for (int j = de ? int(ordem.indexOf(*de)) + 1 : 0; j < ordem.size(); ++j)
+        if (!e.recebeFoco || e.recebeFoco(ordem[j]))
+            return ordem[j];
+    return std::nullopt;
+}
+
+PassoDaFicha EnterNaFicha(const EstadoDaFicha& e, CampoFicha de) {
+    using A = PassoDaFicha::Acao;
+    const auto adiante = [&] {
+        const std::optional<CampoFicha> proximo = ProximoCampoDaFicha(e, de);
+        return proximo ? PassoDaFicha{A::Foco, *proximo} : PassoDaFicha{A::Grava};
+    };
+    if (de == CampoFicha::HistoricoVariavelDebito || de == CampoFicha::HistoricoVariavelCredito) {
+        const bool ultimo = de == (e.dupla ? CampoFicha::HistoricoVariavelCredito : CampoFicha::HistoricoVariavelDebito);
+        switch (AposEnterNoMemo(e.segundoEnterNoMemo, ultimo, e.contaDebito, e.contaCredito)) {
+        case EnterNoMemo::QuebraLinha:
+            return {A::QuebraLinha, de};
+        case EnterNoMemo::ProximoCampo:
+            return adiante();
+        case EnterNoMemo::Grava:
+            return {A::Grava};
+        case EnterNoMemo::Grade:
+            return {A::Grade};
+        }
+    }
+    PassoDaFicha p = adiante();
+    p.perguntaDatas = de == CampoFicha::Data && e.datasNaFicha && e.inclusao;
+    return p;
 }

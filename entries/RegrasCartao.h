@@ -8,12 +8,14 @@
 // (ServicoLancamentos::verifica, with the same date rule); these give the
 // operator the answer as soon as the field is left.
 
+#include "entries/GravacaoLancamento.h"
 #include "platform/text/Money.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The date a card date field takes on entering under the working period
@@ -27,11 +29,11 @@ QDate DataPadraoDoPeriodo(const QDate& hoje, int mes, int ano, int diaFixado = 0
 // inside, otherwise the batch's first day. Invalid without a complete period.
 QDate DataPropostaNoLote(const QDate& atual, const QDate& inicio, const QDate& fim);
 
-// The due date typed, against the entry date: the message to show, empty
-// when it is accepted.
-QString VerificaVencimento(const QString& data, const QString& vencimento);
-// The payment date typed (an empty field or the bare mask is accepted).
-QString VerificaPagamento(const QString& data, const QString& pagamento);
+// The due date as read, against the entry date: the message to show, empty
+// when it is accepted (nothing typed is no due date).
+QString VerificaVencimento(const QDate& data, const DataDoCartao& vencimento);
+// The payment date as read (nothing typed is accepted).
+QString VerificaPagamento(const QDate& data, const DataDoCartao& pagamento);
 
 // The group of the first closing (in closing-number order) whose period
 // holds `data`, in the closings table of `pasta`; nothing when none does.
@@ -52,8 +54,27 @@ QString RecusaContaDoLote(const QString& fixada, const QString& conta);
 // The batch's fixed debit cost centre, empty when none.
 QString CentroCustoDoLote(const QString& pasta, const QString& lote);
 
-struct Lancamento;
+// Entering a fiscal account under the working batch `lote`: an empty side
+// takes the batch's fixed account of that side (ContaFixadaDoLote). What
+// the field takes; empty when it keeps what it has.
+QString ContaDoLoteAoEntrar(const QString& pasta, const QString& lote, QChar lado, const QString& atual);
+// Entering the debit cost centre: an empty one takes the batch's. Empty
+// when it keeps what it has.
+QString CentroCustoDoLoteAoEntrar(const QString& pasta, const QString& lote, const QString& atual);
+
 class ConfiguracaoEmpresa;
+
+// The chart tables the entry card reads, in the central folder: the
+// secondary chart's (TbPla2, TbPlaG2) when the company works with it.
+QString PlanoDaFicha(const ConfiguracaoEmpresa& cfg, bool gerencial);
+// Leaving a fiscal account: an empty managerial side takes the managerial
+// account that the fiscal account's chart row links to, when the managerial
+// chart holds it. The managerial account as stored; empty when the side
+// keeps what it has.
+QString GerencialLigadaAoDeixar(const QString& pastaCentral, const ConfiguracaoEmpresa& cfg, const QString& conta,
+                                const QString& gerencialAtual);
+
+struct Lancamento;
 
 // One chart rule for every guard of the entry window: position 73 "1" is the
 // secondary chart, anything else (blank included) the main one; an entry of
@@ -77,12 +98,25 @@ struct LoteDoCartao {
     QDate inicio, fim;        // its period, as registered
     bool periodoCompleto() const { return registrado && inicio.isValid() && fim.isValid(); }
 };
+// The working batch `lote` (empty: none) as the register of `pasta` holds it.
+LoteDoCartao LeLoteDoCartao(const QString& pasta, const QString& lote);
 // An entry date (of the card or of a counter-entry row) against the working
 // batch: inside a registered batch's full period; under a registered batch
 // without one, or without a batch, inside the working period; a batch not in
 // the register checks nothing. The message refusing it ("Data inválida!" for
 // no date at all); empty when it is accepted.
 QString RecusaDataDoLancamento(const QDate& data, const LoteDoCartao& lote);
+
+// A new card after a save keeps its pinned fields: a pinned date field that
+// shows a date moves into the working period's month (month 1..12) keeping
+// its day, cut to the month's last. Nothing without a working period, for a
+// field not pinned or blank.
+std::optional<QDate> DataFixadaNaNovaFicha(const QDate& hoje, int mesPeriodo, int anoPeriodo, bool fixada,
+                                           bool vazia, int diaDigitado);
+
+// Entering the value: a value other than 0 stays (selected, to be typed
+// over); nothing, no number or 0 is emptied.
+bool ValorFicaAoEntrar(const std::optional<Money>& valor);
 
 // What a card date field (the entry date or the due date) shows when it is
 // entered; nothing when it keeps what it shows.
@@ -110,11 +144,10 @@ struct RecusaDoCampo {
 };
 // Leaving the due date: dates left out of the entry (the operator said No to
 // them) and left blank are not checked; one before the entry date warns.
-RecusaDoCampo RecusaDoVencimento(const QString& data, const QString& vencimento, bool datasPedidas,
-                                 bool vencimentoVazio);
+RecusaDoCampo RecusaDoVencimento(const QDate& data, const DataDoCartao& vencimento, bool datasPedidas);
 // Leaving the payment date: one that cannot be read is emptied, one before
 // the entry date stays to be corrected.
-RecusaDoCampo RecusaDoPagamento(const QString& data, const QString& pagamento);
+RecusaDoCampo RecusaDoPagamento(const QDate& data, const DataDoCartao& pagamento);
 
 // The closed-year warning for a date typed on the card; empty when none (or
 // position 67 turns it off).
@@ -130,6 +163,75 @@ QString CentroCustoDoCredito(const QString& debito, const QString& credito);
 // counter-entry grid.
 enum class EnterNoMemo { QuebraLinha, ProximoCampo, Grava, Grade };
 EnterNoMemo AposEnterNoMemo(bool segundoEnter, bool ultimoMemo, bool contaDebito, bool contaCredito);
+
+// ---- Where Enter goes on the card ---------------------------------------------
+
+// The card's fields Enter walks through.
+enum class CampoFicha {
+    Data,
+    Vencimento,
+    Pagamento,
+    ReceitaDespesa,
+    Valor,
+    Vinculo,
+    ContaFiscalDebito,
+    ContaGerencialDebito,
+    CentroCustoDebito,
+    HistoricoDebito,
+    HistoricoVariavelDebito,
+    ContaFiscalCredito,
+    ContaGerencialCredito,
+    CentroCustoCredito,
+    HistoricoCredito,
+    HistoricoVariavelCredito,
+};
+// Their order: the "Simples" card has one history after both sides, the
+// "Dupla" card one after each side.
+QList<CampoFicha> OrdemDaFicha(bool dupla);
+
+// The card as Enter needs it: the layout, the mode, the memo's pending Enter,
+// which fiscal accounts are set and which fields can take the focus (not
+// pinned, shown, enabled).
+struct EstadoDaFicha {
+    bool dupla = false;
+    bool datasNaFicha = false; // position 86: due and payment dates on the card
+    bool inclusao = false;
+    bool segundoEnterNoMemo = false;
+    bool contaDebito = false, contaCredito = false;
+    std::function<bool(CampoFicha)> recebeFoco;
+};
+
+// What the card lets the operator touch in a mode ('i' including, 'a'
+// altering, anything else browsing or deleting): the fields while including
+// or altering, the due and payment dates only when the card has them, the
+// pins only while including; a new card with dates on it asks for them.
+struct HabilitacaoDaFicha {
+    bool campos = false;
+    bool datas = false; // the due and payment dates
+    bool pinos = false; // of the fields enabled
+    bool datasPedidas = false;
+};
+HabilitacaoDaFicha HabilitacaoNoModo(QChar modo, bool datasNaFicha);
+
+// The first field after `de` (from the top without one) that can take the
+// focus; nothing when every later field is pinned.
+std::optional<CampoFicha> ProximoCampoDaFicha(const EstadoDaFicha& e, std::optional<CampoFicha> de);
+
+// What Enter does on a card field once that field's own check let it go.
+struct PassoDaFicha {
+    enum class Acao {
+        QuebraLinha, // a memo's first Enter breaks the line
+        Foco,        // on to `campo`
+        Grava,       // every later field pinned, or a card complete at its last memo: the save
+        Grade,       // into the counter-entry grid, on its first row's date
+    } acao = Acao::Foco;
+    CampoFicha campo = CampoFicha::Data;
+    // The entry date of a new card with dates on it first asks for the due
+    // and payment dates: a No empties them and goes to CampoSeNaoHaDatas.
+    bool perguntaDatas = false;
+};
+constexpr CampoFicha CampoSeNaoHaDatas = CampoFicha::ReceitaDespesa;
+PassoDaFicha EnterNaFicha(const EstadoDaFicha& e, CampoFicha de);
 
 // ---- The counter-entry grid --------------------------------------------------
 
@@ -154,15 +256,31 @@ enum class ColunaGrade {
 QList<ColunaGrade> ColunasDaGrade(const ConfiguracaoEmpresa& cfg);
 QString TituloDaColuna(ColunaGrade c);
 
+// A character typed into the card's value: digits and the separators.
+bool TeclaAceitaNoValor(QChar tecla);
+// A text typed into a variable history memo of the card: apostrophes and
+// "§" never reach it.
+bool TeclaAceitaNoHistoricoVariavel(const QString& texto);
+
 // A key typed into a grid column: the number and deletion-mark columns take
 // no text, the value column only digits and its separators. False when the
 // key is swallowed.
 bool TeclaAceitaNaGrade(ColunaGrade c, QChar tecla);
 
-// A grid cell of a due or payment date or of the value, as typed (trimmed):
-// the warning refusing it, empty when it is accepted. A blank payment date
-// is accepted (and holds no date); the value must be a number other than 0.
-QString RecusaDaCelula(ColunaGrade c, const QString& texto);
+// A grid cell of a due or payment date, as read: the warning refusing it,
+// empty when it is accepted. A blank payment date is accepted (and holds no
+// date); a due date cell is not left blank. Other columns: empty.
+QString RecusaDaCelula(ColunaGrade c, const DataDoCartao& data);
+// The value cell, as read (nothing when it holds no number): it must be a
+// number other than 0.
+QString RecusaDoValorDaCelula(const std::optional<Money>& valor);
+
+// Entering a resolved grid cell shows the code it holds, for the operator to
+// edit: the income/expense item always (its code, blank when none), the
+// standard history and the accounts when they hold one (an account's code
+// as its chart holds it). Other cells keep their text.
+enum class CodigoNaCelula { Texto, Codigo, ContaFiscal, ContaGerencial };
+CodigoNaCelula CodigoAoEntrarNaCelula(ColunaGrade c, const QString& codigo);
 
 // What Enter does in the grid, decided from where it was pressed.
 struct PassoDaGrade {
@@ -186,6 +304,19 @@ struct AposCelulaAceita {
     enum class Vai { ProximaColuna, NovaLinha, ProximaLinha } vai = Vai::ProximaColuna;
 };
 AposCelulaAceita DepoisDaCelula(const ConfiguracaoEmpresa& cfg, ColunaGrade c, int linha, int linhas);
+
+// The rows the counter-entry grid shows for the entry `numero` (linked to
+// `vinculo`, 0 when it is a main entry) of the journal in `pasta`: a main
+// entry's counter-entries; for a counter-entry its main entry and siblings;
+// never the entry itself; in number order.
+QList<Lancamento> ContraPartidasDaFicha(const QString& pasta, qint64 numero, qint64 vinculo);
+// The standard and variable history a grid row shows: on the "Dupla" card a
+// row with a credit memo shows the credit side's, otherwise the debit's.
+struct HistoricoDaLinha {
+    qint64 codigo = 0;
+    QString variavel;
+};
+HistoricoDaLinha HistoricoNaGrade(const Lancamento& l, bool dupla);
 
 // The debit and credit totals the card shows while it is typed: nothing when
 // both fiscal accounts are on the card (it balances itself); otherwise the

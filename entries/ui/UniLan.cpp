@@ -56,8 +56,19 @@ namespace {
 const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
 const QString RegistroJanela = QStringLiteral("ForLan");
 
-QDate dataDe(const QString& texto) {
-    return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+// The one reading of a card date field or a grid date cell as typed: nothing
+// (blank or the bare mask), a date typed in full ("dd/mm/yyyy"), or no date.
+DataDoCartao lida(const QString& texto) {
+    if (!DataPreenchida(texto))
+        return {};
+    const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return d.isValid() ? DataDoCartao(d) : DataDoCartao::ilegivel();
+}
+
+// An amount field or cell as typed; nothing when it holds no number.
+std::optional<Money> valorLido(const QString& texto) {
+    Money v;
+    return Money::parseTyped(texto, v) ? std::optional<Money>(v) : std::nullopt;
 }
 
 bool enter(const QKeyEvent* e) {
@@ -65,40 +76,6 @@ bool enter(const QKeyEvent* e) {
 }
 
 } // namespace
-
-// ---- Layout rules ---------------------------------------------------------------
-
-QList<ColunaDiario> ColunasDoDiario(const ConfiguracaoEmpresa& cfg, bool comLote) {
-    const auto C = [](const char* campo, const char* titulo) {
-        return ColunaDiario{QString::fromLatin1(campo), QString::fromUtf8(titulo)};
-    };
-    QList<ColunaDiario> c{C("Num_Lct", "Número"), C("Dat_Lct", "Data")};
-    if (cfg.marcado(86))
-        c << C("dtv_lct", "Data Venc.") << C("dtp_lct", "Data Pag.");
-    c << C("Val_Lct", "Valor") << C("CRD_Lct", "Conta Red. Déb.") << C("DDV_Lct", "DV")
-      << C("CFD_Lct", "Conta Fiscal Déb.");
-    const bool gerencial = cfg.marcado(27);
-    if (cfg.marcado(19)) {
-        if (gerencial)
-            c << C("CGD_Lct", "Conta Gerencial Déb.");
-        c << C("CHD_LCT", "Histórico Padrão Déb.") << C("CCD_Lct", "Centro de Custos Déb.")
-          << C("CRC_Lct", "Conta Red. Créd.") << C("DCV_Lct", "DV") << C("CFC_Lct", "Conta Fiscal Créd.");
-        if (gerencial)
-            c << C("CGC_Lct", "Conta Gerencial Créd.");
-        c << C("CHC_LCT", "Histórico Padrão Créd.") << C("CCC_Lct", "Centro de Custos Créd.");
-    } else {
-        if (gerencial)
-            c << C("CGD_Lct", "Conta Gerencial Déb.");
-        c << C("CCD_Lct", "Centro de Custos Déb.") << C("CRC_Lct", "Conta Red. Créd.") << C("DCV_Lct", "DV")
-          << C("CFC_Lct", "Conta Fiscal Créd.");
-        if (gerencial)
-            c << C("CGC_Lct", "Conta Gerencial Créd.");
-        c << C("CCC_Lct", "Centro de Custos Créd.") << C("CHD_LCT", "Histórico padrão");
-    }
-    if (!comLote)
-        c << C("Lot_Lct", "Lote");
-    return c;
-}
 
 // ---- The counter-entry grid widget -------------------------------------------------
 
@@ -277,12 +254,9 @@ TForLan::~TForLan() {
 bool TForLan::abreTabelas() {
     if (!TabEmpresa)
         return false;
-    const bool secundario = ConfiguracaoDaEmpresa.planoSecundario();
     ListaTabelas lista{
-        {&TabEmpresa->TbPla, secundario ? QStringLiteral("TbPla2") : QStringLiteral("TbPla"),
-         DiretorioCentral},
-        {&TabEmpresa->TbPlaG, secundario ? QStringLiteral("TbPlaG2") : QStringLiteral("TbPlaG"),
-         DiretorioCentral},
+        {&TabEmpresa->TbPla, PlanoDaFicha(ConfiguracaoDaEmpresa, false), DiretorioCentral},
+        {&TabEmpresa->TbPlaG, PlanoDaFicha(ConfiguracaoDaEmpresa, true), DiretorioCentral},
         {&TabEmpresa->TbReD, QStringLiteral("TbReD"), DiretorioCentral},
         {&TabEmpresa->TbHis, QStringLiteral("TbHis"), DiretorioCentral},
         {&TabEmpresa->TbCen, QStringLiteral("TbCen"), DiretorioCentral},
@@ -490,8 +464,7 @@ void TForLan::montaCartao() {
     for (QWidget* w : ordemDoCartao())
         w->installEventFilter(this);
     ui::setKeyFilter(
-        Ed_Valor, [](const QString&, QChar c) { return c.isDigit() || c == u',' || c == u'.' ? c : QChar(); },
-        true);
+        Ed_Valor, [](const QString&, QChar c) { return TeclaAceitaNoValor(c) ? c : QChar(); }, true);
     // Apostrophes and "§" never reach a variable history.
     for (int p = 0; p < 2; ++p)
         for (QPlainTextEdit* m : {Debito[p].HV, Credito[p].HV})
@@ -503,22 +476,18 @@ bool TForLan::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::FocusIn && (Modo == u'i' || Modo == u'a'))
         entrouNoCampo(static_cast<QWidget*>(objeto));
     if (evento->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(objeto)) {
-        const QString t = static_cast<QKeyEvent*>(evento)->text();
-        if (t == QStringLiteral("'") || t == QStringLiteral("§"))
+        if (!TeclaAceitaNoHistoricoVariavel(static_cast<QKeyEvent*>(evento)->text()))
             return true;
     }
     return QWidget::eventFilter(objeto, evento);
 }
 
 LoteDoCartao TForLan::loteDoCartao() const {
-    LoteDoCartao l;
     const QString lote = LoteAtual.str().trimmed();
+    if (TabelasAbertas)
+        return LeLoteDoCartao(DiretorioEmpresa, lote);
+    LoteDoCartao l; // without the company's tables no batch is found
     l.selecionado = !lote.isEmpty();
-    if (!l.selecionado || !TabelasAbertas || !TabEmpresa->TbCtl.locate(QStringLiteral("Num_Lot"), {lote}))
-        return l;
-    l.registrado = true;
-    l.inicio = TabEmpresa->TbCtl.field(QStringLiteral("Ini_Lot")).asDate();
-    l.fim = TabEmpresa->TbCtl.field(QStringLiteral("Fim_Lot")).asDate();
     return l;
 }
 
@@ -529,7 +498,7 @@ void TForLan::dataPadrao(ui::MaskEdit* campo, QToolButton* pino) {
     e.alteracao = Modo == u'a';
     e.hoje = QDate::currentDate();
     e.vazia = campo->isBlank();
-    e.atual = dataDe(campo->text());
+    e.atual = lida(campo->text()).data;
     e.fixada = pino->isChecked();
     e.diaDigitado = campo->text().left(2).trimmed().toInt();
     e.mesPeriodo = MesPeriodo.str().trimmed().toInt();
@@ -560,20 +529,18 @@ void TForLan::entrouNoCampo(QWidget* campo) {
         const bool debito = campo == Debito[p].CF;
         QString& conta = debito ? ContaFiscalDebito : ContaFiscalCredito;
         auto* edit = static_cast<ui::CodeEdit*>(campo);
-        if (!lote.isEmpty() && conta.trimmed().isEmpty()) {
-            const QString fixada = ContaFixadaDoLote(DiretorioEmpresa, lote, debito ? u'D' : u'C');
-            // The batch's account is taken whole: its reduced code too.
-            if (!fixada.isEmpty()) {
-                conta = fixada;
-                qint64& reduzido = debito ? ReduzidoDebito : ReduzidoCredito;
-                reduzido = 0;
-                QString nome = fixada;
-                if (TabEmpresa->TbPla.locate(QStringLiteral("cde_pla"), {fixada})) {
-                    reduzido = TabEmpresa->TbPla.field(QStringLiteral("cdr_pla")).asInteger();
-                    nome = DescricaoContaAtual(QStringLiteral("F"));
-                }
-                edit->setCode(conta, nome);
+        // The batch's account is taken whole: its reduced code too.
+        if (const QString fixada = ContaDoLoteAoEntrar(DiretorioEmpresa, lote, debito ? u'D' : u'C', conta);
+            !fixada.isEmpty()) {
+            conta = fixada;
+            qint64& reduzido = debito ? ReduzidoDebito : ReduzidoCredito;
+            reduzido = 0;
+            QString nome = fixada;
+            if (TabEmpresa->TbPla.locate(QStringLiteral("cde_pla"), {fixada})) {
+                reduzido = TabEmpresa->TbPla.field(QStringLiteral("cdr_pla")).asInteger();
+                nome = DescricaoContaAtual(QStringLiteral("F"));
             }
+            edit->setCode(conta, nome);
         }
         if (!conta.trimmed().isEmpty())
             mostra(edit, conta);
@@ -581,13 +548,13 @@ void TForLan::entrouNoCampo(QWidget* campo) {
         mostra(static_cast<ui::CodeEdit*>(campo),
                campo == Debito[p].CG ? ContaGerencialDebito : ContaGerencialCredito);
     } else if (campo == Debito[p].CC) {
-        if (!lote.isEmpty() && CentroCustoDebito.trimmed().isEmpty()) {
-            CentroCustoDebito = CentroCustoDoLote(DiretorioEmpresa, lote);
-            if (!CentroCustoDebito.isEmpty())
-                Debito[p].CC->setCode(CentroCustoDebito,
-                                      TabEmpresa->TbCen.locate(QStringLiteral("cod_cen"), {CentroCustoDebito})
-                                          ? TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString()
-                                          : CentroCustoDebito);
+        if (const QString doLote = CentroCustoDoLoteAoEntrar(DiretorioEmpresa, lote, CentroCustoDebito);
+            !doLote.isEmpty()) {
+            CentroCustoDebito = doLote;
+            Debito[p].CC->setCode(CentroCustoDebito,
+                                  TabEmpresa->TbCen.locate(QStringLiteral("cod_cen"), {CentroCustoDebito})
+                                      ? TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString()
+                                      : CentroCustoDebito);
         }
         mostra(Debito[p].CC, CentroCustoDebito);
     } else if (campo == Debito[p].HP || campo == Credito[p].HP) {
@@ -598,8 +565,7 @@ void TForLan::entrouNoCampo(QWidget* campo) {
         if (CodigoReceitaDespesa > 0)
             mostra(Ed_ReD, QString::number(CodigoReceitaDespesa));
     } else if (campo == Ed_Valor) {
-        Money v;
-        if (Money::parseTyped(Ed_Valor->text(), v) && v != Money())
+        if (ValorFicaAoEntrar(valorLido(Ed_Valor->text())))
             Ed_Valor->selectAll();
         else
             Ed_Valor->clear();
@@ -653,18 +619,74 @@ QList<QPair<QToolButton*, QWidget*>> TForLan::pinos() const {
     return l;
 }
 
-QList<QWidget*> TForLan::ordemDoCartao() const {
+QWidget* TForLan::campoDaFicha(CampoFicha c) const {
     const int p = pagina_;
-    QList<QWidget*> o{Ed_Data,    Ed_DataVenc,  Ed_DataPag,   Ed_ReD,      Ed_Valor,
-                      Ed_Vinculo, Debito[p].CF, Debito[p].CG, Debito[p].CC};
-    if (Dupla())
-        o << Debito[p].HP << Debito[p].HV;
-    o << Credito[p].CF << Credito[p].CG << Credito[p].CC;
-    if (Dupla())
-        o << Credito[p].HP << Credito[p].HV;
-    else
-        o << Debito[p].HP << Debito[p].HV;
+    // The "Simples" card's one history box is the debit side's.
+    switch (c) {
+    case CampoFicha::Data:
+        return Ed_Data;
+    case CampoFicha::Vencimento:
+        return Ed_DataVenc;
+    case CampoFicha::Pagamento:
+        return Ed_DataPag;
+    case CampoFicha::ReceitaDespesa:
+        return Ed_ReD;
+    case CampoFicha::Valor:
+        return Ed_Valor;
+    case CampoFicha::Vinculo:
+        return Ed_Vinculo;
+    case CampoFicha::ContaFiscalDebito:
+        return Debito[p].CF;
+    case CampoFicha::ContaGerencialDebito:
+        return Debito[p].CG;
+    case CampoFicha::CentroCustoDebito:
+        return Debito[p].CC;
+    case CampoFicha::HistoricoDebito:
+        return Debito[p].HP;
+    case CampoFicha::HistoricoVariavelDebito:
+        return Debito[p].HV;
+    case CampoFicha::ContaFiscalCredito:
+        return Credito[p].CF;
+    case CampoFicha::ContaGerencialCredito:
+        return Credito[p].CG;
+    case CampoFicha::CentroCustoCredito:
+        return Credito[p].CC;
+    case CampoFicha::HistoricoCredito:
+        return Credito[p].HP;
+    case CampoFicha::HistoricoVariavelCredito:
+        return Credito[p].HV;
+    }
+    return nullptr;
+}
+
+std::optional<CampoFicha> TForLan::campoDe(const QWidget* w) const {
+    for (CampoFicha c : OrdemDaFicha(Dupla()))
+        if (campoDaFicha(c) == w)
+            return c;
+    return std::nullopt;
+}
+
+QList<QWidget*> TForLan::ordemDoCartao() const {
+    QList<QWidget*> o;
+    for (CampoFicha c : OrdemDaFicha(Dupla()))
+        o << campoDaFicha(c);
     return o;
+}
+
+EstadoDaFicha TForLan::estadoDaFicha(bool mostradoNaTela) const {
+    EstadoDaFicha e;
+    e.dupla = Dupla();
+    e.datasNaFicha = ConfiguracaoDaEmpresa.marcado(86);
+    e.inclusao = Modo == u'i';
+    e.segundoEnterNoMemo = enterNoMemo_;
+    e.contaDebito = !ContaFiscalDebito.trimmed().isEmpty();
+    e.contaCredito = !ContaFiscalCredito.trimmed().isEmpty();
+    e.recebeFoco = [this, mostradoNaTela](CampoFicha c) {
+        const QWidget* w = campoDaFicha(c);
+        return w->isEnabled() && (mostradoNaTela ? w->isVisible() : w->isVisibleTo(this)) &&
+               w->focusPolicy() != Qt::NoFocus;
+    };
+    return e;
 }
 
 void TForLan::LimpaGets(bool manterFixos) {
@@ -710,16 +732,13 @@ void TForLan::LimpaGets(bool manterFixos) {
         if (campo == Ed_ReD)
             CodigoReceitaDespesa = 0;
     }
-    // A pinned date moves into the working period's month, its day cut to the month.
-    const int mes = MesPeriodo.str().trimmed().toInt();
-    if (manterFixos && mes > 0)
+    // A pinned date moves into the working period's month.
+    if (manterFixos)
         for (const auto& [data, pin] : {std::pair{Ed_Data, BtFData}, std::pair{Ed_DataVenc, btFDataVenc}})
-            if (pin->isChecked() && !data->isBlank()) {
-                const QDate d = DataPadraoDoPeriodo(QDate::currentDate(), mes, AnoDoPeriodo(),
-                                                    data->text().left(2).trimmed().toInt());
-                if (d.isValid())
-                    data->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
-            }
+            if (const std::optional<QDate> d = DataFixadaNaNovaFicha(
+                    QDate::currentDate(), MesPeriodo.str().trimmed().toInt(), AnoDoPeriodo(), pin->isChecked(),
+                    data->isBlank(), data->text().left(2).trimmed().toInt()))
+                data->setText(d->toString(QStringLiteral("dd/MM/yyyy")));
     if (GB_Totais->isVisible() || ConfiguracaoDaEmpresa.marcado(20)) {
         Ed_VDebito->clear();
         Ed_VCredito->clear();
@@ -731,16 +750,15 @@ void TForLan::LimpaGets(bool manterFixos) {
 }
 
 void TForLan::HabilitaGets() {
-    const bool ligar = Modo == u'i' || Modo == u'a';
-    const bool datas = ConfiguracaoDaEmpresa.marcado(86);
+    const HabilitacaoDaFicha h = HabilitacaoNoModo(Modo, ConfiguracaoDaEmpresa.marcado(86));
     for (QWidget* w : ordemDoCartao())
-        w->setEnabled(ligar && ((w != Ed_DataVenc && w != Ed_DataPag) || datas));
+        w->setEnabled(w == Ed_DataVenc || w == Ed_DataPag ? h.datas : h.campos);
     for (const auto& [pin, campo] : pinos())
-        pin->setEnabled(ligar && Modo == u'i' && campo->isEnabled());
-    DatasPedidas = datas && Modo == u'i';
-    GradeLan->setEditTriggers(ligar ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                                          QAbstractItemView::EditKeyPressed
-                                    : QAbstractItemView::NoEditTriggers);
+        pin->setEnabled(h.pinos && campo->isEnabled());
+    DatasPedidas = h.datasPedidas;
+    GradeLan->setEditTriggers(h.campos ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                                             QAbstractItemView::EditKeyPressed
+                                       : QAbstractItemView::NoEditTriggers);
 }
 
 void TForLan::MostraTotais() {
@@ -848,15 +866,6 @@ bool TForLan::localizaLancamento() {
     msg::warning(QStringLiteral("Lançamento ") + QString::number(NumeroEmAlteracao) +
                  QStringLiteral(" não foi encontrado!"));
     return false;
-}
-
-bool LancamentoEmAberto(const QString& vencimento, const QString& pagamento) {
-    const auto data = [](const QString& t) {
-        QString d = t;
-        d.remove(QLatin1Char('/')).remove(QLatin1Char('-'));
-        return !d.trimmed().isEmpty();
-    };
-    return data(vencimento) && !data(pagamento);
 }
 
 // The books library stays loaded until the window closes.
@@ -1065,14 +1074,15 @@ void TForLan::Sair() {
 CartaoLancamento TForLan::Cartao() const {
     CartaoLancamento c;
     const int p = pagina_;
-    // Each field is read here once; the service takes the values.
-    c.data = LeDataDoCartao(Ed_Data->text()).data;
+    // Each field is read here once, as its check on leaving read it; the
+    // service takes the values.
+    c.data = lida(Ed_Data->text()).data;
     c.datasPedidas = DatasPedidas;
     if (DatasPedidas) {
-        c.vencimento = LeDataDoCartao(Ed_DataVenc->text());
-        c.pagamento = LeDataDoCartao(Ed_DataPag->text());
+        c.vencimento = lida(Ed_DataVenc->text());
+        c.pagamento = lida(Ed_DataPag->text());
     }
-    Money::parseTyped(Ed_Valor->text(), c.valor);
+    c.valor = valorLido(Ed_Valor->text()).value_or(Money());
     c.receitaDespesa = CodigoReceitaDespesa;
     c.contaFiscalDebito = ContaFiscalDebito;
     c.contaFiscalCredito = ContaFiscalCredito;
@@ -1096,12 +1106,12 @@ CartaoLancamento TForLan::Cartao() const {
     for (int r = 0; r < GradeLan->rowCount(); ++r) {
         LinhaContraPartida g;
         g.numero = cod(r, ColunaGrade::Numero).toLongLong();
-        g.data = LeDataDoCartao(GradeLan->texto(r, ColunaDe(ColunaGrade::Data)));
+        g.data = lida(GradeLan->texto(r, ColunaDe(ColunaGrade::Data)));
         // The due and payment cells hold a code only for a date their check accepted.
-        g.vencimento = LeDataDoCartao(cod(r, ColunaGrade::Vencimento)).data;
-        g.pagamento = LeDataDoCartao(cod(r, ColunaGrade::Pagamento)).data;
+        g.vencimento = lida(cod(r, ColunaGrade::Vencimento)).data;
+        g.pagamento = lida(cod(r, ColunaGrade::Pagamento)).data;
         g.receitaDespesa = cod(r, ColunaGrade::ReceitaDespesa).toLongLong();
-        Money::parseTyped(GradeLan->texto(r, ColunaDe(ColunaGrade::Valor)), g.valor);
+        g.valor = valorLido(GradeLan->texto(r, ColunaDe(ColunaGrade::Valor))).value_or(Money());
         g.contaFiscalDebito = cod(r, ColunaGrade::ContaFiscalDebito);
         g.contaGerencialDebito = cod(r, ColunaGrade::ContaGerencialDebito);
         g.centroCustoDebito = cod(r, ColunaGrade::CentroCustoDebito);
@@ -1158,11 +1168,8 @@ void TForLan::Gravar() {
         TabEmpresa->TbLan.refresh();
         TabEmpresa->TbLan.last();
     }
-    for (QWidget* w : ordemDoCartao())
-        if (w->isEnabled() && w->focusPolicy() != Qt::NoFocus && w->isVisible()) {
-            w->setFocus();
-            break;
-        }
+    if (const std::optional<CampoFicha> primeiro = ProximoCampoDaFicha(estadoDaFicha(true), std::nullopt))
+        campoDaFicha(*primeiro)->setFocus();
 }
 
 void TForLan::mostraResposta(const RespostaGravacao& r) {
@@ -1216,43 +1223,67 @@ void TForLan::mostraResposta(const RespostaGravacao& r) {
 
 // ---- Keys of the card ------------------------------------------------------------------
 
-void TForLan::proximoCampo(QWidget* campo) {
-    const QList<QWidget*> ordem = ordemDoCartao();
-    const int i = ordem.indexOf(campo);
-    for (int j = i + 1; j < ordem.size(); ++j) {
-        QWidget* w = ordem[j];
-        if (w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) {
-            w->setFocus();
-            return;
-        }
+void TForLan::segue(const PassoDaFicha& passo) {
+    switch (passo.acao) {
+    case PassoDaFicha::Acao::Foco:
+        campoDaFicha(passo.campo)->setFocus();
+        return;
+    case PassoDaFicha::Acao::Grava:
+        BtOk->click();
+        return;
+    case PassoDaFicha::Acao::Grade:
+        GradeLan->setFocus();
+        GradeLan->setCurrentCell(0, ColunaDe(ColunaGrade::Data));
+        return;
+    case PassoDaFicha::Acao::QuebraLinha:
+        return;
     }
-    // Every later field pinned: Enter saves.
-    BtOk->click();
 }
 
 bool TForLan::teclaDoCampo(QKeyEvent* e, QWidget* campo) {
     if (campo == GradeLan || GradeLan->isAncestorOf(campo))
         return teclaDaGrade(e);
+    auto* memo = qobject_cast<QPlainTextEdit*>(campo);
     if (!Ficha->isAncestorOf(campo) || !enter(e)) {
-        if (qobject_cast<QPlainTextEdit*>(campo))
+        if (memo)
             enterNoMemo_ = false;
         return false;
     }
-    if (campo == Ed_Data) {
-        saiDaData();
-        return true;
-    }
-    if (auto* m = qobject_cast<QPlainTextEdit*>(campo)) {
-        saiDoMemo(m);
-        return true;
-    }
     // Enter leaves the field as every other way does: its check, then on.
-    if (!Saidas->leave(campo)) {
+    if (!memo && !Saidas->leave(campo)) {
         if (auto* l = qobject_cast<QLineEdit*>(campo))
             l->selectAll();
         return true;
     }
-    proximoCampo(campo);
+    const std::optional<CampoFicha> de = campoDe(campo);
+    const EstadoDaFicha estado = estadoDaFicha(false);
+    // A field outside the order goes on to the first one.
+    const PassoDaFicha passo = de ? EnterNaFicha(estado, *de) : [&] {
+        const std::optional<CampoFicha> p = ProximoCampoDaFicha(estado, std::nullopt);
+        return p ? PassoDaFicha{PassoDaFicha::Acao::Foco, *p} : PassoDaFicha{PassoDaFicha::Acao::Grava};
+    }();
+    if (memo) {
+        if (passo.acao == PassoDaFicha::Acao::QuebraLinha) {
+            enterNoMemo_ = true;
+            memo->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
+        enterNoMemo_ = false;
+        QString t = memo->toPlainText();
+        if (t.endsWith(u'\n'))
+            t.chop(1);
+        memo->setPlainText(t);
+    }
+    if (passo.perguntaDatas) {
+        DatasPedidas = msg::askYesNo(QStringLiteral("Deseja incluir Data de Vencimento e Pagamento? "));
+        if (!DatasPedidas) {
+            Ed_DataVenc->clear();
+            Ed_DataPag->clear();
+            campoDaFicha(CampoSeNaoHaDatas)->setFocus();
+            return true;
+        }
+    }
+    segue(passo);
     return true;
 }
 
@@ -1309,27 +1340,9 @@ void TForLan::ligaSaidas() {
     Saidas->watch(CelulasGrade);
 }
 
-void TForLan::saiDaData() {
-    if (!Saidas->leave(Ed_Data)) {
-        Ed_Data->selectAll();
-        return;
-    }
-    if (ConfiguracaoDaEmpresa.marcado(86) && Modo == u'i') {
-        if (!msg::askYesNo(QStringLiteral("Deseja incluir Data de Vencimento e Pagamento? "))) {
-            Ed_DataVenc->clear();
-            Ed_DataPag->clear();
-            DatasPedidas = false;
-            Ed_ReD->setFocus();
-            return;
-        }
-        DatasPedidas = true;
-    }
-    proximoCampo(Ed_Data);
-}
-
 bool TForLan::verificaData() {
     // Read once; the checks below take the date.
-    const QDate d = dataDe(Ed_Data->text());
+    const QDate d = lida(Ed_Data->text()).data;
     if (const QString motivo = RecusaDataDoLancamento(d, loteDoCartao()); !motivo.isEmpty()) {
         msg::warning(motivo);
         return false;
@@ -1339,18 +1352,18 @@ bool TForLan::verificaData() {
 }
 
 bool TForLan::verificaVencimento() {
-    const RecusaDoCampo r =
-        RecusaDoVencimento(Ed_Data->text(), Ed_DataVenc->text(), DatasPedidas, Ed_DataVenc->isBlank());
+    const DataDoCartao vencimento = lida(Ed_DataVenc->text());
+    const RecusaDoCampo r = RecusaDoVencimento(lida(Ed_Data->text()).data, vencimento, DatasPedidas);
     if (!r.aceito()) {
         mostraRecusa(r, Ed_DataVenc);
         return false;
     }
-    VerificaEncerramento(dataDe(Ed_DataVenc->text()));
+    VerificaEncerramento(vencimento.data);
     return true;
 }
 
 bool TForLan::verificaPagamento() {
-    const RecusaDoCampo r = RecusaDoPagamento(Ed_Data->text(), Ed_DataPag->text());
+    const RecusaDoCampo r = RecusaDoPagamento(lida(Ed_Data->text()).data, lida(Ed_DataPag->text()));
     if (r.aceito())
         return true;
     mostraRecusa(r, Ed_DataPag);
@@ -1415,14 +1428,13 @@ bool TForLan::deixouContaFiscal(ui::CodeEdit* campo, bool debito) {
     }
     // A fiscal account linked to a managerial one fills an empty managerial side.
     QString& gerencialDoLado = debito ? ContaGerencialDebito : ContaGerencialCredito;
-    if (!conta.trimmed().isEmpty() && gerencialDoLado.trimmed().isEmpty() &&
-        TabEmpresa->TbPla.locate(QStringLiteral("cde_pla"), {conta})) {
-        const QString ligada = TabEmpresa->TbPla.field(QStringLiteral("plag_pla")).asString().trimmed();
-        if (!ligada.isEmpty() && TabEmpresa->TbPlaG.locate(QStringLiteral("cde_pla"), {ligada})) {
-            gerencialDoLado = TabEmpresa->TbPlaG.field(QStringLiteral("cde_pla")).asString();
-            (debito ? Debito : Credito)[pagina_].CG->setCode(gerencialDoLado,
-                                                             DescricaoContaAtual(QStringLiteral("G")));
-        }
+    if (const QString ligada = GerencialLigadaAoDeixar(DiretorioCentral, ConfiguracaoDaEmpresa, conta, gerencialDoLado);
+        !ligada.isEmpty()) {
+        gerencialDoLado = ligada;
+        (debito ? Debito : Credito)[pagina_].CG->setCode(
+            ligada, TabEmpresa->TbPlaG.locate(QStringLiteral("cde_pla"), {ligada})
+                        ? DescricaoContaAtual(QStringLiteral("G"))
+                        : ligada.trimmed());
     }
     return true;
 }
@@ -1460,33 +1472,6 @@ bool TForLan::resolveHistorico(ui::CodeEdit& campo, bool debito) {
     return true;
 }
 
-void TForLan::saiDoMemo(QPlainTextEdit* memo) {
-    const bool ultimo = memo == (Dupla() ? Credito[pagina_].HV : Debito[pagina_].HV);
-    const EnterNoMemo passo = AposEnterNoMemo(enterNoMemo_, ultimo, !ContaFiscalDebito.trimmed().isEmpty(),
-                                              !ContaFiscalCredito.trimmed().isEmpty());
-    if (passo == EnterNoMemo::QuebraLinha) {
-        enterNoMemo_ = true;
-        memo->insertPlainText(QStringLiteral("\n"));
-        return;
-    }
-    enterNoMemo_ = false;
-    QString t = memo->toPlainText();
-    if (t.endsWith(u'\n'))
-        t.chop(1);
-    memo->setPlainText(t);
-    switch (passo) {
-    case EnterNoMemo::ProximoCampo:
-        proximoCampo(memo);
-        return;
-    case EnterNoMemo::Grava:
-        BtOk->click();
-        return;
-    default:
-        GradeLan->setFocus();
-        GradeLan->setCurrentCell(0, ColunaDe(ColunaGrade::Data));
-    }
-}
-
 // ---- The counter-entry grid ----------------------------------------------------------
 
 void TForLan::LimpaGrade() {
@@ -1512,20 +1497,10 @@ bool TForLan::LinhaVazia(int linha) const {
 void TForLan::CarregaContraPartidas() {
     LimpaGrade();
     db::Table& lan = TabEmpresa->TbLan;
-    const qint64 numero = lan.field(QStringLiteral("num_lct")).asInteger();
-    const qint64 vinculo = lan.field(QStringLiteral("vin_lct")).asInteger();
-    db::Query q;
-    q.setDatabaseName(DiretorioEmpresa);
-    q.addLine(QStringLiteral("SELECT *"));
-    q.addLine(QStringLiteral("FROM TbLct LCT"));
     // A main entry shows its counter-entries; a counter-entry its main entry and siblings.
-    if (vinculo < 1)
-        q.addLine(QStringLiteral("WHERE LCT.VIN_LCT = :VINCULO"));
-    else
-        q.addLine(QStringLiteral("WHERE ((LCT.VIN_LCT = :VINCULO) OR (LCT.NUM_LCT = :VINCULO))"));
-    q.addLine(QStringLiteral("ORDER BY LCT.NUM_LCT"));
-    q.setParam(QStringLiteral("VINCULO"), vinculo < 1 ? numero : vinculo);
-    q.open();
+    const QList<Lancamento> linhas =
+        ContraPartidasDaFicha(DiretorioEmpresa, lan.field(QStringLiteral("num_lct")).asInteger(),
+                              lan.field(QStringLiteral("vin_lct")).asInteger());
     int r = 0;
     const auto poe = [&](ColunaGrade col, const QString& texto, const QString& codigo) {
         const int c = ColunaDe(col);
@@ -1537,10 +1512,7 @@ void TForLan::CarregaContraPartidas() {
                                                          : QString();
     };
     bool carregou = false;
-    for (q.first(); !q.eof(); q.next()) {
-        const Lancamento l = LeLancamento(q);
-        if (l.numero == numero)
-            continue;
+    for (const Lancamento& l : linhas) {
         if (carregou)
             NovaLinha();
         r = GradeLan->rowCount() - 1;
@@ -1575,14 +1547,12 @@ void TForLan::CarregaContraPartidas() {
         conta(ColunaGrade::ContaGerencialDebito, l.contaGerencialDebito, true);
         conta(ColunaGrade::ContaFiscalCredito, l.contaFiscalCredito, false);
         conta(ColunaGrade::ContaGerencialCredito, l.contaGerencialCredito, true);
-        const bool credito = Dupla() && !l.historicoVariavelCredito.trimmed().isEmpty();
-        const qint64 h = credito ? l.historicoCredito : l.historicoDebito;
-        if (h) {
-            const QString n = procura(TabEmpresa->TbHis, "cod_his", h, "nom_his");
-            poe(ColunaGrade::Historico, n.isEmpty() ? QString::number(h) : n, QString::number(h));
+        const HistoricoDaLinha h = HistoricoNaGrade(l, Dupla());
+        if (h.codigo) {
+            const QString n = procura(TabEmpresa->TbHis, "cod_his", h.codigo, "nom_his");
+            poe(ColunaGrade::Historico, n.isEmpty() ? QString::number(h.codigo) : n, QString::number(h.codigo));
         }
-        const QString hv = credito ? l.historicoVariavelCredito : l.historicoVariavelDebito;
-        poe(ColunaGrade::HistoricoVariavel, hv, hv);
+        poe(ColunaGrade::HistoricoVariavel, h.variavel, h.variavel);
         if (ConfiguracaoDaEmpresa.marcado(46)) {
             if (!l.centroCustoDebito.trimmed().isEmpty())
                 poe(ColunaGrade::CentroCustoDebito,
@@ -1599,10 +1569,7 @@ void TForLan::CarregaContraPartidas() {
 }
 
 void TForLan::SomaGrade() {
-    const auto valor = [](const QString& texto) {
-        Money v;
-        return Money::parseTyped(texto, v) ? v : Money();
-    };
+    const auto valor = [](const QString& texto) { return valorLido(texto).value_or(Money()); };
     const int cv = ColunaDe(ColunaGrade::Valor);
     const int cd = ColunaDe(ColunaGrade::ContaFiscalDebito);
     const int cx = ColunaDe(ColunaGrade::Excluir);
@@ -1636,23 +1603,17 @@ void TForLan::selecionouCelula(int linha, int coluna) {
     // A cell typed over and not yet resolved keeps what was typed.
     if (ui::CodeCells::isChanged(GradeLan->model()->index(linha, coluna)))
         return;
-    if (c == ColunaGrade::ReceitaDespesa ||
-        ((c == ColunaGrade::ContaFiscalDebito || c == ColunaGrade::ContaFiscalCredito ||
-          c == ColunaGrade::ContaGerencialDebito || c == ColunaGrade::ContaGerencialCredito ||
-          c == ColunaGrade::Historico) &&
-         !codigo.isEmpty())) {
-        QSignalBlocker b(GradeLan);
-        QString mostrado = codigo;
-        if (c != ColunaGrade::ReceitaDespesa && c != ColunaGrade::Historico) {
-            // Accounts are typed by their reduced code; show it when the chart has one.
-            db::Table& t = (c == ColunaGrade::ContaGerencialDebito || c == ColunaGrade::ContaGerencialCredito)
-                               ? TabEmpresa->TbPlaG
-                               : TabEmpresa->TbPla;
-            if (t.locate(QStringLiteral("cde_pla"), {codigo}))
-                mostrado = t.field(QStringLiteral("cde_pla")).asString().trimmed();
-        }
-        GradeLan->defineTexto(linha, coluna, mostrado);
+    const CodigoNaCelula mostra = CodigoAoEntrarNaCelula(c, codigo);
+    if (mostra == CodigoNaCelula::Texto)
+        return;
+    QSignalBlocker b(GradeLan);
+    QString mostrado = codigo;
+    if (mostra != CodigoNaCelula::Codigo) {
+        db::Table& t = mostra == CodigoNaCelula::ContaGerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla;
+        if (t.locate(QStringLiteral("cde_pla"), {codigo}))
+            mostrado = t.field(QStringLiteral("cde_pla")).asString().trimmed();
     }
+    GradeLan->defineTexto(linha, coluna, mostrado);
 }
 
 bool TForLan::teclaDaGrade(QKeyEvent* e) {
@@ -1722,7 +1683,7 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
     switch (c) {
     case ColunaGrade::Data: {
         // The same rule as the card's own date.
-        if (const QString motivo = RecusaDataDoLancamento(dataDe(texto), loteDoCartao()); !motivo.isEmpty()) {
+        if (const QString motivo = RecusaDataDoLancamento(lida(texto).data, loteDoCartao()); !motivo.isEmpty()) {
             msg::warning(motivo);
             return false;
         }
@@ -1731,7 +1692,7 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
     }
     case ColunaGrade::Vencimento:
     case ColunaGrade::Pagamento:
-        if (const QString motivo = RecusaDaCelula(c, texto); !motivo.isEmpty()) {
+        if (const QString motivo = RecusaDaCelula(c, lida(texto)); !motivo.isEmpty()) {
             msg::warning(motivo);
             return false;
         }
@@ -1755,7 +1716,7 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
         msg::warning(QStringLiteral("Receita/Despesa não encontrada!"));
         return false;
     case ColunaGrade::Valor: {
-        if (const QString motivo = RecusaDaCelula(c, texto); !motivo.isEmpty()) {
+        if (const QString motivo = RecusaDoValorDaCelula(valorLido(texto)); !motivo.isEmpty()) {
             msg::warning(motivo);
             return false;
         }

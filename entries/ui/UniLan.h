@@ -13,6 +13,7 @@
 // rather than on it.
 
 #include "core/ConfigEmpresa.h"
+#include "entries/GradeDiario.h"
 #include "entries/GravacaoLancamento.h"
 #include "entries/RegrasCartao.h"
 
@@ -40,20 +41,6 @@ class MaskEdit;
 class PageControl;
 class TDB3DGrid;
 } // namespace ui
-
-// A column of the browse grid: field and title.
-struct ColunaDiario {
-    QString campo;
-    QString titulo;
-    bool operator==(const ColunaDiario&) const = default;
-};
-// The browse grid's columns for a company configuration, with or without a
-// working batch ("DV" columns included; their visibility follows position 17).
-QList<ColunaDiario> ColunasDoDiario(const ConfiguracaoEmpresa& cfg, bool comLote);
-
-// An entry is shown in red in the browse grid (when the company asks for it)
-// while it has a due date and no payment date; the texts are the grid's.
-bool LancamentoEmAberto(const QString& vencimento, const QString& pagamento);
 
 // The counter-entry grid. Each cell shows a name and keeps the code behind it
 // in its ui::CodeRole, so the shown text and the held code always travel
@@ -178,10 +165,14 @@ private:
     bool abreTabelas();
     bool teclaDoCampo(QKeyEvent* e, QWidget* campo);
     bool teclaDaGrade(QKeyEvent* e);
-    void proximoCampo(QWidget* campo);
-    // Enter in the entry date: its check, then the due-date question.
-    void saiDaData();
-    void saiDoMemo(QPlainTextEdit* memo);
+    // The card's fields by their place in the entries' rules, and back.
+    QWidget* campoDaFicha(CampoFicha c) const;
+    std::optional<CampoFicha> campoDe(const QWidget* w) const;
+    // What Enter needs of the card; `mostradoNaTela`: a field counts only
+    // while shown on the screen, not only while shown within the window.
+    EstadoDaFicha estadoDaFicha(bool mostradoNaTela) const;
+    // Goes where Enter's step says.
+    void segue(const PassoDaFicha& passo);
     // What leaving each field checks, however it is left (Enter, Tab, the
     // arrows, the mouse, Ok, Page Down); false after refusing with a message.
     bool verificaData();

@@ -26,18 +26,32 @@ TEST(RegrasCartao, DataPadraoDoPeriodo) {
             << c.mes << "/" << c.ano << " " << c.fixado;
 }
 
+// The due and payment dates as read (nothing typed, a date, or no date)
+// against the entry date of 15/03/2024.
 TEST(RegrasCartao, VencimentoEPagamento) {
-    EXPECT_EQ(VerificaVencimento("15/03/2024", "15/03/2024"), "");
-    EXPECT_EQ(VerificaVencimento("15/03/2024", "14/03/2024"),
-              "Data de Vencimento não pode ser anterior a Data do Lançamento");
-    EXPECT_EQ(VerificaVencimento("15/03/2024", "  /  /    "), "Data de Vencimento inválida");
-    EXPECT_EQ(VerificaVencimento("15/03/2024", "31/02/2024"), "Data de Vencimento inválida");
-    EXPECT_EQ(VerificaPagamento("15/03/2024", "  /  /    "), "");
-    EXPECT_EQ(VerificaPagamento("15/03/2024", ""), "");
-    EXPECT_EQ(VerificaPagamento("15/03/2024", "16/03/2024"), "");
-    EXPECT_EQ(VerificaPagamento("15/03/2024", "10/03/2024"),
-              "Data do Pagamento não pode ser menor que a Data do Lançamento");
-    EXPECT_EQ(VerificaPagamento("15/03/2024", "99/99/2024"), "Data inválida");
+    const QDate data(2024, 3, 15);
+    const DataDoCartao nada, ilegivel = DataDoCartao::ilegivel();
+    struct Caso {
+        const char* nome;
+        DataDoCartao lida;
+        QString vencimento, pagamento;
+    };
+    const Caso casos[] = {
+        {"the same day", QDate(2024, 3, 15), "", ""},
+        {"a day later", QDate(2024, 3, 16), "", ""},
+        {"a day before", QDate(2024, 3, 14), "Data de Vencimento não pode ser anterior a Data do Lançamento",
+         "Data do Pagamento não pode ser menor que a Data do Lançamento"},
+        {"nothing typed", nada, "Data de Vencimento inválida", ""},
+        {"no date", ilegivel, "Data de Vencimento inválida", "Data inválida"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(VerificaVencimento(data, c.lida), c.vencimento);
+        EXPECT_EQ(VerificaPagamento(data, c.lida), c.pagamento);
+    }
+    // Without an entry date a due date is only read; a payment date is refused.
+    EXPECT_EQ(VerificaVencimento(QDate(), QDate(2024, 3, 1)), "");
+    EXPECT_EQ(VerificaPagamento(QDate(), QDate(2024, 3, 1)), "Data inválida");
 }
 
 TEST(RegrasCartao, EncerramentoDaData) {
@@ -126,4 +140,98 @@ TEST(RegrasCartao, GuardasDeAlteracaoEExclusao) {
     EXPECT_EQ(GuardaDoPlano(cfg, l, "visualizar"),
               "Este Lançamento Foi Feito pelo plano de contas principal!\r\n"
               "Altere seu plano de contas para visualizar este lançamento!");
+}
+
+// Entering a fiscal account or the debit cost centre under a working batch:
+// an empty field takes the batch's default, a filled one keeps its own.
+TEST(RegrasCartao, PadroesDoLoteAoEntrar) {
+    EmpresaDeLancamentos e;
+    e.lote("001/2024", {}, {}, {}, {}, "1.1.01", "2.1.00");
+    db::Query q;
+    q.setDatabaseName(e.empresa);
+    q.setSql("UPDATE TbCtl SET CCD_LOT = '07' WHERE NUM_LOT = '001/2024'");
+    ASSERT_EQ(q.exec(), 1);
+    struct Caso {
+        const char* nome;
+        const char* lote;
+        QChar lado;
+        const char* atual;
+        const char *conta, *centro;
+    };
+    const Caso casos[] = {
+        {"empty debit side: the batch's account", "001/2024", u'D', "", "1.1.01", "07"},
+        {"a blank field is empty", "001/2024", u'D', "   ", "1.1.01", "07"},
+        {"a typed field keeps its own", "001/2024", u'D', "3.1.01", "", ""},
+        {"a group fixed for the side is no default", "001/2024", u'C', "", "", "07"},
+        {"no working batch", "", u'D', "", "", ""},
+        {"a batch not registered", "009/2024", u'D', "", "", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(ContaDoLoteAoEntrar(e.empresa, c.lote, c.lado, c.atual), c.conta);
+        EXPECT_EQ(CentroCustoDoLoteAoEntrar(e.empresa, c.lote, c.atual), c.centro);
+    }
+}
+
+// Leaving a fiscal account fills an empty managerial side with the account
+// its chart row links to, in the chart the company works with.
+TEST(RegrasCartao, GerencialLigadaAoDeixar) {
+    EmpresaDeLancamentos e;
+    for (const char* t : {"TbPlaG", "TbPlaG2"})
+        criaTabela(e.empresa, t, "TbPlaG");
+    criaTabela(e.empresa, "TbPla2", "TbPla");
+    db::Query q;
+    q.setDatabaseName(e.empresa);
+    for (const char* sql : {"UPDATE TbPla SET PLAG_PLA = ' 9.1 ' WHERE CDE_PLA = '1.1.01'",
+                            "UPDATE TbPla SET PLAG_PLA = '9.9' WHERE CDE_PLA = '1.1.02'",
+                            "INSERT INTO TbPlaG (CDE_PLA, NOM_PLA) VALUES ('9.1', 'GERENCIAL')",
+                            "INSERT INTO TbPla2 (CDE_PLA, PLAG_PLA) VALUES ('1.1.01', '9.2')",
+                            "INSERT INTO TbPlaG2 (CDE_PLA, NOM_PLA) VALUES ('9.2', 'GERENCIAL 2')"}) {
+        q.setSql(sql);
+        ASSERT_EQ(q.exec(), 1) << sql;
+    }
+    ConfiguracaoEmpresa principal;
+    ConfiguracaoEmpresa secundario;
+    secundario.defineCaractere(73, '1');
+    EXPECT_EQ(PlanoDaFicha(principal, false), "TbPla");
+    EXPECT_EQ(PlanoDaFicha(principal, true), "TbPlaG");
+    EXPECT_EQ(PlanoDaFicha(secundario, false), "TbPla2");
+    EXPECT_EQ(PlanoDaFicha(secundario, true), "TbPlaG2");
+    struct Caso {
+        const char* nome;
+        bool secundario;
+        const char *conta, *gerencial, *esperada;
+    };
+    const Caso casos[] = {
+        {"linked account, managerial side empty", false, "1.1.01", "", "9.1"},
+        {"a managerial account already on the side stays", false, "1.1.01", "8.8", ""},
+        {"linked to an account the managerial chart lacks", false, "1.1.02", "", ""},
+        {"no link", false, "2.1.01", "", ""},
+        {"no fiscal account", false, "", "", ""},
+        {"account not in the chart", false, "7.7.07", "", ""},
+        {"the secondary chart's link", true, "1.1.01", "", "9.2"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(GerencialLigadaAoDeixar(e.empresa, c.secundario ? secundario : principal, c.conta, c.gerencial),
+                  c.esperada);
+    }
+}
+
+// The working batch as the card's date checks see it.
+TEST(RegrasCartao, LeLoteDoCartao) {
+    EmpresaDeLancamentos e;
+    e.lote("001/2024", QDate(2024, 4, 1), QDate(2024, 4, 30));
+    e.lote("002/2024");
+    const LoteDoCartao abril = LeLoteDoCartao(e.empresa, " 001/2024 ");
+    EXPECT_TRUE(abril.selecionado && abril.registrado && abril.periodoCompleto());
+    EXPECT_EQ(abril.inicio, QDate(2024, 4, 1));
+    EXPECT_EQ(abril.fim, QDate(2024, 4, 30));
+    const LoteDoCartao semPeriodo = LeLoteDoCartao(e.empresa, "002/2024");
+    EXPECT_TRUE(semPeriodo.registrado);
+    EXPECT_FALSE(semPeriodo.periodoCompleto());
+    const LoteDoCartao ausente = LeLoteDoCartao(e.empresa, "009/2024");
+    EXPECT_TRUE(ausente.selecionado);
+    EXPECT_FALSE(ausente.registrado);
+    EXPECT_FALSE(LeLoteDoCartao(e.empresa, "").selecionado);
 }

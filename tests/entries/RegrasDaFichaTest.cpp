@@ -104,23 +104,26 @@ TEST(RegrasDaFicha, DataAoEntrar) {
 }
 
 TEST(RegrasDaFicha, VencimentoEPagamento) {
+    const QDate data(2024, 3, 15);
     // Dates left out of the entry and blank are not checked.
-    EXPECT_TRUE(RecusaDoVencimento("15/03/2024", "  /  /    ", false, true).aceito());
-    const RecusaDoCampo semData = RecusaDoVencimento("15/03/2024", "  /  /    ", true, true);
+    EXPECT_TRUE(RecusaDoVencimento(data, DataDoCartao(), false).aceito());
+    const RecusaDoCampo semData = RecusaDoVencimento(data, DataDoCartao(), true);
     EXPECT_EQ(semData.mensagem, "Data de Vencimento inválida");
     EXPECT_FALSE(semData.aviso);
-    const RecusaDoCampo anterior = RecusaDoVencimento("15/03/2024", "14/03/2024", true, false);
+    // Left out but typed: checked all the same.
+    EXPECT_EQ(RecusaDoVencimento(data, DataDoCartao::ilegivel(), false).mensagem, "Data de Vencimento inválida");
+    const RecusaDoCampo anterior = RecusaDoVencimento(data, QDate(2024, 3, 14), true);
     EXPECT_EQ(anterior.mensagem, "Data de Vencimento não pode ser anterior a Data do Lançamento");
     EXPECT_TRUE(anterior.aviso);
     EXPECT_FALSE(anterior.esvazia);
-    EXPECT_TRUE(RecusaDoVencimento("15/03/2024", "15/03/2024", false, false).aceito());
+    EXPECT_TRUE(RecusaDoVencimento(data, QDate(2024, 3, 15), false).aceito());
 
-    EXPECT_TRUE(RecusaDoPagamento("15/03/2024", "  /  /    ").aceito());
-    const RecusaDoCampo ilegivel = RecusaDoPagamento("15/03/2024", "99/99/2024");
+    EXPECT_TRUE(RecusaDoPagamento(data, DataDoCartao()).aceito());
+    const RecusaDoCampo ilegivel = RecusaDoPagamento(data, DataDoCartao::ilegivel());
     EXPECT_EQ(ilegivel.mensagem, "Data inválida");
     EXPECT_TRUE(ilegivel.esvazia); // a date that cannot be read is emptied
     EXPECT_FALSE(ilegivel.aviso);
-    const RecusaDoCampo antes = RecusaDoPagamento("15/03/2024", "10/03/2024");
+    const RecusaDoCampo antes = RecusaDoPagamento(data, QDate(2024, 3, 10));
     EXPECT_FALSE(antes.aceito());
     EXPECT_FALSE(antes.esvazia); // one before the entry stays to be corrected
 }
@@ -165,6 +168,15 @@ TEST(RegrasDaFicha, TeclasDaGrade) {
     for (QChar c : {u'a', u'-', u' '})
         EXPECT_FALSE(TeclaAceitaNaGrade(ColunaGrade::Valor, c)) << QString(c).toStdString();
     EXPECT_TRUE(TeclaAceitaNaGrade(ColunaGrade::Historico, u'a'));
+    // The card's value takes what the grid's value column takes.
+    for (QChar c : {u'0', u'9', u',', u'.'})
+        EXPECT_TRUE(TeclaAceitaNoValor(c)) << QString(c).toStdString();
+    for (QChar c : {u'a', u'-', u' ', u'\t'})
+        EXPECT_FALSE(TeclaAceitaNoValor(c)) << QString(c).toStdString();
+    for (const char* t : {"'", "§"})
+        EXPECT_FALSE(TeclaAceitaNoHistoricoVariavel(QString::fromUtf8(t))) << t;
+    for (const char* t : {"a", "\"", "''", ""})
+        EXPECT_TRUE(TeclaAceitaNoHistoricoVariavel(QString::fromUtf8(t))) << t;
 
     using D = PassoDaGrade::Destino;
     EXPECT_EQ(EnterNaGrade(ColunaGrade::Numero, false, 1).destino, D::Nada);
@@ -213,8 +225,9 @@ TEST(RegrasDaFicha, DepoisDaCelula) {
         cfg.defineMarcado(82, c.naoRepete);
         const AposCelulaAceita a = DepoisDaCelula(cfg, c.coluna, c.linha, c.linhas);
         EXPECT_EQ(a.perguntaDatas, c.pergunta);
-        if (a.perguntaDatas)
+        if (a.perguntaDatas) {
             EXPECT_EQ(a.colunasSeNao, 3);
+        }
         EXPECT_EQ(a.repeteHistorico, c.historico);
         EXPECT_EQ(a.repeteHistoricoVariavel, c.memo);
         EXPECT_EQ(a.vai, c.vai);
@@ -257,25 +270,232 @@ TEST(RegrasDaFicha, LinhaSemNadaDigitado) {
 }
 
 TEST(RegrasDaFicha, CelulasDaGrade) {
+    const DataDoCartao nada, ilegivel = DataDoCartao::ilegivel();
     struct Caso {
+        const char* nome;
         ColunaGrade coluna;
-        const char* texto;
+        DataDoCartao data;
         QString esperada;
     };
     const Caso casos[] = {
-        {ColunaGrade::Vencimento, "20/03/2024", ""},
-        {ColunaGrade::Vencimento, "", "Data de Vencimento inválida!"}, // a due date cell is not left blank
-        {ColunaGrade::Vencimento, "31/02/2024", "Data de Vencimento inválida!"},
-        {ColunaGrade::Pagamento, "", ""},
-        {ColunaGrade::Pagamento, "  /  /", ""},
-        {ColunaGrade::Pagamento, "21/03/2024", ""},
-        {ColunaGrade::Pagamento, "32/03/2024", "Data de Pagamento inválida!"},
-        {ColunaGrade::Valor, "10,50", ""},
-        {ColunaGrade::Valor, "0,00", "Valor inválido!"},
-        {ColunaGrade::Valor, "", "Valor inválido!"},
-        {ColunaGrade::Valor, "1,2,3", "Valor inválido!"},
-        {ColunaGrade::Historico, "anything", ""},
+        {"due date", ColunaGrade::Vencimento, QDate(2024, 3, 20), ""},
+        {"a due date cell is not left blank", ColunaGrade::Vencimento, nada, "Data de Vencimento inválida!"},
+        {"due date, no date", ColunaGrade::Vencimento, ilegivel, "Data de Vencimento inválida!"},
+        {"blank payment date", ColunaGrade::Pagamento, nada, ""},
+        {"payment date", ColunaGrade::Pagamento, QDate(2024, 3, 21), ""},
+        {"payment date, no date", ColunaGrade::Pagamento, ilegivel, "Data de Pagamento inválida!"},
+        {"other columns check no date", ColunaGrade::Historico, ilegivel, ""},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(RecusaDaCelula(c.coluna, c.texto), c.esperada) << c.texto;
+        EXPECT_EQ(RecusaDaCelula(c.coluna, c.data), c.esperada) << c.nome;
+    EXPECT_EQ(RecusaDoValorDaCelula(R("10,50")), "");
+    EXPECT_EQ(RecusaDoValorDaCelula(R("0,00")), "Valor inválido!");
+    EXPECT_EQ(RecusaDoValorDaCelula(std::nullopt), "Valor inválido!"); // nothing, or no number ("1,2,3")
+}
+
+TEST(RegrasDaFicha, OrdemDaFicha) {
+    using C = CampoFicha;
+    const QList<C> cabeca{C::Data, C::Vencimento, C::Pagamento, C::ReceitaDespesa, C::Valor, C::Vinculo,
+                          C::ContaFiscalDebito, C::ContaGerencialDebito, C::CentroCustoDebito};
+    const QList<C> simples{C::ContaFiscalCredito, C::ContaGerencialCredito, C::CentroCustoCredito,
+                           C::HistoricoDebito, C::HistoricoVariavelDebito};
+    const QList<C> dupla{C::HistoricoDebito,   C::HistoricoVariavelDebito, C::ContaFiscalCredito,
+                         C::ContaGerencialCredito, C::CentroCustoCredito, C::HistoricoCredito,
+                         C::HistoricoVariavelCredito};
+    EXPECT_EQ(OrdemDaFicha(false), cabeca + simples);
+    EXPECT_EQ(OrdemDaFicha(true), cabeca + dupla);
+}
+
+// Where Enter goes from each field, for the card states that change it.
+TEST(RegrasDaFicha, EnterNaFicha) {
+    using C = CampoFicha;
+    using A = PassoDaFicha::Acao;
+    // A card with dates off, no managerial accounts or cost centres (hidden),
+    // and whatever else the case pins.
+    const QList<C> ocultos{C::Vencimento, C::Pagamento, C::Vinculo, C::ContaGerencialDebito,
+                           C::CentroCustoDebito, C::ContaGerencialCredito, C::CentroCustoCredito};
+    struct Caso {
+        const char* nome;
+        bool dupla, datas, inclusao, segundoEnter, debito, credito;
+        QList<C> fixos;
+        C de;
+        A acao;
+        C campo; // with Foco
+        bool pergunta;
+    };
+    const Caso casos[] = {
+        {"date: on to the item", false, false, true, false, false, false, {}, C::Data, A::Foco, C::ReceitaDespesa,
+         false},
+        {"date with dates on a new card: the question first", false, true, true, false, false, false, {}, C::Data,
+         A::Foco, C::ReceitaDespesa, true},
+        {"date with dates while altering: no question", false, true, false, false, false, false, {}, C::Data,
+         A::Foco, C::ReceitaDespesa, false},
+        {"value: the debit account", false, false, true, false, false, false, {}, C::Valor, A::Foco,
+         C::ContaFiscalDebito, false},
+        {"value, debit pinned: the credit account", false, false, true, false, false, false,
+         {C::ContaFiscalDebito}, C::Valor, A::Foco, C::ContaFiscalCredito, false},
+        {"simples: credit account, then the one history", false, false, true, false, false, false, {},
+         C::ContaFiscalCredito, A::Foco, C::HistoricoDebito, false},
+        {"dupla: debit account, then its history", true, false, true, false, false, false, {},
+         C::ContaFiscalDebito, A::Foco, C::HistoricoDebito, false},
+        {"every later field pinned: the save", false, false, true, false, false, false,
+         {C::HistoricoDebito, C::HistoricoVariavelDebito}, C::ContaFiscalCredito, A::Grava, C::Data, false},
+        {"memo, first Enter: a line break", false, false, true, false, true, true, {}, C::HistoricoVariavelDebito,
+         A::QuebraLinha, C::HistoricoVariavelDebito, false},
+        {"last memo, both accounts: the save", false, false, true, true, true, true, {},
+         C::HistoricoVariavelDebito, A::Grava, C::Data, false},
+        {"last memo, one account: the grid", false, false, true, true, true, false, {}, C::HistoricoVariavelDebito,
+         A::Grade, C::Data, false},
+        {"dupla debit memo: on to the credit account", true, false, true, true, true, true, {},
+         C::HistoricoVariavelDebito, A::Foco, C::ContaFiscalCredito, false},
+        {"dupla debit memo, credit side pinned: the save", true, false, true, true, false, false,
+         {C::ContaFiscalCredito, C::HistoricoCredito, C::HistoricoVariavelCredito}, C::HistoricoVariavelDebito,
+         A::Grava, C::Data, false},
+        {"dupla credit memo, no account: the grid", true, false, true, true, false, false, {},
+         C::HistoricoVariavelCredito, A::Grade, C::Data, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EstadoDaFicha e;
+        e.dupla = c.dupla;
+        e.datasNaFicha = c.datas;
+        e.inclusao = c.inclusao;
+        e.segundoEnterNoMemo = c.segundoEnter;
+        e.contaDebito = c.debito;
+        e.contaCredito = c.credito;
+        e.recebeFoco = [&](C campo) { return !ocultos.contains(campo) && !c.fixos.contains(campo); };
+        const PassoDaFicha p = EnterNaFicha(e, c.de);
+        EXPECT_EQ(p.acao, c.acao);
+        if (p.acao == A::Foco) {
+            EXPECT_EQ(p.campo, c.campo);
+        }
+        EXPECT_EQ(p.perguntaDatas, c.pergunta);
+    }
+    // The first field of a new card skips the pinned ones; none left is nothing.
+    EstadoDaFicha e;
+    e.recebeFoco = [](C campo) { return campo != C::Data; };
+    EXPECT_EQ(ProximoCampoDaFicha(e, std::nullopt), C::Vencimento);
+    e.recebeFoco = [](C) { return false; };
+    EXPECT_EQ(ProximoCampoDaFicha(e, std::nullopt), std::nullopt);
+    EXPECT_EQ(CampoSeNaoHaDatas, C::ReceitaDespesa);
+}
+
+// After a save the pinned dates move into the working period's month.
+TEST(RegrasDaFicha, DataFixadaNaNovaFicha) {
+    const QDate hoje(2024, 5, 17);
+    struct Caso {
+        const char* nome;
+        int mes;
+        bool fixada, vazia;
+        int dia;
+        std::optional<QDate> esperada;
+    };
+    const Caso casos[] = {
+        {"pinned: its day in the period's month", 3, true, false, 20, QDate(2024, 3, 20)},
+        {"a pinned 31 cut to February", 2, true, false, 31, QDate(2024, 2, 29)},
+        {"no working period: stays", 0, true, false, 20, std::nullopt},
+        {"not pinned: left to the clearing", 3, false, false, 20, std::nullopt},
+        {"pinned and blank: stays blank", 3, true, true, 0, std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(DataFixadaNaNovaFicha(hoje, c.mes, 2024, c.fixada, c.vazia, c.dia), c.esperada);
+    }
+}
+
+TEST(RegrasDaFicha, ValorFicaAoEntrar) {
+    EXPECT_TRUE(ValorFicaAoEntrar(R("10,50")));
+    EXPECT_FALSE(ValorFicaAoEntrar(R("0,00")));
+    EXPECT_FALSE(ValorFicaAoEntrar(std::nullopt));
+}
+
+// Entering a grid cell: which cells show the code they hold.
+TEST(RegrasDaFicha, CodigoAoEntrarNaCelula) {
+    using N = CodigoNaCelula;
+    struct Caso {
+        ColunaGrade coluna;
+        const char* codigo;
+        N esperada;
+    };
+    const Caso casos[] = {
+        {ColunaGrade::ReceitaDespesa, "7", N::Codigo},
+        {ColunaGrade::ReceitaDespesa, "", N::Codigo}, // an item's cell always shows its code, blank too
+        {ColunaGrade::Historico, "12", N::Codigo},
+        {ColunaGrade::Historico, " ", N::Texto},
+        {ColunaGrade::ContaFiscalDebito, "1.1.01", N::ContaFiscal},
+        {ColunaGrade::ContaFiscalCredito, "2.1.01", N::ContaFiscal},
+        {ColunaGrade::ContaFiscalCredito, "", N::Texto},
+        {ColunaGrade::ContaGerencialDebito, "9.1", N::ContaGerencial},
+        {ColunaGrade::ContaGerencialCredito, "", N::Texto},
+        {ColunaGrade::CentroCustoDebito, "01", N::Texto},
+        {ColunaGrade::Valor, "10,00", N::Texto},
+        {ColunaGrade::Data, "15/03/2024", N::Texto},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(CodigoAoEntrarNaCelula(c.coluna, c.codigo), c.esperada)
+            << TituloDaColuna(c.coluna).toStdString() << " '" << c.codigo << "'";
+}
+
+// The grid of a main entry shows its counter-entries; the grid of a
+// counter-entry its main entry and its siblings; never the entry itself.
+TEST(RegrasDaFicha, ContraPartidasDaFicha) {
+    EmpresaDeLancamentos e;
+    db::Query q;
+    q.setDatabaseName(e.empresa);
+    q.setSql("INSERT INTO TbLct (NUM_LCT, DAT_LCT, VAL_LCT, VIN_LCT) VALUES (:N, '2024-03-15', 1, :V)");
+    // 1 with 2, 4 and 5; 3 alone; 6 with 7.
+    for (const auto& [n, v] : {std::pair{1, 0}, {5, 1}, {2, 1}, {3, 0}, {4, 1}, {6, 0}, {7, 6}}) {
+        q.setParam("N", n);
+        q.setParam("V", v);
+        ASSERT_EQ(q.exec(), 1);
+    }
+    struct Caso {
+        qint64 numero, vinculo;
+        QList<qint64> esperados;
+    };
+    const Caso casos[] = {
+        {1, 0, {2, 4, 5}}, {2, 1, {1, 4, 5}}, {5, 1, {1, 2, 4}}, {3, 0, {}}, {7, 6, {6}}, {6, 0, {7}},
+    };
+    for (const Caso& c : casos) {
+        QList<qint64> numeros;
+        for (const Lancamento& l : ContraPartidasDaFicha(e.empresa, c.numero, c.vinculo))
+            numeros << l.numero;
+        EXPECT_EQ(numeros, c.esperados) << c.numero;
+    }
+}
+
+TEST(RegrasDaFicha, HistoricoNaGrade) {
+    Lancamento l;
+    l.historicoDebito = 1;
+    l.historicoVariavelDebito = "DEBITO";
+    l.historicoCredito = 2;
+    l.historicoVariavelCredito = "CREDITO";
+    EXPECT_EQ(HistoricoNaGrade(l, true).codigo, 2);
+    EXPECT_EQ(HistoricoNaGrade(l, true).variavel, "CREDITO");
+    EXPECT_EQ(HistoricoNaGrade(l, false).codigo, 1); // the "Simples" card shows the debit side's
+    EXPECT_EQ(HistoricoNaGrade(l, false).variavel, "DEBITO");
+    l.historicoVariavelCredito = "  "; // no credit memo: the debit side's
+    EXPECT_EQ(HistoricoNaGrade(l, true).codigo, 1);
+    EXPECT_EQ(HistoricoNaGrade(l, true).variavel, "DEBITO");
+}
+
+TEST(RegrasDaFicha, HabilitacaoNoModo) {
+    struct Caso {
+        QChar modo;
+        bool datasNaFicha;
+        bool campos, datas, pinos, datasPedidas;
+    };
+    const Caso casos[] = {
+        {u'i', true, true, true, true, true},      {u'i', false, true, false, true, false},
+        {u'a', true, true, true, false, false},     {u'a', false, true, false, false, false},
+        {u'e', true, false, false, false, false},   {u'x', true, false, false, false, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.modo).arg(c.datasNaFicha).toStdString());
+        const HabilitacaoDaFicha h = HabilitacaoNoModo(c.modo, c.datasNaFicha);
+        EXPECT_EQ(h.campos, c.campos);
+        EXPECT_EQ(h.datas, c.datas);
+        EXPECT_EQ(h.pinos, c.pinos);
+        EXPECT_EQ(h.datasPedidas, c.datasPedidas);
+    }
 }

@@ -74,6 +74,17 @@ protected:
         digita(texto);
         tecla(Qt::Key_Return);
     }
+    // A new card of 15/03/2024 typed from the keyboard up to its value: the
+    // focus then on the debit account.
+    void fichaNova(const QString& valor = "10,00") {
+        abre();
+        janela->activateWindow();
+        janela->BtIncluir->click();
+        ASSERT_EQ(foco(), "Ed_Data");
+        campo("15032024");
+        tecla(Qt::Key_Return); // the income/expense item
+        campo(valor);
+    }
     QString foco() const {
         QWidget* w = QApplication::focusWidget();
         while (w && w->objectName().isEmpty())
@@ -154,45 +165,6 @@ protected:
 
     QPointer<TForLan> janela;
 };
-
-// The browse grid's columns for the settings that change them.
-TEST(ColunasDoDiario, SeguemAConfiguracao) {
-    struct Caso {
-        const char* nome;
-        QChar dupla, gerencial, datas;
-        bool lote;
-        QStringList campos;
-    };
-    const QStringList inicio{"Num_Lct", "Dat_Lct"};
-    const QStringList meio{"Val_Lct", "CRD_Lct", "DDV_Lct", "CFD_Lct"};
-    const Caso casos[] = {
-        {"simples", 'N', 'N', 'N', false,
-         inicio + meio +
-             QStringList{"CCD_Lct", "CRC_Lct", "DCV_Lct", "CFC_Lct", "CCC_Lct", "CHD_LCT", "Lot_Lct"}},
-        {"simples gerencial", 'N', 'S', 'N', false,
-         inicio + meio +
-             QStringList{"CGD_Lct", "CCD_Lct", "CRC_Lct", "DCV_Lct", "CFC_Lct", "CGC_Lct", "CCC_Lct",
-                         "CHD_LCT", "Lot_Lct"}},
-        {"dupla", 'S', 'N', 'N', false,
-         inicio + meio +
-             QStringList{"CHD_LCT", "CCD_Lct", "CRC_Lct", "DCV_Lct", "CFC_Lct", "CHC_LCT", "CCC_Lct",
-                         "Lot_Lct"}},
-        {"dupla gerencial, datas, lote", 'S', 'S', 'S', true,
-         inicio + QStringList{"dtv_lct", "dtp_lct"} + meio +
-             QStringList{"CGD_Lct", "CHD_LCT", "CCD_Lct", "CRC_Lct", "DCV_Lct", "CFC_Lct", "CGC_Lct",
-                         "CHC_LCT", "CCC_Lct"}},
-    };
-    for (const Caso& c : casos) {
-        ConfiguracaoEmpresa cfg;
-        cfg.defineCaractere(19, c.dupla);
-        cfg.defineCaractere(27, c.gerencial);
-        cfg.defineCaractere(86, c.datas);
-        QStringList campos;
-        for (const ColunaDiario& col : ColunasDoDiario(cfg, c.lote))
-            campos << col.campo;
-        EXPECT_EQ(campos, c.campos) << c.nome;
-    }
-}
 
 // The card's page and the fields shown follow the same settings; the
 // counter-entry grid gains the date and cost-centre columns.
@@ -497,14 +469,9 @@ TEST_F(UniLanTest, FiltroMantemOLote) {
 TEST_F(UniLanTest, FixosEEnterQueGrava) {
     configura({{19, 'N'}, {27, 'N'}, {46, 'S'}, {86, 'N'}});
     ASSERT_EQ(1, sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('01', 'ADMINISTRACAO')"));
-    abre();
-    janela->activateWindow();
-    janela->BtIncluir->click();
+    fichaNova();
     janela->BtIncluir->click(); // a second Incluir keeps the card as it is
-    ASSERT_EQ(foco(), "Ed_Data");
-    campo("15032024");
-    tecla(Qt::Key_Return);
-    campo("10,00");
+    EXPECT_EQ(janela->Ed_Valor->text(), "10,00");
     ASSERT_EQ(foco(), "Ed_CFD1");
     campo("101");
     ASSERT_EQ(foco(), "Ed_CCD1");
@@ -550,20 +517,6 @@ TEST_F(UniLanTest, ListarSemBiblioteca) {
     EXPECT_FALSE(janela->BtListar->isDown());
     EXPECT_FALSE(mensagens.texts().isEmpty());
     EXPECT_EQ(janela->Modo, u'x');
-}
-
-// Due and not paid is red; paid, or no due date, is not.
-TEST(LancamentoEmAberto, VencidoSemPagamento) {
-    struct Caso {
-        const char *vencimento, *pagamento;
-        bool vermelho;
-    } casos[] = {{"10/03/2024", "", true},
-                 {"10/03/2024", "  /  /    ", true},
-                 {"10/03/2024", "11/03/2024", false},
-                 {"", "", false},
-                 {"  /  /    ", "", false}};
-    for (const Caso& c : casos)
-        EXPECT_EQ(LancamentoEmAberto(c.vencimento, c.pagamento), c.vermelho) << c.vencimento << "|" << c.pagamento;
 }
 
 // A title of a column without an index leaves the order; the sort menu's
@@ -721,13 +674,7 @@ TEST_F(UniLanTest, ContaFixadaPeloLoteAoDeixarOCampo) {
     q.setSql("INSERT INTO TbCtl (NUM_LOT, GRD_LOT, GRC_LOT) VALUES ('001/2024', '1.1.01', '2.1.00')");
     ASSERT_EQ(q.exec(), 1);
     LoteAtual = "001/2024";
-    abre();
-    janela->activateWindow();
-    janela->BtIncluir->click();
-    ASSERT_EQ(foco(), "Ed_Data");
-    campo("15032024");
-    tecla(Qt::Key_Return);
-    campo("10,00");
+    fichaNova();
     ASSERT_EQ(foco(), "Ed_CFD1");
     EXPECT_EQ(janela->ContaFiscalDebito.trimmed(), "1.1.01") << "the batch's account is the default";
     mensagens.clear();
@@ -782,12 +729,7 @@ TEST_F(UniLanTest, ContaRedigitadaDeixadaDeQualquerModo) {
             SCOPED_TRACE((modo + (comLote ? " lote" : "")).toStdString());
             LoteAtual = comLote ? "001/2024" : "";
             const int antes = int(diario().size());
-            abre();
-            janela->activateWindow();
-            janela->BtIncluir->click();
-            campo("15032024");
-            tecla(Qt::Key_Return);
-            campo("10,00");
+            fichaNova();
             ASSERT_EQ(foco(), "Ed_CFD1");
             campo("101");
             ASSERT_EQ(foco(), "Ed_CFC1");
@@ -826,12 +768,7 @@ TEST_F(UniLanTest, CelulaDaGradeDeixadaDeQualquerModo) {
     for (const QString modo : {"Enter", "Tab", "Down", "Up", "mouse", "PageDown", "Ok"}) {
         SCOPED_TRACE(modo.toStdString());
         const int antes = int(diario().size());
-        abre();
-        janela->activateWindow();
-        janela->BtIncluir->click();
-        campo("15032024");
-        tecla(Qt::Key_Return);
-        campo("10,00");
+        fichaNova();
         campo("101");
         tecla(Qt::Key_Return); // credit
         tecla(Qt::Key_Return); // history
@@ -867,26 +804,52 @@ TEST_F(UniLanTest, CelulaDaGradeDeixadaDeQualquerModo) {
     }
 }
 
-// A new counter-entry with a value and no date is refused with the service's
-// message, never dropped; a loaded counter-entry keeps an item no longer
-// registered through an alteration.
-TEST_F(UniLanTest, ValorSemDataEItemRemovido) {
+// A counter-entry row the save refuses, set on the card and saved with Ok:
+// one message and nothing written. A value without a date gets the
+// service's message, never dropped; an unbalanced entry's question has "Não"
+// for default, so Enter on it saves nothing.
+TEST_F(UniLanTest, GradeRecusadaNoOk) {
     configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
-    abre();
-    janela->activateWindow();
-    janela->BtIncluir->click();
-    campo("15032024");
-    tecla(Qt::Key_Return);
-    campo("10,00");
-    campo("101");
-    janela->GradeLan->define(0, janela->ColunaDe(ColunaGrade::Valor), "10,00", "10,00");
-    janela->GradeLan->define(0, janela->ColunaDe(ColunaGrade::ContaFiscalCredito), "FORNECEDORES", "2.1.01");
-    janela->BtOk->click();
-    EXPECT_TRUE(diario().isEmpty());
-    EXPECT_EQ(mensagens.texts(), QStringList{"A data do lançamento de contra-partida inválido."});
-    fecha();
+    struct Caso {
+        const char* nome;
+        const char* data; // nullptr: the row has none
+        const char* valor;
+        std::optional<msg::Answer> resposta; // to a question
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"value without a date", nullptr, "10,00", std::nullopt,
+         "A data do lançamento de contra-partida inválido."},
+        {"unbalanced, No", "15/03/2024", "4,00", msg::Answer::No,
+         "O valor total informado para lançamento de crédito \r\ndifere do valor total informado para "
+         "lançamento de débito!! \r\nDeseja continuar assim mesmo?"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        mensagens.clear();
+        fichaNova();
+        campo("101");
+        if (c.data)
+            janela->GradeLan->define(0, janela->ColunaDe(ColunaGrade::Data), c.data, c.data);
+        janela->GradeLan->define(0, janela->ColunaDe(ColunaGrade::Valor), c.valor, c.valor);
+        janela->GradeLan->define(0, janela->ColunaDe(ColunaGrade::ContaFiscalCredito), "FORNECEDORES", "2.1.01");
+        if (c.resposta)
+            mensagens.expect(*c.resposta);
+        janela->BtOk->click();
+        EXPECT_TRUE(diario().isEmpty());
+        EXPECT_EQ(mensagens.texts(), QStringList{QString::fromUtf8(c.mensagem)});
+        // Enter on a question answers its default.
+        if (c.resposta) {
+            ASSERT_EQ(mensagens.shown().size(), 1);
+            EXPECT_EQ(mensagens.shown()[0].defaultAnswer, *c.resposta);
+        }
+        fecha();
+    }
+}
 
-    mensagens.clear();
+// A loaded counter-entry keeps an item no longer registered through an alteration.
+TEST_F(UniLanTest, ItemRemovidoFicaNaAlteracao) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
     ASSERT_EQ(1, sql("INSERT INTO TbReD (cod_red, nom_red) VALUES (7, 'ALUGUEL')"));
     CartaoLancamento c;
     c.data = QDate(2024, 3, 15);
@@ -915,27 +878,6 @@ TEST_F(UniLanTest, ValorSemDataEItemRemovido) {
     janela->BtOk->click();
     EXPECT_EQ(empresaValor("SELECT RED_LCT FROM TbLct WHERE NUM_LCT = 2").toInt(), 7)
         << mensagens.texts().join("|").toStdString();
-}
-
-// "Não" is the default of the unbalanced-entry question: Enter on it saves nothing.
-TEST_F(UniLanTest, LancamentoDesbalanceadoComEnterNaoGrava) {
-    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
-    abre();
-    janela->activateWindow();
-    janela->BtIncluir->click();
-    campo("15032024");
-    tecla(Qt::Key_Return);
-    campo("10,00");
-    campo("101");
-    janela->GradeLan->define(0, janela->ColunaDe(ColunaGrade::Data), "15/03/2024", "15/03/2024");
-    janela->GradeLan->define(0, janela->ColunaDe(ColunaGrade::Valor), "4,00", "4,00");
-    janela->GradeLan->define(0, janela->ColunaDe(ColunaGrade::ContaFiscalCredito), "FORNECEDORES", "2.1.01");
-    mensagens.expect(msg::Answer::No); // what Enter answers, checked below
-    janela->BtOk->click();
-    ASSERT_EQ(mensagens.shown().size(), 1);
-    EXPECT_TRUE(mensagens.shown()[0].text.contains("Deseja continuar assim mesmo?"));
-    EXPECT_EQ(mensagens.shown()[0].defaultAnswer, msg::Answer::No);
-    EXPECT_TRUE(diario().isEmpty());
 }
 
 // Under a working batch, two entries saved in a row: the new card's date is
@@ -978,13 +920,8 @@ TEST_F(UniLanTest, DuasGravacoesSeguidasNoLote) {
 TEST_F(UniLanTest, SaidasPorQualquerCaminhoEMemoDaDupla) {
     configura({{19, 'S'}, {27, 'N'}, {46, 'S'}, {86, 'N'}});
     ASSERT_EQ(1, sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('01', 'ADMINISTRACAO')"));
-    abre();
-    janela->activateWindow();
+    fichaNova();
     EXPECT_LE(janela->minimumSizeHint().height(), 800) << "fits a 1280x800 screen";
-    janela->BtIncluir->click();
-    campo("15032024");
-    tecla(Qt::Key_Return);
-    campo("10,00");
     ASSERT_EQ(foco(), "Ed_CFD2");
     campo("101");
     ASSERT_EQ(foco(), "Ed_CCD2");
