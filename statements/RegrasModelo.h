@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // ---- Line codes ---------------------------------------------------------------
 
@@ -42,6 +43,12 @@ struct ValidacaoCodigo {
 // `linhaExiste` is asked about the parent's code in the line table.
 ValidacaoCodigo ValidaCodigo(const QString& codigo, const TipoModelo& modelo,
                              const std::function<bool(const QString&)>& linhaExiste);
+
+// The check on leaving the code field of a new line with Enter, on the text
+// typed: a blank text is "Código inválido!", a code already among `codigos`
+// (the model's codes) "Código já existente!", then ValidaCodigo with the
+// parent looked up among `codigos`.
+ValidacaoCodigo ValidaCodigoNovo(const QString& texto, const TipoModelo& modelo, const QStringList& codigos);
 
 // The edit mask of the code typed so far, from the first stored code of the
 // same first group ("3." finds "3.01.000" and gives "9.99.999"); empty when no
@@ -88,6 +95,13 @@ struct NoArvore {
 QList<NoArvore> MontaArvore(const QList<LinhaModelo>& linhas, const QList<VinculoModelo>& vinculos,
                             const QHash<QString, QString>& contas);
 
+// Alterar on the tree's selected node: the refusal, empty when the line may
+// be altered. `temLinhas`: the model has lines; `no`: the selected node's
+// kind, nothing when none is selected; `linhaExiste`: its code is a stored line.
+QString RecusaAlteracao(const TipoModelo& modelo, bool temLinhas, std::optional<TipoNo> no, bool linhaExiste);
+// Excluir without a selected node.
+QString RecusaExclusaoSemSelecao(const TipoModelo& modelo, bool temLinhas);
+
 // ---- The card's link grid ------------------------------------------------------
 
 struct ItemGrade {
@@ -130,6 +144,11 @@ public:
 private:
     QList<ItemGrade> linhas_;
 };
+
+// Changing the card's origin from `anterior` to `nova` loses the grid's
+// links (the operator is asked first): only once an origin was chosen, and
+// only when the grid holds links.
+bool MudancaDeOrigemPerdeVinculos(int anterior, int nova, const GradeVinculos& grade);
 
 // A line's links after a save: keys trimmed, blanks and repeats dropped, and
 // never the line itself.

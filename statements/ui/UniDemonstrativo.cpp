@@ -406,20 +406,9 @@ void TForDemonstrativo::CriaMascara() {
 bool TForDemonstrativo::ValidaCodigoDigitado() {
     if (Saindo)
         return true;
-    if (Ed_Codigo->text().trimmed().isEmpty()) {
-        msg::warning(QStringLiteral("Código inválido!"));
-        Ed_Codigo->setFocus();
-        return false;
-    }
-    CodigoDigitado = ::CodigoDigitado(Ed_Codigo->text());
-    const QStringList codigos = servico_.Codigos();
-    if (codigos.contains(CodigoDigitado)) {
-        msg::warning(QStringLiteral("Código já existente!"));
-        Ed_Codigo->setFocus();
-        return false;
-    }
-    const ValidacaoCodigo v =
-        ValidaCodigo(CodigoDigitado, *modelo_, [&codigos](const QString& c) { return codigos.contains(c); });
+    if (!Ed_Codigo->text().trimmed().isEmpty())
+        CodigoDigitado = ::CodigoDigitado(Ed_Codigo->text());
+    const ValidacaoCodigo v = ValidaCodigoNovo(Ed_Codigo->text(), *modelo_, servico_.Codigos());
     if (!v.aceito) {
         msg::warning(v.mensagem);
         Ed_Codigo->setFocus();
@@ -484,19 +473,16 @@ void TForDemonstrativo::Alterar() {
     };
     if (!servico_.PermiteAcesso(Alteracao))
         return recusa({});
-    const QString sigla = modelo_->sigla;
-    if (!servico_.TemLinhas()) {
+    const bool temLinhas = servico_.TemLinhas();
+    if (!temLinhas)
         MontaArvore();
-        return recusa(QStringLiteral("Não há itens no %1 para alterar!").arg(sigla));
-    }
-    QTreeWidgetItem* no = NoSelecionado();
-    if (!no)
-        return recusa(QStringLiteral("Não existe item selecionado para alteração!"));
-    const QString codigo = CodigoDoNo(no->text(0));
-    if (!servico_.Linha(codigo))
-        return recusa(QStringLiteral("Não é possível alterar este item!"));
-    if (TipoNo(no->data(0, PapelTipo).toInt()) != TipoNo::Linha)
-        return recusa(QStringLiteral("Não é possível alterar um vínculo!"));
+    QTreeWidgetItem* no = temLinhas ? NoSelecionado() : nullptr;
+    const QString codigo = no ? CodigoDoNo(no->text(0)) : QString();
+    const QString recusado =
+        RecusaAlteracao(*modelo_, temLinhas, no ? std::optional(TipoNo(no->data(0, PapelTipo).toInt())) : std::nullopt,
+                        no && servico_.Linha(codigo));
+    if (!recusado.isEmpty())
+        return recusa(recusado);
     estadoEdicao(BtAlterar);
     mostraPagina(Ficha);
     HabilitaGets(true);
@@ -587,8 +573,7 @@ void TForDemonstrativo::Excluir() {
     QTreeWidgetItem* no = NoSelecionado();
     ResultadoModelo r;
     if (!no) {
-        msg::warning(servico_.TemLinhas() ? QStringLiteral("Não foi selecionado nenhum item do %1!").arg(modelo_->sigla)
-                                          : QStringLiteral("Não há %1 para excluir!").arg(modelo_->sigla));
+        msg::warning(RecusaExclusaoSemSelecao(*modelo_, servico_.TemLinhas()));
     } else if (TipoNo(no->data(0, PapelTipo).toInt()) != TipoNo::Linha) {
         // A link node: only that link goes, never the account or line it names.
         if (no->parent())
@@ -678,7 +663,7 @@ void TForDemonstrativo::ExcluiVinculoDaGrade() {
 }
 
 void TForDemonstrativo::CB_OrigemChange(int indice) {
-    if (OrigemAnterior == 0 || indice == OrigemAnterior || !grade_.temVinculos())
+    if (!MudancaDeOrigemPerdeVinculos(OrigemAnterior, indice, grade_))
         return;
     if (!msg::confirm(QStringLiteral("Mudando o tipo de origem dos dados, os vínculos definidos\r\nna grade serão "
                                      "perdidos e poderão ser feitos novos vínculos.\r\nConfirma a perda dos "
