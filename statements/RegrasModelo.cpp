@@ -92,7 +92,8 @@ ValidacaoCodigo ValidaCodigoNovo(const QString& texto, const TipoModelo& modelo,
     return ValidaCodigo(codigo, modelo, [&codigos](const QString& c) { return codigos.contains(c); });
 }
 
-QString RecusaAlteracao(const TipoModelo& modelo, bool temLinhas, std::optional<TipoNo> no, bool linhaExiste) {
+QString RecusaAlteracao(const TipoModelo& modelo, bool temLinhas, std::optional<TipoNo> no,
+                        bool linhaExiste) {
     if (!temLinhas)
         return QStringLiteral("Não há itens no %1 para alterar!").arg(modelo.sigla);
     if (!no)
@@ -120,6 +121,21 @@ QString InfereMascara(const QString& digitado, const QStringList& codigos) {
                 return c;
         return std::nullopt;
     });
+}
+
+std::optional<MascaraDoDigitado> MascaraParaODigitado(const QString& texto, int cursor,
+                                                      const std::function<QStringList()>& codigos) {
+    if (texto.trimmed().isEmpty() || cursor < 2 || texto.count(u'.') != 1)
+        return std::nullopt;
+    MascaraDoDigitado r;
+    r.mascara = InfereMascara(texto, codigos());
+    r.primeiroGrupo = texto.left(texto.indexOf(u'.'));
+    if (!r.mascara.isEmpty()) {
+        // The typed first group takes the width of the mask's first group.
+        const qsizetype largura = r.mascara.indexOf(u'.') < 0 ? r.mascara.size() : r.mascara.indexOf(u'.');
+        r.primeiroGrupo = r.primeiroGrupo.rightJustified(largura, u'0');
+    }
+    return r;
 }
 
 QList<NoArvore> MontaArvore(const QList<LinhaModelo>& linhas, const QList<VinculoModelo>& vinculos,

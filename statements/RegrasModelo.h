@@ -55,6 +55,19 @@ ValidacaoCodigo ValidaCodigoNovo(const QString& texto, const TipoModelo& modelo,
 // code has that first group. `codigos`: the model's codes in code order.
 QString InfereMascara(const QString& digitado, const QStringList& codigos);
 
+// The code field typed without a mask, caret at `cursor`: once it holds one
+// "." after a first group, the mask the code takes. `mascara` is the one
+// inferred from the model's codes, read from `codigos` only then (empty: the
+// operator makes one), `primeiroGrupo`
+// the digits before the "." (right-justified with zeros to the mask's first
+// group). Nothing while the text is still being typed.
+struct MascaraDoDigitado {
+    QString mascara;
+    QString primeiroGrupo;
+};
+std::optional<MascaraDoDigitado> MascaraParaODigitado(const QString& texto, int cursor,
+                                                      const std::function<QStringList()>& codigos);
+
 // ---- Lines, links and the tree ------------------------------------------------
 
 struct LinhaModelo {

@@ -370,16 +370,14 @@ LinhaModelo TForDemonstrativo::linhaDaFicha() const {
 void TForDemonstrativo::Ed_CodigoChange() {
     if (mudandoMascara_ || Ed_Codigo->isMasked())
         return;
-    const QString texto = Ed_Codigo->text();
-    if (texto.trimmed().isEmpty() || Ed_Codigo->cursorPosition() < 2 || texto.count(u'.') != 1)
+    const std::optional<MascaraDoDigitado> mascara = MascaraParaODigitado(
+        Ed_Codigo->text(), Ed_Codigo->cursorPosition(), [this] { return servico_.Codigos(); });
+    if (!mascara)
         return;
-    const QString mascara = InfereMascara(texto, servico_.Codigos());
-    const QString digitos = texto.left(texto.indexOf(u'.'));
-    if (!mascara.isEmpty()) {
-        // The typed first group takes the width of the mask's first group.
-        const qsizetype largura = mascara.indexOf(u'.') < 0 ? mascara.size() : mascara.indexOf(u'.');
+    const QString& digitos = mascara->primeiroGrupo;
+    if (!mascara->mascara.isEmpty()) {
         MascaraAplicada m;
-        if (!AplicaMascara(mascara, digitos.rightJustified(largura, u'0'), m))
+        if (!AplicaMascara(mascara->mascara, digitos, m))
             return;
         mudandoMascara_ = true;
         Ed_Codigo->setEditMask(m.mascaraEdicao);
@@ -478,9 +476,9 @@ void TForDemonstrativo::Alterar() {
         MontaArvore();
     QTreeWidgetItem* no = temLinhas ? NoSelecionado() : nullptr;
     const QString codigo = no ? CodigoDoNo(no->text(0)) : QString();
-    const QString recusado =
-        RecusaAlteracao(*modelo_, temLinhas, no ? std::optional(TipoNo(no->data(0, PapelTipo).toInt())) : std::nullopt,
-                        no && servico_.Linha(codigo));
+    const QString recusado = RecusaAlteracao(
+        *modelo_, temLinhas, no ? std::optional(TipoNo(no->data(0, PapelTipo).toInt())) : std::nullopt,
+        no && servico_.Linha(codigo));
     if (!recusado.isEmpty())
         return recusa(recusado);
     estadoEdicao(BtAlterar);

@@ -220,3 +220,35 @@ TEST(RegrasModelo, MudancaDeOrigem) {
     EXPECT_FALSE(MudancaDeOrigemPerdeVinculos(OrigemPlano, OrigemPlano, cheia));
     EXPECT_FALSE(MudancaDeOrigemPerdeVinculos(OrigemPlano, 2, vazia));
 }
+
+// The code typed without a mask takes one once its first group is followed
+// by a ".": the stored codes' mask with the group widened to it, or none
+// (the operator makes one) with the group as typed.
+TEST(RegrasModelo, MascaraDoCodigoDigitado) {
+    const QStringList codigos{"3.00.000", "12.0", "4.0.0"};
+    const struct {
+        const char* texto;
+        int cursor;
+        bool aplica;
+        const char* mascara;
+        const char* grupo;
+    } casos[] = {
+        {"3.", 2, true, "9.99.999", "3"}, {"12.", 3, true, "99.9", "12"},     {"4.", 2, true, "9.9.9", "4"},
+        {"5.", 2, true, "", "5"},         {"3.", 1, false, "", ""},           {"3", 1, false, "", ""},
+        {"3.0.", 4, false, "", ""},       {"03.", 3, true, "9.99.999", "03"}, {"", 0, false, "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        int leituras = 0;
+        const std::optional<MascaraDoDigitado> m = MascaraParaODigitado(c.texto, c.cursor, [&] {
+            ++leituras;
+            return codigos;
+        });
+        EXPECT_EQ(leituras, c.aplica ? 1 : 0); // the codes are read only when a mask is due
+        ASSERT_EQ(m.has_value(), c.aplica);
+        if (!m)
+            continue;
+        EXPECT_EQ(m->mascara, QString::fromLatin1(c.mascara));
+        EXPECT_EQ(m->primeiroGrupo, QString::fromLatin1(c.grupo));
+    }
+}
