@@ -352,6 +352,20 @@ void ServicoEncerramento::mostra(const QString& texto) const {
         status(texto);
 }
 
+qint64 ServicoEncerramento::EncerramentosPosteriores(const QString& grupo, const QString& tipoPlano,
+                                                     const QDate& fim) const {
+    db::Query q;
+    consulta(q, m_ambiente.pastaEmpresa, QStringLiteral("QPosteriores"));
+    q.addLine(QStringLiteral("SELECT COUNT(num_enc) N FROM TbEnc WHERE gru_enc = :G AND tpc_enc = :T AND "
+                             "fim_enc > :F"));
+    q.setParam(QStringLiteral("G"), grupo);
+    q.setParam(QStringLiteral("T"), tipoPlano);
+    q.setParam(QStringLiteral("F"), fim);
+    q.open();
+    q.first();
+    return q.field(QStringLiteral("N")).asInteger();
+}
+
 RespostaEncerramento ServicoEncerramento::verifica(const CartaoEncerramento& c, qint64 numeroAlterado,
                                                    QList<qint64>* reprocessar) const {
     mostra(QStringLiteral("Validando dados..."));

@@ -124,6 +124,10 @@ public:
     // run) out of the journal and the totals, its row out of TbEnc, in one
     // write unit under the locks.
     RespostaEncerramento CancelaEncerramento(qint64 numero);
+    // How many closings of group `grupo` on the chart `tipoPlano` ("F", "G")
+    // end after `fim`: cancelling the closing ending on `fim` changes their
+    // balances. db::Error when the closings cannot be read.
+    qint64 EncerramentosPosteriores(const QString& grupo, const QString& tipoPlano, const QDate& fim) const;
 
     // Net of the single closing account on `data` (credits - debits), every
     // entry of that date counted; db::Error when the sums cannot be read.

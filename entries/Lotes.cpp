@@ -299,6 +299,21 @@ QString ServicoLotes::operadorUsandoLote(const QString& chave) const {
 // ---------------------------------------------------------------------------
 // Closing and reopening
 
+namespace {
+// Only an open batch is closed.
+RespostaLote loteNaoAberto() {
+    return RespostaLote::recusa(
+        QStringLiteral("O encerramento só é possível para lotes que estejam abertos!"), msg::Kind::Warning);
+}
+} // namespace
+
+RespostaLote ServicoLotes::verificaEncerrar(const QString& chave) const {
+    const std::optional<RegistroLote> lote = le(chave);
+    if (!lote || lote->status != QLatin1String("A"))
+        return loteNaoAberto();
+    return RespostaLote::feito();
+}
+
 ResultadoEncerramento ServicoLotes::encerra(const QString& chave) {
     ResultadoEncerramento r;
     const QString tabela = TabelaDoLote(chave);
@@ -321,8 +336,7 @@ ResultadoEncerramento ServicoLotes::encerra(const QString& chave) {
                 return r;
             }
             if (lote->status != QLatin1String("A")) {
-                r.resposta = RespostaLote::recusa(
-                    QStringLiteral("O encerramento só é possível para lotes que estejam abertos!"), msg::Kind::Warning);
+                r.resposta = loteNaoAberto();
                 return r;
             }
             MovimentoTotais totais;

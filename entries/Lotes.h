@@ -130,6 +130,9 @@ public:
     // commits. The operator's row gives the batch up when it was the
     // working batch.
     ResultadoEncerramento encerra(const QString& chave);
+    // Closing: the refusal, before the question, of a batch that is not open
+    // (or not registered).
+    RespostaLote verificaEncerrar(const QString& chave) const;
     // Reopening: the refusal of a batch that is not closed.
     RespostaLote verificaRecuperar(const QString& chave) const;
     // Drops what is left of the batch's own table and opens the batch again

@@ -78,6 +78,42 @@ ValidacaoCodigo ValidaCodigo(const QString& codigo, const TipoModelo& modelo,
     return r;
 }
 
+ValidacaoCodigo ValidaCodigoNovo(const QString& texto, const TipoModelo& modelo, const QStringList& codigos) {
+    ValidacaoCodigo r;
+    if (texto.trimmed().isEmpty()) {
+        r.mensagem = QStringLiteral("Código inválido!");
+        return r;
+    }
+    const QString codigo = CodigoDigitado(texto);
+    if (codigos.contains(codigo)) {
+        r.mensagem = QStringLiteral("Código já existente!");
+        return r;
+    }
+    return ValidaCodigo(codigo, modelo, [&codigos](const QString& c) { return codigos.contains(c); });
+}
+
+QString RecusaAlteracao(const TipoModelo& modelo, bool temLinhas, std::optional<TipoNo> no,
+                        bool linhaExiste) {
+    if (!temLinhas)
+        return QStringLiteral("Não há itens no %1 para alterar!").arg(modelo.sigla);
+    if (!no)
+        return QStringLiteral("Não existe item selecionado para alteração!");
+    if (!linhaExiste)
+        return QStringLiteral("Não é possível alterar este item!");
+    if (*no != TipoNo::Linha)
+        return QStringLiteral("Não é possível alterar um vínculo!");
+    return {};
+}
+
+QString RecusaExclusaoSemSelecao(const TipoModelo& modelo, bool temLinhas) {
+    return temLinhas ? QStringLiteral("Não foi selecionado nenhum item do %1!").arg(modelo.sigla)
+                     : QStringLiteral("Não há %1 para excluir!").arg(modelo.sigla);
+}
+
+bool MudancaDeOrigemPerdeVinculos(int anterior, int nova, const GradeVinculos& grade) {
+    return anterior != 0 && nova != anterior && grade.temVinculos();
+}
+
 QString InfereMascara(const QString& digitado, const QStringList& codigos) {
     return MascaraDoCodigo(digitado, [&codigos](const QString& prefixo) -> std::optional<QString> {
         for (const QString& c : codigos)
@@ -85,6 +121,21 @@ QString InfereMascara(const QString& digitado, const QStringList& codigos) {
                 return c;
         return std::nullopt;
     });
+}
+
+std::optional<MascaraDoDigitado> MascaraParaODigitado(const QString& texto, int cursor,
+                                                      const std::function<QStringList()>& codigos) {
+    if (texto.trimmed().isEmpty() || cursor < 2 || texto.count(u'.') != 1)
+        return std::nullopt;
+    MascaraDoDigitado r;
+    r.mascara = InfereMascara(texto, codigos());
+    r.primeiroGrupo = texto.left(texto.indexOf(u'.'));
+    if (!r.mascara.isEmpty()) {
+        // The typed first group takes the width of the mask's first group.
+        const qsizetype largura = r.mascara.indexOf(u'.') < 0 ? r.mascara.size() : r.mascara.indexOf(u'.');
+        r.primeiroGrupo = r.primeiroGrupo.rightJustified(largura, u'0');
+    }
+    return r;
 }
 
 QList<NoArvore> MontaArvore(const QList<LinhaModelo>& linhas, const QList<VinculoModelo>& vinculos,

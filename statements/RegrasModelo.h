@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // ---- Line codes ---------------------------------------------------------------
 
@@ -43,10 +44,29 @@ struct ValidacaoCodigo {
 ValidacaoCodigo ValidaCodigo(const QString& codigo, const TipoModelo& modelo,
                              const std::function<bool(const QString&)>& linhaExiste);
 
+// The check on leaving the code field of a new line with Enter, on the text
+// typed: a blank text is "Código inválido!", a code already among `codigos`
+// (the model's codes) "Código já existente!", then ValidaCodigo with the
+// parent looked up among `codigos`.
+ValidacaoCodigo ValidaCodigoNovo(const QString& texto, const TipoModelo& modelo, const QStringList& codigos);
+
 // The edit mask of the code typed so far, from the first stored code of the
 // same first group ("3." finds "3.01.000" and gives "9.99.999"); empty when no
 // code has that first group. `codigos`: the model's codes in code order.
 QString InfereMascara(const QString& digitado, const QStringList& codigos);
+
+// The code field typed without a mask, caret at `cursor`: once it holds one
+// "." after a first group, the mask the code takes. `mascara` is the one
+// inferred from the model's codes, read from `codigos` only then (empty: the
+// operator makes one), `primeiroGrupo`
+// the digits before the "." (right-justified with zeros to the mask's first
+// group). Nothing while the text is still being typed.
+struct MascaraDoDigitado {
+    QString mascara;
+    QString primeiroGrupo;
+};
+std::optional<MascaraDoDigitado> MascaraParaODigitado(const QString& texto, int cursor,
+                                                      const std::function<QStringList()>& codigos);
 
 // ---- Lines, links and the tree ------------------------------------------------
 
@@ -87,6 +107,13 @@ struct NoArvore {
 // missing account or line, and links of a line of origin 0, give no node.
 QList<NoArvore> MontaArvore(const QList<LinhaModelo>& linhas, const QList<VinculoModelo>& vinculos,
                             const QHash<QString, QString>& contas);
+
+// Alterar on the tree's selected node: the refusal, empty when the line may
+// be altered. `temLinhas`: the model has lines; `no`: the selected node's
+// kind, nothing when none is selected; `linhaExiste`: its code is a stored line.
+QString RecusaAlteracao(const TipoModelo& modelo, bool temLinhas, std::optional<TipoNo> no, bool linhaExiste);
+// Excluir without a selected node.
+QString RecusaExclusaoSemSelecao(const TipoModelo& modelo, bool temLinhas);
 
 // ---- The card's link grid ------------------------------------------------------
 
@@ -130,6 +157,11 @@ public:
 private:
     QList<ItemGrade> linhas_;
 };
+
+// Changing the card's origin from `anterior` to `nova` loses the grid's
+// links (the operator is asked first): only once an origin was chosen, and
+// only when the grid holds links.
+bool MudancaDeOrigemPerdeVinculos(int anterior, int nova, const GradeVinculos& grade);
 
 // A line's links after a save: keys trimmed, blanks and repeats dropped, and
 // never the line itself.

@@ -1,5 +1,7 @@
 #include "entries/ui/UniEnc.h"
 
+#include "entries/RegrasEncerramento.h"
+
 #include "core/Acesso.h"
 #include "core/Assinaturas.h"
 #include "core/Bibliotecas.h"
@@ -58,25 +60,6 @@ void poe(QTableWidget* grade, int linha, int coluna, const QString& valor) {
     if (coluna == 1)
         item->setFlags(item->flags() & ~Qt::ItemIsEditable & ~Qt::ItemIsSelectable);
     grade->setItem(linha, coluna, item);
-}
-
-// A memo's lines, each followed by CR LF, as the closing stores them.
-QString linhasDoMemo(const QPlainTextEdit* memo) {
-    QString r;
-    const QString t = memo->toPlainText();
-    if (t.isEmpty())
-        return r;
-    for (const QString& linha : t.split(u'\n'))
-        r += linha + QStringLiteral("\r\n");
-    return r;
-}
-
-QString memoDoTexto(const QString& armazenado) {
-    QString t = armazenado;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (t.endsWith(u'\n'))
-        t.chop(1);
-    return t;
 }
 
 } // namespace
@@ -378,10 +361,10 @@ void TForEnc::LimpaGets() {
     NumeroAlterado = 0;
     Ed_Num->clear();
     Cb_Tipo->setCurrentIndex(0);
-    const QString ano = QString::number(QDate::currentDate().year());
-    Ed_Data1->setText(QStringLiteral("01/01/") + ano);
-    Ed_Data2->setText(QStringLiteral("31/12/") + ano);
-    Ed_DataEnc->setText(QStringLiteral("31/12/") + ano);
+    const PeriodoEncerramento proposto = PeriodoPadraoEncerramento(QDate::currentDate().year());
+    Ed_Data1->setText(datas::toText(proposto.inicio));
+    Ed_Data2->setText(datas::toText(proposto.fim));
+    Ed_DataEnc->setText(datas::toText(proposto.dataLancamentos));
     for (ui::CodeEdit* e : {Ed_ContaLucro, Ed_ContaPreju, ed_ContaEnc, ed_HPLucros, ed_HPPreju, ed_HPEnc, ed_Red})
         e->clearCode();
     for (QPlainTextEdit* m : {ed_HVLucro, ed_HVPreju, Ed_HVEnc})
@@ -443,12 +426,12 @@ void TForEnc::LoadGets() {
     HistoricoLucro = num("hpc_enc");
     mostra(ed_HPPreju, HistoricoPreju, nome(TabEmpresa->TbHis, "cod_his", HistoricoPreju, "nom_his"));
     mostra(ed_HPLucros, HistoricoLucro, nome(TabEmpresa->TbHis, "cod_his", HistoricoLucro, "nom_his"));
-    ed_HVPreju->setPlainText(memoDoTexto(txt("hvd_enc")));
-    ed_HVLucro->setPlainText(memoDoTexto(txt("hvc_enc")));
+    ed_HVPreju->setPlainText(MemoDoHistoricoVariavel(txt("hvd_enc")));
+    ed_HVLucro->setPlainText(MemoDoHistoricoVariavel(txt("hvc_enc")));
     if (contaUnica_) {
         HistoricoEnc = num("hpe_enc");
         mostra(ed_HPEnc, HistoricoEnc, nome(TabEmpresa->TbHis, "cod_his", HistoricoEnc, "nom_his"));
-        Ed_HVEnc->setPlainText(memoDoTexto(txt("hve_enc")));
+        Ed_HVEnc->setPlainText(MemoDoHistoricoVariavel(txt("hve_enc")));
         ContaEnc = txt("cue_enc").left(TamanhoCodigoEstrutural).trimmed();
         mostraConta(ed_ContaEnc, ContaEnc, ReduzidoEnc);
     }
@@ -498,13 +481,13 @@ CartaoEncerramento TForEnc::Cartao() const {
     c.receitaDespesa = CodigoRed;
     c.historicoPrejuizo = HistoricoPreju;
     c.historicoLucro = HistoricoLucro;
-    c.historicoVariavelPrejuizo = linhasDoMemo(ed_HVPreju);
-    c.historicoVariavelLucro = linhasDoMemo(ed_HVLucro);
+    c.historicoVariavelPrejuizo = HistoricoVariavelDoMemo(ed_HVPreju->toPlainText());
+    c.historicoVariavelLucro = HistoricoVariavelDoMemo(ed_HVLucro->toPlainText());
     if (contaUnica_) {
         c.contaUnica = ContaEnc;
         c.reduzidoUnica = ReduzidoEnc;
         c.historicoUnica = HistoricoEnc;
-        c.historicoVariavelUnica = linhasDoMemo(Ed_HVEnc);
+        c.historicoVariavelUnica = HistoricoVariavelDoMemo(Ed_HVEnc->toPlainText());
         c.forma = Forma();
     }
     for (int r = 0; r < GradeOculta->rowCount(); ++r)
@@ -575,12 +558,6 @@ bool TForEnc::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     if (!enter || e->modifiers() != Qt::NoModifier)
         return false;
     // The exit checks run when a field is left with Enter: a refusal keeps the focus.
-    const auto exige = [](const QString& codigo, const char* texto) {
-        if (!codigo.trimmed().isEmpty())
-            return true;
-        msg::warning(QString::fromUtf8(texto));
-        return false;
-    };
     if (campo == Cb_Tipo) {
         if (Cb_Tipo->currentIndex() < 0) {
             msg::warning(QStringLiteral("Escolha o tipo de plano de contas!"));
@@ -589,49 +566,45 @@ bool TForEnc::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     } else if (auto* codigo = qobject_cast<ui::CodeEdit*>(campo); codigo && !Saidas->leave(codigo)) {
         return true; // refused: the focus stays
     }
-    if (campo == Cb_Tipo) {
+    const auto conta = [&](CampoEncerramento qual, const QString& codigo) {
+        const QString recusa = RecusaContaEncerramento(qual, codigo);
+        if (!recusa.isEmpty())
+            msg::warning(recusa);
+        return recusa.isEmpty();
+    };
+    const auto data = [&](CampoEncerramento qual) {
+        if (!TestaData(static_cast<ui::MaskEdit*>(campo)->text()))
+            return true; // the focus stays
+        const QString recusa = VerificaSaidaDataEncerramento(qual, datas::fromText(Ed_Data1->text()),
+                                                             datas::fromText(Ed_Data2->text()),
+                                                             datas::fromText(Ed_DataEnc->text()));
+        if (!recusa.isEmpty()) {
+            msg::error(recusa);
+            return true;
+        }
+        return false;
+    };
+    if (campo == Cb_Tipo || campo == ed_HPLucros || campo == ed_HPPreju || campo == ed_HPEnc) {
     } else if (campo == Ed_ContaLucro) {
-        if (!exige(ContaLucro, "Informe a conta de lucro acumulado que devem ser gerados os lançamentos de "
-                               "encerramento!"))
+        if (!conta(CampoEncerramento::ContaLucro, ContaLucro))
             return true;
     } else if (campo == Ed_ContaPreju) {
-        if (!exige(ContaPreju, "Informe a conta de prejuízo acumulado que devem ser gerados os lançamentos de "
-                               "encerramento!"))
+        if (!conta(CampoEncerramento::ContaPrejuizo, ContaPreju))
             return true;
     } else if (campo == ed_ContaEnc) {
-        if (!exige(ContaEnc, "Informe a conta de encerramento que devem ser gerados os lançamentos de "
-                             "encerramento!"))
+        if (!conta(CampoEncerramento::ContaUnica, ContaEnc))
             return true;
-    } else if (campo == ed_HPLucros || campo == ed_HPPreju || campo == ed_HPEnc) {
     } else if (campo == ed_Red) {
         // The groups grid follows the item.
         GradeGrupos->setFocus();
         GradeGrupos->setCurrentCell(GradeGrupos->rowCount() - 1, 0);
         return true;
-    } else if (campo == Ed_Data1 || campo == Ed_Data2 || campo == Ed_DataEnc) {
-        if (!TestaData(static_cast<ui::MaskEdit*>(campo)->text()))
-            return true; // the focus stays
-        const QDate inicio = datas::fromText(Ed_Data1->text());
-        const QDate fim = datas::fromText(Ed_Data2->text());
-        if (campo == Ed_Data2 && inicio.isValid() && fim.isValid() && inicio > fim) {
-            msg::error(QStringLiteral("Erro no intervalo de datas.\r\nA segunda data não pode ser menor que a "
-                                      "primeira."));
-            return true;
-        }
-        if (campo == Ed_DataEnc) {
-            const QDate data = datas::fromText(Ed_DataEnc->text());
-            if (fim.isValid() && data > fim) {
-                msg::error(QStringLiteral("Erro na data do encerramento.\r\nA data do encerramento não pode ser "
-                                          "maior que a data final do período!"));
-                return true;
-            }
-            if (inicio.isValid() && data < inicio) {
-                msg::error(QStringLiteral("Erro na data do encerramento.\r\nA data do encerramento não pode ser "
-                                          "menor que a data inicial do período!"));
-                return true;
-            }
-        }
-        return false;
+    } else if (campo == Ed_Data1) {
+        return data(CampoEncerramento::Inicio);
+    } else if (campo == Ed_Data2) {
+        return data(CampoEncerramento::Fim);
+    } else if (campo == Ed_DataEnc) {
+        return data(CampoEncerramento::DataLancamentos);
     } else {
         return false;
     }
@@ -696,58 +669,63 @@ bool TForEnc::teclaDaGrade(QKeyEvent* e) {
             return false;
         GradeGrupos->setFocus(); // commits the editor's text
     }
-    int linha = qMax(0, GradeGrupos->currentRow());
-    const bool vazia = texto(GradeGrupos, linha, 0).trimmed().isEmpty();
+    const int linha = qMax(0, GradeGrupos->currentRow());
+    TeclaGrupos tecla = TeclaGrupos::Confirma;
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        tecla = TeclaGrupos::Acima;
+        break;
+    case Qt::Key_Down:
+        tecla = TeclaGrupos::Abaixo;
+        break;
+    case Qt::Key_PageDown:
+        tecla = TeclaGrupos::Confirma;
+        break;
+    default:
+        tecla = TeclaGrupos::Avanca;
+        break;
+    }
     const auto removeUltima = [&] {
         GradeGrupos->setRowCount(GradeGrupos->rowCount() - 1);
         ajustaOculta();
         GradeGrupos->setCurrentCell(GradeGrupos->rowCount() - 1, 0);
     };
-    switch (e->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Left:
-        if (vazia) {
-            if (GradeGrupos->rowCount() > 1)
-                removeUltima();
-            else
-                ed_HVLucro->setFocus();
-        } else if (resolveLinha(linha)) {
+    switch (PassoDaGradeDeGrupos(tecla, texto(GradeGrupos, linha, 0).trimmed().isEmpty(), linha,
+                                 GradeGrupos->rowCount())) {
+    case PassoGrupos::RemoveUltima:
+        removeUltima();
+        break;
+    case PassoGrupos::VoltaAoHistorico:
+        ed_HVLucro->setFocus();
+        break;
+    case PassoGrupos::Nada:
+        break;
+    case PassoGrupos::ResolveESobe:
+        if (resolveLinha(linha))
             sobe(linha);
-        }
-        return true;
-    case Qt::Key_Down:
-        if (vazia) {
-            if (GradeGrupos->rowCount() > 1)
-                removeUltima();
-        } else if (resolveLinha(linha)) {
+        break;
+    case PassoGrupos::ResolveEDesce:
+        if (resolveLinha(linha))
             desce(linha);
-        }
-        return true;
-    case Qt::Key_Right:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (vazia) {
-            if (linha != GradeGrupos->rowCount() - 1) {
-                msg::warning(QStringLiteral("Grupo inválido!"));
-                return true;
-            }
-            poe(GradeGrupos, linha, 0, QString());
-            poe(GradeGrupos, linha, 1, QString());
-            poe(GradeOculta, linha, 0, QString());
-            poe(GradeOculta, linha, 1, QString());
-            if (GradeGrupos->rowCount() > 1)
-                removeUltima();
-            BtOk->click();
-        } else if (resolveLinha(linha)) {
-            desce(linha);
-        }
-        return true;
-    case Qt::Key_PageDown:
+        break;
+    case PassoGrupos::AvisaInvalido:
+        msg::warning(QStringLiteral("Grupo inválido!"));
+        break;
+    case PassoGrupos::EsvaziaEConfirma:
+        poe(GradeGrupos, linha, 0, QString());
+        poe(GradeGrupos, linha, 1, QString());
+        poe(GradeOculta, linha, 0, QString());
+        poe(GradeOculta, linha, 1, QString());
+        if (GradeGrupos->rowCount() > 1)
+            removeUltima();
         BtOk->click();
-        return true;
-    default:
-        return false;
+        break;
+    case PassoGrupos::Confirma:
+        BtOk->click();
+        break;
     }
+    return true;
 }
 
 bool TForEnc::SelecionaGrupo(int linha) {
@@ -760,15 +738,10 @@ bool TForEnc::SelecionaGrupo(int linha) {
     if (!t.isOpen())
         return false;
     // The groups: first-level accounts, the balance sheet's 1 and 2 aside.
-    QStringList grupos;
-    for (t.first(); !t.eof(); t.next()) {
-        const QString codigo = t.field(QStringLiteral("cde_pla")).asString().trimmed();
-        if (QuantidadeNiveis(codigo) != 1)
-            continue;
-        const int primeiro = CodigoNoNivel(codigo, 1, false).toInt();
-        if (primeiro != 1 && primeiro != 2)
-            grupos << codigo;
-    }
+    QStringList codigos;
+    for (t.first(); !t.eof(); t.next())
+        codigos << t.field(QStringLiteral("cde_pla")).asString();
+    const QStringList grupos = GruposEncerraveis(codigos);
     if (grupos.isEmpty()) {
         msg::error(QStringLiteral("Não foi possível ler os grupos principais da tabela do plano de contas!"));
         return false;
@@ -792,12 +765,9 @@ bool TForEnc::SelecionaGrupo(int linha) {
         GravaErroSQL(q.name(), objectName(), q.sqlText());
         return false;
     }
-    const QString digitado = texto(GradeGrupos, linha, 0).trimmed();
-    bool achou = q.locate(QStringLiteral("cde_pla"), {digitado});
-    // A group typed by its first level alone ("3" for 3.0.00.000).
-    for (const QString& g : grupos)
-        if (!achou && CodigoNoNivel(g, 1, false) == digitado)
-            achou = q.locate(QStringLiteral("cde_pla"), {g});
+    // A group typed by its code, or by its first level alone ("3" for 3.0.00.000).
+    const QString digitado = GrupoDigitado(texto(GradeGrupos, linha, 0), grupos);
+    bool achou = !digitado.isEmpty() && q.locate(QStringLiteral("cde_pla"), {digitado});
     if (!achou) {
         QStringList chaves;
         q.first();
@@ -810,9 +780,11 @@ bool TForEnc::SelecionaGrupo(int linha) {
     if (!achou)
         return false;
     const QString codigo = q.field(QStringLiteral("cde_pla")).asString().trimmed();
+    QStringList linhas;
     for (int r = 0; r < GradeGrupos->rowCount(); ++r)
-        if (r != linha && texto(GradeGrupos, r, 0).trimmed() == codigo)
-            return true; // already in another row: nothing written
+        linhas << texto(GradeGrupos, r, 0);
+    if (GrupoEmOutraLinha(linhas, linha, codigo))
+        return true; // already in another row: nothing written
     for (QTableWidget* g : {GradeGrupos, GradeOculta}) {
         poe(g, linha, 0, codigo);
         poe(g, linha, 1, q.field(QStringLiteral("nom_pla")).asString());
@@ -942,22 +914,16 @@ void TForEnc::ExcluiEncerramento() {
                            msg::Answer::No))
             return termina();
         // A later closing of the same group and chart builds on this one.
-        const QDate fim = t.field(QStringLiteral("fim_enc")).asDate();
-        db::Query q;
-        q.setName(QStringLiteral("QPosteriores"));
-        q.setDatabaseName(DiretorioEmpresa);
-        q.addLine(QStringLiteral("SELECT COUNT(num_enc) N FROM TbEnc WHERE gru_enc = :G AND tpc_enc = :T AND "
-                                 "fim_enc > :F"));
-        q.setParam(QStringLiteral("G"), t.field(QStringLiteral("gru_enc")).asString());
-        q.setParam(QStringLiteral("T"), t.field(QStringLiteral("tpc_enc")).asString());
-        q.setParam(QStringLiteral("F"), fim);
-        q.open();
-        q.first();
-        if (q.field(QStringLiteral("N")).asInteger() > 0 &&
-            !msg::askYesNo(QStringLiteral("Existem encerramentos para o mesmo grupo com datas posteriores.\r\nCancelar "
-                                          "este encerramento influenciará no saldo dos demais encerramentos.\r\n"
-                                          "Continuar com a exclusão?"),
-                           {}, msg::Answer::No))
+        ServicoEncerramento servico;
+        const qint64 posteriores = servico.EncerramentosPosteriores(
+            t.field(QStringLiteral("gru_enc")).asString(), t.field(QStringLiteral("tpc_enc")).asString(),
+            t.field(QStringLiteral("fim_enc")).asDate());
+        if (posteriores > 0 &&
+            !msg::askYesNo(
+                QStringLiteral("Existem encerramentos para o mesmo grupo com datas posteriores.\r\nCancelar "
+                               "este encerramento influenciará no saldo dos demais encerramentos.\r\n"
+                               "Continuar com a exclusão?"),
+                {}, msg::Answer::No))
             return termina();
         if (!LocalizaCodigo(numero)) {
             msg::warning(QStringLiteral("Encerramento ") + numero.toString() + QStringLiteral(" não encontrado!"));
@@ -965,7 +931,6 @@ void TForEnc::ExcluiEncerramento() {
         }
         if (VerificaAssinatura(t, AssinaturaExclusaoAposAlterar) != AssinaturaLivre)
             return termina();
-        ServicoEncerramento servico;
         servico.status = [](const QString& s) { MostraStatus(s); };
         const RespostaEncerramento r = servico.CancelaEncerramento(numero.toLongLong());
         if (!r.gravado() && !r.mensagem.isEmpty())

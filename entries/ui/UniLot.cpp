@@ -1,5 +1,7 @@
 #include "entries/ui/UniLot.h"
 
+#include "entries/RegrasLote.h"
+
 #include "core/Acesso.h"
 #include "core/Assinaturas.h"
 #include "core/Bibliotecas.h"
@@ -314,16 +316,10 @@ void TForLot::LimpaGets() {
     Cb_Recuperar->setChecked(false);
     Ed_Inicio->setEditMask(kMascaraData);
     Ed_Fim->setEditMask(kMascaraData);
-    const int ano = AnoDoPeriodo() > 0 ? AnoDoPeriodo() : QDate::currentDate().year();
-    const int mes = MesPeriodo.str().trimmed().toInt();
-    if (mes >= 1 && mes <= 12) {
-        Ed_Inicio->setText(QDate(ano, mes, 1).toString(QStringLiteral("dd/MM/yyyy")));
-        Ed_Fim->setText(QDate(ano, mes, Dias(mes, ano)).toString(QStringLiteral("dd/MM/yyyy")));
-    } else {
-        const int atual = QDate::currentDate().year();
-        Ed_Inicio->setText(QStringLiteral("01/01/%1").arg(atual));
-        Ed_Fim->setText(QStringLiteral("31/12/%1").arg(atual));
-    }
+    const PeriodoLote periodo =
+        PeriodoPadraoLote(AnoDoPeriodo(), MesPeriodo.str().trimmed().toInt(), QDate::currentDate().year());
+    Ed_Inicio->setText(periodo.inicio.toString(QStringLiteral("dd/MM/yyyy")));
+    Ed_Fim->setText(periodo.fim.toString(QStringLiteral("dd/MM/yyyy")));
     // Inserting: the next number of the year is proposed on the cleared card.
     if (Modo == u'i') {
         Ed_Num->setText(ProximoNumero());
@@ -378,11 +374,7 @@ void TForLot::HabilitaCampos(bool ficha, bool codigo) {
         w->setEnabled(ficha);
     Cb_Recuperar->setEnabled(ficha && Modo == u'i');
     // A batch with its own table keeps its period.
-    bool datas = ficha;
-    if (ficha && Modo == u'a') {
-        const QString tabelaLote = TabelaDoLote(chaveDaGrade());
-        datas = tabelaLote.isEmpty() || !db::Database::instance().exists(DiretorioEmpresa, tabelaLote);
-    }
+    const bool datas = ficha && (Modo != u'a' || PeriodoDoLoteEditavel(DiretorioEmpresa, chaveDaGrade()));
     Ed_Inicio->setEnabled(datas);
     Ed_Fim->setEnabled(datas);
     for (QPushButton* b : {BtSelecionar, BtFechar, BtEncerrar, BtRecuperar})
@@ -394,43 +386,53 @@ bool TForLot::ValidaFicha() {
     // Ok and Page Down leave the field with the focus as any other way does.
     if (!Saidas->leaveFocused())
         return false;
-    const bool temInicio = !Ed_Inicio->isBlank();
-    const bool temFim = !Ed_Fim->isBlank();
-    if (temInicio && temFim) {
+    // A date that is not a date is refused here, before any rule of the card.
+    if (!Ed_Inicio->isBlank() && !Ed_Fim->isBlank())
         for (ui::MaskEdit* e : {Ed_Inicio, Ed_Fim})
             if (!TestaData(e->text())) {
                 msg::information(QStringLiteral("Data inválida!"));
                 e->setFocus();
                 return false;
             }
-        if (dataDoCampo(Ed_Fim) < dataDoCampo(Ed_Inicio)) {
-            msg::information(QStringLiteral("A Data de início não pode ser maior que a data de fim!"));
-            Ed_Inicio->setFocus();
-            return false;
-        }
-    }
-    if (Modo != u'i')
+    const RecusaLote r = VerificaCartaoLote(cartao(), Modo == u'i');
+    if (r.aceita())
         return true;
-    bool ok = false;
-    const int numero = Ed_Num->text().trimmed().toInt(&ok);
-    if (!ok || !ChaveDoLote(numero, 2000)) {
-        msg::information(QStringLiteral("Número inválido!"));
+    msg::information(r.mensagem);
+    switch (r.campo) {
+    case CampoLote::Numero:
         Ed_Num->setFocus();
-        return false;
-    }
-    const int ano = Ed_Ano->text().trimmed().toInt(&ok);
-    if (!ok || !ChaveDoLote(numero, ano)) {
-        msg::information(QStringLiteral("Ano inválido!"));
+        break;
+    case CampoLote::Ano:
         Ed_Ano->setFocus();
-        return false;
-    }
-    // The pull needs the period: without it, entries of other batches would move.
-    if (Cb_Recuperar->isChecked() && !(temInicio && temFim)) {
-        msg::information(QStringLiteral("Informe as datas inicial e final para recuperar lançamentos!"));
+        break;
+    case CampoLote::Inicio:
         Ed_Inicio->setFocus();
-        return false;
+        break;
+    case CampoLote::Nenhum:
+        break;
     }
-    return true;
+    return false;
+}
+
+CartaoLote TForLot::cartao() const {
+    const auto inteiro = [](const QLineEdit* e) -> std::optional<qint64> {
+        bool ok = false;
+        const int n = e->text().trimmed().toInt(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    };
+    CartaoLote c;
+    c.numero = inteiro(Ed_Num);
+    c.ano = inteiro(Ed_Ano);
+    c.inicio = dataDoCampo(Ed_Inicio);
+    c.fim = dataDoCampo(Ed_Fim);
+    c.debito = StrToMoneyDef(Ed_Deb->text());
+    c.credito = StrToMoneyDef(Ed_Cre->text());
+    c.grupoDebito = GrupoDebito;
+    c.grupoCredito = GrupoCredito;
+    c.centroDebito = CentroDebito;
+    c.centroCredito = CentroCredito;
+    c.recuperar = Cb_Recuperar->isChecked();
+    return c;
 }
 
 QVariant TForLot::CodigoDaFicha() {
@@ -440,23 +442,7 @@ QVariant TForLot::CodigoDaFicha() {
 }
 
 void TForLot::GravaCampos(db::Table& t) {
-    const QDate inicio = dataDoCampo(Ed_Inicio), fim = dataDoCampo(Ed_Fim);
-    if (inicio.isValid() && fim.isValid()) {
-        t.field(QStringLiteral("INI_LOT")).setDate(inicio);
-        t.field(QStringLiteral("FIM_LOT")).setDate(fim);
-    } else {
-        t.field(QStringLiteral("INI_LOT")).clear();
-        t.field(QStringLiteral("FIM_LOT")).clear();
-    }
-    t.field(QStringLiteral("DEB_LOT")).setMoney(StrToMoneyDef(Ed_Deb->text()));
-    t.field(QStringLiteral("CRE_LOT")).setMoney(StrToMoneyDef(Ed_Cre->text()));
-    t.field(QStringLiteral("GRD_LOT")).setString(GrupoDebito);
-    t.field(QStringLiteral("GRC_LOT")).setString(GrupoCredito);
-    t.field(QStringLiteral("CCD_LOT")).setString(CentroDebito);
-    t.field(QStringLiteral("CCC_LOT")).setString(CentroCredito);
-    t.field(QStringLiteral("ASS_OPR")).setInteger(0);
-    if (Modo == u'i')
-        t.field(QStringLiteral("STA_LOT")).setString(QStringLiteral("A"));
+    GravaCartaoLote(t, cartao(), Modo == u'i');
 }
 
 QWidget* TForLot::CampoInclusao() {
@@ -570,31 +556,23 @@ QString TForLot::LocalizaGrupo(const QString& digitado) {
     db::Table* p = plano();
     if (!p)
         return {};
-    const QString texto = digitado.trimmed();
-    int pontos = 0;
-    bool outro = false, traco = false, aposTraco = false;
-    QString digitos;
-    for (const QChar c : texto) {
-        if (c == u'.')
-            ++pontos;
-        else if (c == u'-')
-            traco = aposTraco = true;
-        else if (c.isDigit()) {
-            if (!aposTraco)
-                digitos += c;
-        } else
-            outro = true;
-    }
-    const bool comDigito = ConfiguracaoNoTbEmp().usaDigitoVerificador();
+    const GrupoDigitadoLote g = LeGrupoDigitadoLote(digitado, ConfiguracaoNoTbEmp().usaDigitoVerificador());
+    const QString& texto = g.texto;
     bool achou = false;
     try {
-        if (pontos >= 2 && !outro) {
+        switch (g.chave) {
+        case GrupoDigitadoLote::Chave::Estrutural:
             achou = p->locate(QStringLiteral("cde_pla"), {texto});
-        } else if (pontos == 0 && !outro && !digitos.isEmpty() && traco == comDigito) {
-            achou = p->locate(QStringLiteral("cdr_pla"), {digitos.toLongLong()}) &&
+            break;
+        case GrupoDigitadoLote::Chave::Reduzido:
+            achou = p->locate(QStringLiteral("cdr_pla"), {g.reduzido}) &&
                     FormataReduzido(int(p->field(QStringLiteral("cdr_pla")).asInteger())) == texto;
-        } else if (outro) {
+            break;
+        case GrupoDigitadoLote::Chave::Nome:
             achou = p->locate(QStringLiteral("nom_pla"), {texto}, db::LocateCaseInsensitive);
+            break;
+        case GrupoDigitadoLote::Chave::Nenhuma:
+            break;
         }
         if (!achou) {
             p->locate(QStringLiteral("nom_pla"), {texto}, db::LocatePartialKey | db::LocateCaseInsensitive);
@@ -701,8 +679,8 @@ void TForLot::Encerrar() {
             return msg::warning(QStringLiteral("Não há lotes para encerrar!"));
         if (!LocalizaCodigo(NumeroLote))
             return msg::warning(QStringLiteral("Registro não encontrado!"));
-        if (t.field(QStringLiteral("STA_LOT")).asString() != QLatin1String("A"))
-            return msg::warning(QStringLiteral("O encerramento só é possível para lotes que estejam abertos!"));
+        if (const RespostaLote v = ServicoLotes().verificaEncerrar(NumeroLote); !v.ok)
+            return mostra(v);
         if (VerificaAssinatura(t, AssinaturaExclusao) != AssinaturaLivre)
             return;
         if (!msg::askYesNo(QStringLiteral("Confirma o encerramento deste lote?")))

@@ -3,12 +3,14 @@
 // The batch register: the company's entry batches on the registry frame,
 // with the operator's working batch (Selecionar, Fechar), the closing of a
 // batch into the journal (Encerrar), its reopening (Recuperar) and the pull
-// of journal entries into a new batch. The rules live in entries/Lotes.h;
-// the window gathers the card, asks its questions and shows the answers.
+// of journal entries into a new batch. The rules live in entries/Lotes.h and
+// entries/RegrasLote.h; the window parses the card once, asks its questions
+// and shows the answers.
 
-#include "platform/ui/CodeField.h"
 #include "core/ui/CadastroBase.h"
 #include "entries/Lotes.h"
+#include "entries/RegrasLote.h"
+#include "platform/ui/CodeField.h"
 
 #include <QDialog>
 
@@ -101,6 +103,8 @@ private:
     void ligaSaidas();
     void montaBotoes();
     QString chaveDaGrade() const;
+    // The card as typed, parsed once.
+    CartaoLote cartao() const;
     int anoDaProposta() const;
     void fechaOutrasJanelas();
     void mostraPainelLote();

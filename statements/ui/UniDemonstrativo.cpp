@@ -370,16 +370,14 @@ LinhaModelo TForDemonstrativo::linhaDaFicha() const {
 void TForDemonstrativo::Ed_CodigoChange() {
     if (mudandoMascara_ || Ed_Codigo->isMasked())
         return;
-    const QString texto = Ed_Codigo->text();
-    if (texto.trimmed().isEmpty() || Ed_Codigo->cursorPosition() < 2 || texto.count(u'.') != 1)
+    const std::optional<MascaraDoDigitado> mascara = MascaraParaODigitado(
+        Ed_Codigo->text(), Ed_Codigo->cursorPosition(), [this] { return servico_.Codigos(); });
+    if (!mascara)
         return;
-    const QString mascara = InfereMascara(texto, servico_.Codigos());
-    const QString digitos = texto.left(texto.indexOf(u'.'));
-    if (!mascara.isEmpty()) {
-        // The typed first group takes the width of the mask's first group.
-        const qsizetype largura = mascara.indexOf(u'.') < 0 ? mascara.size() : mascara.indexOf(u'.');
+    const QString& digitos = mascara->primeiroGrupo;
+    if (!mascara->mascara.isEmpty()) {
         MascaraAplicada m;
-        if (!AplicaMascara(mascara, digitos.rightJustified(largura, u'0'), m))
+        if (!AplicaMascara(mascara->mascara, digitos, m))
             return;
         mudandoMascara_ = true;
         Ed_Codigo->setEditMask(m.mascaraEdicao);
@@ -406,20 +404,9 @@ void TForDemonstrativo::CriaMascara() {
 bool TForDemonstrativo::ValidaCodigoDigitado() {
     if (Saindo)
         return true;
-    if (Ed_Codigo->text().trimmed().isEmpty()) {
-        msg::warning(QStringLiteral("Código inválido!"));
-        Ed_Codigo->setFocus();
-        return false;
-    }
-    CodigoDigitado = ::CodigoDigitado(Ed_Codigo->text());
-    const QStringList codigos = servico_.Codigos();
-    if (codigos.contains(CodigoDigitado)) {
-        msg::warning(QStringLiteral("Código já existente!"));
-        Ed_Codigo->setFocus();
-        return false;
-    }
-    const ValidacaoCodigo v =
-        ValidaCodigo(CodigoDigitado, *modelo_, [&codigos](const QString& c) { return codigos.contains(c); });
+    if (!Ed_Codigo->text().trimmed().isEmpty())
+        CodigoDigitado = ::CodigoDigitado(Ed_Codigo->text());
+    const ValidacaoCodigo v = ValidaCodigoNovo(Ed_Codigo->text(), *modelo_, servico_.Codigos());
     if (!v.aceito) {
         msg::warning(v.mensagem);
         Ed_Codigo->setFocus();
@@ -484,19 +471,16 @@ void TForDemonstrativo::Alterar() {
     };
     if (!servico_.PermiteAcesso(Alteracao))
         return recusa({});
-    const QString sigla = modelo_->sigla;
-    if (!servico_.TemLinhas()) {
+    const bool temLinhas = servico_.TemLinhas();
+    if (!temLinhas)
         MontaArvore();
-        return recusa(QStringLiteral("Não há itens no %1 para alterar!").arg(sigla));
-    }
-    QTreeWidgetItem* no = NoSelecionado();
-    if (!no)
-        return recusa(QStringLiteral("Não existe item selecionado para alteração!"));
-    const QString codigo = CodigoDoNo(no->text(0));
-    if (!servico_.Linha(codigo))
-        return recusa(QStringLiteral("Não é possível alterar este item!"));
-    if (TipoNo(no->data(0, PapelTipo).toInt()) != TipoNo::Linha)
-        return recusa(QStringLiteral("Não é possível alterar um vínculo!"));
+    QTreeWidgetItem* no = temLinhas ? NoSelecionado() : nullptr;
+    const QString codigo = no ? CodigoDoNo(no->text(0)) : QString();
+    const QString recusado = RecusaAlteracao(
+        *modelo_, temLinhas, no ? std::optional(TipoNo(no->data(0, PapelTipo).toInt())) : std::nullopt,
+        no && servico_.Linha(codigo));
+    if (!recusado.isEmpty())
+        return recusa(recusado);
     estadoEdicao(BtAlterar);
     mostraPagina(Ficha);
     HabilitaGets(true);
@@ -587,8 +571,7 @@ void TForDemonstrativo::Excluir() {
     QTreeWidgetItem* no = NoSelecionado();
     ResultadoModelo r;
     if (!no) {
-        msg::warning(servico_.TemLinhas() ? QStringLiteral("Não foi selecionado nenhum item do %1!").arg(modelo_->sigla)
-                                          : QStringLiteral("Não há %1 para excluir!").arg(modelo_->sigla));
+        msg::warning(RecusaExclusaoSemSelecao(*modelo_, servico_.TemLinhas()));
     } else if (TipoNo(no->data(0, PapelTipo).toInt()) != TipoNo::Linha) {
         // A link node: only that link goes, never the account or line it names.
         if (no->parent())
@@ -678,7 +661,7 @@ void TForDemonstrativo::ExcluiVinculoDaGrade() {
 }
 
 void TForDemonstrativo::CB_OrigemChange(int indice) {
-    if (OrigemAnterior == 0 || indice == OrigemAnterior || !grade_.temVinculos())
+    if (!MudancaDeOrigemPerdeVinculos(OrigemAnterior, indice, grade_))
         return;
     if (!msg::confirm(QStringLiteral("Mudando o tipo de origem dos dados, os vínculos definidos\r\nna grade serão "
                                      "perdidos e poderão ser feitos novos vínculos.\r\nConfirma a perda dos "

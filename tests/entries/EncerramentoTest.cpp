@@ -576,3 +576,38 @@ TEST(Encerramento, TotalsRowCreatedWhenMissing) {
     EXPECT_TRUE(e.totais().debito.isZero());
     EXPECT_TRUE(e.totais().credito.isZero());
 }
+
+// Cancelling a closing asks first when later closings of the same group and
+// chart build on it: those are counted by the group, the chart and the end.
+TEST(Encerramento, LaterClosingsOfTheSameGroup) {
+    EmpresaEncerramento e;
+    db::Table t;
+    t.setDatabaseName(e.empresa);
+    t.setTableName("TbEnc");
+    t.open();
+    const struct {
+        int numero;
+        const char* grupo;
+        const char* plano;
+        QDate fim;
+    } linhas[] = {{1, "3", "F", QDate(2023, 12, 31)},
+                  {2, "3", "F", QDate(2024, 12, 31)},
+                  {3, "3", "G", QDate(2025, 12, 31)},
+                  {4, "4", "F", QDate(2025, 12, 31)},
+                  {5, "3", "F", QDate(2025, 12, 31)}};
+    for (const auto& l : linhas) {
+        t.append();
+        t.field("num_enc").setInteger(l.numero);
+        t.field("gru_enc").setString(l.grupo);
+        t.field("tpc_enc").setString(l.plano);
+        t.field("fim_enc").setDate(l.fim);
+        t.post();
+    }
+    const ServicoEncerramento s(e.ambiente());
+    EXPECT_EQ(s.EncerramentosPosteriores("3", "F", QDate(2023, 12, 31)), 2);
+    EXPECT_EQ(s.EncerramentosPosteriores("3", "F", QDate(2024, 12, 31)), 1);
+    EXPECT_EQ(s.EncerramentosPosteriores("3", "F", QDate(2025, 12, 31)), 0);
+    EXPECT_EQ(s.EncerramentosPosteriores("3", "G", QDate(2024, 12, 31)), 1);
+    EXPECT_EQ(s.EncerramentosPosteriores("4", "F", QDate(2024, 12, 31)), 1);
+    EXPECT_EQ(s.EncerramentosPosteriores("5", "F", QDate(2020, 1, 1)), 0);
+}

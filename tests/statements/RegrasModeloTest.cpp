@@ -165,3 +165,90 @@ TEST(RegrasModelo, GradeDeVinculos) {
 }
 
 } // namespace
+
+// Leaving the code of a new line: the text typed is checked as stored
+// (blanks and "_" as zeros) against the model's codes.
+TEST(RegrasModelo, CodigoNovoDigitado) {
+    const QStringList codigos{"3.00.000", "3.01.000"};
+    const struct {
+        const char* texto;
+        const char* mensagem; // "" when accepted
+        const char* pai;
+    } casos[] = {
+        {"", "Código inválido!", ""},
+        {"   ", "Código inválido!", ""},
+        {"3.00.000", "Código já existente!", ""},
+        {"3.__.___", "Código já existente!", ""}, // the blank mask stands for zeros
+        {"_.01.000", "Código incorreto:\r\nPrimeiro nível não pode ser zero!", ""},
+        {"3.02.000", "", "3.00.000"},
+        {"3.01.001", "", "3.01.000"},
+        {"4.00.000", "", ""},
+        {"4.01.000", "Não existe código com nível superior para este DRE!", ""},
+        {"3.00.001", "Código incorreto:\r\nNível 2 não pode ser menor que o nível 3.", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const ValidacaoCodigo v = ValidaCodigoNovo(QString::fromUtf8(c.texto), Modelo(DRE), codigos);
+        EXPECT_EQ(v.mensagem, QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(v.aceito, v.mensagem.isEmpty());
+        if (v.aceito)
+            EXPECT_EQ(v.codigoPai, QString::fromUtf8(c.pai));
+    }
+}
+
+// Alterar and Excluir on the tree: the refusals in their order.
+TEST(RegrasModelo, RecusasDoNoSelecionado) {
+    const TipoModelo& m = Modelo(DRE);
+    EXPECT_EQ(RecusaAlteracao(m, false, TipoNo::Linha, true), "Não há itens no DRE para alterar!");
+    EXPECT_EQ(RecusaAlteracao(m, true, std::nullopt, false), "Não existe item selecionado para alteração!");
+    EXPECT_EQ(RecusaAlteracao(m, true, TipoNo::Linha, false), "Não é possível alterar este item!");
+    EXPECT_EQ(RecusaAlteracao(m, true, TipoNo::Conta, false), "Não é possível alterar este item!");
+    EXPECT_EQ(RecusaAlteracao(m, true, TipoNo::LinhaVinculada, true), "Não é possível alterar um vínculo!");
+    EXPECT_EQ(RecusaAlteracao(m, true, TipoNo::Linha, true), QString());
+    EXPECT_EQ(RecusaExclusaoSemSelecao(m, true), "Não foi selecionado nenhum item do DRE!");
+    EXPECT_EQ(RecusaExclusaoSemSelecao(m, false), "Não há DRE para excluir!");
+}
+
+// A new origin asks before the grid's links are lost: never for the card's
+// first choice, the same origin again, or an empty grid.
+TEST(RegrasModelo, MudancaDeOrigem) {
+    const GradeVinculos vazia;
+    const GradeVinculos cheia = grade({"1.1.01"});
+    EXPECT_TRUE(MudancaDeOrigemPerdeVinculos(OrigemPlano, 2, cheia));
+    EXPECT_TRUE(MudancaDeOrigemPerdeVinculos(2, OrigemNenhuma, cheia));
+    EXPECT_FALSE(MudancaDeOrigemPerdeVinculos(OrigemNenhuma, OrigemPlano, cheia));
+    EXPECT_FALSE(MudancaDeOrigemPerdeVinculos(OrigemPlano, OrigemPlano, cheia));
+    EXPECT_FALSE(MudancaDeOrigemPerdeVinculos(OrigemPlano, 2, vazia));
+}
+
+// The code typed without a mask takes one once its first group is followed
+// by a ".": the stored codes' mask with the group widened to it, or none
+// (the operator makes one) with the group as typed.
+TEST(RegrasModelo, MascaraDoCodigoDigitado) {
+    const QStringList codigos{"3.00.000", "12.0", "4.0.0"};
+    const struct {
+        const char* texto;
+        int cursor;
+        bool aplica;
+        const char* mascara;
+        const char* grupo;
+    } casos[] = {
+        {"3.", 2, true, "9.99.999", "3"}, {"12.", 3, true, "99.9", "12"},     {"4.", 2, true, "9.9.9", "4"},
+        {"5.", 2, true, "", "5"},         {"3.", 1, false, "", ""},           {"3", 1, false, "", ""},
+        {"3.0.", 4, false, "", ""},       {"03.", 3, true, "9.99.999", "03"}, {"", 0, false, "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        int leituras = 0;
+        const std::optional<MascaraDoDigitado> m = MascaraParaODigitado(c.texto, c.cursor, [&] {
+            ++leituras;
+            return codigos;
+        });
+        EXPECT_EQ(leituras, c.aplica ? 1 : 0); // the codes are read only when a mask is due
+        ASSERT_EQ(m.has_value(), c.aplica);
+        if (!m)
+            continue;
+        EXPECT_EQ(m->mascara, QString::fromLatin1(c.mascara));
+        EXPECT_EQ(m->primeiroGrupo, QString::fromLatin1(c.grupo));
+    }
+}
