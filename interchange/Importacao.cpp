@@ -134,6 +134,25 @@ std::optional<QDate> DataDigitada(const QString& texto) {
     return d;
 }
 
+CampoImportacao LeDatasDaImportacao(const QString& inicio, const QString& fim, const QString& padrao,
+                                    PedidoImportacao& pedido) {
+    pedido.filtro.inicio = DataDigitada(inicio).value_or(QDate());
+    pedido.filtro.fim = DataDigitada(fim).value_or(QDate());
+    pedido.dataPadrao = QDate();
+    if (!pedido.filtro.inicio.isValid())
+        return CampoImportacao::Data1;
+    if (!pedido.filtro.fim.isValid())
+        return CampoImportacao::Data2;
+    const QString textoPadrao = padrao.trimmed();
+    if (!textoPadrao.isEmpty() && textoPadrao != QStringLiteral("/  /")) {
+        const auto data = DataDigitada(textoPadrao);
+        if (!data)
+            return CampoImportacao::DataPadrao;
+        pedido.dataPadrao = *data;
+    }
+    return CampoImportacao::Nenhum;
+}
+
 std::optional<QString> EncerramentoNoPeriodo(const QString& pasta, const QDate& inicio, const QDate& fim,
                                              const std::optional<QDate>& dataGravada) {
     if (!db::Database::instance().exists(pasta, QStringLiteral("TbEnc")))
@@ -504,12 +523,8 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
     if (!f.fim.isValid())
         return resultado(Situacao::Recusado, {}, CampoImportacao::Data2);
     std::optional<QDate> dataPadrao;
-    const QString textoPadrao = pedido.dataPadrao.trimmed();
-    if (!textoPadrao.isEmpty() && textoPadrao != QStringLiteral("/  /")) {
-        dataPadrao = DataDigitada(textoPadrao);
-        if (!dataPadrao)
-            return resultado(Situacao::Recusado, {}, CampoImportacao::DataPadrao);
-    }
+    if (pedido.dataPadrao.isValid())
+        dataPadrao = pedido.dataPadrao;
 
     // Writing entries needs the insertion right of the module, too.
     const bool podeIncluir = direitoDeInclusao ? direitoDeInclusao(membro.modulo())

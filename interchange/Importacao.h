@@ -204,7 +204,7 @@ public:
 
 struct PedidoImportacao {
     FiltroImportacao filtro;
-    QString dataPadrao; // "dd/mm/yyyy", empty or the bare mask when none
+    QDate dataPadrao;   // the date every entry is written with; null when none
     QString lote;       // as typed; "/" or blank when none
 };
 
@@ -335,6 +335,13 @@ QString PerguntaReimportacao(int quantidade, const QDate& inicio, const QDate& f
 
 // A date typed as "dd/mm/yyyy"; nothing when blank, the bare mask or invalid.
 std::optional<QDate> DataDigitada(const QString& texto);
+
+// The window's three dates as typed, read once into the request in the order
+// they are checked: the period's start, its end, then the default date (blank
+// or the bare mask: none). Answers the first field whose text is no date (the
+// window focuses it and says nothing), Nenhum when all read.
+CampoImportacao LeDatasDaImportacao(const QString& inicio, const QString& fim, const QString& padrao,
+                                    PedidoImportacao& pedido);
 
 // The closing of `pasta` (TbEnc) the period overlaps, or the one holding
 // `dataGravada`: its group, nothing when none.
