@@ -134,6 +134,14 @@ std::optional<QDate> DataDigitada(const QString& texto) {
     return d;
 }
 
+bool ProssegueApesarDoEncerramento(const QString& pasta, const QDate& inicio, const QDate& fim,
+                                   const std::optional<QDate>& dataGravada) {
+    const auto grupo = EncerramentoNoPeriodo(pasta, inicio, fim, dataGravada);
+    return !grupo || msg::askYesNo(QStringLiteral("O período informado compreende o período do encerramento\r\n"
+                                                  "de exercício para o grupo %1\r\nDeseja prosseguir?")
+                                       .arg(*grupo));
+}
+
 CampoImportacao LeDatasDaImportacao(const QString& inicio, const QString& fim, const QString& padrao,
                                     PedidoImportacao& pedido) {
     pedido.filtro.inicio = DataDigitada(inicio).value_or(QDate());
@@ -536,12 +544,8 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
         return resultado(Situacao::Cancelado, *motivo);
 
     // Closings: any overlap with the period, or the date actually written.
-    if (const auto grupo = EncerramentoNoPeriodo(m_ambiente.pastaEmpresa, f.inicio, f.fim, dataPadrao)) {
-        if (!msg::askYesNo(QStringLiteral("O período informado compreende o período do encerramento\r\n"
-                                          "de exercício para o grupo %1\r\nDeseja prosseguir?")
-                               .arg(*grupo)))
-            return resultado(Situacao::Cancelado, {}, CampoImportacao::Data1);
-    }
+    if (!ProssegueApesarDoEncerramento(m_ambiente.pastaEmpresa, f.inicio, f.fim, dataPadrao))
+        return resultado(Situacao::Cancelado, {}, CampoImportacao::Data1);
 
     // The target batch: a valid key, not closed; a missing one may be created.
     QString lote;

@@ -348,6 +348,12 @@ CampoImportacao LeDatasDaImportacao(const QString& inicio, const QString& fim, c
 std::optional<QString> EncerramentoNoPeriodo(const QString& pasta, const QDate& inicio, const QDate& fim,
                                              const std::optional<QDate>& dataGravada);
 
+// The closings' question of a run writing into `pasta`: when the period
+// overlaps a closing or `dataGravada` lies in one, asks (through the message
+// service) whether to go on. True when there is none or the answer is Yes.
+bool ProssegueApesarDoEncerramento(const QString& pasta, const QDate& inicio, const QDate& fim,
+                                   const std::optional<QDate>& dataGravada);
+
 // The listing of a run: the detail lines (one per record, in the listing's
 // column order) and the two summary lines. A caption that begins with a line
 // break starts the record's next printed line (the commercial listing's

@@ -395,3 +395,22 @@ TEST(ImportacaoTabela, DatasDigitadasLidasUmaVez) {
         }
     }
 }
+
+// The closings' question, shared by the table imports and the import by
+// CFOP totals: asked only when the period or the date written meets a
+// closing; No stops the run.
+TEST(ImportacaoTabela, PerguntaDoEncerramento) {
+    EmpresaComLivros e;
+    testsupport::executaSql(e.empresa, "INSERT INTO TbEnc (INI_ENC, FIM_ENC, GRU_ENC) VALUES (:P0, :P1, :P2)",
+                            {QDate(2023, 12, 1), QDate(2024, 3, 31), "2"});
+    msg::ScriptedMessages script;
+    EXPECT_TRUE(ProssegueApesarDoEncerramento(e.empresa, QDate(2024, 4, 1), QDate(2024, 4, 30), std::nullopt));
+    EXPECT_TRUE(script.texts().isEmpty());
+    script.expect(msg::Answer::No);
+    EXPECT_FALSE(ProssegueApesarDoEncerramento(e.empresa, QDate(2024, 4, 1), QDate(2024, 4, 30), QDate(2024, 3, 31)));
+    script.expect(msg::Answer::Yes);
+    EXPECT_TRUE(ProssegueApesarDoEncerramento(e.empresa, QDate(2024, 3, 1), QDate(2024, 3, 31), std::nullopt));
+    EXPECT_EQ(script.texts(), QStringList(2, "O período informado compreende o período do encerramento\r\n"
+                                             "de exercício para o grupo 2\r\nDeseja prosseguir?"));
+    EXPECT_TRUE(script.unexpected().isEmpty());
+}
