@@ -447,6 +447,20 @@ bool ImportacaoFolha::valida(Execucao& ex, RegistroFolha& r) const {
     return ok;
 }
 
+std::optional<ResultadoFolha> LeDataPadraoFolha(const QString& texto, PedidoFolha& pedido) {
+    pedido.dataPadrao = QDate();
+    if (pedido.tipo != TipoFolha::RH || datas::isBlank(texto))
+        return std::nullopt;
+    pedido.dataPadrao = DataDMA(texto.trimmed());
+    if (pedido.dataPadrao.isValid())
+        return std::nullopt;
+    ResultadoFolha recusa;
+    recusa.falhou = true;
+    recusa.mensagem = QStringLiteral("Data inválida!");
+    recusa.foco = QStringLiteral("Ed_Data");
+    return recusa;
+}
+
 ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
     Execucao ex(LayoutFolha::de(pedido.tipo), pedido);
     ResultadoFolha& res = ex.resultado;
@@ -472,11 +486,8 @@ ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
             return guarda(QStringLiteral("Lote Informado não está cadastrado!"), QStringLiteral("Ed_Lote"));
         ex.lote = *chave;
     }
-    if (pedido.tipo == TipoFolha::RH && !datas::isBlank(pedido.dataPadrao)) {
-        ex.dataPadrao = DataDMA(pedido.dataPadrao.trimmed());
-        if (!ex.dataPadrao.isValid())
-            return guarda(QStringLiteral("Data inválida!"), QStringLiteral("Ed_Data"));
-    }
+    if (pedido.tipo == TipoFolha::RH && pedido.dataPadrao.isValid())
+        ex.dataPadrao = pedido.dataPadrao;
     if (aposGuardas)
         aposGuardas();
     res.tabela = QStringLiteral("TbLct");

@@ -164,9 +164,14 @@ void JanelaFolha::BtOkClick() {
     pedido.arquivo = Ed_Arquivo->text();
     if (Ed_Lote)
         pedido.lote = Ed_Lote->isBlank() ? QString() : Ed_Lote->text();
-    if (Ed_Data)
-        pedido.dataPadrao = Ed_Data->isBlank() ? QString() : Ed_Data->text();
     const AmbienteFolha ambiente = AmbienteFolha::doContexto();
+    if (Ed_Data && !Ed_Data->isBlank()) {
+        if (const auto recusa = LeDataPadraoFolha(Ed_Data->text(), pedido)) {
+            m_ultimo = *recusa;
+            mostraResultado(*recusa, ambiente);
+            return;
+        }
+    }
     ImportacaoFolha importacao(ambiente);
     if (m_tipo != TipoFolha::Darodiz)
         importacao.aposGuardas = [this] { FechaOutrasJanelas(this, u'T' + objectName()); };
