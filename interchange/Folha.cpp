@@ -461,6 +461,13 @@ std::optional<ResultadoFolha> LeDataPadraoFolha(const QString& texto, PedidoFolh
     return recusa;
 }
 
+bool ImportacaoFolha::loteAceito(const QString& lote) const {
+    if (LoteEmBranco(lote))
+        return true;
+    const auto chave = NormalizaChaveLote(lote.trimmed());
+    return chave && ExisteChave(m_ambiente.pastaEmpresa, QStringLiteral("TbCtl"), QStringLiteral("NUM_LOT"), *chave);
+}
+
 ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
     Execucao ex(LayoutFolha::de(pedido.tipo), pedido);
     ResultadoFolha& res = ex.resultado;
@@ -481,10 +488,9 @@ ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
         return guarda(darodiz ? QStringLiteral("Arquivo não existe!\r\n") + arquivo : QStringLiteral("Arquivo não encontrado!"),
                       QStringLiteral("Ed_Arquivo"));
     if (!darodiz && !LoteEmBranco(pedido.lote)) {
-        const auto chave = NormalizaChaveLote(pedido.lote.trimmed());
-        if (!chave || !ExisteChave(pasta, QStringLiteral("TbCtl"), QStringLiteral("NUM_LOT"), *chave))
+        if (!loteAceito(pedido.lote))
             return guarda(QStringLiteral("Lote Informado não está cadastrado!"), QStringLiteral("Ed_Lote"));
-        ex.lote = *chave;
+        ex.lote = *NormalizaChaveLote(pedido.lote.trimmed());
     }
     if (pedido.tipo == TipoFolha::RH && pedido.dataPadrao.isValid())
         ex.dataPadrao = pedido.dataPadrao;

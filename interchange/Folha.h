@@ -159,6 +159,11 @@ public:
 
     const AmbienteFolha& ambiente() const { return m_ambiente; }
 
+    // A batch typed in the field: blank is none and passes; else a batch key
+    // registered in the company's TbCtl. Throws db::Error when TbCtl cannot
+    // be read.
+    bool loteAceito(const QString& lote) const;
+
 private:
     struct Execucao;
     void registraErro(Execucao& ex, int linha, const QString& mensagem) const;

@@ -322,6 +322,20 @@ TEST(FolhaRH, DefaultDateIsReadOnceFromTheField) {
     }
 }
 
+// The batch field's check, shared by its Enter key and the run's guard.
+TEST(FolhaRH, BatchTypedMustBeRegistered) {
+    EmpresaDaFolha e;
+    e.lote(QStringLiteral("001/2024"));
+    ImportacaoFolha imp(e.ambienteFolha());
+    const struct {
+        const char* lote;
+        bool aceito;
+    } casos[] = {{"", true}, {"   /    ", true}, {"001/2024", true}, {"1/2024", true},
+                 {"009/2024", false}, {"9x/2024", false}};
+    for (const auto& c : casos)
+        EXPECT_EQ(imp.loteAceito(QString::fromLatin1(c.lote)), c.aceito) << c.lote;
+}
+
 TEST(FolhaRH, PeriodLineFaultsAreLoggedAndNothingIsImported) {
     EmpresaDaFolha e;
     LinhaRH l;
