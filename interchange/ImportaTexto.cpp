@@ -133,6 +133,23 @@ AmbienteImportaTexto AmbienteImportaTexto::doContexto() {
     return a;
 }
 
+std::optional<ArquivoTextoFaltando> ArquivoTextoAusente(const QStringList& nomes) {
+    static const struct {
+        ArquivoTexto arquivo;
+        const char* mensagem;
+    } arquivos[] = {
+        {ArquivoTexto::Historicos, "Arquivo de Histórico Padrão não encontrado!"},
+        {ArquivoTexto::Contas, "Arquivo de Plano de Contas não encontrado!"},
+        {ArquivoTexto::Lancamentos, "Arquivo de Lançamentos não encontrado!"},
+    };
+    for (const auto& a : arquivos) {
+        const QString nome = nomes.value(int(a.arquivo)).trimmed();
+        if (!nome.isEmpty() && !QFileInfo(nome).isFile())
+            return ArquivoTextoFaltando{a.arquivo, QString::fromUtf8(a.mensagem)};
+    }
+    return std::nullopt;
+}
+
 QString ErroHistoricos() {
     return QStringLiteral("Erro ao importar arquivo de Histórico Padrão!");
 }

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Bounds of a file that is read at all.
 constexpr qint64 TamanhoMaximoArquivoTexto = 32 * 1024 * 1024;
@@ -139,6 +140,17 @@ ResultadoImportaTexto ImportaContas(const AmbienteImportaTexto& amb, const QStri
                                     const ProgressoImportaTexto& progresso = {});
 ResultadoImportaTexto ImportaLancamentos(const AmbienteImportaTexto& amb, const QString& caminho,
                                          const ProgressoImportaTexto& progresso = {});
+
+// The three files the window names, in the order they are taken in.
+enum class ArquivoTexto { Historicos, Contas, Lancamentos };
+struct ArquivoTextoFaltando {
+    ArquivoTexto arquivo;
+    QString mensagem;
+};
+// The names typed for the histories, the chart and the entries (in that
+// order; a blank one is no file to take in): the first one that names no
+// file, with what the operator is told.
+std::optional<ArquivoTextoFaltando> ArquivoTextoAusente(const QStringList& nomes);
 
 // The failure messages of the three files.
 QString ErroHistoricos();

@@ -154,25 +154,19 @@ void TForImpArq::releTabelas() {
 bool TForImpArq::Importa() {
     struct Arquivo {
         QLineEdit* edit;
-        QString faltando;
         QString marca;
         ResultadoImportaTexto (*importa)(const AmbienteImportaTexto&, const QString&, const ProgressoImportaTexto&);
     };
+    // In the order of ArquivoTexto.
     const QList<Arquivo> arquivos = {
-        {Ed_Hist, QStringLiteral("Arquivo de Histórico Padrão não encontrado!"), QStringLiteral("Histórico Padrão "),
-         &ImportaHistoricos},
-        {Ed_Pla, QStringLiteral("Arquivo de Plano de Contas não encontrado!"), QStringLiteral("Plano de Contas "),
-         &ImportaContas},
-        {Ed_Lanc, QStringLiteral("Arquivo de Lançamentos não encontrado!"), QStringLiteral("Lançamentos "),
-         &ImportaLancamentos},
+        {Ed_Hist, QStringLiteral("Histórico Padrão "), &ImportaHistoricos},
+        {Ed_Pla, QStringLiteral("Plano de Contas "), &ImportaContas},
+        {Ed_Lanc, QStringLiteral("Lançamentos "), &ImportaLancamentos},
     };
-    for (const Arquivo& a : arquivos) {
-        const QString nome = a.edit->text().trimmed();
-        if (!nome.isEmpty() && !QFileInfo(nome).isFile()) {
-            msg::warning(a.faltando);
-            a.edit->setFocus();
-            return false;
-        }
+    if (const auto falta = ArquivoTextoAusente({Ed_Hist->text(), Ed_Pla->text(), Ed_Lanc->text()})) {
+        msg::warning(falta->mensagem);
+        arquivos[int(falta->arquivo)].edit->setFocus();
+        return false;
     }
 
     AmbienteImportaTexto amb = AmbienteImportaTexto::doContexto();

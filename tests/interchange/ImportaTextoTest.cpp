@@ -319,3 +319,31 @@ TEST_F(ImportaTextoTest, TextIsReadAsWindows1252) {
 }
 
 } // namespace
+
+// The window's three names: the first typed that names no file is refused,
+// with its message; blank names are no file to take in.
+TEST(ImportaTextoArquivos, PrimeiroArquivoAusente) {
+    testsupport::TempFolder pasta;
+    pasta.write("his.txt", "x");
+    const QString existe = pasta.file("his.txt"), falta = pasta.file("nada.txt");
+    const struct {
+        QStringList nomes;
+        std::optional<ArquivoTexto> ausente;
+        const char* mensagem;
+    } casos[] = {
+        {{"", " ", ""}, std::nullopt, ""},
+        {{" " + existe + " ", existe, existe}, std::nullopt, ""},
+        {{falta, falta, falta}, ArquivoTexto::Historicos, "Arquivo de Histórico Padrão não encontrado!"},
+        {{existe, falta, falta}, ArquivoTexto::Contas, "Arquivo de Plano de Contas não encontrado!"},
+        {{"", pasta.path(), ""}, ArquivoTexto::Contas, "Arquivo de Plano de Contas não encontrado!"},
+        {{existe, "", falta}, ArquivoTexto::Lancamentos, "Arquivo de Lançamentos não encontrado!"},
+    };
+    for (const auto& c : casos) {
+        const auto r = ArquivoTextoAusente(c.nomes);
+        ASSERT_EQ(r.has_value(), c.ausente.has_value()) << c.nomes.join('|').toStdString();
+        if (r) {
+            EXPECT_EQ(r->arquivo, *c.ausente);
+            EXPECT_EQ(r->mensagem, QString::fromUtf8(c.mensagem));
+        }
+    }
+}
