@@ -150,6 +150,24 @@ std::optional<ArquivoTextoFaltando> ArquivoTextoAusente(const QStringList& nomes
     return std::nullopt;
 }
 
+QString ResumoImportaTexto(const QList<ArquivoTexto>& gravados, const QStringList& avisos) {
+    if (gravados.isEmpty() && avisos.isEmpty())
+        return {};
+    constexpr int avisosMostrados = 15;
+    QString texto = QStringLiteral("Dados importados com sucesso!");
+    for (const ArquivoTexto a : gravados)
+        texto += u'\n' + (a == ArquivoTexto::Historicos ? QStringLiteral("Histórico Padrão ")
+                          : a == ArquivoTexto::Contas    ? QStringLiteral("Plano de Contas ")
+                                                         : QStringLiteral("Lançamentos "));
+    if (!avisos.isEmpty()) {
+        QStringList linhas = avisos.mid(0, avisosMostrados);
+        if (avisos.size() > avisosMostrados)
+            linhas << QStringLiteral("... e mais %1 blocos.").arg(avisos.size() - avisosMostrados);
+        texto += QStringLiteral("\n\nBlocos não importados:\n") + linhas.join(u'\n');
+    }
+    return texto;
+}
+
 QString ErroHistoricos() {
     return QStringLiteral("Erro ao importar arquivo de Histórico Padrão!");
 }

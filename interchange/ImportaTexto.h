@@ -152,6 +152,12 @@ struct ArquivoTextoFaltando {
 // file, with what the operator is told.
 std::optional<ArquivoTextoFaltando> ArquivoTextoAusente(const QStringList& nomes);
 
+// What the operator is told once the files were taken in: "Dados importados
+// com sucesso!", the kinds whose files wrote rows, and the blocks skipped
+// (the first 15, then how many more). Empty when nothing was written or
+// skipped.
+QString ResumoImportaTexto(const QList<ArquivoTexto>& gravados, const QStringList& avisos);
+
 // The failure messages of the three files.
 QString ErroHistoricos();
 QString ErroContas();

@@ -25,15 +25,6 @@
 namespace {
 
 const QString NomeForm = QStringLiteral("ForImpArq");
-// The closing message lists this many skipped blocks at most.
-constexpr int AvisosMostrados = 15;
-
-QString textoAvisos(const QStringList& avisos) {
-    QStringList linhas = avisos.mid(0, AvisosMostrados);
-    if (avisos.size() > AvisosMostrados)
-        linhas << QStringLiteral("... e mais %1 blocos.").arg(avisos.size() - AvisosMostrados);
-    return linhas.join(u'\n');
-}
 
 } // namespace
 
@@ -154,14 +145,13 @@ void TForImpArq::releTabelas() {
 bool TForImpArq::Importa() {
     struct Arquivo {
         QLineEdit* edit;
-        QString marca;
         ResultadoImportaTexto (*importa)(const AmbienteImportaTexto&, const QString&, const ProgressoImportaTexto&);
     };
     // In the order of ArquivoTexto.
     const QList<Arquivo> arquivos = {
-        {Ed_Hist, QStringLiteral("Histórico Padrão "), &ImportaHistoricos},
-        {Ed_Pla, QStringLiteral("Plano de Contas "), &ImportaContas},
-        {Ed_Lanc, QStringLiteral("Lançamentos "), &ImportaLancamentos},
+        {Ed_Hist, &ImportaHistoricos},
+        {Ed_Pla, &ImportaContas},
+        {Ed_Lanc, &ImportaLancamentos},
     };
     if (const auto falta = ArquivoTextoAusente({Ed_Hist->text(), Ed_Pla->text(), Ed_Lanc->text()})) {
         msg::warning(falta->mensagem);
@@ -171,11 +161,12 @@ bool TForImpArq::Importa() {
 
     AmbienteImportaTexto amb = AmbienteImportaTexto::doContexto();
     amb.primeiroCredito = RB1->isChecked();
-    QStringList marcas;
+    QList<ArquivoTexto> gravados;
     QStringList avisos;
     {
         std::optional<ui::WaitCursor> ampulheta(std::in_place);
-        for (const Arquivo& a : arquivos) {
+        for (int i = 0; i < arquivos.size(); ++i) {
+            const Arquivo& a = arquivos[i];
             const QString nome = a.edit->text().trimmed();
             if (nome.isEmpty())
                 continue;
@@ -188,17 +179,11 @@ bool TForImpArq::Importa() {
                 return false;
             }
             if (r.gravados > 0)
-                marcas << a.marca;
+                gravados << ArquivoTexto(i);
             avisos << r.avisos;
         }
     }
-    if (marcas.isEmpty() && avisos.isEmpty())
-        return true;
-    QString texto = QStringLiteral("Dados importados com sucesso!");
-    for (const QString& m : marcas)
-        texto += u'\n' + m;
-    if (!avisos.isEmpty())
-        texto += QStringLiteral("\n\nBlocos não importados:\n") + textoAvisos(avisos);
-    msg::information(texto);
+    if (const QString resumo = ResumoImportaTexto(gravados, avisos); !resumo.isEmpty())
+        msg::information(resumo);
     return true;
 }

@@ -347,3 +347,28 @@ TEST(ImportaTextoArquivos, PrimeiroArquivoAusente) {
         }
     }
 }
+
+// The closing message: the kinds that wrote rows, then the skipped blocks,
+// fifteen at most; nothing to say when nothing was written or skipped.
+TEST(ImportaTextoArquivos, ResumoDaImportacao) {
+    QStringList muitos;
+    for (int i = 1; i <= 17; ++i)
+        muitos << QString("Bloco %1").arg(i);
+    const struct {
+        QList<ArquivoTexto> gravados;
+        QStringList avisos;
+        QString texto;
+    } casos[] = {
+        {{}, {}, ""},
+        {{ArquivoTexto::Historicos, ArquivoTexto::Lancamentos},
+         {},
+         "Dados importados com sucesso!\nHistórico Padrão \nLançamentos "},
+        {{ArquivoTexto::Contas}, {"Bloco 1"}, "Dados importados com sucesso!\nPlano de Contas \n\nBlocos não importados:\nBloco 1"},
+        {{},
+         muitos,
+         "Dados importados com sucesso!\n\nBlocos não importados:\n" + muitos.mid(0, 15).join('\n') +
+             "\n... e mais 2 blocos."},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ResumoImportaTexto(c.gravados, c.avisos), c.texto);
+}
