@@ -457,6 +457,13 @@ void TForImportacao::BtOkClick() {
         foca(semData);
         return;
     }
+    if (const auto recusa = LeCamposProprios()) {
+        limpa();
+        resultado_.situacao = ResultadoImportacao::Situacao::Cancelado;
+        resultado_.mensagem = *recusa;
+        msg::information(*recusa);
+        return;
+    }
     for (const QString& c : CodigosDaGrade())
         if (!c.isEmpty())
             pedido.filtro.contas << c;
