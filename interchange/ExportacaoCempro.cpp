@@ -93,6 +93,29 @@ bool DataValida(const QString& texto) {
     return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy")).isValid();
 }
 
+std::optional<RecusaCempro> LePedidoCempro(const QStringList& empresas, const QString& pasta, const QString& inicio,
+                                           const QString& fim, PedidoExportacaoCempro& pedido) {
+    if (empresas.isEmpty())
+        return RecusaCempro{QStringLiteral("Selecione ao menos uma empresa para exportar."), false, {}};
+    if (pasta.trimmed().isEmpty())
+        return RecusaCempro{
+            QStringLiteral("Para exportar´é necessário informar um diretório para salvar os arquivos."), false, {}};
+    const auto data = [](const QString& texto) {
+        return QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    };
+    pedido.inicio = data(inicio);
+    if (!pedido.inicio.isValid())
+        return RecusaCempro{QStringLiteral("Data inicial inválida\r\nTente novamente"), true, QStringLiteral("Ed_DatIni")};
+    pedido.fim = data(fim);
+    if (!pedido.fim.isValid())
+        return RecusaCempro{QStringLiteral("Data final inválida\r\nTente novamente"), true, QStringLiteral("Ed_DatFin")};
+    pedido.empresas.clear();
+    for (const QString& c : empresas)
+        pedido.empresas << c.toInt();
+    pedido.pasta = pasta.trimmed();
+    return std::nullopt;
+}
+
 QString SubpastaExportacaoCempro() { return QStringLiteral("Exportação ContabMilenium"); }
 
 // ---- The run ----------------------------------------------------------------------

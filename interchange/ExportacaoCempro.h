@@ -26,6 +26,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // ---- Text routines of the layout ----------------------------------------------
 
@@ -53,6 +54,20 @@ struct PedidoExportacaoCempro {
     QDate fim;
     QChar separadorDecimal = QLatin1Char(',');
 };
+
+// What the window refuses before a run: the message, shown as an error or
+// as information, and the field to focus (its objectName; none for the
+// company list and the folder).
+struct RecusaCempro {
+    QString mensagem;
+    bool erro = false;
+    QString foco;
+};
+// The window's fields checked and read once into `pedido`, in the order the
+// operator is told: at least one company (cod_emp), a folder, the start
+// date, the end date ("dd/mm/yyyy").
+std::optional<RecusaCempro> LePedidoCempro(const QStringList& empresas, const QString& pasta, const QString& inicio,
+                                           const QString& fim, PedidoExportacaoCempro& pedido);
 
 struct ResultadoExportacao {
     bool ok = false;

@@ -447,6 +447,27 @@ bool ImportacaoFolha::valida(Execucao& ex, RegistroFolha& r) const {
     return ok;
 }
 
+std::optional<ResultadoFolha> LeDataPadraoFolha(const QString& texto, PedidoFolha& pedido) {
+    pedido.dataPadrao = QDate();
+    if (pedido.tipo != TipoFolha::RH || datas::isBlank(texto))
+        return std::nullopt;
+    pedido.dataPadrao = DataDMA(texto.trimmed());
+    if (pedido.dataPadrao.isValid())
+        return std::nullopt;
+    ResultadoFolha recusa;
+    recusa.falhou = true;
+    recusa.mensagem = QStringLiteral("Data inválida!");
+    recusa.foco = QStringLiteral("Ed_Data");
+    return recusa;
+}
+
+bool ImportacaoFolha::loteAceito(const QString& lote) const {
+    if (LoteEmBranco(lote))
+        return true;
+    const auto chave = NormalizaChaveLote(lote.trimmed());
+    return chave && ExisteChave(m_ambiente.pastaEmpresa, QStringLiteral("TbCtl"), QStringLiteral("NUM_LOT"), *chave);
+}
+
 ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
     Execucao ex(LayoutFolha::de(pedido.tipo), pedido);
     ResultadoFolha& res = ex.resultado;
@@ -467,16 +488,12 @@ ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
         return guarda(darodiz ? QStringLiteral("Arquivo não existe!\r\n") + arquivo : QStringLiteral("Arquivo não encontrado!"),
                       QStringLiteral("Ed_Arquivo"));
     if (!darodiz && !LoteEmBranco(pedido.lote)) {
-        const auto chave = NormalizaChaveLote(pedido.lote.trimmed());
-        if (!chave || !ExisteChave(pasta, QStringLiteral("TbCtl"), QStringLiteral("NUM_LOT"), *chave))
+        if (!loteAceito(pedido.lote))
             return guarda(QStringLiteral("Lote Informado não está cadastrado!"), QStringLiteral("Ed_Lote"));
-        ex.lote = *chave;
+        ex.lote = *NormalizaChaveLote(pedido.lote.trimmed());
     }
-    if (pedido.tipo == TipoFolha::RH && !datas::isBlank(pedido.dataPadrao)) {
-        ex.dataPadrao = DataDMA(pedido.dataPadrao.trimmed());
-        if (!ex.dataPadrao.isValid())
-            return guarda(QStringLiteral("Data inválida!"), QStringLiteral("Ed_Data"));
-    }
+    if (pedido.tipo == TipoFolha::RH && pedido.dataPadrao.isValid())
+        ex.dataPadrao = pedido.dataPadrao;
     if (aposGuardas)
         aposGuardas();
     res.tabela = QStringLiteral("TbLct");

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The accounting files of three payroll systems turned into journal entries:
 // the RH system's file ("FP" entries, a period line first), the in-house
@@ -107,7 +108,7 @@ struct PedidoFolha {
     TipoFolha tipo = TipoFolha::RH;
     QString arquivo;
     QString lote;       // "NNN/YYYY" or blank (the masked edit's blank text too)
-    QString dataPadrao; // "dd/mm/yyyy" or blank (RH only)
+    QDate dataPadrao;   // the date every entry is written with (RH only); null when none
 };
 
 struct ResultadoFolha {
@@ -127,6 +128,11 @@ struct ResultadoFolha {
     bool recalculou = false;
     bool perguntarErros() const { return falhou ? !erros.isEmpty() : (!erros.isEmpty() || lidas != importadas); }
 };
+
+// The default date field as the window holds it, read once into the
+// request (RH only; blank text or the bare mask: none). A text that is no
+// date is the guard's answer ("Data inválida!", Ed_Data), nothing when read.
+std::optional<ResultadoFolha> LeDataPadraoFolha(const QString& texto, PedidoFolha& pedido);
 
 class ImportacaoFolha {
 public:
@@ -152,6 +158,11 @@ public:
     std::function<void()> aposGuardas;
 
     const AmbienteFolha& ambiente() const { return m_ambiente; }
+
+    // A batch typed in the field: blank is none and passes; else a batch key
+    // registered in the company's TbCtl. Throws db::Error when TbCtl cannot
+    // be read.
+    bool loteAceito(const QString& lote) const;
 
 private:
     struct Execucao;

@@ -247,6 +247,10 @@ std::optional<int> LoteDeOrigem(const QString& texto) {
     return t.toInt();
 }
 
+QString MensagemLoteDeOrigemInvalido() {
+    return QStringLiteral("Lote do Financeiro inválido: informe até 3 dígitos.");
+}
+
 ConsultaFinanceiro ConsultaPagarReceber(const QString& pasta, const FiltroImportacao& filtro,
                                         const QString& configuracao, TipoFinanceiro tipo, int loteOrigem) {
     ConsultaFinanceiro c;
@@ -331,15 +335,15 @@ ConsultaFinanceiro ConsultaCheques(const QString& pasta, const FiltroImportacao&
 std::optional<QString> ImportaFinanceiro::recusa(const QString&, const QString& configuracao) const {
     if (const auto motivo = RecusaSituacoesFinanceiro(configuracao))
         return motivo;
-    if (!LoteDeOrigem(m_opcoes.loteOrigem))
-        return QStringLiteral("Lote do Financeiro inválido: informe até 3 dígitos.");
+    if (m_opcoes.loteOrigem < 0 || m_opcoes.loteOrigem > 999)
+        return MensagemLoteDeOrigemInvalido();
     return std::nullopt;
 }
 
 void ImportaFinanceiro::executa(ExecucaoImportacao& x) const {
     const AmbienteImportacao& amb = x.ambiente();
     const FiltroImportacao& f = x.filtro();
-    const int lote = LoteDeOrigem(m_opcoes.loteOrigem).value_or(0);
+    const int lote = m_opcoes.loteOrigem;
     const TipoFinanceiro tipo = m_opcoes.tipo;
 
     RegrasFinanceiro regras;

@@ -35,7 +35,7 @@ enum class TipoFinanceiro { Pagamentos = 0, Recebimentos, Ambos };
 
 struct OpcoesFinanceiro {
     TipoFinanceiro tipo = TipoFinanceiro::Ambos;
-    QString loteOrigem;              // the financial program's batch as typed (Ed_Lote)
+    int loteOrigem = 0;              // the financial program's batch (Ed_Lote), 1..999; 0: none
     bool chequePorVencimento = true; // cheques by due date, else by their own date
     int formatoHistorico = -1;       // Cb_Historico's index
 };
@@ -43,6 +43,8 @@ struct OpcoesFinanceiro {
 // The source batch typed: 0 when blank, the number for one to three digits,
 // nothing for anything else (it names a table, so nothing else passes).
 std::optional<int> LoteDeOrigem(const QString& texto);
+// What the operator is told of a source batch that is not one.
+QString MensagemLoteDeOrigemInvalido();
 
 // A selection of the financial program's tables: the tables read, in block
 // order, and the whole statement with its bound values (the period as

@@ -133,6 +133,41 @@ AmbienteImportaTexto AmbienteImportaTexto::doContexto() {
     return a;
 }
 
+std::optional<ArquivoTextoFaltando> ArquivoTextoAusente(const QStringList& nomes) {
+    static const struct {
+        ArquivoTexto arquivo;
+        const char* mensagem;
+    } arquivos[] = {
+        {ArquivoTexto::Historicos, "Arquivo de Histórico Padrão não encontrado!"},
+        {ArquivoTexto::Contas, "Arquivo de Plano de Contas não encontrado!"},
+        {ArquivoTexto::Lancamentos, "Arquivo de Lançamentos não encontrado!"},
+    };
+    for (const auto& a : arquivos) {
+        const QString nome = nomes.value(int(a.arquivo)).trimmed();
+        if (!nome.isEmpty() && !QFileInfo(nome).isFile())
+            return ArquivoTextoFaltando{a.arquivo, QString::fromUtf8(a.mensagem)};
+    }
+    return std::nullopt;
+}
+
+QString ResumoImportaTexto(const QList<ArquivoTexto>& gravados, const QStringList& avisos) {
+    if (gravados.isEmpty() && avisos.isEmpty())
+        return {};
+    constexpr int avisosMostrados = 15;
+    QString texto = QStringLiteral("Dados importados com sucesso!");
+    for (const ArquivoTexto a : gravados)
+        texto += u'\n' + (a == ArquivoTexto::Historicos ? QStringLiteral("Histórico Padrão ")
+                          : a == ArquivoTexto::Contas    ? QStringLiteral("Plano de Contas ")
+                                                         : QStringLiteral("Lançamentos "));
+    if (!avisos.isEmpty()) {
+        QStringList linhas = avisos.mid(0, avisosMostrados);
+        if (avisos.size() > avisosMostrados)
+            linhas << QStringLiteral("... e mais %1 blocos.").arg(avisos.size() - avisosMostrados);
+        texto += QStringLiteral("\n\nBlocos não importados:\n") + linhas.join(u'\n');
+    }
+    return texto;
+}
+
 QString ErroHistoricos() {
     return QStringLiteral("Erro ao importar arquivo de Histórico Padrão!");
 }

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Bounds of a file that is read at all.
 constexpr qint64 TamanhoMaximoArquivoTexto = 32 * 1024 * 1024;
@@ -139,6 +140,23 @@ ResultadoImportaTexto ImportaContas(const AmbienteImportaTexto& amb, const QStri
                                     const ProgressoImportaTexto& progresso = {});
 ResultadoImportaTexto ImportaLancamentos(const AmbienteImportaTexto& amb, const QString& caminho,
                                          const ProgressoImportaTexto& progresso = {});
+
+// The three files the window names, in the order they are taken in.
+enum class ArquivoTexto { Historicos, Contas, Lancamentos };
+struct ArquivoTextoFaltando {
+    ArquivoTexto arquivo;
+    QString mensagem;
+};
+// The names typed for the histories, the chart and the entries (in that
+// order; a blank one is no file to take in): the first one that names no
+// file, with what the operator is told.
+std::optional<ArquivoTextoFaltando> ArquivoTextoAusente(const QStringList& nomes);
+
+// What the operator is told once the files were taken in: "Dados importados
+// com sucesso!", the kinds whose files wrote rows, and the blocks skipped
+// (the first 15, then how many more). Empty when nothing was written or
+// skipped.
+QString ResumoImportaTexto(const QList<ArquivoTexto>& gravados, const QStringList& avisos);
 
 // The failure messages of the three files.
 QString ErroHistoricos();

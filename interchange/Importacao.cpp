@@ -134,6 +134,33 @@ std::optional<QDate> DataDigitada(const QString& texto) {
     return d;
 }
 
+bool ProssegueApesarDoEncerramento(const QString& pasta, const QDate& inicio, const QDate& fim,
+                                   const std::optional<QDate>& dataGravada) {
+    const auto grupo = EncerramentoNoPeriodo(pasta, inicio, fim, dataGravada);
+    return !grupo || msg::askYesNo(QStringLiteral("O período informado compreende o período do encerramento\r\n"
+                                                  "de exercício para o grupo %1\r\nDeseja prosseguir?")
+                                       .arg(*grupo));
+}
+
+CampoImportacao LeDatasDaImportacao(const QString& inicio, const QString& fim, const QString& padrao,
+                                    PedidoImportacao& pedido) {
+    pedido.filtro.inicio = DataDigitada(inicio).value_or(QDate());
+    pedido.filtro.fim = DataDigitada(fim).value_or(QDate());
+    pedido.dataPadrao = QDate();
+    if (!pedido.filtro.inicio.isValid())
+        return CampoImportacao::Data1;
+    if (!pedido.filtro.fim.isValid())
+        return CampoImportacao::Data2;
+    const QString textoPadrao = padrao.trimmed();
+    if (!textoPadrao.isEmpty() && textoPadrao != QStringLiteral("/  /")) {
+        const auto data = DataDigitada(textoPadrao);
+        if (!data)
+            return CampoImportacao::DataPadrao;
+        pedido.dataPadrao = *data;
+    }
+    return CampoImportacao::Nenhum;
+}
+
 std::optional<QString> EncerramentoNoPeriodo(const QString& pasta, const QDate& inicio, const QDate& fim,
                                              const std::optional<QDate>& dataGravada) {
     if (!db::Database::instance().exists(pasta, QStringLiteral("TbEnc")))
@@ -504,12 +531,8 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
     if (!f.fim.isValid())
         return resultado(Situacao::Recusado, {}, CampoImportacao::Data2);
     std::optional<QDate> dataPadrao;
-    const QString textoPadrao = pedido.dataPadrao.trimmed();
-    if (!textoPadrao.isEmpty() && textoPadrao != QStringLiteral("/  /")) {
-        dataPadrao = DataDigitada(textoPadrao);
-        if (!dataPadrao)
-            return resultado(Situacao::Recusado, {}, CampoImportacao::DataPadrao);
-    }
+    if (pedido.dataPadrao.isValid())
+        dataPadrao = pedido.dataPadrao;
 
     // Writing entries needs the insertion right of the module, too.
     const bool podeIncluir = direitoDeInclusao ? direitoDeInclusao(membro.modulo())
@@ -521,12 +544,8 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
         return resultado(Situacao::Cancelado, *motivo);
 
     // Closings: any overlap with the period, or the date actually written.
-    if (const auto grupo = EncerramentoNoPeriodo(m_ambiente.pastaEmpresa, f.inicio, f.fim, dataPadrao)) {
-        if (!msg::askYesNo(QStringLiteral("O período informado compreende o período do encerramento\r\n"
-                                          "de exercício para o grupo %1\r\nDeseja prosseguir?")
-                               .arg(*grupo)))
-            return resultado(Situacao::Cancelado, {}, CampoImportacao::Data1);
-    }
+    if (!ProssegueApesarDoEncerramento(m_ambiente.pastaEmpresa, f.inicio, f.fim, dataPadrao))
+        return resultado(Situacao::Cancelado, {}, CampoImportacao::Data1);
 
     // The target batch: a valid key, not closed; a missing one may be created.
     QString lote;

@@ -204,7 +204,7 @@ public:
 
 struct PedidoImportacao {
     FiltroImportacao filtro;
-    QString dataPadrao; // "dd/mm/yyyy", empty or the bare mask when none
+    QDate dataPadrao;   // the date every entry is written with; null when none
     QString lote;       // as typed; "/" or blank when none
 };
 
@@ -336,10 +336,23 @@ QString PerguntaReimportacao(int quantidade, const QDate& inicio, const QDate& f
 // A date typed as "dd/mm/yyyy"; nothing when blank, the bare mask or invalid.
 std::optional<QDate> DataDigitada(const QString& texto);
 
+// The window's three dates as typed, read once into the request in the order
+// they are checked: the period's start, its end, then the default date (blank
+// or the bare mask: none). Answers the first field whose text is no date (the
+// window focuses it and says nothing), Nenhum when all read.
+CampoImportacao LeDatasDaImportacao(const QString& inicio, const QString& fim, const QString& padrao,
+                                    PedidoImportacao& pedido);
+
 // The closing of `pasta` (TbEnc) the period overlaps, or the one holding
 // `dataGravada`: its group, nothing when none.
 std::optional<QString> EncerramentoNoPeriodo(const QString& pasta, const QDate& inicio, const QDate& fim,
                                              const std::optional<QDate>& dataGravada);
+
+// The closings' question of a run writing into `pasta`: when the period
+// overlaps a closing or `dataGravada` lies in one, asks (through the message
+// service) whether to go on. True when there is none or the answer is Yes.
+bool ProssegueApesarDoEncerramento(const QString& pasta, const QDate& inicio, const QDate& fim,
+                                   const std::optional<QDate>& dataGravada);
 
 // The listing of a run: the detail lines (one per record, in the listing's
 // column order) and the two summary lines. A caption that begins with a line

@@ -773,6 +773,19 @@ void condicoesRepetidos(db::Query& q, const Cabecalho& cab) {
 
 } // namespace
 
+// ---- The window's fields -----------------------------------------------------------
+
+DataDoCampoIntercambio LeDataIntercambio(const QString& texto) {
+    if (texto.left(10).contains(u' '))
+        return {{}, QStringLiteral("Não pode haver espaços numa data!")};
+    return {datas::fromText(texto), {}};
+}
+
+bool PastaIntercambioExiste(const QString& pasta) {
+    const QString t = pasta.trimmed();
+    return !t.isEmpty() && QFileInfo(paths::resolve(t)).isDir();
+}
+
 // ---- Export -----------------------------------------------------------------------
 
 ResultadoIntercambio ExportaIntercambio(const PedidoExportacao& p, const AcompanhamentoIntercambio& a) {
@@ -799,8 +812,8 @@ ResultadoIntercambio ExportaIntercambio(const PedidoExportacao& p, const Acompan
         q.addLine(QStringLiteral("       (CCC_LCT IN (") + c + QStringLiteral(")) )"));
     }
     q.addLine(QStringLiteral("ORDER BY NUM_LCT"));
-    q.setParam(QStringLiteral("DATA1"), datas::fromText(p.dataInicial));
-    q.setParam(QStringLiteral("DATA2"), datas::fromText(p.dataFinal));
+    q.setParam(QStringLiteral("DATA1"), p.dataInicial);
+    q.setParam(QStringLiteral("DATA2"), p.dataFinal);
     try {
         q.open();
     } catch (const db::Error& e) {
@@ -826,8 +839,8 @@ ResultadoIntercambio ExportaIntercambio(const PedidoExportacao& p, const Acompan
             a.progresso(percentual);
     };
     try {
-        escrita.linha(AlignText(TextoDoArquivoIntercambio(p.dataInicial), 10) +
-                      AlignText(TextoDoArquivoIntercambio(p.dataFinal), 10) + AlignText(SoNumeros(p.cnpj), 14));
+        escrita.linha(AlignText(datas::toText(p.dataInicial), 10) + AlignText(datas::toText(p.dataFinal), 10) +
+                      AlignText(SoNumeros(p.cnpj), 14));
         const QList<LeiauteIntercambio>& leiautes = LeiautesIntercambio();
         for (int i = 0; i < IndiceLancamentos; ++i) {
             const LeiauteIntercambio& l = leiautes[i];

@@ -136,8 +136,21 @@ struct EmpresaIntercambio {
     void doContexto();
 };
 
+// A period date as the window's field holds it ("dd/mm/yyyy"), read once: a
+// blank inside the date is refused with "Não pode haver espaços numa data!",
+// a text that is no date is refused with no message (the field is focused).
+struct DataDoCampoIntercambio {
+    QDate data;       // invalid when refused
+    QString mensagem; // what the refusal shows, when anything
+    bool lida() const { return data.isValid(); }
+};
+DataDoCampoIntercambio LeDataIntercambio(const QString& texto);
+
+// The folder typed for the file names an existing folder (any letter case).
+bool PastaIntercambioExiste(const QString& pasta);
+
 struct PedidoExportacao : EmpresaIntercambio {
-    QString dataInicial, dataFinal; // "dd/mm/yyyy", as typed
+    QDate dataInicial, dataFinal; // the period, both ends included
     FiltrosExportacao filtros;
     QString pastaDestino; // where "Contab_Vispo.txt" is written
     QChar separadorDecimal = u',';

@@ -3,9 +3,7 @@
 #include "core/Inicio.h"
 #include "core/ui/OutrasJanelas.h"
 #include "core/ui/UniPri.h"
-#include "entries/Lotes.h"
 #include "platform/db/Error.h"
-#include "platform/db/Query.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/KeyHook.h"
@@ -127,17 +125,8 @@ JanelaFolha::JanelaFolha(TipoFolha tipo, const QString& nome, const QString& tit
 bool JanelaFolha::loteValido() {
     if (!Ed_Lote || Ed_Lote->isBlank())
         return true;
-    const auto chave = NormalizaChaveLote(Ed_Lote->text().trimmed());
-    if (!chave)
-        return false;
     try {
-        db::Query q;
-        q.setName(QStringLiteral("QLoteFolha"));
-        q.setDatabaseName(AmbienteFolha::doContexto().pastaEmpresa);
-        q.addLine(QStringLiteral("SELECT COUNT(*) N FROM TbCtl WHERE NUM_LOT = :LOTE"));
-        q.setParam(QStringLiteral("LOTE"), *chave);
-        q.open();
-        return q.field(QStringLiteral("N")).asInteger() > 0;
+        return ImportacaoFolha(AmbienteFolha::doContexto()).loteAceito(Ed_Lote->text());
     } catch (const db::Error&) {
         return false;
     }
@@ -164,9 +153,14 @@ void JanelaFolha::BtOkClick() {
     pedido.arquivo = Ed_Arquivo->text();
     if (Ed_Lote)
         pedido.lote = Ed_Lote->isBlank() ? QString() : Ed_Lote->text();
-    if (Ed_Data)
-        pedido.dataPadrao = Ed_Data->isBlank() ? QString() : Ed_Data->text();
     const AmbienteFolha ambiente = AmbienteFolha::doContexto();
+    if (Ed_Data && !Ed_Data->isBlank()) {
+        if (const auto recusa = LeDataPadraoFolha(Ed_Data->text(), pedido)) {
+            m_ultimo = *recusa;
+            mostraResultado(*recusa, ambiente);
+            return;
+        }
+    }
     ImportacaoFolha importacao(ambiente);
     if (m_tipo != TipoFolha::Darodiz)
         importacao.aposGuardas = [this] { FechaOutrasJanelas(this, u'T' + objectName()); };

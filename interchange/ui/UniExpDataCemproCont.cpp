@@ -192,27 +192,18 @@ void TForExpDataCemproCont::RgEmpresasClick() {
     }
 }
 
-bool TForExpDataCemproCont::ValidaDados() {
-    if (ListaEmpresas.isEmpty()) {
-        msg::information(QStringLiteral("Selecione ao menos uma empresa para exportar."));
-        return true;
-    }
-    if (Ed_Caminho->text().trimmed().isEmpty()) {
-        msg::information(
-            QStringLiteral("Para exportar´é necessário informar um diretório para salvar os arquivos."));
-        return true;
-    }
-    if (!DataValida(Ed_DatIni->text())) {
-        msg::error(QStringLiteral("Data inicial inválida\r\nTente novamente"));
-        Ed_DatIni->setFocus();
-        return true;
-    }
-    if (!DataValida(Ed_DatFin->text())) {
-        msg::error(QStringLiteral("Data final inválida\r\nTente novamente"));
-        Ed_DatFin->setFocus();
-        return true;
-    }
-    return false;
+bool TForExpDataCemproCont::ValidaDados(PedidoExportacaoCempro& pedido) {
+    const auto recusa =
+        LePedidoCempro(ListaEmpresas, Ed_Caminho->text(), Ed_DatIni->text(), Ed_DatFin->text(), pedido);
+    if (!recusa)
+        return false;
+    if (recusa->erro)
+        msg::error(recusa->mensagem);
+    else
+        msg::information(recusa->mensagem);
+    if (QWidget* campo = recusa->foco.isEmpty() ? nullptr : findChild<QWidget*>(recusa->foco))
+        campo->setFocus();
+    return true;
 }
 
 void TForExpDataCemproCont::limpaProgresso() {
@@ -223,14 +214,9 @@ void TForExpDataCemproCont::limpaProgresso() {
 void TForExpDataCemproCont::BtOkClick() {
     if (ListaEmpresas.isEmpty())
         RgEmpresasClick();
-    if (ValidaDados())
-        return;
     PedidoExportacaoCempro pedido;
-    for (const QString& c : ListaEmpresas)
-        pedido.empresas << c.toInt();
-    pedido.pasta = Ed_Caminho->text().trimmed();
-    pedido.inicio = QDate::fromString(Ed_DatIni->text(), QStringLiteral("dd/MM/yyyy"));
-    pedido.fim = QDate::fromString(Ed_DatFin->text(), QStringLiteral("dd/MM/yyyy"));
+    if (ValidaDados(pedido))
+        return;
     pedido.separadorDecimal = SeparadorDecimalArquivos();
     limpaProgresso();
     ResultadoExportacao r;

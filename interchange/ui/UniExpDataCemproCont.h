@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+struct PedidoExportacaoCempro;
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
@@ -40,8 +41,9 @@ public:
     QStringList ListaEmpresas;
 
     void RgEmpresasClick();
-    // True when the run must not start (the operator has been told why).
-    bool ValidaDados();
+    // Reads the fields into `pedido`; true when the run must not start (the
+    // operator has been told why).
+    bool ValidaDados(PedidoExportacaoCempro& pedido);
     void BtOkClick();
 
     // Registers the window's tables with the open-table registry.

@@ -11,7 +11,6 @@
 #include "interchange/Intercambio.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/messages/Messages.h"
-#include "platform/os/Paths.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -21,7 +20,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -244,26 +242,23 @@ bool TForExpImp::Executa() {
     {
         ui::WaitCursor espera;
         MostraStatus(QStringLiteral("Validando dados..."));
-        const auto dataValida = [](ui::MaskEdit* campo) {
-            if (campo->text().left(10).contains(u' ')) {
-                msg::information(QStringLiteral("Não pode haver espaços numa data!"));
+        const auto dataValida = [](ui::MaskEdit* campo, QDate& data) {
+            const DataDoCampoIntercambio lida = LeDataIntercambio(campo->text());
+            if (!lida.mensagem.isEmpty())
+                msg::information(lida.mensagem);
+            if (!lida.lida())
                 campo->setFocus();
-                return false;
-            }
-            if (!TestaData(campo->text())) {
-                campo->setFocus();
-                return false;
-            }
-            return true;
+            data = lida.data;
+            return lida.lida();
         };
         try {
-            if (dataValida(Ed_Data1) && dataValida(Ed_Data2)) {
-                if (!QFileInfo(paths::resolve(Ed_Local->text().trimmed())).isDir() ||
-                    Ed_Local->text().trimmed().isEmpty()) {
+            QDate inicio, fim;
+            if (dataValida(Ed_Data1, inicio) && dataValida(Ed_Data2, fim)) {
+                if (!PastaIntercambioExiste(Ed_Local->text())) {
                     msg::information(QStringLiteral("Local informado não foi encontrado!"));
                     Ed_Local->setFocus();
                 } else if (escolha == 0) {
-                    feito = ExportaLancamentos();
+                    feito = ExportaLancamentos(inicio, fim);
                 } else if (escolha == 1) {
                     feito = ImportaLancamentos();
                 }
@@ -327,11 +322,11 @@ void empresaDeTrabalho(EmpresaIntercambio& e) {
 
 } // namespace
 
-bool TForExpImp::ExportaLancamentos() {
+bool TForExpImp::ExportaLancamentos(const QDate& inicio, const QDate& fim) {
     PedidoExportacao p;
     empresaDeTrabalho(p);
-    p.dataInicial = Ed_Data1->text();
-    p.dataFinal = Ed_Data2->text();
+    p.dataInicial = inicio;
+    p.dataFinal = fim;
     p.pastaDestino = Ed_Local->text();
     p.separadorDecimal = SeparadorDecimalArquivos();
     const auto aplica = [](QCheckBox* c) { return c->isEnabled() && c->isChecked(); };

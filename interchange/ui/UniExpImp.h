@@ -9,6 +9,7 @@
 // the run (an export leaves no file, an import changes nothing) and the
 // window closes once it has stopped.
 
+#include <QDate>
 #include <QStringList>
 #include <QWidget>
 
@@ -52,7 +53,7 @@ public:
     bool AbreTabelas();
     // Ok: confirmation, checks, the run, the closing message.
     bool Executa();
-    bool ExportaLancamentos();
+    bool ExportaLancamentos(const QDate& inicio, const QDate& fim);
     bool ImportaLancamentos();
 
 protected:

@@ -447,8 +447,23 @@ void TForImportacao::BtOkClick() {
         return;
     }
     PedidoImportacao pedido;
-    pedido.filtro.inicio = DataDigitada(texto(Ed_Data1)).value_or(QDate());
-    pedido.filtro.fim = DataDigitada(texto(Ed_Data2)).value_or(QDate());
+    const CampoImportacao semData =
+        LeDatasDaImportacao(texto(Ed_Data1), texto(Ed_Data2),
+                            Ed_DataCt && !Ed_DataCt->isBlank() ? texto(Ed_DataCt) : QString(), pedido);
+    if (semData != CampoImportacao::Nenhum) {
+        limpa();
+        resultado_.situacao = ResultadoImportacao::Situacao::Recusado;
+        resultado_.foco = semData;
+        foca(semData);
+        return;
+    }
+    if (const auto recusa = LeCamposProprios()) {
+        limpa();
+        resultado_.situacao = ResultadoImportacao::Situacao::Cancelado;
+        resultado_.mensagem = *recusa;
+        msg::information(*recusa);
+        return;
+    }
     for (const QString& c : CodigosDaGrade())
         if (!c.isEmpty())
             pedido.filtro.contas << c;
@@ -461,8 +476,6 @@ void TForImportacao::BtOkClick() {
     if (Cb_Cent->isChecked())
         for (const QString& c : Centros)
             pedido.filtro.centros << c.trimmed();
-    if (Ed_DataCt && !Ed_DataCt->isBlank())
-        pedido.dataPadrao = texto(Ed_DataCt);
     if (Ed_LoteCt && !Ed_LoteCt->isBlank())
         pedido.lote = texto(Ed_LoteCt);
 

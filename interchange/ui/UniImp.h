@@ -89,6 +89,9 @@ protected:
     TForImportacao(DefinicaoImportacao definicao, QWidget* parent = nullptr);
     // The member of the run for the current choices.
     virtual std::unique_ptr<MembroImportacao> Membro() const = 0;
+    // Reads the member window's own fields once, after the dates: the
+    // message of the first that does not read (nothing when all read).
+    virtual std::optional<QString> LeCamposProprios() { return std::nullopt; }
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* objeto, QEvent* e) override;

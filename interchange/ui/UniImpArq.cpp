@@ -25,15 +25,6 @@
 namespace {
 
 const QString NomeForm = QStringLiteral("ForImpArq");
-// The closing message lists this many skipped blocks at most.
-constexpr int AvisosMostrados = 15;
-
-QString textoAvisos(const QStringList& avisos) {
-    QStringList linhas = avisos.mid(0, AvisosMostrados);
-    if (avisos.size() > AvisosMostrados)
-        linhas << QStringLiteral("... e mais %1 blocos.").arg(avisos.size() - AvisosMostrados);
-    return linhas.join(u'\n');
-}
 
 } // namespace
 
@@ -154,34 +145,28 @@ void TForImpArq::releTabelas() {
 bool TForImpArq::Importa() {
     struct Arquivo {
         QLineEdit* edit;
-        QString faltando;
-        QString marca;
         ResultadoImportaTexto (*importa)(const AmbienteImportaTexto&, const QString&, const ProgressoImportaTexto&);
     };
+    // In the order of ArquivoTexto.
     const QList<Arquivo> arquivos = {
-        {Ed_Hist, QStringLiteral("Arquivo de Histórico Padrão não encontrado!"), QStringLiteral("Histórico Padrão "),
-         &ImportaHistoricos},
-        {Ed_Pla, QStringLiteral("Arquivo de Plano de Contas não encontrado!"), QStringLiteral("Plano de Contas "),
-         &ImportaContas},
-        {Ed_Lanc, QStringLiteral("Arquivo de Lançamentos não encontrado!"), QStringLiteral("Lançamentos "),
-         &ImportaLancamentos},
+        {Ed_Hist, &ImportaHistoricos},
+        {Ed_Pla, &ImportaContas},
+        {Ed_Lanc, &ImportaLancamentos},
     };
-    for (const Arquivo& a : arquivos) {
-        const QString nome = a.edit->text().trimmed();
-        if (!nome.isEmpty() && !QFileInfo(nome).isFile()) {
-            msg::warning(a.faltando);
-            a.edit->setFocus();
-            return false;
-        }
+    if (const auto falta = ArquivoTextoAusente({Ed_Hist->text(), Ed_Pla->text(), Ed_Lanc->text()})) {
+        msg::warning(falta->mensagem);
+        arquivos[int(falta->arquivo)].edit->setFocus();
+        return false;
     }
 
     AmbienteImportaTexto amb = AmbienteImportaTexto::doContexto();
     amb.primeiroCredito = RB1->isChecked();
-    QStringList marcas;
+    QList<ArquivoTexto> gravados;
     QStringList avisos;
     {
         std::optional<ui::WaitCursor> ampulheta(std::in_place);
-        for (const Arquivo& a : arquivos) {
+        for (int i = 0; i < arquivos.size(); ++i) {
+            const Arquivo& a = arquivos[i];
             const QString nome = a.edit->text().trimmed();
             if (nome.isEmpty())
                 continue;
@@ -194,17 +179,11 @@ bool TForImpArq::Importa() {
                 return false;
             }
             if (r.gravados > 0)
-                marcas << a.marca;
+                gravados << ArquivoTexto(i);
             avisos << r.avisos;
         }
     }
-    if (marcas.isEmpty() && avisos.isEmpty())
-        return true;
-    QString texto = QStringLiteral("Dados importados com sucesso!");
-    for (const QString& m : marcas)
-        texto += u'\n' + m;
-    if (!avisos.isEmpty())
-        texto += QStringLiteral("\n\nBlocos não importados:\n") + textoAvisos(avisos);
-    msg::information(texto);
+    if (const QString resumo = ResumoImportaTexto(gravados, avisos); !resumo.isEmpty())
+        msg::information(resumo);
     return true;
 }

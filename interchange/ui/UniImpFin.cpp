@@ -97,8 +97,16 @@ bool TForImpFin::eventFilter(QObject* objeto, QEvent* e) {
 std::unique_ptr<MembroImportacao> TForImpFin::Membro() const {
     OpcoesFinanceiro o;
     o.tipo = TipoFinanceiro(TipoEscolhido());
-    o.loteOrigem = Ed_Lote->text();
+    o.loteOrigem = loteOrigem_;
     o.chequePorVencimento = DatasCheque->checkedId() == 1;
     o.formatoHistorico = Cb_Historico->currentIndex();
     return std::make_unique<ImportaFinanceiro>(o);
+}
+
+std::optional<QString> TForImpFin::LeCamposProprios() {
+    const auto lote = LoteDeOrigem(Ed_Lote->text());
+    if (!lote)
+        return MensagemLoteDeOrigemInvalido();
+    loteOrigem_ = *lote;
+    return std::nullopt;
 }

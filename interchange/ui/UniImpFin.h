@@ -23,5 +23,9 @@ public:
 
 protected:
     std::unique_ptr<MembroImportacao> Membro() const override;
+    std::optional<QString> LeCamposProprios() override;
     bool eventFilter(QObject* objeto, QEvent* e) override;
+
+private:
+    int loteOrigem_ = 0; // Ed_Lote as read for the run
 };

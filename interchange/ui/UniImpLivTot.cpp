@@ -361,8 +361,8 @@ void TForImpLivTot::ProcessaTotaisCFOP() {
     }
 }
 
-bool TForImpLivTot::ValidaGrade() {
-    if (!DataDigitada(Ed_DataCt->text())) {
+bool TForImpLivTot::ValidaGrade(const std::optional<QDate>& data) {
+    if (!data) {
         Ed_DataCt->setFocus();
         return false;
     }
@@ -386,8 +386,9 @@ void TForImpLivTot::BtOkClick() {
     BtOk->setDown(true);
     resultado_ = {};
     const auto periodo = Periodo();
+    const std::optional<QDate> data = DataDigitada(Ed_DataCt->text());
     // Writing entries needs the insertion right of the module, too.
-    if (!periodo || !ValidaGrade() || !AcessoDaJanela(Inclusao, QStringLiteral("IMP_LIV"))) {
+    if (!periodo || !ValidaGrade(data) || !AcessoDaJanela(Inclusao, QStringLiteral("IMP_LIV"))) {
         MostraStatus({});
         BtOk->setDown(false);
         return;
@@ -406,15 +407,10 @@ void TForImpLivTot::BtOkClick() {
     };
 
     const AmbienteImportacao ambiente = AmbienteImportacao::doContexto();
-    if (const auto grupo = EncerramentoNoPeriodo(ambiente.pastaEmpresa, periodo->inicio, periodo->fim,
-                                                 DataDigitada(Ed_DataCt->text()))) {
-        if (!msg::askYesNo(QStringLiteral("O período informado compreende o período do encerramento\r\n"
-                                          "de exercício para o grupo %1\r\nDeseja prosseguir?")
-                               .arg(*grupo))) {
-            limpa();
-            CoBMes->setFocus();
-            return;
-        }
+    if (!ProssegueApesarDoEncerramento(ambiente.pastaEmpresa, periodo->inicio, periodo->fim, *data)) {
+        limpa();
+        CoBMes->setFocus();
+        return;
     }
     {
         const SoEstaJanelaDuranteImportacao protecao(this);
@@ -424,8 +420,7 @@ void TForImpLivTot::BtOkClick() {
         };
         const auto barra = [this](int p) { Barra->setValue(p); };
         const auto status = [](const QString& t) { MostraStatus(t); };
-        resultado_ = ImportaTotaisCfop(ambiente, *periodo, *DataDigitada(Ed_DataCt->text()), Linhas(), continua,
-                                       barra, status);
+        resultado_ = ImportaTotaisCfop(ambiente, *periodo, *data, Linhas(), continua, barra, status);
     }
     limpa();
     using S = ResultadoImportacao::Situacao;

@@ -63,7 +63,7 @@ protected:
 
 private:
     QMdiSubWindow* subJanela_ = nullptr;
-    bool ValidaGrade();
+    bool ValidaGrade(const std::optional<QDate>& data);
     void TeclaGrade(int& tecla);
     // Resolves the account typed in a debit or credit cell (picker when
     // needed).

@@ -107,8 +107,8 @@ TEST_F(EmpresaDeTrabalhoTest, TheImportsRunOnTheWorkingCompanysChart) {
     // Interchange: exported and taken back, its accounts go to that chart.
     PedidoExportacao exp;
     static_cast<EmpresaIntercambio&>(exp).doContexto();
-    exp.dataInicial = QStringLiteral("01/03/2024");
-    exp.dataFinal = QStringLiteral("31/03/2024");
+    exp.dataInicial = QDate(2024, 3, 1);
+    exp.dataFinal = QDate(2024, 3, 31);
     exp.pastaDestino = f.pasta.file("troca");
     paths::mkpath(exp.pastaDestino);
     const ResultadoIntercambio e = ExportaIntercambio(exp);

@@ -35,6 +35,39 @@ TEST(RotinasCempro, GroupsMasksAndKinds) {
     EXPECT_FALSE(DataValida("  /  /    "));
 }
 
+// The window's fields, checked in the order the operator is told and read
+// once into the request.
+TEST(ExportacaoCemproCampos, CamposLidosUmaVez) {
+    const struct {
+        QStringList empresas;
+        const char *pasta, *inicio, *fim;
+        const char* mensagem; // empty: read
+        bool erro;
+        const char* foco;
+    } casos[] = {
+        {{}, "", "31/02/2024", "", "Selecione ao menos uma empresa para exportar.", false, ""},
+        {{"1"}, "  ", "31/02/2024", "", "Para exportar´é necessário informar um diretório para salvar os arquivos.",
+         false, ""},
+        {{"1"}, "/tmp", "31/02/2024", "", "Data inicial inválida\r\nTente novamente", true, "Ed_DatIni"},
+        {{"1"}, "/tmp", "01/02/2024", "  /  /    ", "Data final inválida\r\nTente novamente", true, "Ed_DatFin"},
+        {{"1", "004"}, " /tmp ", "01/02/2024", "29/02/2024", "", false, ""},
+    };
+    for (const auto& c : casos) {
+        PedidoExportacaoCempro p;
+        const auto recusa = LePedidoCempro(c.empresas, c.pasta, c.inicio, c.fim, p);
+        EXPECT_EQ(recusa ? recusa->mensagem : QString(), QString::fromUtf8(c.mensagem)) << c.inicio;
+        if (recusa) {
+            EXPECT_EQ(recusa->erro, c.erro) << c.mensagem;
+            EXPECT_EQ(recusa->foco, QString::fromLatin1(c.foco)) << c.mensagem;
+            continue;
+        }
+        EXPECT_EQ(p.empresas, (QList<int>{1, 4}));
+        EXPECT_EQ(p.pasta, "/tmp");
+        EXPECT_EQ(p.inicio, QDate(2024, 2, 1));
+        EXPECT_EQ(p.fim, QDate(2024, 2, 29));
+    }
+}
+
 class ExportacaoCempro : public CopiaFixture {
 protected:
     void SetUp() override {

@@ -150,7 +150,7 @@ TEST(FolhaRH, SeparateHistoriesAndTheDefaultDate) {
     l.textoDebito = QStringLiteral("D");
     l.textoCredito = QStringLiteral("C");
     ImportacaoFolha imp(e.ambienteFolha(HistoricosSeparados()));
-    const ResultadoFolha r = imp.importa({TipoFolha::RH, e.arquivo({Periodo(), l.texto()}), {}, "02/04/2024"});
+    const ResultadoFolha r = imp.importa({TipoFolha::RH, e.arquivo({Periodo(), l.texto()}), {}, QDate(2024, 4, 2)});
     ASSERT_TRUE(r.executada);
     EXPECT_EQ(r.inicio, QDate(2024, 4, 2));
     EXPECT_EQ(r.fim, QDate(2024, 4, 2));
@@ -275,7 +275,6 @@ TEST(FolhaRH, GuardsRefuseBeforeAnythingIsRead) {
         {{TipoFolha::RH, e.folder.file("nada.txt"), {}, {}}, "Arquivo não encontrado!", "Ed_Arquivo"},
         {{TipoFolha::RH, arq, "009/2024", {}}, "Lote Informado não está cadastrado!", "Ed_Lote"},
         {{TipoFolha::RH, arq, "9x/2024", {}}, "Lote Informado não está cadastrado!", "Ed_Lote"},
-        {{TipoFolha::RH, arq, {}, "31/02/2024"}, "Data inválida!", "Ed_Data"},
         {{TipoFolha::Vispo, arq, "009/2024", {}}, "Lote Informado não está cadastrado!", "Ed_Lote"},
     };
     for (const Caso& c : casos) {
@@ -286,9 +285,55 @@ TEST(FolhaRH, GuardsRefuseBeforeAnythingIsRead) {
     }
     // A masked edit's blank batch is no batch: the run goes on to the file,
     // whose period line alone is no record.
-    EXPECT_EQ(imp.importa({TipoFolha::RH, arq, "   /    ", "  /  /    "}).mensagem,
+    EXPECT_EQ(imp.importa({TipoFolha::RH, arq, "   /    ", {}}).mensagem,
               "Nenhum registro para ser importado!");
     EXPECT_EQ(e.linhas(), 0);
+}
+
+// The default date is read once by the window: a blank field is none, a
+// text that is no date the guard's message; the other kinds have none.
+TEST(FolhaRH, DefaultDateIsReadOnceFromTheField) {
+    const struct {
+        TipoFolha tipo;
+        const char* texto;
+        QDate data;
+        bool recusada;
+    } casos[] = {
+        {TipoFolha::RH, "", {}, false},
+        {TipoFolha::RH, "  /  /    ", {}, false},
+        {TipoFolha::RH, "__/__/____", {}, false},
+        {TipoFolha::RH, "02/04/2024", QDate(2024, 4, 2), false},
+        {TipoFolha::RH, " 02/04/2024 ", QDate(2024, 4, 2), false},
+        {TipoFolha::RH, "31/02/2024", {}, true},
+        {TipoFolha::RH, "02/04/24", {}, true},
+        {TipoFolha::Vispo, "31/02/2024", {}, false},
+    };
+    for (const auto& c : casos) {
+        PedidoFolha pedido;
+        pedido.tipo = c.tipo;
+        const auto recusa = LeDataPadraoFolha(QString::fromLatin1(c.texto), pedido);
+        EXPECT_EQ(pedido.dataPadrao, c.data) << c.texto;
+        ASSERT_EQ(recusa.has_value(), c.recusada) << c.texto;
+        if (recusa) {
+            EXPECT_TRUE(recusa->falhou);
+            EXPECT_EQ(recusa->mensagem, "Data inválida!");
+            EXPECT_EQ(recusa->foco, "Ed_Data");
+        }
+    }
+}
+
+// The batch field's check, shared by its Enter key and the run's guard.
+TEST(FolhaRH, BatchTypedMustBeRegistered) {
+    EmpresaDaFolha e;
+    e.lote(QStringLiteral("001/2024"));
+    ImportacaoFolha imp(e.ambienteFolha());
+    const struct {
+        const char* lote;
+        bool aceito;
+    } casos[] = {{"", true}, {"   /    ", true}, {"001/2024", true}, {"1/2024", true},
+                 {"009/2024", false}, {"9x/2024", false}};
+    for (const auto& c : casos)
+        EXPECT_EQ(imp.loteAceito(QString::fromLatin1(c.lote)), c.aceito) << c.lote;
 }
 
 TEST(FolhaRH, PeriodLineFaultsAreLoggedAndNothingIsImported) {

@@ -366,11 +366,15 @@ TEST(ImportaFinanceiro, ValoresHostisSoAfetamSuaLinha) {
     lan(e.empresa, "TbLanPag", {2, "B", "06/01/2024", "06/01/2024", "20,00", "2.1.01", "1.1.01", 0, "", 0, "NORMAL", 0, 0, "C2"});
     lan(e.empresa, "TbLanPag", {3, "B", "07/01/2024", "07/01/2024", "30,00", "2.1.01", "1.1.01", 0, "X' OR '1'='1"});
     msg::ScriptedMessages script;
-    for (const char* lote : {"1'; DROP TABLE TbLct;--", "12a", "1000", "-1", "../x"}) {
+    // The window reads no number out of these; a number out of range is
+    // refused by the run itself.
+    for (const char* lote : {"1'; DROP TABLE TbLct;--", "12a", "1000", "-1", "../x"})
+        EXPECT_FALSE(LoteDeOrigem(lote).has_value()) << lote;
+    for (const int lote : {1000, -1}) {
         const ResultadoImportacao r =
             e.servico().executa(ImportaFinanceiro({TipoFinanceiro::Ambos, lote, true, -1}), periodo());
         EXPECT_EQ(r.situacao, ResultadoImportacao::Situacao::Cancelado) << lote;
-        EXPECT_TRUE(r.mensagem.contains("Lote do Financeiro inválido")) << lote;
+        EXPECT_EQ(r.mensagem, "Lote do Financeiro inválido: informe até 3 dígitos.") << lote;
     }
     EXPECT_TRUE(e.diario().isEmpty());
     EXPECT_EQ(LoteDeOrigem(" 005 "), 5);
@@ -378,7 +382,7 @@ TEST(ImportaFinanceiro, ValoresHostisSoAfetamSuaLinha) {
 
     PedidoImportacao p = periodo();
     p.filtro.centros = {"C'1"};
-    const ResultadoImportacao r = e.servico().executa(ImportaFinanceiro({TipoFinanceiro::Ambos, "0", true, -1}), p);
+    const ResultadoImportacao r = e.servico().executa(ImportaFinanceiro({TipoFinanceiro::Ambos, 0, true, -1}), p);
     ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
     const QList<Lancamento> d = e.diario();
     ASSERT_EQ(d.size(), 1);

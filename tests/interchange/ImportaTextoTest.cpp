@@ -319,3 +319,56 @@ TEST_F(ImportaTextoTest, TextIsReadAsWindows1252) {
 }
 
 } // namespace
+
+// The window's three names: the first typed that names no file is refused,
+// with its message; blank names are no file to take in.
+TEST(ImportaTextoArquivos, PrimeiroArquivoAusente) {
+    testsupport::TempFolder pasta;
+    pasta.write("his.txt", "x");
+    const QString existe = pasta.file("his.txt"), falta = pasta.file("nada.txt");
+    const struct {
+        QStringList nomes;
+        std::optional<ArquivoTexto> ausente;
+        const char* mensagem;
+    } casos[] = {
+        {{"", " ", ""}, std::nullopt, ""},
+        {{" " + existe + " ", existe, existe}, std::nullopt, ""},
+        {{falta, falta, falta}, ArquivoTexto::Historicos, "Arquivo de Histórico Padrão não encontrado!"},
+        {{existe, falta, falta}, ArquivoTexto::Contas, "Arquivo de Plano de Contas não encontrado!"},
+        {{"", pasta.path(), ""}, ArquivoTexto::Contas, "Arquivo de Plano de Contas não encontrado!"},
+        {{existe, "", falta}, ArquivoTexto::Lancamentos, "Arquivo de Lançamentos não encontrado!"},
+    };
+    for (const auto& c : casos) {
+        const auto r = ArquivoTextoAusente(c.nomes);
+        ASSERT_EQ(r.has_value(), c.ausente.has_value()) << c.nomes.join('|').toStdString();
+        if (r) {
+            EXPECT_EQ(r->arquivo, *c.ausente);
+            EXPECT_EQ(r->mensagem, QString::fromUtf8(c.mensagem));
+        }
+    }
+}
+
+// The closing message: the kinds that wrote rows, then the skipped blocks,
+// fifteen at most; nothing to say when nothing was written or skipped.
+TEST(ImportaTextoArquivos, ResumoDaImportacao) {
+    QStringList muitos;
+    for (int i = 1; i <= 17; ++i)
+        muitos << QString("Bloco %1").arg(i);
+    const struct {
+        QList<ArquivoTexto> gravados;
+        QStringList avisos;
+        QString texto;
+    } casos[] = {
+        {{}, {}, ""},
+        {{ArquivoTexto::Historicos, ArquivoTexto::Lancamentos},
+         {},
+         "Dados importados com sucesso!\nHistórico Padrão \nLançamentos "},
+        {{ArquivoTexto::Contas}, {"Bloco 1"}, "Dados importados com sucesso!\nPlano de Contas \n\nBlocos não importados:\nBloco 1"},
+        {{},
+         muitos,
+         "Dados importados com sucesso!\n\nBlocos não importados:\n" + muitos.mid(0, 15).join('\n') +
+             "\n... e mais 2 blocos."},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ResumoImportaTexto(c.gravados, c.avisos), c.texto);
+}

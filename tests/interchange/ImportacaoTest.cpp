@@ -203,7 +203,7 @@ TEST(ImportacaoTabela, DataPadraoEEncerramento) {
                             {QDate(2023, 12, 1), QDate(2024, 3, 31), "1"});
     msg::ScriptedMessages script;
     PedidoImportacao p = janeiro();
-    p.dataPadrao = "31/01/2024";
+    p.dataPadrao = QDate(2024, 1, 31);
     script.expect(msg::Answer::No);
     ImportaLivrosFiscais compras(TipoLivro::Compras, u'G', false);
     EXPECT_EQ(e.servico().executa(compras, p).situacao, ResultadoImportacao::Situacao::Cancelado);
@@ -235,7 +235,7 @@ TEST(ImportacaoTabela, DataPadraoForaDoPeriodoNaoDuplica) {
     e.fonte({3, "07/02/2024", "30,00", "LFE", "1.1.01", "", 3});
     ImportaLivrosFiscais compras(TipoLivro::Compras, u'G', false);
     PedidoImportacao p = janeiro();
-    p.dataPadrao = "15/03/2024";
+    p.dataPadrao = QDate(2024, 3, 15);
     msg::ScriptedMessages script;
     ASSERT_TRUE(e.servico().executa(compras, p).concluido());
     PedidoImportacao fevereiro = p;
@@ -367,4 +367,50 @@ TEST(ImportacaoTabela, Listagem) {
     const LinhasListagemImportacao l = ListagemDaImportacao(r);
     EXPECT_EQ(l.linhas[0], (QStringList{"11", "5", "05/01/2024", "1234,50", "1.1.01", "", "", "", "SIM"}));
     EXPECT_EQ(l.resumo[1], "Total de registros não importados : 0");
+}
+
+// The window's dates read once: the first field that is no date, in the
+// order the run checks them; a blank default date is none.
+TEST(ImportacaoTabela, DatasDigitadasLidasUmaVez) {
+    const struct {
+        const char *inicio, *fim, *padrao;
+        CampoImportacao campo;
+        QDate dataPadrao;
+    } casos[] = {
+        {"01/01/2024", "31/01/2024", "", CampoImportacao::Nenhum, {}},
+        {"01/01/2024", "31/01/2024", "  /  /    ", CampoImportacao::Nenhum, {}},
+        {"01/01/2024", "31/01/2024", "15/03/2024", CampoImportacao::Nenhum, QDate(2024, 3, 15)},
+        {"01/01/2024", "31/01/2024", "31/02/2024", CampoImportacao::DataPadrao, {}},
+        {"01/01/2024", "  /  /    ", "31/02/2024", CampoImportacao::Data2, {}},
+        {"32/01/2024", "31/02/2024", "31/02/2024", CampoImportacao::Data1, {}},
+        {"", "31/01/2024", "", CampoImportacao::Data1, {}},
+    };
+    for (const auto& c : casos) {
+        PedidoImportacao p;
+        EXPECT_EQ(LeDatasDaImportacao(c.inicio, c.fim, c.padrao, p), c.campo) << c.inicio << ' ' << c.padrao;
+        EXPECT_EQ(p.dataPadrao, c.dataPadrao) << c.padrao;
+        if (c.campo == CampoImportacao::Nenhum) {
+            EXPECT_EQ(p.filtro.inicio, QDate(2024, 1, 1));
+            EXPECT_EQ(p.filtro.fim, QDate(2024, 1, 31));
+        }
+    }
+}
+
+// The closings' question, shared by the table imports and the import by
+// CFOP totals: asked only when the period or the date written meets a
+// closing; No stops the run.
+TEST(ImportacaoTabela, PerguntaDoEncerramento) {
+    EmpresaComLivros e;
+    testsupport::executaSql(e.empresa, "INSERT INTO TbEnc (INI_ENC, FIM_ENC, GRU_ENC) VALUES (:P0, :P1, :P2)",
+                            {QDate(2023, 12, 1), QDate(2024, 3, 31), "2"});
+    msg::ScriptedMessages script;
+    EXPECT_TRUE(ProssegueApesarDoEncerramento(e.empresa, QDate(2024, 4, 1), QDate(2024, 4, 30), std::nullopt));
+    EXPECT_TRUE(script.texts().isEmpty());
+    script.expect(msg::Answer::No);
+    EXPECT_FALSE(ProssegueApesarDoEncerramento(e.empresa, QDate(2024, 4, 1), QDate(2024, 4, 30), QDate(2024, 3, 31)));
+    script.expect(msg::Answer::Yes);
+    EXPECT_TRUE(ProssegueApesarDoEncerramento(e.empresa, QDate(2024, 3, 1), QDate(2024, 3, 31), std::nullopt));
+    EXPECT_EQ(script.texts(), QStringList(2, "O período informado compreende o período do encerramento\r\n"
+                                             "de exercício para o grupo 2\r\nDeseja prosseguir?"));
+    EXPECT_TRUE(script.unexpected().isEmpty());
 }

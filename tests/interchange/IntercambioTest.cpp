@@ -142,8 +142,8 @@ protected:
         PedidoExportacao p;
         p.pastaEmpresa = origem;
         p.pastaCentral = origem;
-        p.dataInicial = QStringLiteral("01/03/2024");
-        p.dataFinal = QStringLiteral("31/03/2024");
+        p.dataInicial = QDate(2024, 3, 1);
+        p.dataFinal = QDate(2024, 3, 31);
         p.cnpj = QStringLiteral("12.345.678/0001-90");
         p.pastaDestino = troca;
         p.separadorDecimal = separador;
@@ -431,8 +431,8 @@ TEST_F(IntercambioTest, ValorQueNaoCabeNoCampoEhApontadoSemGerarArquivo) {
 TEST_F(IntercambioTest, PeriodoSemLancamentosECancelamento) {
     preencheOrigem();
     PedidoExportacao p = exportacao();
-    p.dataInicial = "01/01/2020";
-    p.dataFinal = "31/01/2020";
+    p.dataInicial = QDate(2020, 1, 1);
+    p.dataFinal = QDate(2020, 1, 31);
     EXPECT_EQ(ExportaIntercambio(p).mensagem, "Não há lançamentos no período informado!");
     EXPECT_FALSE(QFileInfo::exists(arquivo()));
 
@@ -572,3 +572,37 @@ TEST_F(IntercambioTest, EntradasMalFormadasNomeiamALinhaENaoGravamNada) {
 }
 
 } // namespace
+
+// The window's period dates, read once: blanks are refused with their
+// message, a text that is no date without one.
+TEST(IntercambioCampos, DatasDoPeriodoLidasUmaVez) {
+    const struct {
+        const char* texto;
+        QDate data;
+        const char* mensagem;
+    } casos[] = {
+        {"01/03/2024", QDate(2024, 3, 1), ""},
+        {"29/02/2024", QDate(2024, 2, 29), ""},
+        {"31/02/2024", {}, ""},
+        {"01/03/20  ", {}, "Não pode haver espaços numa data!"},
+        {"  /  /    ", {}, "Não pode haver espaços numa data!"},
+        {"", {}, ""},
+    };
+    for (const auto& c : casos) {
+        const DataDoCampoIntercambio lida = LeDataIntercambio(QString::fromLatin1(c.texto));
+        EXPECT_EQ(lida.data, c.data) << c.texto;
+        EXPECT_EQ(lida.lida(), c.data.isValid()) << c.texto;
+        EXPECT_EQ(lida.mensagem, QString::fromUtf8(c.mensagem)) << c.texto;
+    }
+}
+
+TEST(IntercambioCampos, PastaDoArquivoPrecisaExistir) {
+    testsupport::TempFolder dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Destino"));
+    dir.write("Destino/x.txt", "x");
+    EXPECT_TRUE(PastaIntercambioExiste(dir.file("Destino")));
+    EXPECT_TRUE(PastaIntercambioExiste("  " + dir.file("DESTINO") + "  ")); // any letter case, blanks around
+    EXPECT_FALSE(PastaIntercambioExiste(dir.file("Outra")));
+    EXPECT_FALSE(PastaIntercambioExiste("   "));
+    EXPECT_FALSE(PastaIntercambioExiste(dir.file("Destino/x.txt")));
+}

@@ -35,9 +35,9 @@ TEST(TabelasIrmas, CadaImportacaoSubstituiAPropriaNaSegundaVez) {
         {"financeiro", [] { return std::make_unique<ImportaFinanceiro>(OpcoesFinanceiro{}); }, 10, 0},
     };
     int escritos = 0;
-    for (const QString padrao : {QString(), QStringLiteral("15/04/2024")})
+    for (const QDate padrao : {QDate(), QDate(2024, 4, 15)})
     for (const auto& c : casos) {
-        if (!padrao.isEmpty() && !c.dataPadrao)
+        if (padrao.isValid() && !c.dataPadrao)
             continue;
         PedidoImportacao p;
         p.filtro.inicio = QDate(2024, 3, 1);
@@ -53,13 +53,13 @@ TEST(TabelasIrmas, CadaImportacaoSubstituiAPropriaNaSegundaVez) {
         };
         // With the default date, the first run replaces the month's entries
         // of the run without one.
-        if (!padrao.isEmpty())
+        if (padrao.isValid())
             substitui();
         const ResultadoImportacao primeira = s.executa(*c.membro(), p);
         ASSERT_TRUE(primeira.concluido()) << c.nome << ' ' << primeira.mensagem.toStdString();
         EXPECT_EQ(primeira.importados, c.importados) << c.nome;
         EXPECT_EQ(primeira.naoImportados, c.naoImportados) << c.nome;
-        if (padrao.isEmpty())
+        if (!padrao.isValid())
             escritos += primeira.importados;
         EXPECT_EQ(e.diario().size(), escritos) << c.nome;
         substitui();
