@@ -78,19 +78,8 @@ struct LoteFechado {};
 
 } // namespace
 
-bool DataPreenchida(const QString& texto) {
-    return !datas::isBlank(texto);
-}
-
 bool LinhaSemNadaDigitado(const LinhaContraPartida& g) {
     return !g.data.preenchida && g.numero == 0 && g.valor.isZero();
-}
-
-DataDoCartao LeDataDoCartao(const QString& texto) {
-    if (!DataPreenchida(texto))
-        return {};
-    const QDate d = datas::fromText(texto);
-    return d.isValid() ? DataDoCartao(d) : DataDoCartao::ilegivel();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DataDigitada.h"
 #include "entries/Lancamento.h"
 #include "platform/messages/Messages.h"
 #include "platform/text/Money.h"
@@ -38,30 +39,11 @@ enum class CampoLancamento {
     Grade, // the counter-entry grid, row `linha`
 };
 
-// A date field of the card once read: nothing typed, a date, or something
-// typed that is no date. The save refuses the last in its turn among its
-// checks, so the window reads the text once and the service never parses.
-struct DataDoCartao {
-    QDate data;              // valid when a date was typed
-    bool preenchida = false; // something was typed (a blank field or the bare mask is nothing)
-    DataDoCartao() = default;
-    DataDoCartao(const QDate& d) : data(d), preenchida(d.isValid()) {} // NOLINT: a date is a typed date
-    static DataDoCartao ilegivel() {
-        DataDoCartao d;
-        d.preenchida = true;
-        return d;
-    }
-    bool valida() const { return data.isValid(); }
-    bool ilegivelDigitada() const { return preenchida && !data.isValid(); }
-};
-// The one reading of a card date as typed ("dd/mm/yyyy" or "dd/mm/yy", the
-// edit mask's blanks and '_' allowed): empty or the bare mask is nothing typed.
-DataDoCartao LeDataDoCartao(const QString& texto);
 
 // A row of the counter-entry grid: typed values and the codes behind the shown texts.
 struct LinhaContraPartida {
     qint64 numero = 0;  // an already saved counter-entry; 0 for a new row
-    DataDoCartao data;  // nothing typed: the row does not count
+    DataDigitada data;  // nothing typed: the row does not count
     QDate vencimento, pagamento; // the grid's cells hold only dates they accepted
     qint64 receitaDespesa = 0;
     Money valor; // 0 when nothing (or no number) was typed
@@ -80,7 +62,7 @@ bool LinhaSemNadaDigitado(const LinhaContraPartida& g);
 // The entry card as typed values: the window reads each field once.
 struct CartaoLancamento {
     QDate data; // invalid when nothing or no date was typed
-    DataDoCartao vencimento, pagamento;
+    DataDigitada vencimento, pagamento;
     bool datasPedidas = false; // the operator asked for due and payment dates
     Money valor;               // 0 when nothing (or no number) was typed
     qint64 receitaDespesa = 0;
@@ -181,5 +163,3 @@ private:
     std::shared_ptr<db::Table> m_diario;
 };
 
-// A grid date that counts: neither empty nor the bare mask.
-bool DataPreenchida(const QString& texto);

@@ -30,7 +30,7 @@ QDate DataPadraoDoPeriodo(const QDate& hoje, int mes, int ano, int diaFixado) {
     return QDate(ano, mes, qMin(dia, ultimo));
 }
 
-QString VerificaVencimento(const QDate& data, const DataDoCartao& vencimento) {
+QString VerificaVencimento(const QDate& data, const DataDigitada& vencimento) {
     if (!vencimento.valida())
         return QStringLiteral("Data de Vencimento inválida");
     if (data.isValid() && data > vencimento.data)
@@ -38,7 +38,7 @@ QString VerificaVencimento(const QDate& data, const DataDoCartao& vencimento) {
     return {};
 }
 
-QString VerificaPagamento(const QDate& data, const DataDoCartao& pagamento) {
+QString VerificaPagamento(const QDate& data, const DataDigitada& pagamento) {
     if (!pagamento.preenchida)
         return {};
     if (!pagamento.valida() || !data.isValid())
@@ -221,14 +221,14 @@ bool ValorFicaAoEntrar(const std::optional<Money>& valor) {
     return valor && *valor != Money();
 }
 
-RecusaDoCampo RecusaDoVencimento(const QDate& data, const DataDoCartao& vencimento, bool datasPedidas) {
+RecusaDoCampo RecusaDoVencimento(const QDate& data, const DataDigitada& vencimento, bool datasPedidas) {
     if (!datasPedidas && !vencimento.preenchida)
         return {};
     const QString erro = VerificaVencimento(data, vencimento);
     return {erro, erro.contains(QStringLiteral("anterior")), false};
 }
 
-RecusaDoCampo RecusaDoPagamento(const QDate& data, const DataDoCartao& pagamento) {
+RecusaDoCampo RecusaDoPagamento(const QDate& data, const DataDigitada& pagamento) {
     const QString erro = VerificaPagamento(data, pagamento);
     return {erro, false, erro == QStringLiteral("Data inválida")};
 }
@@ -270,7 +270,7 @@ bool TeclaAceitaNaGrade(ColunaGrade c, QChar tecla) {
     return true;
 }
 
-QString RecusaDaCelula(ColunaGrade c, const DataDoCartao& data) {
+QString RecusaDaCelula(ColunaGrade c, const DataDigitada& data) {
     switch (c) {
     case ColunaGrade::Vencimento:
         return data.valida() ? QString() : QStringLiteral("Data de Vencimento inválida!");

@@ -31,9 +31,9 @@ QDate DataPropostaNoLote(const QDate& atual, const QDate& inicio, const QDate& f
 
 // The due date as read, against the entry date: the message to show, empty
 // when it is accepted (nothing typed is no due date).
-QString VerificaVencimento(const QDate& data, const DataDoCartao& vencimento);
+QString VerificaVencimento(const QDate& data, const DataDigitada& vencimento);
 // The payment date as read (nothing typed is accepted).
-QString VerificaPagamento(const QDate& data, const DataDoCartao& pagamento);
+QString VerificaPagamento(const QDate& data, const DataDigitada& pagamento);
 
 // The group of the first closing (in closing-number order) whose period
 // holds `data`, in the closings table of `pasta`; nothing when none does.
@@ -144,10 +144,10 @@ struct RecusaDoCampo {
 };
 // Leaving the due date: dates left out of the entry (the operator said No to
 // them) and left blank are not checked; one before the entry date warns.
-RecusaDoCampo RecusaDoVencimento(const QDate& data, const DataDoCartao& vencimento, bool datasPedidas);
+RecusaDoCampo RecusaDoVencimento(const QDate& data, const DataDigitada& vencimento, bool datasPedidas);
 // Leaving the payment date: one that cannot be read is emptied, one before
 // the entry date stays to be corrected.
-RecusaDoCampo RecusaDoPagamento(const QDate& data, const DataDoCartao& pagamento);
+RecusaDoCampo RecusaDoPagamento(const QDate& data, const DataDigitada& pagamento);
 
 // The closed-year warning for a date typed on the card; empty when none (or
 // position 67 turns it off).
@@ -270,7 +270,7 @@ bool TeclaAceitaNaGrade(ColunaGrade c, QChar tecla);
 // A grid cell of a due or payment date, as read: the warning refusing it,
 // empty when it is accepted. A blank payment date is accepted (and holds no
 // date); a due date cell is not left blank. Other columns: empty.
-QString RecusaDaCelula(ColunaGrade c, const DataDoCartao& data);
+QString RecusaDaCelula(ColunaGrade c, const DataDigitada& data);
 // The value cell, as read (nothing when it holds no number): it must be a
 // number other than 0.
 QString RecusaDoValorDaCelula(const std::optional<Money>& valor);

@@ -1,5 +1,6 @@
 #include "interchange/Importacao.h"
 
+#include "core/DataDigitada.h"
 #include "core/SelecaoEmpresa.h"
 #include "core/Acesso.h"
 #include "core/CodigosConta.h"
@@ -124,16 +125,6 @@ CondicaoSql CondicaoDoFiltro(const FiltroImportacao& f, const ColunasDoFiltro& c
     return c;
 }
 
-std::optional<QDate> DataDigitada(const QString& texto) {
-    const QString t = texto.trimmed();
-    if (t.isEmpty() || t == QStringLiteral("/  /") || t == QStringLiteral("/  /    ").trimmed())
-        return std::nullopt;
-    const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid())
-        return std::nullopt;
-    return d;
-}
-
 bool ProssegueApesarDoEncerramento(const QString& pasta, const QDate& inicio, const QDate& fim,
                                    const std::optional<QDate>& dataGravada) {
     const auto grupo = EncerramentoNoPeriodo(pasta, inicio, fim, dataGravada);
@@ -144,8 +135,8 @@ bool ProssegueApesarDoEncerramento(const QString& pasta, const QDate& inicio, co
 
 CampoImportacao LeDatasDaImportacao(const QString& inicio, const QString& fim, const QString& padrao,
                                     PedidoImportacao& pedido) {
-    pedido.filtro.inicio = DataDigitada(inicio).value_or(QDate());
-    pedido.filtro.fim = DataDigitada(fim).value_or(QDate());
+    pedido.filtro.inicio = LeDataDigitadaCompleta(inicio).data;
+    pedido.filtro.fim = LeDataDigitadaCompleta(fim).data;
     pedido.dataPadrao = QDate();
     if (!pedido.filtro.inicio.isValid())
         return CampoImportacao::Data1;
@@ -153,10 +144,10 @@ CampoImportacao LeDatasDaImportacao(const QString& inicio, const QString& fim, c
         return CampoImportacao::Data2;
     const QString textoPadrao = padrao.trimmed();
     if (!textoPadrao.isEmpty() && textoPadrao != QStringLiteral("/  /")) {
-        const auto data = DataDigitada(textoPadrao);
-        if (!data)
+        const QDate data = LeDataDigitadaCompleta(textoPadrao).data;
+        if (!data.isValid())
             return CampoImportacao::DataPadrao;
-        pedido.dataPadrao = *data;
+        pedido.dataPadrao = data;
     }
     return CampoImportacao::Nenhum;
 }

@@ -333,8 +333,6 @@ private:
 // with a warning when filters narrow the new selection but not the deletion.
 QString PerguntaReimportacao(int quantidade, const QDate& inicio, const QDate& fim, bool filtrado);
 
-// A date typed as "dd/mm/yyyy"; nothing when blank, the bare mask or invalid.
-std::optional<QDate> DataDigitada(const QString& texto);
 
 // The window's three dates as typed, read once into the request in the order
 // they are checked: the period's start, its end, then the default date (blank

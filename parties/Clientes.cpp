@@ -331,7 +331,7 @@ DataDigitada LeDataCliente(const QString& texto) {
     bool ok = false;
     const QDate d = DataDaCelula(texto, &ok);
     if (!ok)
-        return std::nullopt;
+        return DataDigitada::ilegivel();
     return d;
 }
 
@@ -365,7 +365,7 @@ ValidacaoCliente ValidaCliente(const VerificacaoCliente& v) {
     if (v.nome.trimmed().isEmpty())
         return recusa(QStringLiteral("Nome do cliente é obrigatório!"), CampoCliente::Nome);
     for (int i = 0; i < v.datas.size(); ++i) {
-        if (!v.datas[i]) {
+        if (v.datas[i].ilegivelDigitada()) {
             r.indiceData = i;
             return recusa(QString(), CampoCliente::Data);
         }

@@ -16,6 +16,7 @@
 // from `grades` is left as it is stored: what the card did not show, the save
 // does not touch.
 
+#include "core/DataDigitada.h"
 #include "parties/GradesCliente.h"
 
 #include <QDate>
@@ -101,9 +102,8 @@ QString ValorSemMascaraVazia(const QString& texto);
 // nothing; empty when the category has no row.
 QString ModalidadeAtual(const DadosGrade& regimes, const QString& categoria);
 
-// A date field of the card read once: a date, a null date when nothing was
-// typed (blank or the bare mask), std::nullopt when what was typed is no date.
-using DataDigitada = std::optional<QDate>;
+// A date field of the card read once, as the client grids read their dates
+// (TestaData; a two-digit year from 1975 to 2074).
 DataDigitada LeDataCliente(const QString& texto);
 // The client code typed: its number, 0 when no number was typed.
 qint64 LeCodigoCliente(const QString& texto);

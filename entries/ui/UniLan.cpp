@@ -56,15 +56,6 @@ namespace {
 const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
 const QString RegistroJanela = QStringLiteral("ForLan");
 
-// The one reading of a card date field or a grid date cell as typed: nothing
-// (blank or the bare mask), a date typed in full ("dd/mm/yyyy"), or no date.
-DataDoCartao lida(const QString& texto) {
-    if (!DataPreenchida(texto))
-        return {};
-    const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    return d.isValid() ? DataDoCartao(d) : DataDoCartao::ilegivel();
-}
-
 // An amount field or cell as typed; nothing when it holds no number.
 std::optional<Money> valorLido(const QString& texto) {
     Money v;
@@ -498,7 +489,7 @@ void TForLan::dataPadrao(ui::MaskEdit* campo, QToolButton* pino) {
     e.alteracao = Modo == u'a';
     e.hoje = QDate::currentDate();
     e.vazia = campo->isBlank();
-    e.atual = lida(campo->text()).data;
+    e.atual = LeDataDigitadaCompleta(campo->text()).data;
     e.fixada = pino->isChecked();
     e.diaDigitado = campo->text().left(2).trimmed().toInt();
     e.mesPeriodo = MesPeriodo.str().trimmed().toInt();
@@ -1076,11 +1067,11 @@ CartaoLancamento TForLan::Cartao() const {
     const int p = pagina_;
     // Each field is read here once, as its check on leaving read it; the
     // service takes the values.
-    c.data = lida(Ed_Data->text()).data;
+    c.data = LeDataDigitadaCompleta(Ed_Data->text()).data;
     c.datasPedidas = DatasPedidas;
     if (DatasPedidas) {
-        c.vencimento = lida(Ed_DataVenc->text());
-        c.pagamento = lida(Ed_DataPag->text());
+        c.vencimento = LeDataDigitadaCompleta(Ed_DataVenc->text());
+        c.pagamento = LeDataDigitadaCompleta(Ed_DataPag->text());
     }
     c.valor = valorLido(Ed_Valor->text()).value_or(Money());
     c.receitaDespesa = CodigoReceitaDespesa;
@@ -1106,10 +1097,10 @@ CartaoLancamento TForLan::Cartao() const {
     for (int r = 0; r < GradeLan->rowCount(); ++r) {
         LinhaContraPartida g;
         g.numero = cod(r, ColunaGrade::Numero).toLongLong();
-        g.data = lida(GradeLan->texto(r, ColunaDe(ColunaGrade::Data)));
+        g.data = LeDataDigitadaCompleta(GradeLan->texto(r, ColunaDe(ColunaGrade::Data)));
         // The due and payment cells hold a code only for a date their check accepted.
-        g.vencimento = lida(cod(r, ColunaGrade::Vencimento)).data;
-        g.pagamento = lida(cod(r, ColunaGrade::Pagamento)).data;
+        g.vencimento = LeDataDigitadaCompleta(cod(r, ColunaGrade::Vencimento)).data;
+        g.pagamento = LeDataDigitadaCompleta(cod(r, ColunaGrade::Pagamento)).data;
         g.receitaDespesa = cod(r, ColunaGrade::ReceitaDespesa).toLongLong();
         g.valor = valorLido(GradeLan->texto(r, ColunaDe(ColunaGrade::Valor))).value_or(Money());
         g.contaFiscalDebito = cod(r, ColunaGrade::ContaFiscalDebito);
@@ -1342,7 +1333,7 @@ void TForLan::ligaSaidas() {
 
 bool TForLan::verificaData() {
     // Read once; the checks below take the date.
-    const QDate d = lida(Ed_Data->text()).data;
+    const QDate d = LeDataDigitadaCompleta(Ed_Data->text()).data;
     if (const QString motivo = RecusaDataDoLancamento(d, loteDoCartao()); !motivo.isEmpty()) {
         msg::warning(motivo);
         return false;
@@ -1352,8 +1343,8 @@ bool TForLan::verificaData() {
 }
 
 bool TForLan::verificaVencimento() {
-    const DataDoCartao vencimento = lida(Ed_DataVenc->text());
-    const RecusaDoCampo r = RecusaDoVencimento(lida(Ed_Data->text()).data, vencimento, DatasPedidas);
+    const DataDigitada vencimento = LeDataDigitadaCompleta(Ed_DataVenc->text());
+    const RecusaDoCampo r = RecusaDoVencimento(LeDataDigitadaCompleta(Ed_Data->text()).data, vencimento, DatasPedidas);
     if (!r.aceito()) {
         mostraRecusa(r, Ed_DataVenc);
         return false;
@@ -1363,7 +1354,7 @@ bool TForLan::verificaVencimento() {
 }
 
 bool TForLan::verificaPagamento() {
-    const RecusaDoCampo r = RecusaDoPagamento(lida(Ed_Data->text()).data, lida(Ed_DataPag->text()));
+    const RecusaDoCampo r = RecusaDoPagamento(LeDataDigitadaCompleta(Ed_Data->text()).data, LeDataDigitadaCompleta(Ed_DataPag->text()));
     if (r.aceito())
         return true;
     mostraRecusa(r, Ed_DataPag);
@@ -1683,7 +1674,7 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
     switch (c) {
     case ColunaGrade::Data: {
         // The same rule as the card's own date.
-        if (const QString motivo = RecusaDataDoLancamento(lida(texto).data, loteDoCartao()); !motivo.isEmpty()) {
+        if (const QString motivo = RecusaDataDoLancamento(LeDataDigitadaCompleta(texto).data, loteDoCartao()); !motivo.isEmpty()) {
             msg::warning(motivo);
             return false;
         }
@@ -1692,7 +1683,7 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
     }
     case ColunaGrade::Vencimento:
     case ColunaGrade::Pagamento:
-        if (const QString motivo = RecusaDaCelula(c, lida(texto)); !motivo.isEmpty()) {
+        if (const QString motivo = RecusaDaCelula(c, LeDataDigitadaCompleta(texto)); !motivo.isEmpty()) {
             msg::warning(motivo);
             return false;
         }

@@ -1,5 +1,6 @@
 #include "interchange/ui/UniImpLivTot.h"
 
+#include "core/DataDigitada.h"
 #include "core/SelecaoEmpresa.h"
 #include "core/Acesso.h"
 #include "core/Bibliotecas.h"
@@ -142,7 +143,7 @@ TForImpLivTot::TForImpLivTot(QWidget* parent) : QWidget(parent) {
         }
         if (campo == Ed_DataCt) {
             // A blank date or a valid one fills the grid; anything else stays.
-            if (Ed_DataCt->isBlank() || DataDigitada(Ed_DataCt->text()))
+            if (Ed_DataCt->isBlank() || LeDataDigitadaCompleta(Ed_DataCt->text()).valida())
                 ProcessaTotaisCFOP();
             return true;
         }
@@ -386,7 +387,8 @@ void TForImpLivTot::BtOkClick() {
     BtOk->setDown(true);
     resultado_ = {};
     const auto periodo = Periodo();
-    const std::optional<QDate> data = DataDigitada(Ed_DataCt->text());
+    const DataDigitada lida = LeDataDigitadaCompleta(Ed_DataCt->text());
+    const std::optional<QDate> data = lida.valida() ? std::optional<QDate>(lida.data) : std::nullopt;
     // Writing entries needs the insertion right of the module, too.
     if (!periodo || !ValidaGrade(data) || !AcessoDaJanela(Inclusao, QStringLiteral("IMP_LIV"))) {
         MostraStatus({});

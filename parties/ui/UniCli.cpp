@@ -1024,7 +1024,7 @@ FichaCliente TForCli::fichaDoCartao(const QList<DataDigitada>& datas) const {
     FichaCliente f;
     QVariantMap& c = f.campos;
     const auto texto = [](QLineEdit* e) { return static_cast<ui::MaskEdit*>(e)->text(); };
-    const auto data = [&](int i) { return datas.value(i).value_or(QDate()); };
+    const auto data = [&](int i) { return datas.value(i).data; };
     const auto flag = MarcaCliente;
     c[QStringLiteral("cdi_cli")] = texto(Ed_CodInterno);
     c[QStringLiteral("nom_cli")] = texto(Ed_Nome);
@@ -1641,7 +1641,7 @@ bool TForCli::saiDoCampo(QWidget* campo) {
             m->clear();
             return true;
         }
-        if (!LeDataCliente(m->text())) {
+        if (LeDataCliente(m->text()).ilegivelDigitada()) {
             msg::information(QStringLiteral("Data inválida!"));
             return false;
         }

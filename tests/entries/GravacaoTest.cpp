@@ -52,11 +52,11 @@ TEST(GravaLancamento, ChecksInTheirOrder) {
          [](Preparo& p, EmpresaDeLancamentos&) { p.cartao.vencimento = QDate(2024, 3, 14); },
          "As datas de vencimento e pagamento não podem ser anteriores à data do lançamento!",
          CampoLancamento::Data},
-        {"1 entry date", [](Preparo& p, EmpresaDeLancamentos&) { p.cartao.data = LeDataDoCartao("31/02/2024").data; }, "Data inválida!",
+        {"1 entry date", [](Preparo& p, EmpresaDeLancamentos&) { p.cartao.data = LeDataDigitada("31/02/2024").data; }, "Data inválida!",
          CampoLancamento::Data},
-        {"2 due date", [](Preparo& p, EmpresaDeLancamentos&) { p.cartao.vencimento = LeDataDoCartao("99/99/2024"); },
+        {"2 due date", [](Preparo& p, EmpresaDeLancamentos&) { p.cartao.vencimento = LeDataDigitada("99/99/2024"); },
          "Data de Vencimento inválida!", CampoLancamento::Vencimento},
-        {"3 payment date", [](Preparo& p, EmpresaDeLancamentos&) { p.cartao.pagamento = LeDataDoCartao("32/03/2024"); },
+        {"3 payment date", [](Preparo& p, EmpresaDeLancamentos&) { p.cartao.pagamento = LeDataDigitada("32/03/2024"); },
          "Data de Pagamento inválida!", CampoLancamento::Pagamento},
         {"4 value before the period",
          [](Preparo& p, EmpresaDeLancamentos&) {
@@ -110,14 +110,14 @@ TEST(GravaLancamento, ChecksInTheirOrder) {
          [](Preparo& p, EmpresaDeLancamentos&) {
              p.cartao.contaFiscalCredito.clear();
              p.cartao.contraPartidas << contraPartida("100,00");
-             p.cartao.contraPartidas.last().data = LeDataDoCartao("45/03/2024");
+             p.cartao.contraPartidas.last().data = LeDataDigitada("45/03/2024");
          },
          "A data do lançamento de contra-partida inválido.", CampoLancamento::Grade, 0},
         {"11 counter-entry value without a date",
          [](Preparo& p, EmpresaDeLancamentos&) {
              p.cartao.contaFiscalCredito.clear();
              p.cartao.contraPartidas << contraPartida("60,00") << contraPartida("40,00");
-             p.cartao.contraPartidas.last().data = LeDataDoCartao("  /  /    ");
+             p.cartao.contraPartidas.last().data = LeDataDigitada("  /  /    ");
          },
          "A data do lançamento de contra-partida inválido.", CampoLancamento::Grade, 1},
         {"11 counter-entry value",

@@ -30,10 +30,10 @@ TEST(RegrasCartao, DataPadraoDoPeriodo) {
 // against the entry date of 15/03/2024.
 TEST(RegrasCartao, VencimentoEPagamento) {
     const QDate data(2024, 3, 15);
-    const DataDoCartao nada, ilegivel = DataDoCartao::ilegivel();
+    const DataDigitada nada, ilegivel = DataDigitada::ilegivel();
     struct Caso {
         const char* nome;
-        DataDoCartao lida;
+        DataDigitada lida;
         QString vencimento, pagamento;
     };
     const Caso casos[] = {

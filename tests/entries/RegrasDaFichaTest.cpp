@@ -106,20 +106,20 @@ TEST(RegrasDaFicha, DataAoEntrar) {
 TEST(RegrasDaFicha, VencimentoEPagamento) {
     const QDate data(2024, 3, 15);
     // Dates left out of the entry and blank are not checked.
-    EXPECT_TRUE(RecusaDoVencimento(data, DataDoCartao(), false).aceito());
-    const RecusaDoCampo semData = RecusaDoVencimento(data, DataDoCartao(), true);
+    EXPECT_TRUE(RecusaDoVencimento(data, DataDigitada(), false).aceito());
+    const RecusaDoCampo semData = RecusaDoVencimento(data, DataDigitada(), true);
     EXPECT_EQ(semData.mensagem, "Data de Vencimento inválida");
     EXPECT_FALSE(semData.aviso);
     // Left out but typed: checked all the same.
-    EXPECT_EQ(RecusaDoVencimento(data, DataDoCartao::ilegivel(), false).mensagem, "Data de Vencimento inválida");
+    EXPECT_EQ(RecusaDoVencimento(data, DataDigitada::ilegivel(), false).mensagem, "Data de Vencimento inválida");
     const RecusaDoCampo anterior = RecusaDoVencimento(data, QDate(2024, 3, 14), true);
     EXPECT_EQ(anterior.mensagem, "Data de Vencimento não pode ser anterior a Data do Lançamento");
     EXPECT_TRUE(anterior.aviso);
     EXPECT_FALSE(anterior.esvazia);
     EXPECT_TRUE(RecusaDoVencimento(data, QDate(2024, 3, 15), false).aceito());
 
-    EXPECT_TRUE(RecusaDoPagamento(data, DataDoCartao()).aceito());
-    const RecusaDoCampo ilegivel = RecusaDoPagamento(data, DataDoCartao::ilegivel());
+    EXPECT_TRUE(RecusaDoPagamento(data, DataDigitada()).aceito());
+    const RecusaDoCampo ilegivel = RecusaDoPagamento(data, DataDigitada::ilegivel());
     EXPECT_EQ(ilegivel.mensagem, "Data inválida");
     EXPECT_TRUE(ilegivel.esvazia); // a date that cannot be read is emptied
     EXPECT_FALSE(ilegivel.aviso);
@@ -262,7 +262,7 @@ TEST(RegrasDaFicha, LinhaSemNadaDigitado) {
     soValor.valor = R("1,00"); // handed over, and refused by the save
     EXPECT_FALSE(LinhaSemNadaDigitado(soValor));
     LinhaContraPartida soData = vazia;
-    soData.data = LeDataDoCartao("45/03/2024");
+    soData.data = LeDataDigitada("45/03/2024");
     EXPECT_FALSE(LinhaSemNadaDigitado(soData));
     LinhaContraPartida salva = vazia;
     salva.numero = 7; // a saved row emptied on the card
@@ -270,11 +270,11 @@ TEST(RegrasDaFicha, LinhaSemNadaDigitado) {
 }
 
 TEST(RegrasDaFicha, CelulasDaGrade) {
-    const DataDoCartao nada, ilegivel = DataDoCartao::ilegivel();
+    const DataDigitada nada, ilegivel = DataDigitada::ilegivel();
     struct Caso {
         const char* nome;
         ColunaGrade coluna;
-        DataDoCartao data;
+        DataDigitada data;
         QString esperada;
     };
     const Caso casos[] = {

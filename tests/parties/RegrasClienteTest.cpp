@@ -93,9 +93,9 @@ TEST(RegrasClienteLeitura, DatasECodigoDigitados) {
                  {"01/02/2020", QDate(2020, 2, 1)},
                  {"29/02/2024", QDate(2024, 2, 29)},
                  {"01/02/20", QDate(2020, 2, 1)},
-                 {"31/02/2020", std::nullopt},
-                 {"12/13/2020", std::nullopt},
-                 {"1/0", std::nullopt}};
+                 {"31/02/2020", DataDigitada::ilegivel()},
+                 {"12/13/2020", DataDigitada::ilegivel()},
+                 {"1/0", DataDigitada::ilegivel()}};
     for (const auto& d : datas)
         EXPECT_EQ(LeDataCliente(d.texto), d.data) << d.texto;
     for (const auto& [texto, codigo] : {std::pair{"42", 42}, {" 7 ", 7}, {"", 0}, {"ABC", 0}, {"-3", -3}})
