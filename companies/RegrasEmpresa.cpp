@@ -160,3 +160,29 @@ const Atividade* AtividadeDigitada(const QList<Atividade>& atividades, const QSt
     const Atividade* mostrada = ProcuraAtividade(atividades, digitado.section(u'-', 0, 0));
     return mostrada && TextoAtividade(*mostrada) == digitado ? mostrada : nullptr;
 }
+
+RecusaEmpresa RecusaDaFichaEmpresa(db::Table& empresas, const FichaEmpresa& f) {
+    if (f.nome.trimmed().isEmpty())
+        return {CampoEmpresa::Nome, QStringLiteral("Nome da empresa é obrigatório!")};
+    if (f.dataJunta.ilegivel())
+        return {CampoEmpresa::DataJunta, QStringLiteral("Data inválida!")};
+    if (f.inicioAtividade.ilegivel())
+        return {CampoEmpresa::InicioAtividade, QStringLiteral("Data inválida!")};
+    if (f.inclusao)
+        if (const QString recusa = RecusaCodigoEmpresa(empresas, f.codigo); !recusa.isEmpty())
+            return {CampoEmpresa::Codigo, recusa};
+    return {};
+}
+
+RecusaEmpresa RecusaDaGravacaoEmpresa(db::Table& empresas, const FichaEmpresa& f) {
+    if (RecusaEmpresa r = RecusaDaFichaEmpresa(empresas, f); !r.aceita())
+        return r;
+    if (f.situacaoBaixa.trimmed().isEmpty())
+        return {CampoEmpresa::SituacaoBaixa, QStringLiteral("Situação de baixa é um campo obrigatório!")};
+    if (!MetodoCustoPermitido(f.estoque, f.metodoCusto))
+        return {CampoEmpresa::MetodoCusto, MensagemMetodoCusto(), true};
+    if (!f.cnpjResponsavel.isEmpty())
+        if (const QString recusa = RecusaDocumentoEmpresa(f.cnpjResponsavel, true); !recusa.isEmpty())
+            return {CampoEmpresa::CnpjResponsavel, recusa};
+    return {};
+}

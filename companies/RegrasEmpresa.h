@@ -9,6 +9,7 @@
 #include "companies/Atividades.h"
 
 #include <QChar>
+#include <QDate>
 #include <QMap>
 #include <QString>
 
@@ -132,3 +133,65 @@ const Atividade* AtividadeDigitada(const QList<Atividade>& atividades, const QSt
 // The cost method "2" updates costs from the stock: refused without stock control.
 bool MetodoCustoPermitido(bool estoque, int metodoCusto);
 QString MensagemMetodoCusto();
+
+// --- The card's checks ---------------------------------------------------
+
+// The card's fields a rule names: the one it refuses (the window shows its
+// page and focuses it) or the one a key was pressed in.
+enum class CampoEmpresa {
+    Outro,
+    Codigo,
+    Nome,
+    Cep,
+    Cpf,
+    Cnpj,
+    DataJunta,
+    Contabilista,
+    CpfRepresentante,
+    Observacoes,
+    InicioAtividade,
+    Matriz,
+    Central,
+    Nivel,
+    SituacaoBaixa,
+    MetodoCusto,
+    CnpjResponsavel,
+    Atividade,
+    AcumulaDarf,
+};
+
+// A date field of the card once read by the window: nothing typed, a date,
+// or something typed that is no date.
+struct DataDaFicha {
+    QDate data;             // valid when a date was typed
+    bool digitada = false;  // something was typed (the bare mask is nothing)
+    bool ilegivel() const { return digitada && !data.isValid(); }
+};
+
+// What the card's checks read, as the window typed it.
+struct FichaEmpresa {
+    bool inclusao = false;
+    int codigo = 0; // the code typed on insertion (0 when it is no number)
+    QString nome;
+    DataDaFicha dataJunta, inicioAtividade;
+    QString situacaoBaixa;     // Ed_SLB
+    bool estoque = false;      // stock control
+    int metodoCusto = 0;       // the cost method item
+    QString cnpjResponsavel;   // the accounting firm's CNPJ; empty when blank
+};
+
+// A refusal: the field, its message and whether it is a warning (else an
+// information). Accepted when the message is empty.
+struct RecusaEmpresa {
+    CampoEmpresa campo = CampoEmpresa::Outro;
+    QString mensagem;
+    bool aviso = false;
+    bool aceita() const { return mensagem.isEmpty(); }
+};
+
+// Leaving the card page: the name, the two dates, and on insertion the code
+// (against `empresas`), in that order.
+RecusaEmpresa RecusaDaFichaEmpresa(db::Table& empresas, const FichaEmpresa& f);
+// The save: the checks above, then the write-off situation (required), the
+// cost method against the stock control, and the accounting firm's CNPJ.
+RecusaEmpresa RecusaDaGravacaoEmpresa(db::Table& empresas, const FichaEmpresa& f);

@@ -52,11 +52,12 @@ const QString MascaraCpf = QStringLiteral("999999999-99");
 const QString MascaraCep = QStringLiteral("!99999-999;1;_");
 const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
 
-// A date typed in a masked field: invalid when blank or wrong.
-QDate dataDoCampo(const ui::MaskEdit* e) {
+// A date field read once: nothing typed (the bare mask), a date, or text
+// that is no date.
+DataDaFicha dataDoCampo(const ui::MaskEdit* e) {
     if (e->isBlank())
         return {};
-    return QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return {QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy")), true};
 }
 
 void mostraData(ui::MaskEdit* e, const QDate& d) {
@@ -1075,35 +1076,61 @@ bool TForEmp::ValidaMetodoCusto(bool avisa) {
 // ---------------------------------------------------------------------------
 // Validation and saving
 
-bool TForEmp::ValidaEmpresa() {
-    if (Ed_Nome->text().trimmed().isEmpty()) {
-        msg::information(QStringLiteral("Nome da empresa é obrigatório!"));
-        MostraPagina(Ficha);
-        Ed_Nome->setFocus();
-        return false;
+FichaEmpresa TForEmp::fichaDigitada() const {
+    FichaEmpresa f;
+    f.inclusao = Modo == u'i';
+    f.codigo = Ed_Codigo->text().trimmed().toInt();
+    f.nome = Ed_Nome->text();
+    f.dataJunta = dataDoCampo(Ed_DataJunta);
+    f.inicioAtividade = dataDoCampo(Ed_IniAtividade);
+    f.situacaoBaixa = Ed_SLB->text();
+    f.estoque = Caixa(QStringLiteral("Cb_Estoque"))->isChecked();
+    f.metodoCusto = Cb_Custo->currentIndex();
+    f.cnpjResponsavel = Ed_CgcEmpRes->isBlank() ? QString() : Ed_CgcEmpRes->text();
+    return f;
+}
+
+QWidget* TForEmp::campoDaFicha(CampoEmpresa campo) const {
+    switch (campo) {
+    case CampoEmpresa::Codigo: return Ed_Codigo;
+    case CampoEmpresa::Nome: return Ed_Nome;
+    case CampoEmpresa::Cep: return Ed_Cep;
+    case CampoEmpresa::Cpf: return Ed_Cpf;
+    case CampoEmpresa::Cnpj: return Ed_Cgc;
+    case CampoEmpresa::DataJunta: return Ed_DataJunta;
+    case CampoEmpresa::Contabilista: return Ed_Contabilista;
+    case CampoEmpresa::CpfRepresentante: return Ed_CPFRep;
+    case CampoEmpresa::Observacoes: return Ed_Obs;
+    case CampoEmpresa::InicioAtividade: return Ed_IniAtividade;
+    case CampoEmpresa::Matriz: return Ed_Matriz;
+    case CampoEmpresa::Central: return Ed_Central;
+    case CampoEmpresa::Nivel: return Ed_Nivel;
+    case CampoEmpresa::SituacaoBaixa: return Ed_SLB;
+    case CampoEmpresa::MetodoCusto: return Cb_Custo;
+    case CampoEmpresa::CnpjResponsavel: return Ed_CgcEmpRes;
+    case CampoEmpresa::Atividade: return EdLisAtivDes;
+    case CampoEmpresa::AcumulaDarf: return Caixa(QStringLiteral("Cb_AcumulaDarf"));
+    case CampoEmpresa::Outro: break;
     }
-    if (!Ed_DataJunta->isBlank() && !dataDoCampo(Ed_DataJunta).isValid()) {
-        msg::information(QStringLiteral("Data inválida!"));
-        MostraPagina(Ficha);
-        Ed_DataJunta->setFocus();
-        return false;
-    }
-    if (!Ed_IniAtividade->isBlank() && !dataDoCampo(Ed_IniAtividade).isValid()) {
-        msg::information(QStringLiteral("Data inválida!"));
-        MostraPagina(Pagina->findChild<QWidget*>(QStringLiteral("Complemento")));
-        Ed_IniAtividade->setFocus();
-        return false;
-    }
-    if (Modo != u'i')
+    return nullptr;
+}
+
+bool TForEmp::mostraRecusa(const RecusaEmpresa& r) {
+    if (r.aceita())
         return true;
-    const QString recusa = RecusaCodigoEmpresa(tabela(), Ed_Codigo->text().trimmed().toInt());
-    if (!recusa.isEmpty()) {
-        msg::information(recusa);
-        MostraPagina(Ficha);
-        Ed_Codigo->setFocus();
-        return false;
+    if (r.aviso)
+        msg::warning(r.mensagem);
+    else
+        msg::information(r.mensagem);
+    if (QWidget* campo = campoDaFicha(r.campo)) {
+        MostraPagina(PaginaDoCampo(campo));
+        campo->setFocus();
     }
-    return true;
+    return false;
+}
+
+bool TForEmp::ValidaEmpresa() {
+    return mostraRecusa(RecusaDaFichaEmpresa(tabela(), fichaDigitada()));
 }
 
 // The frame's own save (reached by its save key) hands over to the company's,
@@ -1170,8 +1197,9 @@ void TForEmp::GravaCampos(db::Table& t) {
     t.field(QStringLiteral("tqa_emp")).setInteger(QualificacaoArmazenada(CbAssinRepres->currentIndex()));
     grava("per_emp", PeriodoIpiArmazenado(Cb_PeriodoIPI->currentIndex()));
     grava("puloli_emp", RadioButton1->isChecked() ? QStringLiteral("1/6") : QStringLiteral("1/8"));
-    const QDate junta = dataDoCampo(Ed_DataJunta);
-    const QDate inicio = dataDoCampo(Ed_IniAtividade);
+    // The dates as the save read them.
+    const QDate junta = lida_.dataJunta.data;
+    const QDate inicio = lida_.inicioAtividade.data;
     if (junta.isValid())
         t.field(QStringLiteral("djc_emp")).setDate(junta);
     else
@@ -1248,25 +1276,9 @@ void TForEmp::GravarEmpresa() {
     ui::pressionar(BtOk, false);
     if (!Editando() || !TabelasAbertas || !TabPadroes)
         return;
-    if (!ValidaEmpresa())
+    lida_ = fichaDigitada();
+    if (!mostraRecusa(RecusaDaGravacaoEmpresa(tabela(), lida_)))
         return;
-    if (Ed_SLB->text().trimmed().isEmpty()) {
-        msg::information(QStringLiteral("Situação de baixa é um campo obrigatório!"));
-        MostraPagina(Pagina->findChild<QWidget*>(QStringLiteral("Financeiro")));
-        Ed_SLB->setFocus();
-        return;
-    }
-    if (!ValidaMetodoCusto()) {
-        MostraPagina(Pagina->findChild<QWidget*>(QStringLiteral("Comercial")));
-        Cb_Custo->setFocus();
-        return;
-    }
-    if (!Ed_CgcEmpRes->isBlank() && !RecusaDocumentoEmpresa(Ed_CgcEmpRes->text(), true).isEmpty()) {
-        msg::information(RecusaDocumentoEmpresa(Ed_CgcEmpRes->text(), true));
-        MostraPagina(Pagina->findChild<QWidget*>(QStringLiteral("Quorvalindeto")));
-        Ed_CgcEmpRes->setFocus();
-        return;
-    }
     if (Ed_CgcEmpRes->isBlank()) {
         Ed_CgcEmpRes->setEditMask(QString());
         Ed_CgcEmpRes->clear();
@@ -1643,7 +1655,7 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         Ed_Cep->setEditMask(QString());
         Ed_Cep->clear();
     }
-    if (campo == Ed_DataJunta && !Ed_DataJunta->isBlank() && !dataDoCampo(Ed_DataJunta).isValid())
+    if (campo == Ed_DataJunta && dataDoCampo(Ed_DataJunta).ilegivel())
         return true;
     if (campo == Ed_IniAtividade) {
         if (Ed_IniAtividade->isBlank()) {

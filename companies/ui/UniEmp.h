@@ -6,6 +6,7 @@
 // companies/Empresas.
 
 #include "companies/Atividades.h"
+#include "companies/RegrasEmpresa.h"
 #include "core/ui/CadastroBase.h"
 
 #include <QHash>
@@ -120,6 +121,11 @@ private:
     // Shows `imagem` (a stored or chosen picture; empty: none) on the card.
     void mostraLogotipo(const QByteArray& imagem);
     bool regimeMudou() const;
+    // The card as its checks read it (dates read once), the field a rule
+    // names, and a refusal shown on its field (false when refused).
+    FichaEmpresa fichaDigitada() const;
+    QWidget* campoDaFicha(CampoEmpresa campo) const;
+    bool mostraRecusa(const RecusaEmpresa& r);
 
     // Enter moving on from a field: the next field, or the next page after
     // the last field of a page.
@@ -132,6 +138,7 @@ private:
     QList<Atividade> atividades_;
     QByteArray logoEscolhido_; // the picture chosen with "Adicionar logotipo", as BMP
     QHash<QString, QCheckBox*> opcoes_;
+    FichaEmpresa lida_; // the card as the save being made read it
     QList<QWidget*> campos_; // every input of the card
     // Load snapshot compared by the save of the working company.
     struct Retrato {

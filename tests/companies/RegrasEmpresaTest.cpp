@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 TEST(RegrasEmpresaTest, CfgGuardaAsEscolhasNasSuasPosicoes) {
     EscolhasCfgEmpresa e;
     e.marcadas = {{1, true}, {15, true}, {31, true}, {58, true}};
@@ -235,4 +237,88 @@ TEST_F(RegrasEmpresaCodigo, CodigoDigitadoNaInclusao) {
     EXPECT_EQ(RecusaCodigoEmpresa(empresas, -1), QStringLiteral("Código inválido!"));
     EXPECT_EQ(RecusaCodigoEmpresa(empresas, 7), QStringLiteral("Código já cadastrado!"));
     EXPECT_EQ(RecusaCodigoEmpresa(empresas, 8), QString());
+}
+
+// The card's checks in their order: the first refusal names its field and
+// message; the save adds its own after the page's.
+TEST_F(RegrasEmpresaCodigo, ChecagensDaFichaEDaGravacao) {
+    db::Table& empresas = TabPadroes->TbEmp;
+    empresas.append();
+    empresas.field(QStringLiteral("cod_emp")).setInteger(7);
+    empresas.field(QStringLiteral("nom_emp")).setString(QStringLiteral("SETE"));
+    empresas.post();
+    const DataDaFicha ilegivel{QDate(), true};
+    const auto valida = [] {
+        FichaEmpresa f;
+        f.inclusao = true;
+        f.codigo = 8;
+        f.nome = QStringLiteral("OITO");
+        f.dataJunta = {QDate(2020, 2, 29), true};
+        f.situacaoBaixa = QStringLiteral("B");
+        return f;
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void(FichaEmpresa&)> muda;
+        CampoEmpresa campoFicha, campoGravacao;
+        const char* mensagem;
+        bool aviso;
+    };
+    const Caso casos[] = {
+        {"aceita", [](FichaEmpresa&) {}, CampoEmpresa::Outro, CampoEmpresa::Outro, "", false},
+        {"nome em branco antes da data",
+         [&](FichaEmpresa& f) {
+             f.nome = QStringLiteral("  ");
+             f.dataJunta = ilegivel;
+         },
+         CampoEmpresa::Nome, CampoEmpresa::Nome, "Nome da empresa é obrigatório!", false},
+        {"data da junta", [&](FichaEmpresa& f) { f.dataJunta = ilegivel; }, CampoEmpresa::DataJunta,
+         CampoEmpresa::DataJunta, "Data inválida!", false},
+        {"data da junta em branco", [](FichaEmpresa& f) { f.dataJunta = {}; }, CampoEmpresa::Outro,
+         CampoEmpresa::Outro, "", false},
+        {"inicio das operacoes",
+         [&](FichaEmpresa& f) {
+             f.inicioAtividade = ilegivel;
+             f.codigo = 7;
+         },
+         CampoEmpresa::InicioAtividade, CampoEmpresa::InicioAtividade, "Data inválida!", false},
+        {"codigo cadastrado", [](FichaEmpresa& f) { f.codigo = 7; }, CampoEmpresa::Codigo, CampoEmpresa::Codigo,
+         "Código já cadastrado!", false},
+        {"codigo so na inclusao",
+         [](FichaEmpresa& f) {
+             f.inclusao = false;
+             f.codigo = 0;
+         },
+         CampoEmpresa::Outro, CampoEmpresa::Outro, "", false},
+        {"situacao de baixa", [](FichaEmpresa& f) { f.situacaoBaixa = QStringLiteral(" "); }, CampoEmpresa::Outro,
+         CampoEmpresa::SituacaoBaixa, "Situação de baixa é um campo obrigatório!", false},
+        {"metodo de custo sem estoque", [](FichaEmpresa& f) { f.metodoCusto = 2; }, CampoEmpresa::Outro,
+         CampoEmpresa::MetodoCusto, nullptr, true},
+        {"metodo de custo com estoque",
+         [](FichaEmpresa& f) {
+             f.metodoCusto = 2;
+             f.estoque = true;
+         },
+         CampoEmpresa::Outro, CampoEmpresa::Outro, "", false},
+        {"cnpj do responsavel",
+         [](FichaEmpresa& f) { f.cnpjResponsavel = QStringLiteral("11.222.333/0001-82"); }, CampoEmpresa::Outro,
+         CampoEmpresa::CnpjResponsavel, "C.N.P.J. inválido!", false},
+        {"situacao antes do cnpj",
+         [](FichaEmpresa& f) {
+             f.cnpjResponsavel = QStringLiteral("11.222.333/0001-82");
+             f.situacaoBaixa.clear();
+         },
+         CampoEmpresa::Outro, CampoEmpresa::SituacaoBaixa, "Situação de baixa é um campo obrigatório!", false},
+    };
+    for (const Caso& c : casos) {
+        FichaEmpresa f = valida();
+        c.muda(f);
+        const RecusaEmpresa ficha = RecusaDaFichaEmpresa(empresas, f);
+        const RecusaEmpresa gravacao = RecusaDaGravacaoEmpresa(empresas, f);
+        EXPECT_EQ(ficha.campo, c.campoFicha) << c.nome;
+        EXPECT_EQ(ficha.aceita(), c.campoFicha == CampoEmpresa::Outro) << c.nome;
+        EXPECT_EQ(gravacao.campo, c.campoGravacao) << c.nome;
+        EXPECT_EQ(gravacao.mensagem, c.mensagem ? QString::fromUtf8(c.mensagem) : MensagemMetodoCusto()) << c.nome;
+        EXPECT_EQ(gravacao.aviso, c.aviso) << c.nome;
+    }
 }
