@@ -3,6 +3,7 @@
 #include "core/Cadastro.h"
 #include "core/ConfigEmpresa.h"
 #include "core/Validadores.h"
+#include "platform/db/Table.h"
 
 #include <QStringList>
 
@@ -185,4 +186,59 @@ RecusaEmpresa RecusaDaGravacaoEmpresa(db::Table& empresas, const FichaEmpresa& f
         if (const QString recusa = RecusaDocumentoEmpresa(f.cnpjResponsavel, true); !recusa.isEmpty())
             return {CampoEmpresa::CnpjResponsavel, recusa};
     return {};
+}
+
+QString RecusaNivelEmpresa(db::Table& niveis, int nivel) {
+    if (nivel != 0 && !niveis.locate(QStringLiteral("cod_niv"), {nivel}))
+        return QStringLiteral("Nivel não encontrado!");
+    return {};
+}
+
+EmpresaIndicada ProcuraEmpresaIndicada(const QString& banco, const QString& digitado, int propria, bool matriz) {
+    EmpresaIndicada r;
+    const QString texto = digitado.trimmed();
+    if (texto.isEmpty())
+        return r;
+    db::Table outra;
+    outra.setDatabaseName(banco);
+    outra.setTableName(QStringLiteral("TbEmp"));
+    outra.open();
+    bool achou = false;
+    bool ehNumero = false;
+    const int codigo = texto.toInt(&ehNumero);
+    if (ehNumero) {
+        achou = outra.locate(QStringLiteral("cod_emp"), {codigo});
+    } else {
+        outra.setIndexFieldNames(QStringLiteral("nom_emp"));
+        achou = outra.locate(QStringLiteral("nom_emp"), {texto}, db::LocatePartialKey | db::LocateCaseInsensitive);
+    }
+    const auto recusa = [&](const QString& mensagem) {
+        r.recusa = mensagem;
+        return r;
+    };
+    if (!achou)
+        return recusa(QStringLiteral("Empresa não encontrada!"));
+    const int achada = int(outra.field(QStringLiteral("cod_emp")).asInteger());
+    if (achada == propria)
+        return recusa(matriz ? QStringLiteral("Não é possível informar a própria empresa como sua matriz!")
+                             : QStringLiteral("Não é possível informar a própria empresa como sua centralizadora!"));
+    if (matriz && outra.field(QStringLiteral("mat_emp")).asInteger() >= 1)
+        return recusa(QStringLiteral("A empresa informada é filial de outra empresa e\r\n"
+                                     "portanto não pode ser indicada como matriz!"));
+    if (!matriz && outra.field(QStringLiteral("cen_emp")).asInteger() >= 1)
+        return recusa(QStringLiteral("A empresa informada já está centralizando seus cadastros\r\n"
+                                     "em outra empresa e portanto não pode ser indicada como Central!"));
+    r.codigo = achada;
+    r.nome = outra.field(QStringLiteral("nom_emp")).asString();
+    return r;
+}
+
+bool LocalizaContabilista(db::Table& ctd, const QString& digitado) {
+    const QString texto = digitado.trimmed();
+    if (texto.isEmpty())
+        return false;
+    bool ehNumero = false;
+    const int codigo = texto.toInt(&ehNumero);
+    return ehNumero ? ctd.locate(QStringLiteral("cod_ctd"), {codigo})
+                    : ctd.locate(QStringLiteral("nom_ctd"), {texto}, db::LocateCaseInsensitive);
 }

@@ -195,3 +195,26 @@ RecusaEmpresa RecusaDaFichaEmpresa(db::Table& empresas, const FichaEmpresa& f);
 // The save: the checks above, then the write-off situation (required), the
 // cost method against the stock control, and the accounting firm's CNPJ.
 RecusaEmpresa RecusaDaGravacaoEmpresa(db::Table& empresas, const FichaEmpresa& f);
+
+// --- Lookups of the fields that hold a code behind a name ---------------
+
+// The minimum access level typed (0: none): refused when `niveis` (TbNiv)
+// holds no such level. The message; empty when accepted.
+QString RecusaNivelEmpresa(db::Table& niveis, int nivel);
+
+// The head office (`matriz`) or the central company typed on the card of
+// company `propria`, looked up in TbEmp of `banco`: by its code, or by the
+// beginning of its name regardless of case. Blank is accepted as none.
+// Refused: not found, the company itself, a branch as head office, a company
+// that already has a central of its own as central.
+struct EmpresaIndicada {
+    int codigo = 0; // 0: none, or refused
+    QString nome;   // the name the field then shows
+    QString recusa; // the message; empty when accepted
+};
+EmpresaIndicada ProcuraEmpresaIndicada(const QString& banco, const QString& digitado, int propria, bool matriz);
+
+// The accountant typed (TbCTD, open): by code, or by the whole name
+// regardless of case; the table is left on it. False when none matches (the
+// window may then offer the list).
+bool LocalizaContabilista(db::Table& contabilistas, const QString& digitado);

@@ -1455,45 +1455,28 @@ QWidget* TForEmp::CampoAlteracao() {
 // Head office or central company typed by code or by the beginning of a name.
 bool TForEmp::procuraEmpresa(QLineEdit* campo, bool matriz) {
     int& numero = matriz ? CodigoMatriz : CodigoCentralFicha;
-    const QString texto = campo->text().trimmed();
-    numero = 0;
-    if (texto.isEmpty())
-        return true;
-    db::Table outra;
-    outra.setDatabaseName(tabela().databaseName());
-    outra.setTableName(QStringLiteral("TbEmp"));
-    outra.open();
-    bool achou = false;
-    bool ehNumero = false;
-    const int codigo = texto.toInt(&ehNumero);
-    if (ehNumero) {
-        achou = outra.locate(QStringLiteral("cod_emp"), {codigo});
-    } else {
-        outra.setIndexFieldNames(QStringLiteral("nom_emp"));
-        achou = outra.locate(QStringLiteral("nom_emp"), {texto},
-                             db::LocatePartialKey | db::LocateCaseInsensitive);
-    }
-    const auto recusa = [&](const QString& mensagem) {
-        numero = 0;
-        msg::information(mensagem);
+    const EmpresaIndicada r = ProcuraEmpresaIndicada(tabela().databaseName(), campo->text(),
+                                                     Ed_Codigo->text().trimmed().toInt(), matriz);
+    numero = r.codigo;
+    if (!r.recusa.isEmpty()) {
+        msg::information(r.recusa);
         campo->setFocus();
         return false;
-    };
-    if (!achou)
-        return recusa(QStringLiteral("Empresa não encontrada!"));
-    const int achada = int(outra.field(QStringLiteral("cod_emp")).asInteger());
-    if (achada == Ed_Codigo->text().trimmed().toInt())
-        return recusa(
-            matriz ? QStringLiteral("Não é possível informar a própria empresa como sua matriz!")
-                   : QStringLiteral("Não é possível informar a própria empresa como sua centralizadora!"));
-    if (matriz && outra.field(QStringLiteral("mat_emp")).asInteger() >= 1)
-        return recusa(QStringLiteral("A empresa informada é filial de outra empresa e\r\n"
-                                     "portanto não pode ser indicada como matriz!"));
-    if (!matriz && outra.field(QStringLiteral("cen_emp")).asInteger() >= 1)
-        return recusa(QStringLiteral("A empresa informada já está centralizando seus cadastros\r\n"
-                                     "em outra empresa e portanto não pode ser indicada como Central!"));
-    numero = achada;
-    campo->setText(outra.field(QStringLiteral("nom_emp")).asString());
+    }
+    if (r.codigo)
+        campo->setText(r.nome);
+    return true;
+}
+
+// The level typed is kept once TbNiv knows it.
+bool TForEmp::procuraNivel() {
+    const int nivel = Ed_Nivel->text().trimmed().toInt();
+    const QString recusa = TabPadroes ? RecusaNivelEmpresa(TabPadroes->TbNiv, nivel) : QString();
+    if (!recusa.isEmpty()) {
+        msg::information(recusa);
+        return false;
+    }
+    NivelMinimo = nivel;
     return true;
 }
 
@@ -1505,10 +1488,7 @@ bool TForEmp::procuraContabilista(bool seletor) {
     if (texto.isEmpty() || !TabPadroes || !TabPadroes->TbCTD.isOpen() || TabPadroes->TbCTD.isEmpty())
         return false;
     db::Table& ctd = TabPadroes->TbCTD;
-    bool ehNumero = false;
-    const int codigo = texto.toInt(&ehNumero);
-    bool achou = ehNumero ? ctd.locate(QStringLiteral("cod_ctd"), {codigo})
-                          : ctd.locate(QStringLiteral("nom_ctd"), {texto}, db::LocateCaseInsensitive);
+    bool achou = LocalizaContabilista(ctd, texto);
     if (!achou && seletor) {
         ctd.setIndexFieldNames(QStringLiteral("cod_ctd"));
         ctd.first();
@@ -1604,13 +1584,8 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         return true;
     }
     if (campo == Ed_Nivel) {
-        const int nivel = Ed_Nivel->text().trimmed().toInt();
-        if (nivel != 0 && TabPadroes && !TabPadroes->TbNiv.locate(QStringLiteral("cod_niv"), {nivel})) {
-            msg::information(QStringLiteral("Nivel não encontrado!"));
-            return true;
-        }
-        NivelMinimo = nivel;
-        avanca(campo);
+        if (procuraNivel())
+            avanca(campo);
         return true;
     }
     if (campo == Ed_Contabilista) {
@@ -1721,13 +1696,8 @@ bool TForEmp::eventFilter(QObject* objeto, QEvent* evento) {
             if (const Atividade* a = ProcuraAtividade(atividades_, typed, true))
                 EdLisAtivDes->setText(TextoAtividade(*a));
         } else if (objeto == Ed_Nivel) {
-            const int nivel = Ed_Nivel->text().trimmed().toInt();
-            if (nivel != 0 && TabPadroes && !TabPadroes->TbNiv.locate(QStringLiteral("cod_niv"), {nivel})) {
-                msg::information(QStringLiteral("Nivel não encontrado!"));
+            if (!procuraNivel())
                 Ed_Nivel->setFocus();
-            } else {
-                NivelMinimo = nivel;
-            }
         }
         procurando_ = false;
     }

@@ -117,6 +117,7 @@ private:
     QString tipDaFicha() const;
     bool procuraEmpresa(QLineEdit* campo, bool matriz);
     bool procuraContabilista(bool seletor = false);
+    bool procuraNivel();
     void adicionaLogotipo();
     // Shows `imagem` (a stored or chosen picture; empty: none) on the card.
     void mostraLogotipo(const QByteArray& imagem);

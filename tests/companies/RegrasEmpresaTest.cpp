@@ -1,5 +1,6 @@
 // The company card's rules without its window: what its choices store in the
 // coded columns and which options its regime choices enable or force.
+#include "tests/support/ConsultaSupport.h"
 #include "companies/RegrasEmpresa.h"
 
 #include "core/ConfigEmpresa.h"
@@ -321,4 +322,67 @@ TEST_F(RegrasEmpresaCodigo, ChecagensDaFichaEDaGravacao) {
         EXPECT_EQ(gravacao.mensagem, c.mensagem ? QString::fromUtf8(c.mensagem) : MensagemMetodoCusto()) << c.nome;
         EXPECT_EQ(gravacao.aviso, c.aviso) << c.nome;
     }
+}
+
+// The fields that hold a code behind a name: the level, the head office and
+// central company, the accountant.
+TEST_F(RegrasEmpresaCodigo, NivelDigitado) {
+    testsupport::executaSql(sistema(), "INSERT INTO TbNiv (num_niv, cod_niv, mod_niv) VALUES (1, 5, 'CAD_EMP')");
+    db::Table& niveis = TabPadroes->TbNiv;
+    niveis.refresh();
+    EXPECT_EQ(RecusaNivelEmpresa(niveis, 0), QString()); // no level
+    EXPECT_EQ(RecusaNivelEmpresa(niveis, 5), QString());
+    EXPECT_EQ(RecusaNivelEmpresa(niveis, 6), QStringLiteral("Nivel não encontrado!"));
+}
+
+TEST_F(RegrasEmpresaCodigo, MatrizECentralIndicadas) {
+    for (const char* linha : {"(1, 'ALFA', 0, 0)", "(2, 'BETA FILIAL', 1, 0)", "(3, 'GAMA', 0, 1)", "(4, 'ALFAMA', 0, 0)"})
+        testsupport::executaSql(sistema(), QStringLiteral("INSERT INTO TbEmp (cod_emp, nom_emp, mat_emp, cen_emp) VALUES ") +
+                                               QString::fromLatin1(linha));
+    const QString proprio = QStringLiteral("Não é possível informar a própria empresa como sua ");
+    struct Caso {
+        const char* digitado;
+        int propria;
+        bool matriz;
+        int codigo;
+        const char* nome;
+        QString recusa;
+    };
+    const Caso casos[] = {
+        {"", 9, true, 0, "", {}},
+        {"1", 9, true, 1, "ALFA", {}},
+        {"alf", 9, false, 1, "ALFA", {}}, // the first name beginning with it, regardless of case
+        {"alfam", 9, true, 4, "ALFAMA", {}},
+        {"8", 9, true, 0, "", QStringLiteral("Empresa não encontrada!")},
+        {"ZETA", 9, false, 0, "", QStringLiteral("Empresa não encontrada!")},
+        {"1", 1, true, 0, "", proprio + QStringLiteral("matriz!")},
+        {"ALFA", 1, false, 0, "", proprio + QStringLiteral("centralizadora!")},
+        {"2", 9, true, 0, "",
+         QStringLiteral("A empresa informada é filial de outra empresa e\r\nportanto não pode ser indicada como matriz!")},
+        {"2", 9, false, 2, "BETA FILIAL", {}}, // a branch may be a central
+        {"3", 9, true, 3, "GAMA", {}},
+        {"3", 9, false, 0, "",
+         QStringLiteral("A empresa informada já está centralizando seus cadastros\r\n"
+                        "em outra empresa e portanto não pode ser indicada como Central!")},
+    };
+    for (const Caso& c : casos) {
+        const EmpresaIndicada r = ProcuraEmpresaIndicada(sistema(), QString::fromUtf8(c.digitado), c.propria, c.matriz);
+        EXPECT_EQ(r.codigo, c.codigo) << c.digitado << " " << c.matriz;
+        EXPECT_EQ(r.nome, QString::fromUtf8(c.nome)) << c.digitado << " " << c.matriz;
+        EXPECT_EQ(r.recusa, c.recusa) << c.digitado << " " << c.matriz;
+    }
+}
+
+TEST_F(RegrasEmpresaCodigo, ContabilistaPeloCodigoOuNomeInteiro) {
+    testsupport::executaSql(sistema(), "INSERT INTO TbCtd (cod_ctd, nom_ctd) VALUES (4, 'CONTADOR'), (5, 'OUTRO')");
+    db::Table& ctd = TabPadroes->TbCTD;
+    ctd.open();
+    EXPECT_TRUE(LocalizaContabilista(ctd, QStringLiteral(" 5 ")));
+    EXPECT_EQ(ctd.field(QStringLiteral("nom_ctd")).asString(), QStringLiteral("OUTRO"));
+    EXPECT_TRUE(LocalizaContabilista(ctd, QStringLiteral("contador")));
+    EXPECT_EQ(ctd.field(QStringLiteral("cod_ctd")).asInteger(), 4);
+    // A part of a name, an unknown code, nothing: none (the window offers the list).
+    EXPECT_FALSE(LocalizaContabilista(ctd, QStringLiteral("CONT")));
+    EXPECT_FALSE(LocalizaContabilista(ctd, QStringLiteral("6")));
+    EXPECT_FALSE(LocalizaContabilista(ctd, QStringLiteral("  ")));
 }
