@@ -242,3 +242,60 @@ bool LocalizaContabilista(db::Table& ctd, const QString& digitado) {
     return ehNumero ? ctd.locate(QStringLiteral("cod_ctd"), {codigo})
                     : ctd.locate(QStringLiteral("nom_ctd"), {texto}, db::LocateCaseInsensitive);
 }
+
+PassoTeclaEmpresa PassoDaTeclaEmpresa(CampoEmpresa campo, TeclaFicha tecla, const EstadoTeclaEmpresa& e) {
+    using Destino = PassoTeclaEmpresa::Destino;
+    if (tecla == TeclaFicha::PageDown)
+        return {Destino::Grava};
+    if (tecla != TeclaFicha::Enter)
+        return {Destino::Passa};
+    const Destino avanca = e.ultimoDaPagina ? Destino::ProximaPagina : Destino::ProximoCampo;
+    const auto verifica = [&](VerificacaoCampo v) { return PassoTeclaEmpresa{avanca, v}; };
+    switch (campo) {
+    case CampoEmpresa::Codigo:
+        return verifica(VerificacaoCampo::Codigo);
+    case CampoEmpresa::Cnpj:
+    case CampoEmpresa::CnpjResponsavel:
+    case CampoEmpresa::Cpf:
+    case CampoEmpresa::CpfRepresentante: {
+        if (e.vazio)
+            return {avanca, VerificacaoCampo::Nenhuma, true};
+        const bool cnpj = campo == CampoEmpresa::Cnpj || campo == CampoEmpresa::CnpjResponsavel;
+        return verifica(cnpj ? VerificacaoCampo::Cnpj : VerificacaoCampo::Cpf);
+    }
+    case CampoEmpresa::Matriz:
+        return verifica(VerificacaoCampo::Matriz);
+    case CampoEmpresa::Central:
+        return verifica(VerificacaoCampo::Central);
+    case CampoEmpresa::Nivel:
+        return verifica(VerificacaoCampo::Nivel);
+    case CampoEmpresa::Contabilista:
+        return verifica(VerificacaoCampo::Contabilista);
+    case CampoEmpresa::Atividade:
+        return verifica(VerificacaoCampo::Atividade);
+    case CampoEmpresa::Observacoes:
+        return {e.obsQuebrou ? Destino::ProximaPagina : Destino::QuebraLinha};
+    case CampoEmpresa::Cep:
+        return {avanca, VerificacaoCampo::Nenhuma, e.vazio};
+    case CampoEmpresa::DataJunta:
+        return {e.dataJuntaIlegivel ? Destino::Fica : avanca};
+    case CampoEmpresa::InicioAtividade:
+        return {Destino::Grava, VerificacaoCampo::Nenhuma, e.vazio};
+    case CampoEmpresa::AcumulaDarf:
+        if (!e.inicioAtividadeAtivo)
+            return {Destino::Grava};
+        break;
+    default:
+        break;
+    }
+    return {e.listaAberta ? Destino::Passa : avanca};
+}
+
+int ProximaPaginaVisivel(const QList<bool>& visiveis, int atual) {
+    const int n = int(visiveis.size());
+    int i = atual;
+    do
+        i = (i + 1) % n;
+    while (!visiveis[i] && i != atual);
+    return i;
+}

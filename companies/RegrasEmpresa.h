@@ -10,6 +10,7 @@
 
 #include <QChar>
 #include <QDate>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -218,3 +219,47 @@ EmpresaIndicada ProcuraEmpresaIndicada(const QString& banco, const QString& digi
 // regardless of case; the table is left on it. False when none matches (the
 // window may then offer the list).
 bool LocalizaContabilista(db::Table& contabilistas, const QString& digitado);
+
+// --- What a key does on the card -----------------------------------------
+
+enum class TeclaFicha { Enter, PageDown, Outra };
+
+// What the window knows of the field a key was pressed in.
+struct EstadoTeclaEmpresa {
+    bool vazio = false;               // a masked field showing nothing (its bare mask)
+    bool ultimoDaPagina = false;      // the last field of its page
+    bool obsQuebrou = false;          // the memo already took its one line break
+    bool dataJuntaIlegivel = false;   // the registry date holds something that is no date
+    bool inicioAtividadeAtivo = true; // the start of operations can be typed
+    bool listaAberta = false;         // a combo box with its list open
+};
+
+// The check a field makes before the focus leaves it; a refusal keeps it there.
+enum class VerificacaoCampo { Nenhuma, Codigo, Cnpj, Cpf, Matriz, Central, Nivel, Contabilista, Atividade };
+
+struct PassoTeclaEmpresa {
+    enum class Destino {
+        Passa,         // the key is the field's own
+        QuebraLinha,   // the memo's line break: the key is the field's, and counted
+        Fica,          // taken, the focus stays
+        ProximoCampo,  // the next field
+        ProximaPagina, // the first field of the next page with a visible tab
+        Grava,         // Ok is pressed
+    };
+    Destino destino = Destino::Passa;
+    VerificacaoCampo verifica = VerificacaoCampo::Nenhuma; // made first
+    bool esvaziaMascara = false;                           // the bare mask taken off first
+    bool operator==(const PassoTeclaEmpresa&) const = default;
+};
+
+// Page Down anywhere presses Ok. Enter runs the field's own check and moves
+// on: to the next field, or from the last field of a page to the next page;
+// the memo takes one line break while the window is open, then moves on to
+// the next page; the start of operations (or, when it cannot be typed, the
+// DARF option after it) saves; an unreadable registry date keeps the focus;
+// a combo box with its list open keeps the key. Other keys are the field's.
+PassoTeclaEmpresa PassoDaTeclaEmpresa(CampoEmpresa campo, TeclaFicha tecla, const EstadoTeclaEmpresa& estado);
+
+// The page after `atual` among the pages whose tabs show, wrapping round
+// (`atual` itself when no other shows).
+int ProximaPaginaVisivel(const QList<bool>& visiveis, int atual);

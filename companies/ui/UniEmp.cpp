@@ -1515,12 +1515,10 @@ QWidget* TForEmp::ultimoCampo(QWidget* pagina) const {
 }
 
 void TForEmp::ProximaPagina(QWidget* pagina) {
-    const int n = Pagina->count();
-    int i = Pagina->indexOf(pagina);
-    do
-        i = (i + 1) % n;
-    while (!Pagina->isTabVisible(i) && Pagina->widget(i) != pagina);
-    QWidget* proxima = Pagina->widget(i);
+    QList<bool> visiveis;
+    for (int i = 0; i < Pagina->count(); ++i)
+        visiveis << Pagina->isTabVisible(i);
+    QWidget* proxima = Pagina->widget(ProximaPaginaVisivel(visiveis, Pagina->indexOf(pagina)));
     if (proxima == Tabela) {
         GravarEmpresa();
         return;
@@ -1533,123 +1531,111 @@ void TForEmp::ProximaPagina(QWidget* pagina) {
         }
 }
 
-void TForEmp::avanca(QWidget* campo) {
-    campo = campoDe(campo);
-    QWidget* pagina = PaginaDoCampo(campo);
-    QWidget* ultimo = pagina ? ultimoCampo(pagina) : nullptr;
-    if (ultimo && (ultimo == campo || campo->isAncestorOf(ultimo)))
-        ProximaPagina(pagina);
-    else
-        ui::focusNext(campo);
+CampoEmpresa TForEmp::campoEmpresa(QWidget* campo) const {
+    for (int i = int(CampoEmpresa::Outro) + 1; i <= int(CampoEmpresa::AcumulaDarf); ++i)
+        if (campoDaFicha(CampoEmpresa(i)) == campo)
+            return CampoEmpresa(i);
+    return CampoEmpresa::Outro;
 }
 
-bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
-    // Page Down anywhere on the card presses Ok: a save by the key does
-    // everything the button does.
-    if (e->key() == Qt::Key_PageDown) {
+bool TForEmp::mostraMensagem(const QString& recusa) {
+    if (recusa.isEmpty())
+        return true;
+    msg::information(recusa);
+    return false;
+}
+
+bool TForEmp::verificaCampo(VerificacaoCampo v, QWidget* campo) {
+    switch (v) {
+    case VerificacaoCampo::Nenhuma:
+        return true;
+    case VerificacaoCampo::Codigo:
+        return mostraMensagem(RecusaCodigoEmpresa(tabela(), Ed_Codigo->text().trimmed().toInt()));
+    case VerificacaoCampo::Cnpj:
+    case VerificacaoCampo::Cpf:
+        return mostraMensagem(
+            RecusaDocumentoEmpresa(static_cast<ui::MaskEdit*>(campo)->text(), v == VerificacaoCampo::Cnpj));
+    case VerificacaoCampo::Matriz:
+    case VerificacaoCampo::Central:
+        return procuraEmpresa(static_cast<QLineEdit*>(campo), v == VerificacaoCampo::Matriz);
+    case VerificacaoCampo::Nivel:
+        return procuraNivel();
+    case VerificacaoCampo::Contabilista:
+        procuraContabilista(true); // nothing found leaves the field as it is
+        return true;
+    case VerificacaoCampo::Atividade: {
+        // A code typed whole, else the picker opened at the first code
+        // beginning with the text; nothing chosen keeps the focus.
+        const QString digitado = EdLisAtivDes->text().trimmed();
+        if (digitado.isEmpty())
+            return true;
+        const Atividade* a = AtividadeDigitada(atividades_, digitado);
+        if (!a) {
+            TabelaAtividades lista(atividades_);
+            lista.localiza(QStringLiteral("CODIGO"), digitado);
+            QStringList chaves;
+            SelecionaRegistros(QStringLiteral("Pesquisa de Lista de Atividades"), lista,
+                               {QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO")},
+                               {QStringLiteral("Código"), QStringLiteral("Descrição")}, false, chaves,
+                               QStringLiteral("CODIGO"));
+            a = chaves.isEmpty() ? nullptr : ProcuraAtividade(atividades_, chaves.first());
+            if (!a)
+                return false;
+        }
+        EdLisAtivDes->setText(TextoAtividade(*a));
+        return true;
+    }
+    }
+    return true;
+}
+
+bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* foco) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const TeclaFicha tecla = e->key() == Qt::Key_PageDown ? TeclaFicha::PageDown
+                             : enter                      ? TeclaFicha::Enter
+                                                          : TeclaFicha::Outra;
+    QWidget* campo = campoDe(foco);
+    EstadoTeclaEmpresa estado;
+    if (tecla == TeclaFicha::Enter) {
+        if (auto* m = qobject_cast<ui::MaskEdit*>(campo))
+            estado.vazio = m->isBlank();
+        QWidget* pagina = PaginaDoCampo(campo);
+        QWidget* ultimo = pagina ? ultimoCampo(pagina) : nullptr;
+        estado.ultimoDaPagina = ultimo && (ultimo == campo || campo->isAncestorOf(ultimo));
+        estado.obsQuebrou = obsQuebrou_;
+        estado.dataJuntaIlegivel = dataDoCampo(Ed_DataJunta).ilegivel();
+        estado.inicioAtividadeAtivo = Ed_IniAtividade->isEnabled();
+        auto* combo = qobject_cast<QComboBox*>(campo);
+        estado.listaAberta = combo && combo->view()->isVisible();
+    }
+    const PassoTeclaEmpresa passo = PassoDaTeclaEmpresa(campoEmpresa(campo), tecla, estado);
+    if (passo.esvaziaMascara) {
+        auto* m = static_cast<ui::MaskEdit*>(campo);
+        m->setEditMask(QString());
+        m->clear();
+    }
+    if (!verificaCampo(passo.verifica, campo))
+        return true;
+    using Destino = PassoTeclaEmpresa::Destino;
+    switch (passo.destino) {
+    case Destino::Passa:
+        return false;
+    case Destino::QuebraLinha:
+        obsQuebrou_ = true;
+        return false;
+    case Destino::Fica:
+        return true;
+    case Destino::ProximoCampo:
+        ui::focusNext(campo);
+        return true;
+    case Destino::ProximaPagina:
+        ProximaPagina(PaginaDoCampo(campo));
+        return true;
+    case Destino::Grava:
         if (BtOk->isEnabled())
             BtOk->click();
         return true;
     }
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (!enter)
-        return false;
-    if (campo == Ed_Codigo) {
-        const QString recusa = RecusaCodigoEmpresa(tabela(), Ed_Codigo->text().trimmed().toInt());
-        if (!recusa.isEmpty()) {
-            msg::information(recusa);
-            return true;
-        }
-        avanca(Ed_Codigo);
-        return true;
-    }
-    const auto documento = [&](ui::MaskEdit* m, bool cnpj) {
-        if (m->isBlank()) {
-            m->setEditMask(QString());
-            m->clear();
-        } else if (const QString recusa = RecusaDocumentoEmpresa(m->text(), cnpj); !recusa.isEmpty()) {
-            msg::information(recusa);
-            return true;
-        }
-        avanca(m);
-        return true;
-    };
-    if (campo == Ed_Cgc || campo == Ed_CgcEmpRes)
-        return documento(static_cast<ui::MaskEdit*>(campo), true);
-    if (campo == Ed_Cpf || campo == Ed_CPFRep)
-        return documento(static_cast<ui::MaskEdit*>(campo), false);
-    if (campo == Ed_Matriz || campo == Ed_Central) {
-        if (procuraEmpresa(static_cast<QLineEdit*>(campo), campo == Ed_Matriz))
-            avanca(campo);
-        return true;
-    }
-    if (campo == Ed_Nivel) {
-        if (procuraNivel())
-            avanca(campo);
-        return true;
-    }
-    if (campo == Ed_Contabilista) {
-        procuraContabilista(true);
-        avanca(campo);
-        return true;
-    }
-    if (campo == Ed_Obs) {
-        // The memo takes one line break while the window is open; every
-        // later Enter moves on to the next page.
-        if (!obsQuebrou_) {
-            obsQuebrou_ = true;
-            return false;
-        }
-        ProximaPagina(Ficha);
-        return true;
-    }
-    if (campo == EdLisAtivDes) {
-        // A code typed whole, else the picker opened at the first code
-        // beginning with the text; nothing chosen leaves the field as it is.
-        const QString digitado = EdLisAtivDes->text().trimmed();
-        if (!digitado.isEmpty()) {
-            const Atividade* a = AtividadeDigitada(atividades_, digitado);
-            if (!a) {
-                TabelaAtividades lista(atividades_);
-                lista.localiza(QStringLiteral("CODIGO"), digitado);
-                QStringList chaves;
-                SelecionaRegistros(QStringLiteral("Pesquisa de Lista de Atividades"), lista,
-                                   {QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO")},
-                                   {QStringLiteral("Código"), QStringLiteral("Descrição")}, false, chaves,
-                                   QStringLiteral("CODIGO"));
-                a = chaves.isEmpty() ? nullptr : ProcuraAtividade(atividades_, chaves.first());
-                if (!a)
-                    return true;
-            }
-            EdLisAtivDes->setText(TextoAtividade(*a));
-        }
-        avanca(campo);
-        return true;
-    }
-    if (campo == Ed_Cep && Ed_Cep->isBlank()) {
-        Ed_Cep->setEditMask(QString());
-        Ed_Cep->clear();
-    }
-    if (campo == Ed_DataJunta && dataDoCampo(Ed_DataJunta).ilegivel())
-        return true;
-    if (campo == Ed_IniAtividade) {
-        if (Ed_IniAtividade->isBlank()) {
-            Ed_IniAtividade->setEditMask(QString());
-            Ed_IniAtividade->clear();
-        }
-        BtOk->click();
-        return true;
-    }
-    if (campo == Caixa(QStringLiteral("Cb_AcumulaDarf")) && !Ed_IniAtividade->isEnabled()) {
-        BtOk->click();
-        return true;
-    }
-    QWidget* dono = campoDe(campo);
-    if (auto* combo = qobject_cast<QComboBox*>(dono); combo && combo->view()->isVisible())
-        return false;
-    // Check boxes move on like the edits; the last field of a page moves
-    // on to the next page.
-    avanca(campo);
     return true;
 }
 

@@ -128,9 +128,12 @@ private:
     QWidget* campoDaFicha(CampoEmpresa campo) const;
     bool mostraRecusa(const RecusaEmpresa& r);
 
-    // Enter moving on from a field: the next field, or the next page after
-    // the last field of a page.
-    void avanca(QWidget* campo);
+    // The keys of the card apply PassoDaTeclaEmpresa: the field a widget
+    // is, the check a field makes (false: refused, the focus stays), and a
+    // refusal's message shown (false when there is one).
+    CampoEmpresa campoEmpresa(QWidget* campo) const;
+    bool verificaCampo(VerificacaoCampo v, QWidget* campo);
+    bool mostraMensagem(const QString& recusa);
     QWidget* ultimoCampo(QWidget* pagina) const;
 
     bool procurando_ = false;

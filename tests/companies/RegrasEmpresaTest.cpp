@@ -386,3 +386,83 @@ TEST_F(RegrasEmpresaCodigo, ContabilistaPeloCodigoOuNomeInteiro) {
     EXPECT_FALSE(LocalizaContabilista(ctd, QStringLiteral("6")));
     EXPECT_FALSE(LocalizaContabilista(ctd, QStringLiteral("  ")));
 }
+
+// The card's keyboard map: where a key goes from each field.
+TEST(RegrasEmpresaTest, TeclasDaFicha) {
+    using D = PassoTeclaEmpresa::Destino;
+    using V = VerificacaoCampo;
+    using C = CampoEmpresa;
+    struct Caso {
+        C campo;
+        TeclaFicha tecla;
+        EstadoTeclaEmpresa estado;
+        PassoTeclaEmpresa passo;
+    };
+    const EstadoTeclaEmpresa meio;
+    EstadoTeclaEmpresa ultimo;
+    ultimo.ultimoDaPagina = true;
+    EstadoTeclaEmpresa vazio;
+    vazio.vazio = true;
+    EstadoTeclaEmpresa quebrou;
+    quebrou.obsQuebrou = true;
+    EstadoTeclaEmpresa dataIlegivel;
+    dataIlegivel.dataJuntaIlegivel = true;
+    EstadoTeclaEmpresa semInicio;
+    semInicio.inicioAtividadeAtivo = false;
+    EstadoTeclaEmpresa lista;
+    lista.listaAberta = true;
+    const Caso casos[] = {
+        // Page Down saves from anywhere; other keys are the field's.
+        {C::Nome, TeclaFicha::PageDown, meio, {D::Grava}},
+        {C::MetodoCusto, TeclaFicha::PageDown, lista, {D::Grava}},
+        {C::Observacoes, TeclaFicha::PageDown, meio, {D::Grava}},
+        {C::Codigo, TeclaFicha::Outra, meio, {D::Passa}},
+        // Enter moves on, to the next page from a page's last field.
+        {C::Nome, TeclaFicha::Enter, meio, {D::ProximoCampo}},
+        {C::Outro, TeclaFicha::Enter, ultimo, {D::ProximaPagina}},
+        {C::SituacaoBaixa, TeclaFicha::Enter, meio, {D::ProximoCampo}},
+        // A combo box with its list open keeps Enter.
+        {C::Outro, TeclaFicha::Enter, lista, {D::Passa}},
+        // The fields with a check of their own make it first.
+        {C::Codigo, TeclaFicha::Enter, meio, {D::ProximoCampo, V::Codigo}},
+        {C::Matriz, TeclaFicha::Enter, ultimo, {D::ProximaPagina, V::Matriz}},
+        {C::Central, TeclaFicha::Enter, meio, {D::ProximoCampo, V::Central}},
+        {C::Nivel, TeclaFicha::Enter, meio, {D::ProximoCampo, V::Nivel}},
+        {C::Contabilista, TeclaFicha::Enter, meio, {D::ProximoCampo, V::Contabilista}},
+        {C::Atividade, TeclaFicha::Enter, meio, {D::ProximoCampo, V::Atividade}},
+        // Documents: checked when typed, their bare mask taken off when not.
+        {C::Cnpj, TeclaFicha::Enter, meio, {D::ProximoCampo, V::Cnpj}},
+        {C::CnpjResponsavel, TeclaFicha::Enter, ultimo, {D::ProximaPagina, V::Cnpj}},
+        {C::Cpf, TeclaFicha::Enter, meio, {D::ProximoCampo, V::Cpf}},
+        {C::CpfRepresentante, TeclaFicha::Enter, vazio, {D::ProximoCampo, V::Nenhuma, true}},
+        {C::Cnpj, TeclaFicha::Enter, vazio, {D::ProximoCampo, V::Nenhuma, true}},
+        {C::Cep, TeclaFicha::Enter, vazio, {D::ProximoCampo, V::Nenhuma, true}},
+        {C::Cep, TeclaFicha::Enter, meio, {D::ProximoCampo}},
+        // The memo: one line break, then the next page.
+        {C::Observacoes, TeclaFicha::Enter, meio, {D::QuebraLinha}},
+        {C::Observacoes, TeclaFicha::Enter, quebrou, {D::ProximaPagina}},
+        // An unreadable registry date keeps the focus (its check on leaving the page says why).
+        {C::DataJunta, TeclaFicha::Enter, dataIlegivel, {D::Fica}},
+        {C::DataJunta, TeclaFicha::Enter, vazio, {D::ProximoCampo}},
+        {C::Nome, TeclaFicha::Enter, dataIlegivel, {D::ProximoCampo}},
+        // The start of operations saves; the DARF option saves when it cannot be typed.
+        {C::InicioAtividade, TeclaFicha::Enter, meio, {D::Grava}},
+        {C::InicioAtividade, TeclaFicha::Enter, vazio, {D::Grava, V::Nenhuma, true}},
+        {C::AcumulaDarf, TeclaFicha::Enter, semInicio, {D::Grava}},
+        {C::AcumulaDarf, TeclaFicha::Enter, meio, {D::ProximoCampo}},
+    };
+    for (const Caso& c : casos) {
+        const PassoTeclaEmpresa p = PassoDaTeclaEmpresa(c.campo, c.tecla, c.estado);
+        EXPECT_EQ(p.destino, c.passo.destino) << "field " << int(c.campo) << " key " << int(c.tecla);
+        EXPECT_EQ(p.verifica, c.passo.verifica) << "field " << int(c.campo) << " key " << int(c.tecla);
+        EXPECT_EQ(p.esvaziaMascara, c.passo.esvaziaMascara) << "field " << int(c.campo) << " key " << int(c.tecla);
+    }
+}
+
+TEST(RegrasEmpresaTest, ProximaPaginaVisivelDaVoltaEPulaAsEscondidas) {
+    const QList<bool> visiveis = {true, true, false, true, false};
+    EXPECT_EQ(ProximaPaginaVisivel(visiveis, 0), 1);
+    EXPECT_EQ(ProximaPaginaVisivel(visiveis, 1), 3); // the hidden one is skipped
+    EXPECT_EQ(ProximaPaginaVisivel(visiveis, 3), 0); // round to the first
+    EXPECT_EQ(ProximaPaginaVisivel({false, true, false}, 1), 1); // no other shows
+}
