@@ -299,3 +299,32 @@ int ProximaPaginaVisivel(const QList<bool>& visiveis, int atual) {
     while (!visiveis[i] && i != atual);
     return i;
 }
+
+EntradaCampoEmpresa AoEntrarNoCampoEmpresa(CampoEmpresa campo, bool vazio, bool inclusao, int codigo,
+                                           const QDate& hoje) {
+    using Mascara = EntradaCampoEmpresa::Mascara;
+    switch (campo) {
+    case CampoEmpresa::Cnpj:
+    case CampoEmpresa::CnpjResponsavel:
+        return {vazio ? Mascara::Cnpj : Mascara::Nenhuma};
+    case CampoEmpresa::Cpf:
+    case CampoEmpresa::CpfRepresentante:
+        return {vazio ? Mascara::Cpf : Mascara::Nenhuma};
+    case CampoEmpresa::Cep:
+        return {vazio ? Mascara::Cep : Mascara::Nenhuma};
+    case CampoEmpresa::DataJunta:
+        if (!vazio)
+            return {};
+        if (inclusao)
+            return {Mascara::Data, hoje.toString(QStringLiteral("dd/MM/yyyy"))};
+        return {Mascara::Data};
+    case CampoEmpresa::InicioAtividade:
+        return {vazio ? Mascara::Data : Mascara::Nenhuma};
+    case CampoEmpresa::Matriz:
+    case CampoEmpresa::Central:
+    case CampoEmpresa::Contabilista:
+        return {Mascara::Nenhuma, codigo ? QString::number(codigo) : QString()};
+    default:
+        return {};
+    }
+}

@@ -263,3 +263,18 @@ PassoTeclaEmpresa PassoDaTeclaEmpresa(CampoEmpresa campo, TeclaFicha tecla, cons
 // The page after `atual` among the pages whose tabs show, wrapping round
 // (`atual` itself when no other shows).
 int ProximaPaginaVisivel(const QList<bool>& visiveis, int atual);
+
+// --- What a field shows when it is entered -------------------------------
+
+// Entering a field while the card is edited: a blank document, postal code
+// or date field takes its mask (the registry date of a new company shows
+// today); a field that holds a code behind a name shows the code (blank for
+// none) so that it can be typed over.
+struct EntradaCampoEmpresa {
+    enum class Mascara { Nenhuma, Cnpj, Cpf, Cep, Data };
+    Mascara mascara = Mascara::Nenhuma; // the mask the blank field takes
+    std::optional<QString> texto;       // the text it then shows; none: it keeps its own
+    bool operator==(const EntradaCampoEmpresa&) const = default;
+};
+EntradaCampoEmpresa AoEntrarNoCampoEmpresa(CampoEmpresa campo, bool vazio, bool inclusao, int codigoGuardado,
+                                           const QDate& hoje);

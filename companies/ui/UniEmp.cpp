@@ -1643,28 +1643,27 @@ bool TForEmp::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == BtListar && evento->type() == QEvent::EnabledChange && BtSelecionar)
         BtSelecionar->setEnabled(BtListar->isEnabled());
     if (evento->type() == QEvent::FocusIn && Editando()) {
-        // Masks appear when an empty document or date field is entered.
-        if (objeto == Ed_Cgc || objeto == Ed_CgcEmpRes) {
-            auto* m = static_cast<ui::MaskEdit*>(objeto);
-            if (m->isBlank())
-                m->setEditMask(MascaraCnpj);
-        } else if (objeto == Ed_Cpf || objeto == Ed_CPFRep) {
-            auto* m = static_cast<ui::MaskEdit*>(objeto);
-            if (m->isBlank())
-                m->setEditMask(MascaraCpf);
-        } else if (objeto == Ed_Cep && Ed_Cep->isBlank()) {
-            Ed_Cep->setEditMask(MascaraCep);
-        } else if (objeto == Ed_DataJunta && Ed_DataJunta->isBlank()) {
-            Ed_DataJunta->setEditMask(MascaraData);
-            if (Modo == u'i')
-                Ed_DataJunta->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-        } else if (objeto == Ed_IniAtividade && Ed_IniAtividade->isBlank()) {
-            Ed_IniAtividade->setEditMask(MascaraData);
-        } else if (objeto == Ed_Matriz || objeto == Ed_Central) {
-            const int n = objeto == Ed_Matriz ? CodigoMatriz : CodigoCentralFicha;
-            static_cast<QLineEdit*>(objeto)->setText(n ? QString::number(n) : QString());
-        } else if (objeto == Ed_Contabilista) {
-            Ed_Contabilista->setText(CodigoContabilista ? QString::number(CodigoContabilista) : QString());
+        if (auto* campo = qobject_cast<QWidget*>(objeto)) {
+            auto* mascarado = qobject_cast<ui::MaskEdit*>(campo);
+            const CampoEmpresa qual = campoEmpresa(campo);
+            const int codigo = qual == CampoEmpresa::Matriz         ? CodigoMatriz
+                               : qual == CampoEmpresa::Central      ? CodigoCentralFicha
+                               : qual == CampoEmpresa::Contabilista ? CodigoContabilista
+                                                                    : 0;
+            const EntradaCampoEmpresa entrada = AoEntrarNoCampoEmpresa(
+                qual, mascarado && mascarado->isBlank(), Modo == u'i', codigo, QDate::currentDate());
+            using Mascara = EntradaCampoEmpresa::Mascara;
+            if (mascarado && entrada.mascara != Mascara::Nenhuma)
+                mascarado->setEditMask(entrada.mascara == Mascara::Cnpj  ? MascaraCnpj
+                                       : entrada.mascara == Mascara::Cpf ? MascaraCpf
+                                       : entrada.mascara == Mascara::Cep ? MascaraCep
+                                                                         : MascaraData);
+            if (entrada.texto) {
+                if (mascarado)
+                    mascarado->setText(*entrada.texto);
+                else if (auto* linha = qobject_cast<QLineEdit*>(campo))
+                    linha->setText(*entrada.texto);
+            }
         }
     }
     // The lookups run when their field is left (the keys of the card's other

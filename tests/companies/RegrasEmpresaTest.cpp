@@ -466,3 +466,36 @@ TEST(RegrasEmpresaTest, ProximaPaginaVisivelDaVoltaEPulaAsEscondidas) {
     EXPECT_EQ(ProximaPaginaVisivel(visiveis, 3), 0); // round to the first
     EXPECT_EQ(ProximaPaginaVisivel({false, true, false}, 1), 1); // no other shows
 }
+
+// Entering a field: the blank masked fields take their mask, the registry
+// date of a new company shows today, the code behind a name shows the code.
+TEST(RegrasEmpresaTest, AoEntrarNoCampo) {
+    using C = CampoEmpresa;
+    using M = EntradaCampoEmpresa::Mascara;
+    const QDate hoje(2024, 3, 9);
+    struct Caso {
+        C campo;
+        bool vazio, inclusao;
+        int codigo;
+        EntradaCampoEmpresa entrada;
+    };
+    const Caso casos[] = {
+        {C::Cnpj, true, false, 0, {M::Cnpj}},
+        {C::CnpjResponsavel, true, true, 0, {M::Cnpj}},
+        {C::Cnpj, false, true, 0, {}},
+        {C::Cpf, true, false, 0, {M::Cpf}},
+        {C::CpfRepresentante, true, false, 0, {M::Cpf}},
+        {C::Cep, true, false, 0, {M::Cep}},
+        {C::DataJunta, true, true, 0, {M::Data, QStringLiteral("09/03/2024")}},
+        {C::DataJunta, true, false, 0, {M::Data}},
+        {C::DataJunta, false, true, 0, {}},
+        {C::InicioAtividade, true, true, 0, {M::Data}},
+        {C::Matriz, false, false, 12, {M::Nenhuma, QStringLiteral("12")}},
+        {C::Central, false, false, 0, {M::Nenhuma, QString()}},
+        {C::Contabilista, false, true, 4, {M::Nenhuma, QStringLiteral("4")}},
+        {C::Nome, false, true, 0, {}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_TRUE(AoEntrarNoCampoEmpresa(c.campo, c.vazio, c.inclusao, c.codigo, hoje) == c.entrada)
+            << "field " << int(c.campo) << " blank " << c.vazio;
+}
