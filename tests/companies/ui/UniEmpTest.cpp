@@ -707,6 +707,36 @@ TEST_F(UniEmpTest, AtividadePeloSeletor) {
     InstalaSeletorRegistros({});
 }
 
+// Entering and leaving the card's fields: a new company's registry date
+// shows today, a blank CNPJ takes its mask, a head office typed by code shows
+// its name once left and its code again when entered.
+TEST_F(UniEmpTest, EntrarESairDosCampos) {
+    abre();
+    QApplication::setActiveWindow(janela);
+    janela->activateWindow();
+    QCoreApplication::processEvents();
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    janela->Ed_Codigo->setText("12");
+    const auto entra = [&](QWidget* campo) {
+        janela->Pagina->setCurrentWidget(janela->PaginaDoCampo(campo));
+        campo->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), campo) << campo->objectName().toStdString();
+    };
+    entra(janela->Ed_DataJunta);
+    EXPECT_EQ(janela->Ed_DataJunta->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+    entra(janela->Ed_Cgc);
+    EXPECT_EQ(janela->Ed_Cgc->editMask(), QString::fromLatin1(MascaraCNPJ));
+    entra(janela->Ed_Matriz);
+    QTest::keyClicks(janela->Ed_Matriz, "1");
+    entra(janela->Ed_Central);
+    EXPECT_EQ(janela->CodigoMatriz, 1);
+    EXPECT_EQ(janela->Ed_Matriz->text(), "EMPRESA 1");
+    entra(janela->Ed_Matriz);
+    EXPECT_EQ(janela->Ed_Matriz->text(), "1");
+}
+
 // The company window works on the system data module's company table, which
 // the program opened at its start and keeps using (selection, the entries'
 // configuration): closing the window leaves that table open.
