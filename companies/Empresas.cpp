@@ -63,41 +63,19 @@ bool localiza(db::Table& tbEmp, int codigo) {
     return tbEmp.locate(QStringLiteral("cod_emp"), {codigo});
 }
 
-// The percentages are checked before anything is locked or written.
-std::optional<QString> percentuaisInvalidos(const GravacaoEmpresa& g) {
-    const struct {
-        const QString& texto;
-        const char* nome;
-    } campos[] = {{g.percentualSimples, "Acréscimo sobre o Simples"},
-                  {g.percentualFaturamento, "Percentual de faturamento de serviços"},
-                  {g.percentualBonus, "Percentual de Bônus"}};
-    for (const auto& c : campos)
-        if (!LePercentual(c.texto).ok)
-            return QStringLiteral("Percentual inválido: ") + QString::fromUtf8(c.nome) + QStringLiteral("!");
-    return std::nullopt;
-}
-
-// The number typed, 0 when it does not read as one.
-qint64 inteiroOuZero(const QString& texto) {
-    bool ok = false;
-    const qint64 n = texto.trimmed().toLongLong(&ok);
-    return ok && n > 0 ? n : 0;
-}
-
 // Writes what the service itself owns in the row: the percentages, the next
 // freight-bill number (never lower than `nucGuardado`) and the reset column.
 void gravaProprios(db::Table& t, const GravacaoEmpresa& g, bool inclusao, qint64 nucGuardado) {
-    const auto percentual = [&](const char* campo, const QString& texto, bool nuloNaInclusao) {
-        const Percentual p = LePercentual(texto);
-        if (p.vazio && inclusao && nuloNaInclusao)
+    const auto percentual = [&](const char* campo, const std::optional<double>& valor, bool nuloNaInclusao) {
+        if (!valor && inclusao && nuloNaInclusao)
             t.field(QString::fromLatin1(campo)).clear();
         else
-            t.field(QString::fromLatin1(campo)).setFloat(p.valor);
+            t.field(QString::fromLatin1(campo)).setFloat(valor.value_or(0));
     };
     percentual("psp_emp", g.percentualSimples, true);
     percentual("psf_emp", g.percentualFaturamento, true);
     percentual("pbo_emp", g.percentualBonus, false);
-    const qint64 nuc = inteiroOuZero(g.proximoConhecimento);
+    const qint64 nuc = qMax<qint64>(0, g.proximoConhecimento);
     if (nuc >= nucGuardado)
         t.field(QStringLiteral("nuc_emp")).setInteger(nuc);
     t.field(QStringLiteral("fxa_emp")).setInteger(0);
@@ -234,6 +212,27 @@ Percentual LePercentual(const QString& texto) {
     return p;
 }
 
+PercentuaisEmpresa LePercentuaisEmpresa(const QString& simples, const QString& faturamento, const QString& bonus) {
+    PercentuaisEmpresa lidos;
+    const struct {
+        const QString& texto;
+        std::optional<double>& valor;
+        const char* nome;
+    } campos[] = {{simples, lidos.simples, "Acréscimo sobre o Simples"},
+                  {faturamento, lidos.faturamento, "Percentual de faturamento de serviços"},
+                  {bonus, lidos.bonus, "Percentual de Bônus"}};
+    for (const auto& c : campos) {
+        const Percentual p = LePercentual(c.texto);
+        if (!p.ok) {
+            lidos.recusa = QStringLiteral("Percentual inválido: ") + QString::fromUtf8(c.nome) + QStringLiteral("!");
+            return lidos;
+        }
+        if (!p.vazio)
+            c.valor = p.valor;
+    }
+    return lidos;
+}
+
 bool OperadorPodeTrabalharNaEmpresa(db::Table& tbEmp, db::Table& tbOpr) {
     tbOpr.refresh();
     if (!PosicionaOperadorLogado(tbOpr))
@@ -305,8 +304,6 @@ QString VerificaTabelasIntegracao(int codigo, const QString& cfgEmp) {
 RespostaEmpresa IncluiEmpresa(TabelasEmpresas t, const GravacaoEmpresa& g) {
     if (g.codigo < 1 || g.codigo > 999)
         return resposta(ResultadoEmpresa::CodigoInvalido, QStringLiteral("Código inválido!"));
-    if (const auto erro = percentuaisInvalidos(g))
-        return resposta(ResultadoEmpresa::PercentualInvalido, *erro);
     try {
         const QString cadeia = VerificaCentralEMatriz(g.codigo, g.central, g.matriz);
         if (!cadeia.isEmpty())
@@ -377,8 +374,6 @@ RespostaEmpresa IncluiEmpresa(TabelasEmpresas t, const GravacaoEmpresa& g) {
 }
 
 RespostaEmpresa AlteraEmpresa(TabelasEmpresas t, const GravacaoEmpresa& g) {
-    if (const auto erro = percentuaisInvalidos(g))
-        return resposta(ResultadoEmpresa::PercentualInvalido, *erro);
     const QString campoChave = QStringLiteral("cod_emp");
     try {
         const QString cadeia = VerificaCentralEMatriz(g.codigo, g.central, g.matriz);

@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace db {
 class Table;
 }
@@ -30,7 +32,6 @@ enum class ResultadoEmpresa {
     Gravada,            // inserted, altered or deleted
     CodigoInvalido,     // code outside 1..999
     JaCadastrado,       // the code exists (perhaps inserted meanwhile by another station)
-    PercentualInvalido, // a percentage that is not a number: nothing locked, nothing written
     CadeiaInvalida,     // a central company or head office the chains refuse
     TravaRecusada,      // the operator gave up waiting for the "TbEmp" semaphore
     PastaOcupada,       // the new company's folder already holds files
@@ -54,15 +55,16 @@ struct RespostaEmpresa {
     QString aviso;
 };
 
-// What a save writes. The percentages are texts as typed; `preenche` writes
-// every other column of the card (not the key, not psp/psf/pbo, nuc_emp,
-// fxa_emp and the counters the service sets).
+// What a save writes. The window reads the percentages and the next number
+// (LePercentuaisEmpresa); `preenche` writes every other column of the card
+// (not the key, not psp/psf/pbo, nuc_emp, fxa_emp and the counters the
+// service sets).
 struct GravacaoEmpresa {
     int codigo = 0;
-    QString percentualSimples;     // psp_emp
-    QString percentualFaturamento; // psf_emp
-    QString percentualBonus;       // pbo_emp
-    QString proximoConhecimento;   // nuc_emp as typed
+    // psp_emp, psf_emp, pbo_emp; none for a blank field (the first two then
+    // stay null on insertion, otherwise 0 is stored).
+    std::optional<double> percentualSimples, percentualFaturamento, percentualBonus;
+    qint64 proximoConhecimento = 0; // nuc_emp (0: none typed)
     // The central company and head office the card names (cen_emp, mat_emp;
     // 0 none), checked against the chains before anything is locked;
     // -1: not checked (the caller writes no such column).
@@ -86,6 +88,14 @@ struct Percentual {
 };
 Percentual LePercentual(const QString& texto);
 
+// The card's three percentages read once: their values (none for blank), or
+// the message naming the first that is no number.
+struct PercentuaisEmpresa {
+    std::optional<double> simples, faturamento, bonus;
+    QString recusa; // empty when all three read
+};
+PercentuaisEmpresa LePercentuaisEmpresa(const QString& simples, const QString& faturamento, const QString& bonus);
+
 // True when the operator of level `nivelOperador` may work on the company
 // row TbEmp stands on (the selection's rule, also asked by alterations and
 // deletions).
@@ -96,15 +106,14 @@ bool OperadorPodeTrabalharNaEmpresa(db::Table& tbEmp, db::Table& tbOpr);
 // `qualquerPrograma`. The logged operator's own row is skipped.
 bool EmpresaEmUsoPorOutroOperador(TabelasEmpresas tabelas, int codigo, bool qualquerPrograma);
 
-// Inserts the company: percentages checked first; then under the "TbEmp"
+// Inserts the company: under the "TbEmp"
 // semaphore the code checked again, the folder Tabelas/NNN created (refused
 // when it already holds files), the row written in one write unit, and the
 // integration tables made when the company asks for them. A refusal leaves
 // no row and no folder of its own behind.
 RespostaEmpresa IncluiEmpresa(TabelasEmpresas tabelas, const GravacaoEmpresa& gravacao);
 
-// Alters the company `gravacao.codigo`: percentages checked first; the
-// operator's level checked against the stored row (so an operator cannot
+// Alters the company `gravacao.codigo`: the operator's level checked against the stored row (so an operator cannot
 // reach a company by lowering its level); refused while another operator's
 // session works on it; the row's signature taken (refused when another
 // operator holds it) and given back by the save. The next freight-bill

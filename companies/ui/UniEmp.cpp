@@ -1286,16 +1286,27 @@ void TForEmp::GravarEmpresa() {
 
     GravacaoEmpresa g;
     g.codigo = Modo == u'i' ? Ed_Codigo->text().trimmed().toInt() : CodigoSalvo.toInt();
-    g.percentualSimples = Ed_PSimples->text();
-    g.percentualFaturamento = Ed_PFat->text();
-    g.percentualBonus = Ed_PerBon->text();
-    g.proximoConhecimento = Ed_NumCon->text();
+    bool ok = false;
+    const qint64 conhecimento = Ed_NumCon->text().trimmed().toLongLong(&ok);
+    g.proximoConhecimento = ok ? conhecimento : 0;
     g.central = CodigoCentralFicha;
     g.matriz = CodigoMatriz;
     g.preenche = [this](db::Table& t) { GravaCampos(t); };
     const TabelasEmpresas tabelas{TabPadroes->TbEmp, TabPadroes->TbOpr, TabPadroes->TbOprLog};
 
+    // The percentages are read just before the service is called: a company
+    // in use has its other windows closed first.
+    const auto lePercentuais = [&] {
+        const PercentuaisEmpresa p = LePercentuaisEmpresa(Ed_PSimples->text(), Ed_PFat->text(), Ed_PerBon->text());
+        g.percentualSimples = p.simples;
+        g.percentualFaturamento = p.faturamento;
+        g.percentualBonus = p.bonus;
+        return mostraMensagem(p.recusa);
+    };
+
     if (Modo == u'i') {
+        if (!lePercentuais())
+            return;
         const RespostaEmpresa r = IncluiEmpresa(tabelas, g);
         if (r.resultado == ResultadoEmpresa::Gravada) {
             LimpaGets();
@@ -1326,6 +1337,8 @@ void TForEmp::GravarEmpresa() {
         msg::information(QStringLiteral("Feche as outras janelas antes de alterar a empresa em uso!"));
         return;
     }
+    if (!lePercentuais())
+        return;
     const RespostaEmpresa r = AlteraEmpresa(tabelas, g);
     if (r.resultado != ResultadoEmpresa::Gravada) {
         if (!r.mensagem.isEmpty())

@@ -68,8 +68,8 @@ protected:
 
 TEST_F(EmpresasTest, InclusaoCriaPastaELinha) {
     GravacaoEmpresa g = gravacao(7, "SETE");
-    g.percentualSimples = "2,5";
-    g.proximoConhecimento = "15";
+    g.percentualSimples = 2.5;
+    g.proximoConhecimento = 15;
     const RespostaEmpresa r = IncluiEmpresa(tabelas(), g);
     ASSERT_EQ(r.resultado, ResultadoEmpresa::Gravada) << r.mensagem.toStdString();
     EXPECT_TRUE(QFileInfo(pastaDe(7)).isDir());
@@ -95,29 +95,23 @@ TEST_F(EmpresasTest, InclusoesRecusadas) {
 
     struct Caso {
         int codigo;
-        const char* simples;
         ResultadoEmpresa esperado;
         const char* mensagem;
     } casos[] = {
-        {3, "", ResultadoEmpresa::JaCadastrado, "Código da empresa já existe!"},
-        {0, "", ResultadoEmpresa::CodigoInvalido, "Código inválido!"},
-        {1000, "", ResultadoEmpresa::CodigoInvalido, "Código inválido!"},
-        {4, "", ResultadoEmpresa::PastaOcupada, "já contém arquivos de outra empresa"},
-        {5, "", ResultadoEmpresa::PastaOcupada, "já contém arquivos"},
-        {6, "1,2,3", ResultadoEmpresa::PercentualInvalido, "Percentual inválido"},
-        {6, "abc", ResultadoEmpresa::PercentualInvalido, "Percentual inválido"},
+        {3, ResultadoEmpresa::JaCadastrado, "Código da empresa já existe!"},
+        {0, ResultadoEmpresa::CodigoInvalido, "Código inválido!"},
+        {1000, ResultadoEmpresa::CodigoInvalido, "Código inválido!"},
+        {4, ResultadoEmpresa::PastaOcupada, "já contém arquivos de outra empresa"},
+        {5, ResultadoEmpresa::PastaOcupada, "já contém arquivos"},
     };
     for (const Caso& c : casos) {
-        GravacaoEmpresa g = gravacao(c.codigo, "X");
-        g.percentualSimples = c.simples;
-        const RespostaEmpresa r = IncluiEmpresa(tabelas(), g);
-        EXPECT_EQ(r.resultado, c.esperado) << c.codigo << " " << c.simples;
+        const RespostaEmpresa r = IncluiEmpresa(tabelas(), gravacao(c.codigo, "X"));
+        EXPECT_EQ(r.resultado, c.esperado) << c.codigo;
         EXPECT_TRUE(r.mensagem.contains(QString::fromUtf8(c.mensagem))) << r.mensagem.toStdString();
         if (c.codigo != 3) {
             EXPECT_FALSE(existeEmpresa(c.codigo)) << c.codigo;
         }
     }
-    EXPECT_FALSE(QFileInfo::exists(pastaDe(6))) << "a refused percentage comes before the folder";
     EXPECT_TRUE(QFileInfo::exists(pastaDe(4) + "/Dados.db")) << "another company's leftovers are not touched";
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TbEmp").toInt(), 1);
 }
@@ -133,14 +127,14 @@ TEST_F(EmpresasTest, PastaQueNaoPodeSerCriada) {
 
 TEST_F(EmpresasTest, AlteracaoNaoBaixaConhecimentoEDevolveAssinatura) {
     GravacaoEmpresa g = gravacao(2, "DOIS");
-    g.proximoConhecimento = "40";
+    g.proximoConhecimento = 40;
     ASSERT_EQ(IncluiEmpresa(tabelas(), g).resultado, ResultadoEmpresa::Gravada);
     operador(1, 2);
 
     struct Caso {
-        const char* digitado;
+        qint64 digitado;
         int guardado;
-    } casos[] = {{"30", 40}, {"55", 55}, {"x", 55}, {"", 55}};
+    } casos[] = {{30, 40}, {55, 55}, {-3, 55}, {0, 55}};
     for (const Caso& c : casos) {
         GravacaoEmpresa a = gravacao(2, "DOIS ALTERADA");
         a.proximoConhecimento = c.digitado;
@@ -173,9 +167,6 @@ TEST_F(EmpresasTest, AlteracaoEExclusaoRecusadas) {
     EXPECT_EQ(AlteraEmpresa(tabelas(), nivel).resultado, ResultadoEmpresa::NivelNaoPermitido);
     EXPECT_EQ(valor("SELECT niv_emp FROM TbEmp WHERE cod_emp = 2").toInt(), 1) << "the level cannot be lowered";
     EXPECT_EQ(AlteraEmpresa(tabelas(), gravacao(5, "ASSINADA")).resultado, ResultadoEmpresa::Assinada);
-    GravacaoEmpresa bonus = gravacao(3, "BONUS");
-    bonus.percentualBonus = "10%";
-    EXPECT_EQ(AlteraEmpresa(tabelas(), bonus).resultado, ResultadoEmpresa::PercentualInvalido);
     EXPECT_EQ(AlteraEmpresa(tabelas(), gravacao(77, "SUMIU")).resultado, ResultadoEmpresa::NaoEncontrada);
 
     DefineEmpresaDeTrabalho(4, 4, PastaDaEmpresa(4), PastaDaEmpresa(4));
@@ -323,6 +314,26 @@ TEST_F(EmpresasTest, PercentuaisLidos) {
             EXPECT_DOUBLE_EQ(p.valor, c.valor) << c.texto;
         }
     }
+}
+
+// The card's percentages read before a save: the first that is no number is
+// named; a blank one is none.
+TEST_F(EmpresasTest, PercentuaisDaFichaLidos) {
+    PercentuaisEmpresa p = LePercentuaisEmpresa("2,5", "", " 10 ");
+    EXPECT_TRUE(p.recusa.isEmpty());
+    EXPECT_EQ(p.simples, std::optional<double>(2.5));
+    EXPECT_FALSE(p.faturamento.has_value());
+    EXPECT_EQ(p.bonus, std::optional<double>(10));
+    struct Caso {
+        const char *simples, *faturamento, *bonus, *recusa;
+    } casos[] = {
+        {"1,2,3", "", "", "Percentual inválido: Acréscimo sobre o Simples!"},
+        {"abc", "x", "", "Percentual inválido: Acréscimo sobre o Simples!"},
+        {"1", "5%", "y", "Percentual inválido: Percentual de faturamento de serviços!"},
+        {"", "", "10%", "Percentual inválido: Percentual de Bônus!"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(LePercentuaisEmpresa(c.simples, c.faturamento, c.bonus).recusa, QString::fromUtf8(c.recusa)) << c.simples;
 }
 
 TEST_F(EmpresasTest, TabelasDeIntegracaoNaPastaDaEmpresa) {

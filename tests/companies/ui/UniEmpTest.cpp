@@ -737,6 +737,22 @@ TEST_F(UniEmpTest, EntrarESairDosCampos) {
     EXPECT_EQ(janela->Ed_Matriz->text(), "1");
 }
 
+// A percentage that is no number is the window's message; nothing is saved
+// and the card stays in alteration.
+TEST_F(UniEmpTest, PercentualIlegivelNaoGrava) {
+    abre();
+    vaiPara(1);
+    bt(2)->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    janela->Ed_Nome->setText("OUTRO NOME");
+    janela->Ed_PerBon->setText("1,2,3");
+    mensagens.clear();
+    bt(6)->click();
+    EXPECT_EQ(mensagens.lastText(), "Percentual inválido: Percentual de Bônus!");
+    EXPECT_EQ(janela->Modo, u'a');
+    EXPECT_EQ(sistemaValor("SELECT nom_emp FROM TbEmp WHERE cod_emp = 1").toString(), "EMPRESA 1");
+}
+
 // The company window works on the system data module's company table, which
 // the program opened at its start and keeps using (selection, the entries'
 // configuration): closing the window leaves that table open.
