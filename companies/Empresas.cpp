@@ -212,6 +212,46 @@ Percentual LePercentual(const QString& texto) {
     return p;
 }
 
+void GravaFichaEmpresa(db::Table& t, const FichaGravadaEmpresa& f, bool inclusao) {
+    const auto campo = [&](const char* nome) -> db::Field { return t.field(QString::fromLatin1(nome)); };
+    for (auto it = f.textos.cbegin(); it != f.textos.cend(); ++it)
+        t.field(it.key()).setString(it.value());
+    campo("num_emp").setString(f.textos.value(QStringLiteral("nro_emp"))); // the grid's column
+    campo("mat_emp").setInteger(f.matriz);
+    campo("cen_emp").setInteger(f.central);
+    campo("niv_emp").setInteger(f.nivel);
+    campo("ctd_emp").setInteger(f.contabilista);
+    campo("cfg_emp").setString(f.cfg);
+    campo("lfc_emp").setString(f.lfc);
+    campo("tip_emp").setString(f.tipo);
+    campo("ure_emp").setInteger(f.proximoRecibo);
+    campo("tac_emp").setString(QString::number(qMax(0, f.metodoCusto)));
+    campo("iss_emp").setFloat(f.aliquotaIssqn);
+    campo("icm_emp").setFloat(f.aliquotaIcms);
+    campo("vlf_emp").setValue(f.valorFrete);
+    campo("alf_emp").setFloat(f.aliquotaFrete);
+    campo("apu_emp").setValue(f.apuracaoMinima);
+    campo("pma_emp").setString(f.faturamentoMensal ? QStringLiteral("M") : QStringLiteral("A"));
+    campo("tqa_emp").setInteger(f.qualificacao);
+    campo("per_emp").setString(f.periodoIpi);
+    campo("puloli_emp").setString(f.lista16 ? QStringLiteral("1/6") : QStringLiteral("1/8"));
+    const auto data = [&](const char* nome, const QDate& d) {
+        if (d.isValid())
+            campo(nome).setDate(d);
+        else
+            campo(nome).clear();
+    };
+    data("djc_emp", f.dataJunta);
+    data("iat_emp", f.inicioAtividade);
+    campo("cdq_emp").setInteger(f.casasQuantidade);
+    campo("cdv_emp").setInteger(f.casasValor);
+    campo("LAD_EMP").setString(f.atividade);
+    if (!f.logotipo.isEmpty())
+        campo("imag_emp").setValue(f.logotipo);
+    else if (inclusao || f.removeLogotipo)
+        campo("imag_emp").clear();
+}
+
 PercentuaisEmpresa LePercentuaisEmpresa(const QString& simples, const QString& faturamento, const QString& bonus) {
     PercentuaisEmpresa lidos;
     const struct {
@@ -346,6 +386,8 @@ RespostaEmpresa IncluiEmpresa(TabelasEmpresas t, const GravacaoEmpresa& g) {
     // The semaphore is already held: the insertion takes no other.
     const InclusaoCadastro r = IncluiRegistro(t.tbEmp, QStringLiteral("cod_emp"), g.codigo, QString(),
                                               [&](db::Table& tabela) {
+                                                  if (g.ficha)
+                                                      GravaFichaEmpresa(tabela, *g.ficha, true);
                                                   if (g.preenche)
                                                       g.preenche(tabela);
                                                   gravaProprios(tabela, g, true, 0);
@@ -405,6 +447,8 @@ RespostaEmpresa AlteraEmpresa(TabelasEmpresas t, const GravacaoEmpresa& g) {
             return resposta(ResultadoEmpresa::TravaRecusada);
         }
         try {
+            if (g.ficha)
+                GravaFichaEmpresa(t.tbEmp, *g.ficha, false);
             if (g.preenche)
                 g.preenche(t.tbEmp);
             gravaProprios(t.tbEmp, g, false, nucGuardado);

@@ -12,6 +12,9 @@
 
 #include "core/Cadastro.h"
 
+#include <QByteArray>
+#include <QDate>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -55,16 +58,44 @@ struct RespostaEmpresa {
     QString aviso;
 };
 
-// What a save writes. The window reads the percentages and the next number
-// (LePercentuaisEmpresa); `preenche` writes every other column of the card
-// (not the key, not psp/psf/pbo, nuc_emp, fxa_emp and the counters the
-// service sets).
+// The card as it is saved: the columns of TbEmp the card writes, as typed
+// values the window read once.
+struct FichaGravadaEmpresa {
+    // The plain text columns (nom_emp, end_emp, nro_emp...) as shown; the
+    // number (nro_emp) is also the grid's column num_emp.
+    QMap<QString, QString> textos;
+    int matriz = 0, central = 0, nivel = 0, contabilista = 0; // mat_emp, cen_emp, niv_emp, ctd_emp
+    QString cfg, lfc, tipo; // cfg_emp, lfc_emp, tip_emp, already coded (companies/RegrasEmpresa)
+    qint64 proximoRecibo = 0; // ure_emp
+    int metodoCusto = 0;      // tac_emp
+    double aliquotaIssqn = 0, aliquotaIcms = 0, aliquotaFrete = 0; // iss_emp, icm_emp, alf_emp
+    double valorFrete = 0, apuracaoMinima = 0;                      // vlf_emp, apu_emp
+    bool faturamentoMensal = true; // pma_emp "M", else "A"
+    int qualificacao = 0;          // tqa_emp, as stored
+    QString periodoIpi;            // per_emp, as stored
+    bool lista16 = true;           // puloli_emp "1/6", else "1/8"
+    QDate dataJunta, inicioAtividade; // djc_emp, iat_emp; none stored as null
+    int casasQuantidade = 0, casasValor = 2; // cdq_emp, cdv_emp, as stored
+    QString atividade; // LAD_EMP: a code of the activity list, or empty
+    // The logo: a picture chosen is stored; otherwise a new company has none
+    // and an altered one loses its own only when it was removed.
+    QByteArray logotipo;
+    bool removeLogotipo = false;
+};
+// Writes the card into the row `t` stands on (in Append or Edit).
+void GravaFichaEmpresa(db::Table& t, const FichaGravadaEmpresa& f, bool inclusao);
+
+// What a save writes. The window reads the card (`ficha`), the percentages
+// and the next number (LePercentuaisEmpresa); `preenche`, when given, writes
+// further columns after the card (not the key, not psp/psf/pbo, nuc_emp,
+// fxa_emp and the counters the service sets).
 struct GravacaoEmpresa {
     int codigo = 0;
     // psp_emp, psf_emp, pbo_emp; none for a blank field (the first two then
     // stay null on insertion, otherwise 0 is stored).
     std::optional<double> percentualSimples, percentualFaturamento, percentualBonus;
     qint64 proximoConhecimento = 0; // nuc_emp (0: none typed)
+    std::optional<FichaGravadaEmpresa> ficha; // the card, written first
     // The central company and head office the card names (cen_emp, mat_emp;
     // 0 none), checked against the chains before anything is locked;
     // -1: not checked (the caller writes no such column).

@@ -1145,80 +1145,77 @@ QVariant TForEmp::CodigoDaFicha() {
     return Ed_Codigo->text().trimmed().toInt();
 }
 
-void TForEmp::GravaCampos(db::Table& t) {
-    const auto grava = [&](const char* nome, const QString& valor) {
-        t.field(QString::fromLatin1(nome)).setString(valor);
+FichaGravadaEmpresa TForEmp::fichaGravada() const {
+    FichaGravadaEmpresa f;
+    const struct {
+        const char* coluna;
+        QString valor;
+    } textos[] = {
+        {"nom_emp", Ed_Nome->text()},
+        {"end_emp", Ed_End->text()},
+        {"nro_emp", Ed_Num->text()},
+        {"com_emp", Ed_Comp->text()},
+        {"bai_emp", Ed_Bairro->text()},
+        {"cep_emp", textoMascarado(Ed_Cep)},
+        {"cid_emp", Ed_Cidade->text()},
+        {"uf_emp", Ed_Uf->text()},
+        {"fon_emp", Ed_Fone->text()},
+        {"fax_emp", Ed_Fax->text()},
+        {"cei_emp", Ed_Cei->text()},
+        {"cpf_emp", textoMascarado(Ed_Cpf)},
+        {"cgc_emp", textoMascarado(Ed_Cgc)},
+        {"ine_emp", Ed_Insc->text()},
+        {"inm_emp", Ed_InsM->text()},
+        {"cae_emp", Ed_Cae->text()},
+        {"rjc_emp", Ed_Reg->text()},
+        {"rep_emp", Ed_Rep->text()},
+        {"car_emp", Ed_Cargo->text()},
+        {"cre_emp", textoMascarado(Ed_CPFRep)},
+        {"ema_emp", Ed_Mail->text()},
+        {"sit_emp", Ed_Site->text()},
+        {"cer_emp", textoMascarado(Ed_CgcEmpRes)},
+        {"obs_emp", Ed_Obs->toPlainText()},
+        {"sen_emp", Ed_SenhaDEISS->text()}, // stored as typed: other programs read it
+        {"nac_emp", Ed_Nat->text()},
+        {"pln_emp", Cb_Preco->currentText()},
     };
-    grava("nom_emp", Ed_Nome->text());
-    grava("end_emp", Ed_End->text());
-    grava("nro_emp", Ed_Num->text());
-    grava("num_emp", Ed_Num->text()); // the grid's column
-    grava("com_emp", Ed_Comp->text());
-    grava("bai_emp", Ed_Bairro->text());
-    grava("cep_emp", textoMascarado(Ed_Cep));
-    grava("cid_emp", Ed_Cidade->text());
-    grava("uf_emp", Ed_Uf->text());
-    grava("fon_emp", Ed_Fone->text());
-    grava("fax_emp", Ed_Fax->text());
-    grava("cei_emp", Ed_Cei->text());
-    grava("cpf_emp", textoMascarado(Ed_Cpf));
-    grava("cgc_emp", textoMascarado(Ed_Cgc));
-    grava("ine_emp", Ed_Insc->text());
-    grava("inm_emp", Ed_InsM->text());
-    grava("cae_emp", Ed_Cae->text());
-    grava("rjc_emp", Ed_Reg->text());
-    grava("rep_emp", Ed_Rep->text());
-    grava("car_emp", Ed_Cargo->text());
-    grava("cre_emp", textoMascarado(Ed_CPFRep));
-    grava("ema_emp", Ed_Mail->text());
-    grava("sit_emp", Ed_Site->text());
-    grava("cer_emp", textoMascarado(Ed_CgcEmpRes));
-    grava("obs_emp", Ed_Obs->toPlainText());
-    grava("sen_emp", Ed_SenhaDEISS->text()); // stored as typed: other programs read it
-    grava("nac_emp", Ed_Nat->text());
-    grava("pln_emp", Cb_Preco->currentText());
-    t.field(QStringLiteral("mat_emp")).setInteger(CodigoMatriz);
-    t.field(QStringLiteral("cen_emp")).setInteger(CodigoCentralFicha);
-    t.field(QStringLiteral("niv_emp")).setInteger(NivelMinimo);
-    t.field(QStringLiteral("ctd_emp")).setInteger(CodigoContabilista);
-    grava("cfg_emp", cfgDaFicha());
-    grava("lfc_emp", lfcDaFicha());
-    grava("tip_emp", tipDaFicha());
+    for (const auto& x : textos)
+        f.textos.insert(QString::fromLatin1(x.coluna), x.valor);
+    f.matriz = CodigoMatriz;
+    f.central = CodigoCentralFicha;
+    f.nivel = NivelMinimo;
+    f.contabilista = CodigoContabilista;
+    f.cfg = cfgDaFicha();
+    f.lfc = lfcDaFicha();
+    f.tipo = tipDaFicha();
     bool ok = false;
     const qint64 recibo = Ed_Rec->text().trimmed().toLongLong(&ok);
-    t.field(QStringLiteral("ure_emp")).setInteger(ok ? recibo : 0);
-    grava("tac_emp", QString::number(qMax(0, Cb_Custo->currentIndex())));
-    t.field(QStringLiteral("iss_emp")).setFloat(numeroOuZero(Ed_AliqISSQN->text()));
-    t.field(QStringLiteral("icm_emp")).setFloat(numeroOuZero(Ed_AliqICMS->text()));
-    t.field(QStringLiteral("vlf_emp")).setValue(numeroOuZero(Ed_ValFre->text()));
-    t.field(QStringLiteral("alf_emp")).setFloat(numeroOuZero(Ed_AliFre->text()));
-    t.field(QStringLiteral("apu_emp")).setValue(numeroOuZero(edapur->text()));
-    grava("pma_emp", Rb_Mensal->isChecked() ? QStringLiteral("M") : QStringLiteral("A"));
-    t.field(QStringLiteral("tqa_emp")).setInteger(QualificacaoArmazenada(CbAssinRepres->currentIndex()));
-    grava("per_emp", PeriodoIpiArmazenado(Cb_PeriodoIPI->currentIndex()));
-    grava("puloli_emp", RadioButton1->isChecked() ? QStringLiteral("1/6") : QStringLiteral("1/8"));
-    // The dates as the save read them.
-    const QDate junta = lida_.dataJunta.data;
-    const QDate inicio = lida_.inicioAtividade.data;
-    if (junta.isValid())
-        t.field(QStringLiteral("djc_emp")).setDate(junta);
-    else
-        t.field(QStringLiteral("djc_emp")).clear();
-    if (inicio.isValid())
-        t.field(QStringLiteral("iat_emp")).setDate(inicio);
-    else
-        t.field(QStringLiteral("iat_emp")).clear();
-    t.field(QStringLiteral("cdq_emp")).setInteger(CasasQuantidadeArmazenadas(Cb_DecQuant->currentIndex()));
-    t.field(QStringLiteral("cdv_emp")).setInteger(CasasValorArmazenadas(Cb_DecValor->currentIndex()));
+    f.proximoRecibo = ok ? recibo : 0;
+    f.metodoCusto = Cb_Custo->currentIndex();
+    f.aliquotaIssqn = numeroOuZero(Ed_AliqISSQN->text());
+    f.aliquotaIcms = numeroOuZero(Ed_AliqICMS->text());
+    f.valorFrete = numeroOuZero(Ed_ValFre->text());
+    f.aliquotaFrete = numeroOuZero(Ed_AliFre->text());
+    f.apuracaoMinima = numeroOuZero(edapur->text());
+    f.faturamentoMensal = Rb_Mensal->isChecked();
+    f.qualificacao = QualificacaoArmazenada(CbAssinRepres->currentIndex());
+    f.periodoIpi = PeriodoIpiArmazenado(Cb_PeriodoIPI->currentIndex());
+    f.lista16 = RadioButton1->isChecked();
+    // The dates as the save's checks read them.
+    f.dataJunta = lida_.dataJunta.data;
+    f.inicioAtividade = lida_.inicioAtividade.data;
+    f.casasQuantidade = CasasQuantidadeArmazenadas(Cb_DecQuant->currentIndex());
+    f.casasValor = CasasValorArmazenadas(Cb_DecValor->currentIndex());
     // Only a code of the activity list is stored.
     const Atividade* atividade = ProcuraAtividade(atividades_, EdLisAtivDes->text().section(u'-', 0, 0));
-    grava("LAD_EMP", atividade ? atividade->codigo : QString());
-    // The logo: a picture chosen is stored; a new company otherwise has none,
-    // and an altered one loses its own only when "Remover logotipo" was pressed.
-    if (!logoEscolhido_.isEmpty())
-        t.field(QStringLiteral("imag_emp")).setValue(logoEscolhido_);
-    else if (Modo == u'i' || RemoverLogotipo)
-        t.field(QStringLiteral("imag_emp")).clear();
+    f.atividade = atividade ? atividade->codigo : QString();
+    f.logotipo = logoEscolhido_;
+    f.removeLogotipo = RemoverLogotipo;
+    return f;
+}
+
+void TForEmp::GravaCampos(db::Table& t) {
+    GravaFichaEmpresa(t, fichaGravada(), Modo == u'i');
 }
 
 void TForEmp::adicionaLogotipo() {
@@ -1291,7 +1288,7 @@ void TForEmp::GravarEmpresa() {
     g.proximoConhecimento = ok ? conhecimento : 0;
     g.central = CodigoCentralFicha;
     g.matriz = CodigoMatriz;
-    g.preenche = [this](db::Table& t) { GravaCampos(t); };
+    g.ficha = fichaGravada();
     const TabelasEmpresas tabelas{TabPadroes->TbEmp, TabPadroes->TbOpr, TabPadroes->TbOprLog};
 
     // The percentages are read just before the service is called: a company

@@ -6,6 +6,7 @@
 // companies/Empresas.
 
 #include "companies/Atividades.h"
+#include "companies/Empresas.h"
 #include "companies/RegrasEmpresa.h"
 #include "core/ui/CadastroBase.h"
 
@@ -115,6 +116,8 @@ private:
     QString cfgDaFicha() const;
     QString lfcDaFicha() const;
     QString tipDaFicha() const;
+    // The card as the save writes it, read once.
+    FichaGravadaEmpresa fichaGravada() const;
     bool procuraEmpresa(QLineEdit* campo, bool matriz);
     bool procuraContabilista(bool seletor = false);
     bool procuraNivel();

@@ -316,6 +316,74 @@ TEST_F(EmpresasTest, PercentuaisLidos) {
     }
 }
 
+// The card as saved: its typed values in their columns, the number in the
+// grid's column too, no date stored as null, and the logo's three ways.
+TEST_F(EmpresasTest, FichaGravadaNasSuasColunas) {
+    FichaGravadaEmpresa f;
+    f.textos = {{"nom_emp", "FICHA"}, {"nro_emp", "12A"}, {"cgc_emp", "11.222.333/0001-81"}};
+    f.cfg = ConfiguracaoEmpresa::novaEmpresa().codifica();
+    f.tipo = "M";
+    f.matriz = 0;
+    f.nivel = 3;
+    f.proximoRecibo = 41;
+    f.metodoCusto = -1;
+    f.valorFrete = 12.5;
+    f.faturamentoMensal = false;
+    f.lista16 = false;
+    f.dataJunta = QDate(2021, 5, 4);
+    f.casasValor = 4;
+    f.atividade = "0702";
+    f.logotipo = "BM-PRIMEIRO";
+    GravacaoEmpresa g;
+    g.codigo = 9;
+    g.ficha = f;
+    ASSERT_EQ(IncluiEmpresa(tabelas(), g).resultado, ResultadoEmpresa::Gravada);
+    const auto coluna = [&](const char* nome) {
+        return valor(QStringLiteral("SELECT %1 FROM TbEmp WHERE cod_emp = 9").arg(QString::fromLatin1(nome)));
+    };
+    EXPECT_EQ(coluna("nom_emp").toString(), "FICHA");
+    EXPECT_EQ(coluna("nro_emp").toString(), "12A");
+    EXPECT_EQ(coluna("num_emp").toString(), "12A");
+    EXPECT_EQ(coluna("tip_emp").toString(), "M");
+    EXPECT_EQ(coluna("niv_emp").toInt(), 3);
+    EXPECT_EQ(coluna("ure_emp").toInt(), 41);
+    EXPECT_EQ(coluna("tac_emp").toString(), "0");
+    EXPECT_DOUBLE_EQ(coluna("vlf_emp").toDouble(), 12.5);
+    EXPECT_EQ(coluna("pma_emp").toString(), "A");
+    EXPECT_EQ(coluna("puloli_emp").toString(), "1/8");
+    EXPECT_EQ(coluna("djc_emp").toString(), "2021-05-04");
+    EXPECT_TRUE(coluna("iat_emp").isNull());
+    EXPECT_EQ(coluna("cdv_emp").toInt(), 4);
+    EXPECT_EQ(coluna("LAD_EMP").toString(), "0702");
+    EXPECT_EQ(coluna("imag_emp").toByteArray(), QByteArray("BM-PRIMEIRO"));
+
+    // Altered: the logo stays unless another is chosen or it is removed.
+    operador(1, 9);
+    struct Caso {
+        const char* escolhido;
+        bool remove;
+        const char* guardado; // nullptr: none
+    } casos[] = {{"", false, "BM-PRIMEIRO"}, {"BM-SEGUNDO", false, "BM-SEGUNDO"}, {"", true, nullptr}};
+    for (const Caso& c : casos) {
+        f.logotipo = c.escolhido;
+        f.removeLogotipo = c.remove;
+        g.ficha = f;
+        ASSERT_EQ(AlteraEmpresa(tabelas(), g).resultado, ResultadoEmpresa::Gravada) << c.escolhido;
+        if (c.guardado) {
+            EXPECT_EQ(coluna("imag_emp").toByteArray(), QByteArray(c.guardado)) << c.escolhido;
+        } else {
+            EXPECT_TRUE(coluna("imag_emp").isNull()) << c.escolhido;
+        }
+    }
+    // A new company starts without a logo.
+    f.logotipo.clear();
+    f.removeLogotipo = false;
+    g.codigo = 10;
+    g.ficha = f;
+    ASSERT_EQ(IncluiEmpresa(tabelas(), g).resultado, ResultadoEmpresa::Gravada);
+    EXPECT_TRUE(valor("SELECT imag_emp FROM TbEmp WHERE cod_emp = 10").isNull());
+}
+
 // The card's percentages read before a save: the first that is no number is
 // named; a blank one is none.
 TEST_F(EmpresasTest, PercentuaisDaFichaLidos) {
