@@ -212,6 +212,10 @@ Percentual LePercentual(const QString& texto) {
     return p;
 }
 
+bool EmpresaEMatriz(int codigo) {
+    return codigo > 0 && nomeadaPorOutra(codigo, "mat_emp");
+}
+
 void GravaFichaEmpresa(db::Table& t, const FichaGravadaEmpresa& f, bool inclusao) {
     const auto campo = [&](const char* nome) -> db::Field { return t.field(QString::fromLatin1(nome)); };
     for (auto it = f.textos.cbegin(); it != f.textos.cend(); ++it)

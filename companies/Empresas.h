@@ -110,6 +110,9 @@ struct GravacaoEmpresa {
 // another's central cannot be given one; a head office is no branch.
 QString VerificaCentralEMatriz(int codigo, int central, int matriz);
 
+// True when another company names `codigo` as its head office.
+bool EmpresaEMatriz(int codigo);
+
 // A percentage typed on the card: blank reads as nothing, digits with one
 // "," or "." as the number; anything else is refused (nullopt in `ok`).
 struct Percentual {

@@ -328,3 +328,9 @@ EntradaCampoEmpresa AoEntrarNoCampoEmpresa(CampoEmpresa campo, bool vazio, bool 
         return {};
     }
 }
+
+CadeiaEditavel CadeiaEditavelEmpresa(bool alteracao, int centralGuardada, bool eMatriz) {
+    if (!alteracao)
+        return {};
+    return {centralGuardada == 0, !eMatriz, eMatriz};
+}

@@ -278,3 +278,16 @@ struct EntradaCampoEmpresa {
 };
 EntradaCampoEmpresa AoEntrarNoCampoEmpresa(CampoEmpresa campo, bool vazio, bool inclusao, int codigoGuardado,
                                            const QDate& hoje);
+
+// --- The chain fields an edit may change ---------------------------------
+
+// On alteration a central company once stored stays, a head office (some
+// company names it so) cannot become a branch, and only a head office sums
+// its branches' DARFs; a new company sets both and sums none.
+struct CadeiaEditavel {
+    bool central = true;
+    bool matriz = true;
+    bool acumulaDarf = false;
+    bool operator==(const CadeiaEditavel&) const = default;
+};
+CadeiaEditavel CadeiaEditavelEmpresa(bool alteracao, int centralGuardada, bool eMatriz);

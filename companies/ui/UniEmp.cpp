@@ -985,26 +985,14 @@ void TForEmp::HabilitaCampos(bool ficha, bool codigo) {
     Ed_Codigo->setEnabled(codigo);
     if (!ficha)
         return;
-    // A central company once chosen stays; a head office cannot become a branch.
-    if (Modo == u'a') {
-        Ed_Central->setEnabled(retrato_.central == 0);
-        Ed_Matriz->setEnabled(!EmpresaEMatriz(int(tabela().field(QStringLiteral("cod_emp")).asInteger())));
-        Caixa(QStringLiteral("Cb_AcumulaDarf"))
-            ->setEnabled(EmpresaEMatriz(int(tabela().field(QStringLiteral("cod_emp")).asInteger())));
-    } else {
-        Caixa(QStringLiteral("Cb_AcumulaDarf"))->setEnabled(false);
-    }
+    const bool alteracao = Modo == u'a';
+    const CadeiaEditavel cadeia = CadeiaEditavelEmpresa(
+        alteracao, retrato_.central,
+        alteracao && EmpresaEMatriz(int(tabela().field(QStringLiteral("cod_emp")).asInteger())));
+    Ed_Central->setEnabled(cadeia.central);
+    Ed_Matriz->setEnabled(cadeia.matriz);
+    Caixa(QStringLiteral("Cb_AcumulaDarf"))->setEnabled(cadeia.acumulaDarf);
     AplicaRegrasDependencia();
-}
-
-bool TForEmp::EmpresaEMatriz(int codigo) {
-    if (codigo <= 0)
-        return false;
-    db::Table outra;
-    outra.setDatabaseName(tabela().databaseName());
-    outra.setTableName(QStringLiteral("TbEmp"));
-    outra.open();
-    return outra.locate(QStringLiteral("mat_emp"), {codigo});
 }
 
 namespace {

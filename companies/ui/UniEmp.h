@@ -83,8 +83,6 @@ public:
     void AjustaLivrosFiscais();
     bool ValidaMetodoCusto(bool avisa = true);
     bool ValidaEmpresa();
-    // Whether some company names `codigo` as its head office.
-    bool EmpresaEMatriz(int codigo);
     void GravarEmpresa();
     void AlterarEmpresa();
     void ExcluirEmpresa();

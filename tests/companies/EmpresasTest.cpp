@@ -384,6 +384,14 @@ TEST_F(EmpresasTest, FichaGravadaNasSuasColunas) {
     EXPECT_TRUE(valor("SELECT imag_emp FROM TbEmp WHERE cod_emp = 10").isNull());
 }
 
+TEST_F(EmpresasTest, MatrizDeOutra) {
+    sql("INSERT INTO TbEmp (cod_emp, nom_emp, mat_emp) VALUES (2, 'MATRIZ', 0), (3, 'FILIAL', 2), (4, 'SO', 0)");
+    EXPECT_TRUE(EmpresaEMatriz(2));
+    EXPECT_FALSE(EmpresaEMatriz(3));
+    EXPECT_FALSE(EmpresaEMatriz(4));
+    EXPECT_FALSE(EmpresaEMatriz(0));
+}
+
 // The card's percentages read before a save: the first that is no number is
 // named; a blank one is none.
 TEST_F(EmpresasTest, PercentuaisDaFichaLidos) {

@@ -499,3 +499,17 @@ TEST(RegrasEmpresaTest, AoEntrarNoCampo) {
         EXPECT_TRUE(AoEntrarNoCampoEmpresa(c.campo, c.vazio, c.inclusao, c.codigo, hoje) == c.entrada)
             << "field " << int(c.campo) << " blank " << c.vazio;
 }
+
+TEST(RegrasEmpresaTest, CadeiaEditavel) {
+    struct Caso {
+        bool alteracao;
+        int central;
+        bool eMatriz;
+        CadeiaEditavel cadeia;
+    };
+    for (const Caso& c : {Caso{false, 0, false, {true, true, false}}, Caso{false, 3, true, {true, true, false}},
+                          Caso{true, 0, false, {true, true, false}}, Caso{true, 3, false, {false, true, false}},
+                          Caso{true, 0, true, {true, false, true}}})
+        EXPECT_TRUE(CadeiaEditavelEmpresa(c.alteracao, c.central, c.eMatriz) == c.cadeia)
+            << c.alteracao << " " << c.central << " " << c.eMatriz;
+}
