@@ -737,6 +737,35 @@ TEST_F(UniEmpTest, EntrarESairDosCampos) {
     EXPECT_EQ(janela->Ed_Matriz->text(), "1");
 }
 
+// Altering a company: a head office keeps its place (no head office of its
+// own, its branches' DARFs summed), a central company once stored stays; a
+// new company sets both.
+TEST_F(UniEmpTest, CadeiaNaAlteracao) {
+    sistemaSql("INSERT INTO TbEmp (cod_emp, nom_emp, mat_emp, cen_emp, cfg_emp) "
+               "SELECT 2, 'FILIAL', 1, 1, cfg_emp FROM TbEmp WHERE cod_emp = 1");
+    abre();
+    QCheckBox* darf = janela->Caixa("Cb_AcumulaDarf");
+    struct Caso {
+        int codigo;
+        bool central, matriz, acumula;
+    };
+    for (const Caso& c : {Caso{1, true, false, true}, Caso{2, false, true, false}}) {
+        vaiPara(c.codigo);
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, u'a') << c.codigo;
+        EXPECT_EQ(janela->Ed_Central->isEnabled(), c.central) << c.codigo;
+        EXPECT_EQ(janela->Ed_Matriz->isEnabled(), c.matriz) << c.codigo;
+        EXPECT_EQ(darf->isEnabled(), c.acumula) << c.codigo;
+        janela->BtSair->click();
+        ASSERT_EQ(janela->Modo, u'x') << c.codigo;
+    }
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    EXPECT_TRUE(janela->Ed_Central->isEnabled());
+    EXPECT_TRUE(janela->Ed_Matriz->isEnabled());
+    EXPECT_FALSE(darf->isEnabled());
+}
+
 // A percentage that is no number is the window's message; nothing is saved
 // and the card stays in alteration.
 TEST_F(UniEmpTest, PercentualIlegivelNaoGrava) {
