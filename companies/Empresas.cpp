@@ -232,9 +232,9 @@ void GravaFichaEmpresa(db::Table& t, const FichaGravadaEmpresa& f, bool inclusao
     campo("tac_emp").setString(QString::number(qMax(0, f.metodoCusto)));
     campo("iss_emp").setFloat(f.aliquotaIssqn);
     campo("icm_emp").setFloat(f.aliquotaIcms);
-    campo("vlf_emp").setValue(f.valorFrete);
+    campo("vlf_emp").setMoney(f.valorFrete);
     campo("alf_emp").setFloat(f.aliquotaFrete);
-    campo("apu_emp").setValue(f.apuracaoMinima);
+    campo("apu_emp").setMoney(f.apuracaoMinima);
     campo("pma_emp").setString(f.faturamentoMensal ? QStringLiteral("M") : QStringLiteral("A"));
     campo("tqa_emp").setInteger(f.qualificacao);
     campo("per_emp").setString(f.periodoIpi);

@@ -11,6 +11,7 @@
 //   if (r.resultado != ResultadoEmpresa::Gravada) msg::information(r.mensagem);
 
 #include "core/Cadastro.h"
+#include "platform/text/Money.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -69,7 +70,7 @@ struct FichaGravadaEmpresa {
     qint64 proximoRecibo = 0; // ure_emp
     int metodoCusto = 0;      // tac_emp
     double aliquotaIssqn = 0, aliquotaIcms = 0, aliquotaFrete = 0; // iss_emp, icm_emp, alf_emp
-    double valorFrete = 0, apuracaoMinima = 0;                      // vlf_emp, apu_emp
+    Money valorFrete, apuracaoMinima;                               // vlf_emp, apu_emp
     bool faturamentoMensal = true; // pma_emp "M", else "A"
     int qualificacao = 0;          // tqa_emp, as stored
     QString periodoIpi;            // per_emp, as stored

@@ -79,6 +79,12 @@ QString textoMascarado(const ui::MaskEdit* e) {
     return e->isBlank() ? QString() : e->text().trimmed();
 }
 
+// An amount as typed ("1.234,56", "1234.56"); 0 when it holds no number.
+Money valorOuZero(const QString& texto) {
+    Money valor;
+    return Money::parseTyped(texto.trimmed(), valor) ? valor : Money();
+}
+
 double numeroOuZero(const QString& texto) {
     QString t = texto.trimmed();
     t.replace(u',', u'.');
@@ -1182,9 +1188,9 @@ FichaGravadaEmpresa TForEmp::fichaGravada() const {
     f.metodoCusto = Cb_Custo->currentIndex();
     f.aliquotaIssqn = numeroOuZero(Ed_AliqISSQN->text());
     f.aliquotaIcms = numeroOuZero(Ed_AliqICMS->text());
-    f.valorFrete = numeroOuZero(Ed_ValFre->text());
+    f.valorFrete = valorOuZero(Ed_ValFre->text());
     f.aliquotaFrete = numeroOuZero(Ed_AliFre->text());
-    f.apuracaoMinima = numeroOuZero(edapur->text());
+    f.apuracaoMinima = valorOuZero(edapur->text());
     f.faturamentoMensal = Rb_Mensal->isChecked();
     f.qualificacao = QualificacaoArmazenada(CbAssinRepres->currentIndex());
     f.periodoIpi = PeriodoIpiArmazenado(Cb_PeriodoIPI->currentIndex());

@@ -327,7 +327,7 @@ TEST_F(EmpresasTest, FichaGravadaNasSuasColunas) {
     f.nivel = 3;
     f.proximoRecibo = 41;
     f.metodoCusto = -1;
-    f.valorFrete = 12.5;
+    f.valorFrete = Money::fromUnits(125000);
     f.faturamentoMensal = false;
     f.lista16 = false;
     f.dataJunta = QDate(2021, 5, 4);

@@ -766,6 +766,29 @@ TEST_F(UniEmpTest, CadeiaNaAlteracao) {
     EXPECT_FALSE(darf->isEnabled());
 }
 
+// The freight value and the minimum for the general computation are
+// amounts: typed with thousands separators they are saved whole.
+TEST_F(UniEmpTest, ValoresComSeparadorDeMilhar) {
+    abre();
+    struct Caso {
+        const char* digitado;
+        double guardado;
+    };
+    for (const Caso& c : {Caso{"1.234,56", 1234.56}, Caso{"12,5", 12.5}, Caso{"1234.5", 1234.5}, Caso{"", 0}}) {
+        vaiPara(1);
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, u'a') << c.digitado;
+        janela->Ed_ValFre->setText(c.digitado);
+        janela->edapur->setText(c.digitado);
+        bt(6)->click();
+        ASSERT_EQ(janela->Modo, u'x') << c.digitado << " " << mensagens.texts().join("|").toStdString();
+        EXPECT_DOUBLE_EQ(sistemaValor("SELECT vlf_emp FROM TbEmp WHERE cod_emp = 1").toDouble(), c.guardado)
+            << c.digitado;
+        EXPECT_DOUBLE_EQ(sistemaValor("SELECT apu_emp FROM TbEmp WHERE cod_emp = 1").toDouble(), c.guardado)
+            << c.digitado;
+    }
+}
+
 // A percentage that is no number is the window's message; nothing is saved
 // and the card stays in alteration.
 TEST_F(UniEmpTest, PercentualIlegivelNaoGrava) {
