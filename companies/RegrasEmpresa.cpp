@@ -334,3 +334,7 @@ CadeiaEditavel CadeiaEditavelEmpresa(bool alteracao, int centralGuardada, bool e
         return {};
     return {centralGuardada == 0, !eMatriz, eMatriz};
 }
+
+bool ReconstroiModuloEmpresa(bool empresaDeTrabalho, const RegimeEmpresa& carregado, const RegimeEmpresa& gravado) {
+    return empresaDeTrabalho && !(carregado == gravado);
+}

@@ -291,3 +291,18 @@ struct CadeiaEditavel {
     bool operator==(const CadeiaEditavel&) const = default;
 };
 CadeiaEditavel CadeiaEditavelEmpresa(bool alteracao, int centralGuardada, bool eMatriz);
+
+// --- The working company's data module ----------------------------------
+
+// What the working company's data module is built from, as the card shows
+// it: the regime items chosen, the central company, the inventory and the
+// entry-check books options.
+struct RegimeEmpresa {
+    int tipo = -1, ipi = -1, darf = -1, lucro = -1, issqn = -1;
+    int central = 0;
+    bool inventario = false, critica = false;
+    bool operator==(const RegimeEmpresa&) const = default;
+};
+// Saving the working company rebuilds its data module when the card saved
+// changes any of it from the card loaded.
+bool ReconstroiModuloEmpresa(bool empresaDeTrabalho, const RegimeEmpresa& carregado, const RegimeEmpresa& gravado);

@@ -944,14 +944,7 @@ void TForEmp::LoadGets() {
     Ed_AliqISSQN->setText(numero("iss_emp", "g"));
     AplicaRegrasDependencia();
 
-    retrato_.tipo = cbTipoEmpresa->currentIndex();
-    retrato_.ipi = Cb_IPI->currentIndex();
-    retrato_.darf = Cb_TipoDarf->currentIndex();
-    retrato_.lucro = Cb_TipoLucro->currentIndex();
-    retrato_.issqn = Cb_ISSQN->currentIndex();
-    retrato_.central = CodigoCentralFicha;
-    retrato_.inventario = Caixa(QStringLiteral("CB_RegInventario"))->isChecked();
-    retrato_.critica = Caixa(QStringLiteral("CB_CriticaLan"))->isChecked();
+    retrato_ = regimeDaFicha();
 }
 
 void TForEmp::LimpaGets() {
@@ -982,7 +975,7 @@ void TForEmp::LimpaGets() {
     mostraLogotipo({});
     logoEscolhido_.clear();
     RemoverLogotipo = false;
-    retrato_ = Retrato{};
+    retrato_ = RegimeEmpresa{};
 }
 
 void TForEmp::HabilitaCampos(bool ficha, bool codigo) {
@@ -1255,12 +1248,17 @@ void TForEmp::mostraLogotipo(const QByteArray& imagem) {
     lb_logo->setText(QStringLiteral("Logotipo p/ Relatórios"));
 }
 
-bool TForEmp::regimeMudou() const {
-    return cbTipoEmpresa->currentIndex() != retrato_.tipo || Cb_IPI->currentIndex() != retrato_.ipi ||
-           Cb_TipoDarf->currentIndex() != retrato_.darf || Cb_TipoLucro->currentIndex() != retrato_.lucro ||
-           Cb_ISSQN->currentIndex() != retrato_.issqn || CodigoCentralFicha != retrato_.central ||
-           Caixa(QStringLiteral("CB_RegInventario"))->isChecked() != retrato_.inventario ||
-           Caixa(QStringLiteral("CB_CriticaLan"))->isChecked() != retrato_.critica;
+RegimeEmpresa TForEmp::regimeDaFicha() const {
+    RegimeEmpresa r;
+    r.tipo = cbTipoEmpresa->currentIndex();
+    r.ipi = Cb_IPI->currentIndex();
+    r.darf = Cb_TipoDarf->currentIndex();
+    r.lucro = Cb_TipoLucro->currentIndex();
+    r.issqn = Cb_ISSQN->currentIndex();
+    r.central = CodigoCentralFicha;
+    r.inventario = Caixa(QStringLiteral("CB_RegInventario"))->isChecked();
+    r.critica = Caixa(QStringLiteral("CB_CriticaLan"))->isChecked();
+    return r;
 }
 
 void TForEmp::GravarEmpresa() {
@@ -1322,7 +1320,7 @@ void TForEmp::GravarEmpresa() {
     // The working company's data module is rebuilt only once no other
     // window uses it: they close first, and one that stays open stops the save.
     const bool deTrabalho = g.codigo == CodigoEmpresa && CodigoEmpresa != 0;
-    const bool reconstroi = deTrabalho && regimeMudou();
+    const bool reconstroi = ReconstroiModuloEmpresa(deTrabalho, retrato_, regimeDaFicha());
     const ServicosSelecao& programa = ServicosSelecaoDoPrograma();
     if (deTrabalho && programa.fechaOutrasJanelas && !programa.fechaOutrasJanelas()) {
         msg::information(QStringLiteral("Feche as outras janelas antes de alterar a empresa em uso!"));

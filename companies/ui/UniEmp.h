@@ -122,7 +122,7 @@ private:
     void adicionaLogotipo();
     // Shows `imagem` (a stored or chosen picture; empty: none) on the card.
     void mostraLogotipo(const QByteArray& imagem);
-    bool regimeMudou() const;
+    RegimeEmpresa regimeDaFicha() const;
     // The card as its checks read it (dates read once), the field a rule
     // names, and a refusal shown on its field (false when refused).
     FichaEmpresa fichaDigitada() const;
@@ -145,9 +145,6 @@ private:
     QHash<QString, QCheckBox*> opcoes_;
     FichaEmpresa lida_; // the card as the save being made read it
     QList<QWidget*> campos_; // every input of the card
-    // Load snapshot compared by the save of the working company.
-    struct Retrato {
-        int tipo = -1, ipi = -1, darf = -1, lucro = -1, issqn = -1, central = 0;
-        bool inventario = false, critica = false;
-    } retrato_;
+    // The regime as loaded, compared by the save of the working company.
+    RegimeEmpresa retrato_;
 };

@@ -513,3 +513,30 @@ TEST(RegrasEmpresaTest, CadeiaEditavel) {
         EXPECT_TRUE(CadeiaEditavelEmpresa(c.alteracao, c.central, c.eMatriz) == c.cadeia)
             << c.alteracao << " " << c.central << " " << c.eMatriz;
 }
+
+// Any part of the regime changed rebuilds the working company's module;
+// another company's save never does.
+TEST(RegrasEmpresaTest, ModuloReconstruidoPeloRegime) {
+    RegimeEmpresa carregado;
+    carregado.tipo = 1;
+    carregado.ipi = 0;
+    carregado.darf = 0;
+    carregado.lucro = 2;
+    carregado.issqn = 1;
+    carregado.central = 3;
+    EXPECT_FALSE(ReconstroiModuloEmpresa(true, carregado, carregado));
+    const std::function<void(RegimeEmpresa&)> mudancas[] = {
+        [](RegimeEmpresa& r) { r.tipo = 2; },      [](RegimeEmpresa& r) { r.ipi = 1; },
+        [](RegimeEmpresa& r) { r.darf = 1; },      [](RegimeEmpresa& r) { r.lucro = 0; },
+        [](RegimeEmpresa& r) { r.issqn = 0; },     [](RegimeEmpresa& r) { r.central = 0; },
+        [](RegimeEmpresa& r) { r.inventario = true; }, [](RegimeEmpresa& r) { r.critica = true; },
+    };
+    int i = 0;
+    for (const auto& muda : mudancas) {
+        RegimeEmpresa gravado = carregado;
+        muda(gravado);
+        EXPECT_TRUE(ReconstroiModuloEmpresa(true, carregado, gravado)) << i;
+        EXPECT_FALSE(ReconstroiModuloEmpresa(false, carregado, gravado)) << i;
+        ++i;
+    }
+}
