@@ -852,17 +852,8 @@ void TForEmp::LoadGets() {
         return LimpaGets();
     const auto campo = [&](const char* nome) { return t.field(QString::fromLatin1(nome)).asString(); };
     Ed_Codigo->setText(CodigoEmTresDigitos(int(t.field(QStringLiteral("cod_emp")).asInteger())));
-    const struct {
-        QLineEdit* e;
-        const char* c;
-    } textos[] = {
-        {Ed_Nome, "nom_emp"},   {Ed_End, "end_emp"},    {Ed_Num, "nro_emp"},  {Ed_Comp, "com_emp"},
-        {Ed_Bairro, "bai_emp"}, {Ed_Cidade, "cid_emp"}, {Ed_Uf, "uf_emp"},    {Ed_Fone, "fon_emp"},
-        {Ed_Fax, "fax_emp"},    {Ed_Cei, "cei_emp"},    {Ed_Insc, "ine_emp"}, {Ed_InsM, "inm_emp"},
-        {Ed_Cae, "cae_emp"},    {Ed_Reg, "rjc_emp"},    {Ed_Site, "sit_emp"}, {Ed_Mail, "ema_emp"},
-        {Ed_Rep, "rep_emp"},    {Ed_Cargo, "car_emp"},  {Ed_Nat, "nac_emp"},  {Ed_SenhaDEISS, "sen_emp"}};
-    for (const auto& x : textos)
-        x.e->setText(campo(x.c));
+    for (const CampoTexto& x : camposTexto())
+        x.edicao->setText(campo(x.coluna));
     Ed_Cep->setEditMask(QString());
     Ed_Cep->setText(campo("cep_emp"));
     mostraMascarado(Ed_Cpf, MascaraCpf, campo("cpf_emp"));
@@ -1132,41 +1123,29 @@ QVariant TForEmp::CodigoDaFicha() {
     return Ed_Codigo->text().trimmed().toInt();
 }
 
+QList<TForEmp::CampoTexto> TForEmp::camposTexto() const {
+    return {{Ed_Nome, "nom_emp"},   {Ed_End, "end_emp"},    {Ed_Num, "nro_emp"},  {Ed_Comp, "com_emp"},
+            {Ed_Bairro, "bai_emp"}, {Ed_Cidade, "cid_emp"}, {Ed_Uf, "uf_emp"},    {Ed_Fone, "fon_emp"},
+            {Ed_Fax, "fax_emp"},    {Ed_Cei, "cei_emp"},    {Ed_Insc, "ine_emp"}, {Ed_InsM, "inm_emp"},
+            {Ed_Cae, "cae_emp"},    {Ed_Reg, "rjc_emp"},    {Ed_Site, "sit_emp"}, {Ed_Mail, "ema_emp"},
+            {Ed_Rep, "rep_emp"},    {Ed_Cargo, "car_emp"},  {Ed_Nat, "nac_emp"},  {Ed_SenhaDEISS, "sen_emp"}};
+}
+
 FichaGravadaEmpresa TForEmp::fichaGravada() const {
     FichaGravadaEmpresa f;
+    // The password is stored as typed: other programs read it.
+    for (const CampoTexto& x : camposTexto())
+        f.textos.insert(QString::fromLatin1(x.coluna), x.edicao->text());
     const struct {
         const char* coluna;
         QString valor;
-    } textos[] = {
-        {"nom_emp", Ed_Nome->text()},
-        {"end_emp", Ed_End->text()},
-        {"nro_emp", Ed_Num->text()},
-        {"com_emp", Ed_Comp->text()},
-        {"bai_emp", Ed_Bairro->text()},
-        {"cep_emp", textoMascarado(Ed_Cep)},
-        {"cid_emp", Ed_Cidade->text()},
-        {"uf_emp", Ed_Uf->text()},
-        {"fon_emp", Ed_Fone->text()},
-        {"fax_emp", Ed_Fax->text()},
-        {"cei_emp", Ed_Cei->text()},
-        {"cpf_emp", textoMascarado(Ed_Cpf)},
-        {"cgc_emp", textoMascarado(Ed_Cgc)},
-        {"ine_emp", Ed_Insc->text()},
-        {"inm_emp", Ed_InsM->text()},
-        {"cae_emp", Ed_Cae->text()},
-        {"rjc_emp", Ed_Reg->text()},
-        {"rep_emp", Ed_Rep->text()},
-        {"car_emp", Ed_Cargo->text()},
-        {"cre_emp", textoMascarado(Ed_CPFRep)},
-        {"ema_emp", Ed_Mail->text()},
-        {"sit_emp", Ed_Site->text()},
-        {"cer_emp", textoMascarado(Ed_CgcEmpRes)},
-        {"obs_emp", Ed_Obs->toPlainText()},
-        {"sen_emp", Ed_SenhaDEISS->text()}, // stored as typed: other programs read it
-        {"nac_emp", Ed_Nat->text()},
+    } outros[] = {
+        {"cep_emp", textoMascarado(Ed_Cep)},      {"cpf_emp", textoMascarado(Ed_Cpf)},
+        {"cgc_emp", textoMascarado(Ed_Cgc)},      {"cre_emp", textoMascarado(Ed_CPFRep)},
+        {"cer_emp", textoMascarado(Ed_CgcEmpRes)}, {"obs_emp", Ed_Obs->toPlainText()},
         {"pln_emp", Cb_Preco->currentText()},
     };
-    for (const auto& x : textos)
+    for (const auto& x : outros)
         f.textos.insert(QString::fromLatin1(x.coluna), x.valor);
     f.matriz = CodigoMatriz;
     f.central = CodigoCentralFicha;

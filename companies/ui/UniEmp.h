@@ -116,6 +116,12 @@ private:
     QString tipDaFicha() const;
     // The card as the save writes it, read once.
     FichaGravadaEmpresa fichaGravada() const;
+    // The plain line edits and their columns, loaded and saved as they are.
+    struct CampoTexto {
+        QLineEdit* edicao;
+        const char* coluna;
+    };
+    QList<CampoTexto> camposTexto() const;
     bool procuraEmpresa(QLineEdit* campo, bool matriz);
     bool procuraContabilista(bool seletor = false);
     bool procuraNivel();

@@ -37,6 +37,28 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_TRUE(janela->TabelasAbertas);
     }
+    // Opened and active, so that the focus moves as the keys move it.
+    void abreAtiva() {
+        abre();
+        QApplication::setActiveWindow(janela);
+        janela->activateWindow();
+        QCoreApplication::processEvents();
+    }
+    // The focus into a field of any page (or sub-page) of the card.
+    void entra(QWidget* campo) {
+        auto* paginas = janela->findChild<ui::PageControl*>();
+        QWidget* p = campo;
+        while (p && paginas->indexOf(p) < 0)
+            p = p->parentWidget();
+        paginas->setCurrentWidget(p);
+        if (auto* abas = p->findChild<QTabWidget*>())
+            for (int i = 0; i < abas->count(); ++i)
+                if (abas->widget(i)->isAncestorOf(campo))
+                    abas->setCurrentIndex(i);
+        campo->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), campo) << campo->objectName().toStdString();
+    }
     QPushButton* bt(int n) { return janela->findChild<QPushButton*>(QString("BtEmp%1").arg(n)); }
     QVariant sistemaValor(const QString& texto) { return testsupport::valorSql(sistema(), texto); }
     void sistemaSql(const QString& texto, const QVariantList& valores = {}) {
@@ -450,10 +472,7 @@ TEST_F(UniEmpTest, FiltrosDeCaracteres) {
 // Page Down presses Ok from any page of the card, a combo box's included:
 // the company is saved and the window browses again.
 TEST_F(UniEmpTest, PageDownPressionaOk) {
-    abre();
-    QApplication::setActiveWindow(janela);
-    janela->activateWindow();
-    QCoreApplication::processEvents();
+    abreAtiva();
     struct Caso {
         const char* pagina;
         QWidget* campo;
@@ -503,28 +522,12 @@ TEST_F(UniEmpTest, RegistradaNaTabelaDeJanelasEListada) {
 // wherever the field lies, check boxes move on, the last field of a page
 // opens the next page, and the memo takes a single line break.
 TEST_F(UniEmpTest, TeclasEmTodasAsPaginas) {
-    abre();
-    QApplication::setActiveWindow(janela);
-    janela->activateWindow();
-    QCoreApplication::processEvents();
+    abreAtiva();
     bt(1)->click();
     ASSERT_EQ(janela->Modo, u'i');
     auto* paginas = janela->findChild<ui::PageControl*>();
     ASSERT_NE(paginas, nullptr);
     const auto pagina = [&] { return paginas->currentWidget()->objectName(); };
-    const auto entra = [&](QWidget* campo) {
-        QWidget* p = campo;
-        while (p && paginas->indexOf(p) < 0)
-            p = p->parentWidget();
-        paginas->setCurrentWidget(p);
-        if (auto* abas = p->findChild<QTabWidget*>())
-            for (int i = 0; i < abas->count(); ++i)
-                if (abas->widget(i)->isAncestorOf(campo))
-                    abas->setCurrentIndex(i);
-        campo->setFocus();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), campo) << campo->objectName().toStdString();
-    };
     const auto enter = [] {
         QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
         QApplication::sendEvent(QApplication::focusWidget(), &tecla);
@@ -711,19 +714,10 @@ TEST_F(UniEmpTest, AtividadePeloSeletor) {
 // shows today, a blank CNPJ takes its mask, a head office typed by code shows
 // its name once left and its code again when entered.
 TEST_F(UniEmpTest, EntrarESairDosCampos) {
-    abre();
-    QApplication::setActiveWindow(janela);
-    janela->activateWindow();
-    QCoreApplication::processEvents();
+    abreAtiva();
     bt(1)->click();
     ASSERT_EQ(janela->Modo, u'i');
     janela->Ed_Codigo->setText("12");
-    const auto entra = [&](QWidget* campo) {
-        janela->Pagina->setCurrentWidget(janela->PaginaDoCampo(campo));
-        campo->setFocus();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), campo) << campo->objectName().toStdString();
-    };
     entra(janela->Ed_DataJunta);
     EXPECT_EQ(janela->Ed_DataJunta->text(), QDate::currentDate().toString("dd/MM/yyyy"));
     entra(janela->Ed_Cgc);
