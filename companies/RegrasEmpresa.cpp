@@ -51,6 +51,30 @@ QString CfgDaFichaEmpresa(const EscolhasCfgEmpresa& e) {
     return cfg.codifica();
 }
 
+EscolhasCfgEmpresa EscolhasDaCfgEmpresa(const QString& armazenada, const QList<int>& posicoes) {
+    const ConfiguracaoEmpresa cfg(armazenada);
+    EscolhasCfgEmpresa e;
+    for (int posicao : posicoes)
+        e.marcadas[posicao] = cfg.marcado(posicao);
+    e.issqn = cfg.marcado(PosCfg::ISSQN);
+    e.ipi = cfg.marcado(PosCfg::IPI);
+    const QChar darf = cfg.caractere(PosCfg::TipoDarf);
+    e.tipoDarf = darf >= u'0' && darf <= u'2' ? darf.digitValue() : -1;
+    const auto situacao = [&](PosCfg p) { return cfg.caractere(p).isSpace() ? QString() : QString(cfg.caractere(p)); };
+    e.slp = situacao(PosCfg::SLP);
+    e.slb = situacao(PosCfg::SLB);
+    e.sln = situacao(PosCfg::SLN);
+    e.ncp = cfg.trecho(int(PosCfg::NCP), 2).trimmed();
+    e.ncr = cfg.trecho(int(PosCfg::NCR), 2).trimmed();
+    e.tipoLucro = int(QStringLiteral("PRAN").indexOf(cfg.caractere(PosCfg::TipoLucro)));
+    e.planoSecundario = cfg.caractere(PosCfg::Plano) == u'1';
+    const QChar regime = cfg.caractere(PosCfg::CodRegTrib);
+    e.regime = regime >= u'1' && regime <= u'3' ? regime.digitValue() - 1 : -1;
+    const QString ref = cfg.trecho(int(PosCfg::RespPlaRef), 2);
+    e.respPlaRef = ref.trimmed().isEmpty() ? -1 : ref == QStringLiteral("10") ? 0 : 1;
+    return e;
+}
+
 QString LfcDaFichaEmpresa(const EscolhasLfcEmpresa& e) {
     ConfiguracaoLivros lfc(QStringLiteral("NNNNN"));
     for (auto it = e.marcadas.cbegin(); it != e.marcadas.cend(); ++it)

@@ -35,6 +35,10 @@ struct EscolhasCfgEmpresa {
     bool editando = true;
 };
 QString CfgDaFichaEmpresa(const EscolhasCfgEmpresa& e);
+// The choices a stored `cfg_emp` shows, the boxes at `posicoes` among them
+// (-1 for an item the string holds no known value for; the cost method and
+// `editando` are not stored there).
+EscolhasCfgEmpresa EscolhasDaCfgEmpresa(const QString& cfg, const QList<int>& posicoes);
 
 // A count of days typed for `cfg_emp`: two digits, left-padded with "0";
 // blank stores two blanks.

@@ -757,29 +757,29 @@ void TForEmp::montaFicha() {
 // The configuration strings <-> the card, through the codec.
 
 void TForEmp::aplicaCfg(const QString& armazenada, bool somenteNovas) {
-    const ConfiguracaoEmpresa cfg(armazenada);
+    QList<int> posicoes;
+    for (const Opcao& o : OpcoesCfg())
+        posicoes << o.posicao;
+    const EscolhasCfgEmpresa e = EscolhasDaCfgEmpresa(armazenada, posicoes);
     for (const Opcao& o : OpcoesCfg())
         if (!somenteNovas || !o.mantida)
-            Caixa(QString::fromLatin1(o.nome))->setChecked(cfg.marcado(o.posicao));
-    Cb_ISSQN->setCurrentIndex(cfg.marcado(PosCfg::ISSQN) ? 1 : 0);
-    Cb_IPI->setCurrentIndex(cfg.marcado(PosCfg::IPI) ? 1 : 0);
-    const QChar darf = cfg.caractere(PosCfg::TipoDarf);
-    Cb_TipoDarf->setCurrentIndex(darf == u'0' ? 0 : darf == u'1' ? 1 : darf == u'2' ? 2 : -1);
-    Ed_SLP->setText(cfg.caractere(PosCfg::SLP).isSpace() ? QString() : QString(cfg.caractere(PosCfg::SLP)));
-    Ed_SLB->setText(cfg.caractere(PosCfg::SLB).isSpace() ? QString() : QString(cfg.caractere(PosCfg::SLB)));
-    Ed_SLN->setText(cfg.caractere(PosCfg::SLN).isSpace() ? QString() : QString(cfg.caractere(PosCfg::SLN)));
-    Ed_NCP->setText(cfg.trecho(int(PosCfg::NCP), 2).trimmed());
-    Ed_NCR->setText(cfg.trecho(int(PosCfg::NCR), 2).trimmed());
-    const int lucro = QStringLiteral("PRAN").indexOf(cfg.caractere(PosCfg::TipoLucro));
-    if (lucro >= 0)
-        Cb_TipoLucro->setCurrentIndex(lucro);
+            Caixa(QString::fromLatin1(o.nome))->setChecked(e.marcadas.value(o.posicao));
+    Cb_ISSQN->setCurrentIndex(e.issqn ? 1 : 0);
+    Cb_IPI->setCurrentIndex(e.ipi ? 1 : 0);
+    Cb_TipoDarf->setCurrentIndex(e.tipoDarf);
+    Ed_SLP->setText(e.slp);
+    Ed_SLB->setText(e.slb);
+    Ed_SLN->setText(e.sln);
+    Ed_NCP->setText(e.ncp);
+    Ed_NCR->setText(e.ncr);
+    // A letter the list does not know leaves the choice shown.
+    if (e.tipoLucro >= 0)
+        Cb_TipoLucro->setCurrentIndex(e.tipoLucro);
     if (!somenteNovas) {
-        RG_Plano->setCurrentIndex(cfg.caractere(PosCfg::Plano) == u'1' ? 1 : 0);
-        const QChar regime = cfg.caractere(PosCfg::CodRegTrib);
-        Rg_CodRegTrib->setCurrentIndex(regime >= u'1' && regime <= u'3' ? regime.digitValue() - 1 : -1);
+        RG_Plano->setCurrentIndex(e.planoSecundario ? 1 : 0);
+        Rg_CodRegTrib->setCurrentIndex(e.regime);
     }
-    const QString ref = cfg.trecho(int(PosCfg::RespPlaRef), 2);
-    Cb_RespPlaRef->setCurrentIndex(ref.trimmed().isEmpty() ? -1 : ref == QStringLiteral("10") ? 0 : 1);
+    Cb_RespPlaRef->setCurrentIndex(e.respPlaRef);
 }
 
 QString TForEmp::cfgDaFicha() const {

@@ -540,3 +540,43 @@ TEST(RegrasEmpresaTest, ModuloReconstruidoPeloRegime) {
         ++i;
     }
 }
+
+// A stored configuration shows the choices that stored it; what it holds no
+// known value for shows no item.
+TEST(RegrasEmpresaTest, EscolhasLidasDaCfg) {
+    EscolhasCfgEmpresa e;
+    e.marcadas = {{1, true}, {15, false}, {46, true}};
+    e.issqn = true;
+    e.tipoDarf = 1;
+    e.slp = QStringLiteral("P");
+    e.slb = QStringLiteral("X");
+    e.ncp = QStringLiteral("12");
+    e.tipoLucro = 2;
+    e.planoSecundario = true;
+    e.respPlaRef = 1;
+    e.regime = 0;
+    const EscolhasCfgEmpresa lidas = EscolhasDaCfgEmpresa(CfgDaFichaEmpresa(e), {1, 15, 46});
+    EXPECT_EQ(lidas.marcadas, e.marcadas);
+    EXPECT_EQ(lidas.issqn, e.issqn);
+    EXPECT_EQ(lidas.ipi, e.ipi);
+    EXPECT_EQ(lidas.tipoDarf, e.tipoDarf);
+    EXPECT_EQ(lidas.slp, e.slp);
+    EXPECT_EQ(lidas.slb, e.slb);
+    EXPECT_EQ(lidas.sln, QString());
+    EXPECT_EQ(lidas.ncp, e.ncp);
+    EXPECT_EQ(lidas.ncr, QString());
+    EXPECT_EQ(lidas.tipoLucro, e.tipoLucro);
+    EXPECT_EQ(lidas.planoSecundario, e.planoSecundario);
+    EXPECT_EQ(lidas.respPlaRef, e.respPlaRef);
+    EXPECT_EQ(lidas.regime, e.regime);
+
+    ConfiguracaoEmpresa desconhecida(CfgDaFichaEmpresa(EscolhasCfgEmpresa{}));
+    desconhecida.defineCaractere(PosCfg::TipoLucro, u'Z');
+    desconhecida.defineCaractere(PosCfg::CodRegTrib, u'7');
+    const EscolhasCfgEmpresa nada = EscolhasDaCfgEmpresa(desconhecida.codifica(), {});
+    EXPECT_EQ(nada.tipoDarf, -1); // "9": no DARF type
+    EXPECT_EQ(nada.tipoLucro, -1);
+    EXPECT_EQ(nada.regime, -1);
+    EXPECT_EQ(nada.respPlaRef, -1);
+    EXPECT_EQ(nada.slb, QStringLiteral("B"));
+}
