@@ -154,6 +154,24 @@ DependenciasEmpresa RegrasDependenciaEmpresa(const EstadoRegimeEmpresa& e) {
     return d;
 }
 
+QList<int> OpcoesExcluidasPor(int posicao) {
+    switch (posicao) {
+    case 60: // the IPI added to the cost price
+    case 72: // the freight added to the cost price
+        return {58};
+    case 58: // the IPI taken off the cost price
+        return {60};
+    case 13: // a sequential order number
+        return {71, 92};
+    case 71: // a sequential bill number without a document
+        return {13, 92};
+    case 92: // a sequential bill number without an order or invoice number
+        return {13, 71};
+    default:
+        return {};
+    }
+}
+
 bool MetodoCustoPermitido(bool estoque, int metodoCusto) {
     return estoque || metodoCusto != 2;
 }

@@ -135,6 +135,12 @@ QString RecusaDocumentoEmpresa(const QString& documento, bool cnpj);
 // window then offers the list).
 const Atividade* AtividadeDigitada(const QList<Atividade>& atividades, const QString& digitado);
 
+// The configuration options (positions of `cfg_emp`) that checking the
+// option at `posicao` unchecks: adding the IPI or the freight to the cost
+// price excludes taking the IPI off it (and back), and the three ways of
+// numbering a financial entry without a document exclude one another.
+QList<int> OpcoesExcluidasPor(int posicao);
+
 // The cost method "2" updates costs from the stock: refused without stock control.
 bool MetodoCustoPermitido(bool estoque, int metodoCusto);
 QString MensagemMetodoCusto();

@@ -723,23 +723,23 @@ void TForEmp::montaFicha() {
         if (Editando())
             AplicaRegrasDependencia();
     });
-    const auto exclui = [this](const char* marcado, std::initializer_list<const char*> outros) {
-        QCheckBox* cb = Caixa(QString::fromLatin1(marcado));
-        QStringList nomes;
-        for (const char* o : outros)
-            nomes << QString::fromLatin1(o);
-        connect(cb, &QCheckBox::clicked, this, [this, cb, nomes] {
+    // Options that exclude others: checking one unchecks them.
+    QHash<int, QCheckBox*> porPosicao;
+    for (const Opcao& o : OpcoesCfg())
+        porPosicao.insert(o.posicao, Caixa(QString::fromLatin1(o.nome)));
+    for (auto it = porPosicao.cbegin(); it != porPosicao.cend(); ++it) {
+        QList<QCheckBox*> excluidas;
+        for (int posicao : OpcoesExcluidasPor(it.key()))
+            excluidas << porPosicao.value(posicao);
+        if (excluidas.isEmpty())
+            continue;
+        QCheckBox* cb = it.value();
+        connect(cb, &QCheckBox::clicked, this, [cb, excluidas] {
             if (cb->isChecked())
-                for (const QString& n : nomes)
-                    Caixa(n)->setChecked(false);
+                for (QCheckBox* outra : excluidas)
+                    outra->setChecked(false);
         });
-    };
-    exclui("Cb_SomIPI", {"Cb_CalcPrecoCustoIPI"});
-    exclui("Cb_SomFrete", {"Cb_CalcPrecoCustoIPI"});
-    exclui("Cb_CalcPrecoCustoIPI", {"Cb_SomIPI"});
-    exclui("Cb_GerarPedido", {"Cb_GerarDuplicata", "Cb_GerarDuplicata2"});
-    exclui("Cb_GerarDuplicata", {"Cb_GerarPedido", "Cb_GerarDuplicata2"});
-    exclui("Cb_GerarDuplicata2", {"Cb_GerarPedido", "Cb_GerarDuplicata"});
+    }
     connect(Pagina, &QTabWidget::currentChanged, this, [this, comercial] {
         // "Comercial" always opens on its first sub-page.
         if (Pagina->currentWidget() == comercial)

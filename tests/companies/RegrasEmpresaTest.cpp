@@ -580,3 +580,13 @@ TEST(RegrasEmpresaTest, EscolhasLidasDaCfg) {
     EXPECT_EQ(nada.respPlaRef, -1);
     EXPECT_EQ(nada.slb, QStringLiteral("B"));
 }
+
+TEST(RegrasEmpresaTest, OpcoesQueSeExcluem) {
+    struct Caso {
+        int marcada;
+        QList<int> desmarcadas;
+    };
+    for (const Caso& c : {Caso{60, {58}}, Caso{72, {58}}, Caso{58, {60}}, Caso{13, {71, 92}}, Caso{71, {13, 92}},
+                          Caso{92, {13, 71}}, Caso{15, {}}, Caso{31, {}}})
+        EXPECT_EQ(OpcoesExcluidasPor(c.marcada), c.desmarcadas) << c.marcada;
+}
