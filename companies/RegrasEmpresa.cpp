@@ -86,6 +86,22 @@ QString LfcDaFichaEmpresa(const EscolhasLfcEmpresa& e) {
     return lfc.codifica();
 }
 
+EscolhasLfcEmpresa EscolhasDaLfcEmpresa(const QString& armazenada, const QList<int>& posicoes,
+                                        const QStringList& tipos) {
+    const ConfiguracaoLivros lfc(armazenada);
+    EscolhasLfcEmpresa e;
+    for (int posicao : posicoes)
+        e.marcadas[posicao] = lfc.marcado(posicao);
+    const QChar ordem = lfc.caractere(int(PosLfc::OrdemPesquisa));
+    e.ordemPesquisa = ordem == u'0' || ordem == u'1' ? ordem.digitValue() : -1;
+    const QString tipo = lfc.tipoEscrituracao().trimmed();
+    if (!tipo.isEmpty() && tipo != QStringLiteral("0"))
+        for (const QString& item : tipos)
+            if (item.section(u'-', 0, 0).trimmed() == tipo)
+                e.tipoEscrituracao = item;
+    return e;
+}
+
 QString TipoEmpresaArmazenado(int item, bool simplesNacional) {
     item = qBound(0, item, 4);
     if (simplesNacional)

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -55,6 +56,10 @@ struct EscolhasLfcEmpresa {
     QString tipoEscrituracao; // the chosen item's text ("16- Simples Nacional"), empty for none
 };
 QString LfcDaFichaEmpresa(const EscolhasLfcEmpresa& e);
+// The choices a stored `lfc_emp` shows: the boxes at `posicoes`, the search
+// order (-1 for an unknown one), and the item of `tipos` ("16- Simples
+// Nacional") whose code it stores (empty for none, blank or "0").
+EscolhasLfcEmpresa EscolhasDaLfcEmpresa(const QString& lfc, const QList<int>& posicoes, const QStringList& tipos);
 
 // --- Coded columns -------------------------------------------------------
 

@@ -804,24 +804,21 @@ QString TForEmp::cfgDaFicha() const {
 }
 
 void TForEmp::aplicaLfc(const QString& armazenada, bool somenteNovas) {
-    const ConfiguracaoLivros lfc(armazenada);
+    QList<int> posicoes;
+    for (const Opcao& o : OpcoesLfc())
+        posicoes << o.posicao;
+    const EscolhasLfcEmpresa e = EscolhasDaLfcEmpresa(armazenada, posicoes, TiposEscrituracao);
     for (const Opcao& o : OpcoesLfc())
         if (!somenteNovas || !o.mantida)
-            Caixa(QString::fromLatin1(o.nome))->setChecked(lfc.marcado(o.posicao));
+            Caixa(QString::fromLatin1(o.nome))->setChecked(e.marcadas.value(o.posicao));
     if (somenteNovas) {
         Caixa(QStringLiteral("Cb_UtilGeral"))->setChecked(false);
         CB_OrdemPesquisa->setCurrentIndex(0);
         return;
     }
-    const QChar ordem = lfc.caractere(int(PosLfc::OrdemPesquisa));
-    if (ordem == u'0' || ordem == u'1')
-        CB_OrdemPesquisa->setCurrentIndex(ordem.digitValue());
-    const QString tipo = lfc.tipoEscrituracao().trimmed();
-    int item = -1;
-    for (int i = 0; i < TiposEscrituracao.size(); ++i)
-        if (TiposEscrituracao[i].section(u'-', 0, 0).trimmed() == tipo)
-            item = i;
-    cbtipo_escrituracao->setCurrentIndex(tipo.isEmpty() || tipo == QStringLiteral("0") ? -1 : item);
+    if (e.ordemPesquisa >= 0)
+        CB_OrdemPesquisa->setCurrentIndex(e.ordemPesquisa);
+    cbtipo_escrituracao->setCurrentIndex(int(TiposEscrituracao.indexOf(e.tipoEscrituracao)));
 }
 
 QString TForEmp::lfcDaFicha() const {

@@ -590,3 +590,27 @@ TEST(RegrasEmpresaTest, OpcoesQueSeExcluem) {
                           Caso{92, {13, 71}}, Caso{15, {}}, Caso{31, {}}})
         EXPECT_EQ(OpcoesExcluidasPor(c.marcada), c.desmarcadas) << c.marcada;
 }
+
+TEST(RegrasEmpresaTest, EscolhasLidasDaLfc) {
+    const QStringList tipos = {QStringLiteral("1- Receita Bruta"), QStringLiteral("16- Simples Nacional")};
+    EscolhasLfcEmpresa e;
+    e.marcadas = {{6, true}, {8, false}};
+    e.ordemPesquisa = 1;
+    e.tipoEscrituracao = tipos.last();
+    EscolhasLfcEmpresa lidas = EscolhasDaLfcEmpresa(LfcDaFichaEmpresa(e), {6, 8}, tipos);
+    EXPECT_EQ(lidas.marcadas, e.marcadas);
+    EXPECT_EQ(lidas.ordemPesquisa, 1);
+    EXPECT_EQ(lidas.tipoEscrituracao, tipos.last());
+    // No type, and a code the list does not hold: none.
+    e.ordemPesquisa = 0;
+    e.tipoEscrituracao.clear();
+    lidas = EscolhasDaLfcEmpresa(LfcDaFichaEmpresa(e), {}, tipos);
+    EXPECT_EQ(lidas.ordemPesquisa, 0);
+    EXPECT_EQ(lidas.tipoEscrituracao, QString());
+    ConfiguracaoLivros outro(LfcDaFichaEmpresa(e));
+    outro.defineTipoEscrituracao(QStringLiteral("7- Sociedade de Profissionais"));
+    outro.defineCaractere(int(PosLfc::OrdemPesquisa), u'X');
+    lidas = EscolhasDaLfcEmpresa(outro.codifica(), {}, tipos);
+    EXPECT_EQ(lidas.tipoEscrituracao, QString());
+    EXPECT_EQ(lidas.ordemPesquisa, -1);
+}
