@@ -63,41 +63,19 @@ bool localiza(db::Table& tbEmp, int codigo) {
     return tbEmp.locate(QStringLiteral("cod_emp"), {codigo});
 }
 
-// The percentages are checked before anything is locked or written.
-std::optional<QString> percentuaisInvalidos(const GravacaoEmpresa& g) {
-    const struct {
-        const QString& texto;
-        const char* nome;
-    } campos[] = {{g.percentualSimples, "Acréscimo sobre o Simples"},
-                  {g.percentualFaturamento, "Percentual de faturamento de serviços"},
-                  {g.percentualBonus, "Percentual de Bônus"}};
-    for (const auto& c : campos)
-        if (!LePercentual(c.texto).ok)
-            return QStringLiteral("Percentual inválido: ") + QString::fromUtf8(c.nome) + QStringLiteral("!");
-    return std::nullopt;
-}
-
-// The number typed, 0 when it does not read as one.
-qint64 inteiroOuZero(const QString& texto) {
-    bool ok = false;
-    const qint64 n = texto.trimmed().toLongLong(&ok);
-    return ok && n > 0 ? n : 0;
-}
-
 // Writes what the service itself owns in the row: the percentages, the next
 // freight-bill number (never lower than `nucGuardado`) and the reset column.
 void gravaProprios(db::Table& t, const GravacaoEmpresa& g, bool inclusao, qint64 nucGuardado) {
-    const auto percentual = [&](const char* campo, const QString& texto, bool nuloNaInclusao) {
-        const Percentual p = LePercentual(texto);
-        if (p.vazio && inclusao && nuloNaInclusao)
+    const auto percentual = [&](const char* campo, const std::optional<double>& valor, bool nuloNaInclusao) {
+        if (!valor && inclusao && nuloNaInclusao)
             t.field(QString::fromLatin1(campo)).clear();
         else
-            t.field(QString::fromLatin1(campo)).setFloat(p.valor);
+            t.field(QString::fromLatin1(campo)).setFloat(valor.value_or(0));
     };
     percentual("psp_emp", g.percentualSimples, true);
     percentual("psf_emp", g.percentualFaturamento, true);
     percentual("pbo_emp", g.percentualBonus, false);
-    const qint64 nuc = inteiroOuZero(g.proximoConhecimento);
+    const qint64 nuc = qMax<qint64>(0, g.proximoConhecimento);
     if (nuc >= nucGuardado)
         t.field(QStringLiteral("nuc_emp")).setInteger(nuc);
     t.field(QStringLiteral("fxa_emp")).setInteger(0);
@@ -234,6 +212,71 @@ Percentual LePercentual(const QString& texto) {
     return p;
 }
 
+bool EmpresaEMatriz(int codigo) {
+    return codigo > 0 && nomeadaPorOutra(codigo, "mat_emp");
+}
+
+void GravaFichaEmpresa(db::Table& t, const FichaGravadaEmpresa& f, bool inclusao) {
+    const auto campo = [&](const char* nome) -> db::Field { return t.field(QString::fromLatin1(nome)); };
+    for (auto it = f.textos.cbegin(); it != f.textos.cend(); ++it)
+        t.field(it.key()).setString(it.value());
+    campo("num_emp").setString(f.textos.value(QStringLiteral("nro_emp"))); // the grid's column
+    campo("mat_emp").setInteger(f.matriz);
+    campo("cen_emp").setInteger(f.central);
+    campo("niv_emp").setInteger(f.nivel);
+    campo("ctd_emp").setInteger(f.contabilista);
+    campo("cfg_emp").setString(f.cfg);
+    campo("lfc_emp").setString(f.lfc);
+    campo("tip_emp").setString(f.tipo);
+    campo("ure_emp").setInteger(f.proximoRecibo);
+    campo("tac_emp").setString(QString::number(qMax(0, f.metodoCusto)));
+    campo("iss_emp").setFloat(f.aliquotaIssqn);
+    campo("icm_emp").setFloat(f.aliquotaIcms);
+    campo("vlf_emp").setMoney(f.valorFrete);
+    campo("alf_emp").setFloat(f.aliquotaFrete);
+    campo("apu_emp").setMoney(f.apuracaoMinima);
+    campo("pma_emp").setString(f.faturamentoMensal ? QStringLiteral("M") : QStringLiteral("A"));
+    campo("tqa_emp").setInteger(f.qualificacao);
+    campo("per_emp").setString(f.periodoIpi);
+    campo("puloli_emp").setString(f.lista16 ? QStringLiteral("1/6") : QStringLiteral("1/8"));
+    const auto data = [&](const char* nome, const QDate& d) {
+        if (d.isValid())
+            campo(nome).setDate(d);
+        else
+            campo(nome).clear();
+    };
+    data("djc_emp", f.dataJunta);
+    data("iat_emp", f.inicioAtividade);
+    campo("cdq_emp").setInteger(f.casasQuantidade);
+    campo("cdv_emp").setInteger(f.casasValor);
+    campo("LAD_EMP").setString(f.atividade);
+    if (!f.logotipo.isEmpty())
+        campo("imag_emp").setValue(f.logotipo);
+    else if (inclusao || f.removeLogotipo)
+        campo("imag_emp").clear();
+}
+
+PercentuaisEmpresa LePercentuaisEmpresa(const QString& simples, const QString& faturamento, const QString& bonus) {
+    PercentuaisEmpresa lidos;
+    const struct {
+        const QString& texto;
+        std::optional<double>& valor;
+        const char* nome;
+    } campos[] = {{simples, lidos.simples, "Acréscimo sobre o Simples"},
+                  {faturamento, lidos.faturamento, "Percentual de faturamento de serviços"},
+                  {bonus, lidos.bonus, "Percentual de Bônus"}};
+    for (const auto& c : campos) {
+        const Percentual p = LePercentual(c.texto);
+        if (!p.ok) {
+            lidos.recusa = QStringLiteral("Percentual inválido: ") + QString::fromUtf8(c.nome) + QStringLiteral("!");
+            return lidos;
+        }
+        if (!p.vazio)
+            c.valor = p.valor;
+    }
+    return lidos;
+}
+
 bool OperadorPodeTrabalharNaEmpresa(db::Table& tbEmp, db::Table& tbOpr) {
     tbOpr.refresh();
     if (!PosicionaOperadorLogado(tbOpr))
@@ -305,8 +348,6 @@ QString VerificaTabelasIntegracao(int codigo, const QString& cfgEmp) {
 RespostaEmpresa IncluiEmpresa(TabelasEmpresas t, const GravacaoEmpresa& g) {
     if (g.codigo < 1 || g.codigo > 999)
         return resposta(ResultadoEmpresa::CodigoInvalido, QStringLiteral("Código inválido!"));
-    if (const auto erro = percentuaisInvalidos(g))
-        return resposta(ResultadoEmpresa::PercentualInvalido, *erro);
     try {
         const QString cadeia = VerificaCentralEMatriz(g.codigo, g.central, g.matriz);
         if (!cadeia.isEmpty())
@@ -349,6 +390,8 @@ RespostaEmpresa IncluiEmpresa(TabelasEmpresas t, const GravacaoEmpresa& g) {
     // The semaphore is already held: the insertion takes no other.
     const InclusaoCadastro r = IncluiRegistro(t.tbEmp, QStringLiteral("cod_emp"), g.codigo, QString(),
                                               [&](db::Table& tabela) {
+                                                  if (g.ficha)
+                                                      GravaFichaEmpresa(tabela, *g.ficha, true);
                                                   if (g.preenche)
                                                       g.preenche(tabela);
                                                   gravaProprios(tabela, g, true, 0);
@@ -377,8 +420,6 @@ RespostaEmpresa IncluiEmpresa(TabelasEmpresas t, const GravacaoEmpresa& g) {
 }
 
 RespostaEmpresa AlteraEmpresa(TabelasEmpresas t, const GravacaoEmpresa& g) {
-    if (const auto erro = percentuaisInvalidos(g))
-        return resposta(ResultadoEmpresa::PercentualInvalido, *erro);
     const QString campoChave = QStringLiteral("cod_emp");
     try {
         const QString cadeia = VerificaCentralEMatriz(g.codigo, g.central, g.matriz);
@@ -410,6 +451,8 @@ RespostaEmpresa AlteraEmpresa(TabelasEmpresas t, const GravacaoEmpresa& g) {
             return resposta(ResultadoEmpresa::TravaRecusada);
         }
         try {
+            if (g.ficha)
+                GravaFichaEmpresa(t.tbEmp, *g.ficha, false);
             if (g.preenche)
                 g.preenche(t.tbEmp);
             gravaProprios(t.tbEmp, g, false, nucGuardado);

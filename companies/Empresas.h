@@ -11,8 +11,14 @@
 //   if (r.resultado != ResultadoEmpresa::Gravada) msg::information(r.mensagem);
 
 #include "core/Cadastro.h"
+#include "platform/text/Money.h"
 
+#include <QByteArray>
+#include <QDate>
+#include <QMap>
 #include <QString>
+
+#include <optional>
 
 namespace db {
 class Table;
@@ -30,7 +36,6 @@ enum class ResultadoEmpresa {
     Gravada,            // inserted, altered or deleted
     CodigoInvalido,     // code outside 1..999
     JaCadastrado,       // the code exists (perhaps inserted meanwhile by another station)
-    PercentualInvalido, // a percentage that is not a number: nothing locked, nothing written
     CadeiaInvalida,     // a central company or head office the chains refuse
     TravaRecusada,      // the operator gave up waiting for the "TbEmp" semaphore
     PastaOcupada,       // the new company's folder already holds files
@@ -54,15 +59,44 @@ struct RespostaEmpresa {
     QString aviso;
 };
 
-// What a save writes. The percentages are texts as typed; `preenche` writes
-// every other column of the card (not the key, not psp/psf/pbo, nuc_emp,
+// The card as it is saved: the columns of TbEmp the card writes, as typed
+// values the window read once.
+struct FichaGravadaEmpresa {
+    // The plain text columns (nom_emp, end_emp, nro_emp...) as shown; the
+    // number (nro_emp) is also the grid's column num_emp.
+    QMap<QString, QString> textos;
+    int matriz = 0, central = 0, nivel = 0, contabilista = 0; // mat_emp, cen_emp, niv_emp, ctd_emp
+    QString cfg, lfc, tipo; // cfg_emp, lfc_emp, tip_emp, already coded (companies/RegrasEmpresa)
+    qint64 proximoRecibo = 0; // ure_emp
+    int metodoCusto = 0;      // tac_emp
+    double aliquotaIssqn = 0, aliquotaIcms = 0, aliquotaFrete = 0; // iss_emp, icm_emp, alf_emp
+    Money valorFrete, apuracaoMinima;                               // vlf_emp, apu_emp
+    bool faturamentoMensal = true; // pma_emp "M", else "A"
+    int qualificacao = 0;          // tqa_emp, as stored
+    QString periodoIpi;            // per_emp, as stored
+    bool lista16 = true;           // puloli_emp "1/6", else "1/8"
+    QDate dataJunta, inicioAtividade; // djc_emp, iat_emp; none stored as null
+    int casasQuantidade = 0, casasValor = 2; // cdq_emp, cdv_emp, as stored
+    QString atividade; // LAD_EMP: a code of the activity list, or empty
+    // The logo: a picture chosen is stored; otherwise a new company has none
+    // and an altered one loses its own only when it was removed.
+    QByteArray logotipo;
+    bool removeLogotipo = false;
+};
+// Writes the card into the row `t` stands on (in Append or Edit).
+void GravaFichaEmpresa(db::Table& t, const FichaGravadaEmpresa& f, bool inclusao);
+
+// What a save writes. The window reads the card (`ficha`), the percentages
+// and the next number (LePercentuaisEmpresa); `preenche`, when given, writes
+// further columns after the card (not the key, not psp/psf/pbo, nuc_emp,
 // fxa_emp and the counters the service sets).
 struct GravacaoEmpresa {
     int codigo = 0;
-    QString percentualSimples;     // psp_emp
-    QString percentualFaturamento; // psf_emp
-    QString percentualBonus;       // pbo_emp
-    QString proximoConhecimento;   // nuc_emp as typed
+    // psp_emp, psf_emp, pbo_emp; none for a blank field (the first two then
+    // stay null on insertion, otherwise 0 is stored).
+    std::optional<double> percentualSimples, percentualFaturamento, percentualBonus;
+    qint64 proximoConhecimento = 0; // nuc_emp (0: none typed)
+    std::optional<FichaGravadaEmpresa> ficha; // the card, written first
     // The central company and head office the card names (cen_emp, mat_emp;
     // 0 none), checked against the chains before anything is locked;
     // -1: not checked (the caller writes no such column).
@@ -77,6 +111,9 @@ struct GravacaoEmpresa {
 // another's central cannot be given one; a head office is no branch.
 QString VerificaCentralEMatriz(int codigo, int central, int matriz);
 
+// True when another company names `codigo` as its head office.
+bool EmpresaEMatriz(int codigo);
+
 // A percentage typed on the card: blank reads as nothing, digits with one
 // "," or "." as the number; anything else is refused (nullopt in `ok`).
 struct Percentual {
@@ -85,6 +122,14 @@ struct Percentual {
     double valor = 0;
 };
 Percentual LePercentual(const QString& texto);
+
+// The card's three percentages read once: their values (none for blank), or
+// the message naming the first that is no number.
+struct PercentuaisEmpresa {
+    std::optional<double> simples, faturamento, bonus;
+    QString recusa; // empty when all three read
+};
+PercentuaisEmpresa LePercentuaisEmpresa(const QString& simples, const QString& faturamento, const QString& bonus);
 
 // True when the operator of level `nivelOperador` may work on the company
 // row TbEmp stands on (the selection's rule, also asked by alterations and
@@ -96,15 +141,14 @@ bool OperadorPodeTrabalharNaEmpresa(db::Table& tbEmp, db::Table& tbOpr);
 // `qualquerPrograma`. The logged operator's own row is skipped.
 bool EmpresaEmUsoPorOutroOperador(TabelasEmpresas tabelas, int codigo, bool qualquerPrograma);
 
-// Inserts the company: percentages checked first; then under the "TbEmp"
+// Inserts the company: under the "TbEmp"
 // semaphore the code checked again, the folder Tabelas/NNN created (refused
 // when it already holds files), the row written in one write unit, and the
 // integration tables made when the company asks for them. A refusal leaves
 // no row and no folder of its own behind.
 RespostaEmpresa IncluiEmpresa(TabelasEmpresas tabelas, const GravacaoEmpresa& gravacao);
 
-// Alters the company `gravacao.codigo`: percentages checked first; the
-// operator's level checked against the stored row (so an operator cannot
+// Alters the company `gravacao.codigo`: the operator's level checked against the stored row (so an operator cannot
 // reach a company by lowering its level); refused while another operator's
 // session works on it; the row's signature taken (refused when another
 // operator holds it) and given back by the save. The next freight-bill

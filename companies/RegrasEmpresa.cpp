@@ -3,6 +3,7 @@
 #include "core/Cadastro.h"
 #include "core/ConfigEmpresa.h"
 #include "core/Validadores.h"
+#include "platform/db/Table.h"
 
 #include <QStringList>
 
@@ -50,6 +51,30 @@ QString CfgDaFichaEmpresa(const EscolhasCfgEmpresa& e) {
     return cfg.codifica();
 }
 
+EscolhasCfgEmpresa EscolhasDaCfgEmpresa(const QString& armazenada, const QList<int>& posicoes) {
+    const ConfiguracaoEmpresa cfg(armazenada);
+    EscolhasCfgEmpresa e;
+    for (int posicao : posicoes)
+        e.marcadas[posicao] = cfg.marcado(posicao);
+    e.issqn = cfg.marcado(PosCfg::ISSQN);
+    e.ipi = cfg.marcado(PosCfg::IPI);
+    const QChar darf = cfg.caractere(PosCfg::TipoDarf);
+    e.tipoDarf = darf >= u'0' && darf <= u'2' ? darf.digitValue() : -1;
+    const auto situacao = [&](PosCfg p) { return cfg.caractere(p).isSpace() ? QString() : QString(cfg.caractere(p)); };
+    e.slp = situacao(PosCfg::SLP);
+    e.slb = situacao(PosCfg::SLB);
+    e.sln = situacao(PosCfg::SLN);
+    e.ncp = cfg.trecho(int(PosCfg::NCP), 2).trimmed();
+    e.ncr = cfg.trecho(int(PosCfg::NCR), 2).trimmed();
+    e.tipoLucro = int(QStringLiteral("PRAN").indexOf(cfg.caractere(PosCfg::TipoLucro)));
+    e.planoSecundario = cfg.caractere(PosCfg::Plano) == u'1';
+    const QChar regime = cfg.caractere(PosCfg::CodRegTrib);
+    e.regime = regime >= u'1' && regime <= u'3' ? regime.digitValue() - 1 : -1;
+    const QString ref = cfg.trecho(int(PosCfg::RespPlaRef), 2);
+    e.respPlaRef = ref.trimmed().isEmpty() ? -1 : ref == QStringLiteral("10") ? 0 : 1;
+    return e;
+}
+
 QString LfcDaFichaEmpresa(const EscolhasLfcEmpresa& e) {
     ConfiguracaoLivros lfc(QStringLiteral("NNNNN"));
     for (auto it = e.marcadas.cbegin(); it != e.marcadas.cend(); ++it)
@@ -59,6 +84,22 @@ QString LfcDaFichaEmpresa(const EscolhasLfcEmpresa& e) {
     lfc.defineCaractere(int(PosLfc::OrdemPesquisa), e.ordemPesquisa == 1 ? u'1' : u'0');
     lfc.defineTipoEscrituracao(e.tipoEscrituracao);
     return lfc.codifica();
+}
+
+EscolhasLfcEmpresa EscolhasDaLfcEmpresa(const QString& armazenada, const QList<int>& posicoes,
+                                        const QStringList& tipos) {
+    const ConfiguracaoLivros lfc(armazenada);
+    EscolhasLfcEmpresa e;
+    for (int posicao : posicoes)
+        e.marcadas[posicao] = lfc.marcado(posicao);
+    const QChar ordem = lfc.caractere(int(PosLfc::OrdemPesquisa));
+    e.ordemPesquisa = ordem == u'0' || ordem == u'1' ? ordem.digitValue() : -1;
+    const QString tipo = lfc.tipoEscrituracao().trimmed();
+    if (!tipo.isEmpty() && tipo != QStringLiteral("0"))
+        for (const QString& item : tipos)
+            if (item.section(u'-', 0, 0).trimmed() == tipo)
+                e.tipoEscrituracao = item;
+    return e;
 }
 
 QString TipoEmpresaArmazenado(int item, bool simplesNacional) {
@@ -129,6 +170,24 @@ DependenciasEmpresa RegrasDependenciaEmpresa(const EstadoRegimeEmpresa& e) {
     return d;
 }
 
+QList<int> OpcoesExcluidasPor(int posicao) {
+    switch (posicao) {
+    case 60: // the IPI added to the cost price
+    case 72: // the freight added to the cost price
+        return {58};
+    case 58: // the IPI taken off the cost price
+        return {60};
+    case 13: // a sequential order number
+        return {71, 92};
+    case 71: // a sequential bill number without a document
+        return {13, 92};
+    case 92: // a sequential bill number without an order or invoice number
+        return {13, 71};
+    default:
+        return {};
+    }
+}
+
 bool MetodoCustoPermitido(bool estoque, int metodoCusto) {
     return estoque || metodoCusto != 2;
 }
@@ -159,4 +218,181 @@ const Atividade* AtividadeDigitada(const QList<Atividade>& atividades, const QSt
     // The activity already shown, as "code-DESCRIPTION", stays.
     const Atividade* mostrada = ProcuraAtividade(atividades, digitado.section(u'-', 0, 0));
     return mostrada && TextoAtividade(*mostrada) == digitado ? mostrada : nullptr;
+}
+
+RecusaEmpresa RecusaDaFichaEmpresa(db::Table& empresas, const FichaEmpresa& f) {
+    if (f.nome.trimmed().isEmpty())
+        return {CampoEmpresa::Nome, QStringLiteral("Nome da empresa é obrigatório!")};
+    if (f.dataJunta.ilegivel())
+        return {CampoEmpresa::DataJunta, QStringLiteral("Data inválida!")};
+    if (f.inicioAtividade.ilegivel())
+        return {CampoEmpresa::InicioAtividade, QStringLiteral("Data inválida!")};
+    if (f.inclusao)
+        if (const QString recusa = RecusaCodigoEmpresa(empresas, f.codigo); !recusa.isEmpty())
+            return {CampoEmpresa::Codigo, recusa};
+    return {};
+}
+
+RecusaEmpresa RecusaDaGravacaoEmpresa(db::Table& empresas, const FichaEmpresa& f) {
+    if (RecusaEmpresa r = RecusaDaFichaEmpresa(empresas, f); !r.aceita())
+        return r;
+    if (f.situacaoBaixa.trimmed().isEmpty())
+        return {CampoEmpresa::SituacaoBaixa, QStringLiteral("Situação de baixa é um campo obrigatório!")};
+    if (!MetodoCustoPermitido(f.estoque, f.metodoCusto))
+        return {CampoEmpresa::MetodoCusto, MensagemMetodoCusto(), true};
+    if (!f.cnpjResponsavel.isEmpty())
+        if (const QString recusa = RecusaDocumentoEmpresa(f.cnpjResponsavel, true); !recusa.isEmpty())
+            return {CampoEmpresa::CnpjResponsavel, recusa};
+    return {};
+}
+
+QString RecusaNivelEmpresa(db::Table& niveis, int nivel) {
+    if (nivel != 0 && !niveis.locate(QStringLiteral("cod_niv"), {nivel}))
+        return QStringLiteral("Nivel não encontrado!");
+    return {};
+}
+
+EmpresaIndicada ProcuraEmpresaIndicada(const QString& banco, const QString& digitado, int propria, bool matriz) {
+    EmpresaIndicada r;
+    const QString texto = digitado.trimmed();
+    if (texto.isEmpty())
+        return r;
+    db::Table outra;
+    outra.setDatabaseName(banco);
+    outra.setTableName(QStringLiteral("TbEmp"));
+    outra.open();
+    bool achou = false;
+    bool ehNumero = false;
+    const int codigo = texto.toInt(&ehNumero);
+    if (ehNumero) {
+        achou = outra.locate(QStringLiteral("cod_emp"), {codigo});
+    } else {
+        outra.setIndexFieldNames(QStringLiteral("nom_emp"));
+        achou = outra.locate(QStringLiteral("nom_emp"), {texto}, db::LocatePartialKey | db::LocateCaseInsensitive);
+    }
+    const auto recusa = [&](const QString& mensagem) {
+        r.recusa = mensagem;
+        return r;
+    };
+    if (!achou)
+        return recusa(QStringLiteral("Empresa não encontrada!"));
+    const int achada = int(outra.field(QStringLiteral("cod_emp")).asInteger());
+    if (achada == propria)
+        return recusa(matriz ? QStringLiteral("Não é possível informar a própria empresa como sua matriz!")
+                             : QStringLiteral("Não é possível informar a própria empresa como sua centralizadora!"));
+    if (matriz && outra.field(QStringLiteral("mat_emp")).asInteger() >= 1)
+        return recusa(QStringLiteral("A empresa informada é filial de outra empresa e\r\n"
+                                     "portanto não pode ser indicada como matriz!"));
+    if (!matriz && outra.field(QStringLiteral("cen_emp")).asInteger() >= 1)
+        return recusa(QStringLiteral("A empresa informada já está centralizando seus cadastros\r\n"
+                                     "em outra empresa e portanto não pode ser indicada como Central!"));
+    r.codigo = achada;
+    r.nome = outra.field(QStringLiteral("nom_emp")).asString();
+    return r;
+}
+
+bool LocalizaContabilista(db::Table& ctd, const QString& digitado) {
+    const QString texto = digitado.trimmed();
+    if (texto.isEmpty())
+        return false;
+    bool ehNumero = false;
+    const int codigo = texto.toInt(&ehNumero);
+    return ehNumero ? ctd.locate(QStringLiteral("cod_ctd"), {codigo})
+                    : ctd.locate(QStringLiteral("nom_ctd"), {texto}, db::LocateCaseInsensitive);
+}
+
+PassoTeclaEmpresa PassoDaTeclaEmpresa(CampoEmpresa campo, TeclaFicha tecla, const EstadoTeclaEmpresa& e) {
+    using Destino = PassoTeclaEmpresa::Destino;
+    if (tecla == TeclaFicha::PageDown)
+        return {Destino::Grava};
+    if (tecla != TeclaFicha::Enter)
+        return {Destino::Passa};
+    const Destino avanca = e.ultimoDaPagina ? Destino::ProximaPagina : Destino::ProximoCampo;
+    const auto verifica = [&](VerificacaoCampo v) { return PassoTeclaEmpresa{avanca, v}; };
+    switch (campo) {
+    case CampoEmpresa::Codigo:
+        return verifica(VerificacaoCampo::Codigo);
+    case CampoEmpresa::Cnpj:
+    case CampoEmpresa::CnpjResponsavel:
+    case CampoEmpresa::Cpf:
+    case CampoEmpresa::CpfRepresentante: {
+        if (e.vazio)
+            return {avanca, VerificacaoCampo::Nenhuma, true};
+        const bool cnpj = campo == CampoEmpresa::Cnpj || campo == CampoEmpresa::CnpjResponsavel;
+        return verifica(cnpj ? VerificacaoCampo::Cnpj : VerificacaoCampo::Cpf);
+    }
+    case CampoEmpresa::Matriz:
+        return verifica(VerificacaoCampo::Matriz);
+    case CampoEmpresa::Central:
+        return verifica(VerificacaoCampo::Central);
+    case CampoEmpresa::Nivel:
+        return verifica(VerificacaoCampo::Nivel);
+    case CampoEmpresa::Contabilista:
+        return verifica(VerificacaoCampo::Contabilista);
+    case CampoEmpresa::Atividade:
+        return verifica(VerificacaoCampo::Atividade);
+    case CampoEmpresa::Observacoes:
+        return {e.obsQuebrou ? Destino::ProximaPagina : Destino::QuebraLinha};
+    case CampoEmpresa::Cep:
+        return {avanca, VerificacaoCampo::Nenhuma, e.vazio};
+    case CampoEmpresa::DataJunta:
+        return {e.dataJuntaIlegivel ? Destino::Fica : avanca};
+    case CampoEmpresa::InicioAtividade:
+        return {Destino::Grava, VerificacaoCampo::Nenhuma, e.vazio};
+    case CampoEmpresa::AcumulaDarf:
+        if (!e.inicioAtividadeAtivo)
+            return {Destino::Grava};
+        break;
+    default:
+        break;
+    }
+    return {e.listaAberta ? Destino::Passa : avanca};
+}
+
+int ProximaPaginaVisivel(const QList<bool>& visiveis, int atual) {
+    const int n = int(visiveis.size());
+    int i = atual;
+    do
+        i = (i + 1) % n;
+    while (!visiveis[i] && i != atual);
+    return i;
+}
+
+EntradaCampoEmpresa AoEntrarNoCampoEmpresa(CampoEmpresa campo, bool vazio, bool inclusao, int codigo,
+                                           const QDate& hoje) {
+    using Mascara = EntradaCampoEmpresa::Mascara;
+    switch (campo) {
+    case CampoEmpresa::Cnpj:
+    case CampoEmpresa::CnpjResponsavel:
+        return {vazio ? Mascara::Cnpj : Mascara::Nenhuma};
+    case CampoEmpresa::Cpf:
+    case CampoEmpresa::CpfRepresentante:
+        return {vazio ? Mascara::Cpf : Mascara::Nenhuma};
+    case CampoEmpresa::Cep:
+        return {vazio ? Mascara::Cep : Mascara::Nenhuma};
+    case CampoEmpresa::DataJunta:
+        if (!vazio)
+            return {};
+        if (inclusao)
+            return {Mascara::Data, hoje.toString(QStringLiteral("dd/MM/yyyy"))};
+        return {Mascara::Data};
+    case CampoEmpresa::InicioAtividade:
+        return {vazio ? Mascara::Data : Mascara::Nenhuma};
+    case CampoEmpresa::Matriz:
+    case CampoEmpresa::Central:
+    case CampoEmpresa::Contabilista:
+        return {Mascara::Nenhuma, codigo ? QString::number(codigo) : QString()};
+    default:
+        return {};
+    }
+}
+
+CadeiaEditavel CadeiaEditavelEmpresa(bool alteracao, int centralGuardada, bool eMatriz) {
+    if (!alteracao)
+        return {};
+    return {centralGuardada == 0, !eMatriz, eMatriz};
+}
+
+bool ReconstroiModuloEmpresa(bool empresaDeTrabalho, const RegimeEmpresa& carregado, const RegimeEmpresa& gravado) {
+    return empresaDeTrabalho && !(carregado == gravado);
 }

@@ -52,11 +52,12 @@ const QString MascaraCpf = QStringLiteral("999999999-99");
 const QString MascaraCep = QStringLiteral("!99999-999;1;_");
 const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
 
-// A date typed in a masked field: invalid when blank or wrong.
-QDate dataDoCampo(const ui::MaskEdit* e) {
+// A date field read once: nothing typed (the bare mask), a date, or text
+// that is no date.
+DataDaFicha dataDoCampo(const ui::MaskEdit* e) {
     if (e->isBlank())
         return {};
-    return QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return {QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy")), true};
 }
 
 void mostraData(ui::MaskEdit* e, const QDate& d) {
@@ -76,6 +77,12 @@ void mostraMascarado(ui::MaskEdit* e, const QString& mascara, const QString& val
 
 QString textoMascarado(const ui::MaskEdit* e) {
     return e->isBlank() ? QString() : e->text().trimmed();
+}
+
+// An amount as typed ("1.234,56", "1234.56"); 0 when it holds no number.
+Money valorOuZero(const QString& texto) {
+    Money valor;
+    return Money::parseTyped(texto.trimmed(), valor) ? valor : Money();
 }
 
 double numeroOuZero(const QString& texto) {
@@ -716,23 +723,23 @@ void TForEmp::montaFicha() {
         if (Editando())
             AplicaRegrasDependencia();
     });
-    const auto exclui = [this](const char* marcado, std::initializer_list<const char*> outros) {
-        QCheckBox* cb = Caixa(QString::fromLatin1(marcado));
-        QStringList nomes;
-        for (const char* o : outros)
-            nomes << QString::fromLatin1(o);
-        connect(cb, &QCheckBox::clicked, this, [this, cb, nomes] {
+    // Options that exclude others: checking one unchecks them.
+    QHash<int, QCheckBox*> porPosicao;
+    for (const Opcao& o : OpcoesCfg())
+        porPosicao.insert(o.posicao, Caixa(QString::fromLatin1(o.nome)));
+    for (auto it = porPosicao.cbegin(); it != porPosicao.cend(); ++it) {
+        QList<QCheckBox*> excluidas;
+        for (int posicao : OpcoesExcluidasPor(it.key()))
+            excluidas << porPosicao.value(posicao);
+        if (excluidas.isEmpty())
+            continue;
+        QCheckBox* cb = it.value();
+        connect(cb, &QCheckBox::clicked, this, [cb, excluidas] {
             if (cb->isChecked())
-                for (const QString& n : nomes)
-                    Caixa(n)->setChecked(false);
+                for (QCheckBox* outra : excluidas)
+                    outra->setChecked(false);
         });
-    };
-    exclui("Cb_SomIPI", {"Cb_CalcPrecoCustoIPI"});
-    exclui("Cb_SomFrete", {"Cb_CalcPrecoCustoIPI"});
-    exclui("Cb_CalcPrecoCustoIPI", {"Cb_SomIPI"});
-    exclui("Cb_GerarPedido", {"Cb_GerarDuplicata", "Cb_GerarDuplicata2"});
-    exclui("Cb_GerarDuplicata", {"Cb_GerarPedido", "Cb_GerarDuplicata2"});
-    exclui("Cb_GerarDuplicata2", {"Cb_GerarPedido", "Cb_GerarDuplicata"});
+    }
     connect(Pagina, &QTabWidget::currentChanged, this, [this, comercial] {
         // "Comercial" always opens on its first sub-page.
         if (Pagina->currentWidget() == comercial)
@@ -750,29 +757,29 @@ void TForEmp::montaFicha() {
 // The configuration strings <-> the card, through the codec.
 
 void TForEmp::aplicaCfg(const QString& armazenada, bool somenteNovas) {
-    const ConfiguracaoEmpresa cfg(armazenada);
+    QList<int> posicoes;
+    for (const Opcao& o : OpcoesCfg())
+        posicoes << o.posicao;
+    const EscolhasCfgEmpresa e = EscolhasDaCfgEmpresa(armazenada, posicoes);
     for (const Opcao& o : OpcoesCfg())
         if (!somenteNovas || !o.mantida)
-            Caixa(QString::fromLatin1(o.nome))->setChecked(cfg.marcado(o.posicao));
-    Cb_ISSQN->setCurrentIndex(cfg.marcado(PosCfg::ISSQN) ? 1 : 0);
-    Cb_IPI->setCurrentIndex(cfg.marcado(PosCfg::IPI) ? 1 : 0);
-    const QChar darf = cfg.caractere(PosCfg::TipoDarf);
-    Cb_TipoDarf->setCurrentIndex(darf == u'0' ? 0 : darf == u'1' ? 1 : darf == u'2' ? 2 : -1);
-    Ed_SLP->setText(cfg.caractere(PosCfg::SLP).isSpace() ? QString() : QString(cfg.caractere(PosCfg::SLP)));
-    Ed_SLB->setText(cfg.caractere(PosCfg::SLB).isSpace() ? QString() : QString(cfg.caractere(PosCfg::SLB)));
-    Ed_SLN->setText(cfg.caractere(PosCfg::SLN).isSpace() ? QString() : QString(cfg.caractere(PosCfg::SLN)));
-    Ed_NCP->setText(cfg.trecho(int(PosCfg::NCP), 2).trimmed());
-    Ed_NCR->setText(cfg.trecho(int(PosCfg::NCR), 2).trimmed());
-    const int lucro = QStringLiteral("PRAN").indexOf(cfg.caractere(PosCfg::TipoLucro));
-    if (lucro >= 0)
-        Cb_TipoLucro->setCurrentIndex(lucro);
+            Caixa(QString::fromLatin1(o.nome))->setChecked(e.marcadas.value(o.posicao));
+    Cb_ISSQN->setCurrentIndex(e.issqn ? 1 : 0);
+    Cb_IPI->setCurrentIndex(e.ipi ? 1 : 0);
+    Cb_TipoDarf->setCurrentIndex(e.tipoDarf);
+    Ed_SLP->setText(e.slp);
+    Ed_SLB->setText(e.slb);
+    Ed_SLN->setText(e.sln);
+    Ed_NCP->setText(e.ncp);
+    Ed_NCR->setText(e.ncr);
+    // A letter the list does not know leaves the choice shown.
+    if (e.tipoLucro >= 0)
+        Cb_TipoLucro->setCurrentIndex(e.tipoLucro);
     if (!somenteNovas) {
-        RG_Plano->setCurrentIndex(cfg.caractere(PosCfg::Plano) == u'1' ? 1 : 0);
-        const QChar regime = cfg.caractere(PosCfg::CodRegTrib);
-        Rg_CodRegTrib->setCurrentIndex(regime >= u'1' && regime <= u'3' ? regime.digitValue() - 1 : -1);
+        RG_Plano->setCurrentIndex(e.planoSecundario ? 1 : 0);
+        Rg_CodRegTrib->setCurrentIndex(e.regime);
     }
-    const QString ref = cfg.trecho(int(PosCfg::RespPlaRef), 2);
-    Cb_RespPlaRef->setCurrentIndex(ref.trimmed().isEmpty() ? -1 : ref == QStringLiteral("10") ? 0 : 1);
+    Cb_RespPlaRef->setCurrentIndex(e.respPlaRef);
 }
 
 QString TForEmp::cfgDaFicha() const {
@@ -797,24 +804,21 @@ QString TForEmp::cfgDaFicha() const {
 }
 
 void TForEmp::aplicaLfc(const QString& armazenada, bool somenteNovas) {
-    const ConfiguracaoLivros lfc(armazenada);
+    QList<int> posicoes;
+    for (const Opcao& o : OpcoesLfc())
+        posicoes << o.posicao;
+    const EscolhasLfcEmpresa e = EscolhasDaLfcEmpresa(armazenada, posicoes, TiposEscrituracao);
     for (const Opcao& o : OpcoesLfc())
         if (!somenteNovas || !o.mantida)
-            Caixa(QString::fromLatin1(o.nome))->setChecked(lfc.marcado(o.posicao));
+            Caixa(QString::fromLatin1(o.nome))->setChecked(e.marcadas.value(o.posicao));
     if (somenteNovas) {
         Caixa(QStringLiteral("Cb_UtilGeral"))->setChecked(false);
         CB_OrdemPesquisa->setCurrentIndex(0);
         return;
     }
-    const QChar ordem = lfc.caractere(int(PosLfc::OrdemPesquisa));
-    if (ordem == u'0' || ordem == u'1')
-        CB_OrdemPesquisa->setCurrentIndex(ordem.digitValue());
-    const QString tipo = lfc.tipoEscrituracao().trimmed();
-    int item = -1;
-    for (int i = 0; i < TiposEscrituracao.size(); ++i)
-        if (TiposEscrituracao[i].section(u'-', 0, 0).trimmed() == tipo)
-            item = i;
-    cbtipo_escrituracao->setCurrentIndex(tipo.isEmpty() || tipo == QStringLiteral("0") ? -1 : item);
+    if (e.ordemPesquisa >= 0)
+        CB_OrdemPesquisa->setCurrentIndex(e.ordemPesquisa);
+    cbtipo_escrituracao->setCurrentIndex(int(TiposEscrituracao.indexOf(e.tipoEscrituracao)));
 }
 
 QString TForEmp::lfcDaFicha() const {
@@ -845,17 +849,8 @@ void TForEmp::LoadGets() {
         return LimpaGets();
     const auto campo = [&](const char* nome) { return t.field(QString::fromLatin1(nome)).asString(); };
     Ed_Codigo->setText(CodigoEmTresDigitos(int(t.field(QStringLiteral("cod_emp")).asInteger())));
-    const struct {
-        QLineEdit* e;
-        const char* c;
-    } textos[] = {
-        {Ed_Nome, "nom_emp"},   {Ed_End, "end_emp"},    {Ed_Num, "nro_emp"},  {Ed_Comp, "com_emp"},
-        {Ed_Bairro, "bai_emp"}, {Ed_Cidade, "cid_emp"}, {Ed_Uf, "uf_emp"},    {Ed_Fone, "fon_emp"},
-        {Ed_Fax, "fax_emp"},    {Ed_Cei, "cei_emp"},    {Ed_Insc, "ine_emp"}, {Ed_InsM, "inm_emp"},
-        {Ed_Cae, "cae_emp"},    {Ed_Reg, "rjc_emp"},    {Ed_Site, "sit_emp"}, {Ed_Mail, "ema_emp"},
-        {Ed_Rep, "rep_emp"},    {Ed_Cargo, "car_emp"},  {Ed_Nat, "nac_emp"},  {Ed_SenhaDEISS, "sen_emp"}};
-    for (const auto& x : textos)
-        x.e->setText(campo(x.c));
+    for (const CampoTexto& x : camposTexto())
+        x.edicao->setText(campo(x.coluna));
     Ed_Cep->setEditMask(QString());
     Ed_Cep->setText(campo("cep_emp"));
     mostraMascarado(Ed_Cpf, MascaraCpf, campo("cpf_emp"));
@@ -937,14 +932,7 @@ void TForEmp::LoadGets() {
     Ed_AliqISSQN->setText(numero("iss_emp", "g"));
     AplicaRegrasDependencia();
 
-    retrato_.tipo = cbTipoEmpresa->currentIndex();
-    retrato_.ipi = Cb_IPI->currentIndex();
-    retrato_.darf = Cb_TipoDarf->currentIndex();
-    retrato_.lucro = Cb_TipoLucro->currentIndex();
-    retrato_.issqn = Cb_ISSQN->currentIndex();
-    retrato_.central = CodigoCentralFicha;
-    retrato_.inventario = Caixa(QStringLiteral("CB_RegInventario"))->isChecked();
-    retrato_.critica = Caixa(QStringLiteral("CB_CriticaLan"))->isChecked();
+    retrato_ = regimeDaFicha();
 }
 
 void TForEmp::LimpaGets() {
@@ -975,7 +963,7 @@ void TForEmp::LimpaGets() {
     mostraLogotipo({});
     logoEscolhido_.clear();
     RemoverLogotipo = false;
-    retrato_ = Retrato{};
+    retrato_ = RegimeEmpresa{};
 }
 
 void TForEmp::HabilitaCampos(bool ficha, bool codigo) {
@@ -984,26 +972,14 @@ void TForEmp::HabilitaCampos(bool ficha, bool codigo) {
     Ed_Codigo->setEnabled(codigo);
     if (!ficha)
         return;
-    // A central company once chosen stays; a head office cannot become a branch.
-    if (Modo == u'a') {
-        Ed_Central->setEnabled(retrato_.central == 0);
-        Ed_Matriz->setEnabled(!EmpresaEMatriz(int(tabela().field(QStringLiteral("cod_emp")).asInteger())));
-        Caixa(QStringLiteral("Cb_AcumulaDarf"))
-            ->setEnabled(EmpresaEMatriz(int(tabela().field(QStringLiteral("cod_emp")).asInteger())));
-    } else {
-        Caixa(QStringLiteral("Cb_AcumulaDarf"))->setEnabled(false);
-    }
+    const bool alteracao = Modo == u'a';
+    const CadeiaEditavel cadeia = CadeiaEditavelEmpresa(
+        alteracao, retrato_.central,
+        alteracao && EmpresaEMatriz(int(tabela().field(QStringLiteral("cod_emp")).asInteger())));
+    Ed_Central->setEnabled(cadeia.central);
+    Ed_Matriz->setEnabled(cadeia.matriz);
+    Caixa(QStringLiteral("Cb_AcumulaDarf"))->setEnabled(cadeia.acumulaDarf);
     AplicaRegrasDependencia();
-}
-
-bool TForEmp::EmpresaEMatriz(int codigo) {
-    if (codigo <= 0)
-        return false;
-    db::Table outra;
-    outra.setDatabaseName(tabela().databaseName());
-    outra.setTableName(QStringLiteral("TbEmp"));
-    outra.open();
-    return outra.locate(QStringLiteral("mat_emp"), {codigo});
 }
 
 namespace {
@@ -1075,35 +1051,61 @@ bool TForEmp::ValidaMetodoCusto(bool avisa) {
 // ---------------------------------------------------------------------------
 // Validation and saving
 
-bool TForEmp::ValidaEmpresa() {
-    if (Ed_Nome->text().trimmed().isEmpty()) {
-        msg::information(QStringLiteral("Nome da empresa é obrigatório!"));
-        MostraPagina(Ficha);
-        Ed_Nome->setFocus();
-        return false;
+FichaEmpresa TForEmp::fichaDigitada() const {
+    FichaEmpresa f;
+    f.inclusao = Modo == u'i';
+    f.codigo = Ed_Codigo->text().trimmed().toInt();
+    f.nome = Ed_Nome->text();
+    f.dataJunta = dataDoCampo(Ed_DataJunta);
+    f.inicioAtividade = dataDoCampo(Ed_IniAtividade);
+    f.situacaoBaixa = Ed_SLB->text();
+    f.estoque = Caixa(QStringLiteral("Cb_Estoque"))->isChecked();
+    f.metodoCusto = Cb_Custo->currentIndex();
+    f.cnpjResponsavel = Ed_CgcEmpRes->isBlank() ? QString() : Ed_CgcEmpRes->text();
+    return f;
+}
+
+QWidget* TForEmp::campoDaFicha(CampoEmpresa campo) const {
+    switch (campo) {
+    case CampoEmpresa::Codigo: return Ed_Codigo;
+    case CampoEmpresa::Nome: return Ed_Nome;
+    case CampoEmpresa::Cep: return Ed_Cep;
+    case CampoEmpresa::Cpf: return Ed_Cpf;
+    case CampoEmpresa::Cnpj: return Ed_Cgc;
+    case CampoEmpresa::DataJunta: return Ed_DataJunta;
+    case CampoEmpresa::Contabilista: return Ed_Contabilista;
+    case CampoEmpresa::CpfRepresentante: return Ed_CPFRep;
+    case CampoEmpresa::Observacoes: return Ed_Obs;
+    case CampoEmpresa::InicioAtividade: return Ed_IniAtividade;
+    case CampoEmpresa::Matriz: return Ed_Matriz;
+    case CampoEmpresa::Central: return Ed_Central;
+    case CampoEmpresa::Nivel: return Ed_Nivel;
+    case CampoEmpresa::SituacaoBaixa: return Ed_SLB;
+    case CampoEmpresa::MetodoCusto: return Cb_Custo;
+    case CampoEmpresa::CnpjResponsavel: return Ed_CgcEmpRes;
+    case CampoEmpresa::Atividade: return EdLisAtivDes;
+    case CampoEmpresa::AcumulaDarf: return Caixa(QStringLiteral("Cb_AcumulaDarf"));
+    case CampoEmpresa::Outro: break;
     }
-    if (!Ed_DataJunta->isBlank() && !dataDoCampo(Ed_DataJunta).isValid()) {
-        msg::information(QStringLiteral("Data inválida!"));
-        MostraPagina(Ficha);
-        Ed_DataJunta->setFocus();
-        return false;
-    }
-    if (!Ed_IniAtividade->isBlank() && !dataDoCampo(Ed_IniAtividade).isValid()) {
-        msg::information(QStringLiteral("Data inválida!"));
-        MostraPagina(Pagina->findChild<QWidget*>(QStringLiteral("Complemento")));
-        Ed_IniAtividade->setFocus();
-        return false;
-    }
-    if (Modo != u'i')
+    return nullptr;
+}
+
+bool TForEmp::mostraRecusa(const RecusaEmpresa& r) {
+    if (r.aceita())
         return true;
-    const QString recusa = RecusaCodigoEmpresa(tabela(), Ed_Codigo->text().trimmed().toInt());
-    if (!recusa.isEmpty()) {
-        msg::information(recusa);
-        MostraPagina(Ficha);
-        Ed_Codigo->setFocus();
-        return false;
+    if (r.aviso)
+        msg::warning(r.mensagem);
+    else
+        msg::information(r.mensagem);
+    if (QWidget* campo = campoDaFicha(r.campo)) {
+        MostraPagina(PaginaDoCampo(campo));
+        campo->setFocus();
     }
-    return true;
+    return false;
+}
+
+bool TForEmp::ValidaEmpresa() {
+    return mostraRecusa(RecusaDaFichaEmpresa(tabela(), fichaDigitada()));
 }
 
 // The frame's own save (reached by its save key) hands over to the company's,
@@ -1118,79 +1120,65 @@ QVariant TForEmp::CodigoDaFicha() {
     return Ed_Codigo->text().trimmed().toInt();
 }
 
-void TForEmp::GravaCampos(db::Table& t) {
-    const auto grava = [&](const char* nome, const QString& valor) {
-        t.field(QString::fromLatin1(nome)).setString(valor);
+QList<TForEmp::CampoTexto> TForEmp::camposTexto() const {
+    return {{Ed_Nome, "nom_emp"},   {Ed_End, "end_emp"},    {Ed_Num, "nro_emp"},  {Ed_Comp, "com_emp"},
+            {Ed_Bairro, "bai_emp"}, {Ed_Cidade, "cid_emp"}, {Ed_Uf, "uf_emp"},    {Ed_Fone, "fon_emp"},
+            {Ed_Fax, "fax_emp"},    {Ed_Cei, "cei_emp"},    {Ed_Insc, "ine_emp"}, {Ed_InsM, "inm_emp"},
+            {Ed_Cae, "cae_emp"},    {Ed_Reg, "rjc_emp"},    {Ed_Site, "sit_emp"}, {Ed_Mail, "ema_emp"},
+            {Ed_Rep, "rep_emp"},    {Ed_Cargo, "car_emp"},  {Ed_Nat, "nac_emp"},  {Ed_SenhaDEISS, "sen_emp"}};
+}
+
+FichaGravadaEmpresa TForEmp::fichaGravada() const {
+    FichaGravadaEmpresa f;
+    // The password is stored as typed: other programs read it.
+    for (const CampoTexto& x : camposTexto())
+        f.textos.insert(QString::fromLatin1(x.coluna), x.edicao->text());
+    const struct {
+        const char* coluna;
+        QString valor;
+    } outros[] = {
+        {"cep_emp", textoMascarado(Ed_Cep)},      {"cpf_emp", textoMascarado(Ed_Cpf)},
+        {"cgc_emp", textoMascarado(Ed_Cgc)},      {"cre_emp", textoMascarado(Ed_CPFRep)},
+        {"cer_emp", textoMascarado(Ed_CgcEmpRes)}, {"obs_emp", Ed_Obs->toPlainText()},
+        {"pln_emp", Cb_Preco->currentText()},
     };
-    grava("nom_emp", Ed_Nome->text());
-    grava("end_emp", Ed_End->text());
-    grava("nro_emp", Ed_Num->text());
-    grava("num_emp", Ed_Num->text()); // the grid's column
-    grava("com_emp", Ed_Comp->text());
-    grava("bai_emp", Ed_Bairro->text());
-    grava("cep_emp", textoMascarado(Ed_Cep));
-    grava("cid_emp", Ed_Cidade->text());
-    grava("uf_emp", Ed_Uf->text());
-    grava("fon_emp", Ed_Fone->text());
-    grava("fax_emp", Ed_Fax->text());
-    grava("cei_emp", Ed_Cei->text());
-    grava("cpf_emp", textoMascarado(Ed_Cpf));
-    grava("cgc_emp", textoMascarado(Ed_Cgc));
-    grava("ine_emp", Ed_Insc->text());
-    grava("inm_emp", Ed_InsM->text());
-    grava("cae_emp", Ed_Cae->text());
-    grava("rjc_emp", Ed_Reg->text());
-    grava("rep_emp", Ed_Rep->text());
-    grava("car_emp", Ed_Cargo->text());
-    grava("cre_emp", textoMascarado(Ed_CPFRep));
-    grava("ema_emp", Ed_Mail->text());
-    grava("sit_emp", Ed_Site->text());
-    grava("cer_emp", textoMascarado(Ed_CgcEmpRes));
-    grava("obs_emp", Ed_Obs->toPlainText());
-    grava("sen_emp", Ed_SenhaDEISS->text()); // stored as typed: other programs read it
-    grava("nac_emp", Ed_Nat->text());
-    grava("pln_emp", Cb_Preco->currentText());
-    t.field(QStringLiteral("mat_emp")).setInteger(CodigoMatriz);
-    t.field(QStringLiteral("cen_emp")).setInteger(CodigoCentralFicha);
-    t.field(QStringLiteral("niv_emp")).setInteger(NivelMinimo);
-    t.field(QStringLiteral("ctd_emp")).setInteger(CodigoContabilista);
-    grava("cfg_emp", cfgDaFicha());
-    grava("lfc_emp", lfcDaFicha());
-    grava("tip_emp", tipDaFicha());
+    for (const auto& x : outros)
+        f.textos.insert(QString::fromLatin1(x.coluna), x.valor);
+    f.matriz = CodigoMatriz;
+    f.central = CodigoCentralFicha;
+    f.nivel = NivelMinimo;
+    f.contabilista = CodigoContabilista;
+    f.cfg = cfgDaFicha();
+    f.lfc = lfcDaFicha();
+    f.tipo = tipDaFicha();
     bool ok = false;
     const qint64 recibo = Ed_Rec->text().trimmed().toLongLong(&ok);
-    t.field(QStringLiteral("ure_emp")).setInteger(ok ? recibo : 0);
-    grava("tac_emp", QString::number(qMax(0, Cb_Custo->currentIndex())));
-    t.field(QStringLiteral("iss_emp")).setFloat(numeroOuZero(Ed_AliqISSQN->text()));
-    t.field(QStringLiteral("icm_emp")).setFloat(numeroOuZero(Ed_AliqICMS->text()));
-    t.field(QStringLiteral("vlf_emp")).setValue(numeroOuZero(Ed_ValFre->text()));
-    t.field(QStringLiteral("alf_emp")).setFloat(numeroOuZero(Ed_AliFre->text()));
-    t.field(QStringLiteral("apu_emp")).setValue(numeroOuZero(edapur->text()));
-    grava("pma_emp", Rb_Mensal->isChecked() ? QStringLiteral("M") : QStringLiteral("A"));
-    t.field(QStringLiteral("tqa_emp")).setInteger(QualificacaoArmazenada(CbAssinRepres->currentIndex()));
-    grava("per_emp", PeriodoIpiArmazenado(Cb_PeriodoIPI->currentIndex()));
-    grava("puloli_emp", RadioButton1->isChecked() ? QStringLiteral("1/6") : QStringLiteral("1/8"));
-    const QDate junta = dataDoCampo(Ed_DataJunta);
-    const QDate inicio = dataDoCampo(Ed_IniAtividade);
-    if (junta.isValid())
-        t.field(QStringLiteral("djc_emp")).setDate(junta);
-    else
-        t.field(QStringLiteral("djc_emp")).clear();
-    if (inicio.isValid())
-        t.field(QStringLiteral("iat_emp")).setDate(inicio);
-    else
-        t.field(QStringLiteral("iat_emp")).clear();
-    t.field(QStringLiteral("cdq_emp")).setInteger(CasasQuantidadeArmazenadas(Cb_DecQuant->currentIndex()));
-    t.field(QStringLiteral("cdv_emp")).setInteger(CasasValorArmazenadas(Cb_DecValor->currentIndex()));
+    f.proximoRecibo = ok ? recibo : 0;
+    f.metodoCusto = Cb_Custo->currentIndex();
+    f.aliquotaIssqn = numeroOuZero(Ed_AliqISSQN->text());
+    f.aliquotaIcms = numeroOuZero(Ed_AliqICMS->text());
+    f.valorFrete = valorOuZero(Ed_ValFre->text());
+    f.aliquotaFrete = numeroOuZero(Ed_AliFre->text());
+    f.apuracaoMinima = valorOuZero(edapur->text());
+    f.faturamentoMensal = Rb_Mensal->isChecked();
+    f.qualificacao = QualificacaoArmazenada(CbAssinRepres->currentIndex());
+    f.periodoIpi = PeriodoIpiArmazenado(Cb_PeriodoIPI->currentIndex());
+    f.lista16 = RadioButton1->isChecked();
+    // The dates as the save's checks read them.
+    f.dataJunta = lida_.dataJunta.data;
+    f.inicioAtividade = lida_.inicioAtividade.data;
+    f.casasQuantidade = CasasQuantidadeArmazenadas(Cb_DecQuant->currentIndex());
+    f.casasValor = CasasValorArmazenadas(Cb_DecValor->currentIndex());
     // Only a code of the activity list is stored.
     const Atividade* atividade = ProcuraAtividade(atividades_, EdLisAtivDes->text().section(u'-', 0, 0));
-    grava("LAD_EMP", atividade ? atividade->codigo : QString());
-    // The logo: a picture chosen is stored; a new company otherwise has none,
-    // and an altered one loses its own only when "Remover logotipo" was pressed.
-    if (!logoEscolhido_.isEmpty())
-        t.field(QStringLiteral("imag_emp")).setValue(logoEscolhido_);
-    else if (Modo == u'i' || RemoverLogotipo)
-        t.field(QStringLiteral("imag_emp")).clear();
+    f.atividade = atividade ? atividade->codigo : QString();
+    f.logotipo = logoEscolhido_;
+    f.removeLogotipo = RemoverLogotipo;
+    return f;
+}
+
+void TForEmp::GravaCampos(db::Table& t) {
+    GravaFichaEmpresa(t, fichaGravada(), Modo == u'i');
 }
 
 void TForEmp::adicionaLogotipo() {
@@ -1236,37 +1224,26 @@ void TForEmp::mostraLogotipo(const QByteArray& imagem) {
     lb_logo->setText(QStringLiteral("Logotipo p/ Relatórios"));
 }
 
-bool TForEmp::regimeMudou() const {
-    return cbTipoEmpresa->currentIndex() != retrato_.tipo || Cb_IPI->currentIndex() != retrato_.ipi ||
-           Cb_TipoDarf->currentIndex() != retrato_.darf || Cb_TipoLucro->currentIndex() != retrato_.lucro ||
-           Cb_ISSQN->currentIndex() != retrato_.issqn || CodigoCentralFicha != retrato_.central ||
-           Caixa(QStringLiteral("CB_RegInventario"))->isChecked() != retrato_.inventario ||
-           Caixa(QStringLiteral("CB_CriticaLan"))->isChecked() != retrato_.critica;
+RegimeEmpresa TForEmp::regimeDaFicha() const {
+    RegimeEmpresa r;
+    r.tipo = cbTipoEmpresa->currentIndex();
+    r.ipi = Cb_IPI->currentIndex();
+    r.darf = Cb_TipoDarf->currentIndex();
+    r.lucro = Cb_TipoLucro->currentIndex();
+    r.issqn = Cb_ISSQN->currentIndex();
+    r.central = CodigoCentralFicha;
+    r.inventario = Caixa(QStringLiteral("CB_RegInventario"))->isChecked();
+    r.critica = Caixa(QStringLiteral("CB_CriticaLan"))->isChecked();
+    return r;
 }
 
 void TForEmp::GravarEmpresa() {
     ui::pressionar(BtOk, false);
     if (!Editando() || !TabelasAbertas || !TabPadroes)
         return;
-    if (!ValidaEmpresa())
+    lida_ = fichaDigitada();
+    if (!mostraRecusa(RecusaDaGravacaoEmpresa(tabela(), lida_)))
         return;
-    if (Ed_SLB->text().trimmed().isEmpty()) {
-        msg::information(QStringLiteral("Situação de baixa é um campo obrigatório!"));
-        MostraPagina(Pagina->findChild<QWidget*>(QStringLiteral("Financeiro")));
-        Ed_SLB->setFocus();
-        return;
-    }
-    if (!ValidaMetodoCusto()) {
-        MostraPagina(Pagina->findChild<QWidget*>(QStringLiteral("Comercial")));
-        Cb_Custo->setFocus();
-        return;
-    }
-    if (!Ed_CgcEmpRes->isBlank() && !RecusaDocumentoEmpresa(Ed_CgcEmpRes->text(), true).isEmpty()) {
-        msg::information(RecusaDocumentoEmpresa(Ed_CgcEmpRes->text(), true));
-        MostraPagina(Pagina->findChild<QWidget*>(QStringLiteral("Quorvalindeto")));
-        Ed_CgcEmpRes->setFocus();
-        return;
-    }
     if (Ed_CgcEmpRes->isBlank()) {
         Ed_CgcEmpRes->setEditMask(QString());
         Ed_CgcEmpRes->clear();
@@ -1274,16 +1251,27 @@ void TForEmp::GravarEmpresa() {
 
     GravacaoEmpresa g;
     g.codigo = Modo == u'i' ? Ed_Codigo->text().trimmed().toInt() : CodigoSalvo.toInt();
-    g.percentualSimples = Ed_PSimples->text();
-    g.percentualFaturamento = Ed_PFat->text();
-    g.percentualBonus = Ed_PerBon->text();
-    g.proximoConhecimento = Ed_NumCon->text();
+    bool ok = false;
+    const qint64 conhecimento = Ed_NumCon->text().trimmed().toLongLong(&ok);
+    g.proximoConhecimento = ok ? conhecimento : 0;
     g.central = CodigoCentralFicha;
     g.matriz = CodigoMatriz;
-    g.preenche = [this](db::Table& t) { GravaCampos(t); };
+    g.ficha = fichaGravada();
     const TabelasEmpresas tabelas{TabPadroes->TbEmp, TabPadroes->TbOpr, TabPadroes->TbOprLog};
 
+    // The percentages are read just before the service is called: a company
+    // in use has its other windows closed first.
+    const auto lePercentuais = [&] {
+        const PercentuaisEmpresa p = LePercentuaisEmpresa(Ed_PSimples->text(), Ed_PFat->text(), Ed_PerBon->text());
+        g.percentualSimples = p.simples;
+        g.percentualFaturamento = p.faturamento;
+        g.percentualBonus = p.bonus;
+        return mostraMensagem(p.recusa);
+    };
+
     if (Modo == u'i') {
+        if (!lePercentuais())
+            return;
         const RespostaEmpresa r = IncluiEmpresa(tabelas, g);
         if (r.resultado == ResultadoEmpresa::Gravada) {
             LimpaGets();
@@ -1308,12 +1296,14 @@ void TForEmp::GravarEmpresa() {
     // The working company's data module is rebuilt only once no other
     // window uses it: they close first, and one that stays open stops the save.
     const bool deTrabalho = g.codigo == CodigoEmpresa && CodigoEmpresa != 0;
-    const bool reconstroi = deTrabalho && regimeMudou();
+    const bool reconstroi = ReconstroiModuloEmpresa(deTrabalho, retrato_, regimeDaFicha());
     const ServicosSelecao& programa = ServicosSelecaoDoPrograma();
     if (deTrabalho && programa.fechaOutrasJanelas && !programa.fechaOutrasJanelas()) {
         msg::information(QStringLiteral("Feche as outras janelas antes de alterar a empresa em uso!"));
         return;
     }
+    if (!lePercentuais())
+        return;
     const RespostaEmpresa r = AlteraEmpresa(tabelas, g);
     if (r.resultado != ResultadoEmpresa::Gravada) {
         if (!r.mensagem.isEmpty())
@@ -1443,45 +1433,28 @@ QWidget* TForEmp::CampoAlteracao() {
 // Head office or central company typed by code or by the beginning of a name.
 bool TForEmp::procuraEmpresa(QLineEdit* campo, bool matriz) {
     int& numero = matriz ? CodigoMatriz : CodigoCentralFicha;
-    const QString texto = campo->text().trimmed();
-    numero = 0;
-    if (texto.isEmpty())
-        return true;
-    db::Table outra;
-    outra.setDatabaseName(tabela().databaseName());
-    outra.setTableName(QStringLiteral("TbEmp"));
-    outra.open();
-    bool achou = false;
-    bool ehNumero = false;
-    const int codigo = texto.toInt(&ehNumero);
-    if (ehNumero) {
-        achou = outra.locate(QStringLiteral("cod_emp"), {codigo});
-    } else {
-        outra.setIndexFieldNames(QStringLiteral("nom_emp"));
-        achou = outra.locate(QStringLiteral("nom_emp"), {texto},
-                             db::LocatePartialKey | db::LocateCaseInsensitive);
-    }
-    const auto recusa = [&](const QString& mensagem) {
-        numero = 0;
-        msg::information(mensagem);
+    const EmpresaIndicada r = ProcuraEmpresaIndicada(tabela().databaseName(), campo->text(),
+                                                     Ed_Codigo->text().trimmed().toInt(), matriz);
+    numero = r.codigo;
+    if (!r.recusa.isEmpty()) {
+        msg::information(r.recusa);
         campo->setFocus();
         return false;
-    };
-    if (!achou)
-        return recusa(QStringLiteral("Empresa não encontrada!"));
-    const int achada = int(outra.field(QStringLiteral("cod_emp")).asInteger());
-    if (achada == Ed_Codigo->text().trimmed().toInt())
-        return recusa(
-            matriz ? QStringLiteral("Não é possível informar a própria empresa como sua matriz!")
-                   : QStringLiteral("Não é possível informar a própria empresa como sua centralizadora!"));
-    if (matriz && outra.field(QStringLiteral("mat_emp")).asInteger() >= 1)
-        return recusa(QStringLiteral("A empresa informada é filial de outra empresa e\r\n"
-                                     "portanto não pode ser indicada como matriz!"));
-    if (!matriz && outra.field(QStringLiteral("cen_emp")).asInteger() >= 1)
-        return recusa(QStringLiteral("A empresa informada já está centralizando seus cadastros\r\n"
-                                     "em outra empresa e portanto não pode ser indicada como Central!"));
-    numero = achada;
-    campo->setText(outra.field(QStringLiteral("nom_emp")).asString());
+    }
+    if (r.codigo)
+        campo->setText(r.nome);
+    return true;
+}
+
+// The level typed is kept once TbNiv knows it.
+bool TForEmp::procuraNivel() {
+    const int nivel = Ed_Nivel->text().trimmed().toInt();
+    const QString recusa = TabPadroes ? RecusaNivelEmpresa(TabPadroes->TbNiv, nivel) : QString();
+    if (!recusa.isEmpty()) {
+        msg::information(recusa);
+        return false;
+    }
+    NivelMinimo = nivel;
     return true;
 }
 
@@ -1493,10 +1466,7 @@ bool TForEmp::procuraContabilista(bool seletor) {
     if (texto.isEmpty() || !TabPadroes || !TabPadroes->TbCTD.isOpen() || TabPadroes->TbCTD.isEmpty())
         return false;
     db::Table& ctd = TabPadroes->TbCTD;
-    bool ehNumero = false;
-    const int codigo = texto.toInt(&ehNumero);
-    bool achou = ehNumero ? ctd.locate(QStringLiteral("cod_ctd"), {codigo})
-                          : ctd.locate(QStringLiteral("nom_ctd"), {texto}, db::LocateCaseInsensitive);
+    bool achou = LocalizaContabilista(ctd, texto);
     if (!achou && seletor) {
         ctd.setIndexFieldNames(QStringLiteral("cod_ctd"));
         ctd.first();
@@ -1523,12 +1493,10 @@ QWidget* TForEmp::ultimoCampo(QWidget* pagina) const {
 }
 
 void TForEmp::ProximaPagina(QWidget* pagina) {
-    const int n = Pagina->count();
-    int i = Pagina->indexOf(pagina);
-    do
-        i = (i + 1) % n;
-    while (!Pagina->isTabVisible(i) && Pagina->widget(i) != pagina);
-    QWidget* proxima = Pagina->widget(i);
+    QList<bool> visiveis;
+    for (int i = 0; i < Pagina->count(); ++i)
+        visiveis << Pagina->isTabVisible(i);
+    QWidget* proxima = Pagina->widget(ProximaPaginaVisivel(visiveis, Pagina->indexOf(pagina)));
     if (proxima == Tabela) {
         GravarEmpresa();
         return;
@@ -1541,128 +1509,111 @@ void TForEmp::ProximaPagina(QWidget* pagina) {
         }
 }
 
-void TForEmp::avanca(QWidget* campo) {
-    campo = campoDe(campo);
-    QWidget* pagina = PaginaDoCampo(campo);
-    QWidget* ultimo = pagina ? ultimoCampo(pagina) : nullptr;
-    if (ultimo && (ultimo == campo || campo->isAncestorOf(ultimo)))
-        ProximaPagina(pagina);
-    else
-        ui::focusNext(campo);
+CampoEmpresa TForEmp::campoEmpresa(QWidget* campo) const {
+    for (int i = int(CampoEmpresa::Outro) + 1; i <= int(CampoEmpresa::AcumulaDarf); ++i)
+        if (campoDaFicha(CampoEmpresa(i)) == campo)
+            return CampoEmpresa(i);
+    return CampoEmpresa::Outro;
 }
 
-bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
-    // Page Down anywhere on the card presses Ok: a save by the key does
-    // everything the button does.
-    if (e->key() == Qt::Key_PageDown) {
+bool TForEmp::mostraMensagem(const QString& recusa) {
+    if (recusa.isEmpty())
+        return true;
+    msg::information(recusa);
+    return false;
+}
+
+bool TForEmp::verificaCampo(VerificacaoCampo v, QWidget* campo) {
+    switch (v) {
+    case VerificacaoCampo::Nenhuma:
+        return true;
+    case VerificacaoCampo::Codigo:
+        return mostraMensagem(RecusaCodigoEmpresa(tabela(), Ed_Codigo->text().trimmed().toInt()));
+    case VerificacaoCampo::Cnpj:
+    case VerificacaoCampo::Cpf:
+        return mostraMensagem(
+            RecusaDocumentoEmpresa(static_cast<ui::MaskEdit*>(campo)->text(), v == VerificacaoCampo::Cnpj));
+    case VerificacaoCampo::Matriz:
+    case VerificacaoCampo::Central:
+        return procuraEmpresa(static_cast<QLineEdit*>(campo), v == VerificacaoCampo::Matriz);
+    case VerificacaoCampo::Nivel:
+        return procuraNivel();
+    case VerificacaoCampo::Contabilista:
+        procuraContabilista(true); // nothing found leaves the field as it is
+        return true;
+    case VerificacaoCampo::Atividade: {
+        // A code typed whole, else the picker opened at the first code
+        // beginning with the text; nothing chosen keeps the focus.
+        const QString digitado = EdLisAtivDes->text().trimmed();
+        if (digitado.isEmpty())
+            return true;
+        const Atividade* a = AtividadeDigitada(atividades_, digitado);
+        if (!a) {
+            TabelaAtividades lista(atividades_);
+            lista.localiza(QStringLiteral("CODIGO"), digitado);
+            QStringList chaves;
+            SelecionaRegistros(QStringLiteral("Pesquisa de Lista de Atividades"), lista,
+                               {QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO")},
+                               {QStringLiteral("Código"), QStringLiteral("Descrição")}, false, chaves,
+                               QStringLiteral("CODIGO"));
+            a = chaves.isEmpty() ? nullptr : ProcuraAtividade(atividades_, chaves.first());
+            if (!a)
+                return false;
+        }
+        EdLisAtivDes->setText(TextoAtividade(*a));
+        return true;
+    }
+    }
+    return true;
+}
+
+bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* foco) {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const TeclaFicha tecla = e->key() == Qt::Key_PageDown ? TeclaFicha::PageDown
+                             : enter                      ? TeclaFicha::Enter
+                                                          : TeclaFicha::Outra;
+    QWidget* campo = campoDe(foco);
+    EstadoTeclaEmpresa estado;
+    if (tecla == TeclaFicha::Enter) {
+        if (auto* m = qobject_cast<ui::MaskEdit*>(campo))
+            estado.vazio = m->isBlank();
+        QWidget* pagina = PaginaDoCampo(campo);
+        QWidget* ultimo = pagina ? ultimoCampo(pagina) : nullptr;
+        estado.ultimoDaPagina = ultimo && (ultimo == campo || campo->isAncestorOf(ultimo));
+        estado.obsQuebrou = obsQuebrou_;
+        estado.dataJuntaIlegivel = dataDoCampo(Ed_DataJunta).ilegivel();
+        estado.inicioAtividadeAtivo = Ed_IniAtividade->isEnabled();
+        auto* combo = qobject_cast<QComboBox*>(campo);
+        estado.listaAberta = combo && combo->view()->isVisible();
+    }
+    const PassoTeclaEmpresa passo = PassoDaTeclaEmpresa(campoEmpresa(campo), tecla, estado);
+    if (passo.esvaziaMascara) {
+        auto* m = static_cast<ui::MaskEdit*>(campo);
+        m->setEditMask(QString());
+        m->clear();
+    }
+    if (!verificaCampo(passo.verifica, campo))
+        return true;
+    using Destino = PassoTeclaEmpresa::Destino;
+    switch (passo.destino) {
+    case Destino::Passa:
+        return false;
+    case Destino::QuebraLinha:
+        obsQuebrou_ = true;
+        return false;
+    case Destino::Fica:
+        return true;
+    case Destino::ProximoCampo:
+        ui::focusNext(campo);
+        return true;
+    case Destino::ProximaPagina:
+        ProximaPagina(PaginaDoCampo(campo));
+        return true;
+    case Destino::Grava:
         if (BtOk->isEnabled())
             BtOk->click();
         return true;
     }
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (!enter)
-        return false;
-    if (campo == Ed_Codigo) {
-        const QString recusa = RecusaCodigoEmpresa(tabela(), Ed_Codigo->text().trimmed().toInt());
-        if (!recusa.isEmpty()) {
-            msg::information(recusa);
-            return true;
-        }
-        avanca(Ed_Codigo);
-        return true;
-    }
-    const auto documento = [&](ui::MaskEdit* m, bool cnpj) {
-        if (m->isBlank()) {
-            m->setEditMask(QString());
-            m->clear();
-        } else if (const QString recusa = RecusaDocumentoEmpresa(m->text(), cnpj); !recusa.isEmpty()) {
-            msg::information(recusa);
-            return true;
-        }
-        avanca(m);
-        return true;
-    };
-    if (campo == Ed_Cgc || campo == Ed_CgcEmpRes)
-        return documento(static_cast<ui::MaskEdit*>(campo), true);
-    if (campo == Ed_Cpf || campo == Ed_CPFRep)
-        return documento(static_cast<ui::MaskEdit*>(campo), false);
-    if (campo == Ed_Matriz || campo == Ed_Central) {
-        if (procuraEmpresa(static_cast<QLineEdit*>(campo), campo == Ed_Matriz))
-            avanca(campo);
-        return true;
-    }
-    if (campo == Ed_Nivel) {
-        const int nivel = Ed_Nivel->text().trimmed().toInt();
-        if (nivel != 0 && TabPadroes && !TabPadroes->TbNiv.locate(QStringLiteral("cod_niv"), {nivel})) {
-            msg::information(QStringLiteral("Nivel não encontrado!"));
-            return true;
-        }
-        NivelMinimo = nivel;
-        avanca(campo);
-        return true;
-    }
-    if (campo == Ed_Contabilista) {
-        procuraContabilista(true);
-        avanca(campo);
-        return true;
-    }
-    if (campo == Ed_Obs) {
-        // The memo takes one line break while the window is open; every
-        // later Enter moves on to the next page.
-        if (!obsQuebrou_) {
-            obsQuebrou_ = true;
-            return false;
-        }
-        ProximaPagina(Ficha);
-        return true;
-    }
-    if (campo == EdLisAtivDes) {
-        // A code typed whole, else the picker opened at the first code
-        // beginning with the text; nothing chosen leaves the field as it is.
-        const QString digitado = EdLisAtivDes->text().trimmed();
-        if (!digitado.isEmpty()) {
-            const Atividade* a = AtividadeDigitada(atividades_, digitado);
-            if (!a) {
-                TabelaAtividades lista(atividades_);
-                lista.localiza(QStringLiteral("CODIGO"), digitado);
-                QStringList chaves;
-                SelecionaRegistros(QStringLiteral("Pesquisa de Lista de Atividades"), lista,
-                                   {QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO")},
-                                   {QStringLiteral("Código"), QStringLiteral("Descrição")}, false, chaves,
-                                   QStringLiteral("CODIGO"));
-                a = chaves.isEmpty() ? nullptr : ProcuraAtividade(atividades_, chaves.first());
-                if (!a)
-                    return true;
-            }
-            EdLisAtivDes->setText(TextoAtividade(*a));
-        }
-        avanca(campo);
-        return true;
-    }
-    if (campo == Ed_Cep && Ed_Cep->isBlank()) {
-        Ed_Cep->setEditMask(QString());
-        Ed_Cep->clear();
-    }
-    if (campo == Ed_DataJunta && !Ed_DataJunta->isBlank() && !dataDoCampo(Ed_DataJunta).isValid())
-        return true;
-    if (campo == Ed_IniAtividade) {
-        if (Ed_IniAtividade->isBlank()) {
-            Ed_IniAtividade->setEditMask(QString());
-            Ed_IniAtividade->clear();
-        }
-        BtOk->click();
-        return true;
-    }
-    if (campo == Caixa(QStringLiteral("Cb_AcumulaDarf")) && !Ed_IniAtividade->isEnabled()) {
-        BtOk->click();
-        return true;
-    }
-    QWidget* dono = campoDe(campo);
-    if (auto* combo = qobject_cast<QComboBox*>(dono); combo && combo->view()->isVisible())
-        return false;
-    // Check boxes move on like the edits; the last field of a page moves
-    // on to the next page.
-    avanca(campo);
     return true;
 }
 
@@ -1670,28 +1621,27 @@ bool TForEmp::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == BtListar && evento->type() == QEvent::EnabledChange && BtSelecionar)
         BtSelecionar->setEnabled(BtListar->isEnabled());
     if (evento->type() == QEvent::FocusIn && Editando()) {
-        // Masks appear when an empty document or date field is entered.
-        if (objeto == Ed_Cgc || objeto == Ed_CgcEmpRes) {
-            auto* m = static_cast<ui::MaskEdit*>(objeto);
-            if (m->isBlank())
-                m->setEditMask(MascaraCnpj);
-        } else if (objeto == Ed_Cpf || objeto == Ed_CPFRep) {
-            auto* m = static_cast<ui::MaskEdit*>(objeto);
-            if (m->isBlank())
-                m->setEditMask(MascaraCpf);
-        } else if (objeto == Ed_Cep && Ed_Cep->isBlank()) {
-            Ed_Cep->setEditMask(MascaraCep);
-        } else if (objeto == Ed_DataJunta && Ed_DataJunta->isBlank()) {
-            Ed_DataJunta->setEditMask(MascaraData);
-            if (Modo == u'i')
-                Ed_DataJunta->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-        } else if (objeto == Ed_IniAtividade && Ed_IniAtividade->isBlank()) {
-            Ed_IniAtividade->setEditMask(MascaraData);
-        } else if (objeto == Ed_Matriz || objeto == Ed_Central) {
-            const int n = objeto == Ed_Matriz ? CodigoMatriz : CodigoCentralFicha;
-            static_cast<QLineEdit*>(objeto)->setText(n ? QString::number(n) : QString());
-        } else if (objeto == Ed_Contabilista) {
-            Ed_Contabilista->setText(CodigoContabilista ? QString::number(CodigoContabilista) : QString());
+        if (auto* campo = qobject_cast<QWidget*>(objeto)) {
+            auto* mascarado = qobject_cast<ui::MaskEdit*>(campo);
+            const CampoEmpresa qual = campoEmpresa(campo);
+            const int codigo = qual == CampoEmpresa::Matriz         ? CodigoMatriz
+                               : qual == CampoEmpresa::Central      ? CodigoCentralFicha
+                               : qual == CampoEmpresa::Contabilista ? CodigoContabilista
+                                                                    : 0;
+            const EntradaCampoEmpresa entrada = AoEntrarNoCampoEmpresa(
+                qual, mascarado && mascarado->isBlank(), Modo == u'i', codigo, QDate::currentDate());
+            using Mascara = EntradaCampoEmpresa::Mascara;
+            if (mascarado && entrada.mascara != Mascara::Nenhuma)
+                mascarado->setEditMask(entrada.mascara == Mascara::Cnpj  ? MascaraCnpj
+                                       : entrada.mascara == Mascara::Cpf ? MascaraCpf
+                                       : entrada.mascara == Mascara::Cep ? MascaraCep
+                                                                         : MascaraData);
+            if (entrada.texto) {
+                if (mascarado)
+                    mascarado->setText(*entrada.texto);
+                else if (auto* linha = qobject_cast<QLineEdit*>(campo))
+                    linha->setText(*entrada.texto);
+            }
         }
     }
     // The lookups run when their field is left (the keys of the card's other
@@ -1709,13 +1659,8 @@ bool TForEmp::eventFilter(QObject* objeto, QEvent* evento) {
             if (const Atividade* a = ProcuraAtividade(atividades_, typed, true))
                 EdLisAtivDes->setText(TextoAtividade(*a));
         } else if (objeto == Ed_Nivel) {
-            const int nivel = Ed_Nivel->text().trimmed().toInt();
-            if (nivel != 0 && TabPadroes && !TabPadroes->TbNiv.locate(QStringLiteral("cod_niv"), {nivel})) {
-                msg::information(QStringLiteral("Nivel não encontrado!"));
+            if (!procuraNivel())
                 Ed_Nivel->setFocus();
-            } else {
-                NivelMinimo = nivel;
-            }
         }
         procurando_ = false;
     }

@@ -6,6 +6,8 @@
 // companies/Empresas.
 
 #include "companies/Atividades.h"
+#include "companies/Empresas.h"
+#include "companies/RegrasEmpresa.h"
 #include "core/ui/CadastroBase.h"
 
 #include <QHash>
@@ -81,8 +83,6 @@ public:
     void AjustaLivrosFiscais();
     bool ValidaMetodoCusto(bool avisa = true);
     bool ValidaEmpresa();
-    // Whether some company names `codigo` as its head office.
-    bool EmpresaEMatriz(int codigo);
     void GravarEmpresa();
     void AlterarEmpresa();
     void ExcluirEmpresa();
@@ -114,16 +114,33 @@ private:
     QString cfgDaFicha() const;
     QString lfcDaFicha() const;
     QString tipDaFicha() const;
+    // The card as the save writes it, read once.
+    FichaGravadaEmpresa fichaGravada() const;
+    // The plain line edits and their columns, loaded and saved as they are.
+    struct CampoTexto {
+        QLineEdit* edicao;
+        const char* coluna;
+    };
+    QList<CampoTexto> camposTexto() const;
     bool procuraEmpresa(QLineEdit* campo, bool matriz);
     bool procuraContabilista(bool seletor = false);
+    bool procuraNivel();
     void adicionaLogotipo();
     // Shows `imagem` (a stored or chosen picture; empty: none) on the card.
     void mostraLogotipo(const QByteArray& imagem);
-    bool regimeMudou() const;
+    RegimeEmpresa regimeDaFicha() const;
+    // The card as its checks read it (dates read once), the field a rule
+    // names, and a refusal shown on its field (false when refused).
+    FichaEmpresa fichaDigitada() const;
+    QWidget* campoDaFicha(CampoEmpresa campo) const;
+    bool mostraRecusa(const RecusaEmpresa& r);
 
-    // Enter moving on from a field: the next field, or the next page after
-    // the last field of a page.
-    void avanca(QWidget* campo);
+    // The keys of the card apply PassoDaTeclaEmpresa: the field a widget
+    // is, the check a field makes (false: refused, the focus stays), and a
+    // refusal's message shown (false when there is one).
+    CampoEmpresa campoEmpresa(QWidget* campo) const;
+    bool verificaCampo(VerificacaoCampo v, QWidget* campo);
+    bool mostraMensagem(const QString& recusa);
     QWidget* ultimoCampo(QWidget* pagina) const;
 
     bool procurando_ = false;
@@ -132,10 +149,8 @@ private:
     QList<Atividade> atividades_;
     QByteArray logoEscolhido_; // the picture chosen with "Adicionar logotipo", as BMP
     QHash<QString, QCheckBox*> opcoes_;
+    FichaEmpresa lida_; // the card as the save being made read it
     QList<QWidget*> campos_; // every input of the card
-    // Load snapshot compared by the save of the working company.
-    struct Retrato {
-        int tipo = -1, ipi = -1, darf = -1, lucro = -1, issqn = -1, central = 0;
-        bool inventario = false, critica = false;
-    } retrato_;
+    // The regime as loaded, compared by the save of the working company.
+    RegimeEmpresa retrato_;
 };

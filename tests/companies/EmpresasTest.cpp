@@ -68,8 +68,8 @@ protected:
 
 TEST_F(EmpresasTest, InclusaoCriaPastaELinha) {
     GravacaoEmpresa g = gravacao(7, "SETE");
-    g.percentualSimples = "2,5";
-    g.proximoConhecimento = "15";
+    g.percentualSimples = 2.5;
+    g.proximoConhecimento = 15;
     const RespostaEmpresa r = IncluiEmpresa(tabelas(), g);
     ASSERT_EQ(r.resultado, ResultadoEmpresa::Gravada) << r.mensagem.toStdString();
     EXPECT_TRUE(QFileInfo(pastaDe(7)).isDir());
@@ -95,29 +95,23 @@ TEST_F(EmpresasTest, InclusoesRecusadas) {
 
     struct Caso {
         int codigo;
-        const char* simples;
         ResultadoEmpresa esperado;
         const char* mensagem;
     } casos[] = {
-        {3, "", ResultadoEmpresa::JaCadastrado, "Código da empresa já existe!"},
-        {0, "", ResultadoEmpresa::CodigoInvalido, "Código inválido!"},
-        {1000, "", ResultadoEmpresa::CodigoInvalido, "Código inválido!"},
-        {4, "", ResultadoEmpresa::PastaOcupada, "já contém arquivos de outra empresa"},
-        {5, "", ResultadoEmpresa::PastaOcupada, "já contém arquivos"},
-        {6, "1,2,3", ResultadoEmpresa::PercentualInvalido, "Percentual inválido"},
-        {6, "abc", ResultadoEmpresa::PercentualInvalido, "Percentual inválido"},
+        {3, ResultadoEmpresa::JaCadastrado, "Código da empresa já existe!"},
+        {0, ResultadoEmpresa::CodigoInvalido, "Código inválido!"},
+        {1000, ResultadoEmpresa::CodigoInvalido, "Código inválido!"},
+        {4, ResultadoEmpresa::PastaOcupada, "já contém arquivos de outra empresa"},
+        {5, ResultadoEmpresa::PastaOcupada, "já contém arquivos"},
     };
     for (const Caso& c : casos) {
-        GravacaoEmpresa g = gravacao(c.codigo, "X");
-        g.percentualSimples = c.simples;
-        const RespostaEmpresa r = IncluiEmpresa(tabelas(), g);
-        EXPECT_EQ(r.resultado, c.esperado) << c.codigo << " " << c.simples;
+        const RespostaEmpresa r = IncluiEmpresa(tabelas(), gravacao(c.codigo, "X"));
+        EXPECT_EQ(r.resultado, c.esperado) << c.codigo;
         EXPECT_TRUE(r.mensagem.contains(QString::fromUtf8(c.mensagem))) << r.mensagem.toStdString();
         if (c.codigo != 3) {
             EXPECT_FALSE(existeEmpresa(c.codigo)) << c.codigo;
         }
     }
-    EXPECT_FALSE(QFileInfo::exists(pastaDe(6))) << "a refused percentage comes before the folder";
     EXPECT_TRUE(QFileInfo::exists(pastaDe(4) + "/Dados.db")) << "another company's leftovers are not touched";
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TbEmp").toInt(), 1);
 }
@@ -133,14 +127,14 @@ TEST_F(EmpresasTest, PastaQueNaoPodeSerCriada) {
 
 TEST_F(EmpresasTest, AlteracaoNaoBaixaConhecimentoEDevolveAssinatura) {
     GravacaoEmpresa g = gravacao(2, "DOIS");
-    g.proximoConhecimento = "40";
+    g.proximoConhecimento = 40;
     ASSERT_EQ(IncluiEmpresa(tabelas(), g).resultado, ResultadoEmpresa::Gravada);
     operador(1, 2);
 
     struct Caso {
-        const char* digitado;
+        qint64 digitado;
         int guardado;
-    } casos[] = {{"30", 40}, {"55", 55}, {"x", 55}, {"", 55}};
+    } casos[] = {{30, 40}, {55, 55}, {-3, 55}, {0, 55}};
     for (const Caso& c : casos) {
         GravacaoEmpresa a = gravacao(2, "DOIS ALTERADA");
         a.proximoConhecimento = c.digitado;
@@ -173,9 +167,6 @@ TEST_F(EmpresasTest, AlteracaoEExclusaoRecusadas) {
     EXPECT_EQ(AlteraEmpresa(tabelas(), nivel).resultado, ResultadoEmpresa::NivelNaoPermitido);
     EXPECT_EQ(valor("SELECT niv_emp FROM TbEmp WHERE cod_emp = 2").toInt(), 1) << "the level cannot be lowered";
     EXPECT_EQ(AlteraEmpresa(tabelas(), gravacao(5, "ASSINADA")).resultado, ResultadoEmpresa::Assinada);
-    GravacaoEmpresa bonus = gravacao(3, "BONUS");
-    bonus.percentualBonus = "10%";
-    EXPECT_EQ(AlteraEmpresa(tabelas(), bonus).resultado, ResultadoEmpresa::PercentualInvalido);
     EXPECT_EQ(AlteraEmpresa(tabelas(), gravacao(77, "SUMIU")).resultado, ResultadoEmpresa::NaoEncontrada);
 
     DefineEmpresaDeTrabalho(4, 4, PastaDaEmpresa(4), PastaDaEmpresa(4));
@@ -323,6 +314,102 @@ TEST_F(EmpresasTest, PercentuaisLidos) {
             EXPECT_DOUBLE_EQ(p.valor, c.valor) << c.texto;
         }
     }
+}
+
+// The card as saved: its typed values in their columns, the number in the
+// grid's column too, no date stored as null, and the logo's three ways.
+TEST_F(EmpresasTest, FichaGravadaNasSuasColunas) {
+    FichaGravadaEmpresa f;
+    f.textos = {{"nom_emp", "FICHA"}, {"nro_emp", "12A"}, {"cgc_emp", "11.222.333/0001-81"}};
+    f.cfg = ConfiguracaoEmpresa::novaEmpresa().codifica();
+    f.tipo = "M";
+    f.matriz = 0;
+    f.nivel = 3;
+    f.proximoRecibo = 41;
+    f.metodoCusto = -1;
+    f.valorFrete = Money::fromUnits(125000);
+    f.faturamentoMensal = false;
+    f.lista16 = false;
+    f.dataJunta = QDate(2021, 5, 4);
+    f.casasValor = 4;
+    f.atividade = "0702";
+    f.logotipo = "BM-PRIMEIRO";
+    GravacaoEmpresa g;
+    g.codigo = 9;
+    g.ficha = f;
+    ASSERT_EQ(IncluiEmpresa(tabelas(), g).resultado, ResultadoEmpresa::Gravada);
+    const auto coluna = [&](const char* nome) {
+        return valor(QStringLiteral("SELECT %1 FROM TbEmp WHERE cod_emp = 9").arg(QString::fromLatin1(nome)));
+    };
+    EXPECT_EQ(coluna("nom_emp").toString(), "FICHA");
+    EXPECT_EQ(coluna("nro_emp").toString(), "12A");
+    EXPECT_EQ(coluna("num_emp").toString(), "12A");
+    EXPECT_EQ(coluna("tip_emp").toString(), "M");
+    EXPECT_EQ(coluna("niv_emp").toInt(), 3);
+    EXPECT_EQ(coluna("ure_emp").toInt(), 41);
+    EXPECT_EQ(coluna("tac_emp").toString(), "0");
+    EXPECT_DOUBLE_EQ(coluna("vlf_emp").toDouble(), 12.5);
+    EXPECT_EQ(coluna("pma_emp").toString(), "A");
+    EXPECT_EQ(coluna("puloli_emp").toString(), "1/8");
+    EXPECT_EQ(coluna("djc_emp").toString(), "2021-05-04");
+    EXPECT_TRUE(coluna("iat_emp").isNull());
+    EXPECT_EQ(coluna("cdv_emp").toInt(), 4);
+    EXPECT_EQ(coluna("LAD_EMP").toString(), "0702");
+    EXPECT_EQ(coluna("imag_emp").toByteArray(), QByteArray("BM-PRIMEIRO"));
+
+    // Altered: the logo stays unless another is chosen or it is removed.
+    operador(1, 9);
+    struct Caso {
+        const char* escolhido;
+        bool remove;
+        const char* guardado; // nullptr: none
+    } casos[] = {{"", false, "BM-PRIMEIRO"}, {"BM-SEGUNDO", false, "BM-SEGUNDO"}, {"", true, nullptr}};
+    for (const Caso& c : casos) {
+        f.logotipo = c.escolhido;
+        f.removeLogotipo = c.remove;
+        g.ficha = f;
+        ASSERT_EQ(AlteraEmpresa(tabelas(), g).resultado, ResultadoEmpresa::Gravada) << c.escolhido;
+        if (c.guardado) {
+            EXPECT_EQ(coluna("imag_emp").toByteArray(), QByteArray(c.guardado)) << c.escolhido;
+        } else {
+            EXPECT_TRUE(coluna("imag_emp").isNull()) << c.escolhido;
+        }
+    }
+    // A new company starts without a logo.
+    f.logotipo.clear();
+    f.removeLogotipo = false;
+    g.codigo = 10;
+    g.ficha = f;
+    ASSERT_EQ(IncluiEmpresa(tabelas(), g).resultado, ResultadoEmpresa::Gravada);
+    EXPECT_TRUE(valor("SELECT imag_emp FROM TbEmp WHERE cod_emp = 10").isNull());
+}
+
+TEST_F(EmpresasTest, MatrizDeOutra) {
+    sql("INSERT INTO TbEmp (cod_emp, nom_emp, mat_emp) VALUES (2, 'MATRIZ', 0), (3, 'FILIAL', 2), (4, 'SO', 0)");
+    EXPECT_TRUE(EmpresaEMatriz(2));
+    EXPECT_FALSE(EmpresaEMatriz(3));
+    EXPECT_FALSE(EmpresaEMatriz(4));
+    EXPECT_FALSE(EmpresaEMatriz(0));
+}
+
+// The card's percentages read before a save: the first that is no number is
+// named; a blank one is none.
+TEST_F(EmpresasTest, PercentuaisDaFichaLidos) {
+    PercentuaisEmpresa p = LePercentuaisEmpresa("2,5", "", " 10 ");
+    EXPECT_TRUE(p.recusa.isEmpty());
+    EXPECT_EQ(p.simples, std::optional<double>(2.5));
+    EXPECT_FALSE(p.faturamento.has_value());
+    EXPECT_EQ(p.bonus, std::optional<double>(10));
+    struct Caso {
+        const char *simples, *faturamento, *bonus, *recusa;
+    } casos[] = {
+        {"1,2,3", "", "", "Percentual inválido: Acréscimo sobre o Simples!"},
+        {"abc", "x", "", "Percentual inválido: Acréscimo sobre o Simples!"},
+        {"1", "5%", "y", "Percentual inválido: Percentual de faturamento de serviços!"},
+        {"", "", "10%", "Percentual inválido: Percentual de Bônus!"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(LePercentuaisEmpresa(c.simples, c.faturamento, c.bonus).recusa, QString::fromUtf8(c.recusa)) << c.simples;
 }
 
 TEST_F(EmpresasTest, TabelasDeIntegracaoNaPastaDaEmpresa) {

@@ -37,6 +37,28 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_TRUE(janela->TabelasAbertas);
     }
+    // Opened and active, so that the focus moves as the keys move it.
+    void abreAtiva() {
+        abre();
+        QApplication::setActiveWindow(janela);
+        janela->activateWindow();
+        QCoreApplication::processEvents();
+    }
+    // The focus into a field of any page (or sub-page) of the card.
+    void entra(QWidget* campo) {
+        auto* paginas = janela->findChild<ui::PageControl*>();
+        QWidget* p = campo;
+        while (p && paginas->indexOf(p) < 0)
+            p = p->parentWidget();
+        paginas->setCurrentWidget(p);
+        if (auto* abas = p->findChild<QTabWidget*>())
+            for (int i = 0; i < abas->count(); ++i)
+                if (abas->widget(i)->isAncestorOf(campo))
+                    abas->setCurrentIndex(i);
+        campo->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), campo) << campo->objectName().toStdString();
+    }
     QPushButton* bt(int n) { return janela->findChild<QPushButton*>(QString("BtEmp%1").arg(n)); }
     QVariant sistemaValor(const QString& texto) { return testsupport::valorSql(sistema(), texto); }
     void sistemaSql(const QString& texto, const QVariantList& valores = {}) {
@@ -450,10 +472,7 @@ TEST_F(UniEmpTest, FiltrosDeCaracteres) {
 // Page Down presses Ok from any page of the card, a combo box's included:
 // the company is saved and the window browses again.
 TEST_F(UniEmpTest, PageDownPressionaOk) {
-    abre();
-    QApplication::setActiveWindow(janela);
-    janela->activateWindow();
-    QCoreApplication::processEvents();
+    abreAtiva();
     struct Caso {
         const char* pagina;
         QWidget* campo;
@@ -503,28 +522,12 @@ TEST_F(UniEmpTest, RegistradaNaTabelaDeJanelasEListada) {
 // wherever the field lies, check boxes move on, the last field of a page
 // opens the next page, and the memo takes a single line break.
 TEST_F(UniEmpTest, TeclasEmTodasAsPaginas) {
-    abre();
-    QApplication::setActiveWindow(janela);
-    janela->activateWindow();
-    QCoreApplication::processEvents();
+    abreAtiva();
     bt(1)->click();
     ASSERT_EQ(janela->Modo, u'i');
     auto* paginas = janela->findChild<ui::PageControl*>();
     ASSERT_NE(paginas, nullptr);
     const auto pagina = [&] { return paginas->currentWidget()->objectName(); };
-    const auto entra = [&](QWidget* campo) {
-        QWidget* p = campo;
-        while (p && paginas->indexOf(p) < 0)
-            p = p->parentWidget();
-        paginas->setCurrentWidget(p);
-        if (auto* abas = p->findChild<QTabWidget*>())
-            for (int i = 0; i < abas->count(); ++i)
-                if (abas->widget(i)->isAncestorOf(campo))
-                    abas->setCurrentIndex(i);
-        campo->setFocus();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), campo) << campo->objectName().toStdString();
-    };
     const auto enter = [] {
         QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
         QApplication::sendEvent(QApplication::focusWidget(), &tecla);
@@ -705,6 +708,95 @@ TEST_F(UniEmpTest, AtividadePeloSeletor) {
         EXPECT_EQ(janela->EdLisAtivDes->text(), c.mostrado) << c.digitado;
     }
     InstalaSeletorRegistros({});
+}
+
+// Entering and leaving the card's fields: a new company's registry date
+// shows today, a blank CNPJ takes its mask, a head office typed by code shows
+// its name once left and its code again when entered.
+TEST_F(UniEmpTest, EntrarESairDosCampos) {
+    abreAtiva();
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    janela->Ed_Codigo->setText("12");
+    entra(janela->Ed_DataJunta);
+    EXPECT_EQ(janela->Ed_DataJunta->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+    entra(janela->Ed_Cgc);
+    EXPECT_EQ(janela->Ed_Cgc->editMask(), QString::fromLatin1(MascaraCNPJ));
+    entra(janela->Ed_Matriz);
+    QTest::keyClicks(janela->Ed_Matriz, "1");
+    entra(janela->Ed_Central);
+    EXPECT_EQ(janela->CodigoMatriz, 1);
+    EXPECT_EQ(janela->Ed_Matriz->text(), "EMPRESA 1");
+    entra(janela->Ed_Matriz);
+    EXPECT_EQ(janela->Ed_Matriz->text(), "1");
+}
+
+// Altering a company: a head office keeps its place (no head office of its
+// own, its branches' DARFs summed), a central company once stored stays; a
+// new company sets both.
+TEST_F(UniEmpTest, CadeiaNaAlteracao) {
+    sistemaSql("INSERT INTO TbEmp (cod_emp, nom_emp, mat_emp, cen_emp, cfg_emp) "
+               "SELECT 2, 'FILIAL', 1, 1, cfg_emp FROM TbEmp WHERE cod_emp = 1");
+    abre();
+    QCheckBox* darf = janela->Caixa("Cb_AcumulaDarf");
+    struct Caso {
+        int codigo;
+        bool central, matriz, acumula;
+    };
+    for (const Caso& c : {Caso{1, true, false, true}, Caso{2, false, true, false}}) {
+        vaiPara(c.codigo);
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, u'a') << c.codigo;
+        EXPECT_EQ(janela->Ed_Central->isEnabled(), c.central) << c.codigo;
+        EXPECT_EQ(janela->Ed_Matriz->isEnabled(), c.matriz) << c.codigo;
+        EXPECT_EQ(darf->isEnabled(), c.acumula) << c.codigo;
+        janela->BtSair->click();
+        ASSERT_EQ(janela->Modo, u'x') << c.codigo;
+    }
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    EXPECT_TRUE(janela->Ed_Central->isEnabled());
+    EXPECT_TRUE(janela->Ed_Matriz->isEnabled());
+    EXPECT_FALSE(darf->isEnabled());
+}
+
+// The freight value and the minimum for the general computation are
+// amounts: typed with thousands separators they are saved whole.
+TEST_F(UniEmpTest, ValoresComSeparadorDeMilhar) {
+    abre();
+    struct Caso {
+        const char* digitado;
+        double guardado;
+    };
+    for (const Caso& c : {Caso{"1.234,56", 1234.56}, Caso{"12,5", 12.5}, Caso{"1234.5", 1234.5}, Caso{"", 0}}) {
+        vaiPara(1);
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, u'a') << c.digitado;
+        janela->Ed_ValFre->setText(c.digitado);
+        janela->edapur->setText(c.digitado);
+        bt(6)->click();
+        ASSERT_EQ(janela->Modo, u'x') << c.digitado << " " << mensagens.texts().join("|").toStdString();
+        EXPECT_DOUBLE_EQ(sistemaValor("SELECT vlf_emp FROM TbEmp WHERE cod_emp = 1").toDouble(), c.guardado)
+            << c.digitado;
+        EXPECT_DOUBLE_EQ(sistemaValor("SELECT apu_emp FROM TbEmp WHERE cod_emp = 1").toDouble(), c.guardado)
+            << c.digitado;
+    }
+}
+
+// A percentage that is no number is the window's message; nothing is saved
+// and the card stays in alteration.
+TEST_F(UniEmpTest, PercentualIlegivelNaoGrava) {
+    abre();
+    vaiPara(1);
+    bt(2)->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    janela->Ed_Nome->setText("OUTRO NOME");
+    janela->Ed_PerBon->setText("1,2,3");
+    mensagens.clear();
+    bt(6)->click();
+    EXPECT_EQ(mensagens.lastText(), "Percentual inválido: Percentual de Bônus!");
+    EXPECT_EQ(janela->Modo, u'a');
+    EXPECT_EQ(sistemaValor("SELECT nom_emp FROM TbEmp WHERE cod_emp = 1").toString(), "EMPRESA 1");
 }
 
 // The company window works on the system data module's company table, which
