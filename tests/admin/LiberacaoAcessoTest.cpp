@@ -31,10 +31,10 @@ protected:
         const Dicionario dic = carregaDicionario();
         for (const char* nome : {"TbMod", "TbNiv", "TbOpr"})
             db::Database::instance().createTable(pasta.path() + "/Tabelas", dic.find(nome)->def);
-        operador(1, "SUPERVISOR", "CHEFE", 0);
-        operador(2, "JOAO", "JOAO1", 3);
-        operador(3, "maria", "M", 5);
-        operador(4, "JOAO", "OUTRA", 5); // a second operator of the same name
+        testsupport::gravaOperador(1, "SUPERVISOR", "CHEFE", 0);
+        testsupport::gravaOperador(2, "JOAO", "JOAO1", 3);
+        testsupport::gravaOperador(3, "maria", "M", 5);
+        testsupport::gravaOperador(4, "JOAO", "OUTRA", 5); // a second operator of the same name
         testsupport::gravaNivel(1, 3, "CAD_PLA", "NNNS");
         testsupport::gravaNivel(2, 5, "CAD_PLA", "SSNS");
         testsupport::gravaModulo("CAD_PLA");
@@ -46,15 +46,6 @@ protected:
         niv.reset();
         db::Database::instance().closeAll();
         ReiniciaContexto();
-    }
-    void operador(int codigo, const char* nome, const char* senha, int nivel) {
-        auto t = AbreTabelaSistema("TbOpr");
-        t->append();
-        t->field("cod_opr").setInteger(codigo);
-        t->field("nom_opr").setString(nome);
-        t->field("sen_opr").setString(senhas::gera(senha));
-        t->field("niv_opr").setInteger(nivel);
-        t->post();
     }
 
     std::unique_ptr<db::Table> opr;

@@ -12,6 +12,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/ScriptedMessages.h"
 
+#include "AcessoSupport.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -40,8 +41,8 @@ protected:
             t->setTableName(nome);
             t->open();
         }
-        operador(1, "ZUVARU", "ZUVARU", 0);
-        operador(2, "ANA", "SEGREDO", 2);
+        testsupport::gravaOperador(1, "ZUVARU", "ZUVARU", 0);
+        testsupport::gravaOperador(2, "ANA", "SEGREDO", 2);
     }
     void TearDown() override {
         for (db::Table* t : {&opr, &log, &outraEstacao})
@@ -49,14 +50,6 @@ protected:
         db::Database::instance().closeAll();
         DefinePrograma({});
         ReiniciaContexto();
-    }
-    void operador(int codigo, const QString& nome, const QString& senha, int nivel) {
-        opr.append();
-        opr["cod_opr"].setInteger(codigo);
-        opr["nom_opr"].setString(nome);
-        opr["sen_opr"].setString(senhas::gera(senha));
-        opr["niv_opr"].setInteger(nivel);
-        opr.post();
     }
     EntradaOperador entra(const QString& nome, const QString& senha) {
         return EntraOperador(opr, log, nome, senha, [this](int codigo) { limpas << codigo; });
