@@ -814,8 +814,50 @@ QString CaminhoBackupPadrao(const QDate& hoje) {
         pasta = PastaPrograma();
     if (!pasta.endsWith(u'/') && !pasta.endsWith(u'\\'))
         pasta += u'/';
-    return pasta + QStringLiteral("Bkp") + hoje.toString(QStringLiteral("dd")) + u'-' +
-           hoje.toString(QStringLiteral("MM")) + QStringLiteral(".mbk");
+    return pasta + NomeBackupDoDia(hoje);
+}
+
+QString NomeBackupDoDia(const QDate& hoje) {
+    return QStringLiteral("Bkp") + hoje.toString(QStringLiteral("dd")) + u'-' + hoje.toString(QStringLiteral("MM")) +
+           QStringLiteral(".mbk");
+}
+
+bool CaractereDoNomeBackup(QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' ||
+           c == u':' || c == u'\\' || c == u'/';
+}
+
+bool NomeBackupNomeiaPasta(const QString& texto) {
+    return texto.endsWith(u'\\') || texto.endsWith(u'/') || texto.endsWith(u':');
+}
+
+NomeBackup VerificaNomeBackup(const QString& nome) {
+    const QString n = nome.trimmed();
+    if (n.isEmpty())
+        return NomeBackup::Vazio;
+    if (!QFileInfo(QFileInfo(paths::resolve(n)).path()).isDir())
+        return NomeBackup::SemDiretorio;
+    return NomeBackup::Valido;
+}
+
+QString MensagemNomeBackup(NomeBackup r) {
+    switch (r) {
+    case NomeBackup::Valido: return {};
+    case NomeBackup::Vazio: return QStringLiteral("Arquivo inválido!");
+    case NomeBackup::SemDiretorio: return QStringLiteral("Diretório não encontrado!");
+    }
+    return {};
+}
+
+QString TituloBackupPadrao(const QDateTime& quando) {
+    return QStringLiteral("Backup em ") + quando.date().toString(QStringLiteral("dd/MM/yyyy")) + u' ' +
+           quando.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString TextoUltimoBackup(const QDate& ultimoBackup) {
+    if (!ultimoBackup.isValid() || ultimoBackup == QDate(1899, 12, 30))
+        return QStringLiteral("Nunca efetuado!");
+    return ultimoBackup.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 bool GravaCaminhoBackup(const QString& arquivo) {

@@ -144,7 +144,33 @@ struct InformacaoArquivo {
 bool LeInformacaoArquivo(const QString& arquivo, InformacaoArquivo& info);
 
 // Default archive name: [Backup] Caminho of the program's INI (or the program
-// folder) + "Bkp" + day "00" + "-" + month "00" + ".mbk".
+// folder) + NomeBackupDoDia.
 QString CaminhoBackupPadrao(const QDate& hoje = QDate::currentDate());
+// The archive's file name for a day: "Bkp" + day "00" + "-" + month "00" + ".mbk".
+QString NomeBackupDoDia(const QDate& hoje);
+
+// The archive name typed on the backup page. Typed, it takes only letters
+// A-Z, digits, "-", ":" and the folder separators (a name chosen in the file
+// dialog is taken as it is). A name that ends in a folder separator or ":"
+// names a folder: the content list stays closed until a file is named.
+bool CaractereDoNomeBackup(QChar c);
+bool NomeBackupNomeiaPasta(const QString& texto);
+// Enter on the name (trimmed): its folder must exist.
+enum class NomeBackup {
+    Valido,
+    Vazio,        // "Arquivo inválido!"
+    SemDiretorio, // "Diretório não encontrado!"
+};
+NomeBackup VerificaNomeBackup(const QString& nome);
+// The text shown for a refused name; empty for Valido.
+QString MensagemNomeBackup(NomeBackup r);
+
+// The old format's title when the operator typed none:
+// "Backup em dd/mm/yyyy hh:mm:ss".
+QString TituloBackupPadrao(const QDateTime& quando);
+
+// The texts of the last-backup label: the date, or "Nunca efetuado!" for a
+// null date or the empty date of the old tables (30/12/1899).
+QString TextoUltimoBackup(const QDate& ultimoBackup);
 // Stores the folder of `arquivo` under [Backup] Caminho; false when it could not.
 bool GravaCaminhoBackup(const QString& arquivo);

@@ -201,3 +201,58 @@ GravacaoNivel ExcluiNivel(const QString& pasta, int nivel) {
         return ResultadoNivel::Gravado;
     });
 }
+
+std::optional<ResultadoNivel> RecusaNivelNovo(const QString& pastaSistema, int nivel) {
+    if (nivel == 0)
+        return ResultadoNivel::NivelInvalido;
+    if (NivelExiste(pastaSistema, nivel))
+        return ResultadoNivel::JaCadastrado;
+    return std::nullopt;
+}
+
+QString MensagemGravacaoNivel(ResultadoNivel r) {
+    switch (r) {
+    case ResultadoNivel::NivelInvalido: return QStringLiteral("Nível inválido!");
+    case ResultadoNivel::JaCadastrado: return QStringLiteral("Nível já cadastrado!");
+    case ResultadoNivel::NaoEncontrado: return QStringLiteral("Registro não encontrado!");
+    case ResultadoNivel::RegistroPreso:
+        return QStringLiteral("Não foi possível travar registro para alteração. Processo cancelado!");
+    case ResultadoNivel::Gravado:
+    case ResultadoNivel::TravaRecusada:
+    case ResultadoNivel::Vinculado:
+    case ResultadoNivel::Falhou: return {};
+    }
+    return {};
+}
+
+QString MensagemNivelVinculado(const QString& operador) {
+    return QStringLiteral("Este nível está vinculado ao operador ") + operador +
+           QStringLiteral(".\r\nExclusão impossível!");
+}
+
+QString MensagemExclusaoNivel(const GravacaoNivel& r) {
+    switch (r.resultado) {
+    case ResultadoNivel::Vinculado: return MensagemNivelVinculado(r.operador);
+    case ResultadoNivel::NaoEncontrado: return QStringLiteral("Registro não encontrado!");
+    case ResultadoNivel::RegistroPreso:
+    case ResultadoNivel::Falhou: return QStringLiteral("Não foi possível excluir um registro do nível desejado!");
+    default: return {};
+    }
+}
+
+CelulaSeguinte CelulaAposEnter(int linha, int coluna, int linhas) {
+    if (coluna < ColunaUltimoDireito)
+        return {false, linha, qMax(ColunaPrimeiroDireito, coluna + 1)};
+    if (linha + 1 < linhas)
+        return {false, linha + 1, ColunaPrimeiroDireito};
+    return {true, linha, coluna};
+}
+
+std::optional<QString> TextoDaTeclaNoDireito(const QString& texto, bool backspace) {
+    const QString letra = texto.toUpper();
+    if (letra == QLatin1String("S") || letra == QLatin1String("N"))
+        return letra;
+    if (backspace)
+        return QString();
+    return std::nullopt;
+}

@@ -16,6 +16,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 struct DireitosModulo {
     QString modulo;    // COD_MOD
     QString descricao; // DES_MOD
@@ -71,3 +73,33 @@ GravacaoNivel IncluiNivel(const QString& pastaSistema, int nivel, const QList<Di
 GravacaoNivel AlteraNivel(const QString& pastaSistema, int nivel, const QList<DireitosModulo>& linhas);
 // Every row of the level, unless an operator has it.
 GravacaoNivel ExcluiNivel(const QString& pastaSistema, int nivel);
+
+// Enter on the level box of a new level: NivelInvalido for 0 (blank, not a
+// number, out of range), JaCadastrado for a level TbNiv has; nullopt when the
+// level is free and the grid comes next.
+std::optional<ResultadoNivel> RecusaNivelNovo(const QString& pastaSistema, int nivel);
+
+// The texts the window shows. A save (inclusion or alteration): "Nível
+// inválido!", "Nível já cadastrado!", "Registro não encontrado!", the held
+// row's; a deletion: the bound operator's, "Registro não encontrado!", the
+// failed deletion's. Empty where the result is told otherwise or not at all.
+QString MensagemGravacaoNivel(ResultadoNivel r);
+QString MensagemExclusaoNivel(const GravacaoNivel& r);
+// "Este nível está vinculado ao operador <nome>.\r\nExclusão impossível!"
+QString MensagemNivelVinculado(const QString& operador);
+
+// The rights grid of the level window: column 0 the module, columns 1 to 4
+// the rights (Inclusão to Pesquisa), over `linhas` rows.
+inline constexpr int ColunaPrimeiroDireito = 1;
+inline constexpr int ColunaUltimoDireito = 4;
+// Enter in cell (linha, coluna): the next right of the row, then the first
+// right of the next row; after the last row's Pesquisa the level is saved.
+struct CelulaSeguinte {
+    bool grava = false;
+    int linha = 0;
+    int coluna = 0;
+};
+CelulaSeguinte CelulaAposEnter(int linha, int coluna, int linhas);
+// What a key leaves in a rights cell: "S" or "N" for those letters in either
+// case, empty for Backspace; nullopt for any other key (the cell stays).
+std::optional<QString> TextoDaTeclaNoDireito(const QString& texto, bool backspace);

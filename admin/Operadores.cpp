@@ -45,6 +45,7 @@ QString MensagemRecusa(RecusaOperador recusa) {
     case RecusaOperador::UltimoNivelZero:
         return QStringLiteral("Este é o único operador de nível 0. Operação impossível!");
     case RecusaOperador::NivelObrigatorio: return QStringLiteral("Campo Obrigatório!");
+    case RecusaOperador::NivelInvalido: return QStringLiteral("Nível inválido!");
     case RecusaOperador::DadosIncompletos: return QStringLiteral("Dados incompletos!");
     case RecusaOperador::NivelNaoCadastrado: return QStringLiteral("Nível não cadastrado!");
     case RecusaOperador::JaCadastrado: return QStringLiteral("Operador já cadastrado!");
@@ -57,6 +58,18 @@ int NivelDaFicha(const QString& texto) {
     bool ok = false;
     const int nivel = texto.trimmed().toInt(&ok);
     return ok ? nivel : 0;
+}
+
+std::optional<int> NivelDaCaixa(const QString& texto) {
+    if (texto.trimmed().isEmpty())
+        return std::nullopt;
+    return NivelDaFicha(texto);
+}
+
+RecusaOperador RecusaDoNivel(const QString& pasta, std::optional<int> nivel) {
+    if (!nivel)
+        return RecusaOperador::NivelInvalido;
+    return NivelCadastrado(pasta, *nivel) ? RecusaOperador::Nenhuma : RecusaOperador::NivelNaoCadastrado;
 }
 
 const QStringList& ConfiguracoesHerdadas() {
@@ -82,7 +95,7 @@ void PreencheNovoOperador(db::Table& t, const FichaOperador& ficha, const QMap<Q
     t.field(QStringLiteral("nom_opr")).setString(ficha.nome);
     t.field(QStringLiteral("sen_opr")).setString(senhas::gera(ficha.senha.toUpper()));
     t.field(QStringLiteral("emp_opr")).setInteger(0);
-    t.field(QStringLiteral("niv_opr")).setInteger(NivelDaFicha(ficha.nivel));
+    t.field(QStringLiteral("niv_opr")).setInteger(ficha.nivel.value_or(0));
     for (auto it = herdadas.cbegin(); it != herdadas.cend(); ++it)
         t.field(it.key()).setValue(it.value());
     t.field(QStringLiteral("mes_opr")).clear();
@@ -100,7 +113,7 @@ void PreencheNovoOperador(db::Table& t, const FichaOperador& ficha, const QMap<Q
 void PreencheOperadorAlterado(db::Table& t, const FichaOperador& ficha) {
     t.field(QStringLiteral("nom_opr")).setString(ficha.nome);
     t.field(QStringLiteral("sen_opr")).setString(senhas::gera(ficha.senha.toUpper()));
-    t.field(QStringLiteral("niv_opr")).setInteger(NivelDaFicha(ficha.nivel));
+    t.field(QStringLiteral("niv_opr")).setInteger(ficha.nivel.value_or(0));
     t.field(QStringLiteral("dep_opr")).setString(ficha.departamento);
     t.field(QStringLiteral("fon_opr")).setString(ficha.telefone);
     if (ficha.nascimento.isValid())
@@ -155,11 +168,11 @@ bool OperadorEmUso(const QString& pasta, int codigo) {
 }
 
 RecusaOperador VerificaFicha(const QString& pasta, const FichaOperador& ficha, int codigoAlvo) {
-    if (ficha.nivel.trimmed().isEmpty())
+    if (!ficha.nivel)
         return RecusaOperador::NivelObrigatorio;
     if (ficha.nome.trimmed().isEmpty() || ficha.senha.trimmed().isEmpty())
         return RecusaOperador::DadosIncompletos;
-    if (!NivelCadastrado(pasta, NivelDaFicha(ficha.nivel)))
+    if (!NivelCadastrado(pasta, *ficha.nivel))
         return RecusaOperador::NivelNaoCadastrado;
     if (OperadorDuplicado(pasta, ficha.nome, ficha.senha, codigoAlvo))
         return RecusaOperador::JaCadastrado;

@@ -10,7 +10,7 @@
 // another level. An operator whose session row another program holds (any
 // application code) is in use and cannot be deleted.
 //
-//   FichaOperador f{"BIA", "FISCAL", "2201", {}, "SENHA", "3"};
+//   FichaOperador f{"BIA", "FISCAL", "2201", {}, "SENHA", 3};
 //   if (const RecusaOperador r = VerificaInclusao(pasta, f); r != RecusaOperador::Nenhuma)
 //       msg::information(MensagemRecusa(r));
 //   else
@@ -24,18 +24,20 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 namespace db {
 class Table;
 }
 
-// The card of an operator as typed.
+// The card of an operator, read off the window once.
 struct FichaOperador {
     QString nome;
     QString departamento;
     QString telefone;
-    QDate nascimento; // null: none
-    QString senha;    // as typed; only its hash is stored
-    QString nivel;    // as typed: digits
+    QDate nascimento;         // null: none
+    QString senha;            // as typed; only its hash is stored
+    std::optional<int> nivel; // nullopt: the level box was left blank
 };
 
 enum class RecusaOperador {
@@ -44,7 +46,8 @@ enum class RecusaOperador {
     AcessoNaoAutorizado,  // Alterar another's row, or Excluir, by a level other than 0
     ProprioNivel,         // a level other than 0 changing his own level
     UltimoNivelZero,      // the last level-0 operator deleted or moved to another level
-    NivelObrigatorio,     // level box blank
+    NivelObrigatorio,     // level box blank (on saving)
+    NivelInvalido,        // level box blank (on leaving it)
     DadosIncompletos,     // name or password blank
     NivelNaoCadastrado,   // a level other than 0 missing from TbNiv
     JaCadastrado,         // another row with the same name and password
@@ -56,6 +59,12 @@ QString MensagemRecusa(RecusaOperador recusa);
 
 // The level typed: its number; 0 when the text is not a number ("000" is 0).
 int NivelDaFicha(const QString& texto);
+// The level box as the card holds it: nullopt when blank, else NivelDaFicha.
+std::optional<int> NivelDaCaixa(const QString& texto);
+
+// Enter on the level box: NivelInvalido when blank, NivelNaoCadastrado for a
+// level TbNiv lacks; Nenhuma lets the card be saved.
+RecusaOperador RecusaDoNivel(const QString& pastaSistema, std::optional<int> nivel);
 
 // The settings a new operator inherits, in the order they are read.
 const QStringList& ConfiguracoesHerdadas();

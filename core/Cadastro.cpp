@@ -1,5 +1,6 @@
 #include "core/Cadastro.h"
 
+#include "core/Assinaturas.h"
 #include "core/Contexto.h"
 #include "core/Presenca.h"
 #include "core/Semaforo.h"
@@ -43,6 +44,47 @@ QVariant chaveGuardada(const db::Table& tabela, const QString& campo, const QVar
 
 // Gives the semaphore back on every way out of the insertion.
 } // namespace
+
+bool PosicionaCodigo(db::Table& tabela, const QString& campoChave, const QVariant& codigo) {
+    if (tabela.isOpen() && !tabela.isEmpty()) {
+        const QVariant atual = tabela.field(campoChave).value();
+        if (atual.isValid() && codigo.isValid() && atual.toString() == codigo.toString())
+            return true;
+    }
+    return tabela.locate(campoChave, {codigo});
+}
+
+ResultadoAlteracao GravaAlteracao(db::Table& t, const QString& campoChave, const QVariant& codigo,
+                                  const PreencheRegistro& preenche) {
+    t.refresh();
+    if (!PosicionaCodigo(t, campoChave, codigo))
+        return ResultadoAlteracao::Sumiu;
+    const int r = VerificaAssinatura(t, AssinaturaAlteracao);
+    if (r == AssinaturaRecarrega)
+        return ResultadoAlteracao::Recarregar;
+    if (r == AssinaturaDesiste)
+        return ResultadoAlteracao::Desistiu;
+    if (t.edit() != db::EditResult::Granted)
+        return ResultadoAlteracao::EdicaoRecusada;
+    try {
+        // Opened once the edit (and its semaphore) is granted: a check the
+        // filling makes (a code still free) holds until the commit.
+        db::WriteUnit unidade(t.databaseName());
+        preenche(t);
+        t.field(QStringLiteral("ass_opr")).setInteger(0); // the save gives the signature back
+        if (!t.post()) {
+            t.cancel();
+            return ResultadoAlteracao::NaoGravado;
+        }
+        unidade.commit();
+    } catch (...) {
+        if (t.state() != db::State::Browse)
+            t.cancel();
+        throw;
+    }
+    t.flush();
+    return ResultadoAlteracao::Alterado;
+}
 
 bool CodigoCadastrado(db::Table& tabela, const QString& campoChave, const QVariant& codigo) {
     db::Query q;

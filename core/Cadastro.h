@@ -45,6 +45,28 @@ using PreencheRegistro = std::function<void(db::Table& tabela)>;
 InclusaoCadastro IncluiRegistro(db::Table& tabela, const QString& campoChave, const QVariant& codigo,
                                 const QString& nomeTrava, const PreencheRegistro& preenche);
 
+// Puts the cursor on the row whose key is `codigo`: at once when it is on
+// it already (keys compared as text), else by a locate. False when no row
+// has the key.
+bool PosicionaCodigo(db::Table& tabela, const QString& campoChave, const QVariant& codigo);
+
+enum class ResultadoAlteracao {
+    Alterado,        // the fields written, the signature given back, committed
+    Sumiu,           // the row is gone (another station deleted it)
+    Recarregar,      // the signature check asked to reload the row: nothing written
+    Desistiu,        // the operator gave the alteration up at the signature check
+    EdicaoRecusada,  // the edit was refused (the semaphore given up): nothing written
+    NaoGravado,      // the row was not posted: nothing written
+};
+
+// The save of an alteration of the row `codigo`: the table re-read and put
+// on the row, its signature checked (with its dialogs), then, once the edit
+// is granted, one write unit fills the fields, clears the signature
+// (`ass_opr` 0) and posts. A failure (db::Error or whatever `preenche`
+// throws) leaves nothing written and the table in browse, and propagates.
+ResultadoAlteracao GravaAlteracao(db::Table& tabela, const QString& campoChave, const QVariant& codigo,
+                                  const PreencheRegistro& preenche);
+
 // True when a row with the key `codigo` exists (read from the database, not
 // from the cursor's window).
 bool CodigoCadastrado(db::Table& tabela, const QString& campoChave, const QVariant& codigo);

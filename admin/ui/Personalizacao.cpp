@@ -99,6 +99,21 @@ QStringList TemasDisponiveis(const QString& pastaBitmaps) {
                                         QDir::Name | QDir::IgnoreCase);
 }
 
+EstadoTemas EstadoDosTemas(const AparenciaOperador& a, const QString& cpt, const QStringList& temas,
+                           const QString& pastaBitmaps) {
+    EstadoTemas e;
+    if (a.tem.isEmpty() || !QFileInfo(a.tem).isFile())
+        return e;
+    for (int i = 0; i < temas.size(); ++i)
+        if (QFileInfo(pastaBitmaps + QLatin1Char('/') + temas[i]) == QFileInfo(a.tem))
+            e.linha = i;
+    e.usaTema = e.linha >= 0;
+    e.papel = e.usaTema && cpt == QLatin1String("S");
+    e.icones = e.usaTema && a.cit == QLatin1String("S");
+    e.sons = e.usaTema && a.cst == QLatin1String("S");
+    return e;
+}
+
 QString PapelDoTema(const QString& arquivoTema) {
     if (!QFileInfo(arquivoTema).isFile())
         return {};

@@ -44,6 +44,20 @@ void PreencheAparencia(db::Table& tbOpr, const AparenciaOperador& a, bool papelD
 
 // The theme files ("*.tat") of the folder, by name.
 QStringList TemasDisponiveis(const QString& pastaBitmaps);
+// The themes page as the operator's row sets it: the row of `temas` (the
+// theme files of `pastaBitmaps`) holding the operator's theme file, and the
+// boxes. The theme is in use only when its file exists and is listed; the
+// picture (`cpt`), icons and sounds flags count only with the theme in use.
+struct EstadoTemas {
+    int linha = -1; // -1: no row selected
+    bool usaTema = false;
+    bool papel = false;
+    bool icones = false;
+    bool sons = false;
+};
+EstadoTemas EstadoDosTemas(const AparenciaOperador& a, const QString& cpt, const QStringList& temas,
+                           const QString& pastaBitmaps);
+
 // The theme's background picture ([Geral] papel, a file of the program's
 // "Bitmaps" folder: ArquivoDoTema), full path; empty when the theme names
 // none, names a file out of that folder or the file is missing.

@@ -46,13 +46,6 @@ QLineEdit* edicao(QWidget* pai, const char* nome) {
     return e;
 }
 
-// What may be typed in the archive name: letters A-Z, digits, "-", ":", the
-// folder separators; the name chosen in the dialog is taken as it is.
-bool caractereDeNome(QChar c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' ||
-           c == u':' || c == u'\\' || c == u'/';
-}
-
 } // namespace
 
 // ---- TForBac ---------------------------------------------------------------------
@@ -138,7 +131,7 @@ TForBac::TForBac(QWidget* parent, ServicosBackup servicos)
     SaveEdit->installEventFilter(this);
     OpenEdit->installEventFilter(this);
     connect(SaveEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
-        Lb_Conteudo->setEnabled(!(t.endsWith(u'\\') || t.endsWith(u'/') || t.endsWith(u':')));
+        Lb_Conteudo->setEnabled(!NomeBackupNomeiaPasta(t));
     });
     connect(OpenEdit, &QLineEdit::textChanged, this,
             [this](const QString& t) { Lb_Conteudo->setEnabled(QFileInfo(paths::resolve(t)).isFile()); });
@@ -202,8 +195,7 @@ void TForBac::FormActivate() {
     Cb_Pers->setVisible(QFileInfo(listaPersonalizada()).isFile());
     Cb_Pers->setChecked(false);
     if (Ed_Titulo->text().isEmpty())
-        Ed_Titulo->setText(QStringLiteral("Backup em ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
-                           u' ' + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+        Ed_Titulo->setText(TituloBackupPadrao(QDateTime::currentDateTime()));
     SaveEdit->setFocus();
 }
 
@@ -315,8 +307,7 @@ void TForBac::SpeedButton1Click() {
     msg::FileRequest pedido;
     pedido.title = QStringLiteral("Backup de Dados");
     pedido.folder = PastaPrograma() + QStringLiteral("Backup");
-    pedido.fileName = QStringLiteral("Bkp") + QDate::currentDate().toString(QStringLiteral("dd")) + u'-' +
-                      QDate::currentDate().toString(QStringLiteral("MM")) + QStringLiteral(".mbk");
+    pedido.fileName = NomeBackupDoDia(QDate::currentDate());
     pedido.filter = Filtro;
     pedido.save = true;
     const QString nome = msg::service().chooseFile(pedido);
@@ -342,17 +333,15 @@ bool TForBac::eventFilter(QObject* objeto, QEvent* evento) {
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (objeto == SaveEdit) {
         if (enter) {
-            const QString nome = SaveEdit->text().trimmed();
-            if (nome.isEmpty())
-                msg::information(QStringLiteral("Arquivo inválido!"));
-            else if (QFileInfo(QFileInfo(paths::resolve(nome)).path()).isDir())
+            const NomeBackup r = VerificaNomeBackup(SaveEdit->text());
+            if (r == NomeBackup::Valido)
                 Lb_Conteudo->setEnabled(true);
             else
-                msg::information(QStringLiteral("Diretório não encontrado!"));
+                msg::information(MensagemNomeBackup(r));
             return true;
         }
         const QString t = k->text();
-        if (t.size() == 1 && t[0].isPrint() && !caractereDeNome(t[0]))
+        if (t.size() == 1 && t[0].isPrint() && !CaractereDoNomeBackup(t[0]))
             return true; // no dot, blank or accented letter is typed
         return false;
     }
@@ -383,12 +372,6 @@ void TForBac::closeEvent(QCloseEvent* e) {
 }
 
 // ---- TForAvisoBackup --------------------------------------------------------------
-
-QString TextoUltimoBackup(const QDate& ultimoBackup) {
-    if (!ultimoBackup.isValid() || ultimoBackup == QDate(1899, 12, 30))
-        return QStringLiteral("Nunca efetuado!");
-    return ultimoBackup.toString(QStringLiteral("dd/MM/yyyy"));
-}
 
 TForAvisoBackup::TForAvisoBackup(const QDate& ultimoBackup, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ForAvisoBackup"));

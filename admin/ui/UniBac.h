@@ -106,9 +106,6 @@ private:
     void btBackupClick();
 };
 
-// The texts of the last-backup label: the date, or "Nunca efetuado!".
-QString TextoUltimoBackup(const QDate& ultimoBackup);
-
 // Registers the backup window with the main window's factories and gives the
 // exit window its warning.
 void RegistraJanelasBackup();

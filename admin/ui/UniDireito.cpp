@@ -1,11 +1,11 @@
 #include "admin/ui/UniDireito.h"
 
+#include "admin/LiberacaoAcesso.h"
 #include "admin/ui/PainelSenha.h"
 
 #include "core/Acesso.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
-#include "core/Senhas.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/PageControl.h"
@@ -81,13 +81,8 @@ void TForDireito::FormActivate() {
     Ed_senha->clear();
     const QString usuario = (usuarioEstacao() ? *usuarioEstacao() : NomeUsuarioRede()).left(63);
 
-    int escolhido = -1;
-    for (; !opr.eof(); opr.next()) {
-        const QString nome = opr.field(QStringLiteral("nom_opr")).asString();
-        Ed_Nome->addItem(nome);
-        if (!usuario.isEmpty() && nome.compare(usuario, Qt::CaseInsensitive) == 0)
-            escolhido = Ed_Nome->count() - 1;
-    }
+    const ListaOperadores lista = OperadoresDaLiberacao(opr, usuario);
+    Ed_Nome->addItems(lista.nomes);
 
     if (!NomeOperador.isEmpty()) {
         opr.setIndexFieldNames(QStringLiteral("nom_opr;sen_opr"));
@@ -95,9 +90,7 @@ void TForDireito::FormActivate() {
             msg::information(QStringLiteral("Não foi possível encontrar o operador atual!"));
     }
 
-    if (escolhido < 0 && Ed_Nome->count() > 0)
-        escolhido = 0;
-    Ed_Nome->setCurrentIndex(escolhido);
+    Ed_Nome->setCurrentIndex(lista.selecionado);
     Ed_senha->setFocus();
 }
 
@@ -106,21 +99,9 @@ void TForDireito::BtSen1Click() {
     const QString nome = Ed_Nome->currentText();
     const QString digitada = Ed_senha->text().toUpper();
 
-    // The stored passwords are salted hashes: each row of the chosen name is
-    // verified against the typed password.
-    db::Table& opr = tbOpr();
-    opr.setIndexFieldNames(QStringLiteral("nom_opr;sen_opr"));
-    bool achou = false;
-    if (!nome.isEmpty() && opr.findKey({nome})) {
-        for (; !opr.eof() && opr.field(QStringLiteral("nom_opr")).asString() == nome; opr.next()) {
-            if (senhas::confere(digitada, opr.field(QStringLiteral("sen_opr")).asString())) {
-                achou = true;
-                break;
-            }
-        }
-    }
-    if (!achou) {
-        msg::information(QStringLiteral("Senha Inválida!"));
+    const ResultadoLiberacao r = ConfereLiberacao(tbOpr(), tbNiv(), nome, digitada, Modulo, Operacao);
+    if (r == ResultadoLiberacao::SenhaInvalida) {
+        msg::information(MensagemLiberacao(r));
         Ed_senha->clear();
         ui::pressionar(BtSen1, false);
         if (++tentativas_ >= TentativasPermitidas) {
@@ -131,14 +112,13 @@ void TForDireito::BtSen1Click() {
         return;
     }
 
-    const int nivel = int(opr.field(QStringLiteral("niv_opr")).asInteger());
-    if (NivelPermite(tbNiv(), nivel, Modulo, Operacao)) {
+    if (r == ResultadoLiberacao::Liberado) {
         Liberado = true;
         ui::pressionar(BtSen1, false);
         accept();
         return;
     }
-    msg::information(QStringLiteral("Acesso não permitido para este nível de senha!"));
+    msg::information(MensagemLiberacao(r));
     ui::pressionar(BtSen1, false);
 }
 

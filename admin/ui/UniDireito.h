@@ -5,6 +5,8 @@
 // password, and when his level could do the operation it goes ahead once.
 // Nothing is stored; the operator at work stays the same.
 
+#include "admin/LiberacaoAcesso.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -32,7 +34,7 @@ public:
 
     // Wrong passwords allowed, as at the login: the third closes the window
     // without granting.
-    static constexpr int TentativasPermitidas = 3;
+    static constexpr int TentativasPermitidas = TentativasLiberacaoPermitidas;
     int Tentativas() const { return tentativas_; }
 
     QComboBox* Ed_Nome = nullptr;

@@ -21,7 +21,7 @@
 
 namespace {
 
-enum Coluna { ColModulo = 0, ColInclusao = 1, ColPesquisa = 4, ColCodigo = 5 };
+enum Coluna { ColModulo = 0, ColInclusao = ColunaPrimeiroDireito, ColPesquisa = ColunaUltimoDireito, ColCodigo = 5 };
 
 QString celula(const QTableWidget* g, int linha, int coluna) {
     const QTableWidgetItem* item = g->item(linha, coluna);
@@ -205,19 +205,16 @@ void TForNiv::GravarNivel() {
         }
         return;
     case ResultadoNivel::NivelInvalido:
-        msg::information(QStringLiteral("Nível inválido!"));
-        Ed_Niv->setFocus();
-        return;
     case ResultadoNivel::JaCadastrado:
-        msg::information(QStringLiteral("Nível já cadastrado!"));
+        msg::information(MensagemGravacaoNivel(r.resultado));
         Ed_Niv->setFocus();
         return;
     case ResultadoNivel::NaoEncontrado:
-        msg::warning(QStringLiteral("Registro não encontrado!"));
+        msg::warning(MensagemGravacaoNivel(r.resultado));
         Sair();
         return;
     case ResultadoNivel::RegistroPreso:
-        msg::error(QStringLiteral("Não foi possível travar registro para alteração. Processo cancelado!"));
+        msg::error(MensagemGravacaoNivel(r.resultado));
         Sair();
         return;
     case ResultadoNivel::TravaRecusada:
@@ -288,8 +285,7 @@ void TForNiv::ExcluirNivel() {
     const int nivel = nivelDaLinha();
     const QString operador = OperadorDoNivel(PastaSistema(), nivel);
     if (!operador.isEmpty()) {
-        msg::information(QStringLiteral("Este nível está vinculado ao operador ") + operador +
-                         QStringLiteral(".\r\nExclusão impossível!"));
+        msg::information(MensagemNivelVinculado(operador));
         return voltaANavegacao(BtExcluir);
     }
     MostraPagina(Ficha);
@@ -300,15 +296,10 @@ void TForNiv::ExcluirNivel() {
     const GravacaoNivel r = ExcluiNivel(PastaSistema(), nivel);
     MostraStatus(QString());
     switch (r.resultado) {
-    case ResultadoNivel::Vinculado:
-        msg::information(QStringLiteral("Este nível está vinculado ao operador ") + r.operador +
-                         QStringLiteral(".\r\nExclusão impossível!"));
-        break;
-    case ResultadoNivel::NaoEncontrado: msg::warning(QStringLiteral("Registro não encontrado!")); break;
+    case ResultadoNivel::Vinculado: msg::information(MensagemExclusaoNivel(r)); break;
+    case ResultadoNivel::NaoEncontrado: msg::warning(MensagemExclusaoNivel(r)); break;
     case ResultadoNivel::RegistroPreso:
-    case ResultadoNivel::Falhou:
-        msg::error(QStringLiteral("Não foi possível excluir um registro do nível desejado!"));
-        break;
+    case ResultadoNivel::Falhou: msg::error(MensagemExclusaoNivel(r)); break;
     default: break;
     }
     voltaANavegacao(BtExcluir);
@@ -326,12 +317,9 @@ bool TForNiv::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         const QString texto = Ed_Niv->text().trimmed();
         if (texto.isEmpty())
             return true;
-        const int nivel = NivelDigitado(texto);
-        if (nivel == 0)
-            msg::information(QStringLiteral("Nível inválido!"));
-        else if (NivelExiste(PastaSistema(), nivel))
-            msg::information(QStringLiteral("Nível já cadastrado!"));
-        else {
+        if (const auto recusa = RecusaNivelNovo(PastaSistema(), NivelDigitado(texto))) {
+            msg::information(MensagemGravacaoNivel(*recusa));
+        } else {
             Grade->setFocus();
             Grade->setCurrentCell(0, ColInclusao);
         }
@@ -350,12 +338,11 @@ bool TForNiv::teclaDaGrade(QKeyEvent* e) {
     const int linha = Grade->currentRow();
     const int coluna = Grade->currentColumn();
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (coluna < ColPesquisa)
-            Grade->setCurrentCell(linha, qMax(int(ColInclusao), coluna + 1));
-        else if (linha + 1 < Grade->rowCount())
-            Grade->setCurrentCell(linha + 1, ColInclusao);
-        else
+        const CelulaSeguinte seguinte = CelulaAposEnter(linha, coluna, Grade->rowCount());
+        if (seguinte.grava)
             BtOk->click();
+        else
+            Grade->setCurrentCell(seguinte.linha, seguinte.coluna);
         return true;
     }
     if (e->key() == Qt::Key_PageDown) {
@@ -364,13 +351,8 @@ bool TForNiv::teclaDaGrade(QKeyEvent* e) {
     }
     if (linha < 0 || coluna < ColInclusao || coluna > ColPesquisa)
         return e->key() == Qt::Key_Delete;
-    const QString letra = e->text().toUpper();
-    if (letra == QLatin1String("S") || letra == QLatin1String("N")) {
-        poeCelula(Grade, linha, coluna, letra);
-        return true;
-    }
-    if (e->key() == Qt::Key_Backspace) {
-        poeCelula(Grade, linha, coluna, QString());
+    if (const auto texto = TextoDaTeclaNoDireito(e->text(), e->key() == Qt::Key_Backspace)) {
+        poeCelula(Grade, linha, coluna, *texto);
         return true;
     }
     // Arrows move; every other key is ignored.

@@ -214,7 +214,7 @@ FichaOperador TForOpr::Ficha() const {
     if (!Ed_Nascimento->isBlank())
         f.nascimento = QDate::fromString(Ed_Nascimento->text(), QStringLiteral("dd/MM/yyyy"));
     f.senha = Ed_Senha->text().toUpper();
-    f.nivel = Ed_Nivel->text();
+    f.nivel = NivelDaCaixa(Ed_Nivel->text());
     return f;
 }
 
@@ -254,7 +254,7 @@ bool TForOpr::ValidaFicha() {
     try {
         r = VerificaFicha(PastaSistema(), f, alvo);
         if (r == RecusaOperador::Nenhuma && Modo == u'a')
-            r = VerificaAlteracao(PastaSistema(), CodigoOperador, NivelOperador, alvo, NivelDaFicha(f.nivel));
+            r = VerificaAlteracao(PastaSistema(), CodigoOperador, NivelOperador, alvo, f.nivel.value_or(0));
     } catch (const std::exception& e) {
         TrataErro(QStringLiteral("Erro na verificação do operador"), e);
         return false;
@@ -283,8 +283,7 @@ void TForOpr::GravaCampos(db::Table& t) {
     PreencheOperadorAlterado(t, f);
     // The operator at work altered himself: the working context follows.
     if (t.field(QStringLiteral("cod_opr")).asInteger() == CodigoOperador) {
-        DefineOperador(CodigoOperador, f.nome, t.field(QStringLiteral("sen_opr")).asString(),
-                       NivelDaFicha(f.nivel));
+        DefineOperador(CodigoOperador, f.nome, t.field(QStringLiteral("sen_opr")).asString(), f.nivel.value_or(0));
         if (ForPri)
             ForPri->DefinePainel(2, NomeOperador);
     }
@@ -320,21 +319,14 @@ bool TForOpr::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     if (campo == Ed_Nascimento && !Ed_Nascimento->isBlank() && !TestaData(Ed_Nascimento->text()))
         return true;
     if (campo == Ed_Nivel) {
-        const QString texto = Ed_Nivel->text().trimmed();
-        if (texto.isEmpty()) {
-            msg::information(QStringLiteral("Nível inválido!"));
-            return true;
-        }
-        bool cadastrado = true;
+        RecusaOperador r = RecusaOperador::Nenhuma;
         try {
-            cadastrado = NivelCadastrado(PastaSistema(), NivelDaFicha(texto));
+            r = RecusaDoNivel(PastaSistema(), NivelDaCaixa(Ed_Nivel->text()));
         } catch (const std::exception&) {
+            // The levels could not be read: the save checks the card again.
         }
-        if (!cadastrado) {
-            msg::information(QStringLiteral("Nível não cadastrado!"));
-            return true;
-        }
-        Gravar();
+        if (!recusa(r, nullptr))
+            Gravar();
         return true;
     }
     return false;

@@ -341,19 +341,15 @@ void TForPerso::Carrega() {
     imagemPropria_ = a.ima;
 
     Fl_Temas->clear();
-    Fl_Temas->addItems(TemasDisponiveis(pastaBitmaps()));
-    const bool temTema = !a.tem.isEmpty() && QFileInfo(a.tem).isFile();
-    bool selecionado = false;
-    if (temTema)
-        for (int i = 0; i < Fl_Temas->count(); ++i)
-            if (QFileInfo(pastaBitmaps() + QLatin1Char('/') + Fl_Temas->item(i)->text()) == QFileInfo(a.tem)) {
-                Fl_Temas->setCurrentRow(i);
-                selecionado = true;
-            }
-    Cb_Tema->setChecked(temTema && selecionado);
-    Cb_Papel->setChecked(Cb_Tema->isChecked() && cpt == QLatin1String("S"));
-    Cb_Icones->setChecked(Cb_Tema->isChecked() && a.cit == QLatin1String("S"));
-    Cb_Sons->setChecked(Cb_Tema->isChecked() && a.cst == QLatin1String("S"));
+    const QStringList nomesTemas = TemasDisponiveis(pastaBitmaps());
+    Fl_Temas->addItems(nomesTemas);
+    const EstadoTemas temas = EstadoDosTemas(a, cpt, nomesTemas, pastaBitmaps());
+    if (temas.linha >= 0)
+        Fl_Temas->setCurrentRow(temas.linha);
+    Cb_Tema->setChecked(temas.usaTema);
+    Cb_Papel->setChecked(temas.papel);
+    Cb_Icones->setChecked(temas.icones);
+    Cb_Sons->setChecked(temas.sons);
     Gb_Temas->setEnabled(Cb_Tema->isChecked());
     Gb_Ativar->setEnabled(Cb_Tema->isChecked());
 

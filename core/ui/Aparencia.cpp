@@ -2,7 +2,6 @@
 
 #include "core/Contexto.h"
 #include "libs/vispo/Vispo.h"
-#include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
 
@@ -71,18 +70,8 @@ QString arquivoExistente(const QString& texto, const QString& base = {}) {
     return QFileInfo(caminho).isFile() ? caminho : QString();
 }
 
-// The theme's [Icones] value for `nome`; empty without a theme file.
-QString valorDoTema(const QString& tema, const QString& nome) {
-    QString arquivo = arquivoExistente(tema);
-    if (arquivo.isEmpty())
-        return {};
-    return IniFile(arquivo).readString(QStringLiteral("Icones"), nome);
-}
-
 QString iconeDoTema(const QString& nome, const AparenciaOperador& op, const QString& pastaPrograma) {
-    if (op.cit != QLatin1StringView("S"))
-        return {};
-    return ArquivoDoTema(valorDoTema(op.tem, nome), pastaPrograma);
+    return IconeDoTema(nome, op.cit, op.tem, pastaPrograma);
 }
 
 QRgb mistura(const QColor& a, const QColor& b, double t) {
@@ -173,15 +162,6 @@ void posiciona(QToolBar* barra, Qt::ToolBarArea lugar) {
     barra->show();
 }
 
-// The value a table of (name, value) pairs gives to the name `texto`.
-template <typename T, std::size_t N>
-std::optional<T> valorDoNome(const std::pair<const char*, T> (&tabela)[N], const QString& texto) {
-    for (const auto& [nome, valor] : tabela)
-        if (texto == QString::fromUtf8(nome))
-            return valor;
-    return std::nullopt;
-}
-
 } // namespace
 
 void DefineLeitorAparencia(LeitorAparencia leitor) {
@@ -195,47 +175,6 @@ AmbienteAparencia AmbienteDoOperador() {
     if (leitorInstalado())
         a.operador = leitorInstalado()();
     return a;
-}
-
-std::optional<Qt::BrushStyle> EstiloDoPincel(const QString& texto) {
-    static const std::pair<const char*, Qt::BrushStyle> estilos[] = {
-        {"", Qt::SolidPattern},
-        {"Sólido", Qt::SolidPattern},
-        {"Transparente", Qt::NoBrush},
-        {"Horizontal", Qt::HorPattern},
-        {"Vertical", Qt::VerPattern},
-        {"Diagonal Esquerda", Qt::FDiagPattern},
-        {"Diagonal Direita", Qt::BDiagPattern},
-        {"Cruz", Qt::CrossPattern},
-        {"Cruz Diagonal", Qt::DiagCrossPattern},
-    };
-    return valorDoNome(estilos, texto);
-}
-
-std::optional<FormaDegrade> FormaDoDegrade(const QString& texto) {
-    static const std::pair<const char*, FormaDegrade> formas[] = {
-        {"", FormaDegrade::Vertical},
-        {"Vertical", FormaDegrade::Vertical},
-        {"Horizontal", FormaDegrade::Horizontal},
-        {"Quadrado", FormaDegrade::Quadrado},
-        {"Elipse", FormaDegrade::Elipse},
-        {"Superior Esquerdo", FormaDegrade::SuperiorEsquerdo},
-        {"Superior Direito", FormaDegrade::SuperiorDireito},
-        {"Inferior Esquerdo", FormaDegrade::InferiorEsquerdo},
-        {"Inferior Direito", FormaDegrade::InferiorDireito},
-    };
-    return valorDoNome(formas, texto);
-}
-
-std::optional<PosicaoImagem> PosicaoDaImagem(const QString& texto) {
-    static const std::pair<const char*, PosicaoImagem> posicoes[] = {
-        {"", PosicaoImagem::LadoALado},
-        {"Lado a Lado", PosicaoImagem::LadoALado},
-        {"Ampliado", PosicaoImagem::Ampliado},
-        {"Nenhum", PosicaoImagem::Nenhum},
-        {"Centralizado", PosicaoImagem::Centralizado},
-    };
-    return valorDoNome(posicoes, texto);
 }
 
 QColor CorDoTexto(const QString& texto, const QColor& padrao) {
@@ -362,8 +301,8 @@ void MontaBarraBotoes(QToolBar* barra, QList<QIcon>& imagens, const AmbienteApar
         return;
     }
     const AparenciaOperador& op = *ambiente.operador;
-    const QString bot = op.bot.trimmed();
-    if (bot == QLatin1StringView("N")) {
+    const LugarBarra lugar = LugarDaBarra(op.bot);
+    if (lugar == LugarBarra::Oculta) {
         posiciona(barra, Qt::TopToolBarArea);
         if (QWidget* janela = barra->window())
             janela->update();
@@ -372,21 +311,15 @@ void MontaBarraBotoes(QToolBar* barra, QList<QIcon>& imagens, const AmbienteApar
     }
     barra->show();
 
-    QString tema;
-    if (!op.tem.isEmpty() && op.cit == QLatin1StringView("S"))
-        tema = arquivoExistente(op.tem);
     int contador = 0;
     for (QAction* item : barra->actions()) {
-        if (!tema.isEmpty()) {
-            QString valor = IniFile(tema).readString(QStringLiteral("Icones"), item->objectName().mid(1));
-            QString arquivo = ArquivoDoTema(valor, ambiente.pastaPrograma);
-            if (!arquivo.isEmpty()) {
-                imagens.append(QIcon(arquivo));
-                if (imagens.size() - 1 > 0)
-                    defineImagem(item, int(imagens.size()) - 1, imagens);
-                ++contador;
-                continue;
-            }
+        const QString arquivo = iconeDoTema(item->objectName().mid(1), op, ambiente.pastaPrograma);
+        if (!arquivo.isEmpty()) {
+            imagens.append(QIcon(arquivo));
+            if (imagens.size() - 1 > 0)
+                defineImagem(item, int(imagens.size()) - 1, imagens);
+            ++contador;
+            continue;
         }
         if (!item->isSeparator()) {
             defineImagem(item, contador, imagens);
@@ -394,14 +327,14 @@ void MontaBarraBotoes(QToolBar* barra, QList<QIcon>& imagens, const AmbienteApar
         }
     }
 
-    if (bot.isEmpty())
-        posiciona(barra, Qt::TopToolBarArea);
-    else if (bot == QLatin1StringView("B"))
-        posiciona(barra, Qt::BottomToolBarArea);
-    else if (bot == QLatin1StringView("L"))
-        posiciona(barra, Qt::LeftToolBarArea);
-    else if (bot == QLatin1StringView("R"))
-        posiciona(barra, Qt::RightToolBarArea);
+    switch (lugar) {
+    case LugarBarra::Topo: posiciona(barra, Qt::TopToolBarArea); break;
+    case LugarBarra::Base: posiciona(barra, Qt::BottomToolBarArea); break;
+    case LugarBarra::Esquerda: posiciona(barra, Qt::LeftToolBarArea); break;
+    case LugarBarra::Direita: posiciona(barra, Qt::RightToolBarArea); break;
+    case LugarBarra::Oculta:
+    case LugarBarra::Inalterado: break;
+    }
 }
 
 QString IconeDoOperador(const QString& nome) {

@@ -68,18 +68,9 @@ AmbienteAparencia AmbienteDoOperador();
 
 // --- The background fill -------------------------------------------------
 
+// FormaDegrade and PosicaoImagem, and the settings' texts read into them
+// (EstiloDoPincel, FormaDoDegrade, PosicaoDaImagem), are core/Tema.h's.
 enum class TipoFundo { Nenhum, Pincel, Degrade, Imagem };
-enum class FormaDegrade {
-    Vertical,
-    Horizontal,
-    Quadrado,
-    Elipse,
-    SuperiorEsquerdo,
-    SuperiorDireito,
-    InferiorEsquerdo,
-    InferiorDireito
-};
-enum class PosicaoImagem { LadoALado, Ampliado, Nenhum, Centralizado };
 
 struct Fundo {
     TipoFundo tipo = TipoFundo::Nenhum;
@@ -92,11 +83,6 @@ struct Fundo {
     PosicaoImagem posicao = PosicaoImagem::LadoALado;
 };
 
-// The settings' texts; nullopt for a non-empty text not in the list (which
-// leaves the setting as it was). Empty texts give the first choice.
-std::optional<Qt::BrushStyle> EstiloDoPincel(const QString& texto);
-std::optional<FormaDegrade> FormaDoDegrade(const QString& texto);
-std::optional<PosicaoImagem> PosicaoDaImagem(const QString& texto);
 // A colour text read with the routine library's StrToColor; `padrao` when
 // empty or unreadable.
 QColor CorDoTexto(const QString& texto, const QColor& padrao);

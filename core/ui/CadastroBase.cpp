@@ -13,7 +13,6 @@
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Error.h"
 #include "platform/db/Table.h"
-#include "platform/db/WriteUnit.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/CodeField.h"
 #include "platform/ui/DB3DGrid.h"
@@ -34,10 +33,6 @@ namespace {
 // A registry without a module (operators, levels) applies rules of its own.
 bool acesso(int operacao, const QString& modulo) {
     return modulo.isEmpty() || AcessoDaJanela(operacao, modulo);
-}
-
-bool mesmaChave(const QVariant& a, const QVariant& b) {
-    return a.isValid() && b.isValid() && a.toString() == b.toString();
 }
 
 } // namespace
@@ -226,9 +221,7 @@ QVariant TCadastroBase::ChaveAtual() const {
 }
 
 bool TCadastroBase::LocalizaCodigo(const QVariant& codigo) {
-    if (mesmaChave(ChaveAtual(), codigo))
-        return true;
-    return def_.tabela->locate(def_.campoChave, {codigo});
+    return PosicionaCodigo(*def_.tabela, def_.campoChave, codigo);
 }
 
 // ---- Activation and closing ---------------------------------------------------
@@ -431,14 +424,14 @@ void TCadastroBase::Gravar() {
 
     // Alteration.
     try {
-        t.refresh();
-        if (!LocalizaCodigo(CodigoSalvo)) {
+        const ResultadoAlteracao r =
+            GravaAlteracao(t, def_.campoChave, CodigoSalvo, [this](db::Table& tabela) { GravaCampos(tabela); });
+        if (r == ResultadoAlteracao::Sumiu) {
             msg::information(def_.mensagens.alteradoSumiu);
             Sair();
             return restauraIndice();
         }
-        const int r = VerificaAssinatura(t, AssinaturaAlteracao);
-        if (r == AssinaturaRecarrega) {
+        if (r == ResultadoAlteracao::Recarregar) {
             // The operator sees the other station's version and may save again.
             t.refresh();
             if (t.isEmpty()) {
@@ -455,31 +448,13 @@ void TCadastroBase::Gravar() {
                 campo->setFocus();
             return;
         }
-        if (r == AssinaturaDesiste) {
+        if (r == ResultadoAlteracao::Desistiu) {
             Sair();
             return;
         }
-        // A refused edit (the semaphore given up) ends the step quietly.
-        if (t.edit() != db::EditResult::Granted)
+        // A refused edit (the semaphore given up) or a row not posted ends the step quietly.
+        if (r != ResultadoAlteracao::Alterado)
             return;
-        try {
-            // The fields are written and posted in one write unit, opened once
-            // the edit (and its semaphore) is granted: a check GravaCampos
-            // makes (a code still free) holds until the commit.
-            db::WriteUnit unidade(t.databaseName());
-            GravaCampos(t);
-            t.field(QStringLiteral("ass_opr")).setInteger(0); // the save gives the signature back
-            if (!t.post()) {
-                t.cancel();
-                return;
-            }
-            unidade.commit();
-        } catch (...) {
-            if (t.state() != db::State::Browse)
-                t.cancel();
-            throw;
-        }
-        t.flush();
     } catch (const std::exception& e) {
         TrataErro(QStringLiteral("Erro na gravação do registro"), e);
         return;

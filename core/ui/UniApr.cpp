@@ -1,6 +1,7 @@
 #include "core/ui/UniApr.h"
 
 #include "core/Contexto.h"
+#include "core/EntradaOperador.h"
 #include "core/Inicio.h"
 #include "core/Periodo.h"
 #include "core/Semaforo.h"
@@ -309,10 +310,6 @@ void TForApr::BtSen1Click() {
     if (servicos_.posicionaEmpresa)
         servicos_.posicionaEmpresa();
 
-    // Other programs may hold the data folder. A backup marker whose run is
-    // over is offered to a level-0 operator once the password is checked.
-    const QString controle = ArquivoDeControlePresente();
-    const bool marcadorAbandonado = !controle.isEmpty() && MarcadorPadroesAbandonado();
     auto recusa = [this](const QString& texto) {
         msg::information(texto);
         fecha();
@@ -321,55 +318,32 @@ void TForApr::BtSen1Click() {
         else
             QCoreApplication::exit(1);
     };
-    if (!controle.isEmpty() && !marcadorAbandonado) {
-        recusa(controle);
-        return;
-    }
-
+    EntradaOperador entrada;
     try {
-        if (!LocalizaOperadorPorSenha(opr, Ed_Nome->currentText(), Ed_Senha->text())) {
-            msg::information(QString::fromUtf8("A senha digitada está incorreta! Acesso negado."));
-            Ed_Senha->clear();
-            Ed_Senha->setFocus(Qt::OtherFocusReason);
-            ++Tentativas;
-            if (Tentativas > 3) {
-                ApagaMarcadorSessao();
-                SolicitaTermino();
-            }
-            return;
-        }
-        if (marcadorAbandonado) {
-            if (opr.field(QStringLiteral("niv_opr")).asInteger() != 0) {
-                recusa(controle);
-                return;
-            }
-            if (!msg::askYesNo(PerguntaMarcadorAbandonado(), {}, msg::Answer::No)) {
-                recusa(controle);
-                return;
-            }
-            if (!LiberaMarcadorAbandonado(DiretorioRaiz + QStringLiteral("Tabelas"))) {
-                recusa(ArquivoDeControlePresente().isEmpty() ? controle : ArquivoDeControlePresente());
-                return;
-            }
-        }
-        const int codigo = int(opr.field(QStringLiteral("cod_opr")).asInteger());
-        if (TomaSessao(log, codigo) != ResultadoSessao::Tomada) {
-            msg::information(QString::fromUtf8("Operador já está logado! Acesso negado."));
-            Ed_Senha->clear();
-            Ed_Nome->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        // The session row is ours: nothing the operator left behind in a
-        // crash can belong to a live station any more.
-        if (servicos_.limpaTravas)
-            servicos_.limpaTravas(codigo);
-        else
-            LimpaTravasDoOperador(codigo);
-
-        opr.refresh();
-        CarregaOperador(opr);
+        const std::function<void(int)> limpaTravas =
+            servicos_.limpaTravas ? servicos_.limpaTravas : [](int codigo) { LimpaTravasDoOperador(codigo); };
+        entrada = EntraOperador(opr, log, Ed_Nome->currentText(), Ed_Senha->text(), limpaTravas);
     } catch (const std::exception& e) {
         TrataErro(QString::fromUtf8("Não foi possível verificar o operador."), e);
+        return;
+    }
+    switch (entrada.resultado) {
+    case ResultadoEntrada::Entrou: break;
+    case ResultadoEntrada::PastaFechada: recusa(entrada.mensagem); return;
+    case ResultadoEntrada::SenhaIncorreta:
+        msg::information(entrada.mensagem);
+        Ed_Senha->clear();
+        Ed_Senha->setFocus(Qt::OtherFocusReason);
+        ++Tentativas;
+        if (Tentativas > TentativasLoginPermitidas) {
+            ApagaMarcadorSessao();
+            SolicitaTermino();
+        }
+        return;
+    case ResultadoEntrada::JaLogado:
+        msg::information(entrada.mensagem);
+        Ed_Senha->clear();
+        Ed_Nome->setFocus(Qt::OtherFocusReason);
         return;
     }
 

@@ -1,36 +1,18 @@
 #include "core/ui/UniLocaliza.h"
 
 #include "core/Inicio.h"
-#include "platform/db/Query.h"
+#include "core/Localizacao.h"
+#include "platform/db/Error.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PositionSaver.h"
 
 #include <QCloseEvent>
-#include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-bool inteiro(db::FieldType t) {
-    return t == db::FieldType::Integer || t == db::FieldType::SmallInt || t == db::FieldType::AutoInc;
-}
-
-// A typed text as a LIKE pattern that matches it anywhere: the pattern's own
-// characters typed by the operator are taken literally.
-QString padraoContendo(const QString& texto) {
-    QString t = texto;
-    t.replace(QLatin1Char('!'), QStringLiteral("!!"));
-    t.replace(QLatin1Char('%'), QStringLiteral("!%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("!_"));
-    return QLatin1Char('%') + t + QLatin1Char('%');
-}
-
-} // namespace
 
 TForLocaliza::TForLocaliza(QWidget* parent) : TForLocaliza(parent, false) {}
 
@@ -129,41 +111,8 @@ void TForLocaliza::enterNoTexto() {
 }
 
 void TForLocaliza::segueTexto(bool dados) {
-    const QString texto = Edit->text();
-    if (texto.isEmpty() || !tabela_ || !tabela_->isOpen())
-        return;
-    const int i = tabela_->fieldIndex(campo_);
-    if (i < 0)
-        return;
-    const db::FieldInfo info = tabela_->fieldInfos()[i];
-    try {
-        switch (info.kind) {
-        case db::FieldKind::Data:
-            if (dados)
-                tabela_->locate(info.name, {texto}, db::LocatePartialKey);
-            break;
-        case db::FieldKind::Lookup: {
-            db::Table consulta;
-            consulta.setDatabaseName(info.lookupFolder.isEmpty() ? tabela_->databaseName()
-                                                                 : info.lookupFolder);
-            consulta.setTableName(info.lookupTable);
-            consulta.open();
-            if (consulta.locate(info.resultField, {texto}, db::LocatePartialKey)) {
-                QVariantList chaves;
-                for (const QString& k : info.lookupKeys)
-                    chaves.append(consulta.field(k.trimmed()).value());
-                tabela_->locate(info.keyFields.join(QLatin1Char(';')), chaves);
-            }
-            break;
-        }
-        case db::FieldKind::Calculated:
-            if (!origem_.isEmpty())
-                tabela_->locate(origem_, {texto}, db::LocatePartialKey);
-            break;
-        }
-    } catch (const db::Error&) {
-        // A text that cannot be compared with the field leaves the table where it is.
-    }
+    if (tabela_)
+        SegueTextoNoCampo(*tabela_, campo_, origem_, Edit->text(), dados);
 }
 
 // --- Client search -------------------------------------------------------------
@@ -209,63 +158,10 @@ void TForLocalizaCliente::LimparFiltro() {
 }
 
 void TForLocalizaCliente::Filtrar() {
-    if (!tabela_)
-        return;
-    const int i = tabela_->fieldIndex(campo_);
-    if (i < 0)
-        return;
-    const db::FieldInfo info = tabela_->fieldInfos()[i];
-    const QString texto = Edit->text();
-
-    db::Query q;
-    q.setName(QStringLiteral("QLocalizaCliente"));
-    q.setDatabaseName(pasta_);
-    q.addLine(QStringLiteral("SELECT C.* "));
-    q.addLine(QStringLiteral("FROM \"") + pasta_ + QStringLiteral("\\TBCLI.db\" C "));
-    // The typed text travels as a parameter, never inside the SQL text.
-    if (info.kind == db::FieldKind::Lookup) {
-        segueTexto(false);
-        q.addLine(QStringLiteral("WHERE C.") + info.resultField + QStringLiteral(" LIKE :TEXTO ESCAPE '!'"));
-        q.setParam(QStringLiteral("TEXTO"), padraoContendo(texto));
-        q.addLine(QStringLiteral("ORDER BY C.") + info.resultField + QStringLiteral(" "));
-    } else if (info.kind == db::FieldKind::Data) {
-        if (info.type == db::FieldType::Text || info.type == db::FieldType::Memo) {
-            q.addLine(QStringLiteral("WHERE C.") + info.name + QStringLiteral(" LIKE :TEXTO ESCAPE '!'"));
-            q.setParam(QStringLiteral("TEXTO"), padraoContendo(texto));
-        } else if (info.type == db::FieldType::DateTime) {
-            QDate data = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
-            if (!data.isValid())
-                data = QDate::currentDate();
-            q.addLine(QStringLiteral("WHERE C.") + info.name + QStringLiteral(" = :PARAM"));
-            q.setParam(QStringLiteral("PARAM"), data.startOfDay());
-        } else if (inteiro(info.type)) {
-            bool ok = false;
-            const qint64 n = texto.trimmed().toLongLong(&ok);
-            q.addLine(QStringLiteral("WHERE C.") + info.name + QStringLiteral(" = :PARAM"));
-            q.setParam(QStringLiteral("PARAM"), ok ? n : 0);
-        }
-        q.addLine(QStringLiteral("ORDER BY C.") + info.name + QStringLiteral(" "));
-    }
-    // A failure to open is not caught here: the caller's error report shows
-    // it and the client table keeps its filter.
-    q.open();
-
-    const QString chaves = info.kind == db::FieldKind::Lookup ? info.keyFields.join(QLatin1Char(';'))
-                                                              : QStringLiteral("COD_CLI");
-    QString filtro;
-    for (q.first(); !q.eof(); q.next()) {
-        const QString codigo = q.field(QStringLiteral("cod_cli")).asString();
-        if (filtro.isEmpty())
-            filtro = info.kind == db::FieldKind::Lookup
-                         ? chaves + QStringLiteral("= (") + codigo + QLatin1Char(')')
-                         : QStringLiteral("COD_CLI = (") + codigo + QLatin1Char(')');
-        else
-            filtro += QStringLiteral("OR ") + chaves + QStringLiteral(" = (") + codigo + QLatin1Char(')');
-    }
-    q.close();
-    tabela_->setFiltered(false);
-    tabela_->setFilter(filtro);
-    tabela_->setFiltered(true);
+    // A failure to open the query is not caught here: the caller's error
+    // report shows it and the client table keeps its filter.
+    if (tabela_)
+        FiltraClientes(*tabela_, campo_, pasta_, Edit->text());
 }
 
 bool LocalizaPorCampo(const QString& campo, db::Table* tabela, const QString& titulo, QWidget* parent,

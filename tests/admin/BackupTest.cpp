@@ -745,4 +745,40 @@ TEST_F(BackupServico, StartUpRepairWaitsForTheStationsAtWorkInTheItem) {
     EXPECT_TRUE(QDir(pasta.path()).entryList({".Restauracao-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
 }
 
+// The archive name typed on the backup page: the keys it takes, when it names
+// a folder only, and the check Enter makes; the default title and file name.
+TEST(NomeBackup, TypedNameRules) {
+    for (const QChar c : QStringLiteral("Az09-:\\/"))
+        EXPECT_TRUE(CaractereDoNomeBackup(c)) << QString(c).toStdString();
+    for (const QChar c : QStringLiteral(" ._áÇ*?"))
+        EXPECT_FALSE(CaractereDoNomeBackup(c)) << QString(c).toStdString();
+
+    const struct {
+        const char* texto;
+        bool pasta;
+    } pastas[] = {{"C:", true}, {"C:\\Bkp\\", true}, {"/tmp/", true}, {"C:\\Bkp01-03.mbk", false}, {"", false}};
+    for (const auto& c : pastas)
+        EXPECT_EQ(NomeBackupNomeiaPasta(QString::fromUtf8(c.texto)), c.pasta) << c.texto;
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        QString nome;
+        NomeBackup esperado;
+        const char* mensagem;
+    } nomes[] = {
+        {QString(), NomeBackup::Vazio, "Arquivo inválido!"},
+        {QStringLiteral("   "), NomeBackup::Vazio, "Arquivo inválido!"},
+        {dir.filePath("falta/Copia.mbk"), NomeBackup::SemDiretorio, "Diretório não encontrado!"},
+        {dir.filePath("Copia.mbk") + "  ", NomeBackup::Valido, ""},
+    };
+    for (const auto& c : nomes) {
+        EXPECT_EQ(VerificaNomeBackup(c.nome), c.esperado) << c.nome.toStdString();
+        EXPECT_EQ(MensagemNomeBackup(c.esperado), QString::fromUtf8(c.mensagem));
+    }
+
+    EXPECT_EQ(TituloBackupPadrao(QDateTime(QDate(2026, 3, 7), QTime(8, 5, 9))), "Backup em 07/03/2026 08:05:09");
+    EXPECT_EQ(NomeBackupDoDia(QDate(2026, 3, 7)), "Bkp07-03.mbk");
+}
+
 } // namespace

@@ -170,4 +170,51 @@ TEST_F(NiveisBancoTest, NivelComOperadorNaoSaiOSemOperadorSaiInteiro) {
     EXPECT_EQ(ExcluiNivel(sistema, 4).resultado, ResultadoNivel::NaoEncontrado);
 }
 
+// Enter in the rights grid walks the row's rights, then the next row's,
+// and saves after the last Pesquisa; the cells take S and N and Backspace.
+TEST(NiveisTest, TeclasDaGradeDeDireitos) {
+    const struct {
+        int linha, coluna, linhas;
+        CelulaSeguinte esperado;
+    } enter[] = {
+        {0, 0, 3, {false, 0, 1}}, {0, 1, 3, {false, 0, 2}}, {1, 3, 3, {false, 1, 4}},
+        {1, 4, 3, {false, 2, 1}}, {2, 4, 3, {true, 2, 4}},  {0, 4, 1, {true, 0, 4}},
+    };
+    for (const auto& c : enter) {
+        const CelulaSeguinte r = CelulaAposEnter(c.linha, c.coluna, c.linhas);
+        EXPECT_EQ(r.grava, c.esperado.grava) << c.linha << "," << c.coluna;
+        if (!c.esperado.grava) {
+            EXPECT_EQ(r.linha, c.esperado.linha) << c.linha << "," << c.coluna;
+            EXPECT_EQ(r.coluna, c.esperado.coluna) << c.linha << "," << c.coluna;
+        }
+    }
+
+    EXPECT_EQ(TextoDaTeclaNoDireito("s", false), QString("S"));
+    EXPECT_EQ(TextoDaTeclaNoDireito("N", false), QString("N"));
+    EXPECT_EQ(TextoDaTeclaNoDireito("\b", true), QString());
+    EXPECT_EQ(TextoDaTeclaNoDireito("x", false), std::nullopt);
+    EXPECT_EQ(TextoDaTeclaNoDireito("", false), std::nullopt);
+}
+
+// The level typed for a new level, and the texts of each result.
+TEST_F(NiveisBancoTest, NivelNovoEMensagens) {
+    ASSERT_EQ(IncluiNivel(sistema, 3, ModeloNivel(sistema)).resultado, ResultadoNivel::Gravado);
+    EXPECT_EQ(RecusaNivelNovo(sistema, 0), ResultadoNivel::NivelInvalido);
+    EXPECT_EQ(RecusaNivelNovo(sistema, 3), ResultadoNivel::JaCadastrado);
+    EXPECT_EQ(RecusaNivelNovo(sistema, 4), std::nullopt);
+
+    EXPECT_EQ(MensagemGravacaoNivel(ResultadoNivel::NivelInvalido), "Nível inválido!");
+    EXPECT_EQ(MensagemGravacaoNivel(ResultadoNivel::JaCadastrado), "Nível já cadastrado!");
+    EXPECT_EQ(MensagemGravacaoNivel(ResultadoNivel::NaoEncontrado), "Registro não encontrado!");
+    EXPECT_EQ(MensagemGravacaoNivel(ResultadoNivel::RegistroPreso),
+              "Não foi possível travar registro para alteração. Processo cancelado!");
+    EXPECT_EQ(MensagemGravacaoNivel(ResultadoNivel::Gravado), "");
+    EXPECT_EQ(MensagemExclusaoNivel({ResultadoNivel::Vinculado, "BIA", {}}),
+              "Este nível está vinculado ao operador BIA.\r\nExclusão impossível!");
+    EXPECT_EQ(MensagemExclusaoNivel({ResultadoNivel::NaoEncontrado, {}, {}}), "Registro não encontrado!");
+    for (ResultadoNivel r : {ResultadoNivel::RegistroPreso, ResultadoNivel::Falhou})
+        EXPECT_EQ(MensagemExclusaoNivel({r, {}, {}}), "Não foi possível excluir um registro do nível desejado!");
+    EXPECT_EQ(MensagemExclusaoNivel({ResultadoNivel::Gravado, {}, {}}), "");
+}
+
 } // namespace

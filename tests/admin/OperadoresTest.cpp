@@ -119,16 +119,38 @@ TEST_F(OperadoresTest, FichaIncompletaOuNivelInexistente) {
         FichaOperador ficha;
         RecusaOperador esperado;
     } casos[] = {
-        {{"CAIO", "", "", {}, "C", ""}, RecusaOperador::NivelObrigatorio},
-        {{"", "", "", {}, "C", "3"}, RecusaOperador::DadosIncompletos},
-        {{"CAIO", "", "", {}, " ", "3"}, RecusaOperador::DadosIncompletos},
-        {{"CAIO", "", "", {}, "C", "4"}, RecusaOperador::NivelNaoCadastrado},
-        {{"CAIO", "", "", {}, "C", "3"}, RecusaOperador::Nenhuma},
-        {{"CAIO", "", "", {}, "C", "000"}, RecusaOperador::Nenhuma}, // three zeros are level 0
-        {{"BIA", "", "", {}, "B2", "3"}, RecusaOperador::JaCadastrado},
+        {{"CAIO", "", "", {}, "C", std::nullopt}, RecusaOperador::NivelObrigatorio},
+        {{"", "", "", {}, "C", 3}, RecusaOperador::DadosIncompletos},
+        {{"CAIO", "", "", {}, " ", 3}, RecusaOperador::DadosIncompletos},
+        {{"CAIO", "", "", {}, "C", 4}, RecusaOperador::NivelNaoCadastrado},
+        {{"CAIO", "", "", {}, "C", 3}, RecusaOperador::Nenhuma},
+        {{"CAIO", "", "", {}, "C", NivelDaCaixa("000")}, RecusaOperador::Nenhuma}, // three zeros are level 0
+        {{"BIA", "", "", {}, "B2", 3}, RecusaOperador::JaCadastrado},
     };
     for (const auto& c : casos)
         EXPECT_EQ(VerificaFicha(sistema, c.ficha, 0), c.esperado) << c.ficha.nome.toStdString();
+}
+
+// The level box read once by the window, and Enter on it.
+TEST_F(OperadoresTest, CaixaDeNivel) {
+    const struct {
+        const char* texto;
+        std::optional<int> nivel;
+        RecusaOperador recusa;
+    } casos[] = {
+        {"", std::nullopt, RecusaOperador::NivelInvalido},
+        {"  ", std::nullopt, RecusaOperador::NivelInvalido},
+        {"000", 0, RecusaOperador::Nenhuma},
+        {"3", 3, RecusaOperador::Nenhuma},
+        {" 3 ", 3, RecusaOperador::Nenhuma},
+        {"4", 4, RecusaOperador::NivelNaoCadastrado},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(NivelDaCaixa(c.texto), c.nivel) << c.texto;
+        EXPECT_EQ(RecusaDoNivel(sistema, NivelDaCaixa(c.texto)), c.recusa) << c.texto;
+    }
+    EXPECT_EQ(MensagemRecusa(RecusaOperador::NivelInvalido), "Nível inválido!");
+    EXPECT_EQ(MensagemRecusa(RecusaOperador::NivelNaoCadastrado), "Nível não cadastrado!");
 }
 
 // The new code is one above the highest, freed codes below it stay free; the
@@ -136,7 +158,7 @@ TEST_F(OperadoresTest, FichaIncompletaOuNivelInexistente) {
 TEST_F(OperadoresTest, InclusaoNumeraEHerdaAsConfiguracoes) {
     auto opr = AbreTabelaSistema("TbOpr");
     opr->setIndexFieldNames("nom_opr;sen_opr");
-    const FichaOperador ficha{"CAIO", "FISCAL", "2201", QDate(1990, 5, 17), "senha", "3"};
+    const FichaOperador ficha{"CAIO", "FISCAL", "2201", QDate(1990, 5, 17), "senha", 3};
     const InclusaoCadastro r = IncluiOperador(*opr, ficha);
     ASSERT_EQ(r.resultado, ResultadoInclusao::Incluido) << r.erro.toStdString();
     EXPECT_EQ(r.codigo.toInt(), 6);
@@ -157,14 +179,14 @@ TEST_F(OperadoresTest, InclusaoNumeraEHerdaAsConfiguracoes) {
     // Level 0 needs no level row; an empty birth date stays empty.
     opr->setIndexFieldNames("cod_opr");
     opr->refresh();
-    const InclusaoCadastro outra = IncluiOperador(*opr, {"DINO", "", "", {}, "D", "0"});
+    const InclusaoCadastro outra = IncluiOperador(*opr, {"DINO", "", "", {}, "D", 0});
     ASSERT_EQ(outra.resultado, ResultadoInclusao::Incluido);
     EXPECT_EQ(outra.codigo.toInt(), 7);
     EXPECT_EQ(coluna(7, "niv_opr").toInt(), 0);
     EXPECT_TRUE(coluna(7, "nas_opr").isNull());
 
     RecusaOperador recusa;
-    EXPECT_EQ(IncluiOperador(*opr, {"BIA", "", "", {}, "B2", "3"}, &recusa).resultado, ResultadoInclusao::Falhou);
+    EXPECT_EQ(IncluiOperador(*opr, {"BIA", "", "", {}, "B2", 3}, &recusa).resultado, ResultadoInclusao::Falhou);
     EXPECT_EQ(recusa, RecusaOperador::JaCadastrado);
     EXPECT_EQ(MensagemRecusa(recusa), "Operador já cadastrado!");
 }
@@ -179,7 +201,7 @@ TEST_F(OperadoresTest, InclusaoSegueAOrdemEscolhida) {
         linhas->post();
     }
     opr->setIndexFieldNames("emp_opr");
-    ASSERT_EQ(IncluiOperador(*opr, {"CAIO", "", "", {}, "C", "3"}).resultado, ResultadoInclusao::Incluido);
+    ASSERT_EQ(IncluiOperador(*opr, {"CAIO", "", "", {}, "C", 3}).resultado, ResultadoInclusao::Incluido);
     EXPECT_EQ(coluna(6, "tpf_opr").toString(), "T5");
 }
 

@@ -64,15 +64,7 @@ protected:
     }
 
     QString operador(int codigo, const char* nome, const char* senha, int niv) {
-        auto t = AbreTabelaSistema("TbOpr");
-        t->append();
-        t->field("cod_opr").setInteger(codigo);
-        t->field("nom_opr").setString(nome);
-        const QString hash = senhas::gera(senha);
-        t->field("sen_opr").setString(hash);
-        t->field("niv_opr").setInteger(niv);
-        t->post();
-        return hash;
+        return testsupport::gravaOperador(codigo, nome, senha, niv);
     }
 
     std::unique_ptr<TForDireito> abre(int operacao, const QString& modulo) {

@@ -201,4 +201,44 @@ TEST_F(UniPersoTest, PapelDoTemaSoDaPastaBitmaps) {
     }
 }
 
+// The themes page as the row sets it: the theme in use only when its file
+// exists and is listed, the three flags only with it.
+TEST(PersonalizacaoTest, EstadoDosTemas) {
+    testsupport::TempFolder pasta;
+    pasta.write("Bitmaps/Azul.tat", "[Geral]\r\n");
+    pasta.write("Bitmaps/Verde.tat", "[Geral]\r\n");
+    pasta.write("Outra/Verde.tat", "[Geral]\r\n");
+    const QString bitmaps = pasta.file("Bitmaps");
+    const QStringList temas = TemasDisponiveis(bitmaps);
+    ASSERT_EQ(temas, (QStringList{"Azul.tat", "Verde.tat"}));
+    const auto aparencia = [](const QString& tem, const char* cit, const char* cst) {
+        AparenciaOperador a;
+        a.tem = tem;
+        a.cit = cit;
+        a.cst = cst;
+        return a;
+    };
+    const struct {
+        AparenciaOperador a;
+        const char* cpt;
+        int linha;
+        bool usa, papel, icones, sons;
+    } casos[] = {
+        {aparencia(bitmaps + "/Verde.tat", "S", "N"), "S", 1, true, true, true, false},
+        {aparencia(bitmaps + "/Azul.tat", "N", "S"), "N", 0, true, false, false, true},
+        {aparencia(pasta.file("Outra/Verde.tat"), "S", "S"), "S", -1, false, false, false, false}, // not listed
+        {aparencia(bitmaps + "/Falta.tat", "S", "S"), "S", -1, false, false, false, false},        // no file
+        {aparencia("", "S", "S"), "S", -1, false, false, false, false},
+    };
+    for (const auto& c : casos) {
+        const EstadoTemas e = EstadoDosTemas(c.a, c.cpt, temas, bitmaps);
+        const std::string nome = c.a.tem.toStdString();
+        EXPECT_EQ(e.linha, c.linha) << nome;
+        EXPECT_EQ(e.usaTema, c.usa) << nome;
+        EXPECT_EQ(e.papel, c.papel) << nome;
+        EXPECT_EQ(e.icones, c.icones) << nome;
+        EXPECT_EQ(e.sons, c.sons) << nome;
+    }
+}
+
 } // namespace

@@ -151,6 +151,37 @@ TEST_F(Cadastro, AssinaturaTomadaEDevolvida) {
     EXPECT_EQ(assinatura(2), 0);
 }
 
+// The save of an alteration: the fields and the signature given back in one
+// write unit; a row gone is told; a failure while filling writes nothing,
+// keeps the signature and propagates.
+TEST_F(Cadastro, AlteracaoGravaEDevolveAAssinatura) {
+    inclui(1, "A");
+    inclui(2, "B");
+    ASSERT_TRUE(TomaAssinatura(his, "cod_his", 1));
+    ASSERT_TRUE(PosicionaCodigo(his, "cod_his", 2));
+    const auto nome = [](const char* n) { return [n](db::Table& t) { t.field("nom_his").setString(n); }; };
+
+    EXPECT_EQ(GravaAlteracao(his, "cod_his", 1, nome("A2")), ResultadoAlteracao::Alterado);
+    EXPECT_EQ(his.state(), db::State::Browse);
+    EXPECT_EQ(his.field("cod_his").asInteger(), 1);
+    EXPECT_EQ(assinatura(1), 0);
+    EXPECT_EQ((linhas()), (QList<QPair<qint64, QString>>{{1, "A2"}, {2, "B"}}));
+    EXPECT_EQ(detentor(), 0);
+
+    EXPECT_EQ(GravaAlteracao(his, "cod_his", 3, nome("C")), ResultadoAlteracao::Sumiu);
+
+    ASSERT_TRUE(TomaAssinatura(his, "cod_his", 2));
+    EXPECT_THROW(GravaAlteracao(his, "cod_his", 2, [](db::Table& t) {
+                     t.field("nom_his").setString("X");
+                     throw db::Error("falha de teste");
+                 }),
+                 db::Error);
+    EXPECT_EQ(his.state(), db::State::Browse);
+    EXPECT_EQ((linhas()), (QList<QPair<qint64, QString>>{{1, "A2"}, {2, "B"}}));
+    EXPECT_EQ(assinatura(2), 7);
+    EXPECT_EQ(detentor(), 0);
+}
+
 // Two real stations inserting under automatic codes at once never get the
 // same code, and every insertion lands.
 TEST_F(Cadastro, DuasEstacoesIncluindoAoMesmoTempoTemCodigosDistintos) {

@@ -72,4 +72,54 @@ TEST(SomDoTema, SoComOsSonsLigadosEUmTemaQueExiste) {
     }
 }
 
+// The theme's icon: only with the icons on and a theme file that exists,
+// under the same rule as every file a theme names.
+TEST(IconeDoTema, SoComOsIconesLigadosEUmTemaQueExiste) {
+    testsupport::TempFolder pasta;
+    pasta.write("prog/Bitmaps/cli.ico", "x");
+    pasta.write("Tema.tat", "[Icones]\r\nForCli=cli.ico\r\nForFor=..\\fora.ico\r\nForEmp=falta.ico\r\n");
+    const QString programa = pasta.file("prog");
+    const QString tema = pasta.file("Tema.tat");
+    const struct {
+        const char* cit;
+        QString tema;
+        const char* nome;
+        bool achado;
+    } casos[] = {
+        {"S", tema, "ForCli", true},   {"N", tema, "ForCli", false},  {"", tema, "ForCli", false},
+        {"S", tema, "ForFor", false},  {"S", tema, "ForEmp", false},  {"S", tema, "ForOpr", false},
+        {"S", "", "ForCli", false},    {"S", pasta.file("Outro.tat"), "ForCli", false},
+    };
+    for (const auto& c : casos) {
+        const QString icone = IconeDoTema(c.nome, c.cit, c.tema, programa);
+        EXPECT_EQ(!icone.isEmpty(), c.achado) << c.cit << " " << c.tema.toStdString() << " " << c.nome;
+        if (c.achado)
+            EXPECT_EQ(QFileInfo(icone).fileName(), "cli.ico");
+    }
+}
+
+// The settings' texts read into values: an empty text is the first choice, a
+// text not in the list none (the setting stays as it was).
+TEST(ConfiguracoesDoFundo, TextosLidosEmValores) {
+    EXPECT_EQ(EstiloDoPincel(""), Qt::SolidPattern);
+    EXPECT_EQ(EstiloDoPincel("Transparente"), Qt::NoBrush);
+    EXPECT_EQ(EstiloDoPincel("Cruz Diagonal"), Qt::DiagCrossPattern);
+    EXPECT_EQ(EstiloDoPincel("cruz"), std::nullopt);
+    EXPECT_EQ(FormaDoDegrade(""), FormaDegrade::Vertical);
+    EXPECT_EQ(FormaDoDegrade("Inferior Direito"), FormaDegrade::InferiorDireito);
+    EXPECT_EQ(FormaDoDegrade("Diagonal"), std::nullopt);
+    EXPECT_EQ(PosicaoDaImagem(""), PosicaoImagem::LadoALado);
+    EXPECT_EQ(PosicaoDaImagem("Centralizado"), PosicaoImagem::Centralizado);
+    EXPECT_EQ(PosicaoDaImagem("Lado-a-Lado"), std::nullopt);
+
+    const struct {
+        const char* bot;
+        LugarBarra lugar;
+    } barras[] = {{"", LugarBarra::Topo},       {"  ", LugarBarra::Topo},     {"B", LugarBarra::Base},
+                  {" L ", LugarBarra::Esquerda}, {"R", LugarBarra::Direita}, {"N", LugarBarra::Oculta},
+                  {"b", LugarBarra::Inalterado}, {"X", LugarBarra::Inalterado}};
+    for (const auto& c : barras)
+        EXPECT_EQ(LugarDaBarra(c.bot), c.lugar) << c.bot;
+}
+
 } // namespace

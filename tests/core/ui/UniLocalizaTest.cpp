@@ -4,6 +4,7 @@
 #include "platform/ini/IniFile.h"
 
 #include "SchemaSupport.h"
+#include "tests/core/ClientesDeBusca.h"
 #include "TestSupport.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -27,38 +28,7 @@ namespace {
 class LocalizaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        db::TableDef def;
-        def.name = QStringLiteral("TbCli");
-        def.fields = {{QStringLiteral("cod_cli"), db::FieldType::Integer},
-                      {QStringLiteral("nom_cli"), db::FieldType::Text, 40},
-                      {QStringLiteral("dat_cli"), db::FieldType::Date},
-                      {QStringLiteral("cad_cli"), db::FieldType::DateTime},
-                      {QStringLiteral("cid_cli"), db::FieldType::Integer}};
-        def.indexes = {testsupport::primaryIndex({QStringLiteral("cod_cli")}),
-                       testsupport::secondaryIndex(QStringLiteral("IdxNome"), {QStringLiteral("nom_cli")})};
-        db::Database::instance().createTable(pasta.path(), def);
-        clientes.setDatabaseName(pasta.path());
-        clientes.setTableName(QStringLiteral("TbCli"));
-        clientes.open();
-        const QStringList nomes = {QStringLiteral("ALFA COMERCIO DE TECIDOS"),
-                                   QStringLiteral("BETA INDUSTRIA"),
-                                   QStringLiteral("ABACO LTDA"),
-                                   QStringLiteral("ABRIL 50% OFF"),
-                                   QStringLiteral("D'AVILA \"X\" ME"),
-                                   QStringLiteral("ABRIL 500 LTDA")};
-        db::WriteUnit unidade(pasta.path());
-        for (int i = 0; i < nomes.size(); ++i) {
-            clientes.append();
-            clientes.field(QStringLiteral("cod_cli")).setInteger(i + 1);
-            clientes.field(QStringLiteral("nom_cli")).setString(nomes[i]);
-            clientes.field(QStringLiteral("dat_cli")).setDate(QDate(2024, 1, i + 1));
-            clientes.field(QStringLiteral("cad_cli")).setDateTime(QDateTime(QDate(2024, 1, i + 1), QTime()));
-            clientes.field(QStringLiteral("cid_cli")).setInteger(i % 3 + 1); // 1, 2, 3, 1, 2, 3
-            clientes.post();
-        }
-        unidade.commit();
-        clientes.setIndexName(QStringLiteral("IdxNome"));
-        clientes.first();
+        testsupport::criaClientesDeBusca(pasta.path(), clientes);
         msg::install(&mensagens);
         // The program folder, with its INI, inside the test's own folder.
         QDir().mkpath(pasta.path() + QStringLiteral("/prog"));
