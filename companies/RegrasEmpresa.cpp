@@ -223,9 +223,9 @@ const Atividade* AtividadeDigitada(const QList<Atividade>& atividades, const QSt
 RecusaEmpresa RecusaDaFichaEmpresa(db::Table& empresas, const FichaEmpresa& f) {
     if (f.nome.trimmed().isEmpty())
         return {CampoEmpresa::Nome, QStringLiteral("Nome da empresa é obrigatório!")};
-    if (f.dataJunta.ilegivel())
+    if (f.dataJunta.ilegivelDigitada())
         return {CampoEmpresa::DataJunta, QStringLiteral("Data inválida!")};
-    if (f.inicioAtividade.ilegivel())
+    if (f.inicioAtividade.ilegivelDigitada())
         return {CampoEmpresa::InicioAtividade, QStringLiteral("Data inválida!")};
     if (f.inclusao)
         if (const QString recusa = RecusaCodigoEmpresa(empresas, f.codigo); !recusa.isEmpty())

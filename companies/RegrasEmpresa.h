@@ -7,6 +7,7 @@
 // reads its controls into these values and shows what comes back.
 
 #include "companies/Atividades.h"
+#include "core/DataDigitada.h"
 
 #include <QChar>
 #include <QDate>
@@ -176,20 +177,12 @@ enum class CampoEmpresa {
     AcumulaDarf,
 };
 
-// A date field of the card once read by the window: nothing typed, a date,
-// or something typed that is no date.
-struct DataDaFicha {
-    QDate data;             // valid when a date was typed
-    bool digitada = false;  // something was typed (the bare mask is nothing)
-    bool ilegivel() const { return digitada && !data.isValid(); }
-};
-
 // What the card's checks read, as the window typed it.
 struct FichaEmpresa {
     bool inclusao = false;
     int codigo = 0; // the code typed on insertion (0 when it is no number)
     QString nome;
-    DataDaFicha dataJunta, inicioAtividade;
+    DataDigitada dataJunta, inicioAtividade; // read once by the window
     QString situacaoBaixa;     // Ed_SLB
     bool estoque = false;      // stock control
     int metodoCusto = 0;       // the cost method item

@@ -54,10 +54,8 @@ const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
 
 // A date field read once: nothing typed (the bare mask), a date, or text
 // that is no date.
-DataDaFicha dataDoCampo(const ui::MaskEdit* e) {
-    if (e->isBlank())
-        return {};
-    return {QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy")), true};
+DataDigitada dataDoCampo(const ui::MaskEdit* e) {
+    return e->isBlank() ? DataDigitada() : LeDataDigitadaCompleta(e->text());
 }
 
 void mostraData(ui::MaskEdit* e, const QDate& d) {
@@ -1581,7 +1579,7 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* foco) {
         QWidget* ultimo = pagina ? ultimoCampo(pagina) : nullptr;
         estado.ultimoDaPagina = ultimo && (ultimo == campo || campo->isAncestorOf(ultimo));
         estado.obsQuebrou = obsQuebrou_;
-        estado.dataJuntaIlegivel = dataDoCampo(Ed_DataJunta).ilegivel();
+        estado.dataJuntaIlegivel = dataDoCampo(Ed_DataJunta).ilegivelDigitada();
         estado.inicioAtividadeAtivo = Ed_IniAtividade->isEnabled();
         auto* combo = qobject_cast<QComboBox*>(campo);
         estado.listaAberta = combo && combo->view()->isVisible();

@@ -248,13 +248,13 @@ TEST_F(RegrasEmpresaCodigo, ChecagensDaFichaEDaGravacao) {
     empresas.field(QStringLiteral("cod_emp")).setInteger(7);
     empresas.field(QStringLiteral("nom_emp")).setString(QStringLiteral("SETE"));
     empresas.post();
-    const DataDaFicha ilegivel{QDate(), true};
+    const DataDigitada ilegivel = DataDigitada::ilegivel();
     const auto valida = [] {
         FichaEmpresa f;
         f.inclusao = true;
         f.codigo = 8;
         f.nome = QStringLiteral("OITO");
-        f.dataJunta = {QDate(2020, 2, 29), true};
+        f.dataJunta = QDate(2020, 2, 29);
         f.situacaoBaixa = QStringLiteral("B");
         return f;
     };
