@@ -364,20 +364,20 @@ EntradaCampoEmpresa AoEntrarNoCampoEmpresa(CampoEmpresa campo, bool vazio, bool 
     switch (campo) {
     case CampoEmpresa::Cnpj:
     case CampoEmpresa::CnpjResponsavel:
-        return {vazio ? Mascara::Cnpj : Mascara::Nenhuma};
+        return {vazio ? Mascara::Cnpj : Mascara::Nenhuma, std::nullopt};
     case CampoEmpresa::Cpf:
     case CampoEmpresa::CpfRepresentante:
-        return {vazio ? Mascara::Cpf : Mascara::Nenhuma};
+        return {vazio ? Mascara::Cpf : Mascara::Nenhuma, std::nullopt};
     case CampoEmpresa::Cep:
-        return {vazio ? Mascara::Cep : Mascara::Nenhuma};
+        return {vazio ? Mascara::Cep : Mascara::Nenhuma, std::nullopt};
     case CampoEmpresa::DataJunta:
         if (!vazio)
             return {};
         if (inclusao)
             return {Mascara::Data, hoje.toString(QStringLiteral("dd/MM/yyyy"))};
-        return {Mascara::Data};
+        return {Mascara::Data, std::nullopt};
     case CampoEmpresa::InicioAtividade:
-        return {vazio ? Mascara::Data : Mascara::Nenhuma};
+        return {vazio ? Mascara::Data : Mascara::Nenhuma, std::nullopt};
     case CampoEmpresa::Matriz:
     case CampoEmpresa::Central:
     case CampoEmpresa::Contabilista:

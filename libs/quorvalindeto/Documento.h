@@ -32,7 +32,7 @@ struct Coluna {
     // The widest text the column must show whole (the book's largest figure):
     // the column is never narrower than it nor than its title; the text
     // columns give up their share first.
-    QString amostra;
+    QString amostra{};
 };
 
 // The widest figure a book prints when it cannot know its figures before

@@ -98,7 +98,7 @@ struct Item {
     bool nomeInvalido = false; // the stored name is not valid UTF-8
     bool pasta = false;
     bool ligacao = false; // a symbolic or hard link, a device, a pipe...
-    std::optional<qint64> tamanho;
+    std::optional<qint64> tamanho{};
 };
 
 // True when a Unix mode text ("drwxr-xr-x", "lrwxrwxrwx") names anything

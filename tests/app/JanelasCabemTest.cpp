@@ -91,10 +91,12 @@ protected:
         QScrollArea* rolagem = ui::insideScroll(janela);
         EXPECT_NE(rolagem, nullptr);
         // A frame with room to spare does not scroll.
-        if (rolagem && sub->height() < area().height())
+        if (rolagem && sub->height() < area().height()) {
             EXPECT_FALSE(rolagem->verticalScrollBar()->isVisible());
-        if (rolagem && sub->width() < area().width())
+        }
+        if (rolagem && sub->width() < area().width()) {
             EXPECT_FALSE(rolagem->horizontalScrollBar()->isVisible());
+        }
         QWidget* campo = ultimoCampo(janela);
         if (rolagem && campo) {
             campo->setFocus();

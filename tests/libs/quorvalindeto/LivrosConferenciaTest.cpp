@@ -260,8 +260,9 @@ TEST_F(LivrosConferenciaTest, BalancoFechaComAsSomasSql) {
     // The closed year leaves no result behind; the open year carries its own.
     const livros::Balancete b2023 = livros::calculaBalancete(escopo(2023), servicosDoPrograma());
     for (const auto& l : b2023.linhas)
-        if (l.conta.startsWith('3') || l.conta.startsWith('4'))
+        if (l.conta.startsWith('3') || l.conta.startsWith('4')) {
             EXPECT_TRUE(l.atual().isZero()) << l.conta.toStdString();
+        }
 }
 
 // The DRE's lines equal the SQL sums of the year's movement (the closing

@@ -435,9 +435,10 @@ TEST_F(LivrosTest, LinhasComSaldoAnteriorEApenasEncerramentosETitulos) {
         const auto& c = casos[i];
         SCOPED_TRACE(c.codigo);
         EXPECT_EQ(linhas[i].titulo, QString(c.tit) == "S");
-        if (*c.conta)
+        if (*c.conta) {
             EXPECT_EQ(linhas[i].valor, creditoMenosDebitoPorSql(m, c.conta, c.ondeSql))
                 << linhas[i].valor.format().toStdString();
+        }
     }
     // The figures by hand: the retained earnings take the year's result only at the closing.
     EXPECT_TRUE(linhas[1].valor.isZero());
@@ -458,8 +459,9 @@ TEST_F(LivrosTest, TotaisMensaisPorContaIguaisASomasSql) {
     for (size_t i = 0; i < totais.size(); ++i) {
         const livros::TotalMensal& t = totais[i];
         SCOPED_TRACE((t.conta + " " + t.mes.toString("MM/yyyy")).toStdString());
-        if (i > 0) // months in order, accounts in code order inside each
+        if (i > 0) { // months in order, accounts in code order inside each
             EXPECT_TRUE(totais[i - 1].mes < t.mes || (totais[i - 1].mes == t.mes && totais[i - 1].conta < t.conta));
+        }
         const auto soma = [&](const char* coluna) {
             db::Query q;
             q.setDatabaseName(m.empresa);

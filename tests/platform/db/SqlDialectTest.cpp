@@ -364,8 +364,9 @@ TEST_F(SqlDialectOnDb, HashInsideAWordNeverBecomesAParameter) {
         }
         sqlite3_stmt* stmt = nullptr;
         const QByteArray sql = t.sql.toUtf8();
-        if (sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK)
+        if (sqlite3_prepare_v2(db_, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
             EXPECT_EQ(sqlite3_bind_parameter_count(stmt), 0) << sql.constData();
+        }
         sqlite3_finalize(stmt);
     }
 }

@@ -482,8 +482,9 @@ TEST_F(KeyHookTest, AChildsOwnKeysWinOverTheMainWindowsShortcuts) {
         if (c.key == Qt::Key_F2) {
             EXPECT_NE(QApplication::focusWidget(), m.grid) << "the cell is (still) being typed";
             EXPECT_TRUE(m.grid->isAncestorOf(QApplication::focusWidget()));
-            if (QString(c.focus) == "cell")
+            if (QString(c.focus) == "cell") {
                 EXPECT_EQ(QApplication::focusWidget(), before);
+            }
         } else {
             EXPECT_EQ(m.childKeys.value(c.key), 1) << "the child's key runs once";
         }
