@@ -281,7 +281,7 @@ int ProximaPaginaVisivel(const QList<bool>& visiveis, int atual);
 struct EntradaCampoEmpresa {
     enum class Mascara { Nenhuma, Cnpj, Cpf, Cep, Data };
     Mascara mascara = Mascara::Nenhuma; // the mask the blank field takes
-    std::optional<QString> texto;       // the text it then shows; none: it keeps its own
+    std::optional<QString> texto{};     // the text it then shows; none: it keeps its own
     bool operator==(const EntradaCampoEmpresa&) const = default;
 };
 EntradaCampoEmpresa AoEntrarNoCampoEmpresa(CampoEmpresa campo, bool vazio, bool inclusao, int codigoGuardado,

@@ -58,7 +58,7 @@ struct Lan {
     QString historico = QStringLiteral("HIST");
     int parte = 0;
     int documento = 0;
-    QString centro;
+    QString centro{};
 };
 
 inline void lan(const QString& pasta, const QString& tabela, const Lan& l) {
