@@ -13,6 +13,7 @@
 #include "core/Semaforo.h"
 #include "entries/GravacaoLancamento.h"
 #include "platform/db/Query.h"
+#include "tests/entries/CartaoEstacao.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,22 +34,6 @@ namespace {
 constexpr int Estacoes = 8;
 constexpr int Gravacoes = 200;
 
-CartaoLancamento cartao() {
-    const auto linha = [](const char* valor, const char* credito) {
-        LinhaContraPartida g;
-        g.data = QDate(2024, 3, 15);
-        Money::parseTyped(QString::fromLatin1(valor), g.valor);
-        g.contaFiscalCredito = QString::fromLatin1(credito);
-        return g;
-    };
-    CartaoLancamento c;
-    c.data = QDate(2024, 3, 15);
-    c.valor = Money::fromInt(1);
-    c.contaFiscalDebito = QStringLiteral("1.1.01");
-    c.contraPartidas << linha("0,40", "2.1.01") << linha("0,60", "3.1.01");
-    return c;
-}
-
 // One station: prints "pronto", waits for a line, saves, printing the
 // microseconds each save took, one a line.
 int estacao(const QString& raiz, int operador, int gravacoes, bool travamento) {
@@ -64,7 +49,7 @@ int estacao(const QString& raiz, int operador, int gravacoes, bool travamento) {
     a.pastaCentral = DiretorioEmpresa;
     a.operador = operador;
     ServicoLancamentos servico(a);
-    const CartaoLancamento c = cartao();
+    const CartaoLancamento c = entriestest::cartaoDaEstacao();
     std::puts("pronto");
     std::fflush(stdout);
     std::string linha;
