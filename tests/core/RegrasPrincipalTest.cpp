@@ -3,6 +3,7 @@
 // what the status bar shows.
 
 #include "core/RegrasPrincipal.h"
+#include "tests/core/ConfiguracaoMarcada.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,7 @@
 
 namespace {
 
-QString configuracao(std::initializer_list<int> marcadas, int tamanho = 95) {
-    QString cfg(tamanho, QLatin1Char('N'));
-    for (int p : marcadas)
-        if (p <= tamanho)
-            cfg[p - 1] = QLatin1Char('S');
-    return cfg;
-}
+using coretest::configuracao;
 
 // The state each name ends in when the answers are applied in order.
 QMap<QString, bool> aplica(const Habilitacao& h) {

@@ -4,6 +4,7 @@
 // the commands and the level refusal across tool-bar moves.
 
 #include "core/ui/UniPri.h"
+#include "tests/core/ConfiguracaoMarcada.h"
 
 #include "core/ui/Aparencia.h"
 
@@ -189,13 +190,7 @@ protected:
     }
 };
 
-QString configuracao(std::initializer_list<int> marcadas, int tamanho = 95) {
-    QString cfg(tamanho, QLatin1Char('N'));
-    for (int p : marcadas)
-        if (p <= tamanho)
-            cfg[p - 1] = QLatin1Char('S');
-    return cfg;
-}
+using coretest::configuracao;
 
 TEST_F(UniPriTest, AtualizaMenusPelaEmpresaConfiguracaoEBibliotecas) {
     registraTodas();
