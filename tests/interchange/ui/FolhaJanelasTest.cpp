@@ -208,3 +208,26 @@ TEST_F(FolhaJanelasTest, ARunClosesTheOtherWindowsOnceItsFieldsPass) {
     EXPECT_EQ(pri->Filha("TFormImpFolSolucao"), nullptr);
     EXPECT_EQ(lancamentos(), 1);
 }
+
+// Each payroll window holds the registries its lines are checked against and
+// the tables its run writes in the open-table registry while it is open, and
+// gives them back when it goes.
+TEST_F(FolhaJanelasTest, EachWindowRegistersItsTables) {
+    const QStringList esperadas{"TbCen", "TbCtl", "TbHis", "TbLct", "TbPla", "TbReD", "TbTot"};
+    const struct {
+        const char* item;
+        const char* classe;
+    } janelas[] = {
+        {"FolhaSer", "TForImpFolha"},
+        {"ImportaoFolhaPagamentoVispo1", "TForImpFolVispo"},
+        {"ImportaodaFolhadePagamentoSoluo1", "TFormImpFolSolucao"},
+    };
+    for (const auto& j : janelas) {
+        QWidget* w = abre<QWidget>(j.item, j.classe);
+        ASSERT_NE(w, nullptr) << j.classe;
+        const QString nome = w->objectName();
+        EXPECT_EQ(TabelasDaJanela(nome), esperadas) << j.classe << ' ' << mensagens.texts().join("|").toStdString();
+        delete w;
+        EXPECT_TRUE(TabelasDaJanela(nome).isEmpty()) << j.classe;
+    }
+}
