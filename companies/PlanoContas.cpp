@@ -479,6 +479,13 @@ int NaturezaProposta(db::Table& plano, const QString& codigo) {
     }
 }
 
+void PropoeNaturezas(db::Table& conta, const QString& codigo) {
+    if (conta.field(QStringLiteral("IND_PLA")).asInteger() == 0)
+        conta.field(QStringLiteral("IND_PLA")).setInteger(NaturezaProposta(conta, codigo));
+    if (conta.field(QStringLiteral("MAD_PLA")).asInteger() == 0)
+        conta.field(QStringLiteral("MAD_PLA")).setInteger(1);
+}
+
 std::optional<QString> ProximoCodigo(db::Table& plano, const QString& prefixo, int largura,
                                      const QString& codInterno) {
     if (prefixo.isEmpty() || largura <= 0)

@@ -149,6 +149,11 @@ bool ExcluiConta(db::Table& plano, const QString& codigo, QString* erro = nullpt
 // any other the result (4).
 int NaturezaProposta(db::Table& plano, const QString& codigo);
 
+// A fiscal-chart account an import appends (the row `conta`, being
+// inserted): the natures its card would propose where the file gave none,
+// IND_PLA by NaturezaProposta and MAD_PLA the card's first item.
+void PropoeNaturezas(db::Table& conta, const QString& codigo);
+
 // The next code under `prefixo` (the code up to and including its last
 // separator, "1.1.01."), `largura` digits wide: the internal code of an
 // account request when given, else one above the greatest level under the

@@ -294,6 +294,7 @@ struct ImportacaoFolha::Execucao {
     QString lote;       // normalised, empty when none
     QDate dataPadrao;   // RH
     QList<RegistroFolha> aceitos;
+    int gravando = 0;   // the file line being written, 0 before the first
     bool logCriado = false;
     QString tabelaPlano;
     QHash<QString, std::optional<Conta>> contas;
@@ -563,6 +564,9 @@ ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
 
     // Every line read and checked before anything is written.
     bool malformado = false;
+    // A Darodiz run is one batch: a line refused by the checks of the books
+    // refuses the run, or the batch would be written without it.
+    bool recusada = false;
     // Vispo: the period spans the file's first to last date.
     QDate inicioVispo, fimVispo;
     QString linha;
@@ -611,14 +615,19 @@ ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
         // Every kind's line meets the same checks of the books.
         if (valida(ex, r))
             ex.aceitos.append(r);
+        else
+            recusada = recusada || darodiz;
     }
     if (leitor.status() != textfile::LineReader::Status::Ok) {
         registraErro(ex, res.lidas + 1, falhaDeLeitura());
         malformado = true;
     }
-    if (malformado) {
+    if (malformado || recusada) {
         res.falhou = true;
-        if (!darodiz)
+        // The Darodiz window shows the lines and this under its own title.
+        if (darodiz)
+            res.mensagem = MsgNaoExecutada;
+        else
             registraErro(ex, 1, MsgNaoExecutada);
         return res;
     }
@@ -632,15 +641,22 @@ ResultadoFolha ImportacaoFolha::importa(const PedidoFolha& pedido) {
     if (darodiz && ex.aceitos.isEmpty())
         return guarda(QStringLiteral("Nenhum registro para ser importado!"), {});
 
+    // Nothing of the run stays: the message names the line it stopped at.
     const auto falhaNaGravacao = [&](const QString& texto) {
         res.executada = false;
         res.importadas = 0;
         res.numeros.clear();
         res.apagadas = 0;
         res.falhou = true;
+        if (darodiz && ex.gravando > 0) {
+            res.erros.append({ex.gravando, texto});
+            res.mensagem = MsgNaoExecutada;
+            return;
+        }
+        const QString onde = ex.gravando > 0 ? ErroFolha{ex.gravando, texto}.texto() : texto;
         res.mensagem = (darodiz ? QStringLiteral("Erro ao importar folha de pagamento!")
                                 : QStringLiteral("Importação não foi executada:")) +
-                       QStringLiteral("\r\n") + texto;
+                       QStringLiteral("\r\n") + onde;
     };
     try {
         grava(ex);
@@ -750,9 +766,10 @@ void ImportacaoFolha::grava(Execucao& ex) {
             q.exec();
         }
         for (int i = 0; i < ex.aceitos.size(); ++i) {
+            const RegistroFolha& r = ex.aceitos[i];
+            ex.gravando = r.linha;
             if (antesDeGravarLinha)
                 antesDeGravarLinha(i);
-            const RegistroFolha& r = ex.aceitos[i];
             Lancamento l;
             l.numero = ProximoNumeroLancamento(unidade, res.tabela, pasta);
             l.data = ex.dataPadrao.isValid() ? ex.dataPadrao : r.data;
@@ -876,9 +893,10 @@ void ImportacaoFolha::gravaDarodiz(Execucao& ex) {
         QHash<QString, std::optional<Conta>> contas;
         QHash<QString, bool> centros;
         for (int i = 0; i < ex.aceitos.size(); ++i) {
+            const RegistroFolha& r = ex.aceitos[i];
+            ex.gravando = r.linha;
             if (antesDeGravarLinha)
                 antesDeGravarLinha(i);
-            const RegistroFolha& r = ex.aceitos[i];
             const auto estrutural = [&](const QString& reduzido) -> QString {
                 if (reduzido.trimmed().isEmpty())
                     return {};

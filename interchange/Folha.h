@@ -21,9 +21,11 @@
 // that cannot be read (too long, cut short, a number or a date that is not
 // one) refuses the whole file, each such line named in the messages; a line
 // that reads but fails a check of the books (an unknown account, a value of
-// zero...) is logged and skipped. The replacement of earlier entries, the
-// new entries, their numbers and the running totals then go in one write
-// unit: a failure leaves the books as they were.
+// zero...) is logged and skipped, except in a Darodiz file, whose lines are
+// the two halves of one batch: there it refuses the whole file too. The
+// replacement of earlier entries (or batch), the new entries, their numbers
+// and the running totals then go in one write unit: a failure leaves the
+// books as they were, and its message names the line it stopped at.
 
 enum class TipoFolha { RH, Vispo, Darodiz };
 

@@ -1,11 +1,8 @@
 #include "interchange/ImportaComercial.h"
 
-#include "core/CodigosConta.h"
 #include "entries/Lotes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
-
-#include <limits>
 
 namespace {
 
@@ -24,14 +21,6 @@ constexpr Movimento kMovimentos[] = {
     {TipoComercial::Entradas, "CMC", "Compras"},       {TipoComercial::Entradas, "CDV", "Devolução de Vendas"},
     {TipoComercial::Entradas, "CBE", "Balanço de Entrada"},
 };
-
-// The check digit of a reduced code copied from the commercial program; a
-// code no chart could hold (empty, negative, too large) has none.
-qint64 DigitoDoReduzido(qint64 reduzido) {
-    if (reduzido <= 0 || reduzido > std::numeric_limits<int>::max())
-        return 0;
-    return DigitoVerificador(int(reduzido));
-}
 
 } // namespace
 

@@ -130,8 +130,9 @@ public:
                              : QStringLiteral("SELECT NOM_FOR FROM TbFor WHERE COD_FOR = :COD"));
             q.setParam(QStringLiteral("COD"), codigo);
             q.open();
+            // As stored: the history's format trims the joined text's ends only.
             if (!q.eof())
-                nome = q.field(0).asString().trimmed();
+                nome = q.field(0).asString();
         }
         m_nomes.insert(chave, nome);
         return nome;
@@ -452,20 +453,22 @@ void ImportaFinanceiro::executa(ExecucaoImportacao& x) const {
                 EntradaGravada(principal);
             }
             x.registra(principal.registro);
-            if (principal.grava) {
-                ConsultaFinanceiro c = vinculados;
-                c.sql.parametros.insert(QStringLiteral("VINC"), lanFin.field(QStringLiteral("NUM_LCT")).asInteger());
-                abre(vinc, QStringLiteral("QLanFinVinc"), amb.pastaEmpresa, c, f,
-                     QStringLiteral("Erro na consulta aos dados de vinculos:"));
-                for (vinc.first(); !vinc.eof(); vinc.next()) {
-                    x.verificaInterrupcao();
-                    EntradaFinanceira ligado = MapeiaPreparado(lePreparado(vinc), principal.lancamento.numero, regras);
-                    if (ligado.grava) {
-                        x.grava(ligado.lancamento);
-                        EntradaGravada(ligado);
-                    }
-                    x.registra(ligado.registro);
+            // The linked rows of a main row left out are listed too: nothing
+            // the run read goes unmentioned.
+            ConsultaFinanceiro c = vinculados;
+            c.sql.parametros.insert(QStringLiteral("VINC"), lanFin.field(QStringLiteral("NUM_LCT")).asInteger());
+            abre(vinc, QStringLiteral("QLanFinVinc"), amb.pastaEmpresa, c, f,
+                 QStringLiteral("Erro na consulta aos dados de vinculos:"));
+            for (vinc.first(); !vinc.eof(); vinc.next()) {
+                x.verificaInterrupcao();
+                EntradaFinanceira ligado = principal.grava
+                                               ? MapeiaPreparado(lePreparado(vinc), principal.lancamento.numero, regras)
+                                               : VinculadoSemPrincipal(lePreparado(vinc));
+                if (ligado.grava) {
+                    x.grava(ligado.lancamento);
+                    EntradaGravada(ligado);
                 }
+                x.registra(ligado.registro);
             }
             x.progresso(++feitos, principais);
         }

@@ -5,6 +5,7 @@
 #include "core/Contexto.h"
 #include "core/Semaforo.h"
 #include "core/TabEmpresa.h"
+#include "companies/PlanoContas.h"
 #include "entries/Lancamento.h"
 #include "entries/Lotes.h"
 #include "entries/Numeracao.h"
@@ -522,7 +523,8 @@ ResultadoImportaTexto ImportaContas(const AmbienteImportaTexto& amb, const QStri
         return r;
     }
     // Only the codes, the name and the check digit: the rest of an existing
-    // account is the chart window's. The semaphore record of both fiscal
+    // account is the chart window's; a new one takes the natures the card
+    // would propose. The semaphore record of both fiscal
     // charts is "TbPla", as the chart window takes it.
     gravaPorChave<ContaTexto>(
         r, ErroContas(), amb.pastaCentral, tabela, QStringLiteral("cde_pla"), QStringLiteral("TbPla"), contas,
@@ -531,6 +533,8 @@ ResultadoImportaTexto ImportaContas(const AmbienteImportaTexto& amb, const QStri
             t.field(QStringLiteral("cdr_pla")).setInteger(c.reduzido);
             t.field(QStringLiteral("dig_pla")).setInteger(DigitoVerificador(int(c.reduzido)));
             t.field(QStringLiteral("nom_pla")).setString(c.nome);
+            if (t.state() == db::State::Insert)
+                PropoeNaturezas(t, c.estrutural);
         });
     return r;
 }

@@ -21,6 +21,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <limits>
+
 namespace {
 
 using Situacao = ResultadoImportacao::Situacao;
@@ -182,6 +184,12 @@ QString PerguntaReimportacao(int quantidade, const QDate& inicio, const QDate& f
     if (filtrado)
         texto += QStringLiteral("Os filtros escolhidos limitam a nova importação, mas não a eliminação.\r\n");
     return texto + QStringLiteral("Deseja eliminá-los e refazer a importação?");
+}
+
+qint64 DigitoDoReduzido(qint64 reduzido) {
+    if (reduzido <= 0 || reduzido > std::numeric_limits<int>::max())
+        return 0;
+    return DigitoVerificador(int(reduzido));
 }
 
 TImportacao RegistroGravado(const Lancamento& l) {
@@ -367,7 +375,7 @@ void ExecucaoImportacao::grava(Lancamento& l) {
         e.tabelaDaEtiqueta = m_tabela;
         e.loteDaEtiqueta = m_lote;
         e.tabelaDeLote = !LoteDaTabela(m_tabela).isEmpty();
-        e.etiqueta = e.tabelaDeLote ? QString() : m_lote;
+        e.etiqueta = e.tabelaDeLote ? QString() : m_lote.isEmpty() ? m_membro.etiquetaSemLote() : m_lote;
         e.chavesDeTotais = ChavesDeTotais(m_tabela, e.etiqueta);
     }
     l.lote = e.etiqueta;
@@ -491,7 +499,8 @@ void MembroImportacao::executa(ExecucaoImportacao& x) const {
         x.verificaInterrupcao();
         LinhaOrigem o = this->linha(lan, x.dataPadrao());
         Lancamento& l = o.lancamento;
-        if (o.recusada || l.valor == Money() || (!l.temDebito() && !l.temCredito())) {
+        if (o.recusada || l.valor == Money() || (!l.temDebito() && !l.temCredito()) ||
+            (registroDeOrigem() && l.registroOrigem <= 0)) {
             TImportacao t = RegistroNaoGravado(l.registroOrigem, lan.field(QStringLiteral("DAT_LCT")).asDate(), l.valor);
             t.TIPO = o.tipo;
             x.registra(t);

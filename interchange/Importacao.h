@@ -109,6 +109,10 @@ private:
     std::shared_ptr<Dados> m_dados;
 };
 
+// The check digit of a reduced code a source row carries; a code no chart
+// could hold (empty, negative, too large) has none.
+qint64 DigitoDoReduzido(qint64 reduzido);
+
 // The record of an entry written ("SIM") and of a source row left out ("NÃO").
 TImportacao RegistroGravado(const Lancamento& l);
 TImportacao RegistroNaoGravado(qint64 registro, const QDate& data, Money valor);
@@ -190,8 +194,12 @@ public:
     // (PLA_LCT); false keeps what the member set (a cheque has none).
     virtual bool planoDaEmpresa() const { return true; }
     // True when the member's entries name their source record (COR_LCT >
-    // 0), so that the re-import test looks only at such entries.
+    // 0), so that the re-import test looks only at such entries. A source
+    // row without one is then listed "NÃO" and not written: a re-run could
+    // not find its entry to replace it and would write it again.
     virtual bool registroDeOrigem() const { return true; }
+    // The batch tag (LOT_LCT) of an entry written without a target batch.
+    virtual QString etiquetaSemLote() const { return {}; }
     // A check before anything is read: the message that ends the run.
     virtual std::optional<QString> recusa(const QString& pastaEmpresa, const QString& configuracao) const;
     // The listing's layout of the member's records.

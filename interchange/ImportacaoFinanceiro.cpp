@@ -57,7 +57,8 @@ Lancamento base(const QDate& data, Money valor, qint64 registro, const QString& 
 
 EntradaFinanceira MapeiaPagarReceber(const PagarReceber& p, const RegrasFinanceiro& r) {
     const QString rp = p.tipo == u'R' ? QStringLiteral("Receber") : QStringLiteral("Pagar");
-    if (p.valor == Money() || (p.contaDebito.trimmed().isEmpty() && p.contaCredito.trimmed().isEmpty()))
+    if (p.valor == Money() || (p.contaDebito.trimmed().isEmpty() && p.contaCredito.trimmed().isEmpty()) ||
+        p.numero <= 0)
         return naoGravada(p.numero, p.data, p.valor, rp);
     EntradaFinanceira e;
     e.lancamento = base(p.situacao.trimmed() == r.codigoBaixa ? p.data : p.vencimento, p.valor, p.numero,
@@ -98,8 +99,20 @@ EntradaFinanceira MapeiaPagarReceber(const PagarReceber& p, const RegrasFinancei
     return e;
 }
 
+namespace {
+
+QString tipoDoPreparado(const LancamentoPreparado& p) {
+    return p.origem.trimmed() == QStringLiteral("FNR") ? QStringLiteral("Receber") : QStringLiteral("Pagar");
+}
+
+} // namespace
+
+EntradaFinanceira VinculadoSemPrincipal(const LancamentoPreparado& p) {
+    return naoGravada(p.registro, p.data, p.valor, tipoDoPreparado(p));
+}
+
 EntradaFinanceira MapeiaPreparado(const LancamentoPreparado& p, qint64 vinculo, const RegrasFinanceiro& r) {
-    const QString rp = p.origem.trimmed() == QStringLiteral("FNR") ? QStringLiteral("Receber") : QStringLiteral("Pagar");
+    const QString rp = tipoDoPreparado(p);
     // A row without its source record has no identity a re-run could find:
     // this import's re-run would write it again, and the payroll import's
     // (whose own entries carry no record) would take it for one of its own.
@@ -130,7 +143,7 @@ EntradaFinanceira MapeiaPreparado(const LancamentoPreparado& p, qint64 vinculo, 
 EntradaFinanceira MapeiaCheque(const Cheque& c, bool baixaEncontrada, const RegrasFinanceiro& r,
                                const QString& historicoDaBaixa) {
     const QString rp = c.tipo == u'R' ? QStringLiteral("Cheque Receber") : QStringLiteral("Cheque Pagar");
-    if (c.operacao != 0 && !baixaEncontrada)
+    if ((c.operacao != 0 && !baixaEncontrada) || c.lancamento <= 0)
         return naoGravada(c.lancamento, c.data, c.valor, rp);
     EntradaFinanceira e;
     e.lancamento = base(r.chequePorVencimento ? c.vencimento : c.data, c.valor, c.lancamento,

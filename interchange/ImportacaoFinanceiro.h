@@ -76,9 +76,12 @@ struct EntradaFinanceira {
 // The entry comes without its number: the run gives it when it writes the
 // entry, then `EntradaGravada` reads the record from the row as written.
 EntradaFinanceira MapeiaPagarReceber(const PagarReceber& linha, const RegrasFinanceiro& regras);
+// A row without its source record (num_lan, cor_lct or lan_chq 0) is never
+// written: a re-run could not find its entry to replace it.
 // `vinculo`: the number given to the main row, 0 for the main row itself.
-// A row without a source record (cor_lct 0) is not written.
 EntradaFinanceira MapeiaPreparado(const LancamentoPreparado& linha, qint64 vinculo, const RegrasFinanceiro& regras);
+// A linked row whose main row was not written: listed, not written.
+EntradaFinanceira VinculadoSemPrincipal(const LancamentoPreparado& linha);
 // `baixaEncontrada`: the payables and receivables hold a settlement of the
 // same kind with the cheque's operation number; `historicoDaBaixa` is the
 // debit history that settlement's entry takes, which history format 4 puts

@@ -6,6 +6,7 @@
 #include "core/SelecaoEmpresa.h"
 #include "core/Periodo.h"
 #include "core/Rotinas.h"
+#include "companies/PlanoContas.h"
 #include "entries/Lancamento.h"
 #include "entries/Lotes.h"
 #include "entries/Numeracao.h"
@@ -693,10 +694,13 @@ public:
                 else
                     f.setValue(v);
             }
-            // The fiscal chart's reduced code carries its check digit.
+            // The fiscal chart's reduced code carries its check digit, and a
+            // new account the natures its card would propose.
             const qint64 reduzido = r.indice == 0 ? r.valores.value(1).toLongLong() : 0;
             if (reduzido > 0)
                 t.cursor.field(QStringLiteral("dig_pla")).setInteger(DigitoVerificador(int(reduzido)));
+            if (r.indice == 0)
+                PropoeNaturezas(t.cursor, chave);
             t.cursor.post();
             t.chaves.insert(chave);
             ++cadastros;

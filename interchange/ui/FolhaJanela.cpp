@@ -1,6 +1,10 @@
 #include "interchange/ui/FolhaJanela.h"
 
+#include "core/CodigosConta.h"
+#include "core/Contexto.h"
 #include "core/Inicio.h"
+#include "core/RegistroTabelas.h"
+#include "core/TabEmpresa.h"
 #include "core/ui/OutrasJanelas.h"
 #include "core/ui/UniPri.h"
 #include "platform/db/Error.h"
@@ -39,6 +43,7 @@ JanelaFolha::JanelaFolha(TipoFolha tipo, const QString& nome, const QString& tit
     // other window of the company works on them.
     if (!darodiz)
         FechaOutrasJanelas(this, u'T' + nome);
+    registraTabelas();
 
     auto* campos = new QGridLayout;
     int linha = 0;
@@ -122,6 +127,31 @@ JanelaFolha::JanelaFolha(TipoFolha tipo, const QString& nome, const QString& tit
     Ed_Arquivo->setFocus();
 }
 
+JanelaFolha::~JanelaFolha() {
+    if (m_tabelasAbertas)
+        FechaTabelasForm(objectName());
+}
+
+// The registries the lines are checked against and the company's tables the
+// run writes stay open while the window lives, as for the other imports.
+void JanelaFolha::registraTabelas() {
+    if (!TabEmpresa || DiretorioEmpresa.isEmpty())
+        return;
+    const AmbienteFolha a = AmbienteFolha::doContexto();
+    const QString plano = TabelaDoPlano(QStringLiteral("F"), a.configuracao);
+    ListaTabelas lista{
+        {&TabEmpresa->TbHis, QStringLiteral("TbHis"), a.pastaCentral},
+        {&TabEmpresa->TbReD, QStringLiteral("TbReD"), a.pastaCentral},
+        {&TabEmpresa->TbCen, QStringLiteral("TbCen"), a.pastaCentral},
+        {&TabEmpresa->TbPla, plano, a.pastaCentral},
+        {&TabEmpresa->TbTot, QStringLiteral("TbTot"), a.pastaEmpresa},
+        {&TabEmpresa->TbLct, QStringLiteral("TbLct"), a.pastaEmpresa},
+        {&TabEmpresa->TbCtl, QStringLiteral("TbCtl"), a.pastaEmpresa},
+    };
+    m_tabelasAbertas = AbreTabelasForm(objectName(), lista);
+    LiberaListaTabelas(lista);
+}
+
 bool JanelaFolha::loteValido() {
     if (!Ed_Lote || Ed_Lote->isBlank())
         return true;
@@ -192,12 +222,18 @@ void JanelaFolha::mostraResultado(const ResultadoFolha& r, const AmbienteFolha& 
         QStringList linhas;
         for (const ErroFolha& e : r.erros)
             linhas << e.texto();
-        if (!linhas.isEmpty())
+        // A run is written whole or not at all: the error box means nothing
+        // was written; what a written run noted follows its success.
+        if (r.executada) {
+            linhas.prepend(QStringLiteral("Arquivos importado com sucesso!"));
+            msg::information(linhas.join(QStringLiteral("\r\n")));
+        } else if (!linhas.isEmpty()) {
+            if (!r.mensagem.isEmpty())
+                linhas << r.mensagem;
             msg::error(QStringLiteral("Erro ao importar folha de pagamento!\r\n") + linhas.join(QStringLiteral("\r\n")));
-        else if (r.executada)
-            msg::information(QStringLiteral("Arquivos importado com sucesso!"));
-        else if (!r.mensagem.isEmpty())
+        } else if (!r.mensagem.isEmpty()) {
             (r.cancelada ? msg::information(r.mensagem) : msg::error(r.mensagem));
+        }
         return;
     }
     if (r.cancelada)

@@ -24,6 +24,7 @@ class JanelaFolha : public QWidget {
     Q_OBJECT
 public:
     JanelaFolha(TipoFolha tipo, const QString& nome, const QString& titulo, QWidget* parent = nullptr);
+    ~JanelaFolha() override;
 
     QLineEdit* Ed_Arquivo = nullptr;
     QPushButton* BotaoAbrir = nullptr; // OpenButton2, or Btn_Abrir in the Darodiz window
@@ -42,9 +43,11 @@ public:
     static std::function<void(const QString& caminho)>& AbreLog();
 
 private:
+    void registraTabelas();
     bool loteValido();
     void mostraResultado(const ResultadoFolha& r, const AmbienteFolha& ambiente);
     TipoFolha m_tipo;
     QString m_nomePadrao;
     ResultadoFolha m_ultimo;
+    bool m_tabelasAbertas = false;
 };

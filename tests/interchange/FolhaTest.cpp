@@ -239,7 +239,7 @@ TEST(FolhaRH, AFailureHalfwayLeavesTheEarlierImportAndTheTotalsAsTheyWere) {
     EXPECT_FALSE(r.executada);
     EXPECT_TRUE(r.falhou);
     EXPECT_EQ(r.importadas, 0);
-    EXPECT_TRUE(r.mensagem.contains("disco cheio"));
+    EXPECT_TRUE(r.mensagem.contains("Linha: 3 - disco cheio")) << r.mensagem.toStdString();
     EXPECT_EQ(e.diario().size(), antes.size());
     EXPECT_EQ(e.diario().first().numero, antes.first().numero);
     EXPECT_EQ(e.tbtot(), totais);
@@ -497,28 +497,78 @@ TEST(FolhaDarodiz, ANewBatchIsCreatedClosedWithItsTotalsAndAReplacementAsksFirst
     EXPECT_EQ(valorSql(e.empresa, "SELECT COUNT(*) FROM TbCtl").toInt(), 1);
 }
 
-// A Darodiz line meets the checks of the other kinds: an unknown reduced
-// code or a value of zero is reported and left out, never an entry without
-// its account.
-TEST(FolhaDarodiz, AnUnknownAccountOrAZeroValueIsReportedAndLeftOut) {
+// A Darodiz file is one batch: a line that fails a check of the books (an
+// unknown reduced code, a value of zero) refuses the whole run, named by its
+// line. The journal, the batch being replaced and the totals stay as they
+// were, equal to a recount, and no question is asked.
+TEST(FolhaDarodiz, ARefusedLineRefusesTheWholeBatch) {
     EmpresaDaFolha e;
-    LinhaDarodiz bom;
-    bom.debito = QStringLiteral("00301");
-    LinhaDarodiz desconhecida = bom;
-    desconhecida.debito = QStringLiteral("00999");
-    LinhaDarodiz zero = bom;
-    zero.centesimos = QStringLiteral("00000000000000");
+    LinhaDarodiz deb;
+    deb.debito = QStringLiteral("00301");
+    LinhaDarodiz cre = deb;
+    cre.debito = QStringLiteral("00000");
+    cre.credita = true;
+    cre.credito = QStringLiteral("00101");
     ImportacaoFolha imp(e.ambienteFolha());
-    const ResultadoFolha r =
-        imp.importa({TipoFolha::Darodiz, e.arquivo({bom.texto(), desconhecida.texto(), zero.texto()}), {}, {}});
-    ASSERT_TRUE(r.executada) << r.mensagem.toStdString();
-    EXPECT_EQ(r.lidas, 3);
-    EXPECT_EQ(r.importadas, 1);
-    EXPECT_EQ(Mensagens(r), (QStringList{"Linha: 2 - Conta débito não encontrada: 00999",
-                                         "Linha: 3 - Valor do lançamento é inválido: 0,00"}));
-    EXPECT_EQ(e.linhas(), 1);
-    EXPECT_EQ(valorSql(e.empresa, "SELECT COUNT(*) FROM TbLct WHERE CFD_LCT IS NULL AND CFC_LCT IS NULL").toInt(), 0);
+    ASSERT_TRUE(imp.importa({TipoFolha::Darodiz, e.arquivo({deb.texto(), cre.texto()}), {}, {}}).executada);
+    const QList<Lancamento> antes = e.diario();
+    const QStringList totais = e.tbtot();
+    const QString lote = valorSql(e.empresa, "SELECT STA_LOT || DEB_LOT || '/' || CRE_LOT FROM TbCtl").toString();
+
+    LinhaDarodiz desconhecida = deb;
+    desconhecida.debito = QStringLiteral("00999");
+    LinhaDarodiz zero = deb;
+    zero.centesimos = QStringLiteral("00000000000000");
+    const struct {
+        const char* nome;
+        LinhaDarodiz quinta;
+        const char* mensagem;
+    } casos[] = {
+        {"conta", desconhecida, "Linha: 5 - Conta débito não encontrada: 00999"},
+        {"zero", zero, "Linha: 5 - Valor do lançamento é inválido: 0,00"},
+    };
+    for (const auto& c : casos) {
+        QStringList perguntas;
+        imp.pergunta = [&](const QString& t) {
+            perguntas << t;
+            return true;
+        };
+        const QString arq =
+            e.arquivo({deb.texto(), cre.texto(), deb.texto(), cre.texto(), c.quinta.texto(), cre.texto()});
+        const ResultadoFolha r = imp.importa({TipoFolha::Darodiz, arq, {}, {}});
+        EXPECT_FALSE(r.executada) << c.nome;
+        EXPECT_TRUE(r.falhou) << c.nome;
+        EXPECT_EQ(Mensagens(r), QStringList{c.mensagem}) << c.nome;
+        EXPECT_EQ(r.mensagem, "Importação não foi executada em virtude dos problemas informados acima!") << c.nome;
+        EXPECT_TRUE(perguntas.isEmpty()) << c.nome;
+        const QList<Lancamento> depois = e.diario();
+        ASSERT_EQ(depois.size(), antes.size()) << c.nome;
+        for (int i = 0; i < antes.size(); ++i)
+            EXPECT_EQ(depois[i].numero, antes[i].numero) << c.nome;
+        EXPECT_EQ(e.tbtot(), totais) << c.nome;
+        EXPECT_EQ(entriestest::divergencias(e), QString()) << c.nome;
+        EXPECT_EQ(valorSql(e.empresa, "SELECT STA_LOT || DEB_LOT || '/' || CRE_LOT FROM TbCtl").toString(), lote);
+    }
     EXPECT_FALSE(QFile::exists(e.folder.file("Erros.Log")));
+}
+
+// A failure while the batch is written leaves it as it was and names the
+// line it stopped at.
+TEST(FolhaDarodiz, AFailureWhileWritingNamesTheLine) {
+    EmpresaDaFolha e;
+    LinhaDarodiz deb;
+    deb.debito = QStringLiteral("00301");
+    ImportacaoFolha imp(e.ambienteFolha());
+    imp.antesDeGravarLinha = [](int linha) {
+        if (linha == 2)
+            throw db::Error(QStringLiteral("disco cheio"));
+    };
+    const ResultadoFolha r = imp.importa({TipoFolha::Darodiz, e.arquivo({deb.texto(), deb.texto(), deb.texto()}), {}, {}});
+    EXPECT_TRUE(r.falhou);
+    EXPECT_EQ(Mensagens(r), QStringList{"Linha: 3 - disco cheio"});
+    EXPECT_EQ(e.linhas(), 0);
+    EXPECT_EQ(valorSql(e.empresa, "SELECT COUNT(*) FROM TbCtl").toInt(), 0);
+    EXPECT_TRUE(e.tbtot().isEmpty());
 }
 
 TEST(FolhaDarodiz, OneBatchPerRunAndNoBatchBelowOne) {

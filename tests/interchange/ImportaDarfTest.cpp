@@ -87,8 +87,8 @@ TEST(ImportaDarf, SelecionaEReconheceAsMesmasLinhas) {
             esperados << p.registro;
     EXPECT_EQ(escritos, esperados);
     EXPECT_EQ(r.naoImportados, 0);
-    // Each entry keeps its prepared date, no batch and no due date.
-    EXPECT_EQ(e.diarioResumido(), (QStringList{"1 DF 11 05/01  ", "2 DF 12 31/01  "}));
+    // Each entry keeps its prepared date, the batch tag "0" and no due date.
+    EXPECT_EQ(e.diarioResumido(), (QStringList{"1 DF 11 05/01 0 ", "2 DF 12 31/01 0 "}));
     EXPECT_TRUE(script.unexpected().isEmpty());
 }
 
@@ -123,8 +123,32 @@ TEST(ImportaDarf, ReimportacaoSubstituiExatamenteAPrimeira) {
     ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
     EXPECT_EQ(r.substituidos, 2);
     EXPECT_TRUE(script.texts().join("|").contains("Serão eliminados 2 lançamentos de 01/01/2024 a 31/01/2024"));
-    EXPECT_EQ(e.diarioResumido(), (QStringList{"1  0 08/01  ", "2 LFE 13 08/01  ", "3 DF 11 05/01  ",
-                                               "4 DF 12 31/01  ", "5 DF 17 20/01  "}));
+    EXPECT_EQ(e.diarioResumido(), (QStringList{"1  0 08/01  ", "2 LFE 13 08/01  ", "3 DF 11 05/01 0 ",
+                                               "4 DF 12 31/01 0 ", "5 DF 17 20/01 0 "}));
     EXPECT_EQ(e.tbtot(), tbtotRecontado(e, {}));
     EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
+// The prepared reduced codes go in unchanged with their own check digits,
+// whatever the chart holds for the accounts (or whether it holds them at
+// all); the entry is tagged "0" and counts in the company's totals.
+TEST(ImportaDarf, CodigosReduzidosDaOrigemELote0) {
+    EmpresaComDarf e;
+    testsupport::executaSql(e.empresa,
+                            "INSERT INTO TbLctDF (NUM_LCT, DAT_LCT, VAL_LCT, ORL_LCT, CFD_LCT, CFC_LCT, COR_LCT, "
+                            "CRD_LCT, CRC_LCT) VALUES (1, :P0, 10.0, 'DF', '1.1.01', '9.9.99', 21, 123, 5)",
+                            {QDate(2024, 1, 5)});
+    msg::ScriptedMessages script;
+    const ResultadoImportacao r = e.importa(QDate(2024, 1, 1), QDate(2024, 1, 31));
+    ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
+    const QList<Lancamento> d = e.diario();
+    ASSERT_EQ(d.size(), 1);
+    EXPECT_EQ(d[0].reduzidoDebito, 123); // the chart's 1.1.01 is 101, digit 7
+    EXPECT_EQ(d[0].digitoDebito, 6);
+    EXPECT_EQ(d[0].reduzidoCredito, 5);  // 9.9.99 is in no chart
+    EXPECT_EQ(d[0].digitoCredito, 1);
+    EXPECT_EQ(d[0].lote, "0");
+    EXPECT_EQ(testsupport::valorSql(e.empresa, "SELECT LOT_LCT FROM TbLct").toString(), "0");
+    EXPECT_EQ(e.tbtot(), tbtotRecontado(e, {}));
+    EXPECT_EQ(e.tbtot().size(), 1); // the company's row only
 }

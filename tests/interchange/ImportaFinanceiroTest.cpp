@@ -397,3 +397,19 @@ TEST(ImportaFinanceiro, ValoresHostisSoAfetamSuaLinha) {
     EXPECT_TRUE(iguais.mensagem.contains("aba Financeiro"));
     EXPECT_TRUE(script.unexpected().isEmpty());
 }
+
+// History format 0 joins the document, the party's name as stored and the
+// history, trimming only the joined text's ends: blanks inside the name, or
+// in front of it, stay.
+TEST(ImportaFinanceiro, Formato0AparaSoAsPontasDoTextoJunto) {
+    EmpresaFinanceira e;
+    testsupport::executaSql(e.empresa, "INSERT INTO TbFor VALUES (2, :P0)", {"  ACME  LTDA "});
+    lan(e.empresa, "TbLanPag", {1, "B", "10/01/2024", "05/01/2024", "100,00", "2.1.01", "1.1.01", 0, "", 0, "ALUGUEL", 2, 55});
+    lan(e.empresa, "TbLanPag", {2, "B", "11/01/2024", "05/01/2024", "10,00", "2.1.01", "1.1.01", 0, "", 0, " JUROS ", 2, 0});
+    msg::ScriptedMessages script;
+    const ResultadoImportacao r = e.servico().executa(ImportaFinanceiro({TipoFinanceiro::Pagamentos, 0, true, 0}), periodo());
+    ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
+    ASSERT_EQ(e.diario().size(), 2);
+    EXPECT_EQ(e.diario()[0].historicoVariavelDebito, "55   ACME  LTDA ALUGUEL");
+    EXPECT_EQ(e.diario()[1].historicoVariavelDebito, "ACME  LTDA  JUROS");
+}

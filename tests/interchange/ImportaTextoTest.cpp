@@ -108,6 +108,31 @@ TEST_F(ImportaTextoTest, AccountsKeepOtherColumnsAndGetTheirCheckDigit) {
     EXPECT_EQ(valor("SELECT dig_pla FROM TbPla WHERE cde_pla = '1.1.01'").toInt(), DigitoVerificador(101));
 }
 
+// A new account takes the natures its card would propose (its group's, else
+// by its first level); an account already there keeps its own.
+TEST_F(ImportaTextoTest, NewAccountsTakeTheProposedNatures) {
+    testsupport::executaSql(e.empresa, "INSERT INTO TbPla (cde_pla, cdr_pla, nom_pla, ind_pla) VALUES ('2.1.00', 0, 'GRUPO', 5)");
+    const QString f = arquivo("pla.txt", {contaTexto("101", "1.1.01", "CAIXA GERAL"), contaTexto("123", "1.1.03", "BANCOS"),
+                                          contaTexto("207", "2.1.07", "IMPOSTOS"), contaTexto("401", "4.1.01", "RECEITA")});
+    const ResultadoImportaTexto r = ImportaContas(ambiente(), f);
+    ASSERT_TRUE(r.ok) << r.mensagem.toStdString();
+    const struct {
+        const char* conta;
+        const char* naturezas; // IND_PLA/MAD_PLA
+    } casos[] = {
+        {"1.1.01", "/"}, // already there: untouched
+        {"1.1.03", "1/1"},
+        {"2.1.07", "5/1"},
+        {"4.1.01", "4/1"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(valor("SELECT COALESCE(ind_pla, '') || '/' || COALESCE(mad_pla, '') FROM TbPla WHERE cde_pla = :P0",
+                        {c.conta})
+                      .toString(),
+                  c.naturezas)
+            << c.conta;
+}
+
 TEST_F(ImportaTextoTest, AccountsGoToTheChartTheCompanyChose) {
     AmbienteImportaTexto a = ambiente();
     a.configuracao.defineCaractere(PosCfg::Plano, u'1');

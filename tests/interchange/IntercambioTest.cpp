@@ -394,6 +394,23 @@ TEST_F(IntercambioTest, NumeracaoTotaisECadastrosExistentes) {
     EXPECT_EQ(LeTotais(destino, "001/2024").debito.format(), "999.999,99");
 }
 
+// An account the file adds to the fiscal chart takes the natures its card
+// would propose: IND_PLA from its nearest group that names one, else by its
+// first level, and MAD_PLA the card's first item. An account already there
+// keeps its own.
+TEST_F(IntercambioTest, ContasNovasRecebemANaturezaProposta) {
+    preencheOrigem();
+    sql(origem, "INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA) VALUES (:P0, :P1, :P2)", {"3.1.01", 301, "Despesas"});
+    sql(origem, "INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA) VALUES (:P0, :P1, :P2)", {"5.1.01", 501, "Custos"});
+    ASSERT_TRUE(ExportaIntercambio(exportacao()).concluido());
+    sql(destino, "INSERT INTO TbPla (CDE_PLA, NOM_PLA, IND_PLA) VALUES ('3.0.00', 'RESULTADO', 6)");
+    sql(destino, "INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA) VALUES ('2.1.01', 201, 'SEM NATUREZA')");
+    const ResultadoIntercambio i = ImportaIntercambio(importacao());
+    ASSERT_TRUE(i.concluido()) << i.mensagem.toStdString();
+    EXPECT_EQ(tabela(destino, "TbPla", "CDE_PLA, IND_PLA, MAD_PLA", "CDE_PLA"),
+              (QStringList{"1.1.01|1|1", "2.1.01||", "3.0.00|6|", "3.1.01|6|1", "5.1.01|4|1"}));
+}
+
 // Registries go to the central company's folder, entries to the company's,
 // in one write unit over both.
 TEST_F(IntercambioTest, CadastrosNaCentralLancamentosNaEmpresa) {

@@ -53,6 +53,18 @@ protected:
         SistemaDeTeste::TearDown();
     }
 
+    // The tables the open-table registry holds for the window `nome`, by
+    // table name, sorted.
+    static QStringList TabelasDaJanela(const QString& nome) {
+        QStringList nomes;
+        if (const QList<TInfo>* r = RegistroTabelas())
+            for (const TInfo& i : *r)
+                if (i.NomeForm == nome)
+                    nomes << i.Tabela->tableName();
+        nomes.sort(Qt::CaseInsensitive);
+        return nomes;
+    }
+
     // Runs a statement on the central folder.
     int sql(const QString& texto, const QVariantList& valores = {}) {
         return testsupport::executaSql(DiretorioCentral, texto, valores);

@@ -178,6 +178,17 @@ TEST_F(FolhaJanelasTest, DarodizWindowImportsTheBatchAndFillsTheGauge) {
     QTest::mouseClick(w->BtOk, Qt::LeftButton);
     EXPECT_TRUE(mensagens.lastText().contains("Linha: 2 - Lançamento do lote 007/2024")) << mensagens.lastText().toStdString();
     EXPECT_EQ(lancamentos(), 2);
+
+    // A line the books refuse refuses the batch: the box names it and says
+    // nothing was written.
+    LinhaDarodiz desconhecida = d;
+    desconhecida.debito = QStringLiteral("00999");
+    w->Ed_Arquivo->setText(arquivo({d.texto(), desconhecida.texto(), c.texto()}, "recusada.int"));
+    QTest::mouseClick(w->BtOk, Qt::LeftButton);
+    EXPECT_EQ(mensagens.lastText(), "Erro ao importar folha de pagamento!\r\n"
+                                    "Linha: 2 - Conta débito não encontrada: 00999\r\n"
+                                    "Importação não foi executada em virtude dos problemas informados acima!");
+    EXPECT_EQ(lancamentos(), 2);
 }
 
 // The RH and in-house imports write the journal with no other window of the
@@ -207,4 +218,27 @@ TEST_F(FolhaJanelasTest, ARunClosesTheOtherWindowsOnceItsFieldsPass) {
     QTest::mouseClick(w->BtOk, Qt::LeftButton);
     EXPECT_EQ(pri->Filha("TFormImpFolSolucao"), nullptr);
     EXPECT_EQ(lancamentos(), 1);
+}
+
+// Each payroll window holds the registries its lines are checked against and
+// the tables its run writes in the open-table registry while it is open, and
+// gives them back when it goes.
+TEST_F(FolhaJanelasTest, EachWindowRegistersItsTables) {
+    const QStringList esperadas{"TbCen", "TbCtl", "TbHis", "TbLct", "TbPla", "TbReD", "TbTot"};
+    const struct {
+        const char* item;
+        const char* classe;
+    } janelas[] = {
+        {"FolhaSer", "TForImpFolha"},
+        {"ImportaoFolhaPagamentoVispo1", "TForImpFolVispo"},
+        {"ImportaodaFolhadePagamentoSoluo1", "TFormImpFolSolucao"},
+    };
+    for (const auto& j : janelas) {
+        QWidget* w = abre<QWidget>(j.item, j.classe);
+        ASSERT_NE(w, nullptr) << j.classe;
+        const QString nome = w->objectName();
+        EXPECT_EQ(TabelasDaJanela(nome), esperadas) << j.classe << ' ' << mensagens.texts().join("|").toStdString();
+        delete w;
+        EXPECT_TRUE(TabelasDaJanela(nome).isEmpty()) << j.classe;
+    }
 }

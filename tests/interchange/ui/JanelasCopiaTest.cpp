@@ -121,15 +121,7 @@ TEST_F(JanelasCopia, PageDownOnAChartBoxPressesCopiar) {
 // The export window holds the chart and registry tables it works over in the
 // open-table registry while it is open, and gives them back when it goes.
 TEST_F(JanelasCopia, ExportWindowRegistersItsTables) {
-    const auto daJanela = [] {
-        QStringList nomes;
-        if (const QList<TInfo>* r = RegistroTabelas())
-            for (const TInfo& i : *r)
-                if (i.NomeForm == QLatin1String("ForExpDataCemproCont"))
-                    nomes << i.Tabela->tableName();
-        nomes.sort(Qt::CaseInsensitive);
-        return nomes;
-    };
+    const auto daJanela = [] { return TabelasDaJanela(QStringLiteral("ForExpDataCemproCont")); };
     auto* janela = abre<TForExpDataCemproCont>("ExportaoQuorvalindetoDataCempro1", "TForExpDataCemproCont");
     ASSERT_NE(janela, nullptr);
     EXPECT_EQ(daJanela(), (QStringList{"TbBan", "TbCen", "TbCli", "TbFor", "TbHis", "TbPla", "TbPla", "TbPla",

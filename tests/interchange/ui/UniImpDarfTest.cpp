@@ -31,8 +31,8 @@ protected:
     }
     void fonte(int n, int valor, const char* origem) {
         testsupport::executaSql(DiretorioEmpresa,
-                                "INSERT INTO TbLctDF (NUM_LCT, DAT_LCT, VAL_LCT, ORL_LCT, CFD_LCT, COR_LCT) "
-                                "VALUES (:P0, :P1, :P2, :P3, '1.1.01', :P4)",
+                                "INSERT INTO TbLctDF (NUM_LCT, DAT_LCT, VAL_LCT, ORL_LCT, CFD_LCT, COR_LCT, CRD_LCT) "
+                                "VALUES (:P0, :P1, :P2, :P3, '1.1.01', :P4, 123)",
                                 {n, QDate::currentDate().addDays(-n), valor, origem, 100 + n});
     }
     QStringList diario() {
@@ -68,12 +68,13 @@ TEST_F(UniImpDarfTest, OpensFromMenuImportsAndImportsAgain) {
 
     mensagens.expect(msg::Answer::No); // no listing
     janela->BtOk->click();
-    EXPECT_EQ(diario(), QStringList{"1 DF 101 101"}) << mensagens.texts().join("|").toStdString();
+    // The prepared reduced code goes in, not the chart's (101).
+    EXPECT_EQ(diario(), QStringList{"1 DF 101 123"}) << mensagens.texts().join("|").toStdString();
 
     mensagens.expect(msg::Answer::Yes); // replace
     mensagens.expect(msg::Answer::No);  // no listing
     janela->BtOk->click();
-    EXPECT_EQ(diario(), QStringList{"1 DF 101 101"});
+    EXPECT_EQ(diario(), QStringList{"1 DF 101 123"});
     EXPECT_TRUE(mensagens.texts().join("|").contains("Serão eliminados 1 lançamentos"));
     EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
 }
