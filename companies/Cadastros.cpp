@@ -15,9 +15,11 @@ std::optional<int> EmpresaDoContador(int codigo) {
 }
 
 #include "core/ContaEmUso.h"
+#include "core/Semaforo.h"
 #include "core/TabEmpresa.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
+#include "platform/db/WriteUnit.h"
 
 namespace {
 
@@ -139,4 +141,29 @@ QString UsoDaReceitaDespesa(int codigo) {
         }
     }
     return {};
+}
+
+QString UsoDoContador(int codigo) {
+    const std::optional<int> empresa = EmpresaDoContador(codigo);
+    if (!empresa)
+        return {};
+    return QStringLiteral("Este contador é o responsável pela empresa %1 e não pode ser excluído!")
+        .arg(*empresa, 3, 10, QLatin1Char('0'));
+}
+
+bool ExcluiSemUso(db::Table& tabela, const QStringList& nomes, const std::function<QString()>& uso,
+                  QString* recusa) {
+    TravasTabelas trava(nomes);
+    if (!trava.toma())
+        return false;
+    db::WriteUnit unidade(tabela.databaseName());
+    if (const QString texto = uso(); !texto.isEmpty()) {
+        if (recusa)
+            *recusa = texto;
+        return false; // the unit ends unused
+    }
+    if (tabela.remove() != db::EditResult::Granted)
+        return false;
+    unidade.commit();
+    return true;
 }

@@ -3,6 +3,9 @@
 // Rules of the accounting registries that the windows ask before a change.
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include <optional>
 
@@ -22,3 +25,20 @@ std::optional<int> EmpresaDoContador(int codigo);
 // re-point those references to the next new row.
 QString UsoDaContaBancaria(int codigo);
 QString UsoDaReceitaDespesa(int codigo);
+
+// The refusal of deleting accountant `codigo` (a company names him as its
+// responsible accountant); empty when he may go.
+QString UsoDoContador(int codigo);
+
+namespace db {
+class Table;
+}
+
+// Deletes the current row of `tabela` when `uso` finds it used nowhere,
+// asked inside one write unit of the table's folder and under the semaphore
+// names `nomes` (the tables it reads): no station writes a reference to the
+// row between the check and the deletion. False when the row is in use
+// (`recusa` gets the text), when the operator gave up waiting for a name, or
+// when the deletion failed (no text).
+bool ExcluiSemUso(db::Table& tabela, const QStringList& nomes, const std::function<QString()>& uso,
+                  QString* recusa);

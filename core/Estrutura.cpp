@@ -4,9 +4,11 @@
 #include "core/Descricoes.h"
 #include "core/Inicio.h"
 #include "core/Periodo.h"
+#include "core/Semaforo.h"
 #include "core/TabPadroes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/RowLocks.h"
 #include "platform/db/Table.h"
 #include "platform/db/WriteUnit.h"
 #include "platform/messages/Messages.h"
@@ -19,6 +21,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -160,6 +163,68 @@ private:
     std::unique_ptr<db::Table> propria_;
     db::Table* tabela_ = nullptr;
 };
+
+// A table's turn to be checked: the station that works on a table's structure
+// holds the table's turn in the lock file of the versions' folder while it
+// does, and a station that needs the same table waits for it in the kernel,
+// in the order the stations came, for as long as a semaphore name is waited
+// for. The kernel gives the turn back when its holder dies.
+class VezDaVerificacao {
+public:
+    VezDaVerificacao(const QString& pasta, const QString& chave)
+        : ficha_(QStringLiteral("Estrutura\n") + chave.toUpper()) {
+        try {
+            arquivo_.open(db::Database::folderPath(pasta));
+        } catch (const std::exception&) {
+            // No lock file: the row's own lock is all there is.
+        }
+    }
+    ~VezDaVerificacao() {
+        if (tida_)
+            arquivo_.unlockToken(ficha_);
+    }
+    VezDaVerificacao(const VezDaVerificacao&) = delete;
+    VezDaVerificacao& operator=(const VezDaVerificacao&) = delete;
+
+    // True once this station holds the turn (at once when there is no lock
+    // file); false when the patience ran out first.
+    bool espera() {
+        if (!tida_)
+            tida_ = !arquivo_.isOpen() || arquivo_.waitTurn(ficha_, paciencia());
+        return tida_;
+    }
+    bool tida() const { return tida_; }
+
+    static std::chrono::milliseconds paciencia() {
+        const ConfiguracaoSemaforo c = ConfiguracaoSemaforoAtual();
+        return c.intervaloTrava * std::max(1, c.tentativas);
+    }
+
+private:
+    db::LockFile arquivo_;
+    QString ficha_;
+    bool tida_ = false;
+};
+
+bool procuraLinha(db::Table& versoes, const QString& chave);
+bool garanteLinha(db::Table& versoes, const QString& chave);
+
+// Puts the key's row in edit. With the turn held only a program that takes
+// no turns can hold the row: it is tried again, one semaphore period apart,
+// for the semaphore's patience. False when the row stayed held.
+bool editaNoPrazo(db::Table& versoes, const QString& chave, bool comVez) {
+    const ConfiguracaoSemaforo c = ConfiguracaoSemaforoAtual();
+    const int tentativas = comVez ? std::max(1, c.tentativas) : 1;
+    for (int i = 0;; ++i) {
+        if (!procuraLinha(versoes, chave))
+            garanteLinha(versoes, chave);
+        if (versoes.edit() == db::EditResult::Granted)
+            return true;
+        if (i + 1 >= tentativas)
+            return false;
+        std::this_thread::sleep_for(c.intervaloTrava);
+    }
+}
 
 // Re-reads TbVerEstru and puts it on the key's row; false when there is none.
 bool procuraLinha(db::Table& versoes, const QString& chave) {
@@ -508,13 +573,16 @@ bool VerificaEstrutura(const QString& arquivo, const QString& nomeDicionario, co
         return true;
 
     // Hold the file's row while the file is worked on: other stations see it
-    // held and wait.
+    // held and wait their turn, as for a semaphore name, before any question.
+    VezDaVerificacao vez(pastaDoSistema(raiz), chave);
     const bool linhaNova = garanteLinha(*versoes, chave);
     for (;;) {
-        if (!procuraLinha(*versoes, chave))
-            garanteLinha(*versoes, chave);
-        const db::EditResult r = versoes->edit();
-        if (r == db::EditResult::Granted)
+        if (!vez.tida() && vez.espera()) {
+            // The station before may have done the work meanwhile.
+            if (pronta(*versoes))
+                return true;
+        }
+        if (editaNoPrazo(*versoes, chave, vez.tida()))
             break;
         const QString pergunta = QStringLiteral("Tabela ") + nomeTabela +
                                  QStringLiteral(" está sendo verificada por outro operador.\r\n"

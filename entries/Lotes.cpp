@@ -81,6 +81,45 @@ QString texto(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
+bool temLinhas(const QString& pasta, const QString& tabela) {
+    db::Query q = consulta(pasta, QStringLiteral("QLote"));
+    q.addLine(QStringLiteral("SELECT COUNT(*) N FROM ") + tabela);
+    q.open();
+    q.first();
+    return q.field(QStringLiteral("N")).asInteger() > 0;
+}
+
+// Drops the batch's own table and its companion when the table holds no rows
+// (its companion keeps only copies of deleted rows). A table another station
+// holds open stays as it is; false when anything stayed.
+bool removeVazias(const QString& pasta, const QString& chave) {
+    auto& base = db::Database::instance();
+    const QString tabela = TabelaDoLote(chave);
+    try {
+        if (base.exists(pasta, tabela)) {
+            if (temLinhas(pasta, tabela))
+                return false;
+            base.remove(pasta, tabela);
+        }
+        if (base.exists(pasta, CompanheiraDoLote(chave)))
+            base.remove(pasta, CompanheiraDoLote(chave));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// The batch whose own table (or companion) is `tabela` ("TbLcl0012024",
+// "TbLcl0012024_x.db"); nothing for any other name.
+std::optional<QString> loteDaTabela(const QString& tabela) {
+    static const QRegularExpression forma(QStringLiteral("^TbLcl([0-9]{3})([0-9]{4})(_x)?(\\.db)?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = forma.match(tabela);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return ChaveDoLote(m.captured(1).toLongLong(), m.captured(2).toLongLong());
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -244,6 +283,7 @@ RespostaLote ServicoLotes::seleciona(const QString& chave) {
         return RespostaLote::recusa(
             QStringLiteral("Lote está sendo alterado por outro usuário.\nSeleção indisponível temporariamente!"));
     }
+    removeSobras();
     TravasTabelas trava({QStringLiteral("TbCtl")});
     if (!trava.toma())
         return RespostaLote::recusa({});
@@ -322,6 +362,7 @@ ResultadoEncerramento ServicoLotes::encerra(const QString& chave) {
         return r;
     }
     const QString& pasta = m_ambiente.pastaEmpresa;
+    removeSobras();
     {
         TravasTabelas trava({QStringLiteral("TbLcl"), QStringLiteral("TbLct"), QStringLiteral("TbTot")});
         if (!trava.toma()) {
@@ -391,6 +432,10 @@ ResultadoEncerramento ServicoLotes::encerra(const QString& chave) {
             executa(pasta, QStringLiteral("QLote"),
                     QStringLiteral("UPDATE TbCtl SET STA_LOT = \"E\" WHERE NUM_LOT = :LOTE"),
                     {{QStringLiteral("LOTE"), chave}});
+            // The emptied table goes with the same unit, so no pull finds it
+            // between the commit and its removal; one held open elsewhere
+            // stays, empty, and goes once it is free (removeSobras).
+            removeVazias(pasta, chave);
             unidade.commit();
         } catch (const std::exception& e) {
             r.numeros.clear();
@@ -412,15 +457,6 @@ ResultadoEncerramento ServicoLotes::encerra(const QString& chave) {
             avisos << QStringLiteral(
                 "Não foi possível atualizar o cadastro do operador.\r\nOs dados já foram transferidos para a tabela principal.");
     }
-    for (const QString& t : {tabela, CompanheiraDoLote(chave)}) {
-        try {
-            if (db::Database::instance().exists(pasta, t))
-                db::Database::instance().remove(pasta, t);
-        } catch (const std::exception&) {
-            avisos << QStringLiteral("Não foi possível apagar arquivo ") + t;
-            break;
-        }
-    }
     r.resposta = avisos.isEmpty() ? RespostaLote::feito(QStringLiteral("Encerramento do lote foi concluído!"))
                                   : RespostaLote{true, avisos.join(QStringLiteral("\r\n")), msg::Kind::Error};
     return r;
@@ -436,20 +472,23 @@ RespostaLote ServicoLotes::verificaRecuperar(const QString& chave) const {
 RespostaLote ServicoLotes::recupera(const QString& chave) {
     if (const RespostaLote v = verificaRecuperar(chave); !v.ok)
         return v;
+    removeSobras();
     const QString& pasta = m_ambiente.pastaEmpresa;
-    // Leftovers of the batch's own table (a closing whose removal failed)
-    // hold no rows to keep: the closing moved them.
-    for (const QString& t : {TabelaDoLote(chave), CompanheiraDoLote(chave)}) {
-        try {
-            if (db::Database::instance().exists(pasta, t))
-                db::Database::instance().remove(pasta, t);
-        } catch (const std::exception&) {
-            return RespostaLote::recusa(QStringLiteral("Não foi possível apagar registros temporários da tabela de "
-                                                       "lotes.\r\nProcesso cancelado!"));
-        }
-    }
+    // Under the closing's names and in one unit with the status: no pull or
+    // closing comes between the look at the batch's own table and the change.
+    TravasTabelas trava({QStringLiteral("TbLcl"), QStringLiteral("TbLct"), QStringLiteral("TbTot")});
+    if (!trava.toma())
+        return RespostaLote::recusa({});
     try {
         db::WriteUnit unidade(pasta);
+        const std::optional<RegistroLote> lote = le(chave);
+        if (!lote || lote->status != QLatin1String("E"))
+            return RespostaLote::recusa(QStringLiteral("Só é possível recuperar lote que já foi encerrado!"));
+        // A leftover of the batch's own table (a closing that found it open
+        // elsewhere) is dropped when empty; one that still holds rows (left
+        // by an older version) keeps them: they are the reopened batch's
+        // entries again, and its next closing moves them into the journal.
+        removeVazias(pasta, chave);
         executa(pasta, QStringLiteral("QLote"),
                 QStringLiteral("UPDATE TbCtl SET STA_LOT = \"A\", ASS_OPR = 0 WHERE NUM_LOT = :LOTE"),
                 {{QStringLiteral("LOTE"), chave}});
@@ -458,6 +497,32 @@ RespostaLote ServicoLotes::recupera(const QString& chave) {
         return RespostaLote::recusa({});
     }
     return RespostaLote::feito();
+}
+
+void ServicoLotes::removeSobras() {
+    const QString& pasta = m_ambiente.pastaEmpresa;
+    try {
+        auto& base = db::Database::instance();
+        if (!base.exists(pasta, QStringLiteral("TbCtl")))
+            return;
+        QSet<QString> chaves;
+        for (const QString& t : base.list(pasta, QStringLiteral("TbLcl*")))
+            if (const std::optional<QString> chave = loteDaTabela(t))
+                chaves.insert(*chave);
+        for (const QString& chave : std::as_const(chaves)) {
+            const std::optional<RegistroLote> antes = le(chave);
+            if (!antes || antes->status != QLatin1String("E"))
+                continue;
+            // The status read again inside the unit: a pull refuses a closed
+            // batch inside its own, so nothing comes into the table meanwhile.
+            db::WriteUnit unidade(pasta);
+            const std::optional<RegistroLote> lote = le(chave);
+            if (lote && lote->status == QLatin1String("E") && removeVazias(pasta, chave))
+                unidade.commit();
+        }
+    } catch (const std::exception&) {
+        // Left for the next time: nothing here is the operator's business.
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -538,7 +603,23 @@ ResultadoTransferencia ServicoLotes::transfere(const QString& chave, const Filtr
         return r;
     }
     const QString& pasta = m_ambiente.pastaEmpresa;
+    // A closed batch takes nothing in: asked before its table is made, and
+    // again inside the unit, where a closing cannot come between.
+    const auto fechado = [&r](const std::optional<RegistroLote>& lote) {
+        if (lote && lote->status == QLatin1String("A"))
+            return false;
+        r.mensagem = lote ? QStringLiteral("Impossível selecionar lote encerrado!")
+                          : QStringLiteral("Registro não encontrado!");
+        r.tipo = msg::Kind::Warning;
+        return true;
+    };
+    removeSobras();
+    if (fechado(le(chave)))
+        return r;
     if (const RespostaLote criada = criaTabelaDoLote(chave); !criada.ok) {
+        // A closing that came meanwhile took the table away.
+        if (fechado(le(chave)))
+            return r;
         r.mensagem = criada.mensagem;
         r.tipo = criada.tipo;
         return r;
@@ -548,6 +629,19 @@ ResultadoTransferencia ServicoLotes::transfere(const QString& chave, const Filtr
         return r;
     try {
         db::WriteUnit unidade(pasta);
+        if (fechado(le(chave))) {
+            // The table made above for a batch closed since goes again.
+            if (removeVazias(pasta, chave))
+                unidade.commit();
+            return r;
+        }
+        // A reopening between the table's making and the unit may have
+        // dropped it (empty): the pull is asked for again.
+        if (!db::Database::instance().exists(pasta, tabela)) {
+            r.mensagem = QStringLiteral("Não foi possível criar tabela de lançamentos em lote!");
+            r.tipo = msg::Kind::Error;
+            return r;
+        }
         db::Query q = consulta(pasta, QStringLiteral("QTransfere"));
         q.addLine(QStringLiteral("SELECT * FROM TBLCT"));
         q.addLine(QStringLiteral("WHERE (( enc_lct = 0 ) or ( enc_lct is null ))"));

@@ -125,19 +125,26 @@ public:
     // Closes the batch: its own table's rows move into the journal under new
     // numbers (counter-entries linked to their main entry's new number; a
     // counter-entry whose main entry is not in the table moves as a
-    // stand-alone row), the company totals move with them and the status
-    // becomes "E", in one write unit; the own table is dropped only after it
-    // commits. The operator's row gives the batch up when it was the
-    // working batch.
+    // stand-alone row), the company totals move with them, the status
+    // becomes "E" and the emptied own table is dropped, in one write unit
+    // under the semaphore names "TbLcl", "TbLct" and "TbTot" (a table held
+    // open elsewhere stays, empty, for removeSobras). The operator's row
+    // gives the batch up when it was the working batch.
     ResultadoEncerramento encerra(const QString& chave);
     // Closing: the refusal, before the question, of a batch that is not open
     // (or not registered).
     RespostaLote verificaEncerrar(const QString& chave) const;
     // Reopening: the refusal of a batch that is not closed.
     RespostaLote verificaRecuperar(const QString& chave) const;
-    // Drops what is left of the batch's own table and opens the batch again
-    // (the window then selects it).
+    // Opens the batch again (the window then selects it), in one unit under
+    // the closing's semaphore names: an empty leftover of its own table goes
+    // with it, one that still holds rows stays, its rows the batch's again.
     RespostaLote recupera(const QString& chave);
+    // Drops the own tables that closings left behind because other stations
+    // held them open, once they are free: only tables of closed batches, and
+    // only empty ones. Nothing is asked; a table still held stays for the
+    // next time. Every batch operation runs it first.
+    void removeSobras();
 
     // The refusals of a deletion, in order (empty register and a missing key
     // included). Ok when the batch may be deleted.
@@ -150,7 +157,8 @@ public:
 
     // Moves the journal entries the filter selects into the batch's own
     // table (each main entry with all its counter-entries), with their
-    // totals, in one write unit. Refused without both dates.
+    // totals, in one write unit. Refused without both dates, and for a batch
+    // that is not open, read inside the unit.
     ResultadoTransferencia transfere(const QString& chave, const FiltroTransferencia& filtro);
 
     // The batch's own table and its companion, made from the dictionary when

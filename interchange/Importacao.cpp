@@ -604,6 +604,15 @@ ResultadoImportacao ServicoImportacao::corre(const MembroImportacao& membro, con
         x.m_tabela = membro.tabelaDestino(lote);
         x.m_resultado.lote = lote;
 
+        // The batch asked about before may have been closed since: a closed
+        // batch takes nothing in, asked again where no closing can come between.
+        if (!lote.isEmpty() && !criaLote) {
+            const auto registro = ServicoLotes({m_ambiente.pastaEmpresa, {}, {}, 0, 0, {}}).le(lote);
+            if (registro && registro->status != QLatin1String("A"))
+                return resultado(Situacao::Recusado, QStringLiteral("O Lote %1 está encerrado!").arg(lote),
+                                 CampoImportacao::Lote);
+        }
+
         if (criaLote) {
             db::Query novo;
             novo.setDatabaseName(m_ambiente.pastaEmpresa);

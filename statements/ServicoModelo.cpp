@@ -29,6 +29,20 @@ ResultadoModelo recusa(CampoFicha campo = CampoFicha::Nenhum) {
     return r;
 }
 
+// A refusal of a rule that reads the model: its message (none for a line
+// that is gone) and the card's field to focus.
+struct Recusa {
+    QString mensagem;
+    CampoFicha campo;
+};
+
+// Shown once the change has let go of the semaphore names and the unit.
+ResultadoModelo recusaComAviso(const Recusa& recusada) {
+    if (!recusada.mensagem.isEmpty())
+        msg::warning(recusada.mensagem);
+    return recusa(recusada.campo);
+}
+
 ResultadoModelo falha(const QString& passo, const std::exception& e) {
     TrataErro(passo, e);
     ResultadoModelo r;
@@ -236,25 +250,28 @@ ResultadoModelo ServicoModelo::Grava(QChar modo, const LinhaModelo& linhaDaFicha
         msg::warning(QStringLiteral("Informe os vínculos com o ") + TextoOrigem(linha.origem));
         return recusa(CampoFicha::Grade);
     }
-    const QStringList codigos = Codigos();
-    const ValidacaoCodigo v =
-        ValidaCodigo(linha.codigo, m, [&codigos](const QString& c) { return codigos.contains(c); });
-    if (!v.aceito) {
-        msg::warning(v.mensagem);
-        return recusa(CampoFicha::Codigo);
-    }
     const bool inclusao = modo == u'i';
-    if (inclusao && codigos.contains(linha.codigo)) {
-        msg::warning(m.sigla + QStringLiteral(" já existente!"));
-        return recusa(CampoFicha::Codigo);
-    }
-    if (!inclusao && !codigos.contains(linha.codigo))
-        return recusa(); // the line altered is gone
-    QString ciclo;
-    if (linha.origem == OrigemDemonstrativo && formaCiclo(linha.codigo, vinculos, ciclo)) {
-        msg::warning(QStringLiteral("Vínculo circular: o item %1 do %2 já depende deste item!").arg(ciclo, m.sigla));
-        return recusa(CampoFicha::Grade);
-    }
+    // The checks that read the model: asked first, so the operator hears of a
+    // refusal before any question, and asked again inside the write unit,
+    // where no other station can change the model in between.
+    ValidacaoCodigo v;
+    const auto confere = [&]() -> std::optional<Recusa> {
+        const QStringList codigos = Codigos();
+        v = ValidaCodigo(linha.codigo, m, [&codigos](const QString& c) { return codigos.contains(c); });
+        if (!v.aceito)
+            return Recusa{v.mensagem, CampoFicha::Codigo};
+        if (inclusao && codigos.contains(linha.codigo))
+            return Recusa{m.sigla + QStringLiteral(" já existente!"), CampoFicha::Codigo};
+        if (!inclusao && !codigos.contains(linha.codigo))
+            return Recusa{{}, CampoFicha::Nenhum}; // the line altered is gone
+        QString ciclo;
+        if (linha.origem == OrigemDemonstrativo && formaCiclo(linha.codigo, vinculos, ciclo))
+            return Recusa{QStringLiteral("Vínculo circular: o item %1 do %2 já depende deste item!").arg(ciclo, m.sigla),
+                          CampoFicha::Grade};
+        return std::nullopt;
+    };
+    if (const std::optional<Recusa> antes = confere())
+        return recusaComAviso(*antes);
     if (!inclusao) {
         const int resposta = verificaAssinaturas({linha.codigo}, AssinaturaAlteracao);
         if (resposta == AssinaturaRecarrega) {
@@ -266,8 +283,11 @@ ResultadoModelo ServicoModelo::Grava(QChar modo, const LinhaModelo& linhaDaFicha
             return recusa();
     }
 
+    std::optional<Recusa> dentro;
     ResultadoModelo r = gravaNumaUnidade(QStringLiteral("Erro na gravação do item do ") + m.sigla + u'!',
                                          [&](db::Query& q, ResultadoModelo&) {
+        if ((dentro = confere()))
+            return false;
         QStringList campos{m.campoLinha("DES"), m.campoLinha("ORG")};
         QVariantList valores{linha.descricao, QString::number(linha.origem)};
         if (m.saldoAnterior) {
@@ -308,7 +328,10 @@ ResultadoModelo ServicoModelo::Grava(QChar modo, const LinhaModelo& linhaDaFicha
             q.setParam(QStringLiteral("VIN"), item);
             q.exec();
         }
+        return true;
     });
+    if (dentro)
+        return recusaComAviso(*dentro);
     r.topo = v.topo;
     r.codigoPai = v.codigoPai;
     return r;
@@ -343,6 +366,12 @@ ResultadoModelo ServicoModelo::Exclui(const QString& codigo) {
         return parou(resposta);
 
     return gravaNumaUnidade(QStringLiteral("Erro na exclusão de registro!"), [&](db::Query& q, ResultadoModelo& r) {
+        // The subtree as it stands now: a line added under it by another
+        // station while the question was open goes with it.
+        subarvore.clear();
+        for (const QString& c : Codigos())
+            if (NaSubarvore(prefixo, c))
+                subarvore << c;
         for (const QString& c : subarvore) {
             q.setSql(QStringLiteral("DELETE FROM %1 WHERE %2 = :COD").arg(arquivos_.linhas, m.campoLinha("COD")));
             q.setParam(QStringLiteral("COD"), c);
@@ -352,6 +381,7 @@ ResultadoModelo ServicoModelo::Exclui(const QString& codigo) {
             q.setParam(QStringLiteral("COD"), c);
             r.vinculos += q.exec();
         }
+        return true;
     });
 }
 
@@ -369,6 +399,7 @@ ResultadoModelo ServicoModelo::Limpa(const QString& codigo) {
         q.setSql(QStringLiteral("DELETE FROM %1 WHERE %2 = :COD").arg(arquivos_.vinculos, m.campoVinculo("COD")));
         q.setParam(QStringLiteral("COD"), codigo);
         r.vinculos = q.exec();
+        return true;
     });
 }
 
@@ -388,6 +419,7 @@ ResultadoModelo ServicoModelo::ExcluiVinculo(const QString& codigo, const QStrin
         q.setParam(QStringLiteral("COD"), codigo);
         q.setParam(QStringLiteral("VIN"), item);
         r.vinculos = q.exec();
+        return true;
     });
 }
 
@@ -406,11 +438,12 @@ ResultadoModelo ServicoModelo::LimpaTudo() {
         r.linhas = q.exec();
         q.setSql(QStringLiteral("DELETE FROM %1").arg(arquivos_.vinculos));
         r.vinculos = q.exec();
+        return true;
     });
 }
 
 ResultadoModelo ServicoModelo::gravaNumaUnidade(const QString& passo,
-                                                const std::function<void(db::Query&, ResultadoModelo&)>& escreve) {
+                                                const std::function<bool(db::Query&, ResultadoModelo&)>& escreve) {
     TravasTabelas trava({modelo_->travaLinhas, modelo_->travaVinculos});
     if (!trava.toma())
         return recusa();
@@ -419,7 +452,8 @@ ResultadoModelo ServicoModelo::gravaNumaUnidade(const QString& passo,
         db::WriteUnit unidade(pastaEmpresa_);
         db::Query q;
         q.setDatabaseName(pastaEmpresa_);
-        escreve(q, r);
+        if (!escreve(q, r))
+            return recusa();
         unidade.commit();
     } catch (const std::exception& e) {
         return falha(passo, e);

@@ -118,9 +118,11 @@ private:
     // `ciclo` gets the linked item that leads back.
     bool formaCiclo(const QString& codigo, const QStringList& chaves, QString& ciclo) const;
     // Runs `escreve` as one write unit under the kind's two semaphore names
-    // (nothing runs when they are refused); a failure is reported with `passo`.
+    // (nothing runs when they are refused); a failure is reported with
+    // `passo`. `escreve` reads the model inside the unit and answers false
+    // to refuse: nothing is written then.
     ResultadoModelo gravaNumaUnidade(const QString& passo,
-                                     const std::function<void(db::Query&, ResultadoModelo&)>& escreve);
+                                     const std::function<bool(db::Query&, ResultadoModelo&)>& escreve);
     // Signature checks of the lines in `codigos` in `modo`; 0 when all may go.
     int verificaAssinaturas(const QStringList& codigos, int modo) const;
 

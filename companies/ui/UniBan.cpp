@@ -235,11 +235,13 @@ bool TForBan::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     return false;
 }
 
-bool TForBan::PodeExcluir() {
+bool TForBan::ExcluiRegistro(db::Table& t) {
     // A row still referred to keeps its code: a new row would inherit the references.
-    const QString uso = UsoDaContaBancaria(int(tabela().field(QStringLiteral("cod_ban")).asInteger()));
-    if (uso.isEmpty())
+    const int codigo = int(t.field(QStringLiteral("cod_ban")).asInteger());
+    QString recusa;
+    if (ExcluiSemUso(t, {QStringLiteral("TbPla")}, [codigo] { return UsoDaContaBancaria(codigo); }, &recusa))
         return true;
-    msg::warning(uso);
+    if (!recusa.isEmpty())
+        msg::warning(recusa);
     return false;
 }

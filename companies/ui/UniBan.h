@@ -34,7 +34,7 @@ protected:
     bool ValidaFicha() override;
     QVariant CodigoDaFicha() override;
     void GravaCampos(db::Table& tabela) override;
-    bool PodeExcluir() override;
+    bool ExcluiRegistro(db::Table& tabela) override;
     QWidget* CampoInclusao() override;
     QWidget* CampoAlteracao() override;
     bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo) override;

@@ -192,12 +192,13 @@ void TForCtd::GravaCampos(db::Table& t) {
     t.field(QStringLiteral("tqa_ctd")).setInteger(QualificacaoArmazenada(CbAssinRepres->currentIndex()));
 }
 
-bool TForCtd::PodeExcluir() {
-    const std::optional<int> empresa = EmpresaDoContador(int(tabela().field(QStringLiteral("cod_ctd")).asInteger()));
-    if (!empresa)
+bool TForCtd::ExcluiRegistro(db::Table& t) {
+    const int codigo = int(t.field(QStringLiteral("cod_ctd")).asInteger());
+    QString recusa;
+    if (ExcluiSemUso(t, {QStringLiteral("TbEmp")}, [codigo] { return UsoDoContador(codigo); }, &recusa))
         return true;
-    msg::warning(QStringLiteral("Este contador é o responsável pela empresa %1 e não pode ser excluído!")
-                     .arg(*empresa, 3, 10, QLatin1Char('0')));
+    if (!recusa.isEmpty())
+        msg::warning(recusa);
     return false;
 }
 

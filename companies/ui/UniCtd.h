@@ -36,7 +36,7 @@ protected:
     void HabilitaCampos(bool ficha, bool codigo) override;
     bool ValidaFicha() override;
     void GravaCampos(db::Table& tabela) override;
-    bool PodeExcluir() override;
+    bool ExcluiRegistro(db::Table& tabela) override;
     QWidget* CampoInclusao() override;
     QWidget* CampoAlteracao() override;
     bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo) override;

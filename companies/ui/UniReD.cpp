@@ -335,11 +335,14 @@ bool TForReD::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     return false;
 }
 
-bool TForReD::PodeExcluir() {
+bool TForReD::ExcluiRegistro(db::Table& t) {
     // A row still referred to keeps its code: a new row would inherit the references.
-    const QString uso = UsoDaReceitaDespesa(int(tabela().field(QStringLiteral("cod_ReD")).asInteger()));
-    if (uso.isEmpty())
+    const int codigo = int(t.field(QStringLiteral("cod_ReD")).asInteger());
+    QString recusa;
+    if (ExcluiSemUso(t, {QStringLiteral("TbCli"), QStringLiteral("TbFor"), QStringLiteral("TbPla")},
+                     [codigo] { return UsoDaReceitaDespesa(codigo); }, &recusa))
         return true;
-    msg::warning(uso);
+    if (!recusa.isEmpty())
+        msg::warning(recusa);
     return false;
 }

@@ -200,7 +200,7 @@ TEST_F(ReparoBackup, ALiveRunsMarkerIsNeverOffered) {
     restauracao.writeLine("");
     QStringList saida;
     for (QString linha; !linha.startsWith("fim") && saida.size() < 20;) {
-        linha = QString::fromUtf8(restauracao.readLine(30000).toLatin1());
+        linha = restauracao.readLine(30000);
         saida << linha;
     }
     EXPECT_TRUE(saida.contains("msg: Restauração concluída com sucesso!")) << saida.join("\n").toStdString();

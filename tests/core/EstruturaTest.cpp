@@ -1,3 +1,4 @@
+#include "SemaforoCurto.h"
 #include "SistemaDeTeste.h"
 #include "StationProcess.h"
 
@@ -492,7 +493,16 @@ private:
 
 } // namespace
 
+// The helper station holds the row without taking the table's turn (as a
+// program that takes no turns would): the row is tried again for the
+// semaphore's patience, kept short here, before the question.
+struct PacienciaCurta {
+    PacienciaCurta() { DefineSemaforoCurto(3, std::chrono::milliseconds(50), std::chrono::milliseconds(50)); }
+    ~PacienciaCurta() { DefineConfiguracaoSemaforo({}); }
+};
+
 TEST_F(Estrutura, AnotherStationHoldsTheVersionRow) {
+    PacienciaCurta paciencia;
     ASSERT_TRUE(inicia());
     mensagens.clear();
     ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
@@ -529,6 +539,7 @@ TEST_F(Estrutura, AnotherStationHoldsTheVersionRow) {
 }
 
 TEST_F(Estrutura, ACreationWaitsForTheStationHoldingTheRow) {
+    PacienciaCurta paciencia;
     ASSERT_TRUE(inicia());
     mensagens.clear();
     const QString chave = ChaveVerEstru(empresa(1), "TbEnc", DiretorioRaiz);

@@ -4,7 +4,7 @@
 #include "LotesFixture.h"
 #include "core/Semaforo.h"
 #include "platform/db/WriteUnit.h"
-#include "tests/support/StationProcess.h"
+#include "EstacaoProcesso.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,24 +15,6 @@
 using namespace entriestest;
 
 namespace {
-
-// A station of its own process on the fixture's data root (or another
-// spelling of it), answering "<answer> <questions shown>".
-class Estacao : public testsupport::StationProcess {
-public:
-    Estacao(const QString& raiz, int operador)
-        : StationProcess("estacao_station", {raiz, QString::number(operador)}) {
-        EXPECT_EQ(readLine(), "pronto");
-    }
-    QString pede(const QByteArray& comando, int timeoutMs = 60000) {
-        writeLine(comando);
-        return readLine(timeoutMs);
-    }
-    void mata() {
-        process.kill(); // SIGKILL: nothing of the station runs after it
-        process.waitForFinished();
-    }
-};
 
 class Estacoes : public ::testing::Test {
 protected:

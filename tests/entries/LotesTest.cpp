@@ -217,9 +217,9 @@ TEST_F(Lotes, RecuperarReabreOLoteSemTocarNoDiario) {
     ServicoLotes s = servico("001/2024");
     ASSERT_TRUE(s.encerra("001/2024").resposta.ok);
     EXPECT_EQ(servico().verificaRecuperar("002/2024").mensagem, "Só é possível recuperar lote que já foi encerrado!");
-    // A leftover table from a removal that failed is dropped first.
+    // An empty leftover table from a removal that failed is dropped first
+    // (one that holds rows keeps them: see LotesEncerradosTest).
     criaTabela(e.empresa, "TbLcl0012024", "TbLcl");
-    e.insere("TbLcl0012024", e.linha(1, "1,00", "1.1.01", ""));
     ASSERT_TRUE(s.recupera("001/2024").ok);
     EXPECT_EQ(e.status("001/2024"), "A");
     EXPECT_FALSE(e.existe("TbLcl0012024"));

@@ -21,7 +21,7 @@ QString StationProcess::readLine(int timeoutMs) {
     while (!process.canReadLine())
         if (!process.waitForReadyRead(timeoutMs))
             return {};
-    return QString::fromLatin1(process.readLine()).trimmed();
+    return QString::fromUtf8(process.readLine()).trimmed(); // the stations speak UTF-8
 }
 
 void StationProcess::writeLine(const QByteArray& text) {

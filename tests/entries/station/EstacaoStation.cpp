@@ -11,8 +11,15 @@
 //                      0,60 in the journal (tagged with BATCH when given):
 //                      gravado <numbers> | recusado <message>
 //   encerra BATCH      closes the batch: feito | recusado <message>
-//   transfere BATCH    pulls March 2024's journal entries into the batch:
+//   transfere BATCH [FIRST LAST]
+//                      pulls the journal entries of March 2024 (or of the
+//                      days FIRST to LAST, yyyy-MM-dd) into the batch:
 //                      feito | recusado <message>
+//   recupera BATCH     reopens the batch: feito | recusado <message>
+//   abre TABLE         keeps a cursor open on the company's table: aberto
+//   fecha              closes the cursors it keeps: fechado
+//   pausa MS           sleeps: pronto
+//   sql TEXT           runs the statement in the company folder: feito <rows>
 // Prints "pronto" first; ends at the end of its input.
 #include "core/Contexto.h"
 #include "core/Semaforo.h"
@@ -20,15 +27,21 @@
 #include "tests/entries/CartaoEstacao.h"
 #include "entries/Lotes.h"
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
 #include "platform/messages/ScriptedMessages.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -74,6 +87,7 @@ int main(int argc, char** argv) {
     lotes.empresa = 1;
     lotes.operador = CodigoOperador;
 
+    std::vector<std::unique_ptr<db::Table>> abertas;
     std::puts("pronto");
     std::fflush(stdout);
     std::string bruta;
@@ -113,10 +127,32 @@ int main(int argc, char** argv) {
             } else if (comando == QLatin1String("transfere")) {
                 ServicoLotes s(lotes);
                 FiltroTransferencia f;
-                f.inicio = QDate(2024, 3, 1);
-                f.fim = QDate(2024, 3, 31);
+                f.inicio = resto.size() > 2 ? QDate::fromString(resto[1], Qt::ISODate) : QDate(2024, 3, 1);
+                f.fim = resto.size() > 2 ? QDate::fromString(resto[2], Qt::ISODate) : QDate(2024, 3, 31);
                 const ResultadoTransferencia r = s.transfere(resto.value(0), f);
                 responde(r.ok ? QStringLiteral("feito") : QStringLiteral("recusado ") + r.mensagem, mensagens);
+            } else if (comando == QLatin1String("recupera")) {
+                ServicoLotes s(lotes);
+                const RespostaLote r = s.recupera(resto.value(0));
+                responde(r.ok ? QStringLiteral("feito") : QStringLiteral("recusado ") + r.mensagem, mensagens);
+            } else if (comando == QLatin1String("abre")) {
+                auto t = std::make_unique<db::Table>();
+                t->setDatabaseName(DiretorioEmpresa);
+                t->setTableName(resto.value(0));
+                t->open();
+                abertas.push_back(std::move(t));
+                responde(QStringLiteral("aberto"), mensagens);
+            } else if (comando == QLatin1String("fecha")) {
+                abertas.clear();
+                responde(QStringLiteral("fechado"), mensagens);
+            } else if (comando == QLatin1String("pausa")) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(resto.value(0).toInt()));
+                responde(QStringLiteral("pronto"), mensagens);
+            } else if (comando == QLatin1String("sql")) {
+                db::Query q;
+                q.setDatabaseName(DiretorioEmpresa);
+                q.setSql(resto.join(u' '));
+                responde(QStringLiteral("feito ") + QString::number(q.exec()), mensagens);
             } else {
                 responde(QStringLiteral("desconhecido"), mensagens);
             }
