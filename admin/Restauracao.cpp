@@ -3,6 +3,7 @@
 #include "core/Sessao.h"
 #include "platform/archive/Compactador.h"
 #include "platform/db/Database.h"
+#include "platform/db/RowLocks.h"
 #include "platform/os/Paths.h"
 
 #include <QDir>
@@ -20,6 +21,18 @@
 namespace {
 
 const QString Prefixo = QStringLiteral(".Restauracao-");
+// The hold, in the data folder's lock file, under which staging folders are
+// created and swept.
+const QString TokenCriacao = QStringLiteral("Restauracao");
+
+bool tomaCriacao(db::LockFile& arquivo, const QString& raiz) {
+    try {
+        arquivo.open(raiz);
+        return arquivo.waitToken(TokenCriacao, std::chrono::seconds(30));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 const QString Reserva = QStringLiteral(".reserva");
 const QString Diario = QStringLiteral(".diario");
 
@@ -112,6 +125,10 @@ bool AreaRestauracao::arquivoDeControle(const QString& nome) {
 
 AreaRestauracao::AreaRestauracao(const QString& raiz) : raiz_(paths::resolve(raiz)) {
     paths::mkpath(raiz_);
+    // From the folder's creation to its lock, no sweep may take it for a dead run's.
+    db::LockFile criacao;
+    if (!tomaCriacao(criacao, raiz_))
+        return;
     for (int tentativa = 0; tentativa < 20 && pasta_.isEmpty(); ++tentativa) {
         const QString nome = raiz_ + u'/' + Prefixo +
                              QString::number(QRandomGenerator::global()->generate64(), 36);
@@ -241,6 +258,11 @@ bool AreaRestauracao::aplica(QString* erro, QStringList* aplicados,
             }
         }
     }
+    if (antesDaTroca_ && !antesDaTroca_()) {
+        if (erro && erro->isEmpty())
+            *erro = QStringLiteral("Não foi possível gravar arquivo de controle de backup.");
+        return false;
+    }
     const QString diario = pasta_ + u'/' + Diario;
     if (!gravaDiario(diario, passos)) {
         if (erro)
@@ -314,6 +336,9 @@ QList<int> ItensInterrompidos(const QString& raizSistema) {
     QList<int> itens;
     const QStringList pastas =
         QDir(raiz).entryList({Prefixo + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    db::LockFile criacao;
+    if (pastas.isEmpty() || !tomaCriacao(criacao, raiz))
+        return itens;
     for (const QString& nome : pastas) {
         const QString pasta = raiz + u'/' + nome;
         TravaDeBackup trava;
@@ -327,6 +352,33 @@ QList<int> ItensInterrompidos(const QString& raizSistema) {
     return itens;
 }
 
+int RemoveAreasAbandonadas(const QString& raizSistema) {
+    const QString raiz = paths::resolve(raizSistema);
+    const QStringList pastas =
+        QDir(raiz).entryList({Prefixo + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    if (pastas.isEmpty())
+        return 0;
+    db::LockFile criacao;
+    if (!tomaCriacao(criacao, raiz))
+        return 0;
+    int removidas = 0;
+    for (const QString& nome : pastas) {
+        const QString pasta = raiz + u'/' + nome;
+        bool ehPasta = false;
+        if (ehLigacaoOuEspecial(pasta, ehPasta) || !ehPasta)
+            continue;
+        TravaDeBackup trava;
+        if (!trava.toma(pasta))
+            continue; // its run is still at work
+        if (existe(pasta + u'/' + Diario))
+            continue; // a swap to undo: the repair of its items does it
+        trava.solta();
+        if (compactador::removePasta(pasta))
+            ++removidas;
+    }
+    return removidas;
+}
+
 void InstalaGanchoTroca(std::function<void(const QString&)> gancho) {
     ganchoTroca = std::move(gancho);
 }
@@ -336,6 +388,9 @@ int RecuperaRestauracoes(const QString& raizSistema, const QList<int>& itens) {
     int achados = 0;
     const QStringList pastas =
         QDir(raiz).entryList({Prefixo + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    db::LockFile criacao;
+    if (pastas.isEmpty() || !tomaCriacao(criacao, raiz))
+        return achados;
     for (const QString& nome : pastas) {
         const QString pasta = raiz + u'/' + nome;
         bool ehPasta = false;
