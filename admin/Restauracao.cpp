@@ -3,9 +3,9 @@
 #include "core/Sessao.h"
 #include "platform/archive/Compactador.h"
 #include "platform/db/Database.h"
-#include "platform/db/RowLocks.h"
 #include "platform/os/Paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -21,18 +21,13 @@
 namespace {
 
 const QString Prefixo = QStringLiteral(".Restauracao-");
-// The hold, in the data folder's lock file, under which staging folders are
-// created and swept.
-const QString TokenCriacao = QStringLiteral("Restauracao");
-
-bool tomaCriacao(db::LockFile& arquivo, const QString& raiz) {
-    try {
-        arquivo.open(raiz);
-        return arquivo.waitToken(TokenCriacao, std::chrono::seconds(30));
-    } catch (const std::exception&) {
-        return false;
-    }
-}
+// A staging folder is made under this prefix, locked, and only then renamed
+// to its working name: a folder of that name is always held by its run
+// while the run lives.
+const QString PrefixoNovo = QStringLiteral(".RestauracaoNova-");
+// A folder still under its first name with nobody holding it is a run's
+// that died within its first moments; younger ones may be about to be locked.
+constexpr qint64 IdadeAbandonoNovo = 60; // seconds
 const QString Reserva = QStringLiteral(".reserva");
 const QString Diario = QStringLiteral(".diario");
 
@@ -125,25 +120,28 @@ bool AreaRestauracao::arquivoDeControle(const QString& nome) {
 
 AreaRestauracao::AreaRestauracao(const QString& raiz) : raiz_(paths::resolve(raiz)) {
     paths::mkpath(raiz_);
-    // From the folder's creation to its lock, no sweep may take it for a dead run's.
-    db::LockFile criacao;
-    if (!tomaCriacao(criacao, raiz_))
-        return;
     for (int tentativa = 0; tentativa < 20 && pasta_.isEmpty(); ++tentativa) {
-        const QString nome = raiz_ + u'/' + Prefixo +
-                             QString::number(QRandomGenerator::global()->generate64(), 36);
-        if (::mkdir(QFile::encodeName(nome).constData(), 0700) == 0)
-            pasta_ = nome;
-        else if (errno != EEXIST)
+        const QString sufixo = QString::number(QRandomGenerator::global()->generate64(), 36);
+        const QString novo = raiz_ + u'/' + PrefixoNovo + sufixo;
+        const QString nome = raiz_ + u'/' + Prefixo + sufixo;
+        if (::mkdir(QFile::encodeName(novo).constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
             break;
-    }
-    if (pasta_.isEmpty())
-        return;
-    ::chmod(QFile::encodeName(pasta_).constData(), 0700); // whatever the umask
-    trava_ = std::make_unique<TravaDeBackup>();
-    if (!trava_->toma(pasta_)) {
-        QDir(pasta_).removeRecursively();
-        pasta_.clear();
+        }
+        ::chmod(QFile::encodeName(novo).constData(), 0700); // whatever the umask
+        // Locked before it takes the name the sweeps look for, so no sweep
+        // ever finds it unheld while its run lives (the lock stays with the
+        // lock file through the rename).
+        auto trava = std::make_unique<TravaDeBackup>();
+        if (!trava->toma(novo) || existe(nome) ||
+            std::rename(QFile::encodeName(novo).constData(), QFile::encodeName(nome).constData()) != 0) {
+            trava.reset();
+            compactador::removePasta(novo);
+            continue;
+        }
+        pasta_ = nome;
+        trava_ = std::move(trava);
     }
 }
 
@@ -336,9 +334,6 @@ QList<int> ItensInterrompidos(const QString& raizSistema) {
     QList<int> itens;
     const QStringList pastas =
         QDir(raiz).entryList({Prefixo + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    db::LockFile criacao;
-    if (pastas.isEmpty() || !tomaCriacao(criacao, raiz))
-        return itens;
     for (const QString& nome : pastas) {
         const QString pasta = raiz + u'/' + nome;
         TravaDeBackup trava;
@@ -354,19 +349,18 @@ QList<int> ItensInterrompidos(const QString& raizSistema) {
 
 int RemoveAreasAbandonadas(const QString& raizSistema) {
     const QString raiz = paths::resolve(raizSistema);
-    const QStringList pastas =
-        QDir(raiz).entryList({Prefixo + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    if (pastas.isEmpty())
-        return 0;
-    db::LockFile criacao;
-    if (!tomaCriacao(criacao, raiz))
-        return 0;
     int removidas = 0;
-    for (const QString& nome : pastas) {
-        const QString pasta = raiz + u'/' + nome;
+    const QDateTime limiteNovas = QDateTime::currentDateTime().addSecs(-IdadeAbandonoNovo);
+    const QFileInfoList pastas = QDir(raiz).entryInfoList({Prefixo + u'*', PrefixoNovo + u'*'},
+                                                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& info : pastas) {
+        const QString pasta = info.absoluteFilePath();
         bool ehPasta = false;
         if (ehLigacaoOuEspecial(pasta, ehPasta) || !ehPasta)
             continue;
+        const bool nova = info.fileName().startsWith(PrefixoNovo);
+        if (nova && info.lastModified() > limiteNovas)
+            continue; // may be about to be locked
         TravaDeBackup trava;
         if (!trava.toma(pasta))
             continue; // its run is still at work
@@ -388,9 +382,6 @@ int RecuperaRestauracoes(const QString& raizSistema, const QList<int>& itens) {
     int achados = 0;
     const QStringList pastas =
         QDir(raiz).entryList({Prefixo + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    db::LockFile criacao;
-    if (pastas.isEmpty() || !tomaCriacao(criacao, raiz))
-        return achados;
     for (const QString& nome : pastas) {
         const QString pasta = raiz + u'/' + nome;
         bool ehPasta = false;

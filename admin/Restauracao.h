@@ -86,8 +86,8 @@ int RecuperaRestauracoes(const QString& raiz, const QList<int>& itens = {});
 
 // Removes the staging folders whose run is gone and that hold no swap to
 // undo (a run killed while the archive was extracted, or after its swap
-// ended). A folder being created is never taken for a dead one: creating a
-// staging folder and this sweep exclude each other. Answers how many went.
+// ended). A folder being created is never taken for a dead one: it takes
+// its staging name only once its run holds it. Answers how many went.
 int RemoveAreasAbandonadas(const QString& raiz);
 
 // The content items with files of a swap interrupted (its run gone) still

@@ -795,6 +795,30 @@ TEST_F(BackupServico, ACustomBackupHoldingNoTableOfTheCompanyIsRefused) {
     db::Database::instance().closeFolder(saida.path() + "/001");
 }
 
+// A whole-company restore is a point in time: a table created after the
+// backup (a batch's own entry table) goes with the rest of the database;
+// a file of the folder that the archive does not hold stays.
+TEST_F(BackupServico, AWholeCompanyRestoreIsAPointInTime) {
+    const QString arquivo = pasta.file("Copia.mbk");
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {1}), ServicosBackupDoPrograma()));
+    const Conteudo alfa = conteudo(empresa(1));
+    db::TableDef lote = DicionarioDoPrograma().find("TbLct")->def;
+    lote.name = "TbLcl0010001";
+    db::Database::instance().createTable(empresa(1), lote);
+    pasta.write("Tabelas/001/Notas.txt", "nota");
+    db::Database::instance().closeFolder(empresa(1));
+
+    PedidoRestauracao r;
+    r.arquivo = arquivo;
+    r.linhas = {"001 - ALFA"};
+    r.selecionadas = {0};
+    r.versaoArquivo = VersaoDicionario;
+    ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(conteudo(empresa(1)), alfa);
+    EXPECT_FALSE(db::Database::instance().exists(empresa(1), "TbLcl0010001"));
+    EXPECT_EQ(pasta.read("Tabelas/001/Notas.txt"), "nota");
+}
+
 // Two backups to the day's archive: the second one updates it, and its header
 // keeps offering every item the archive holds, each restorable.
 TEST_F(BackupServico, ASecondBackupToTheSameArchiveKeepsEveryItemOffered) {

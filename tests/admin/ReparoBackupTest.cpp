@@ -219,7 +219,7 @@ TEST_F(ReparoBackup, AStationWaitingAtItsLoginRepairsASwapKilledMeanwhile) {
             restauracao.process.kill(); // SIGKILL
             ASSERT_TRUE(restauracao.process.waitForFinished(5000));
         }
-        ASSERT_TRUE(LeSituacaoMarcador(dados + "Tabelas").restauracaoPendente);
+        EXPECT_TRUE(LeSituacaoMarcador(dados + "Tabelas").restauracaoPendente);
 
         estacao.writeLine("");
         QStringList saida;
