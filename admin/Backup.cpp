@@ -375,7 +375,9 @@ void ReparaBackupsInterrompidos() {
         }
         const SituacaoMarcador marcador = LeSituacaoMarcador(pasta);
         if (marcador.existe && marcador.comTrava && QFile::remove(marcador.caminho))
-            liberados << nomeDoItem(codigo) + QStringLiteral(" (") + marcador.autor() + u')';
+            liberados << nomeDoItem(codigo) + u' ' +
+                             (marcador.operador.isEmpty() ? marcador.autor()
+                                                          : u'(' + marcador.autor() + u')');
     }
     QStringList partes;
     if (!desfeitos.isEmpty())

@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +111,33 @@ protected:
         e.codigo = p.exitCode();
         e.linhas = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         return e;
+    }
+
+    // The whole program, started and left at its login window (its
+    // password box showing) until a line is written to it.
+    std::unique_ptr<testsupport::StationProcess> noLogin() {
+        qputenv("ESPERA_LOGIN", "1");
+        auto estacao = std::make_unique<testsupport::StationProcess>(
+            "programa_station", QStringList{programa, "ZUVARU", "ZUVARU"});
+        qunsetenv("ESPERA_LOGIN");
+        QString linha;
+        for (int i = 0; i < 20 && linha != "login"; ++i)
+            linha = estacao->readLine(30000);
+        EXPECT_EQ(linha, "login");
+        if (linha != "login")
+            estacao->process.kill();
+        return estacao;
+    }
+    // What a station prints up to its end ("fim <code>").
+    static QStringList ateOFim(testsupport::StationProcess& estacao) {
+        QStringList saida;
+        for (QString linha; !linha.startsWith("fim") && saida.size() < 60;) {
+            linha = QString::fromUtf8(estacao.readLine(60000).toLatin1());
+            if (linha.isEmpty())
+                break;
+            saida << linha;
+        }
+        return saida;
     }
 
     QStringList restos() const {
@@ -205,13 +233,9 @@ TEST_F(ReparoBackup, AStationWaitingAtItsLoginRepairsASwapKilledMeanwhile) {
     // database moved aside and the archive's not yet in its place.
     for (const char* passo : {"colocado 1", "reserva 3"}) {
         SCOPED_TRACE(passo);
-        qputenv("ESPERA_LOGIN", "1");
-        testsupport::StationProcess estacao("programa_station", {programa, "ZUVARU", "ZUVARU"});
-        qunsetenv("ESPERA_LOGIN");
-        QString linha;
-        for (int i = 0; i < 20 && linha != "login"; ++i)
-            linha = estacao.readLine(30000);
-        ASSERT_EQ(linha, "login");
+        const auto estacaoNoLogin = noLogin();
+        testsupport::StationProcess& estacao = *estacaoNoLogin;
+        ASSERT_EQ(estacao.process.state(), QProcess::Running);
         {
             testsupport::StationProcess restauracao("backup_station",
                                                     {"restaura", dados, arquivo, "000 - ARQUIVOS PADRÕES", passo});
@@ -222,13 +246,7 @@ TEST_F(ReparoBackup, AStationWaitingAtItsLoginRepairsASwapKilledMeanwhile) {
         EXPECT_TRUE(LeSituacaoMarcador(dados + "Tabelas").restauracaoPendente);
 
         estacao.writeLine("");
-        QStringList saida;
-        for (linha.clear(); !linha.startsWith("fim") && saida.size() < 40;) {
-            linha = QString::fromUtf8(estacao.readLine(60000).toLatin1());
-            if (linha.isEmpty())
-                break;
-            saida << linha;
-        }
+        const QStringList saida = ateOFim(estacao);
         const QString texto = saida.join("\n");
         EXPECT_TRUE(saida.contains("principal")) << texto.toStdString();
         EXPECT_TRUE(texto.contains("A restauração interrompida dos arquivos padrões foi desfeita")) << texto.toStdString();
@@ -244,6 +262,46 @@ TEST_F(ReparoBackup, AStationWaitingAtItsLoginRepairsASwapKilledMeanwhile) {
         db::Database::instance().closeAll();
         EXPECT_EQ(conteudoFechado(dados + "Tabelas"), sistema);
     }
+}
+
+// A station at its login window while a restore of the standard files
+// runs to its end enters the restored files, not the ones it had opened
+// before: what it shows comes from the archive, and what it writes stays.
+TEST_F(ReparoBackup, AStationWaitingAtItsLoginEntersTheRestoredFiles) {
+    const QString arquivo = pasta.file("Copia.mbk");
+    PedidoBackup b;
+    b.arquivo = arquivo;
+    b.linhas = {LinhaPadroes};
+    b.selecionadas = {0};
+    ASSERT_TRUE(GeraBackup(b, {})) << mensagens.texts().join("\n").toStdString();
+    {
+        db::Table emp;
+        emp.setDatabaseName(dados + "Tabelas");
+        emp.setTableName("TbEmp");
+        emp.open();
+        emp.setIndexFieldNames("cod_emp");
+        ASSERT_TRUE(emp.findKey({1}));
+        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+        emp["nom_emp"].setString("EMPRESA UM DE HOJE");
+        emp.post();
+    }
+    db::Database::instance().closeAll();
+
+    const auto estacao = noLogin();
+    {
+        testsupport::StationProcess restauracao("backup_station",
+                                                {"restaura", dados, arquivo, "000 - ARQUIVOS PADRÕES", "nenhum"});
+        const QStringList fim = ateOFim(restauracao);
+        ASSERT_TRUE(fim.contains("fim 0")) << fim.join("\n").toStdString();
+    }
+    estacao->writeLine("");
+    const QStringList saida = ateOFim(*estacao);
+    EXPECT_TRUE(saida.contains("painel0=001 - EMPRESA UM")) << saida.join("\n").toStdString();
+    EXPECT_TRUE(saida.contains("fim 0")) << saida.join("\n").toStdString();
+    // The next start finds the restored company as the station left it.
+    const Execucao depois = executa();
+    EXPECT_TRUE(depois.linhas.contains("painel0=001 - EMPRESA UM")) << depois.texto().toStdString();
+    EXPECT_EQ(db::Database::instance().integrityCheck(dados + "Tabelas"), "ok");
 }
 
 namespace {
