@@ -113,6 +113,29 @@ protected:
         return e;
     }
 
+    // Backs up the standard files into `arquivo`.
+    bool backupDosPadroes(const QString& arquivo) {
+        PedidoBackup b;
+        b.arquivo = arquivo;
+        b.linhas = {LinhaPadroes};
+        b.selecionadas = {0};
+        return GeraBackup(b, {});
+    }
+    // Company 1 renamed in the system tables (their connections closed after).
+    void renomeiaEmpresaUm(const QString& nome) {
+        {
+            db::Table emp;
+            emp.setDatabaseName(dados + "Tabelas");
+            emp.setTableName("TbEmp");
+            emp.open();
+            emp.setIndexFieldNames("cod_emp");
+            ASSERT_TRUE(emp.findKey({1}));
+            ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+            emp["nom_emp"].setString(nome);
+            emp.post();
+        }
+        db::Database::instance().closeAll();
+    }
     // The whole program, started and left at its login window (its
     // password box showing) until a line is written to it.
     std::unique_ptr<testsupport::StationProcess> noLogin() {
@@ -206,26 +229,11 @@ TEST_F(ReparoBackup, AStationWaitingAtItsLoginRepairsASwapKilledMeanwhile) {
     pasta.write("dados/Reports/A.rnf", "A do backup");
     pasta.write("dados/Reports/B.rnf", "B do backup");
     const QString arquivo = pasta.file("Copia.mbk");
-    PedidoBackup b;
-    b.arquivo = arquivo;
-    b.linhas = {LinhaPadroes};
-    b.selecionadas = {0};
-    ASSERT_TRUE(GeraBackup(b, {})) << mensagens.texts().join("\n").toStdString();
+    ASSERT_TRUE(backupDosPadroes(arquivo)) << mensagens.texts().join("\n").toStdString();
     // Written since the backup: what the restore replaces.
     pasta.write("dados/Reports/A.rnf", "A de hoje");
     pasta.write("dados/Reports/B.rnf", "B de hoje");
-    {
-        db::Table emp;
-        emp.setDatabaseName(dados + "Tabelas");
-        emp.setTableName("TbEmp");
-        emp.open();
-        emp.setIndexFieldNames("cod_emp");
-        ASSERT_TRUE(emp.findKey({1}));
-        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
-        emp["nom_emp"].setString("EMPRESA UM DE HOJE");
-        emp.post();
-    }
-    db::Database::instance().closeAll();
+    renomeiaEmpresaUm("EMPRESA UM DE HOJE");
     const Conteudo sistema = conteudoFechado(dados + "Tabelas");
 
     // The swap moves Reports/A.rnf, Reports/B.rnf, then Tabelas/Dados.db:
@@ -269,23 +277,8 @@ TEST_F(ReparoBackup, AStationWaitingAtItsLoginRepairsASwapKilledMeanwhile) {
 // before: what it shows comes from the archive, and what it writes stays.
 TEST_F(ReparoBackup, AStationWaitingAtItsLoginEntersTheRestoredFiles) {
     const QString arquivo = pasta.file("Copia.mbk");
-    PedidoBackup b;
-    b.arquivo = arquivo;
-    b.linhas = {LinhaPadroes};
-    b.selecionadas = {0};
-    ASSERT_TRUE(GeraBackup(b, {})) << mensagens.texts().join("\n").toStdString();
-    {
-        db::Table emp;
-        emp.setDatabaseName(dados + "Tabelas");
-        emp.setTableName("TbEmp");
-        emp.open();
-        emp.setIndexFieldNames("cod_emp");
-        ASSERT_TRUE(emp.findKey({1}));
-        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
-        emp["nom_emp"].setString("EMPRESA UM DE HOJE");
-        emp.post();
-    }
-    db::Database::instance().closeAll();
+    ASSERT_TRUE(backupDosPadroes(arquivo)) << mensagens.texts().join("\n").toStdString();
+    renomeiaEmpresaUm("EMPRESA UM DE HOJE");
 
     const auto estacao = noLogin();
     {
