@@ -871,6 +871,36 @@ TEST_F(BackupServico, ASecondBackupToTheSameArchiveKeepsEveryItemOffered) {
     }
 }
 
+// An archive updated by a whole backup keeps a custom item it held: it stays
+// partial, so that item is put back table by table, never swapped whole
+// over tables it does not hold.
+TEST_F(BackupServico, AnArchiveKeepingACustomItemStaysPartial) {
+    pasta.write("Programa/BkpPers.ini", "[TABELAS]\r\nTABELA_1=TbHis\r\n");
+    const QString arquivo = pasta.file("Copia.mbk");
+    PedidoBackup p = pedido(arquivo, {1});
+    p.personalizado = true;
+    p.listaPersonalizada = pasta.file("Programa/BkpPers.ini");
+    ASSERT_TRUE(GeraBackup(p, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {2}), ServicosBackupDoPrograma()));
+    InformacaoArquivo info;
+    ASSERT_TRUE(LeInformacaoArquivo(arquivo, info));
+    EXPECT_EQ(info.linhas, QStringList({"001 - ALFA", "002 - BETA"}));
+    EXPECT_TRUE(info.personalizado);
+
+    db::TableDef nova = DicionarioDoPrograma().find("TbCen")->def;
+    nova.name = "TbNova";
+    db::Database::instance().createTable(empresa(1), nova);
+    db::Database::instance().closeFolder(empresa(1));
+    PedidoRestauracao r;
+    r.arquivo = arquivo;
+    r.linhas = info.linhas;
+    r.selecionadas = {0};
+    r.versaoArquivo = info.versao;
+    ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    EXPECT_TRUE(db::Database::instance().exists(empresa(1), "TbNova"));
+    EXPECT_TRUE(db::Database::instance().exists(empresa(1), "TBCEN"));
+}
+
 // The archive name typed on the backup page: the keys it takes, when it names
 // a folder only, and the check Enter makes; the default title and file name.
 TEST(NomeBackup, TypedNameRules) {
