@@ -254,6 +254,13 @@ bool TravaConteudo::Trava(int codigo) {
     if (ItensInterrompidos(DiretorioRaiz).contains(codigo)) {
         soltaPasta(pasta);
         RecuperaRestauracoes(DiretorioRaiz, {codigo});
+        // Never a backup or a restore over a half-swapped folder.
+        if (ItensInterrompidos(DiretorioRaiz).contains(codigo)) {
+            msg::error(QStringLiteral("Não foi possível desfazer a restauração interrompida ") +
+                       (codigo == 0 ? QStringLiteral("dos arquivos padrões.")
+                                    : QStringLiteral("da empresa ") + tresDigitos(codigo) + u'.'));
+            return false;
+        }
     }
     return true;
 }
@@ -262,10 +269,13 @@ void TravaConteudo::Destrava() {
     const QList<int> codigos = travados_;
     travados_.clear();
     bool terminar = false;
+    // A swap this run could neither finish nor undo keeps its items closed.
+    const QList<int> interrompidos = ItensInterrompidos(DiretorioRaiz);
     for (int codigo : codigos) {
         const QString marcador = MarcadorBackup(codigo);
+        const bool pendente = interrompidos.contains(codigo) && MarcaRestauracaoPendente(marcador);
         // A marker that cannot go is reported; the data modules come back all the same.
-        const bool removido = !QFileInfo::exists(marcador) || QFile::remove(marcador);
+        const bool removido = pendente || !QFileInfo::exists(marcador) || QFile::remove(marcador);
         // The run's lock goes with its marker (a marker that could not go
         // stays stale, never live).
         for (auto it = travasSO_.begin(); it != travasSO_.end(); ++it)
@@ -307,6 +317,8 @@ TravaConteudo::~TravaConteudo() {
 void ReparaBackupsInterrompidos() {
     if (DiretorioRaiz.isEmpty())
         return;
+    // What a run killed before its swap staged has nothing to undo: it goes.
+    RemoveAreasAbandonadas(DiretorioRaiz);
     // Every item that may need it: the standard files, each company folder,
     // and whatever an interrupted swap names.
     QList<int> itens{0};
@@ -363,7 +375,9 @@ void ReparaBackupsInterrompidos() {
         }
         const SituacaoMarcador marcador = LeSituacaoMarcador(pasta);
         if (marcador.existe && marcador.comTrava && QFile::remove(marcador.caminho))
-            liberados << nomeDoItem(codigo) + QStringLiteral(" (") + marcador.autor() + u')';
+            liberados << nomeDoItem(codigo) + u' ' +
+                             (marcador.operador.isEmpty() ? marcador.autor()
+                                                          : u'(' + marcador.autor() + u')');
     }
     QStringList partes;
     if (!desfeitos.isEmpty())
@@ -506,13 +520,51 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
         }
     }
 
+    const bool personalizado = seteZip && pedido.personalizado && QFileInfo(pedido.listaPersonalizada).isFile();
+    QStringList recusadas;
+    const QStringList tabelasPers =
+        personalizado ? backup7z::TabelasPersonalizadas(pedido.listaPersonalizada, &recusadas) : QStringList();
+    // A custom backup holds the listed tables the company has: none is a
+    // refusal, never an archive without data; names it lacks are told.
+    QStringList avisos;
+    for (int p : personalizado ? posicoes : QList<int>()) {
+        const int codigo = CodigoDaLinha(pedido.linhas[p]);
+        if (codigo <= 0)
+            continue;
+        const QString empresa = PastaSistema() + u'\\' + tresDigitos(codigo);
+        QStringList ausentes = recusadas;
+        int achadas = 0;
+        for (const QString& tabela : tabelasPers) {
+            bool existe = false;
+            try {
+                existe = !db::Database::instance().tableName(empresa, tabela).isEmpty();
+            } catch (const std::exception&) {
+            }
+            if (existe)
+                ++achadas;
+            else
+                ausentes << tabela;
+        }
+        const QString lista = QDir::toNativeSeparators(pedido.listaPersonalizada);
+        const QString naoTem = QStringLiteral("Tabelas da lista que a empresa ") + tresDigitos(codigo) +
+                               QStringLiteral(" não tem: ") + ausentes.join(QStringLiteral(", "));
+        if (achadas == 0) {
+            msg::error(QStringLiteral("O backup personalizado não teria nenhuma tabela da empresa ") +
+                       tresDigitos(codigo) + QStringLiteral(".\r\nLista de tabelas: ") + lista + QStringLiteral("\r\n") +
+                       (ausentes.isEmpty() ? QStringLiteral("A lista não nomeia nenhuma tabela.") : naoTem));
+            msg::information(QStringLiteral("Backup cancelado ou com falha!"));
+            return false;
+        }
+        if (!ausentes.isEmpty())
+            avisos << naoTem + QStringLiteral(" (lista ") + lista + QStringLiteral(").");
+    }
+
+    // Staging folders of runs that died go before this run adds its own.
+    RemoveAreasAbandonadas(DiretorioRaiz);
     TravaConteudo trava(servicos);
     QStringList entradas;
     QMap<int, QString> linhas;
     QList<int> empresas;
-    const bool personalizado = seteZip && pedido.personalizado && QFileInfo(pedido.listaPersonalizada).isFile();
-    const QStringList tabelasPers =
-        personalizado ? backup7z::TabelasPersonalizadas(pedido.listaPersonalizada) : QStringList();
     for (int p : posicoes) {
         const QString& linha = pedido.linhas[p];
         const int codigo = CodigoDaLinha(linha);
@@ -614,6 +666,8 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
         msg::information(QStringLiteral("Backup cancelado ou com falha!"));
         return false;
     }
+    if (!avisos.isEmpty())
+        msg::information(avisos.join(QStringLiteral("\r\n")));
     msg::information(QStringLiteral("Backup concluído com sucesso!"));
     if (seteZip && !GravaCaminhoBackup(arquivo))
         msg::information(QStringLiteral("Não foi possível gravar caminho de backup"));
@@ -686,8 +740,22 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
             selecao << QStringLiteral("Tabelas\\") + tresDigitos(codigo);
     }
 
+    // Staging folders of runs that died are swept before this one counts its space.
+    RemoveAreasAbandonadas(DiretorioRaiz);
     bool ok = false;
     QString erro;
+    // Before the first file moves, each item's marker says a swap began:
+    // should this run die half-way, no login offers to clear it, and only
+    // the repair that undoes the swap deletes it.
+    const std::function<bool()> marcaTroca = [&codigos, &erro] {
+        for (int codigo : codigos)
+            if (!MarcaRestauracaoPendente(MarcadorBackup(codigo))) {
+                erro = QStringLiteral("Não foi possível gravar arquivo de controle de backup:\r\n") +
+                       QDir::toNativeSeparators(MarcadorBackup(codigo));
+                return false;
+            }
+        return true;
+    };
     if (seteZip) {
         // A custom archive holds only some tables of its companies: those
         // are put back table by table, the others stay.
@@ -739,6 +807,7 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
         }
         if (ok && restaurados == 0)
             erro = QStringLiteral("Nenhum arquivo do backup foi restaurado.");
+        area.antesDaTroca(marcaTroca);
         ok = ok && restaurados > 0 &&
              area.aplica(&erro, nullptr, [&pedido](const QString& relativo, int percentual) {
                  if (pedido.progresso)
@@ -748,6 +817,7 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
             erro.clear(); // the operator's own choice: no error box
     } else {
         backupantigo::TBackupFile leitura;
+        leitura.AntesDaTroca = marcaTroca;
         leitura.OnProgress = [&pedido](const QString& nome, int percentual, bool& continuar,
                                        backupantigo::Acao acao) {
             if (pedido.progresso && !pedido.progresso(textoProgresso(nome, acao), percentual))

@@ -1,5 +1,6 @@
 #include "admin/Backup7z.h"
 
+#include "admin/Backup.h"
 #include "admin/Restauracao.h"
 #include "platform/archive/Compactador.h"
 #include "platform/db/Database.h"
@@ -12,7 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace backup7z {
 
@@ -46,6 +50,66 @@ bool entradaPresente(const QString& entrada, QString& caminho) {
 
 } // namespace
 
+namespace {
+
+// The header an update of `arquivo` writes: this run's lines, and the lines
+// of the items the archive already holds that this run does not back up
+// again (keyed then by their item's code, so none collide). The dictionary
+// version is the oldest of the standard files kept; a custom item kept
+// keeps the archive custom (restored table by table, nothing is lost).
+struct CabecalhoNovo {
+    QMap<int, QString> lista;
+    int versao = 0;
+    bool personalizado = false;
+};
+
+bool itemNoArquivo(const QStringList& nomes, int codigo, const QString& cabecalho) {
+    for (const QString& nome : nomes) {
+        const QString topo = nome.section(u'/', 0, 0).section(u'\\', 0, 0);
+        const int item = CodigoDaLinha(topo) > 0 && topo.size() == 3 ? CodigoDaLinha(topo) : 0;
+        if (item == codigo && topo.compare(cabecalho, Qt::CaseInsensitive) != 0)
+            return true;
+    }
+    return false;
+}
+
+CabecalhoNovo cabecalhoAtualizado(const QString& arquivo, const QMap<int, QString>& linhas, int versao,
+                                  bool personalizado) {
+    CabecalhoNovo novo;
+    novo.lista = linhas;
+    novo.versao = versao;
+    novo.personalizado = personalizado;
+    if (!QFileInfo(arquivo).isFile())
+        return novo;
+    const std::optional<Cabecalho> antigo = LeCabecalho(arquivo);
+    const std::optional<QStringList> nomes = compactador::entradas(arquivo);
+    if (!antigo || !nomes)
+        return novo; // an unreadable archive fails the update itself
+    QSet<int> desteBackup;
+    for (const QString& linha : linhas)
+        desteBackup << CodigoDaLinha(linha);
+    QMap<int, QString> porItem;
+    for (const QString& linha : antigo->linhas) {
+        const int codigo = CodigoDaLinha(linha);
+        if (codigo < 0 || desteBackup.contains(codigo) || porItem.contains(codigo) ||
+            !itemNoArquivo(*nomes, codigo, NomeCabecalho(arquivo)))
+            continue;
+        porItem.insert(codigo, linha);
+        if (codigo == 0)
+            novo.versao = std::min(novo.versao, antigo->versao);
+        else
+            novo.personalizado = novo.personalizado || antigo->personalizado;
+    }
+    if (porItem.isEmpty())
+        return novo;
+    for (const QString& linha : linhas)
+        porItem.insert(CodigoDaLinha(linha), linha);
+    novo.lista = porItem;
+    return novo;
+}
+
+} // namespace
+
 bool EhArquivo7z(const QString& arquivo) {
     return arquivo.endsWith(QStringLiteral(".mbk"), Qt::CaseSensitive);
 }
@@ -63,6 +127,9 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
         falha(erro, QStringLiteral("Não foi possível criar pasta temporária"));
         return false;
     }
+    // An archive of the same name is updated, and keeps what it held: its
+    // header keeps offering the items this run does not replace.
+    const CabecalhoNovo conteudo = cabecalhoAtualizado(arquivo, linhas, versaoDicionario, personalizado);
     // 1. The header.
     const QString cabecalho = privado.path() + u'/' + NomeCabecalho(arquivo);
     {
@@ -73,9 +140,10 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
                   ini.writeString(c, QStringLiteral("Data"), agora.toString(QStringLiteral("dd/MM/yyyy"))) &&
                   ini.writeString(c, QStringLiteral("Hora"), agora.toString(QStringLiteral("HH:mm:ss"))) &&
                   ini.writeString(c, QStringLiteral("Operador"), operador) &&
-                  ini.writeInteger(c, QStringLiteral("VersaoStr"), versaoDicionario) &&
-                  (!personalizado || ini.writeString(c, QStringLiteral("Personalizado"), QStringLiteral("S")));
-        for (auto it = linhas.cbegin(); ok && it != linhas.cend(); ++it)
+                  ini.writeInteger(c, QStringLiteral("VersaoStr"), conteudo.versao) &&
+                  (!conteudo.personalizado ||
+                   ini.writeString(c, QStringLiteral("Personalizado"), QStringLiteral("S")));
+        for (auto it = conteudo.lista.cbegin(); ok && it != conteudo.lista.cend(); ++it)
             ok = ini.writeString(QStringLiteral("LISTA"), tresDigitos(it.key()), it.value());
         if (!ok) {
             falha(erro, QStringLiteral("Não foi possível gravar arquivo"));
@@ -156,7 +224,7 @@ std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro) {
     return c;
 }
 
-QStringList TabelasPersonalizadas(const QString& caminho) {
+QStringList TabelasPersonalizadas(const QString& caminho, QStringList* recusados) {
     static const QRegularExpression nomeTabela(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
     QStringList tabelas;
     if (!QFileInfo(caminho).isFile())
@@ -166,9 +234,15 @@ QStringList TabelasPersonalizadas(const QString& caminho) {
         const QString chave = QStringLiteral("TABELA_") + QString::number(j);
         if (!ini.valueExists(QStringLiteral("TABELAS"), chave))
             break;
-        const QString nome = ini.readString(QStringLiteral("TABELAS"), chave).trimmed();
+        const QString escrito = ini.readString(QStringLiteral("TABELAS"), chave).trimmed();
+        // The table's file name names the table.
+        QString nome = escrito;
+        if (nome.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive))
+            nome.chop(3);
         if (nomeTabela.match(nome).hasMatch())
             tabelas << nome;
+        else if (recusados && !escrito.isEmpty())
+            *recusados << escrito;
     }
     return tabelas;
 }
@@ -186,17 +260,24 @@ QString PreparaPersonalizado(const QString& raiz, int codigo, const QStringList&
         return {};
     }
     db::Database& banco = db::Database::instance();
+    int copiadas = 0;
     try {
         for (const QString& tabela : tabelas) {
             const QString real = banco.tableName(empresa, tabela);
             if (real.isEmpty())
                 continue; // a table the company does not have copies nothing
             banco.copy(empresa, real, preparo, real);
+            ++copiadas;
         }
         banco.closeFolder(preparo);
     } catch (const std::exception& e) {
         falha(erro, QStringLiteral("Erro ao copiar ") + empresa + QStringLiteral(" para ") + preparo + u'\n' +
                         QString::fromUtf8(e.what()));
+        return {};
+    }
+    if (copiadas == 0) {
+        falha(erro, QStringLiteral("A empresa ") + tresDigitos(codigo) +
+                        QStringLiteral(" não tem nenhuma das tabelas do backup personalizado."));
         return {};
     }
     return preparo;

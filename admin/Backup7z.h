@@ -54,13 +54,17 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
 std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro = nullptr);
 
 // The custom table list: [TABELAS] TABELA_1 .. TABELA_100 of `ini`, up to the
-// first missing key. Names that are not plain table names are left out.
-QStringList TabelasPersonalizadas(const QString& ini);
+// first missing key. A name may carry its table file's extension ("TbHis.db"
+// names TbHis). Names that are not plain table names are left out, and
+// given in `recusados` (optional) as they stand in the list.
+QStringList TabelasPersonalizadas(const QString& ini, QStringList* recusados = nullptr);
 
 // Copies the chosen tables of company `codigo` (folder raiz + "Tabelas\NNN")
 // into its staging folder raiz + "BkpPers\NNN" and answers that folder
-// (a system path text); empty on failure. The staging folder is emptied
-// first, so nothing a killed run left there reaches the archive.
+// (a system path text); empty on failure, and when the company has none of
+// the tables (a staging holding nothing is never backed up). The staging
+// folder is emptied first, so nothing a killed run left there reaches the
+// archive.
 QString PreparaPersonalizado(const QString& raiz, int codigo, const QStringList& tabelas, QString* erro = nullptr);
 // Removes the staging root raiz + "BkpPers".
 void RemovePersonalizado(const QString& raiz);

@@ -408,6 +408,7 @@ int TBackupFile::RestoreFiles(const QString& arquivo, const QStringList& selecao
         AreaRestauracao area(destino);
         if (!area.valida())
             falha(NaoGravou);
+        area.antesDaTroca(AntesDaTroca);
 
         qint64 processadoKb = 0;
         qint64 bytes = 0;

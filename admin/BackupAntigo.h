@@ -57,6 +57,10 @@ public:
     std::function<void(const QString& arquivo, int percentual, bool& continuar, Acao acao)> OnProgress;
     // Asks for volume `disco` (2, 3, ...); without a handler the operator is asked.
     std::function<void(int disco, bool& continuar)> OnNeedDisk;
+    // Asked before the restore's first file moves into place; false fails
+    // the restore with nothing moved.
+    std::function<bool()> AntesDaTroca;
+
     // May veto (or not) a file about to be restored.
     std::function<void(QString& arquivo, bool& restaurar)> OnRestoreFile;
 

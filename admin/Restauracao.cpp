@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/os/Paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,6 +21,13 @@
 namespace {
 
 const QString Prefixo = QStringLiteral(".Restauracao-");
+// A staging folder is made under this prefix, locked, and only then renamed
+// to its working name: a folder of that name is always held by its run
+// while the run lives.
+const QString PrefixoNovo = QStringLiteral(".RestauracaoNova-");
+// A folder still under its first name with nobody holding it is a run's
+// that died within its first moments; younger ones may be about to be locked.
+constexpr qint64 IdadeAbandonoNovo = 60; // seconds
 const QString Reserva = QStringLiteral(".reserva");
 const QString Diario = QStringLiteral(".diario");
 
@@ -113,20 +121,27 @@ bool AreaRestauracao::arquivoDeControle(const QString& nome) {
 AreaRestauracao::AreaRestauracao(const QString& raiz) : raiz_(paths::resolve(raiz)) {
     paths::mkpath(raiz_);
     for (int tentativa = 0; tentativa < 20 && pasta_.isEmpty(); ++tentativa) {
-        const QString nome = raiz_ + u'/' + Prefixo +
-                             QString::number(QRandomGenerator::global()->generate64(), 36);
-        if (::mkdir(QFile::encodeName(nome).constData(), 0700) == 0)
-            pasta_ = nome;
-        else if (errno != EEXIST)
+        const QString sufixo = QString::number(QRandomGenerator::global()->generate64(), 36);
+        const QString novo = raiz_ + u'/' + PrefixoNovo + sufixo;
+        const QString nome = raiz_ + u'/' + Prefixo + sufixo;
+        if (::mkdir(QFile::encodeName(novo).constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
             break;
-    }
-    if (pasta_.isEmpty())
-        return;
-    ::chmod(QFile::encodeName(pasta_).constData(), 0700); // whatever the umask
-    trava_ = std::make_unique<TravaDeBackup>();
-    if (!trava_->toma(pasta_)) {
-        QDir(pasta_).removeRecursively();
-        pasta_.clear();
+        }
+        ::chmod(QFile::encodeName(novo).constData(), 0700); // whatever the umask
+        // Locked before it takes the name the sweeps look for, so no sweep
+        // ever finds it unheld while its run lives (the lock stays with the
+        // lock file through the rename).
+        auto trava = std::make_unique<TravaDeBackup>();
+        if (!trava->toma(novo) || existe(nome) ||
+            std::rename(QFile::encodeName(novo).constData(), QFile::encodeName(nome).constData()) != 0) {
+            trava.reset();
+            compactador::removePasta(novo);
+            continue;
+        }
+        pasta_ = nome;
+        trava_ = std::move(trava);
     }
 }
 
@@ -241,6 +256,11 @@ bool AreaRestauracao::aplica(QString* erro, QStringList* aplicados,
             }
         }
     }
+    if (antesDaTroca_ && !antesDaTroca_()) {
+        if (erro && erro->isEmpty())
+            *erro = QStringLiteral("Não foi possível gravar arquivo de controle de backup.");
+        return false;
+    }
     const QString diario = pasta_ + u'/' + Diario;
     if (!gravaDiario(diario, passos)) {
         if (erro)
@@ -325,6 +345,32 @@ QList<int> ItensInterrompidos(const QString& raizSistema) {
     }
     std::sort(itens.begin(), itens.end());
     return itens;
+}
+
+int RemoveAreasAbandonadas(const QString& raizSistema) {
+    const QString raiz = paths::resolve(raizSistema);
+    int removidas = 0;
+    const QDateTime limiteNovas = QDateTime::currentDateTime().addSecs(-IdadeAbandonoNovo);
+    const QFileInfoList pastas = QDir(raiz).entryInfoList({Prefixo + u'*', PrefixoNovo + u'*'},
+                                                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& info : pastas) {
+        const QString pasta = info.absoluteFilePath();
+        bool ehPasta = false;
+        if (ehLigacaoOuEspecial(pasta, ehPasta) || !ehPasta)
+            continue;
+        const bool nova = info.fileName().startsWith(PrefixoNovo);
+        if (nova && info.lastModified() > limiteNovas)
+            continue; // may be about to be locked
+        TravaDeBackup trava;
+        if (!trava.toma(pasta))
+            continue; // its run is still at work
+        if (existe(pasta + u'/' + Diario))
+            continue; // a swap to undo: the repair of its items does it
+        trava.solta();
+        if (compactador::removePasta(pasta))
+            ++removidas;
+    }
+    return removidas;
 }
 
 void InstalaGanchoTroca(std::function<void(const QString&)> gancho) {

@@ -52,6 +52,9 @@ public:
     // told after each file is in place.
     bool aplica(QString* erro = nullptr, QStringList* aplicados = nullptr,
                 const std::function<void(const QString& relativo, int percentual)>& progresso = {});
+    // Asked by aplica() before the first file moves (the run marks its
+    // items' markers); false leaves everything where it is and fails the swap.
+    void antesDaTroca(std::function<bool()> aviso) { antesDaTroca_ = std::move(aviso); }
 
     // Keeps the live data folder's `tabelas` in the staged database of
     // `pastaRelativa` ("Tabelas"): each is copied over the staged one (the
@@ -66,6 +69,7 @@ private:
     QString raiz_;
     QString pasta_;
     std::unique_ptr<TravaDeBackup> trava_;
+    std::function<bool()> antesDaTroca_;
 };
 
 // The content item a relative name belongs to: "Tabelas/NNN/..." company
@@ -79,6 +83,12 @@ int ItemDoArquivo(const QString& relativo);
 // items stays in the folder's journal for their own repair. Answers how
 // many staging folders were found.
 int RecuperaRestauracoes(const QString& raiz, const QList<int>& itens = {});
+
+// Removes the staging folders whose run is gone and that hold no swap to
+// undo (a run killed while the archive was extracted, or after its swap
+// ended). A folder being created is never taken for a dead one: it takes
+// its staging name only once its run holds it. Answers how many went.
+int RemoveAreasAbandonadas(const QString& raiz);
 
 // The content items with files of a swap interrupted (its run gone) still
 // to be put back.

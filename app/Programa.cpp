@@ -16,6 +16,7 @@
 #include "interchange/ui/JanelasImportacao.h"
 #include "core/Bibliotecas.h"
 #include "core/Contexto.h"
+#include "core/EntradaOperador.h"
 #include "core/Inicio.h"
 #include "core/Ligacoes.h"
 #include "core/Periodo.h"
@@ -30,6 +31,8 @@
 #include "core/ui/OutrasJanelas.h"
 #include "core/ui/UniLiberar.h"
 #include "core/ui/UniPri.h"
+#include "libs/vispo/Vispo.h"
+#include "platform/db/Database.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -98,6 +101,42 @@ size_t iconeDoOperador(const char* nome, char* saida, size_t tamanho) {
         return bibliotecas::DevolveTexto(IconeDoOperador(bibliotecas::TextoRecebido(nome)), saida, tamanho);
     } catch (...) {
         return bibliotecas::DevolveTexto({}, saida, tamanho);
+    }
+}
+
+// The login's repair: the start-up repair of interrupted backups and
+// restores, run while the system tables this program holds let go of their
+// folder, so a swap is undone under no open file of ours and the tables
+// come back on the files the folder holds now (a restore may have replaced
+// them while the login window waited).
+void reparaNoLogin() {
+    QList<db::Table*> tabelas;
+    bool consulta = false;
+    if (TabPadroes) {
+        TTabPadroes& t = *TabPadroes;
+        for (db::Table* tabela : {&t.TbEmp, &t.TbOpr, &t.TbNiv, &t.TbMod, &t.TbStr, &t.TbStrD, &t.TbVerEstru,
+                                  &t.TbOprLog, &t.TbOprLog1, &t.TbCTD, &t.TbJur, &t.TbGiaPai, &t.TbRamAtiv})
+            if (tabela->isOpen()) {
+                tabela->close();
+                tabelas << tabela;
+            }
+        consulta = t.QDesCampo.isOpen();
+        if (consulta)
+            t.QDesCampo.close();
+    }
+    try {
+        db::Database::instance().closeFolder(PastaSistema());
+    } catch (const std::exception&) {
+        // A cursor of another module still open: the repair works all the same.
+    }
+    ReparaBackupsInterrompidos();
+    try {
+        for (db::Table* tabela : tabelas)
+            tabela->open();
+        if (consulta && TabPadroes)
+            TabPadroes->QDesCampo.open();
+    } catch (const std::exception& e) {
+        TrataErro(QStringLiteral("Não foi possível abrir as tabelas padrões."), e);
     }
 }
 
@@ -172,6 +211,8 @@ int ExecutaPrograma(QApplication& app) {
     // The shared start-up.
     InstalaGanchosRegistro({&CriaRegistroTabelas, &DestroiRegistroTabelas});
     InstalaReparoInicial(&ReparaBackupsInterrompidos);
+    // The login repairs first too: what died while its window waited.
+    InstalaReparoDoLogin(&reparaNoLogin);
     InicializaServicos();
 
     // 1-2. The main window, hidden until the login shows it.

@@ -5,8 +5,20 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 
+namespace {
+std::function<void()> reparoDoLogin;
+} // namespace
+
+void InstalaReparoDoLogin(std::function<void()> reparo) {
+    reparoDoLogin = std::move(reparo);
+}
+
 EntradaOperador EntraOperador(db::Table& opr, db::Table& log, const QString& nome, const QString& senhaDigitada,
                               const std::function<void(int codigoOperador)>& limpaTravas) {
+    // A run that died while this window waited may have left a swap half
+    // done: it is undone (or its folder stays closed) before any offer.
+    if (reparoDoLogin)
+        reparoDoLogin();
     // Other programs may hold the data folder. A backup marker whose run is
     // over is offered to a level-0 operator once the password is checked.
     const QString controle = ArquivoDeControlePresente();

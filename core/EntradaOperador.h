@@ -33,7 +33,10 @@ struct EntradaOperador {
 };
 
 // The login of `nome` with the typed password (`tbOpr` and `tbOprLog` open,
-// the system's). A control file refuses it before the password is checked,
+// the system's). First of all the repair installed with InstalaReparoDoLogin
+// runs: a backup or restore that died since this program started (a swap
+// left half-done while it sat at this window) is undone before anything is
+// offered. A control file refuses it before the password is checked,
 // unless it is a backup marker whose run is over: that one is offered, once
 // the password is checked, to a level-0 operator (a question), and cleared
 // when he says yes. The session row taken, `limpaTravas` frees what the
@@ -41,3 +44,8 @@ struct EntradaOperador {
 // the working context (CarregaOperador). Database failures propagate.
 EntradaOperador EntraOperador(db::Table& tbOpr, db::Table& tbOprLog, const QString& nome, const QString& senhaDigitada,
                               const std::function<void(int codigoOperador)>& limpaTravas);
+
+// The repair the login runs first (the program installs the start-up repair
+// of interrupted backups and restores, wrapped so the system tables it holds
+// let go of their files meanwhile); empty: none.
+void InstalaReparoDoLogin(std::function<void()> reparo);

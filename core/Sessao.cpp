@@ -141,8 +141,11 @@ bool LiberaMarcadorAbandonado(const QString& pastaTexto) {
     TravaDeBackup trava;
     if (!trava.toma(pasta))
         return false;
-    const QString caminho = paths::resolve(QStringLiteral("Trava.bkp"), pasta);
-    return !QFileInfo::exists(caminho) || QFile::remove(caminho);
+    // Read again under the lock: a swap a dead restore began is the repair's to undo.
+    const SituacaoMarcador marcador = LeSituacaoMarcador(pasta);
+    if (marcador.restauracaoPendente)
+        return false;
+    return !marcador.existe || QFile::remove(marcador.caminho);
 }
 
 bool MarcaRestauracaoPendente(const QString& caminho) {

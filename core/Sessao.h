@@ -63,9 +63,11 @@ struct SituacaoMarcador {
     // free, that run is provably over. A marker without this (an empty
     // file, another program's) may belong to a run that takes no lock.
     bool comTrava = false;
-    // Its run died in the middle of a restore's swap that could not be
-    // undone yet (other stations were at work): the folder stays closed,
-    // and the marker is never offered for clearing.
+    // A restore's swap of the folder's files began under this marker (the
+    // run writes it before its first move), or a repair found the swap still
+    // to be undone: once its run is dead the folder stays closed, and the
+    // marker is never offered for clearing; only the repair, having undone
+    // the swap, deletes it.
     bool restauracaoPendente = false;
     QString operador;         // who left it, when it says so
     QString quando;           // "dd/mm/yyyy hh:mm:ss"
@@ -77,11 +79,12 @@ struct SituacaoMarcador {
 // The marker of `pasta` (file system path or system text).
 SituacaoMarcador LeSituacaoMarcador(const QString& pasta);
 // Deletes the marker of `pasta` when its run is over (taking the run lock
-// for the moment of the deletion, so no run starts meanwhile). False when a
-// run holds it or the file cannot be deleted.
+// for the moment of the deletion, so no run starts meanwhile) and it leaves
+// no swap to undo. False when a run holds it, it says a restore's swap is
+// pending, or the file cannot be deleted.
 bool LiberaMarcadorAbandonado(const QString& pasta);
 // Marks the marker at `caminho` (written when missing) as closing a folder
-// whose interrupted restore is still to be undone; false when it cannot.
+// whose restore swap has begun, or is still to be undone; false when it cannot.
 bool MarcaRestauracaoPendente(const QString& caminho);
 // Writes a marker for the working operator (the run must hold its lock);
 // false when it cannot be written.

@@ -3,6 +3,10 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace processo {
 
 namespace {
@@ -28,6 +32,14 @@ Resultado executa(const QString& programa, const QStringList& argumentos, std::c
     p.setStandardInputFile(QProcess::nullDevice());
     if (!pasta.isEmpty())
         p.setWorkingDirectory(pasta);
+    // The program dies with this one: a run killed half-way leaves no
+    // archiver writing on into a folder nobody owns any more.
+    const pid_t pai = ::getpid();
+    p.setChildProcessModifier([pai] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != pai) // this one died before the signal was asked for
+            ::_exit(127);
+    });
     p.start(QIODevice::ReadOnly);
     if (!p.waitForStarted()) {
         r.fim = Fim::NaoIniciou;

@@ -9,7 +9,8 @@
 // Runs an outside program and waits for it: program by absolute path and an
 // argument vector (never a shell), no input, a time limit. Only a run that
 // started, ended by itself within the limit and answered exit code 0 is a
-// success.
+// success. The program never outlives the process that started it (it is
+// killed when that one dies).
 namespace processo {
 
 enum class Fim {

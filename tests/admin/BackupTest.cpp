@@ -745,6 +745,162 @@ TEST_F(BackupServico, StartUpRepairWaitsForTheStationsAtWorkInTheItem) {
     EXPECT_TRUE(QDir(pasta.path()).entryList({".Restauracao-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
 }
 
+// A custom list that names no table of the company backs up nothing: the
+// backup is refused, naming the list and what it could not find, writes no
+// archive and leaves the date of the last backup alone. A name written with
+// the table file's extension names that table.
+TEST_F(BackupServico, ACustomBackupHoldingNoTableOfTheCompanyIsRefused) {
+    const QString lista = pasta.file("Programa/BkpPers.ini");
+    const QString arquivo = pasta.file("Copia.mbk");
+    const QDateTime antes = ultimoBackup(1);
+    const struct {
+        const char* conteudo;
+        QStringList nomeados; // in the refusal
+    } casos[] = {{"[TABELAS]\r\nTABELA_1=TbHsi\r\n", {"TbHsi"}},
+                 {"[TABELAS]\r\nTABELA_1=TbHis.mb\r\nTABELA_2=TbLct\r\n", {"TbHis.mb", "TbLct"}},
+                 {"[TABELAS]\r\n", {}},
+                 {"[OUTRA]\r\nTABELA_1=TbHis\r\n", {}}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.conteudo);
+        pasta.write("Programa/BkpPers.ini", c.conteudo);
+        mensagens.clear();
+        PedidoBackup p = pedido(arquivo, {1});
+        p.personalizado = true;
+        p.listaPersonalizada = lista;
+        EXPECT_FALSE(GeraBackup(p, ServicosBackupDoPrograma()));
+        const QString textos = mensagens.texts().join("\n");
+        EXPECT_FALSE(textos.contains("Backup concluído com sucesso!"));
+        EXPECT_TRUE(textos.contains(QDir::toNativeSeparators(lista))) << textos.toStdString();
+        EXPECT_TRUE(textos.contains("001")) << textos.toStdString();
+        for (const QString& nome : c.nomeados)
+            EXPECT_TRUE(textos.contains(nome)) << textos.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(arquivo));
+        EXPECT_FALSE(QFileInfo::exists(pasta.file("BkpPers")));
+        EXPECT_EQ(ultimoBackup(1), antes);
+        EXPECT_TRUE(marcadores().isEmpty());
+    }
+
+    // "TbHis.db" is the file of table TbHis: backed up, the unknown name told.
+    pasta.write("Programa/BkpPers.ini", "[TABELAS]\r\nTABELA_1=TbHis.db\r\nTABELA_2=TbNada\r\n");
+    mensagens.clear();
+    PedidoBackup p = pedido(arquivo, {1});
+    p.personalizado = true;
+    p.listaPersonalizada = lista;
+    ASSERT_TRUE(GeraBackup(p, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    EXPECT_TRUE(mensagens.texts().join("\n").contains("TbNada")) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(mensagens.lastText(), "Backup concluído com sucesso!");
+    QTemporaryDir saida;
+    ASSERT_TRUE(compactador::extrai(arquivo, saida.path(), {"001"}));
+    EXPECT_EQ(db::Database::instance().list(saida.path() + "/001", "*"), QStringList({"TbHis.db"}));
+    db::Database::instance().closeFolder(saida.path() + "/001");
+}
+
+// A whole-company restore is a point in time: a table created after the
+// backup (a batch's own entry table) goes with the rest of the database;
+// a file of the folder that the archive does not hold stays.
+TEST_F(BackupServico, AWholeCompanyRestoreIsAPointInTime) {
+    const QString arquivo = pasta.file("Copia.mbk");
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {1}), ServicosBackupDoPrograma()));
+    const Conteudo alfa = conteudo(empresa(1));
+    db::TableDef lote = DicionarioDoPrograma().find("TbLct")->def;
+    lote.name = "TbLcl0010001";
+    db::Database::instance().createTable(empresa(1), lote);
+    pasta.write("Tabelas/001/Notas.txt", "nota");
+    db::Database::instance().closeFolder(empresa(1));
+
+    PedidoRestauracao r;
+    r.arquivo = arquivo;
+    r.linhas = {"001 - ALFA"};
+    r.selecionadas = {0};
+    r.versaoArquivo = VersaoDicionario;
+    ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(conteudo(empresa(1)), alfa);
+    EXPECT_FALSE(db::Database::instance().exists(empresa(1), "TbLcl0010001"));
+    EXPECT_EQ(pasta.read("Tabelas/001/Notas.txt"), "nota");
+}
+
+// Two backups to the day's archive: the second one updates it, and its header
+// keeps offering every item the archive holds, each restorable.
+TEST_F(BackupServico, ASecondBackupToTheSameArchiveKeepsEveryItemOffered) {
+    cadastraEmpresa(3, "GAMA");
+    criaTabelas(3);
+    const QString arquivo = pasta.file("Backup/" + NomeBackupDoDia(QDate::currentDate()));
+    ASSERT_EQ(linhas().size(), 4);
+    // What the first backup holds (its stamp is written after the archive).
+    const Conteudo sistemaAntes = conteudo(sistema());
+    const Conteudo alfa = conteudo(empresa(1));
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {0, 1}), ServicosBackupDoPrograma()));
+    // Written after the first backup: the second one's copy of company 2 holds it.
+    db::Table his;
+    his.setDatabaseName(empresa(2));
+    his.setTableName("TbHis");
+    his.open();
+    his.append();
+    his.field("cod_his").setInteger(7);
+    his.field("nom_his").setString("DEPOIS DO PRIMEIRO");
+    his.post();
+    his.close();
+    const Conteudo beta = conteudo(empresa(2));
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {2}), ServicosBackupDoPrograma()));
+
+    InformacaoArquivo info;
+    ASSERT_TRUE(LeInformacaoArquivo(arquivo, info));
+    EXPECT_EQ(info.linhas, QStringList({"000 - ARQUIVOS PADRÕES", "001 - ALFA", "002 - BETA"}));
+    EXPECT_FALSE(info.personalizado);
+    // A third one of company 1 again: its newer line wins, nothing doubles.
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {1}), ServicosBackupDoPrograma()));
+    ASSERT_TRUE(LeInformacaoArquivo(arquivo, info));
+    EXPECT_EQ(info.linhas, QStringList({"000 - ARQUIVOS PADRÕES", "001 - ALFA", "002 - BETA"}));
+
+    // Each line restores what was backed up.
+    for (int i = 0; i < info.linhas.size(); ++i) {
+        SCOPED_TRACE(info.linhas[i].toStdString());
+        testsupport::TempFolder novo;
+        DiretorioRaiz = novo.path() + "\\";
+        PedidoRestauracao r;
+        r.arquivo = arquivo;
+        r.linhas = info.linhas;
+        r.selecionadas = {i};
+        r.versaoArquivo = info.versao;
+        mensagens.clear();
+        EXPECT_TRUE(RestauraBackup(r, {})) << mensagens.texts().join("\n").toStdString();
+        DiretorioRaiz = pasta.path() + "\\";
+        const QString restaurada = novo.path() + QStringList{"/Tabelas", "/Tabelas/001", "/Tabelas/002"}[i];
+        EXPECT_EQ(conteudo(restaurada), (QList<Conteudo>{sistemaAntes, alfa, beta}[i]));
+        db::Database::instance().closeFolder(restaurada);
+    }
+}
+
+// An archive updated by a whole backup keeps a custom item it held: it stays
+// partial, so that item is put back table by table, never swapped whole
+// over tables it does not hold.
+TEST_F(BackupServico, AnArchiveKeepingACustomItemStaysPartial) {
+    pasta.write("Programa/BkpPers.ini", "[TABELAS]\r\nTABELA_1=TbHis\r\n");
+    const QString arquivo = pasta.file("Copia.mbk");
+    PedidoBackup p = pedido(arquivo, {1});
+    p.personalizado = true;
+    p.listaPersonalizada = pasta.file("Programa/BkpPers.ini");
+    ASSERT_TRUE(GeraBackup(p, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {2}), ServicosBackupDoPrograma()));
+    InformacaoArquivo info;
+    ASSERT_TRUE(LeInformacaoArquivo(arquivo, info));
+    EXPECT_EQ(info.linhas, QStringList({"001 - ALFA", "002 - BETA"}));
+    EXPECT_TRUE(info.personalizado);
+
+    db::TableDef nova = DicionarioDoPrograma().find("TbCen")->def;
+    nova.name = "TbNova";
+    db::Database::instance().createTable(empresa(1), nova);
+    db::Database::instance().closeFolder(empresa(1));
+    PedidoRestauracao r;
+    r.arquivo = arquivo;
+    r.linhas = info.linhas;
+    r.selecionadas = {0};
+    r.versaoArquivo = info.versao;
+    ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    EXPECT_TRUE(db::Database::instance().exists(empresa(1), "TbNova"));
+    EXPECT_TRUE(db::Database::instance().exists(empresa(1), "TBCEN"));
+}
+
 // The archive name typed on the backup page: the keys it takes, when it names
 // a folder only, and the check Enter makes; the default title and file name.
 TEST(NomeBackup, TypedNameRules) {

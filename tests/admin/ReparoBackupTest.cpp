@@ -19,7 +19,10 @@
 #include "ConteudoPasta.h"
 
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +113,56 @@ protected:
         return e;
     }
 
+    // Backs up the standard files into `arquivo`.
+    bool backupDosPadroes(const QString& arquivo) {
+        PedidoBackup b;
+        b.arquivo = arquivo;
+        b.linhas = {LinhaPadroes};
+        b.selecionadas = {0};
+        return GeraBackup(b, {});
+    }
+    // Company 1 renamed in the system tables (their connections closed after).
+    void renomeiaEmpresaUm(const QString& nome) {
+        {
+            db::Table emp;
+            emp.setDatabaseName(dados + "Tabelas");
+            emp.setTableName("TbEmp");
+            emp.open();
+            emp.setIndexFieldNames("cod_emp");
+            ASSERT_TRUE(emp.findKey({1}));
+            ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+            emp["nom_emp"].setString(nome);
+            emp.post();
+        }
+        db::Database::instance().closeAll();
+    }
+    // The whole program, started and left at its login window (its
+    // password box showing) until a line is written to it.
+    std::unique_ptr<testsupport::StationProcess> noLogin() {
+        qputenv("ESPERA_LOGIN", "1");
+        auto estacao = std::make_unique<testsupport::StationProcess>(
+            "programa_station", QStringList{programa, "ZUVARU", "ZUVARU"});
+        qunsetenv("ESPERA_LOGIN");
+        QString linha;
+        for (int i = 0; i < 20 && linha != "login"; ++i)
+            linha = estacao->readLine(30000);
+        EXPECT_EQ(linha, "login");
+        if (linha != "login")
+            estacao->process.kill();
+        return estacao;
+    }
+    // What a station prints up to its end ("fim <code>").
+    static QStringList ateOFim(testsupport::StationProcess& estacao) {
+        QStringList saida;
+        for (QString linha; !linha.startsWith("fim") && saida.size() < 60;) {
+            linha = QString::fromUtf8(estacao.readLine(60000).toLatin1());
+            if (linha.isEmpty())
+                break;
+            saida << linha;
+        }
+        return saida;
+    }
+
     QStringList restos() const {
         return QDir(dados).entryList({".Restauracao-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     }
@@ -166,6 +219,169 @@ TEST_F(ReparoBackup, ARestoreKilledAtEachStepOfItsSwapIsUndoneAtStartUp) {
             EXPECT_EQ(conteudoFechado(dados + item.pasta), item.antes);
         }
     }
+}
+
+// A station already at its login window when a restore of the standard
+// files dies in the middle of its swap: its login runs the repair before
+// anything else, and enters the data as it was before the restore, never
+// a mix of the archive's files and the live ones.
+TEST_F(ReparoBackup, AStationWaitingAtItsLoginRepairsASwapKilledMeanwhile) {
+    pasta.write("dados/Reports/A.rnf", "A do backup");
+    pasta.write("dados/Reports/B.rnf", "B do backup");
+    const QString arquivo = pasta.file("Copia.mbk");
+    ASSERT_TRUE(backupDosPadroes(arquivo)) << mensagens.texts().join("\n").toStdString();
+    // Written since the backup: what the restore replaces.
+    pasta.write("dados/Reports/A.rnf", "A de hoje");
+    pasta.write("dados/Reports/B.rnf", "B de hoje");
+    renomeiaEmpresaUm("EMPRESA UM DE HOJE");
+    const Conteudo sistema = conteudoFechado(dados + "Tabelas");
+
+    // The swap moves Reports/A.rnf, Reports/B.rnf, then Tabelas/Dados.db:
+    // killed with A from the archive and the rest live, and with the live
+    // database moved aside and the archive's not yet in its place.
+    for (const char* passo : {"colocado 1", "reserva 3"}) {
+        SCOPED_TRACE(passo);
+        const auto estacaoNoLogin = noLogin();
+        testsupport::StationProcess& estacao = *estacaoNoLogin;
+        ASSERT_EQ(estacao.process.state(), QProcess::Running);
+        {
+            testsupport::StationProcess restauracao("backup_station",
+                                                    {"restaura", dados, arquivo, "000 - ARQUIVOS PADRÕES", passo});
+            ASSERT_EQ(restauracao.readLine(30000), QString("parado ") + passo);
+            restauracao.process.kill(); // SIGKILL
+            ASSERT_TRUE(restauracao.process.waitForFinished(5000));
+        }
+        EXPECT_TRUE(LeSituacaoMarcador(dados + "Tabelas").restauracaoPendente);
+
+        estacao.writeLine("");
+        const QStringList saida = ateOFim(estacao);
+        const QString texto = saida.join("\n");
+        EXPECT_TRUE(saida.contains("principal")) << texto.toStdString();
+        EXPECT_TRUE(texto.contains("A restauração interrompida dos arquivos padrões foi desfeita")) << texto.toStdString();
+        EXPECT_FALSE(texto.contains("Excluir o arquivo de controle")) << texto.toStdString();
+        EXPECT_TRUE(saida.contains("fim 0")) << texto.toStdString();
+        ASSERT_TRUE(estacao.process.waitForFinished(10000));
+
+        EXPECT_FALSE(QFileInfo::exists(dados + "Tabelas/Trava.bkp"));
+        EXPECT_TRUE(restos().isEmpty());
+        EXPECT_EQ(pasta.read("dados/Reports/A.rnf"), "A de hoje");
+        EXPECT_EQ(pasta.read("dados/Reports/B.rnf"), "B de hoje");
+        EXPECT_EQ(db::Database::instance().integrityCheck(dados + "Tabelas"), "ok");
+        db::Database::instance().closeAll();
+        EXPECT_EQ(conteudoFechado(dados + "Tabelas"), sistema);
+    }
+}
+
+// A station at its login window while a restore of the standard files
+// runs to its end enters the restored files, not the ones it had opened
+// before: what it shows comes from the archive, and what it writes stays.
+TEST_F(ReparoBackup, AStationWaitingAtItsLoginEntersTheRestoredFiles) {
+    const QString arquivo = pasta.file("Copia.mbk");
+    ASSERT_TRUE(backupDosPadroes(arquivo)) << mensagens.texts().join("\n").toStdString();
+    renomeiaEmpresaUm("EMPRESA UM DE HOJE");
+
+    const auto estacao = noLogin();
+    {
+        testsupport::StationProcess restauracao("backup_station",
+                                                {"restaura", dados, arquivo, "000 - ARQUIVOS PADRÕES", "nenhum"});
+        const QStringList fim = ateOFim(restauracao);
+        ASSERT_TRUE(fim.contains("fim 0")) << fim.join("\n").toStdString();
+    }
+    estacao->writeLine("");
+    const QStringList saida = ateOFim(*estacao);
+    EXPECT_TRUE(saida.contains("painel0=001 - EMPRESA UM")) << saida.join("\n").toStdString();
+    EXPECT_TRUE(saida.contains("fim 0")) << saida.join("\n").toStdString();
+    // The next start finds the restored company as the station left it.
+    const Execucao depois = executa();
+    EXPECT_TRUE(depois.linhas.contains("painel0=001 - EMPRESA UM")) << depois.texto().toStdString();
+    EXPECT_EQ(db::Database::instance().integrityCheck(dados + "Tabelas"), "ok");
+}
+
+namespace {
+// The process ids whose parent is `pai`.
+QList<qint64> filhos(qint64 pai) {
+    QList<qint64> ids;
+    for (const QString& nome : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numero = false;
+        const qint64 id = nome.toLongLong(&numero);
+        QFile stat("/proc/" + nome + "/stat");
+        if (!numero || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces.
+        const QByteArray linha = stat.readAll();
+        const QList<QByteArray> campos = linha.mid(linha.lastIndexOf(')') + 2).split(' ');
+        if (campos.size() > 1 && campos[1].toLongLong() == pai)
+            ids << id;
+    }
+    return ids;
+}
+// True while process `id` runs (a zombie waiting for its reaper does not).
+bool vivo(qint64 id) {
+    QFile stat("/proc/" + QString::number(id) + "/stat");
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray linha = stat.readAll();
+    const QByteArray estado = linha.mid(linha.lastIndexOf(')') + 2, 1);
+    return estado != "Z" && estado != "X";
+}
+} // namespace
+
+// A restore killed while the archiver extracts: the archiver dies with it,
+// and what it staged goes at the next start, or at the next backup.
+TEST_F(ReparoBackup, ARestoreKilledWhileTheArchiverExtractsLeavesNothingBehind) {
+    const QString arquivo = pasta.file("Copia.mbk");
+    PedidoBackup b;
+    b.arquivo = arquivo;
+    b.linhas = {LinhaPadroes, "001 - EMPRESA UM"};
+    b.selecionadas = {0, 1};
+    ASSERT_TRUE(GeraBackup(b, {})) << mensagens.texts().join("\n").toStdString();
+    db::Database::instance().closeAll();
+    const Conteudo empresa = conteudoFechado(dados + "Tabelas/001");
+    // The archiver of the restore's extraction lingers once it has written its files.
+    const QString lento = pasta.file("7zz-lento");
+    pasta.write("7zz-lento", "#!/bin/sh\ncase \"$1 $*\" in\n  x*.Restauracao-*) /usr/bin/7zz \"$@\"; exec sleep 120 ;;\n"
+                             "esac\nexec /usr/bin/7zz \"$@\"\n");
+    QFile(lento).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    auto mataExtraindo = [&] {
+        qputenv("SETEZIP", lento.toUtf8());
+        testsupport::StationProcess restauracao("backup_station",
+                                                {"restaura", dados, arquivo, "001 - EMPRESA UM", "extraindo"});
+        qunsetenv("SETEZIP");
+        ASSERT_EQ(restauracao.readLine(30000), "parado extraindo");
+        const QList<qint64> arquivador = filhos(restauracao.process.processId());
+        ASSERT_EQ(arquivador.size(), 1);
+        ASSERT_TRUE(vivo(arquivador[0]));
+        EXPECT_EQ(restos().size(), 1);
+        restauracao.process.kill(); // SIGKILL
+        ASSERT_TRUE(restauracao.process.waitForFinished(5000));
+        // The archiver does not outlive the program that started it.
+        QElapsedTimer relogio;
+        relogio.start();
+        while (vivo(arquivador[0]) && relogio.elapsed() < 5000)
+            QThread::msleep(20);
+        EXPECT_FALSE(vivo(arquivador[0]));
+        EXPECT_EQ(restos().size(), 1);
+        EXPECT_TRUE(QFileInfo::exists(dados + "Tabelas/001/Trava.bkp"));
+    };
+
+    // The next start.
+    mataExtraindo();
+    const Execucao e = executa();
+    EXPECT_TRUE(e.linhas.contains("principal")) << e.texto().toStdString();
+    EXPECT_TRUE(restos().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dados + "Tabelas/001/Trava.bkp"));
+
+    // The next backup.
+    mataExtraindo();
+    DiretorioRaiz = dados;
+    b.arquivo = pasta.file("Outra.mbk");
+    b.linhas = {"001 - EMPRESA UM"};
+    b.selecionadas = {0};
+    EXPECT_TRUE(GeraBackup(b, {})) << mensagens.texts().join("\n").toStdString();
+    EXPECT_TRUE(restos().isEmpty());
+    db::Database::instance().closeAll();
+    EXPECT_EQ(conteudoFechado(dados + "Tabelas/001"), empresa);
 }
 
 // A run still alive holds its lock: its marker is never offered for

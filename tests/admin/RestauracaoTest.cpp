@@ -2,10 +2,12 @@
 
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utime.h>
 
 namespace {
 
@@ -148,6 +150,35 @@ TEST_F(Restauracao, AProcessKilledInItsSwapLeavesThePreviousDataWhole) {
     EXPECT_EQ(dados.read("Tabelas/A.db"), "A anterior");
     EXPECT_EQ(dados.read("Tabelas/B.db"), "B anterior");
     EXPECT_TRUE(restos().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The sweep of staging folders takes only dead runs' folders with no swap to
+// undo: a live run's, one whose journal still holds the previous data, and
+// one just created (not yet held by its run) all stay.
+TEST_F(Restauracao, TheSweepTakesOnlyDeadRunsFoldersWithNothingToUndo) {
+    AreaRestauracao viva(dados.path());
+    ASSERT_TRUE(viva.valida());
+    dados.write(".Restauracao-morta/Tabelas/Dados.db", "extraido");
+    dados.write(".Restauracao-comdiario/.diario", "N Tabelas/Novo.db\n");
+    dados.write(".RestauracaoNova-recente/x", "");
+    dados.write(".RestauracaoNova-antiga/x", "");
+    const QString antiga = dados.file(".RestauracaoNova-antiga");
+    const qint64 ontem = QDateTime::currentDateTime().addDays(-1).toSecsSinceEpoch();
+    const struct utimbuf tempos{ontem, ontem};
+    ASSERT_EQ(::utime(QFile::encodeName(antiga).constData(), &tempos), 0);
+
+    EXPECT_EQ(RemoveAreasAbandonadas(dados.path()), 2);
+    EXPECT_TRUE(QFileInfo::exists(viva.pasta()));
+    EXPECT_FALSE(QFileInfo::exists(dados.file(".Restauracao-morta")));
+    EXPECT_TRUE(QFileInfo::exists(dados.file(".Restauracao-comdiario/.diario")));
+    EXPECT_TRUE(QFileInfo::exists(dados.file(".RestauracaoNova-recente")));
+    EXPECT_FALSE(QFileInfo::exists(antiga));
+    // The live run's folder is named only once its run holds it.
+    EXPECT_TRUE(QFileInfo(viva.pasta()).fileName().startsWith(".Restauracao-"));
 }
 
 } // namespace

@@ -120,4 +120,39 @@ TEST_F(EntradaOperadorTest, MarcadorAbandonadoSoParaONivelZero) {
     EXPECT_EQ(CodigoOperador, 1);
 }
 
+// The login's repair runs before anything is offered: a marker it clears
+// never reaches the question. A dead run's marker that says a restore's swap
+// began is never offered, nor deleted by the offer's own path: the folder
+// stays closed until the repair has undone the swap.
+TEST_F(EntradaOperadorTest, OReparoVemAntesDeQualquerOferta) {
+    const QString sistema = DiretorioRaiz + "Tabelas";
+    NomeOperador = "JOSE";
+    ASSERT_TRUE(GravaMarcadorBackup(pasta.file("dados/Tabelas/Trava.bkp")));
+    ASSERT_TRUE(MarcaRestauracaoPendente(pasta.file("dados/Tabelas/Trava.bkp")));
+    NomeOperador.clear();
+
+    // Without a repair (or one that could not undo the swap): refused, nothing asked.
+    QStringList passos;
+    InstalaReparoDoLogin([&passos] { passos << "reparo"; });
+    EntradaOperador r = entra("ZUVARU", "ZUVARU");
+    EXPECT_EQ(passos, QStringList{"reparo"});
+    EXPECT_EQ(r.resultado, ResultadoEntrada::PastaFechada);
+    EXPECT_TRUE(r.mensagem.contains("ainda precisa ser desfeita")) << r.mensagem.toStdString();
+    EXPECT_EQ(mensagens.count(), 0);
+    EXPECT_FALSE(LiberaMarcadorAbandonado(sistema));
+    EXPECT_TRUE(QFileInfo::exists(pasta.file("dados/Tabelas/Trava.bkp")));
+
+    // The repair undoes the swap and deletes the marker: the login goes on unasked.
+    InstalaReparoDoLogin([&] {
+        passos << "reparo";
+        QFile::remove(pasta.file("dados/Tabelas/Trava.bkp"));
+    });
+    r = entra("ZUVARU", "ZUVARU");
+    InstalaReparoDoLogin({});
+    EXPECT_EQ(r.resultado, ResultadoEntrada::Entrou) << r.mensagem.toStdString();
+    EXPECT_EQ(passos.size(), 2);
+    EXPECT_EQ(mensagens.count(), 0);
+    EXPECT_EQ(CodigoOperador, 1);
+}
+
 } // namespace

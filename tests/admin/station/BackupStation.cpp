@@ -8,10 +8,14 @@
 //     service, as the backup window does; at the swap's step <step>
 //     ("diario", "reserva 1", "colocado 1", ..., "concluido") prints
 //     "parado <step>" and waits for a line on its standard input. Messages
-//     are printed as "msg: <text>"; at the end "fim <0|1>".
+//     are printed as "msg: <text>"; at the end "fim <0|1>". The step
+//     "extraindo" stops it at the first word of progress while the archiver
+//     extracts (the archiver goes on running). The environment's SETEZIP
+//     names another archiver program.
 #include "admin/Backup.h"
 #include "admin/Restauracao.h"
 #include "core/Contexto.h"
+#include "platform/archive/Compactador.h"
 #include "platform/messages/Messages.h"
 
 #include <QCoreApplication>
@@ -50,7 +54,20 @@ int restaura(const QStringList& args) {
         std::string linha;
         std::getline(std::cin, linha);
     });
+    if (const QString programa = qEnvironmentVariable("SETEZIP"); !programa.isEmpty())
+        compactador::definePrograma(programa);
     PedidoRestauracao pedido;
+    if (parada == QLatin1String("extraindo"))
+        pedido.progresso = [parado = false](const QString& texto, int) mutable {
+            if (!parado && texto.startsWith(QStringLiteral("Descompactando"))) {
+                parado = true;
+                std::puts("parado extraindo");
+                std::fflush(stdout);
+                std::string linha;
+                std::getline(std::cin, linha);
+            }
+            return true;
+        };
     pedido.arquivo = args[3];
     pedido.linhas = {args[4]};
     pedido.selecionadas = {0};

@@ -5,7 +5,9 @@
 // up prints what it shows and leaves through the exit window. Every message
 // box is printed as "msg: <text>" (line breaks as "|") and gets its default
 // answer. The recovery window, when it comes, gets the item named by the
-// environment's RECUPERACAO_ITEM (0 when unset). Prints "fim <exit code>" at the end.
+// environment's RECUPERACAO_ITEM (0 when unset). With ESPERA_LOGIN set, it
+// prints "login" when the login window first asks for the password and
+// waits there for a line on its standard input. Prints "fim <exit code>" at the end.
 #include "admin/ui/UniBac.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
@@ -25,6 +27,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 namespace {
 
@@ -70,6 +74,7 @@ int main(int argc, char** argv) {
     msg::install(&mensagens);
 
     bool viuPrincipal = false;
+    bool esperaLogin = qEnvironmentVariableIsSet("ESPERA_LOGIN");
     QTimer operador_;
     operador_.setInterval(20);
     QObject::connect(&operador_, &QTimer::timeout, [&] {
@@ -105,6 +110,14 @@ int main(int argc, char** argv) {
         if (ForApr && ForApr->SenhaVisivel() && senhas.isEmpty()) {
             diz(QStringLiteral("sem senhas"));
             ForApr->BtSen2->click();
+            return;
+        }
+        if (ForApr && ForApr->SenhaVisivel() && esperaLogin) {
+            // Sits at the login window until told to go on.
+            esperaLogin = false;
+            diz(QStringLiteral("login"));
+            std::string linha;
+            std::getline(std::cin, linha);
             return;
         }
         if (ForApr && ForApr->SenhaVisivel()) {
