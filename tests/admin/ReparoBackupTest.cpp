@@ -155,7 +155,7 @@ protected:
     static QStringList ateOFim(testsupport::StationProcess& estacao) {
         QStringList saida;
         for (QString linha; !linha.startsWith("fim") && saida.size() < 60;) {
-            linha = QString::fromUtf8(estacao.readLine(60000).toLatin1());
+            linha = estacao.readLine(60000);
             if (linha.isEmpty())
                 break;
             saida << linha;
