@@ -159,8 +159,7 @@ TEST_F(EmpresasTest, AlteracaoEExclusaoRecusadas) {
     sql("UPDATE TbEmp SET mat_emp = 4 WHERE cod_emp = 5");
     operador(1, 0, 2); // the logged operator, level 2
     operador(9, 5);
-    const PresencaOperador outro(9); // a live station of operator 9 signed company 5
-    sql("UPDATE TbEmp SET ass_opr = 9 WHERE cod_emp = 5");
+    const AssinaturaDeOutraEstacao outro(sistema(), "TbEmp", "cod_emp", 5, 9); // a live station of operator 9
 
     GravacaoEmpresa nivel = gravacao(2, "ABAIXADA");
     nivel.preenche = [](db::Table& t) { t.field("niv_emp").setInteger(9); };

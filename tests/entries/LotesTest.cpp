@@ -117,9 +117,7 @@ TEST_F(Lotes, SelecionarCriaTabelasEMarcaOOperador) {
     q.exec();
     EXPECT_EQ(s.seleciona("002/2024").mensagem, "Impossível selecionar lote encerrado!");
     e.lote("003/2024");
-    const PresencaOperador bia(2); // her station is alive
-    q.setSql("UPDATE TbCtl SET ASS_OPR = 2 WHERE NUM_LOT = \"003/2024\"");
-    q.exec();
+    const AssinaturaDeOutraEstacao bia(e.empresa, "TbCtl", "NUM_LOT", "003/2024", 2); // her station is alive
     EXPECT_EQ(s.seleciona("003/2024").mensagem,
               "Lote está sendo alterado pelo usuário BIA\nSeleção indisponível temporariamente!");
     EXPECT_EQ(e.loteDoOperador(1), "001/2024");

@@ -517,4 +517,31 @@ TEST_F(Clientes, DuasEstacoesTemCodigosDistintos) {
     EXPECT_EQ(conta("TbFor"), 2 * n);
 }
 
+// Two stations saving the same client through the service: the one whose
+// card another live station signed since it was loaded is refused inside
+// the write with the update error, and the holder's save stands.
+TEST_F(Clientes, DuasEstacoesComFichaVelhaASegundaERecusada) {
+    cliente(1, "ORIGINAL");
+    const QString raiz = pasta.path();
+    testsupport::StationProcess a("clientes_station", {DiretorioCentral, "5", raiz});
+    testsupport::StationProcess b("clientes_station", {DiretorioCentral, "6", raiz});
+    ASSERT_EQ(a.readLine(15000), "pronto");
+    ASSERT_EQ(b.readLine(15000), "pronto");
+    const auto pede = [](testsupport::StationProcess& e, const QByteArray& comando) {
+        e.writeLine(comando);
+        return e.readLine(30000);
+    };
+    ASSERT_EQ(pede(b, "carrega 1"), "carregado"); // b's card, soon stale
+    ASSERT_EQ(pede(a, "carrega 1"), "carregado");
+    ASSERT_EQ(pede(a, "assina 1"), "sim");
+    EXPECT_EQ(QString::fromUtf8(pede(b, "altera 1 DA-ESTACAO-B").toLatin1()).toStdString(),
+              "recusado ERRO DE ATUALIZAÇÃO|Não foi possível completar esta alteração.|Registro já modificado "
+              "por outro usuário.");
+    EXPECT_EQ(valor("SELECT nom_cli FROM TbCli WHERE cod_cli = 1").toString(), "ORIGINAL");
+    EXPECT_EQ(valor("SELECT ass_opr FROM TbCli WHERE cod_cli = 1").toInt(), 5) << "a's signature stays";
+    EXPECT_EQ(pede(a, "altera 1 DA-ESTACAO-A"), "gravado");
+    EXPECT_EQ(valor("SELECT nom_cli FROM TbCli WHERE cod_cli = 1").toString(), "DA-ESTACAO-A");
+    EXPECT_EQ(valor("SELECT ass_opr FROM TbCli WHERE cod_cli = 1").toInt(), 0);
+}
+
 } // namespace
