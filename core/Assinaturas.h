@@ -41,6 +41,9 @@ bool AssinaturaAbandonada(const QString& pasta, const QString& tabela, const QSt
 // writes nothing.
 QString RecusaDeGravacao(const QString& pasta, const QString& tabela, qint64 rowid);
 QString RecusaDeGravacao(db::Table& tabela);
+// The same for the row whose `campoChave` equals `chave` (none: empty).
+QString RecusaDeGravacao(const QString& pasta, const QString& tabela, const QString& campoChave,
+                         const QVariant& chave);
 
 // Answers of the checks.
 constexpr int AssinaturaLivre = 0;     // go ahead

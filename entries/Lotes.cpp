@@ -340,6 +340,12 @@ ResultadoEncerramento ServicoLotes::encerra(const QString& chave) {
                 r.resposta = loteNaoAberto();
                 return r;
             }
+            // Another live station signed the batch since the window checked.
+            if (const QString recusa = RecusaDeGravacao(pasta, QStringLiteral("TbCtl"), QStringLiteral("NUM_LOT"), chave);
+                !recusa.isEmpty()) {
+                r.resposta = RespostaLote::recusa(recusa, msg::Kind::Error);
+                return r;
+            }
             MovimentoTotais totais;
             totais.soma(QString(), Money(), Money()); // the company row exists after a closing
             if (db::Database::instance().exists(pasta, tabela)) {

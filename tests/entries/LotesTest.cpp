@@ -7,6 +7,7 @@
 #include "core/Presenca.h"
 #include "core/CodigosConta.h"
 
+#include <optional>
 #include <stdexcept>
 
 using namespace entriestest;
@@ -182,6 +183,22 @@ TEST_F(Lotes, EncerrarSemTabelaSoMudaOStatusECriaALinhaDaEmpresa) {
     EXPECT_EQ(e.status("004/2024"), "E");
     EXPECT_TRUE(e.totais().existe);
     EXPECT_TRUE(e.diario().isEmpty());
+}
+
+// A batch another live station signed since the window checked it: the close
+// is refused inside its write with the update error, and the batch stays open.
+TEST_F(Lotes, EncerrarLoteAssinadoPorOutraEstacaoVivaERecusado) {
+    e.lote("001/2024");
+    ServicoLotes s = servico();
+    std::optional<AssinaturaDeOutraEstacao> bia(std::in_place, e.empresa, "TbCtl", "NUM_LOT", "001/2024", 2);
+    const ResultadoEncerramento r = s.encerra("001/2024");
+    EXPECT_FALSE(r.resposta.ok);
+    EXPECT_EQ(r.resposta.mensagem.toStdString(), "ERRO DE ATUALIZAÇÃO\r\nNão foi possível completar esta alteração.\r\n"
+                                   "Registro já modificado por outro usuário.");
+    EXPECT_EQ(e.status("001/2024"), "A");
+    bia.reset(); // her station died: its signature holds nothing
+    EXPECT_TRUE(s.encerra("001/2024").resposta.ok);
+    EXPECT_EQ(e.status("001/2024"), "E");
 }
 
 TEST_F(Lotes, FalhaNoMeioDoEncerramentoNaoMoveNada) {
