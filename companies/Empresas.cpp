@@ -1,5 +1,6 @@
 #include "companies/Empresas.h"
 
+#include "core/Assinaturas.h"
 #include "core/Cadastro.h"
 #include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
@@ -442,6 +443,10 @@ RespostaEmpresa AlteraEmpresa(TabelasEmpresas t, const GravacaoEmpresa& g) {
             return resposta(ResultadoEmpresa::NaoEncontrada, QStringLiteral("Registro não encontrado!"));
 
         db::WriteUnit unidade(t.tbEmp.databaseName());
+        // Read inside the unit: the signature just taken is still this
+        // station's (another live station may have taken it meanwhile).
+        if (const QString recusa = RecusaDeGravacao(t.tbEmp); !recusa.isEmpty())
+            return resposta(ResultadoEmpresa::Assinada, recusa);
         const qint64 nucGuardado = t.tbEmp.field(QStringLiteral("nuc_emp")).asInteger();
         const db::EditResult e = t.tbEmp.edit();
         if (e != db::EditResult::Granted) {

@@ -106,8 +106,7 @@ bool vinculaParte(const QString& pasta, int vinculo, int codigoParte, const QStr
     t->setIndexFieldNames(texto(e.chave));
     if (!t->findKey({codigoParte}))
         return true;
-    const qint64 dono = t->field(QStringLiteral("ass_opr")).asInteger();
-    if (dono != 0 && dono != CodigoOperador)
+    if (!RecusaDeGravacao(*t).isEmpty())
         return false;
     if (t->edit() != db::EditResult::Granted)
         return false;
@@ -349,6 +348,11 @@ GravacaoConta AlteraConta(db::Table& plano, const QString& codigoSalvo, const Co
             r.resultado = ResultadoConta::NaoEncontrada;
             return r;
         }
+        if (const QString recusa = RecusaDeGravacao(*t); !recusa.isEmpty()) {
+            msg::error(recusa);
+            r.resultado = ResultadoConta::Assinada;
+            return r;
+        }
         if (t->edit() != db::EditResult::Granted) {
             r.resultado = ResultadoConta::Falhou;
             return r;
@@ -442,7 +446,8 @@ bool ExcluiConta(db::Table& plano, const QString& codigo, QString* erro, TipoPla
             // Read inside the unit: a row signed by another live station
             // since the operator confirmed keeps the whole group.
             const qint64 dono = t->field(QStringLiteral("ass_opr")).asInteger();
-            if (dono != 0 && dono != CodigoOperador && !AssinaturaAbandonada(dono))
+            if (dono != 0 && dono != CodigoOperador &&
+                !AssinaturaAbandonada(t->databaseName(), t->displayName(), t->rowId(), dono))
                 throw db::Error(QStringLiteral("ERRO DE EXCLUSÃO\r\nRegistro está sendo modificado ") +
                                 TextoDoDetentor(int(dono)));
             if (t->remove() != db::EditResult::Granted)

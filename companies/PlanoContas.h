@@ -89,6 +89,7 @@ enum class ResultadoConta {
     ReduzidoRecusado, // empty, zero or used (its message was shown)
     NaoEncontrada,    // the altered account is gone
     ParteRecusada,    // the party's row is held elsewhere (its message was shown)
+    Assinada,         // another live station signed the account (its message was shown)
     Falhou,           // a database failure: nothing written, `erro` says why
 };
 

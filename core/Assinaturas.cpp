@@ -3,13 +3,17 @@
 #include "core/Contexto.h"
 #include "core/Presenca.h"
 #include "libs/vispo/Vispo.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/WriteUnit.h"
 #include "platform/messages/Messages.h"
 
-#include <QHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <optional>
 #include <utility>
@@ -20,12 +24,16 @@ NomeOperadorAssinatura nomeOperador;
 
 const QString CampoAssinatura = QStringLiteral("ass_opr");
 
+const QString TextoErroAtualizacao = QStringLiteral("ERRO DE ATUALIZAÇÃO\r\nNão foi possível completar esta alteração."
+                                                    "\r\nRegistro já modificado ");
+
 const QString LinhasRecarregar = QStringLiteral("\r\nPara recarregar o registro escolha \"Sim\".\r\n"
                                                 "Para cancelar a operação escolha \"Cancelar\".");
 
 // A signature left by a station that died holds nothing.
-bool livreOuMeu(qint64 dono) {
-    return dono == 0 || dono == CodigoOperador || AssinaturaAbandonada(dono);
+bool livreOuMeu(db::Table& tabela, qint64 dono) {
+    return dono == 0 || dono == CodigoOperador ||
+           AssinaturaAbandonada(tabela.databaseName(), tabela.displayName(), tabela.rowId(), dono);
 }
 
 // The warning of a row changed elsewhere: Yes reloads (1), Cancel gives up (2).
@@ -49,6 +57,12 @@ bool nomeSimples(const QString& nome) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(nome).hasMatch();
 }
+
+// A signed row of a range: its rowid and its holder.
+struct Linha {
+    qint64 rowid = 0;
+    qint64 dono = 0;
+};
 
 // A key range as a condition of the program's SQL. Field and table names are
 // checked against the open table (never pasted as given); values are bound.
@@ -75,42 +89,52 @@ struct Faixa {
         return q.field(0).asInteger();
     }
     // Signatures of the range held by other operators with a live station,
-    // in table order; `abandonados` gets the codes of the others.
-    QList<qint64> outrosDetentores(QList<qint64>* abandonados = nullptr) const {
+    // in table order; `abandonados` gets the rows whose signing station died.
+    QList<qint64> outrosDetentores(QList<Linha>* abandonados = nullptr) const {
         db::Query q;
-        prepara(q, QStringLiteral("SELECT ass_opr FROM ") + tabela + QStringLiteral(" WHERE ") + condicao +
+        prepara(q, QStringLiteral("SELECT rowid, ass_opr FROM ") + tabela + QStringLiteral(" WHERE ") + condicao +
                        QStringLiteral(" AND ass_opr <> 0 AND ass_opr <> :OPR ORDER BY rowid"));
         q.open();
         QList<qint64> donos;
-        QHash<qint64, bool> vivo;
         for (q.first(); !q.eof(); q.next()) {
-            const qint64 dono = q.field(0).asInteger();
-            auto it = vivo.find(dono);
-            if (it == vivo.end())
-                it = vivo.insert(dono, !AssinaturaAbandonada(dono));
-            if (*it)
-                donos.append(dono);
-            else if (abandonados && !abandonados->contains(dono))
-                abandonados->append(dono);
+            const Linha l{q.field(0).asInteger(), q.field(1).asInteger()};
+            if (!AssinaturaAbandonada(pasta, tabela, l.rowid, l.dono))
+                donos.append(l.dono);
+            else if (abandonados)
+                abandonados->append(l);
         }
         return donos;
     }
-    // Writes `valor` into every row of the range that is free, this
-    // operator's or one of `abandonados`' (operators with no live station),
-    // or into every row of the range with `tambemDeOutros`.
-    int grava(const QString& valor, bool tambemDeOutros = false, const QList<qint64>& abandonados = {}) const {
+    // The rows of the range signed by this operator.
+    QList<qint64> minhas() const {
+        db::Query q;
+        prepara(q, QStringLiteral("SELECT rowid FROM ") + tabela + QStringLiteral(" WHERE ") + condicao +
+                       QStringLiteral(" AND ass_opr = :OPR"));
+        q.open();
+        QList<qint64> linhas;
+        for (q.first(); !q.eof(); q.next())
+            linhas.append(q.field(0).asInteger());
+        return linhas;
+    }
+    // Writes `valor` into every row of the range that is free or this
+    // operator's, or into every row of the range with `tambemDeOutros`.
+    // The signatures of `abandonados` (stations that died) are cleared first.
+    int grava(const QString& valor, bool tambemDeOutros = false, const QList<Linha>& abandonados = {}) const {
+        for (const Linha& l : abandonados) {
+            db::Query limpa;
+            limpa.setDatabaseName(pasta);
+            limpa.setSql(QStringLiteral("UPDATE ") + tabela +
+                         QStringLiteral(" SET ass_opr = 0 WHERE rowid = :R AND ass_opr = :D"));
+            limpa.setParam(QStringLiteral("R"), l.rowid);
+            limpa.setParam(QStringLiteral("D"), l.dono);
+            limpa.exec();
+        }
         db::Query q;
         QString texto = QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET ass_opr = ") + valor +
                         QStringLiteral(" WHERE ") + condicao;
-        if (!tambemDeOutros) {
-            texto += QStringLiteral(" AND (ass_opr IS NULL OR ass_opr = 0 OR ass_opr = :OPR");
-            for (int i = 0; i < abandonados.size(); ++i)
-                texto += QStringLiteral(" OR ass_opr = :M%1").arg(i);
-            texto += QStringLiteral(")");
-        }
+        if (!tambemDeOutros)
+            texto += QStringLiteral(" AND (ass_opr IS NULL OR ass_opr = 0 OR ass_opr = :OPR)");
         prepara(q, texto);
-        for (int i = 0; i < abandonados.size(); ++i)
-            q.setParam(QStringLiteral("M%1").arg(i), abandonados[i]);
         return q.exec();
     }
     bool operator==(const Faixa& o) const {
@@ -187,8 +211,57 @@ void releTabela(db::Table& tabela) {
 
 } // namespace
 
-bool AssinaturaAbandonada(qint64 dono) {
-    return dono > 0 && dono != CodigoOperador && !OperadorPresente(int(dono));
+bool AssinaturaAbandonada(const QString& pasta, const QString& tabela, qint64 rowid, qint64 dono) {
+    return dono > 0 && dono != CodigoOperador && !AssinaturaViva(pasta, tabela, rowid, int(dono));
+}
+
+namespace {
+
+// The rowid of the row whose `campoChave` equals `chave`; 0 when none.
+qint64 linhaDaChave(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave) {
+    if (!nomeSimples(tabela) || !nomeSimples(campoChave))
+        throw db::Error(QStringLiteral("Nome de tabela inválido: %1").arg(tabela));
+    db::Query q;
+    q.setDatabaseName(pasta);
+    q.setSql(QStringLiteral("SELECT rowid FROM ") + tabela + QStringLiteral(" WHERE ") + campoChave +
+             QStringLiteral(" = :K"));
+    q.setParam(QStringLiteral("K"), chave);
+    q.open();
+    return q.recordCount() > 0 ? q.field(0).asInteger() : 0;
+}
+
+} // namespace
+
+bool AssinaturaAbandonada(const QString& pasta, const QString& tabela, const QString& campoChave,
+                          const QVariant& chave, qint64 dono) {
+    if (dono <= 0 || dono == CodigoOperador)
+        return false;
+    const qint64 rowid = linhaDaChave(pasta, tabela, campoChave, chave);
+    return rowid > 0 && AssinaturaAbandonada(pasta, tabela, rowid, dono);
+}
+
+QString RecusaDeGravacao(const QString& pasta, const QString& tabela, const QString& campoChave,
+                         const QVariant& chave) {
+    const qint64 rowid = linhaDaChave(pasta, tabela, campoChave, chave);
+    return rowid > 0 ? RecusaDeGravacao(pasta, tabela, rowid) : QString();
+}
+
+QString RecusaDeGravacao(const QString& pasta, const QString& tabela, qint64 rowid) {
+    if (!nomeSimples(tabela))
+        throw db::Error(QStringLiteral("Nome de tabela inválido: %1").arg(tabela));
+    db::Query q;
+    q.setDatabaseName(pasta);
+    q.setSql(QStringLiteral("SELECT ass_opr FROM ") + tabela + QStringLiteral(" WHERE rowid = :R"));
+    q.setParam(QStringLiteral("R"), rowid);
+    q.open();
+    const qint64 dono = q.recordCount() == 0 ? 0 : q.field(0).asInteger();
+    if (dono == 0 || dono == CodigoOperador || AssinaturaAbandonada(pasta, tabela, rowid, dono))
+        return {};
+    return TextoErroAtualizacao + TextoDoDetentor(int(dono));
+}
+
+QString RecusaDeGravacao(db::Table& tabela) {
+    return RecusaDeGravacao(tabela.databaseName(), tabela.displayName(), tabela.rowId());
 }
 
 void InstalaNomeOperadorAssinatura(NomeOperadorAssinatura nome) {
@@ -206,20 +279,17 @@ int VerificaAssinatura(db::Table& tabela, int modo) {
     const qint64 dono = tabela.field(CampoAssinatura).asInteger();
     switch (modo) {
     case AssinaturaAlteracao:
-        if (livreOuMeu(dono))
+        if (livreOuMeu(tabela, dono))
             return AssinaturaLivre;
-        return perguntaRecarregar(
-            QStringLiteral("ERRO DE ATUALIZAÇÃO\r\nNão foi possível completar esta alteração."
-                           "\r\nRegistro já modificado "),
-            dono);
+        return perguntaRecarregar(TextoErroAtualizacao, dono);
     case AssinaturaExclusaoAposAlterar:
-        if (livreOuMeu(dono))
+        if (livreOuMeu(tabela, dono))
             return AssinaturaLivre;
         return perguntaRecarregar(QStringLiteral("ERRO DE EXCLUSÃO\r\nNão foi possível completar a exclusão."
                                                  "\r\nRegistro já modificado "),
                                   dono);
     case AssinaturaExclusao:
-        return livreOuMeu(dono) ? AssinaturaLivre : perguntaExcluir(dono);
+        return livreOuMeu(tabela, dono) ? AssinaturaLivre : perguntaExcluir(dono);
     case AssinaturaPropria:
         return dono != 0 && dono == CodigoOperador ? AssinaturaLivre : AssinaturaDesiste;
     default:
@@ -235,9 +305,13 @@ bool LiberaAssinatura(db::Table& tabela) {
             return false;
         if (tabela.edit() != db::EditResult::Granted)
             return false;
+        const qint64 dono = tabela.field(CampoAssinatura).asInteger();
+        const qint64 rowid = tabela.rowId();
         tabela.field(CampoAssinatura).setInteger(0);
         if (tabela.post()) {
             tabela.flush();
+            if (dono == CodigoOperador)
+                DesmarcaAssinatura(tabela.databaseName(), tabela.displayName(), rowid, int(dono));
             return true;
         }
     } catch (...) {
@@ -271,11 +345,15 @@ bool AssinaRegistros(db::Table& tabela, const QStringList& campos, const QVarian
             if (linhas == 0)
                 return false;
             MarcaPresenca(CodigoOperador);
-            QList<qint64> abandonados;
+            QList<Linha> abandonados;
             outros = faixa.outrosDetentores(&abandonados);
             const bool tomaDeOutros = !outros.isEmpty() && consentido(licenca, faixa, outros);
             if (outros.isEmpty() || tomaDeOutros) {
                 faixa.grava(QStringLiteral(":OPR"), tomaDeOutros, abandonados);
+                // Marked before the commit: no other station sees the
+                // signatures without this station's mark on them.
+                for (const qint64 rowid : faixa.minhas())
+                    MarcaAssinatura(faixa.pasta, faixa.tabela, rowid, CodigoOperador);
                 unidade.commit();
                 releTabela(tabela);
                 return true;
@@ -330,8 +408,11 @@ bool LiberaAssinaturaRegistros(db::Table& tabela, const QStringList& campos, con
         db::WriteUnit unidade(faixa.pasta);
         if (faixa.contagem() == 0)
             return false;
+        const QList<qint64> minhas = faixa.minhas();
         faixa.grava(QStringLiteral("0"));
         unidade.commit();
+        for (const qint64 rowid : minhas)
+            DesmarcaAssinatura(faixa.pasta, faixa.tabela, rowid, CodigoOperador);
         releTabela(tabela);
         return true;
     } catch (...) {
@@ -360,6 +441,65 @@ void LimpaAssinaturas(const QString& arquivo, const QString& nomeDicionario, con
     q.setDatabaseName(diretorio);
     q.setSql(QStringLiteral("UPDATE ") + nome + QStringLiteral(" SET ASS_OPR = 0"));
     q.exec();
+}
+
+namespace {
+
+// The dead signatures of `operador` in the tables of one data folder.
+void limpaAssinaturasNaPasta(const QString& pasta, int operador) {
+    db::Database& banco = db::Database::instance();
+    for (const QString& arquivo : banco.list(pasta)) {
+        const db::TableDef def = banco.tableDef(pasta, arquivo);
+        const bool assinada = std::any_of(def.fields.cbegin(), def.fields.cend(), [](const db::FieldDef& f) {
+            return f.name.compare(CampoAssinatura, Qt::CaseInsensitive) == 0;
+        });
+        const QString tabela = banco.tableName(pasta, arquivo);
+        if (!assinada || !nomeSimples(tabela))
+            continue;
+        db::Query q;
+        q.setDatabaseName(pasta);
+        q.setSql(QStringLiteral("SELECT rowid FROM ") + tabela + QStringLiteral(" WHERE ass_opr = :OPR"));
+        q.setParam(QStringLiteral("OPR"), qint64(operador));
+        q.open();
+        QList<qint64> mortas;
+        for (q.first(); !q.eof(); q.next())
+            if (!AssinaturaViva(pasta, tabela, q.field(0).asInteger(), operador))
+                mortas.append(q.field(0).asInteger());
+        for (const qint64 rowid : mortas) {
+            db::Query limpa;
+            limpa.setDatabaseName(pasta);
+            limpa.setSql(QStringLiteral("UPDATE ") + tabela +
+                         QStringLiteral(" SET ass_opr = 0 WHERE rowid = :R AND ass_opr = :OPR"));
+            limpa.setParam(QStringLiteral("R"), rowid);
+            limpa.setParam(QStringLiteral("OPR"), qint64(operador));
+            limpa.exec();
+        }
+    }
+}
+
+} // namespace
+
+bool LimpaAssinaturasDoOperador(int codigoOperador) {
+    if (DiretorioRaiz.isEmpty() || codigoOperador < 1)
+        return false;
+    const QString sistema = db::Database::folderPath(DiretorioRaiz + QStringLiteral("Tabelas\\"));
+    QStringList pastas{sistema};
+    static const QRegularExpression tresDigitos(QStringLiteral("^\\d{3}$"));
+    for (const QString& pasta : QDir(sistema).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (tresDigitos.match(pasta).hasMatch())
+            pastas << sistema + QLatin1Char('/') + pasta;
+    bool tudo = true;
+    for (const QString& pasta : pastas) {
+        // A folder without a database has no signatures (and gets none here).
+        if (!QFileInfo::exists(pasta + QStringLiteral("/Dados.db")))
+            continue;
+        try {
+            limpaAssinaturasNaPasta(pasta, codigoOperador);
+        } catch (const std::exception&) {
+            tudo = false;
+        }
+    }
+    return tudo;
 }
 
 QString JuntaCampos(const QStringList& campos) {

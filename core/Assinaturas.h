@@ -23,11 +23,27 @@ class Table;
 // value that reads as empty text. The same rule serves checking, signing and
 // releasing.
 
-// A signature belongs to a live station: a row signed by an operator that no
-// live station marks as present (core/Presenca.h) was left by a station that
-// died, and every check and signing here takes it as free, without asking.
-// Signing marks the signing operator as present for the rest of the process.
-bool AssinaturaAbandonada(qint64 dono);
+// A signature belongs to the live station that signed it: a row whose
+// signing station holds no mark on it (core/Presenca.h) was left by a
+// station that died, even while its operator works at another station, and
+// every check and signing here takes it as free, without asking. Signing
+// marks the row for this station; releasing takes the mark back.
+bool AssinaturaAbandonada(const QString& pasta, const QString& tabela, qint64 rowid, qint64 dono);
+// The same for the row whose `campoChave` equals `chave`.
+bool AssinaturaAbandonada(const QString& pasta, const QString& tabela, const QString& campoChave,
+                          const QVariant& chave, qint64 dono);
+
+// The check a save makes inside its write unit, whatever the window did
+// before: empty when the row (`rowid` of `tabela` in `pasta`, or the
+// table's current row) is unsigned, this operator's, or left by a station
+// that died; otherwise the update error naming the holder ("ERRO DE
+// ATUALIZAÇÃO ... Registro já modificado pelo usuário ..."), and the save
+// writes nothing.
+QString RecusaDeGravacao(const QString& pasta, const QString& tabela, qint64 rowid);
+QString RecusaDeGravacao(db::Table& tabela);
+// The same for the row whose `campoChave` equals `chave` (none: empty).
+QString RecusaDeGravacao(const QString& pasta, const QString& tabela, const QString& campoChave,
+                         const QVariant& chave);
 
 // Answers of the checks.
 constexpr int AssinaturaLivre = 0;     // go ahead
@@ -90,6 +106,12 @@ bool LiberaAssinaturaRegistros(db::Table& tabela, const QStringList& campos, con
 // root are not used. A failure (table locked, folder missing) propagates.
 void LimpaAssinaturas(const QString& arquivo, const QString& nomeDicionario, const QString& diretorio,
                       const QString& diretorioRaiz);
+
+// At login: clears every signature of `codigoOperador` that no live station
+// holds (left by a station of his that died), in every table with the
+// column ass_opr of the system folder and of every company folder. Rows his
+// live stations hold keep theirs. False when a folder could not be read.
+bool LimpaAssinaturasDoOperador(int codigoOperador);
 
 // The field names joined with ";" (the index field list of a key range).
 QString JuntaCampos(const QStringList& campos);

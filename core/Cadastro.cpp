@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/WriteUnit.h"
+#include "platform/messages/Messages.h"
 
 #include <QRegularExpression>
 
@@ -70,6 +71,12 @@ ResultadoAlteracao GravaAlteracao(db::Table& t, const QString& campoChave, const
         // Opened once the edit (and its semaphore) is granted: a check the
         // filling makes (a code still free) holds until the commit.
         db::WriteUnit unidade(t.databaseName());
+        // Signed by another live station since the check above: its card wins.
+        if (const QString recusa = RecusaDeGravacao(t); !recusa.isEmpty()) {
+            t.cancel();
+            msg::error(recusa);
+            return ResultadoAlteracao::Desistiu;
+        }
         preenche(t);
         t.field(QStringLiteral("ass_opr")).setInteger(0); // the save gives the signature back
         if (!t.post()) {
@@ -158,27 +165,38 @@ InclusaoCadastro IncluiRegistro(db::Table& tabela, const QString& campoChave, co
     return r;
 }
 
+namespace {
+
+// The row of `tabela` whose `campoChave` is `chave`: its rowid and signature
+// (rowid 0 when there is none).
+std::pair<qint64, qint64> linhaAssinada(const QString& pasta, const QString& tabela, const QString& campoChave,
+                                        const QVariant& chave) {
+    db::Query q;
+    q.setName(QStringLiteral("QAssinatura"));
+    q.setDatabaseName(pasta);
+    q.setSql(QStringLiteral("SELECT rowid, ") + CampoAssinatura + QStringLiteral(" FROM ") + nomeSeguro(tabela) +
+             QStringLiteral(" WHERE ") + nomeSeguro(campoChave) + QStringLiteral(" = :K"));
+    q.setParam(QStringLiteral("K"), chave);
+    q.open();
+    if (q.recordCount() == 0)
+        return {0, 0};
+    q.first();
+    return {q.field(0).asInteger(), q.field(1).asInteger()};
+}
+
+} // namespace
+
 int AssinaLinha(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave,
                 qint64 operador) {
-    // A signature whose operator has no live station was left by a station
-    // that died: it is taken over like a free one.
+    // A signature whose signing station died is taken over like a free one,
+    // even while its operator works at another station.
     MarcaPresenca(int(operador));
-    qint64 abandonado = 0;
-    {
-        db::Query q;
-        q.setName(QStringLiteral("QAssinatura"));
-        q.setDatabaseName(pasta);
-        q.setSql(QStringLiteral("SELECT ") + CampoAssinatura + QStringLiteral(" FROM ") + nomeSeguro(tabela) +
-                 QStringLiteral(" WHERE ") + nomeSeguro(campoChave) + QStringLiteral(" = :K"));
-        q.setParam(QStringLiteral("K"), chave);
-        q.open();
-        if (q.recordCount() > 0) {
-            q.first();
-            const qint64 dono = q.field(0).asInteger();
-            if (dono > 0 && dono != operador && !OperadorPresente(int(dono)))
-                abandonado = dono;
-        }
-    }
+    const auto [rowid, dono] = linhaAssinada(pasta, tabela, campoChave, chave);
+    const qint64 abandonado =
+        dono > 0 && dono != operador && !AssinaturaViva(pasta, tabela, rowid, int(dono)) ? dono : 0;
+    // Marked before the signature is written: no other station sees it
+    // without this station's mark on it.
+    MarcaAssinatura(pasta, tabela, rowid, int(operador));
     db::Query q;
     q.setName(QStringLiteral("QAssinatura"));
     q.setDatabaseName(pasta);
@@ -188,7 +206,10 @@ int AssinaLinha(const QString& pasta, const QString& tabela, const QString& camp
     q.setParam(QStringLiteral("K"), chave);
     q.setParam(QStringLiteral("OPR"), operador);
     q.setParam(QStringLiteral("MORTO"), abandonado == 0 ? operador : abandonado);
-    return q.exec();
+    const int feitas = q.exec();
+    if (feitas == 0 && dono != operador)
+        DesmarcaAssinatura(pasta, tabela, rowid, int(operador));
+    return feitas;
 }
 
 int LiberaLinha(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave,
@@ -200,7 +221,10 @@ int LiberaLinha(const QString& pasta, const QString& tabela, const QString& camp
              QStringLiteral(" = 0 WHERE ") + nomeSeguro(campoChave) + QStringLiteral(" = :K AND ass_opr = :OPR"));
     q.setParam(QStringLiteral("K"), chave);
     q.setParam(QStringLiteral("OPR"), operador);
-    return q.exec();
+    const int feitas = q.exec();
+    if (feitas > 0)
+        DesmarcaAssinatura(pasta, tabela, linhaAssinada(pasta, tabela, campoChave, chave).first, int(operador));
+    return feitas;
 }
 
 bool TomaAssinatura(db::Table& tabela, const QString& campoChave, const QVariant& codigo) {

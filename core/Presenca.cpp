@@ -1,11 +1,14 @@
 #include "core/Presenca.h"
 
 #include "core/Contexto.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
 #include "platform/db/RowLocks.h"
 #include "platform/os/Paths.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -59,7 +62,94 @@ Pasta* abre(const QString& pasta) {
     return p;
 }
 
+// A data folder by its real path (cached per spelling): the lock file of
+// the folder that holds the row.
+QString pastaReal(const QString& pasta) {
+    static QHash<QString, QString> reais;
+    auto it = reais.constFind(pasta);
+    if (it != reais.cend())
+        return *it;
+    const QString real = QFileInfo(paths::resolve(pasta)).canonicalFilePath();
+    if (!real.isEmpty())
+        reais.insert(pasta, real);
+    return real;
+}
+
+QString chaveAssinatura(const QString& tabela, qint64 rowid, int operador) {
+    return QStringLiteral("Assinatura\n") + tabela.toLower() + u'\n' + QString::number(rowid) + u'\n' +
+           QString::number(operador);
+}
+
 } // namespace
+
+void MarcaAssinatura(const QString& pasta, const QString& tabela, qint64 rowid, int operador) {
+    if (operador < 1 || rowid < 1)
+        return;
+    if (Pasta* p = abre(pastaReal(pasta))) {
+        try {
+            p->marcas.lockToken(chaveAssinatura(tabela, rowid, operador), true);
+        } catch (...) {
+        }
+    }
+}
+
+void DesmarcaAssinatura(const QString& pasta, const QString& tabela, qint64 rowid, int operador) {
+    if (operador < 1 || rowid < 1)
+        return;
+    if (Pasta* p = abre(pastaReal(pasta))) {
+        try {
+            p->marcas.unlockToken(chaveAssinatura(tabela, rowid, operador));
+        } catch (...) {
+        }
+    }
+}
+
+bool AssinaturaViva(const QString& pasta, const QString& tabela, qint64 rowid, int operador) {
+    if (DiretorioRaiz.isEmpty())
+        return true;
+    Pasta* p = abre(pastaReal(pasta));
+    if (!p)
+        return true;
+    try {
+        return p->consulta.tokenHeldElsewhere(chaveAssinatura(tabela, rowid, operador));
+    } catch (...) {
+        return true;
+    }
+}
+
+AssinaturaDeOutraEstacao::AssinaturaDeOutraEstacao(const QString& pasta, const QString& tabela, qint64 rowid,
+                                                   int operador)
+    : m_arquivo(std::make_unique<db::LockFile>()) {
+    m_arquivo->open(pastaReal(pasta));
+    m_arquivo->lockToken(chaveAssinatura(tabela, rowid, operador), true);
+}
+
+AssinaturaDeOutraEstacao::AssinaturaDeOutraEstacao(const QString& pasta, const QString& tabela,
+                                                   const QString& campoChave, const QVariant& chave, int operador)
+    : m_arquivo(std::make_unique<db::LockFile>()) {
+    static const QRegularExpression nome(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!nome.match(tabela).hasMatch() || !nome.match(campoChave).hasMatch())
+        throw db::Error(QStringLiteral("Nome inválido: %1.%2").arg(tabela, campoChave));
+    db::Query q;
+    q.setDatabaseName(pasta);
+    q.setSql(QStringLiteral("SELECT rowid FROM ") + tabela + QStringLiteral(" WHERE ") + campoChave +
+             QStringLiteral(" = :K"));
+    q.setParam(QStringLiteral("K"), chave);
+    q.open();
+    if (q.recordCount() == 0)
+        throw db::Error(QStringLiteral("Registro não encontrado em %1").arg(tabela));
+    const qint64 rowid = q.field(0).asInteger();
+    m_arquivo->open(pastaReal(pasta));
+    m_arquivo->lockToken(chaveAssinatura(tabela, rowid, operador), true);
+    db::Query assina;
+    assina.setDatabaseName(pasta);
+    assina.setSql(QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET ass_opr = :OPR WHERE rowid = :R"));
+    assina.setParam(QStringLiteral("OPR"), qint64(operador));
+    assina.setParam(QStringLiteral("R"), rowid);
+    assina.exec();
+}
+
+AssinaturaDeOutraEstacao::~AssinaturaDeOutraEstacao() = default;
 
 void MarcaPresenca(int codigoOperador) {
     if (codigoOperador < 1)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QVariant>
+
 #include <memory>
 
 namespace db {
@@ -26,6 +29,38 @@ void MarcaPresenca(int codigoOperador);
 // Also true when it cannot be known (no data root, no lock file): then every
 // holder is taken as alive, as before stations marked themselves.
 bool OperadorPresente(int codigoOperador);
+
+// Record signatures name their station: the station that signs a row holds
+// a shared lock on a token naming the row (table and rowid, in the lock file
+// of the row's own folder) and the signing operator, until it gives the
+// signature back or ends. A row whose `ass_opr` names an operator but whose
+// token no live station holds was signed by a station that died, even while
+// that operator works at another station: the signature holds nothing.
+// `ass_opr` itself keeps the operator's code, as the other programs read it.
+void MarcaAssinatura(const QString& pasta, const QString& tabela, qint64 rowid, int operador);
+void DesmarcaAssinatura(const QString& pasta, const QString& tabela, qint64 rowid, int operador);
+// True when some live station (this one included) holds the row's token
+// for `operador`. Also true when it cannot be known (no data root, no lock
+// file), as before stations marked their signatures.
+bool AssinaturaViva(const QString& pasta, const QString& tabela, qint64 rowid, int operador);
+
+// Another station's hold of a row's signature by `operador`, on a
+// descriptor of its own for as long as the object lives (a test standing in
+// for a live station of another operator).
+class AssinaturaDeOutraEstacao {
+public:
+    AssinaturaDeOutraEstacao(const QString& pasta, const QString& tabela, qint64 rowid, int operador);
+    // Signs the row whose `campoChave` equals `chave` (`ass_opr` := operador)
+    // and holds its mark.
+    AssinaturaDeOutraEstacao(const QString& pasta, const QString& tabela, const QString& campoChave,
+                             const QVariant& chave, int operador);
+    ~AssinaturaDeOutraEstacao();
+    AssinaturaDeOutraEstacao(const AssinaturaDeOutraEstacao&) = delete;
+    AssinaturaDeOutraEstacao& operator=(const AssinaturaDeOutraEstacao&) = delete;
+
+private:
+    std::unique_ptr<db::LockFile> m_arquivo;
+};
 
 // Another station's mark, held on a descriptor of its own for as long as the
 // object lives (a test standing in for a live station of another operator).

@@ -2,6 +2,7 @@
 
 #include "core/Contexto.h"
 #include "core/Periodo.h"
+#include "core/Assinaturas.h"
 #include "core/Presenca.h"
 #include "platform/db/RowLocks.h"
 #include "platform/messages/Messages.h"
@@ -558,5 +559,9 @@ bool LimpaTravasDoOperador(int codigoOperador) {
             tudo = false;
         }
     }
+    // The signatures his dead station left go too: with his session row
+    // held, no other station of his holds them.
+    if (!LimpaAssinaturasDoOperador(codigoOperador))
+        tudo = false;
     return tudo;
 }

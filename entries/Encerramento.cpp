@@ -1,5 +1,6 @@
 #include "entries/Encerramento.h"
 
+#include "core/Assinaturas.h"
 #include "core/SelecaoEmpresa.h"
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
@@ -768,13 +769,18 @@ RespostaEncerramento ServicoEncerramento::encerra(const CartaoEncerramento& cart
         if (numeroAlterado > 0) {
             db::Query existe;
             consulta(existe, m_ambiente.pastaEmpresa, QStringLiteral("QEncerramento"));
-            existe.addLine(QStringLiteral("SELECT num_enc FROM TbEnc WHERE num_enc = :NUM"));
+            existe.addLine(QStringLiteral("SELECT num_enc, rowid FROM TbEnc WHERE num_enc = :NUM"));
             existe.setParam(QStringLiteral("NUM"), numeroAlterado);
             existe.open();
             if (existe.recordCount() == 0)
                 return situacao(Situacao::Interrompido,
                                 QStringLiteral("Não foi possível localizar registro que estava sendo alterado. "
                                                "Processo cancelado!"));
+            // A closing another live station signed meanwhile keeps its card.
+            if (const QString recusaAssinatura =
+                    RecusaDeGravacao(m_ambiente.pastaEmpresa, QStringLiteral("TbEnc"), existe.field(1).asInteger());
+                !recusaAssinatura.isEmpty())
+                return recusa(recusaAssinatura, CampoEncerramento::Nenhum, msg::Kind::Error);
             cancelaNaUnidade(numeroAlterado, x.totais);
         }
         mostra(QStringLiteral("Verificando encerramentos..."));

@@ -420,15 +420,24 @@ void ServicoLancamentos::insere(const Lancamento& l) {
     }
 }
 
-void ServicoLancamentos::atualiza(const Lancamento& l) {
+void ServicoLancamentos::atualiza(const Lancamento& l, bool devolveAssinatura) {
+    // An alteration writes the columns the card owns: the origin, its
+    // record, the batch, the closing, the two marks and (on the "Simples"
+    // card, which shows one history) the credit history stay as stored, and
+    // a counter-entry keeps its signature.
+    const bool dupla = PosicaoConfiguracao(m_ambiente.configuracao, 19) == QLatin1String("S");
+    static const QStringList guardadas{"NUM_LCT", "ORL_LCT", "COR_LCT", "LOT_LCT", "ENC_LCT", "ALT_LCT", "CAI_LCT"};
     db::Query q;
     q.setName(QStringLiteral("QAlterar"));
     q.setDatabaseName(m_ambiente.pastaEmpresa);
     q.addLine(QStringLiteral("UPDATE ") + m_ambiente.tabela + QStringLiteral(" SET "));
     QStringList atribuicoes;
-    for (const QString& c : ColunasDoLancamento())
-        if (c != QLatin1String("NUM_LCT"))
-            atribuicoes << c + QStringLiteral(" = :") + c;
+    for (const QString& c : ColunasDoLancamento()) {
+        if (guardadas.contains(c) || (c == QLatin1String("ASS_OPR") && !devolveAssinatura) ||
+            (!dupla && (c == QLatin1String("CHC_LCT") || c == QLatin1String("HVC_LCT"))))
+            continue;
+        atribuicoes << c + QStringLiteral(" = :") + c;
+    }
     q.addLine(atribuicoes.join(QStringLiteral(",\n")));
     q.addLine(QStringLiteral("WHERE ( NUM_LCT = :NUM_LCT )"));
     DefineParametros(q, l);
@@ -648,29 +657,29 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, cons
         const std::optional<Lancamento> agora = leRegistro(numero);
         if (!agora)
             return situacao(Situacao::Encerrado, CampoLancamento::Nenhum, kNaoLocalizado);
-        if (agora->assinatura != 0 && agora->assinatura != m_ambiente.operador)
-            return situacao(Situacao::Recarregar);
+        // The row is this save's own (signed just above): a signature gone
+        // or another's means another station saved or took it meanwhile.
+        if (agora->assinatura != m_ambiente.operador)
+            return recusa(QStringLiteral("ERRO DE ATUALIZAÇÃO\r\nNão foi possível completar esta alteração."
+                                         "\r\nRegistro já modificado ") +
+                              TextoDoDetentor(int(agora->assinatura)),
+                          CampoLancamento::Nenhum, msg::Kind::Error);
         if (loteEncerrado())
             return recusa(kLoteEncerrado, CampoLancamento::Nenhum);
 
         Lancamento novo = linhaPrincipal(c);
         novo.numero = numero;
-        // Kept as stored: origin, source record, batch, closing and the two
-        // unused marks; the save gives the signature back.
+        // The save gives the signature back; what the card does not show
+        // stays as stored (atualiza writes only the card's columns; the row
+        // in memory follows the stored one for the totals).
         novo.origem = agora->origem;
         novo.registroOrigem = agora->registroOrigem;
         novo.lote = agora->lote;
         novo.encerramento = agora->encerramento;
-        novo.alt = agora->alt;
-        novo.cai = agora->cai;
         novo.assinatura = 0;
-        if (PosicaoConfiguracao(m_ambiente.configuracao, 19) != QLatin1String("S")) {
-            novo.historicoCredito = agora->historicoCredito;
-            novo.historicoVariavelCredito = agora->historicoVariavelCredito;
-        }
         if (antesDeGravarLinha)
             antesDeGravarLinha(0);
-        atualiza(novo);
+        atualiza(novo, true);
         totais.sai(m_ambiente.tabela, *agora);
         totais.entra(m_ambiente.tabela, novo);
         r.numeros << numero;
@@ -697,14 +706,11 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, cons
                 Lancamento alterado = linhaContraPartida(g, plano);
                 alterado.numero = cp->numero;
                 alterado.vinculo = cp->vinculo < 1 ? 0 : cp->vinculo;
-                alterado.origem = cp->origem;
-                alterado.registroOrigem = cp->registroOrigem;
                 alterado.lote = cp->lote;
                 alterado.encerramento = cp->encerramento;
-                alterado.assinatura = cp->assinatura;
                 if (antesDeGravarLinha)
                     antesDeGravarLinha(++linha);
-                atualiza(alterado);
+                atualiza(alterado, false);
                 totais.sai(m_ambiente.tabela, *cp);
                 totais.entra(m_ambiente.tabela, alterado);
                 r.numeros << alterado.numero;

@@ -153,7 +153,7 @@ private:
     CodigosDoPlano codigosDoPlano(const QList<LinhaContraPartida>& linhas) const;
     Lancamento linhaContraPartida(const LinhaContraPartida& g, const CodigosDoPlano& plano) const;
     void insere(const Lancamento& l);
-    void atualiza(const Lancamento& l);
+    void atualiza(const Lancamento& l, bool devolveAssinatura);
     void apaga(qint64 numero);
     QString loteDaGravacao() const;
 

@@ -269,7 +269,8 @@ RespostaLote ServicoLotes::seleciona(const QString& chave) {
     if (lote->status == QLatin1String("E"))
         return RespostaLote::recusa(QStringLiteral("Impossível selecionar lote encerrado!"), msg::Kind::Warning);
     // A signature left by a station that died does not hold the batch.
-    if (lote->assinatura > 0 && !AssinaturaAbandonada(lote->assinatura)) {
+    if (lote->assinatura > 0 && !AssinaturaAbandonada(m_ambiente.pastaEmpresa, QStringLiteral("TbCtl"),
+                                                      QStringLiteral("NUM_LOT"), chave, lote->assinatura)) {
         db::Query q = consulta(m_ambiente.pastaSistema, QStringLiteral("QOperador"));
         q.addLine(QStringLiteral("SELECT nom_opr FROM TbOpr WHERE cod_opr = :OPR"));
         q.setParam(QStringLiteral("OPR"), lote->assinatura);
@@ -378,6 +379,12 @@ ResultadoEncerramento ServicoLotes::encerra(const QString& chave) {
             }
             if (lote->status != QLatin1String("A")) {
                 r.resposta = loteNaoAberto();
+                return r;
+            }
+            // Another live station signed the batch since the window checked.
+            if (const QString recusa = RecusaDeGravacao(pasta, QStringLiteral("TbCtl"), QStringLiteral("NUM_LOT"), chave);
+                !recusa.isEmpty()) {
+                r.resposta = RespostaLote::recusa(recusa, msg::Kind::Error);
                 return r;
             }
             MovimentoTotais totais;

@@ -1,6 +1,7 @@
 #include "parties/Clientes.h"
 #include "parties/RegrasCliente.h"
 
+#include "core/Assinaturas.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
 #include "core/Semaforo.h"
@@ -469,6 +470,13 @@ GravacaoCliente AlteraCliente(int codigo, const FichaCliente& ficha) {
         auto clientes = abre(TbCli);
         if (!clientes->locate(QStringLiteral("cod_cli"), {codigo})) {
             r.resultado = ResultadoCliente::NaoEncontrado;
+            return r;
+        }
+        // Read inside the unit: a card another live station signed since
+        // this one was loaded is not overwritten.
+        if (const QString recusa = RecusaDeGravacao(*clientes); !recusa.isEmpty()) {
+            r.resultado = ResultadoCliente::Assinado;
+            r.erro = recusa;
             return r;
         }
         QVariantMap campos = ficha.campos;

@@ -47,6 +47,7 @@ enum class ResultadoCliente {
     NaoEncontrado,       // the client is gone
     TravaRecusada,       // the operator gave up waiting for a semaphore
     RegistroOcupado,     // another station is writing the row
+    Assinado,            // another live station signed the row: `erro` is the update error
     Falhou,              // a database failure: nothing written, `erro` says why
 };
 

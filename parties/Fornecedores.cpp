@@ -288,14 +288,14 @@ bool ExcluiFornecedor(db::Table& tbFor, QString* erro) {
         db::Query assinados;
         assinados.setName(QStringLiteral("QDesvinculaClientes"));
         assinados.setDatabaseName(tbFor.databaseName());
-        assinados.setSql(QStringLiteral("SELECT COD_CLI, NOM_CLI, ASS_OPR FROM TbCli WHERE FOR_CLI = :F "
+        assinados.setSql(QStringLiteral("SELECT COD_CLI, NOM_CLI, ASS_OPR, rowid FROM TbCli WHERE FOR_CLI = :F "
                                         "AND ASS_OPR <> 0 AND ASS_OPR <> :OPR ORDER BY COD_CLI"));
         assinados.setParam(QStringLiteral("F"), codigo);
         assinados.setParam(QStringLiteral("OPR"), qint64(CodigoOperador));
         assinados.open();
         for (assinados.first(); !assinados.eof(); assinados.next()) {
             const qint64 dono = assinados.field(2).asInteger();
-            if (AssinaturaAbandonada(dono))
+            if (AssinaturaAbandonada(tbFor.databaseName(), QStringLiteral("TbCli"), assinados.field(3).asInteger(), dono))
                 continue;
             if (erro)
                 *erro = QStringLiteral("Este fornecedor está vinculado ao cliente: \n") +

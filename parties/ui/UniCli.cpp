@@ -1193,6 +1193,9 @@ void TForCli::GravarCliente() {
         msg::information(QStringLiteral("Não foi possível localizar o cliente que estava sendo alterado!"));
         Sair();
         return;
+    case ResultadoCliente::Assinado:
+        msg::error(r.erro);
+        return;
     case ResultadoCliente::TravaRecusada:
     case ResultadoCliente::RegistroOcupado:
     case ResultadoCliente::CodigoInvalido:

@@ -148,6 +148,20 @@ TEST_F(EmpresasTest, AlteracaoNaoBaixaConhecimentoEDevolveAssinatura) {
 }
 
 // Alterations and deletions refused: nothing changes.
+// An alteration writes the columns its card owns: what only the insertion
+// or another program writes stays as stored.
+TEST_F(EmpresasTest, AlteracaoGuardaAsColunasQueAFichaNaoMostra) {
+    ASSERT_EQ(IncluiEmpresa(tabelas(), gravacao(2, "DOIS")).resultado, ResultadoEmpresa::Gravada);
+    operador(1, 2);
+    for (const char* coluna : {"pen_emp", "psa_emp", "nm1_emp"})
+        sql(QString("UPDATE TbEmp SET %1 = 7 WHERE cod_emp = 2").arg(coluna));
+    const RespostaEmpresa r = AlteraEmpresa(tabelas(), gravacao(2, "DOIS ALTERADA"));
+    ASSERT_EQ(r.resultado, ResultadoEmpresa::Gravada) << r.mensagem.toStdString();
+    for (const char* coluna : {"pen_emp", "psa_emp", "nm1_emp"})
+        EXPECT_EQ(valor(QString("SELECT %1 FROM TbEmp WHERE cod_emp = 2").arg(coluna)).toInt(), 7) << coluna;
+    EXPECT_EQ(valor("SELECT nom_emp FROM TbEmp WHERE cod_emp = 2").toString(), "DOIS ALTERADA");
+}
+
 TEST_F(EmpresasTest, AlteracaoEExclusaoRecusadas) {
     ASSERT_EQ(IncluiEmpresa(tabelas(), gravacao(2, "DOIS")).resultado, ResultadoEmpresa::Gravada);
     ASSERT_EQ(IncluiEmpresa(tabelas(), gravacao(3, "TRES")).resultado, ResultadoEmpresa::Gravada);
@@ -159,8 +173,7 @@ TEST_F(EmpresasTest, AlteracaoEExclusaoRecusadas) {
     sql("UPDATE TbEmp SET mat_emp = 4 WHERE cod_emp = 5");
     operador(1, 0, 2); // the logged operator, level 2
     operador(9, 5);
-    const PresencaOperador outro(9); // a live station of operator 9 signed company 5
-    sql("UPDATE TbEmp SET ass_opr = 9 WHERE cod_emp = 5");
+    const AssinaturaDeOutraEstacao outro(sistema(), "TbEmp", "cod_emp", 5, 9); // a live station of operator 9
 
     GravacaoEmpresa nivel = gravacao(2, "ABAIXADA");
     nivel.preenche = [](db::Table& t) { t.field("niv_emp").setInteger(9); };

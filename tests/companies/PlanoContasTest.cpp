@@ -3,6 +3,7 @@
 #include "companies/PlanoContas.h"
 
 #include "PlanoContasFixture.h"
+#include "core/Presenca.h"
 #include "core/CodigosConta.h"
 #include "platform/text/Encoding.h"
 
@@ -85,7 +86,7 @@ TEST_F(PlanoContasTest, InclusaoEAlteracaoGravamEMovemOsVinculos) {
 TEST_F(PlanoContasTest, FalhaNaParteNaoDeixaTravaNemVinculoPelaMetade) {
     usaSemaforo();
     ASSERT_EQ(AlteraConta(pla(), "1.1.01.001", analitica("1.1.01.001", 2, 1)).resultado, ResultadoConta::Gravada);
-    sql("UPDATE TbCli SET ass_opr = 9 WHERE cod_cli = 2");
+    const AssinaturaDeOutraEstacao outra(DiretorioCentral, "TbCli", "cod_cli", 2, 9); // a live station of operator 9
 
     // Alteration to the held client 2.
     ContaPlano c = analitica("1.1.01.001", 2, 2);

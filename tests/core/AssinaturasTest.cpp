@@ -1,4 +1,5 @@
 #include "core/Assinaturas.h"
+#include "core/Presenca.h"
 #include "core/Contexto.h"
 
 #include "StationProcess.h"
@@ -9,6 +10,8 @@
 #include "platform/messages/ScriptedMessages.h"
 
 #include <QDir>
+
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -120,6 +123,30 @@ public:
     int numero = 0;
     msg::ScriptedMessages script;
 };
+
+// A save's own check, inside its write: only another live station's
+// signature refuses it. A signature whose station died is no holder, though
+// its operator still has a live station elsewhere; his next login clears it
+// and leaves what his live station holds.
+TEST_F(Assinaturas, ASaveIsRefusedOnlyByAnotherLiveStationsSignature) {
+    DiretorioRaiz = pasta.path() + "/";
+    linhas({{"A", 0}, {"A", Eu}, {"A", 0}, {"A", 0}});
+    const AssinaturaDeOutraEstacao viva(empresa, "TbLct", "num_lct", 3, Maria);
+    std::optional<AssinaturaDeOutraEstacao> morta(std::in_place, empresa, "TbLct", "num_lct", 4, Maria);
+    morta.reset(); // its station died; Maria's other station (row 3) lives on
+    const struct {
+        int num;
+        QString recusa;
+    } casos[] = {{1, ""}, {2, ""}, {3, Atualizacao + "pelo usuário MARIA"}, {4, ""}};
+    for (const auto& c : casos) {
+        ASSERT_TRUE(lct.locate("num_lct", {c.num}));
+        EXPECT_EQ(RecusaDeGravacao(lct), c.recusa) << c.num;
+    }
+    EXPECT_EQ(script.count(), 0);
+    EXPECT_TRUE(LimpaAssinaturasDoOperador(Maria));
+    EXPECT_EQ(donos(), (QList<qint64>{0, Eu, Maria, 0}));
+    DiretorioRaiz.clear();
+}
 
 // ---- One record -----------------------------------------------------------
 

@@ -2,7 +2,10 @@
 // that dies holds nothing, and a batch closed by another station is checked
 // again inside the write.
 #include "LotesFixture.h"
+#include "core/Assinaturas.h"
+#include "core/Cadastro.h"
 #include "core/Semaforo.h"
+#include "core/Senhas.h"
 #include "platform/db/WriteUnit.h"
 #include "EstacaoProcesso.h"
 
@@ -134,6 +137,63 @@ TEST_F(Estacoes, AnEntrySignedByAKilledStationIsAlteredWithoutAQuestion) {
     EXPECT_EQ(mensagens.count(), 0);
     EXPECT_EQ(e.diario().value(0).valor, R("2,00"));
     EXPECT_EQ(e.diario().value(0).assinatura, 0);
+}
+
+// A station killed while it holds an entry and a client row in alteration,
+// its operator then back at another station, logged in there or working
+// there: a third station alters both at once, with no question. A signature
+// dies with the station that signed it, not with its operator.
+TEST_F(Estacoes, AKilledStationsSignaturesDieThoughItsOperatorIsBackElsewhere) {
+    senhas::usaCustoMinimo(true);
+    e.operador(2, "BETO");
+    {
+        db::Query q;
+        q.setDatabaseName(e.sistema);
+        q.setSql("UPDATE TbOpr SET sen_opr = :S WHERE cod_opr = 2");
+        q.setParam("S", senhas::gera("SEGREDO"));
+        q.exec();
+    }
+    criaTabela(e.empresa, "TbCli", "TbCli");
+    {
+        db::Query q;
+        q.setDatabaseName(e.empresa);
+        q.setSql("INSERT INTO TbCli (cod_cli, nom_cli, ass_opr) VALUES (7, \"CLIENTE\", 0)");
+        q.exec();
+    }
+    db::Table clientes;
+    clientes.setDatabaseName(e.empresa);
+    clientes.setTableName("TbCli");
+    clientes.open();
+    ServicoLancamentos s(e.ambiente());
+    const char* voltas[] = {"entra BETO SEGREDO", "assina"};
+    for (const char* volta : voltas) {
+        SCOPED_TRACE(volta);
+        const qint64 numero = s.gravaNovo(cartao()).numeros.value(0);
+        const qint64 outro = s.gravaNovo(cartao()).numeros.value(0);
+        ASSERT_GT(outro, numero);
+
+        Estacao a(raiz, 2);
+        ASSERT_EQ(a.pede("assina " + QByteArray::number(numero)), "sim 0");
+        ASSERT_EQ(a.pede("assinacliente 7"), "sim 0");
+        a.mata();
+        Estacao c(raiz, 2); // the same operator at another station
+        const QByteArray pedido = QByteArray(volta) == "assina" ? "assina " + QByteArray::number(outro)
+                                                                : QByteArray(volta);
+        ASSERT_EQ(c.pede(pedido), QByteArray(volta) == "assina" ? "sim 0" : "entrou 0");
+
+        QElapsedTimer relogio;
+        relogio.start();
+        const RespostaGravacao r = s.gravaAlteracao(numero, cartao("2,00"));
+        EXPECT_TRUE(r.gravado()) << r.mensagem.toStdString();
+        clientes.refresh();
+        ASSERT_TRUE(clientes.locate("cod_cli", {7}));
+        EXPECT_EQ(VerificaAssinatura(clientes, AssinaturaAlteracao), AssinaturaLivre);
+        EXPECT_TRUE(TomaAssinatura(clientes, "cod_cli", 7));
+        EXPECT_LT(relogio.elapsed(), 3000);
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.lastText().toStdString();
+        mensagens.clear();
+        EXPECT_TRUE(DevolveAssinatura(clientes, "cod_cli", 7));
+    }
 }
 
 // A save, an alteration and a deletion tagged with a batch another station

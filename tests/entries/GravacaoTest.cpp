@@ -273,6 +273,53 @@ TEST(GravaLancamento, WorkingBatch) {
     EXPECT_EQ(divergencias(e), QString());
 }
 
+// An alteration on the "Simples" card writes what the card shows and nothing
+// else: the marks, the credit history (the card shows one history) and the
+// origin other programs stored stay on the entry and on each counter-entry.
+TEST(GravaLancamento, AlterationKeepsEveryColumnTheCardDoesNotShow) {
+    EmpresaDeLancamentos e;
+    ASSERT_NE(PosicaoConfiguracao(e.ambiente().configuracao, 19), "S") << "the \"Simples\" card";
+    ServicoLancamentos s(e.ambiente());
+    CartaoLancamento c = cartao("0,30");
+    c.contraPartidas << contraPartida("0,10") << contraPartida("0,20");
+    ASSERT_EQ(s.gravaNovo(c).numeros, (QList<qint64>{1, 2, 3}));
+    {
+        db::Query q;
+        q.setDatabaseName(e.empresa);
+        q.setSql("UPDATE TbLct SET ALT_LCT = \"A\", CAI_LCT = \"C\", CHC_LCT = 9, HVC_LCT = \"CREDITO GUARDADO\"");
+        q.exec();
+        q.setSql("UPDATE TbLct SET ORL_LCT = \"F1\", COR_LCT = 77 WHERE NUM_LCT > 1");
+        q.exec();
+    }
+    const QList<Lancamento> antes = e.diario();
+    CartaoLancamento alterado = cartao("0,30");
+    alterado.historicoVariavelDebito = "PRINCIPAL";
+    alterado.contraPartidas << contraPartida("0,10") << contraPartida("0,20");
+    alterado.contraPartidas[0].numero = 2;
+    alterado.contraPartidas[1].numero = 3;
+    alterado.contraPartidas[0].historicoVariavel = "NOVO";
+    const RespostaGravacao r = s.gravaAlteracao(1, alterado);
+    ASSERT_TRUE(r.gravado()) << r.mensagem.toStdString();
+    const QList<Lancamento> depois = e.diario();
+    ASSERT_EQ(depois.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(depois[i].alt, "A");
+        EXPECT_EQ(depois[i].cai, "C");
+        EXPECT_EQ(depois[i].historicoCredito, 9);
+        EXPECT_EQ(depois[i].historicoVariavelCredito, "CREDITO GUARDADO");
+        EXPECT_EQ(depois[i].origem, antes[i].origem);
+        EXPECT_EQ(depois[i].registroOrigem, antes[i].registroOrigem);
+        EXPECT_EQ(depois[i].lote, antes[i].lote);
+        EXPECT_EQ(depois[i].encerramento, antes[i].encerramento);
+        EXPECT_EQ(depois[i].assinatura, 0);
+    }
+    EXPECT_EQ(depois[0].historicoVariavelDebito, "PRINCIPAL") << "what the card shows is written";
+    EXPECT_EQ(depois[1].historicoVariavelDebito, "NOVO");
+    EXPECT_EQ(depois[2].origem, "F1");
+    EXPECT_EQ(divergencias(e), QString());
+}
+
 // Deleting the highest main entry and saving a new one: the new entry gets a
 // number above the old links and shows none of the old counter-entries.
 TEST(GravaLancamento, NewEntryNeverAdoptsOrphans) {

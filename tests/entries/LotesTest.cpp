@@ -7,6 +7,7 @@
 #include "core/Presenca.h"
 #include "core/CodigosConta.h"
 
+#include <optional>
 #include <stdexcept>
 
 using namespace entriestest;
@@ -117,9 +118,7 @@ TEST_F(Lotes, SelecionarCriaTabelasEMarcaOOperador) {
     q.exec();
     EXPECT_EQ(s.seleciona("002/2024").mensagem, "Impossível selecionar lote encerrado!");
     e.lote("003/2024");
-    const PresencaOperador bia(2); // her station is alive
-    q.setSql("UPDATE TbCtl SET ASS_OPR = 2 WHERE NUM_LOT = \"003/2024\"");
-    q.exec();
+    const AssinaturaDeOutraEstacao bia(e.empresa, "TbCtl", "NUM_LOT", "003/2024", 2); // her station is alive
     EXPECT_EQ(s.seleciona("003/2024").mensagem,
               "Lote está sendo alterado pelo usuário BIA\nSeleção indisponível temporariamente!");
     EXPECT_EQ(e.loteDoOperador(1), "001/2024");
@@ -184,6 +183,22 @@ TEST_F(Lotes, EncerrarSemTabelaSoMudaOStatusECriaALinhaDaEmpresa) {
     EXPECT_EQ(e.status("004/2024"), "E");
     EXPECT_TRUE(e.totais().existe);
     EXPECT_TRUE(e.diario().isEmpty());
+}
+
+// A batch another live station signed since the window checked it: the close
+// is refused inside its write with the update error, and the batch stays open.
+TEST_F(Lotes, EncerrarLoteAssinadoPorOutraEstacaoVivaERecusado) {
+    e.lote("001/2024");
+    ServicoLotes s = servico();
+    std::optional<AssinaturaDeOutraEstacao> bia(std::in_place, e.empresa, "TbCtl", "NUM_LOT", "001/2024", 2);
+    const ResultadoEncerramento r = s.encerra("001/2024");
+    EXPECT_FALSE(r.resposta.ok);
+    EXPECT_EQ(r.resposta.mensagem.toStdString(), "ERRO DE ATUALIZAÇÃO\r\nNão foi possível completar esta alteração.\r\n"
+                                   "Registro já modificado por outro usuário.");
+    EXPECT_EQ(e.status("001/2024"), "A");
+    bia.reset(); // her station died: its signature holds nothing
+    EXPECT_TRUE(s.encerra("001/2024").resposta.ok);
+    EXPECT_EQ(e.status("001/2024"), "E");
 }
 
 TEST_F(Lotes, FalhaNoMeioDoEncerramentoNaoMoveNada) {

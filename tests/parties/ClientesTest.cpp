@@ -2,6 +2,8 @@
 // the supplier made from a client, the modality of the regimes, and the save
 // as one write unit (a failing row leaves every table as it was).
 #include "parties/Clientes.h"
+#include "core/Cadastro.h"
+#include "parties/Fornecedores.h"
 
 #include "ClientesFixture.h"
 #include "StationProcess.h"
@@ -515,6 +517,71 @@ TEST_F(Clientes, DuasEstacoesTemCodigosDistintos) {
         }
     EXPECT_EQ(clientes.size(), 2 * n);
     EXPECT_EQ(conta("TbFor"), 2 * n);
+}
+
+// An alteration writes the columns its card owns: a column the card does
+// not show keeps what another program stored, in each party saver.
+TEST_F(Clientes, AlteracaoGuardaAsColunasQueAFichaNaoMostra) {
+    cliente(1, "CLIENTE");
+    sql("INSERT INTO TbFor (cod_for, nom_for) VALUES (3, 'FORNECEDOR')");
+    db::Table fornecedores;
+    fornecedores.setDatabaseName(DiretorioCentral);
+    fornecedores.setTableName("TbFor");
+    fornecedores.open();
+    const auto alteraFornecedor = [&] {
+        fornecedores.refresh();
+        fornecedores.locate("cod_for", {3});
+        Fornecedor f = LeFornecedor(fornecedores);
+        f.nom = "NOVO";
+        return GravaAlteracao(fornecedores, "cod_for", 3, [&](db::Table& t) { GravaFornecedorConferido(t, f, 3); }) ==
+               ResultadoAlteracao::Alterado;
+    };
+    const struct {
+        const char* tabela;
+        const char* chave;
+        const char* coluna;
+        QVariant guardado;
+        std::function<bool()> altera;
+    } casos[] = {
+        {"TbCli", "cod_cli = 1", "lcu_cli", 123.5, [] { return AlteraCliente(1, ficha("NOVO")).gravado(); }},
+        {"TbFor", "cod_for = 3", "des_for", 7, alteraFornecedor},
+        {"TbFor", "cod_for = 3", "ALIUF_FOR", 4.5, alteraFornecedor},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.coluna);
+        const QString onde = QString(" FROM %1 WHERE %2").arg(c.tabela, c.chave);
+        sql(QString("UPDATE %1 SET %2 = :P0 WHERE %3").arg(c.tabela, c.coluna, c.chave), {c.guardado});
+        ASSERT_TRUE(c.altera());
+        EXPECT_EQ(valor(QString("SELECT %1").arg(c.coluna) + onde), c.guardado);
+        EXPECT_EQ(valor(QString("SELECT nom_%1").arg(QString(c.tabela).mid(2).toLower()) + onde).toString(), "NOVO");
+    }
+}
+
+// Two stations saving the same client through the service: the one whose
+// card another live station signed since it was loaded is refused inside
+// the write with the update error, and the holder's save stands.
+TEST_F(Clientes, DuasEstacoesComFichaVelhaASegundaERecusada) {
+    cliente(1, "ORIGINAL");
+    const QString raiz = pasta.path();
+    testsupport::StationProcess a("clientes_station", {DiretorioCentral, "5", raiz});
+    testsupport::StationProcess b("clientes_station", {DiretorioCentral, "6", raiz});
+    ASSERT_EQ(a.readLine(15000), "pronto");
+    ASSERT_EQ(b.readLine(15000), "pronto");
+    const auto pede = [](testsupport::StationProcess& e, const QByteArray& comando) {
+        e.writeLine(comando);
+        return e.readLine(30000);
+    };
+    ASSERT_EQ(pede(b, "carrega 1"), "carregado"); // b's card, soon stale
+    ASSERT_EQ(pede(a, "carrega 1"), "carregado");
+    ASSERT_EQ(pede(a, "assina 1"), "sim");
+    EXPECT_EQ(QString::fromUtf8(pede(b, "altera 1 DA-ESTACAO-B").toLatin1()).toStdString(),
+              "recusado ERRO DE ATUALIZAÇÃO|Não foi possível completar esta alteração.|Registro já modificado "
+              "por outro usuário.");
+    EXPECT_EQ(valor("SELECT nom_cli FROM TbCli WHERE cod_cli = 1").toString(), "ORIGINAL");
+    EXPECT_EQ(valor("SELECT ass_opr FROM TbCli WHERE cod_cli = 1").toInt(), 5) << "a's signature stays";
+    EXPECT_EQ(pede(a, "altera 1 DA-ESTACAO-A"), "gravado");
+    EXPECT_EQ(valor("SELECT nom_cli FROM TbCli WHERE cod_cli = 1").toString(), "DA-ESTACAO-A");
+    EXPECT_EQ(valor("SELECT ass_opr FROM TbCli WHERE cod_cli = 1").toInt(), 0);
 }
 
 } // namespace

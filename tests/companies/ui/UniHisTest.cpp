@@ -201,8 +201,8 @@ TEST_F(UniHisTest, AlteracaoAssinaEDevolve) {
 // A row held by another operator: Alterar asks; Cancel leaves it theirs and
 // the window in browse.
 TEST_F(UniHisTest, AlteracaoDeRegistroAssinadoPorOutro) {
-    const PresencaOperador outro(9); // operator 9's station is alive
-    historico(1, "PRIMEIRO", 9);
+    historico(1, "PRIMEIRO");
+    const AssinaturaDeOutraEstacao outro(DiretorioCentral, "TbHis", "cod_his", 1, 9); // a live station of operator 9
     abre();
     mensagens.expect(msg::Answer::Cancel);
     bt(2)->click();

@@ -20,8 +20,15 @@
 //   fecha              closes the cursors it keeps: fechado
 //   pausa MS           sleeps: pronto
 //   sql TEXT           runs the statement in the company folder: feito <rows>
+//   assinacliente C    signs client C of the company's TbCli (as the client
+//                      window's Alterar does): sim | nao
+//   entra NAME PASS    logs the operator in as the start window does (his
+//                      session row held, what he left behind cleared); the
+//                      station then works as him: entrou | recusado <message>
 // Prints "pronto" first; ends at the end of its input.
+#include "core/Cadastro.h"
 #include "core/Contexto.h"
+#include "core/EntradaOperador.h"
 #include "core/Semaforo.h"
 #include "entries/GravacaoLancamento.h"
 #include "tests/entries/CartaoEstacao.h"
@@ -42,6 +49,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <utility>
 
 namespace {
 
@@ -153,6 +161,30 @@ int main(int argc, char** argv) {
                 q.setDatabaseName(DiretorioEmpresa);
                 q.setSql(resto.join(u' '));
                 responde(QStringLiteral("feito ") + QString::number(q.exec()), mensagens);
+            } else if (comando == QLatin1String("assinacliente")) {
+                db::Table t;
+                t.setDatabaseName(DiretorioCentral);
+                t.setTableName(QStringLiteral("TbCli"));
+                t.open();
+                responde(TomaAssinatura(t, QStringLiteral("cod_cli"), resto.value(0).toInt()) ? QStringLiteral("sim")
+                                                                                              : QStringLiteral("nao"),
+                         mensagens);
+            } else if (comando == QLatin1String("entra")) {
+                // Open for the rest of the station: the session row stays held.
+                static db::Table opr, log;
+                for (auto [t, nome] : {std::pair{&opr, "TbOpr"}, {&log, "TbOprLog"}}) {
+                    t->setDatabaseName(raiz + QStringLiteral("/Tabelas"));
+                    t->setTableName(QString::fromLatin1(nome));
+                    if (!t->isOpen())
+                        t->open();
+                }
+                const EntradaOperador r =
+                    EntraOperador(opr, log, resto.value(0), resto.value(1), [](int c) { LimpaTravasDoOperador(c); });
+                lancamentos.operador = CodigoOperador;
+                lotes.operador = CodigoOperador;
+                responde(r.resultado == ResultadoEntrada::Entrou ? QStringLiteral("entrou")
+                                                                 : QStringLiteral("recusado ") + r.mensagem,
+                         mensagens);
             } else {
                 responde(QStringLiteral("desconhecido"), mensagens);
             }

@@ -638,8 +638,7 @@ TEST_F(UniLanTest, AlterarAssinaOLancamento) {
         q.setParam("O", operador);
         q.exec();
     };
-    const PresencaOperador segunda(2); // operator 2's station is alive
-    assina(2);
+    const AssinaturaDeOutraEstacao segunda(DiretorioEmpresa, "TbLct", "NUM_LCT", 1, 2); // operator 2's live station
     abre();
     TabEmpresa->TbLan.refresh();
     ASSERT_TRUE(TabEmpresa->TbLan.locate("num_lct", {1}));
