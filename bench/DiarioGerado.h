@@ -173,6 +173,11 @@ template <class Aplicacao>
 int principal(int argc, char** argv, const std::string& nome, Medida motor, Medida cru, void (*mais)() = nullptr) {
     Aplicacao app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // Under callgrind (CONTAB_BENCH_ESPERA_MS=60000) a book's read runs for
+    // longer than the second after which it keeps its lines for later, which
+    // a normal run never does: that work would be counted too.
+    if (const qint64 espera = qEnvironmentVariableIntValue("CONTAB_BENCH_ESPERA_MS"); espera > 0)
+        livros::defineEsperaPelasLinhas(espera);
     for (const int n : {100000, 1000000}) {
         const int iteracoes = n >= 1000000 ? 3 : 10;
         for (const auto& [lado, medida] : {std::pair{"Engine", motor}, std::pair{"Raw", cru}})

@@ -8,11 +8,11 @@
 
 #include <QDataStream>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 
 #include <map>
 #include <memory>
@@ -85,6 +85,22 @@ void abre(db::Table& t, const QString& pasta, const QString& nome) {
     t.open();
 }
 
+// The text with its blanks simplified (QString::simplified), without a copy
+// when it has none to simplify (a history as typed mostly has none).
+QString simplificado(const QString& texto) {
+    bool espaco = true; // at the start, a blank is one too many
+    for (const QChar c : texto) {
+        if (!c.isSpace()) {
+            espaco = false;
+            continue;
+        }
+        if (espaco || c != QLatin1Char(' '))
+            return texto.simplified();
+        espaco = true;
+    }
+    return espaco && !texto.isEmpty() ? texto.simplified() : texto;
+}
+
 // Standard histories by code, read once each.
 class Historicos {
 public:
@@ -108,7 +124,7 @@ public:
             }
             padrao = it.value();
         }
-        const QString v = variavel.simplified();
+        const QString v = simplificado(variavel);
         if (padrao.isEmpty())
             return v;
         return v.isEmpty() ? padrao : padrao + QLatin1Char(' ') + v;
@@ -293,8 +309,10 @@ Balancete calculaBalancete(const Escopo& escopo, const ServicosContas& contas, b
 
     for (auto& [conta, l] : linhas) {
         l.nivel = contas.quantidadeNiveis ? contas.quantidadeNiveis(conta) : 0;
-        // Synthetic: a chart account whose last level is zero (a group).
-        const QString ultimo = conta.section(QRegularExpression(QStringLiteral("[.-]")), -1);
+        // Synthetic: a chart account whose last level (after the last "." or
+        // "-") is zero (a group).
+        const QString ultimo =
+            conta.mid(std::max(conta.lastIndexOf(QLatin1Char('.')), conta.lastIndexOf(QLatin1Char('-'))) + 1);
         l.sintetica = l.noPlano && ultimo.toLongLong() <= 0;
         if (todasAsContas || l.temValores())
             b.linhas.append(l);
@@ -311,12 +329,12 @@ namespace {
 // station's save waits for the lock (up to the session's busy timeout, then
 // fails). The ledger and the diary hand each line on as it is read, and a
 // printing caller paints it: on a long book that would hold the lock for the
-// whole print. So once the read has run for PacienciaMs, the rest of its
+// whole print. So once the read has run for paciencia (ms), the rest of its
 // lines are kept in a temporary file instead (the read then ends in the
 // time reading takes) and handed on from there after it: memory stays that
 // of a line, and the lock is never held for the painting of more than
-// PacienciaMs.
-constexpr qint64 PacienciaMs = 1000;
+// paciencia.
+std::atomic<qint64> paciencia{1000};
 
 QDataStream& operator<<(QDataStream& s, const Money& m) {
     return s << qint64(m.units());
@@ -360,7 +378,7 @@ public:
         if (!destino_)
             return;
         if (!arquivo_) {
-            if (relogio_.elapsed() < PacienciaMs) {
+            if (relogio_.elapsed() < paciencia.load(std::memory_order_relaxed)) {
                 destino_(l);
                 return;
             }
@@ -400,6 +418,10 @@ private:
 };
 
 } // namespace
+
+void defineEsperaPelasLinhas(qint64 ms) {
+    paciencia.store(ms, std::memory_order_relaxed);
+}
 
 // ---------------------------------------------------------------------------
 // Ledger
