@@ -204,7 +204,10 @@ QHash<QString, SomasConta> somasDoDiario(const Escopo& escopo) {
     q.setName(QStringLiteral("QBalancete"));
     q.setDatabaseName(escopo.pastaEmpresa);
     q.setUnidirectional(true);
-    q.addLine(QStringLiteral("SELECT CFD_LCT, CFC_LCT, VAL_LCT, DAT_LCT, ENC_LCT"));
+    // The closing mark only when the period's box leaves some rows out.
+    const bool filtraEncerramentos = !escopo.incluiEncerramentos || escopo.apenasEncerramentos;
+    q.addLine(filtraEncerramentos ? QStringLiteral("SELECT CFD_LCT, CFC_LCT, VAL_LCT, DAT_LCT, ENC_LCT")
+                                  : QStringLiteral("SELECT CFD_LCT, CFC_LCT, VAL_LCT, DAT_LCT"));
     q.addLine(QStringLiteral("FROM TbLct WHERE 1 = 1") + condicoesDoEscopo(escopo, {}, false));
     parametrosDoEscopo(escopo, q);
     q.open();
@@ -229,7 +232,7 @@ QHash<QString, SomasConta> somasDoDiario(const Escopo& escopo) {
         if (data.isEmpty() || data > QByteArrayView(fim))
             continue;
         const bool antes = data < QByteArrayView(inicio);
-        if (!antes && (!escopo.incluiEncerramentos || escopo.apenasEncerramentos)) {
+        if (!antes && filtraEncerramentos) {
             // The period's own closing entries, as the box says.
             const bool encerramento = r.integer(4) != 0;
             if (encerramento ? !escopo.incluiEncerramentos : escopo.apenasEncerramentos)
