@@ -15,6 +15,8 @@
 #include "Pastas.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +26,7 @@
 #include <random>
 #include <sqlite3.h>
 #include <string>
+#include <utility>
 
 namespace diariogerado {
 
@@ -36,12 +39,25 @@ inline QString conta(int i) {
                                                                                       QLatin1Char('0'));
 }
 
-// The company folder of `entradas` entries, made on first use.
+// The company folder of `entradas` entries, made on first use. With
+// CONTAB_BENCH_DIARIO naming a folder, the journals are kept there
+// ("diario<entradas>") and the next run reads them instead of making them
+// again (a run under callgrind spends its time on the measured part).
 inline QString empresa(int entradas) {
     static std::map<int, QString> feitas;
     if (auto it = feitas.find(entradas); it != feitas.end())
         return it->second;
-    const QString pasta = NovaPasta(QStringLiteral("diario"));
+    const QString guardadas = qEnvironmentVariable("CONTAB_BENCH_DIARIO");
+    QString pasta;
+    if (guardadas.isEmpty()) {
+        pasta = NovaPasta(QStringLiteral("diario"));
+    } else {
+        pasta = guardadas + QStringLiteral("/diario") + QString::number(entradas);
+        if (QFile::exists(pasta + QStringLiteral("/pronto")))
+            return feitas[entradas] = pasta;
+        QDir(pasta).removeRecursively();
+        QDir().mkpath(pasta);
+    }
     CriaTabelas(pasta, {"TbLct", "TbPla"});
     {
         db::Table pla;
@@ -98,6 +114,8 @@ inline QString empresa(int entradas) {
     sqlite3_finalize(s);
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(h);
+    if (!guardadas.isEmpty())
+        QFile(pasta + QStringLiteral("/pronto")).open(QIODevice::WriteOnly);
     return feitas[entradas] = pasta;
 }
 
@@ -131,24 +149,42 @@ inline double picoMemoriaMb() {
     return 0;
 }
 
+// The plain-SQLite side's connection to the company's journal, opened as the
+// engine opens its own (no mutex: one thread uses it), read-only.
+inline sqlite3* abreCru(int entradas) {
+    const QByteArray arquivo = (empresa(entradas) + QStringLiteral("/Dados.db")).toUtf8();
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(arquivo.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    return h;
+}
+
 // An amount read from a REAL column in units of 1/10000, as the engine keeps money.
 inline qint64 unidades(double v) {
     return qint64(v >= 0 ? v * 10000.0 + 0.5 : v * 10000.0 - 0.5);
 }
 
 // The main of a books' benchmark: the application `Aplicacao`, then on journals
-// of 100,000 and 1,000,000 entries, each made before any timing, the engine's
-// and plain SQLite's side by side ("<nome>Engine", "<nome>Raw"), then what
-// `mais` registers.
+// of 100,000 and 1,000,000 entries (each made by the first benchmark that
+// uses it, before its timing), the engine's
+// and plain SQLite's side by side ("<nome>Engine", "<nome>Raw"), the same
+// number of iterations each, then what `mais` registers.
 using Medida = void (*)(benchmark::State&);
 template <class Aplicacao>
 int principal(int argc, char** argv, const std::string& nome, Medida motor, Medida cru, void (*mais)() = nullptr) {
     Aplicacao app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // Under callgrind (CONTAB_BENCH_ESPERA_MS=60000) a book's read runs for
+    // longer than the second after which it keeps its lines for later, which
+    // a normal run never does: that work would be counted too.
+    if (const qint64 espera = qEnvironmentVariableIntValue("CONTAB_BENCH_ESPERA_MS"); espera > 0)
+        livros::defineEsperaPelasLinhas(espera);
     for (const int n : {100000, 1000000}) {
-        empresa(n);
-        benchmark::RegisterBenchmark((nome + "Engine").c_str(), motor)->Arg(n)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((nome + "Raw").c_str(), cru)->Arg(n)->Unit(benchmark::kMillisecond);
+        const int iteracoes = n >= 1000000 ? 3 : 10;
+        for (const auto& [lado, medida] : {std::pair{"Engine", motor}, std::pair{"Raw", cru}})
+            benchmark::RegisterBenchmark((nome + lado).c_str(), medida)
+                ->Arg(n)
+                ->Iterations(iteracoes)
+                ->Unit(benchmark::kMillisecond);
     }
     if (mais)
         mais();

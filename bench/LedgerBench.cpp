@@ -4,16 +4,16 @@
 //   BM_LedgerEngine/N  livros::percorreRazao: the opening balance and each
 //                      movement of the year in date and number order with its
 //                      history, counter-account and running balance
-//   BM_LedgerRaw/N     a plain-SQLite program's way to the same figures: the
-//                      opening balance summed through the two account indexes,
-//                      then the year's rows of the account, ordered, read with
-//                      every column the book prints
+//   BM_LedgerRaw/N     a plain-SQLite program's way to the same figures, in
+//                      one read transaction: the opening balance summed from
+//                      the earlier rows of the two account indexes (a UNION
+//                      ALL of the debit side's select and the credit side's),
+//                      then the year's rows of the same two selects, ordered,
+//                      read with every column the book prints
 // The peak resident memory of each run is reported from its start.
 #include "DiarioGerado.h"
 
 #include <QCoreApplication>
-
-#include <cstring>
 
 #include <benchmark/benchmark.h>
 
@@ -43,32 +43,37 @@ void ledgerEngine(benchmark::State& state) {
     state.counters["peak_rss_mb"] = diariogerado::picoMemoriaMb();
 }
 
+// The account's rows of one side and the other through the two account
+// indexes, a row with the account on both sides once from each.
+#define LADO_A_LADO(colunas, datas)                                                                                \
+    "SELECT " colunas ", 0 LADO FROM TbLct WHERE CFD_LCT = ?1 AND " datas                                         \
+    " AND (PLA_LCT IS NULL OR PLA_LCT <> 2) UNION ALL SELECT " colunas ", 1 FROM TbLct WHERE CFC_LCT = ?1 AND "    \
+    datas " AND (PLA_LCT IS NULL OR PLA_LCT <> 2)"
+
 void ledgerRaw(benchmark::State& state) {
     const int entradas = int(state.range(0));
-    const QByteArray arquivo = (diariogerado::empresa(entradas) + QStringLiteral("/Dados.db")).toUtf8();
     const QByteArray conta = diariogerado::ContaMovimentada.toUtf8();
     diariogerado::zeraPicoMemoria();
     qint64 movimentos = 0;
     for (auto _ : state) {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(arquivo.constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3* h = diariogerado::abreCru(entradas);
         // One read transaction for both statements.
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        // The opening balance: the earlier rows, in any order, summed exactly.
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(h,
-                           "SELECT TOTAL(CASE WHEN CFD_LCT = ?1 THEN VAL_LCT END) - "
-                           "TOTAL(CASE WHEN CFC_LCT = ?1 THEN VAL_LCT END) FROM TbLct "
-                           "WHERE (CFD_LCT = ?1 OR CFC_LCT = ?1) AND DAT_LCT < ?2 AND (PLA_LCT IS NULL OR PLA_LCT <> 2)",
-                           -1, &s, nullptr);
+        sqlite3_prepare_v2(h, LADO_A_LADO("VAL_LCT", "DAT_LCT < ?2"), -1, &s, nullptr);
         sqlite3_bind_text(s, 1, conta.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_text(s, 2, "2024-01-01", -1, SQLITE_STATIC);
-        sqlite3_step(s);
-        qint64 saldo = diariogerado::unidades(sqlite3_column_double(s, 0));
+        qint64 saldo = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const qint64 v = diariogerado::unidades(sqlite3_column_double(s, 0));
+            saldo += sqlite3_column_int(s, 1) == 0 ? v : -v;
+        }
         sqlite3_finalize(s);
+        // The year's movements in date and number order, debit first.
         sqlite3_prepare_v2(h,
-                           "SELECT NUM_LCT, DAT_LCT, CFD_LCT, CFC_LCT, VAL_LCT, CHD_LCT, HVD_LCT, CHC_LCT, HVC_LCT "
-                           "FROM TbLct WHERE (CFD_LCT = ?1 OR CFC_LCT = ?1) AND DAT_LCT BETWEEN ?2 AND ?3 "
-                           "AND (PLA_LCT IS NULL OR PLA_LCT <> 2) ORDER BY DAT_LCT, NUM_LCT",
+                           LADO_A_LADO("NUM_LCT, DAT_LCT, CFD_LCT, CFC_LCT, VAL_LCT, CHD_LCT, HVD_LCT, CHC_LCT, HVC_LCT",
+                                       "DAT_LCT BETWEEN ?2 AND ?3") " ORDER BY DAT_LCT, NUM_LCT, LADO",
                            -1, &s, nullptr);
         sqlite3_bind_text(s, 1, conta.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_text(s, 2, "2024-01-01", -1, SQLITE_STATIC);
@@ -76,21 +81,14 @@ void ledgerRaw(benchmark::State& state) {
         qint64 n = 0, texto = 0;
         while (sqlite3_step(s) == SQLITE_ROW) {
             const qint64 v = diariogerado::unidades(sqlite3_column_double(s, 4));
-            const char* d = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-            const char* c = reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
+            const bool debito = sqlite3_column_int(s, 9) == 0;
             benchmark::DoNotOptimize(sqlite3_column_int64(s, 0) + sqlite3_column_int64(s, 5) +
                                      sqlite3_column_int64(s, 7));
-            texto += sqlite3_column_bytes(s, 1) + sqlite3_column_bytes(s, 6) + sqlite3_column_bytes(s, 8);
-            if (d && conta == d) {
-                saldo += v;
-                ++n;
-                texto += c ? qint64(std::strlen(c)) : 0;
-            }
-            if (c && conta == c) {
-                saldo -= v;
-                ++n;
-                texto += d ? qint64(std::strlen(d)) : 0;
-            }
+            // The date, both histories and the counter-account.
+            texto += sqlite3_column_bytes(s, 1) + sqlite3_column_bytes(s, 6) + sqlite3_column_bytes(s, 8) +
+                     sqlite3_column_bytes(s, debito ? 3 : 2);
+            saldo += debito ? v : -v;
+            ++n;
         }
         sqlite3_finalize(s);
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);

@@ -9,11 +9,14 @@
 //                            the opening balance and the year's debits and
 //                            credits kept per account in a hash map (units of
 //                            1/10000, exact)
+//   BM_TrialBalancePdf/N     the same trial balance written by the books
+//                            library's own writer into a PDF (A4 portrait, as
+//                            the program prints it), with its page count
 // The peak resident memory of each run is reported from its start: neither
 // may grow with the journal (one entry per account, never the entries).
-#include "DiarioGerado.h"
+#include "LivroPdf.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -42,11 +45,9 @@ void trialBalanceEngine(benchmark::State& state) {
 
 void trialBalanceRaw(benchmark::State& state) {
     const int entradas = int(state.range(0));
-    const QByteArray arquivo = (diariogerado::empresa(entradas) + QStringLiteral("/Dados.db")).toUtf8();
     diariogerado::zeraPicoMemoria();
     for (auto _ : state) {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2(arquivo.constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3* h = diariogerado::abreCru(entradas);
         struct Somas {
             qint64 anterior = 0, debitos = 0, creditos = 0;
         };
@@ -92,9 +93,18 @@ void trialBalanceRaw(benchmark::State& state) {
     state.counters["peak_rss_mb"] = diariogerado::picoMemoriaMb();
 }
 
+void trialBalancePdf(benchmark::State& state) {
+    diariogerado::livroEmPdf(state, Inicio, Fim, QStringLiteral("Balancete de Verificação"), QPageLayout::Portrait,
+                             [](QPagedPaintDevice* d, const livros::Parametros& p) {
+                                 return livros::imprimeBalancete(d, p, diariogerado::servicosContas());
+                             });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    return diariogerado::principal<QCoreApplication>(argc, argv, "BM_TrialBalance", trialBalanceEngine,
-                                                     trialBalanceRaw);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return diariogerado::principal<QGuiApplication>(argc, argv, "BM_TrialBalance", trialBalanceEngine, trialBalanceRaw,
+                                                    [] { diariogerado::registraPdf("BM_TrialBalancePdf", trialBalancePdf); });
 }

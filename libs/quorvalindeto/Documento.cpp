@@ -33,7 +33,7 @@ Documento::Documento(QPagedPaintDevice* dispositivo, Cabecalho cabecalho, QList<
     // Each column at least as wide as its title and its widest figure; the
     // rest of the width shared by the other columns in their proportions.
     const QFontMetricsF fm(fonte_, dispositivo_), fmNegrito(negrito_, dispositivo_);
-    const qreal folga = fm.averageCharWidth();
+    const qreal folga = folga_ = fm.averageCharWidth();
     const qsizetype n = colunas_.size();
     QList<qreal> minimo(n), larguras(n);
     QList<bool> fixa(n, false);
@@ -176,11 +176,21 @@ void Documento::linha(const QStringList& celulas, Estilo estilo) {
     // Nothing is cut: a cell wider than its column wraps (a text at its
     // spaces, a figure where it must), and the line grows to hold it.
     QList<QStringList> textos;
+    QList<QRectF> faixas;
     qsizetype linhas = 1;
     for (qsizetype i = 0; i < colunas_.size() && i < celulas.size(); ++i) {
         QRectF r = faixas_[i];
         if (i >= 2 && !colunas_[i].aDireita) // counter-entries are indented past the date and number
             r.adjust(recuo, 0, 0, 0);
+        if (colunas_[i].usaSobraDaFigura && i + 1 < colunas_.size() && colunas_[i + 1].aDireita) {
+            // Up to a gap before the figure, or the whole column when it has none.
+            const QString figura = i + 1 < celulas.size() ? celulas[i + 1] : QString();
+            r.adjust(0, 0,
+                     figura.isEmpty() ? folga_ + faixas_[i + 1].width()
+                                      : std::max<qreal>(0, faixas_[i + 1].width() - fm.horizontalAdvance(figura)),
+                     0);
+        }
+        faixas.append(r);
         if (fm.horizontalAdvance(celulas[i]) > r.width())
             textos.append(partesDe(celulas[i], fm, r.width(), !colunas_[i].aDireita));
         else
@@ -190,10 +200,8 @@ void Documento::linha(const QStringList& celulas, Estilo estilo) {
     garante(alturaLinha_ * qreal(linhas));
     p_.setFont(f);
     for (qsizetype i = 0; i < textos.size(); ++i) {
-        QRectF r = faixas_[i];
+        QRectF r = faixas[i];
         r.moveTop(y_);
-        if (i >= 2 && !colunas_[i].aDireita)
-            r.adjust(recuo, 0, 0, 0);
         for (const QString& parte : textos[i]) {
             p_.drawText(r, Qt::AlignVCenter | (colunas_[i].aDireita ? Qt::AlignRight : Qt::AlignLeft), parte);
             r.translate(0, alturaLinha_);

@@ -27,12 +27,17 @@ struct Cabecalho {
 
 struct Coluna {
     QString titulo;
-    qreal largura = 1;    // share of the page's width (the shares are scaled to fill it)
+    // Share of the page's width (the shares are scaled to fill it); 0: only
+    // as wide as its title and its sample.
+    qreal largura = 1;
     bool aDireita = false;
     // The widest text the column must show whole (the book's largest figure):
     // the column is never narrower than it nor than its title; the text
     // columns give up their share first.
     QString amostra{};
+    // A text column followed by a figure's: on each line the text may also
+    // take the room of the figure's column that its figure leaves free.
+    bool usaSobraDaFigura = false;
 };
 
 // The widest figure a book prints when it cannot know its figures before
@@ -72,6 +77,7 @@ private:
     QPainter p_;
     QFont fonte_, negrito_, titulo_;
     qreal largura_ = 0, altura_ = 0, alturaLinha_ = 0, y_ = 0;
+    qreal folga_ = 0; // the gap at the right of every column
     int paginas_ = 0;
     bool terminado_ = false;
 };

@@ -43,6 +43,14 @@ QString codigoMaisLongo(const Balancete& b) {
     return r;
 }
 
+// The widest reduced code of a trial balance.
+QString reduzidoMaisLongo(const Balancete& b) {
+    int maior = 0;
+    for (const LinhaBalancete& l : b.linhas)
+        maior = std::max(maior, l.reduzido);
+    return maior ? QString::number(maior) : QString();
+}
+
 QString contaComNome(const QHash<QString, ContaDoPlano>& plano, const QString& conta) {
     if (conta.isEmpty())
         return {};
@@ -60,14 +68,17 @@ int imprimeBalancete(QPagedPaintDevice* dispositivo, const Parametros& p, const 
             maior(m);
     for (Money m : {b.totalAnterior, b.totalDebitos, b.totalCreditos, b.totalAtual()})
         maior(m);
+    // The code, the reduced code and the figures take the room they need,
+    // the account's name the rest, and on its line what the opening
+    // balance's column leaves free (the columns are as wide as the totals).
     Documento d(dispositivo, p.cabecalho,
-                {{QStringLiteral("Conta"), 9, false, codigoMaisLongo(b)},
-                 {QStringLiteral("Reduzido"), 5, true},
-                 {QStringLiteral("Descrição"), 24},
-                 {QStringLiteral("Saldo anterior"), 11, true, maior.saldo()},
-                 {QStringLiteral("Débitos"), 10, true, maior.figura()},
-                 {QStringLiteral("Créditos"), 10, true, maior.figura()},
-                 {QStringLiteral("Saldo atual"), 11, true, maior.saldo()}});
+                {{QStringLiteral("Conta"), 0, false, codigoMaisLongo(b)},
+                 {QStringLiteral("Reduzido"), 0, true, reduzidoMaisLongo(b)},
+                 {QStringLiteral("Descrição"), 1, false, {}, true},
+                 {QStringLiteral("Saldo anterior"), 0, true, maior.saldo()},
+                 {QStringLiteral("Débitos"), 0, true, maior.figura()},
+                 {QStringLiteral("Créditos"), 0, true, maior.figura()},
+                 {QStringLiteral("Saldo atual"), 0, true, maior.saldo()}});
     for (const LinhaBalancete& l : b.linhas) {
         const QString recuo(std::max(0, l.nivel - 1) * 2, QLatin1Char(' '));
         const QString nome = l.noPlano ? l.nome : QStringLiteral("NÃO CADASTRADA NO PLANO");
@@ -98,14 +109,16 @@ int imprimeRazao(QPagedPaintDevice* dispositivo, const Parametros& p, const Serv
     for (const LinhaBalancete& l : b.linhas)
         if (!l.sintetica)
             maior(absoluto(l.anterior) + l.debitos + l.creditos);
+    // The date and the figures take the room they need, the history and the
+    // counter-account the rest.
     Documento d(dispositivo, p.cabecalho,
-                {{QStringLiteral("Data"), 7},
+                {{QStringLiteral("Data"), 0, false, datas::toText(p.escopo.fim)},
                  {QStringLiteral("Número"), 5, true},
                  {QStringLiteral("Histórico"), 26},
                  {QStringLiteral("Contrapartida"), 9},
-                 {QStringLiteral("Débito"), 9, true, maior.figura()},
-                 {QStringLiteral("Crédito"), 9, true, maior.figura()},
-                 {QStringLiteral("Saldo"), 10, true, maior.saldo()}});
+                 {QStringLiteral("Débito"), 0, true, maior.figura()},
+                 {QStringLiteral("Crédito"), 0, true, maior.figura()},
+                 {QStringLiteral("Saldo"), 0, true, maior.saldo()}});
     bool algum = false;
     for (const LinhaBalancete& l : b.linhas) {
         if (l.sintetica)

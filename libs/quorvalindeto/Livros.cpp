@@ -4,12 +4,15 @@
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/text/Dates.h"
 
 #include <QDataStream>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QSet>
+
+#include <algorithm>
+#include <atomic>
 
 #include <map>
 #include <memory>
@@ -82,6 +85,22 @@ void abre(db::Table& t, const QString& pasta, const QString& nome) {
     t.open();
 }
 
+// The text with its blanks simplified (QString::simplified), without a copy
+// when it has none to simplify (a history as typed mostly has none).
+QString simplificado(const QString& texto) {
+    bool espaco = true; // at the start, a blank is one too many
+    for (const QChar c : texto) {
+        if (!c.isSpace()) {
+            espaco = false;
+            continue;
+        }
+        if (espaco || c != QLatin1Char(' '))
+            return texto.simplified();
+        espaco = true;
+    }
+    return espaco && !texto.isEmpty() ? texto.simplified() : texto;
+}
+
 // Standard histories by code, read once each.
 class Historicos {
 public:
@@ -105,7 +124,7 @@ public:
             }
             padrao = it.value();
         }
-        const QString v = variavel.simplified();
+        const QString v = simplificado(variavel);
         if (padrao.isEmpty())
             return v;
         return v.isEmpty() ? padrao : padrao + QLatin1Char(' ') + v;
@@ -116,15 +135,39 @@ private:
     QHash<qint64, QString> nomes_;
 };
 
-QString historicoDaLinha(Historicos& h, db::Dataset& lct, bool debito) {
-    const QString d = h.texto(lct.field(QStringLiteral("CHD_LCT")).asInteger(),
-                              lct.field(QStringLiteral("HVD_LCT")).asString());
-    const QString c = h.texto(lct.field(QStringLiteral("CHC_LCT")).asInteger(),
-                              lct.field(QStringLiteral("HVC_LCT")).asString());
+// A row's history: its own side's standard and variable texts, or the other
+// side's when its own are blank.
+QString historicoDaLinha(Historicos& h, const db::Query::Row& r, int colunaChd, bool debito) {
+    const auto texto = [&](int coluna) {
+        return h.texto(r.integer(coluna), QString::fromUtf8(r.text(coluna + 1)));
+    };
+    const QString d = texto(colunaChd), c = texto(colunaChd + 2);
     if (debito)
         return d.isEmpty() ? c : d;
     return c.isEmpty() ? d : c;
 }
+
+// A stored text as the record reads it, blanks around it left out.
+QString textoAparado(const db::Query::Row& r, int coluna) {
+    return QString::fromUtf8(r.text(coluna)).trimmed();
+}
+
+// The stored ISO dates of a pass, the last one kept: the rows of a book come
+// a day at a time.
+class Datas {
+public:
+    QDate operator()(QByteArrayView iso) {
+        if (iso != QByteArrayView(ultimoTexto_)) {
+            ultimoTexto_ = iso.toByteArray();
+            ultima_ = datas::fromIso(QString::fromUtf8(iso));
+        }
+        return ultima_;
+    }
+
+private:
+    QByteArray ultimoTexto_;
+    QDate ultima_;
+};
 
 } // namespace
 
@@ -144,17 +187,6 @@ QHash<QString, ContaDoPlano> lePlano(const Escopo& escopo) {
 
 namespace {
 
-// What the period's box leaves out ("Incluir os lançamentos de
-// encerramento" unticked, or only those asked for) as a condition that is
-// true for the rows the period counts; empty when it counts every row.
-QString encerramentosDoPeriodo(const Escopo& e) {
-    if (e.apenasEncerramentos)
-        return QStringLiteral("ENC_LCT <> 0");
-    if (!e.incluiEncerramentos)
-        return QStringLiteral("(ENC_LCT IS NULL OR ENC_LCT = 0)");
-    return {};
-}
-
 struct SomasConta {
     Money anterior, debitos, creditos;
 };
@@ -172,7 +204,10 @@ QHash<QString, SomasConta> somasDoDiario(const Escopo& escopo) {
     q.setName(QStringLiteral("QBalancete"));
     q.setDatabaseName(escopo.pastaEmpresa);
     q.setUnidirectional(true);
-    q.addLine(QStringLiteral("SELECT CFD_LCT, CFC_LCT, VAL_LCT, DAT_LCT, ENC_LCT"));
+    // The closing mark only when the period's box leaves some rows out.
+    const bool filtraEncerramentos = !escopo.incluiEncerramentos || escopo.apenasEncerramentos;
+    q.addLine(filtraEncerramentos ? QStringLiteral("SELECT CFD_LCT, CFC_LCT, VAL_LCT, DAT_LCT, ENC_LCT")
+                                  : QStringLiteral("SELECT CFD_LCT, CFC_LCT, VAL_LCT, DAT_LCT"));
     q.addLine(QStringLiteral("FROM TbLct WHERE 1 = 1") + condicoesDoEscopo(escopo, {}, false));
     parametrosDoEscopo(escopo, q);
     q.open();
@@ -197,7 +232,7 @@ QHash<QString, SomasConta> somasDoDiario(const Escopo& escopo) {
         if (data.isEmpty() || data > QByteArrayView(fim))
             continue;
         const bool antes = data < QByteArrayView(inicio);
-        if (!antes && (!escopo.incluiEncerramentos || escopo.apenasEncerramentos)) {
+        if (!antes && filtraEncerramentos) {
             // The period's own closing entries, as the box says.
             const bool encerramento = r.integer(4) != 0;
             if (encerramento ? !escopo.incluiEncerramentos : escopo.apenasEncerramentos)
@@ -277,8 +312,10 @@ Balancete calculaBalancete(const Escopo& escopo, const ServicosContas& contas, b
 
     for (auto& [conta, l] : linhas) {
         l.nivel = contas.quantidadeNiveis ? contas.quantidadeNiveis(conta) : 0;
-        // Synthetic: a chart account whose last level is zero (a group).
-        const QString ultimo = conta.section(QRegularExpression(QStringLiteral("[.-]")), -1);
+        // Synthetic: a chart account whose last level (after the last "." or
+        // "-") is zero (a group).
+        const QString ultimo =
+            conta.mid(std::max(conta.lastIndexOf(QLatin1Char('.')), conta.lastIndexOf(QLatin1Char('-'))) + 1);
         l.sintetica = l.noPlano && ultimo.toLongLong() <= 0;
         if (todasAsContas || l.temValores())
             b.linhas.append(l);
@@ -295,12 +332,12 @@ namespace {
 // station's save waits for the lock (up to the session's busy timeout, then
 // fails). The ledger and the diary hand each line on as it is read, and a
 // printing caller paints it: on a long book that would hold the lock for the
-// whole print. So once the read has run for PacienciaMs, the rest of its
+// whole print. So once the read has run for paciencia (ms), the rest of its
 // lines are kept in a temporary file instead (the read then ends in the
 // time reading takes) and handed on from there after it: memory stays that
 // of a line, and the lock is never held for the painting of more than
-// PacienciaMs.
-constexpr qint64 PacienciaMs = 1000;
+// paciencia.
+std::atomic<qint64> paciencia{1000};
 
 QDataStream& operator<<(QDataStream& s, const Money& m) {
     return s << qint64(m.units());
@@ -344,7 +381,7 @@ public:
         if (!destino_)
             return;
         if (!arquivo_) {
-            if (relogio_.elapsed() < PacienciaMs) {
+            if (relogio_.elapsed() < paciencia.load(std::memory_order_relaxed)) {
                 destino_(l);
                 return;
             }
@@ -385,6 +422,10 @@ private:
 
 } // namespace
 
+void defineEsperaPelasLinhas(qint64 ms) {
+    paciencia.store(ms, std::memory_order_relaxed);
+}
+
 // ---------------------------------------------------------------------------
 // Ledger
 
@@ -393,69 +434,70 @@ Razao percorreRazao(const Escopo& escopo, const QString& conta,
     exigePeriodo(escopo);
     Razao r;
     r.conta = conta;
-    // One read: the account's rows up to the period's end through the two
-    // account indexes, in date and number order. Those before the period
-    // make the opening balance (every earlier entry counts); the period's
-    // rows the scope counts are the movements.
+    // The account's rows through its two indexes, the debit side's and the
+    // credit side's apart (a row with the account on both sides comes from
+    // each, debit first): the period's rows the scope counts in date and
+    // number order, then, while that read runs (one read of the journal),
+    // every earlier row for the opening balance, in any order.
+    const auto ladoALado = [&](db::Query& q, const QString& colunas, const QString& datas, bool periodo) {
+        q.setDatabaseName(escopo.pastaEmpresa);
+        q.setUnidirectional(true);
+        for (const bool debito : {true, false}) {
+            if (!debito)
+                q.addLine(QStringLiteral("UNION ALL"));
+            q.addLine(QStringLiteral("SELECT %1, %2 LADO FROM TbLct WHERE %3 = :CONTA AND %4")
+                          .arg(colunas, debito ? QStringLiteral("0") : QStringLiteral("1"),
+                               debito ? QStringLiteral("CFD_LCT") : QStringLiteral("CFC_LCT"), datas) +
+                      condicoesDoEscopo(escopo, {}, periodo));
+        }
+        q.setParam(QStringLiteral("CONTA"), conta);
+        q.setParam(QStringLiteral("INI"), escopo.inicio);
+        q.setParam(QStringLiteral("FIM"), escopo.fim);
+        parametrosDoEscopo(escopo, q);
+    };
     db::Query q;
     q.setName(QStringLiteral("QRazao"));
-    q.setDatabaseName(escopo.pastaEmpresa);
-    q.setUnidirectional(true);
-    const QString encerramento = encerramentosDoPeriodo(escopo);
-    q.addLine(QStringLiteral("SELECT NUM_LCT, DAT_LCT, CFD_LCT, CFC_LCT, VAL_LCT, CHD_LCT, HVD_LCT, CHC_LCT, HVC_LCT,"));
-    q.addLine(QStringLiteral("CASE WHEN DAT_LCT < :INI THEN 1 %1 ELSE 2 END QUANDO")
-                  .arg(encerramento.isEmpty() ? QString()
-                                              : QStringLiteral("WHEN NOT ") + encerramento + QStringLiteral(" THEN 0")));
-    q.addLine(QStringLiteral("FROM TbLct WHERE (CFD_LCT = :CONTA OR CFC_LCT = :CONTA) AND DAT_LCT <= :FIM") +
-              condicoesDoEscopo(escopo, {}, false));
-    q.addLine(QStringLiteral("ORDER BY DAT_LCT, NUM_LCT"));
-    q.setParam(QStringLiteral("CONTA"), conta);
-    q.setParam(QStringLiteral("INI"), escopo.inicio);
-    q.setParam(QStringLiteral("FIM"), escopo.fim);
-    parametrosDoEscopo(escopo, q);
+    ladoALado(q,
+              QStringLiteral("NUM_LCT, DAT_LCT, CFD_LCT, CFC_LCT, VAL_LCT, CHD_LCT, HVD_LCT, CHC_LCT, HVC_LCT"),
+              QStringLiteral("DAT_LCT BETWEEN :INI AND :FIM"), true);
+    q.addLine(QStringLiteral("ORDER BY DAT_LCT, NUM_LCT, LADO"));
     q.open();
+    {
+        db::Query antes;
+        antes.setName(QStringLiteral("QRazaoAnterior"));
+        ladoALado(antes, QStringLiteral("VAL_LCT"), QStringLiteral("DAT_LCT < :INI"), false);
+        antes.open();
+        for (; !antes.eof(); antes.advance()) {
+            const db::Query::Row a = antes.row();
+            const Money v = a.money(0);
+            r.anterior += a.integer(1) == 0 ? v : -v;
+        }
+    }
     Historicos historicos(escopo.pastaHistoricos);
     Entrega<LinhaRazao> entrega(linha);
-    const db::Field numero = q.field(0), data = q.field(1), debito = q.field(2), credito = q.field(3),
-                    valor = q.field(4), quando = q.field(9);
-    Money saldo;
-    bool noPeriodo = false;
-    for (; !q.eof(); q.next()) {
-        const qint64 k = quando.asInteger();
-        const Money v = valor.asMoney();
-        const bool ehDebito = debito.asString() == conta, ehCredito = credito.asString() == conta;
-        if (k == 1) {
-            r.anterior += (ehDebito ? v : Money()) - (ehCredito ? v : Money());
-            continue;
+    Datas datas;
+    Money saldo = r.anterior;
+    for (; !q.eof(); q.advance()) {
+        const db::Query::Row x = q.row();
+        const bool debito = x.integer(9) == 0;
+        const Money v = x.money(4);
+        LinhaRazao l;
+        l.numero = x.integer(0);
+        l.data = datas(x.text(1));
+        l.historico = historicoDaLinha(historicos, x, 5, debito);
+        l.contrapartida = textoAparado(x, debito ? 3 : 2);
+        if (debito) {
+            l.debito = v;
+            r.debitos += v;
+            saldo += v;
+        } else {
+            l.credito = v;
+            r.creditos += v;
+            saldo -= v;
         }
-        if (!noPeriodo) {
-            noPeriodo = true;
-            saldo = r.anterior;
-        }
-        if (k == 0)
-            continue;
-        // A row with the account on both sides moves it twice, debit first.
-        for (const bool lado : {true, false}) {
-            if (lado ? !ehDebito : !ehCredito)
-                continue;
-            LinhaRazao l;
-            l.numero = numero.asInteger();
-            l.data = data.asDate();
-            l.historico = historicoDaLinha(historicos, q, lado);
-            l.contrapartida = (lado ? credito : debito).asString().trimmed();
-            if (lado) {
-                l.debito = v;
-                r.debitos += v;
-                saldo += v;
-            } else {
-                l.credito = v;
-                r.creditos += v;
-                saldo -= v;
-            }
-            l.saldo = saldo;
-            ++r.movimentos;
-            entrega(l);
-        }
+        l.saldo = saldo;
+        ++r.movimentos;
+        entrega(l);
     }
     entrega.termina();
     return r;
@@ -464,56 +506,98 @@ Razao percorreRazao(const Escopo& escopo, const QString& conta,
 // ---------------------------------------------------------------------------
 // Diary
 
+namespace {
+
+// The diary's columns of a row of the journal (alias L).
+const QLatin1String ColunasDoDiario("SELECT L.NUM_LCT, L.DAT_LCT, L.CFD_LCT, L.CFC_LCT, L.CHD_LCT, L.HVD_LCT, "
+                                    "L.CHC_LCT, L.HVC_LCT, L.VAL_LCT, L.VIN_LCT, L.LOT_LCT, L.ENC_LCT");
+
+LancamentoDiario lancamentoDiario(const db::Query::Row& r, Historicos& historicos, Datas& datas) {
+    LancamentoDiario l;
+    l.numero = r.integer(0);
+    l.data = datas(r.text(1));
+    l.contaDebito = textoAparado(r, 2);
+    l.contaCredito = textoAparado(r, 3);
+    l.historico = historicoDaLinha(historicos, r, 4, !l.contaDebito.isEmpty());
+    l.valor = r.money(8);
+    l.vinculo = r.integer(9);
+    l.lote = textoAparado(r, 10);
+    l.encerramento = int(r.integer(11));
+    return l;
+}
+
+} // namespace
+
 ResumoDiario percorreDiario(const Escopo& escopo,
                             const std::function<void(const LancamentoDiario&, bool contrapartida)>& lancamento) {
     exigePeriodo(escopo);
-    // One read: the period's rows, each joined to the entry it is linked to
-    // when that entry heads a group of this book (in the period, in the
-    // scope, not itself linked). A row so joined sorts under its entry;
-    // every other row sorts in its own place. Only rows dated in the period
-    // are read, so each row is listed once, in the book of its own date.
+    // The rows dated in the period, in date and number order through the
+    // date index: each row is listed once, in the book of its own date.
+    const auto doPeriodo = [&](db::Query& q, const QString& nome) {
+        q.setName(nome);
+        q.setDatabaseName(escopo.pastaEmpresa);
+        q.setUnidirectional(true);
+        q.setParam(QStringLiteral("INI"), escopo.inicio);
+        q.setParam(QStringLiteral("FIM"), escopo.fim);
+        parametrosDoEscopo(escopo, q);
+    };
     db::Query q;
-    q.setName(QStringLiteral("QDiario"));
-    q.setDatabaseName(escopo.pastaEmpresa);
-    q.setUnidirectional(true);
-    q.addLine(QStringLiteral("SELECT L.NUM_LCT, L.DAT_LCT, L.CFD_LCT, L.CFC_LCT, L.CHD_LCT, L.HVD_LCT, L.CHC_LCT,"));
-    q.addLine(QStringLiteral("L.HVC_LCT, L.VAL_LCT, L.VIN_LCT, L.LOT_LCT, L.ENC_LCT, P.NUM_LCT PRINCIPAL"));
-    q.addLine(QStringLiteral("FROM TbLct L LEFT JOIN TbLct P ON P.NUM_LCT = L.VIN_LCT AND L.VIN_LCT <> 0"));
-    q.addLine(QStringLiteral("AND (P.VIN_LCT IS NULL OR P.VIN_LCT = 0) AND P.DAT_LCT BETWEEN :INI AND :FIM") +
-              condicoesDoEscopo(escopo, QStringLiteral("P"), true));
-    q.addLine(QStringLiteral("WHERE L.DAT_LCT BETWEEN :INI AND :FIM") + condicoesDoEscopo(escopo, QStringLiteral("L"), true));
-    q.addLine(QStringLiteral("ORDER BY COALESCE(P.DAT_LCT, L.DAT_LCT), COALESCE(P.NUM_LCT, L.NUM_LCT),"));
-    q.addLine(QStringLiteral("CASE WHEN P.NUM_LCT IS NULL THEN 0 ELSE 1 END, L.NUM_LCT"));
-    q.setParam(QStringLiteral("INI"), escopo.inicio);
-    q.setParam(QStringLiteral("FIM"), escopo.fim);
-    parametrosDoEscopo(escopo, q);
+    doPeriodo(q, QStringLiteral("QDiario"));
+    q.addLine(ColunasDoDiario);
+    q.addLine(QStringLiteral("FROM TbLct L WHERE L.DAT_LCT BETWEEN :INI AND :FIM") +
+              condicoesDoEscopo(escopo, QStringLiteral("L"), true));
+    q.addLine(QStringLiteral("ORDER BY L.DAT_LCT, L.NUM_LCT"));
     q.open();
-    Historicos historicos(escopo.pastaHistoricos);
-    const db::Field numero = q.field(0), data = q.field(1), debito = q.field(2), credito = q.field(3),
-                    valor = q.field(8), vinculo = q.field(9), lote = q.field(10), encerramento = q.field(11),
-                    principal = q.field(12);
     ResumoDiario resumo;
+    if (q.eof())
+        return resumo;
+    Historicos historicos(escopo.pastaHistoricos);
+    Datas datas;
+    // While that read runs (the same read of the journal): the period's
+    // counter-entries whose entry heads a group of this book (in the
+    // period, in the scope, not itself linked), by that entry, in number
+    // order. Each is listed under its entry instead of in its own place.
+    QHash<qint64, QList<LancamentoDiario>> grupos;
+    {
+        db::Query c;
+        doPeriodo(c, QStringLiteral("QDiarioContrapartidas"));
+        c.addLine(ColunasDoDiario);
+        c.addLine(QStringLiteral("FROM TbLct L CROSS JOIN TbLct P ON P.NUM_LCT = L.VIN_LCT"));
+        c.addLine(QStringLiteral("WHERE L.DAT_LCT BETWEEN :INI AND :FIM AND L.VIN_LCT <> 0") +
+                  condicoesDoEscopo(escopo, QStringLiteral("L"), true));
+        c.addLine(QStringLiteral("AND (P.VIN_LCT IS NULL OR P.VIN_LCT = 0) AND P.DAT_LCT BETWEEN :INI AND :FIM") +
+                  condicoesDoEscopo(escopo, QStringLiteral("P"), true));
+        c.open();
+        for (; !c.eof(); c.advance()) {
+            LancamentoDiario l = lancamentoDiario(c.row(), historicos, datas);
+            grupos[l.vinculo].append(std::move(l));
+        }
+        for (QList<LancamentoDiario>& g : grupos)
+            std::sort(g.begin(), g.end(),
+                      [](const LancamentoDiario& a, const LancamentoDiario& b) { return a.numero < b.numero; });
+    }
     Entrega<ItemDiario> entrega(lancamento ? std::function<void(const ItemDiario&)>([&](const ItemDiario& i) {
         lancamento(i.l, i.contrapartida);
     })
                                            : std::function<void(const ItemDiario&)>());
-    for (; !q.eof(); q.next()) {
-        LancamentoDiario l;
-        l.numero = numero.asInteger();
-        l.data = data.asDate();
-        l.contaDebito = debito.asString().trimmed();
-        l.contaCredito = credito.asString().trimmed();
-        l.historico = historicoDaLinha(historicos, q, !l.contaDebito.isEmpty());
-        l.valor = valor.asMoney();
-        l.vinculo = vinculo.asInteger();
-        l.lote = lote.asString().trimmed();
-        l.encerramento = int(encerramento.asInteger());
+    const auto lista = [&](const LancamentoDiario& l, bool contrapartida) {
         ++resumo.lancamentos;
         if (!l.contaDebito.isEmpty())
             resumo.debitos += l.valor;
         if (!l.contaCredito.isEmpty())
             resumo.creditos += l.valor;
-        entrega({l, !principal.isNull()});
+        entrega({l, contrapartida});
+    };
+    for (; !q.eof(); q.advance()) {
+        const db::Query::Row r = q.row();
+        const qint64 vinculo = r.integer(9);
+        if (vinculo != 0 && grupos.contains(vinculo))
+            continue; // listed under its entry
+        const LancamentoDiario l = lancamentoDiario(r, historicos, datas);
+        lista(l, false);
+        if (const auto g = grupos.constFind(l.numero); g != grupos.cend())
+            for (const LancamentoDiario& x : *g)
+                lista(x, true);
     }
     entrega.termina();
     return resumo;

@@ -102,6 +102,12 @@ struct Razao {
 Razao percorreRazao(const Escopo& escopo, const QString& conta,
                     const std::function<void(const LinhaRazao&)>& linha = {});
 
+// How long the ledger's and the diary's read hands its lines straight to
+// the caller before it keeps the rest for after the read (ms; 1000 unless
+// set). A run under an instruction counter, many times slower, sets it
+// higher so as to count the work of a normal run.
+void defineEsperaPelasLinhas(qint64 ms);
+
 // One row of the journal as the diary prints it.
 struct LancamentoDiario {
     qint64 numero = 0;

@@ -310,8 +310,7 @@ double Field::asFloat() const {
     return v.toDouble();
 }
 
-Money Field::asMoney() const {
-    const double d = asFloat();
+Money storedMoney(double d) {
     // Money is stored as the double nearest to its four decimals: such a
     // value (below 10^11, fifteen digits at most) is those decimals, as
     // Money::fromDouble would find them through its text, at once.
@@ -321,6 +320,10 @@ Money Field::asMoney() const {
             return Money::fromUnits(units);
     }
     return Money::fromDouble(d);
+}
+
+Money Field::asMoney() const {
+    return storedMoney(asFloat());
 }
 
 QDate Field::asDate() const {

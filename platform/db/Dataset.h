@@ -25,6 +25,11 @@ namespace db {
 
 class Dataset;
 
+// The Money of an amount as a REAL column stores it (0 for 0 and NULL): the
+// same Money as Money::fromDouble finds through the value's text, straight
+// from its four decimals when the double is the one nearest to them.
+Money storedMoney(double stored);
+
 enum class FieldKind { Data, Calculated, Lookup };
 
 // Description of one field of a dataset (stored, calculated or looked up).

@@ -102,7 +102,7 @@ public:
         bool isNull(int column) const;
         qint64 integer(int column) const;
         double real(int column) const;
-        Money money(int column) const { return Money::fromDouble(real(column)); }
+        Money money(int column) const { return storedMoney(real(column)); }
         QByteArrayView text(int column) const; // UTF-8, as stored
 
     private:

@@ -278,6 +278,77 @@ TEST_F(LivrosTest, DiarioListaCadaLancamentoUmaVezComContrapartidasSobOLancament
     EXPECT_EQ(ordem[1], std::make_pair(qint64(51), true));
 }
 
+// The diary's lines are those of one statement joining each row to the entry
+// it belongs to and sorting by that entry (the plain form of the book's
+// order), line for line, whatever the counter-entries' dates and numbers.
+TEST_F(LivrosTest, DiarioNaOrdemDaConsultaQueJuntaCadaLinhaASeuLancamento) {
+    const struct {
+        int numero;
+        QDate data;
+        int vinculo;
+        int plano;
+    } casos[] = {
+        {70, QDate(2024, 3, 10), 0, 1},     // an entry ...
+        {73, QDate(2024, 3, 10), 70, 1},    // ... its counter-entries in number order,
+        {71, QDate(2024, 3, 9), 70, 1},     // one dated the day before it,
+        {75, QDate(2024, 3, 12), 70, 1},    // one linked to in turn:
+        {74, QDate(2024, 3, 11), 75, 1},    // its own counter-entry stands in its own place
+        {77, QDate(2024, 3, 5), 0, 2},      // an entry of the other chart:
+        {76, QDate(2024, 3, 5), 77, 1},     // its counter-entry in its own place
+        {78, QDate(2024, 3, 6), 99999, 1},  // an entry that is not there
+        {80, QDate(2024, 4, 2), 0, 1},      // an entry of April ...
+        {79, QDate(2024, 3, 31), 80, 1},    // ... its counter-entry of March
+        {90, QDate(2024, 3, 20), 0, 1},     // an entry numbered after
+        {84, QDate(2024, 3, 20), 90, 1},    // its counter-entry
+    };
+    for (const auto& c : casos)
+        m.insere(m.empresa, "TbLct",
+                 {{"NUM_LCT", c.numero},
+                  {"DAT_LCT", c.data},
+                  {"CFD_LCT", c.vinculo ? "" : "1.1.01.001"},
+                  {"CFC_LCT", c.vinculo ? "1.1.01.002" : ""},
+                  {"VAL_LCT", 10.0 + c.numero / 100.0},
+                  {"VIN_LCT", c.vinculo},
+                  {"PLA_LCT", c.plano},
+                  {"LOT_LCT", c.numero % 2 ? "002/2024" : ""}});
+    for (const auto& [inicio, fim] : {std::pair{QDate(2024, 3, 1), QDate(2024, 3, 31)},
+                                      std::pair{QDate(2024, 3, 10), QDate(2024, 4, 30)},
+                                      std::pair{QDate(2024, 1, 1), QDate(2024, 12, 31)}}) {
+        SCOPED_TRACE(inicio.toString(Qt::ISODate).toStdString() + " " + fim.toString(Qt::ISODate).toStdString());
+        db::Query q;
+        q.setDatabaseName(m.empresa);
+        q.addLine("SELECT L.NUM_LCT, L.DAT_LCT, L.CFD_LCT, L.CFC_LCT, L.VAL_LCT, L.VIN_LCT, L.LOT_LCT,");
+        q.addLine("P.NUM_LCT PRINCIPAL FROM TbLct L LEFT JOIN TbLct P ON P.NUM_LCT = L.VIN_LCT AND L.VIN_LCT <> 0");
+        q.addLine("AND (P.VIN_LCT IS NULL OR P.VIN_LCT = 0) AND P.DAT_LCT BETWEEN :INI AND :FIM");
+        q.addLine("AND (P.PLA_LCT IS NULL OR P.PLA_LCT <> 2)");
+        q.addLine("WHERE L.DAT_LCT BETWEEN :INI AND :FIM AND (L.PLA_LCT IS NULL OR L.PLA_LCT <> 2)");
+        q.addLine("ORDER BY COALESCE(P.DAT_LCT, L.DAT_LCT), COALESCE(P.NUM_LCT, L.NUM_LCT),");
+        q.addLine("CASE WHEN P.NUM_LCT IS NULL THEN 0 ELSE 1 END, L.NUM_LCT");
+        q.setParam("INI", inicio);
+        q.setParam("FIM", fim);
+        q.open();
+        QStringList esperadas, lidas;
+        for (q.first(); !q.eof(); q.next())
+            esperadas << QString("%1 %2 %3 %4 %5 %6 %7 %8")
+                             .arg(q.field("NUM_LCT").asInteger())
+                             .arg(q.field("DAT_LCT").asDate().toString(Qt::ISODate), q.field("CFD_LCT").asString(),
+                                  q.field("CFC_LCT").asString(), q.field("VAL_LCT").asMoney().format())
+                             .arg(q.field("VIN_LCT").asInteger())
+                             .arg(q.field("LOT_LCT").asString())
+                             .arg(!q.field("PRINCIPAL").isNull());
+        livros::percorreDiario(m.escopo(inicio, fim), [&](const livros::LancamentoDiario& l, bool contrapartida) {
+            lidas << QString("%1 %2 %3 %4 %5 %6 %7 %8")
+                         .arg(l.numero)
+                         .arg(l.data.toString(Qt::ISODate), l.contaDebito, l.contaCredito, l.valor.format())
+                         .arg(l.vinculo)
+                         .arg(l.lote)
+                         .arg(contrapartida);
+        });
+        EXPECT_GE(esperadas.size(), 9);
+        EXPECT_EQ(lidas.join('\n').toStdString(), esperadas.join('\n').toStdString());
+    }
+}
+
 // Each month's diary holds exactly that month's rows, so its totals equal the
 // month's trial balance, and the months' books together list every row once.
 TEST_F(LivrosTest, DiariosDosMesesSomamComoOBalanceteDeCadaMes) {

@@ -894,6 +894,35 @@ TEST_F(QuorvalindetoTest, FigurasGrandesImpressasInteiras) {
     EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
 }
 
+// The figures take the room they need and the text the rest: an account's
+// name of the chart's full width stays on its line in the trial balance, and
+// a history of that length in the ledger.
+TEST_F(QuorvalindetoTest, NomesEHistoricosDeTamanhoNormalFicamNumaLinha) {
+    const QString nome = "FORNECEDORES DE MATERIAL DE ESCRITORIO A";
+    const QString historico = "PAGAMENTO DA NOTA FISCAL 123456 DO FORNECEDOR";
+    ASSERT_EQ(nome.size(), 40);
+    m.insere(m.central, "TbPla", {{"CDE_PLA", "2.1.01.009"}, {"NOM_PLA", nome}, {"CDR_PLA", 909}});
+    m.lanca({60, QDate(2024, 7, 1), "1.1.01.001", "2.1.01.009", "1.234.567,89", 0, 0, 1,
+             "PAGAMENTO DA NOTA FISCAL 123456 DO FORNECEDOR"});
+    const struct {
+        const char* livro;
+        std::function<bool()> imprime;
+        QString inicio, texto;
+    } casos[] = {
+        {"balancete", fBalancete, "2.1.01.009 ", nome},
+        {"razao", fRazao, "01/07/2024 ", historico},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.livro);
+        ASSERT_TRUE(c.imprime());
+        const QStringList texto = linhas(paginasDoPdf());
+        const auto it = std::find_if(texto.begin(), texto.end(),
+                                     [&](const QString& x) { return x.trimmed().startsWith(c.inicio); });
+        ASSERT_NE(it, texto.end());
+        EXPECT_TRUE(it->simplified().contains(c.texto)) << texto.join('\n').toStdString();
+    }
+}
+
 // An account's heading in the ledger is never the last line of a page.
 TEST_F(QuorvalindetoTest, RazaoNaoDeixaOCabecalhoDaContaNoPeDaPagina) {
     for (int i = 1; i <= 120; ++i) {

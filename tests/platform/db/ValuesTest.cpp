@@ -141,13 +141,22 @@ TEST_F(DbTest, AmountsReadBackAsTheMoneyOfTheirText) {
         const qint64 unidades = qint64(rng() % 2000000000000000ull) - 1000000000000000ll;
         valores << double(unidades) / 10000.0 << double(unidades) / 10000.0 + 0.00003 << double(unidades) / 3.0;
     }
-    db::Query q;
+    db::Query q, passagem;
     q.setDatabaseName(folder());
     q.setSql(QStringLiteral("SELECT :V * 1.0 V"));
+    // A pass over the running statement reads the same Money.
+    passagem.setDatabaseName(folder());
+    passagem.setUnidirectional(true);
+    passagem.setSql(QStringLiteral("SELECT :V * 1.0 V"));
     for (const double v : valores) {
         q.setParam(QStringLiteral("V"), v);
         q.open();
         EXPECT_EQ(q.field(0).asMoney().units(), Money::fromDouble(v).units()) << QString::number(v, 'g', 17).toStdString();
+        passagem.setParam(QStringLiteral("V"), v);
+        passagem.open();
+        EXPECT_EQ(passagem.row().money(0).units(), Money::fromDouble(v).units())
+            << QString::number(v, 'g', 17).toStdString();
+        passagem.close();
     }
 }
 
