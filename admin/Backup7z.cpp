@@ -135,16 +135,19 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
     {
         const QDateTime agora = QDateTime::currentDateTime();
         IniFile ini(cabecalho);
-        const QString c = QStringLiteral("CABECALHO");
-        bool ok = ini.writeString(c, QStringLiteral("Disco"), QStringLiteral("001")) &&
-                  ini.writeString(c, QStringLiteral("Data"), agora.toString(QStringLiteral("dd/MM/yyyy"))) &&
-                  ini.writeString(c, QStringLiteral("Hora"), agora.toString(QStringLiteral("HH:mm:ss"))) &&
-                  ini.writeString(c, QStringLiteral("Operador"), operador) &&
-                  ini.writeInteger(c, QStringLiteral("VersaoStr"), conteudo.versao) &&
-                  (!conteudo.personalizado ||
-                   ini.writeString(c, QStringLiteral("Personalizado"), QStringLiteral("S")));
-        for (auto it = conteudo.lista.cbegin(); ok && it != conteudo.lista.cend(); ++it)
-            ok = ini.writeString(QStringLiteral("LISTA"), tresDigitos(it.key()), it.value());
+        // Each section in one read and one write of the file.
+        QList<QPair<QString, QString>> cabeca{{QStringLiteral("Disco"), QStringLiteral("001")},
+                                              {QStringLiteral("Data"), agora.toString(QStringLiteral("dd/MM/yyyy"))},
+                                              {QStringLiteral("Hora"), agora.toString(QStringLiteral("HH:mm:ss"))},
+                                              {QStringLiteral("Operador"), operador},
+                                              {QStringLiteral("VersaoStr"), QString::number(conteudo.versao)}};
+        if (conteudo.personalizado)
+            cabeca.append({QStringLiteral("Personalizado"), QStringLiteral("S")});
+        QList<QPair<QString, QString>> lista;
+        for (auto it = conteudo.lista.cbegin(); it != conteudo.lista.cend(); ++it)
+            lista.append({tresDigitos(it.key()), it.value()});
+        const bool ok = ini.writeStrings(QStringLiteral("CABECALHO"), cabeca) &&
+                        ini.writeStrings(QStringLiteral("LISTA"), lista);
         if (!ok) {
             falha(erro, QStringLiteral("Não foi possível gravar arquivo"));
             return false;

@@ -102,14 +102,18 @@ void gravaCabecalho(const QString& caminho, const QString& disco, const QDateTim
                     int versao, const QStringList& linhas) {
     QFile::remove(caminho);
     IniFile ini(caminho);
-    const QString c = QStringLiteral("CABECALHO");
-    bool ok = ini.writeString(c, QStringLiteral("Disco"), disco) &&
-              ini.writeString(c, QStringLiteral("Data"), quando.toString(QStringLiteral("dd/MM/yyyy"))) &&
-              ini.writeString(c, QStringLiteral("Hora"), quando.toString(QStringLiteral("HH:mm:ss"))) &&
-              ini.writeString(c, QStringLiteral("Operador"), operador) &&
-              ini.writeInteger(c, QStringLiteral("VersaoStr"), versao);
-    for (int i = 0; ok && i < linhas.size(); ++i)
-        ok = ini.writeString(QStringLiteral("LISTA"), QStringLiteral("%1").arg(i, 3, 10, QChar(u'0')), linhas[i]);
+    // Each section in one read and one write of the file.
+    QList<QPair<QString, QString>> lista;
+    for (int i = 0; i < linhas.size(); ++i)
+        lista.append({QStringLiteral("%1").arg(i, 3, 10, QChar(u'0')), linhas[i]});
+    const bool ok =
+        ini.writeStrings(QStringLiteral("CABECALHO"),
+                         {{QStringLiteral("Disco"), disco},
+                          {QStringLiteral("Data"), quando.toString(QStringLiteral("dd/MM/yyyy"))},
+                          {QStringLiteral("Hora"), quando.toString(QStringLiteral("HH:mm:ss"))},
+                          {QStringLiteral("Operador"), operador},
+                          {QStringLiteral("VersaoStr"), QString::number(versao)}}) &&
+        ini.writeStrings(QStringLiteral("LISTA"), lista);
     if (!ok)
         falha(NaoGravou);
 }

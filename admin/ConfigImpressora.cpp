@@ -72,9 +72,10 @@ bool CriaArquivoImpressoras(const QString& arquivo) {
     QFile f(arquivo);
     const bool criado = f.open(QIODevice::WriteOnly);
     f.close();
-    IniFile ini(arquivo);
+    QList<QPair<QString, QString>> vazias;
     for (const QString& chave : ChavesImpressoras())
-        ini.writeString(Secao, chave, QString());
+        vazias.append({chave, QString()});
+    IniFile(arquivo).writeStrings(Secao, vazias);
     return criado;
 }
 
@@ -101,17 +102,16 @@ ConfiguracaoImpressao LeEstacao(const QString& arquivo) {
 }
 
 bool GravaEstacao(const QString& arquivo, const ConfiguracaoImpressao& c) {
-    IniFile ini(arquivo);
-    bool ok = ini.writeString(Secao, QStringLiteral("IMPRESSORA"), QString::number(c.modelo));
-    ok = ini.writeString(Secao, QStringLiteral("PORTA"), c.porta) && ok;
-    ok = ini.writeString(Secao, QStringLiteral("ENDERECO"), c.endereco) && ok;
-    ok = ini.writeString(Secao, QStringLiteral("ESTACAO"), QStringLiteral("S")) && ok;
-    ok = ini.writeString(Secao, QStringLiteral("SPOOL"), sn(c.spool)) && ok;
-    ok = ini.writeString(Secao, QStringLiteral("ESTADO"), sn(c.estado)) && ok;
-    ok = ini.writeString(Secao, QStringLiteral("CARACTER"), sn(c.caracter)) && ok;
-    ok = ini.writeString(Secao, QStringLiteral("IMPRESSORA_CON"), QString::number(c.modeloCon)) && ok;
-    ok = ini.writeString(Secao, QStringLiteral("PORTA_CON"), c.portaCon) && ok;
-    return ok;
+    // One read and one write of the file, whatever the number of keys.
+    return IniFile(arquivo).writeStrings(Secao, {{QStringLiteral("IMPRESSORA"), QString::number(c.modelo)},
+                                                 {QStringLiteral("PORTA"), c.porta},
+                                                 {QStringLiteral("ENDERECO"), c.endereco},
+                                                 {QStringLiteral("ESTACAO"), QStringLiteral("S")},
+                                                 {QStringLiteral("SPOOL"), sn(c.spool)},
+                                                 {QStringLiteral("ESTADO"), sn(c.estado)},
+                                                 {QStringLiteral("CARACTER"), sn(c.caracter)},
+                                                 {QStringLiteral("IMPRESSORA_CON"), QString::number(c.modeloCon)},
+                                                 {QStringLiteral("PORTA_CON"), c.portaCon}});
 }
 
 ConfiguracaoImpressao LeOperador(db::Table& t, const QString& arquivo, const QStringList& portas,
@@ -149,10 +149,8 @@ void PreencheOperador(db::Table& t, const ConfiguracaoImpressao& c) {
 }
 
 bool GravaEstacaoDoOperador(const QString& arquivo, bool caracter) {
-    IniFile ini(arquivo);
-    const bool a = ini.writeString(Secao, QStringLiteral("ESTACAO"), QStringLiteral("N"));
-    const bool b = ini.writeString(Secao, QStringLiteral("CARACTER"), sn(caracter));
-    return a && b;
+    return IniFile(arquivo).writeStrings(
+        Secao, {{QStringLiteral("ESTACAO"), QStringLiteral("N")}, {QStringLiteral("CARACTER"), sn(caracter)}});
 }
 
 PortasMaquina PortasDaMaquina(const FontesPortas& fontes) {

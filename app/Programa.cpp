@@ -35,9 +35,14 @@
 #include "platform/db/Database.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -166,6 +171,45 @@ ServicosLogin servicosDoLogin() {
     return s;
 }
 
+// Watches a window's paints until the first one is on the screen, then
+// prints "login pintado <peak resident kB>" and ends the run.
+class AvisoLoginPintado : public QObject {
+public:
+    AvisoLoginPintado(QWidget* janela, std::function<void()> antesDeSair)
+        : QObject(janela), janela_(janela), antesDeSair_(std::move(antesDeSair)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && !pintado_ && o->isWidgetType() &&
+            static_cast<QWidget*>(o)->window() == janela_) {
+            pintado_ = true;
+            qApp->removeEventFilter(this);
+            // After the paint the window's contents go to the screen; the
+            // next turn of the loop comes after that.
+            QTimer::singleShot(0, this, [this] {
+                QByteArray pico = "?";
+                QFile status(QStringLiteral("/proc/self/status"));
+                if (status.open(QIODevice::ReadOnly))
+                    for (const QByteArray& linha : status.readAll().split('\n'))
+                        if (linha.startsWith("VmHWM:"))
+                            pico = linha.mid(6).trimmed().split(' ').value(0);
+                std::printf("login pintado %s\n", pico.constData());
+                std::fflush(stdout);
+                antesDeSair_();
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* janela_;
+    std::function<void()> antesDeSair_;
+    bool pintado_ = false;
+};
+
 int termina(QPointer<TForPri>& principal, int codigo) {
     delete principal.data();
     LiberaTabEmpresa();
@@ -273,6 +317,15 @@ int ExecutaPrograma(QApplication& app) {
     // 9. The operator list and the password bar; then the message loop.
     inicio->DefineServicos(servicosDoLogin());
     inicio->PreparaLogin();
+    if (qEnvironmentVariableIsSet("CONTAB_MEDE_PARTIDA")) {
+        // A measured start (bench/StartupBench.cpp): once the login has been
+        // painted the run says so, with its peak memory, and ends as a start
+        // that never logged in (its session marker taken back).
+        new AvisoLoginPintado(inicio, [marcador] {
+            if (marcador == EstadoMarcador::Gravado)
+                ApagaMarcadorSessao();
+        });
+    }
     InstalaAcaoTermino([] { QCoreApplication::exit(codigoSaida); });
     // The main window freed (closed through the exit window, or by a control
     // file at login) ends the run, whatever other window is still up.

@@ -81,8 +81,12 @@ void BM_EntrySaveRaw(benchmark::State& state) {
                                   QString(", ?").repeated(int(cols.size()) - 1) + ")")
                                      .toUtf8();
     sqlite3_stmt *next = nullptr, *ins = nullptr, *upd = nullptr;
-    sqlite3_prepare_v2(h, "SELECT max(ifnull(max(NUM_LCT),0), ifnull(max(VIN_LCT),0)) + 1 FROM TbLct", -1, &next,
-                       nullptr);
+    // The next number above every number and link: two lookups of the
+    // highest key, each at the end of its index.
+    sqlite3_prepare_v2(h,
+                       "SELECT max(ifnull((SELECT max(NUM_LCT) FROM TbLct), 0), "
+                       "ifnull((SELECT max(VIN_LCT) FROM TbLct), 0)) + 1",
+                       -1, &next, nullptr);
     sqlite3_prepare_v2(h, insertSql.constData(), -1, &ins, nullptr);
     sqlite3_prepare_v2(h, "UPDATE TbTot SET DEB_TOT = DEB_TOT + ?, CRE_TOT = CRE_TOT + ? WHERE COD_TOT IS NULL", -1,
                        &upd, nullptr);
@@ -177,8 +181,9 @@ void BM_RecalculationRaw(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_EntrySaveEngine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EntrySaveRaw)->Unit(benchmark::kMillisecond);
+// The same number of saves on both sides, so both journals end the same size.
+BENCHMARK(BM_EntrySaveEngine)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_EntrySaveRaw)->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_RecalculationEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RecalculationRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The plain-SQLite side of the benchmarks: a folder's database opened with
-// the engine's durability settings and collation, and a statement that must
-// work.
+// The plain-SQLite side of the benchmarks: a folder's database opened as the
+// engine opens its own (no connection mutex: one thread uses it), with the
+// engine's durability settings and collation, and a statement that must work.
 #include "platform/db/Database.h"
 
 #include <QString>
@@ -13,7 +13,8 @@
 
 inline sqlite3* rawOpen(const QString& f) {
     sqlite3* h = nullptr;
-    sqlite3_open((f + "/Dados.db").toUtf8().constData(), &h);
+    sqlite3_open_v2((f + "/Dados.db").toUtf8().constData(), &h,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(h, 10000);
     db::registerFunctions(h);

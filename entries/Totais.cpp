@@ -62,7 +62,10 @@ void gravaLinha(const QString& pasta, const QString& chave, Money debito, Money 
 QString LoteDaTabela(const QString& tabela) {
     static const QRegularExpression nome(QStringLiteral("^tblcl([0-9]{3})([0-9]{4})(\\.db)?$"),
                                          QRegularExpression::CaseInsensitiveOption);
-    const auto m = nome.match(tabela.trimmed());
+    const QString t = tabela.trimmed();
+    if (!t.startsWith(QLatin1String("tblcl"), Qt::CaseInsensitive))
+        return {}; // the journal and every other table: no expression run at each row
+    const auto m = nome.match(t);
     return m.hasMatch() ? m.captured(1) + u'/' + m.captured(2) : QString();
 }
 

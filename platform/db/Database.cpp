@@ -33,6 +33,20 @@ namespace {
 constexpr int MaxFolders = 10; // SQLite's limit of attached databases
 const QString SchemaTable = QStringLiteral("_contab_schema");
 
+// A statement that writes several rows inside a transaction keeps, in its
+// statement journal, the pages it changes, so a failure half-way undoes
+// only that statement. SQLite keeps that journal in memory up to 64 KiB and
+// then moves it to a temporary file: a bulk insert of 64 rows into a table
+// of nine indexes passed that at every batch, and wrote its pages to the
+// file in thousands of small system calls. Held in memory up to 2 MiB it
+// costs a copy; a statement that changes more still spills, so the memory
+// stays bounded. Nothing durable is involved (the rollback journal and its
+// syncs are as before). It is process-wide and must be set before SQLite
+// starts, hence at load time.
+[[maybe_unused]] const int statementJournalInMemory = [] {
+    return sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 2 * 1024 * 1024);
+}();
+
 QString stripExtension(const QString& name) {
     QString n = name.trimmed();
     if (n.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
@@ -522,10 +536,91 @@ sqlite3_stmt* Database::cached(const QString& sql) {
     return stmt;
 }
 
+void Database::run(const QString& sql, const QString& what) {
+    sqlite3_stmt* s = nullptr;
+    try {
+        s = cached(sql);
+    } catch (const Error& e) {
+        throw Error(what.isEmpty() ? e.message() : what + QStringLiteral(": ") + e.message());
+    }
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_reset(s);
+        throw Error(what.isEmpty() ? msg : what + QStringLiteral(": ") + msg);
+    }
+    sqlite3_reset(s);
+}
+
 void Database::finalizeCache() {
     for (sqlite3_stmt* s : std::as_const(m_cache))
         sqlite3_finalize(s);
     m_cache.clear();
+    m_names.clear(); // every schema change of this session passes here
+}
+
+int Database::schemaVersion(const QString& schema, const QString& what) {
+    SchemaNames& n = m_names[schema];
+    if (n.read && m_unitDepth > 0 && n.unitSerial == m_unitSerial && inTransaction())
+        return n.version;
+    if (!n.versionStmt)
+        n.versionStmt = cached(QStringLiteral("PRAGMA %1.schema_version").arg(schema));
+    if (sqlite3_step(n.versionStmt) != SQLITE_ROW) {
+        sqlite3_reset(n.versionStmt);
+        fail(what);
+    }
+    const int version = sqlite3_column_int(n.versionStmt, 0);
+    sqlite3_reset(n.versionStmt);
+    if (n.read && version != n.version) {
+        n.tables.clear();
+        n.listed = false;
+    }
+    n.read = true;
+    n.version = version;
+    n.unitSerial = m_unitDepth > 0 ? m_unitSerial : 0;
+    return version;
+}
+
+namespace {
+
+// The key SQLite's NOCASE compares by: ASCII letters in capitals, every
+// other character as it is.
+QString nocaseKey(const QString& name) {
+    QString key = name;
+    for (QChar& c : key)
+        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            c = QChar(c.unicode() - 32);
+    return key;
+}
+
+} // namespace
+
+Database::KnownTable* Database::knownTable(const QString& folder, const QString& name, QString* schemaOut) {
+    if (folder.trimmed().isEmpty())
+        return nullptr;
+    const QString schema = schemaOf(folder);
+    if (schemaOut)
+        *schemaOut = schema;
+    const QString bare = stripExtension(name);
+    if (bare.isEmpty() || isInternal(bare))
+        return nullptr;
+    schemaVersion(schema, bare);
+    SchemaNames& n = m_names[schema];
+    if (!n.listed) {
+        sqlite3_stmt* s =
+            cached(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table'").arg(schema));
+        n.tables.clear();
+        while (sql::step(m_db, s, bare)) {
+            const QString real = sql::column(s, 0).toString();
+            if (!isInternal(real))
+                n.tables.insert(nocaseKey(real), KnownTable{real, schema + QLatin1Char('.') + quoteName(real), {}});
+        }
+        n.listed = true;
+    }
+    const auto it = n.tables.find(nocaseKey(bare));
+    return it == n.tables.end() ? nullptr : &*it;
 }
 
 bool Database::inTransaction() const {
@@ -663,22 +758,8 @@ QString Database::folderOfSchema(const QString& schema) const {
 }
 
 QString Database::tableName(const QString& folder, const QString& name) {
-    if (folder.trimmed().isEmpty())
-        return {};
-    const QString schema = schemaOf(folder);
-    const QString bare = stripExtension(name);
-    if (bare.isEmpty() || isInternal(bare))
-        return {};
-    sqlite3_stmt* s = cached(
-        QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE")
-            .arg(schema));
-    sql::bind(s, 1, bare);
-    QString real;
-    if (sql::step(m_db, s, bare)) {
-        real = sql::column(s, 0).toString();
-        sqlite3_reset(s);
-    }
-    return real;
+    const KnownTable* t = knownTable(folder, name);
+    return t ? t->real : QString();
 }
 
 bool Database::exists(const QString& folder, const QString& name) {
@@ -686,10 +767,10 @@ bool Database::exists(const QString& folder, const QString& name) {
 }
 
 QString Database::reference(const QString& folder, const QString& name) {
-    const QString real = tableName(folder, name);
-    if (real.isEmpty())
+    const KnownTable* t = knownTable(folder, name);
+    if (!t)
         throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(stripExtension(name), folder));
-    return schemaOf(folder) + QLatin1Char('.') + quoteName(real);
+    return t->reference;
 }
 
 QStringList Database::list(const QString& folder, const QString& mask) {
@@ -817,16 +898,22 @@ void Database::createTable(const QString& folder, const TableDef& def) {
 }
 
 TableDef Database::tableDef(const QString& folder, const QString& name) {
-    const QString real = tableName(folder, name);
-    if (real.isEmpty())
+    QString schema;
+    KnownTable* known = knownTable(folder, name, &schema);
+    if (!known)
         throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(stripExtension(name), folder));
-    const QString schema = schemaOf(folder);
+    if (known->def)
+        return *known->def; // written with the table's schema change, so good at its version
+    const QString real = known->real;
     sqlite3_stmt* s = cached(QStringLiteral("SELECT def FROM %1.%2 WHERE tab=?1").arg(schema, SchemaTable));
     sql::bind(s, 1, real);
     if (sql::step(m_db, s, real)) {
         TableDef def = defFromJson(sql::column(s, 0).toString().toUtf8());
         sqlite3_reset(s);
         def.name = real;
+        // Read after the version: a definition newer than it is dropped with
+        // the entry at the next use, never kept past a change.
+        known->def = std::make_shared<const TableDef>(def);
         return def;
     }
     // A table made by plain SQL: describe it from SQLite's own catalogue.

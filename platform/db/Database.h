@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -97,6 +98,18 @@ public:
     void restructure(const QString& folder, const TableDef& def);
     // The table's definition as created or last restructured.
     TableDef tableDef(const QString& folder, const QString& name);
+    // The schema version SQLite keeps for an attached folder ("f1"): it
+    // changes with every table, index or column made, changed or dropped
+    // there, by any station. Throws db::Error (naming `what`) when it
+    // cannot be read.
+    int schemaVersion(const QString& schema, const QString& what = {});
+    // The version the last of those reads found (nothing when none was
+    // read since the cache was last cleared): for a caller that has just
+    // resolved a table of the folder, which reads it.
+    std::optional<int> lastSchemaVersion(const QString& schema) const {
+        const auto it = m_names.constFind(schema);
+        return it != m_names.constEnd() && it->read ? std::optional<int>(it->version) : std::nullopt;
+    }
 
     // --- Maintenance -------------------------------------------------------
     // "ok" when sound, else SQLite's findings, one per line. With a table
@@ -109,6 +122,10 @@ public:
     void execute(const QString& sql, const QString& what = {});
     // Prepared statement cached by its text (reset before reuse).
     sqlite3_stmt* cached(const QString& sql);
+    // Runs a statement without results from the cache: for the few fixed
+    // texts run again and again (transaction control, a unit's locks), which
+    // execute() would parse anew each time. Throws db::Error naming `what`.
+    void run(const QString& sql, const QString& what = {});
     // Raises db::Error for the connection's last failure.
     [[noreturn]] void fail(const QString& what, const QString& queryName = {}, const QString& sqlText = {});
     bool inTransaction() const;
@@ -209,6 +226,30 @@ private:
     quint64 m_useClock = 0;
     QHash<QString, FolderEntry> m_folders; // by canonical path
     QHash<QString, sqlite3_stmt*> m_cache;
+    // What a folder's tables are called and how they are defined, as read at
+    // one schema version of the folder: good while the version stays (each
+    // table created, renamed, restructured or dropped, by any station, moves
+    // it). The version is read again at each use, except inside the write
+    // unit that last read it: the unit's transaction keeps other stations
+    // from changing the folder's schema until it ends, and this session's
+    // own changes clear the whole cache (finalizeCache).
+    struct KnownTable {
+        QString real;      // the table's own spelling
+        QString reference; // "fN"."Real"
+        std::shared_ptr<const TableDef> def; // read at the first tableDef()
+    };
+    struct SchemaNames {
+        bool read = false;
+        int version = 0;
+        quint64 unitSerial = 0;           // the unit whose transaction read it (0: none)
+        sqlite3_stmt* versionStmt = nullptr; // in m_cache
+        bool listed = false;
+        QHash<QString, KnownTable> tables; // by the name in ASCII capitals
+    };
+    QHash<QString, SchemaNames> m_names; // by schema
+    // The folder's names at its current version, listed when needed; null
+    // when the table is unknown (or internal).
+    KnownTable* knownTable(const QString& folder, const QString& name, QString* schema = nullptr);
     QHash<QString, QString> m_pathCache; // folder text -> canonical path, for open folders
     QString m_mainFolder;                // where the main database lives (empty: in memory)
     int m_unitDepth = 0;

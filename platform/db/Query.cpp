@@ -154,12 +154,7 @@ QueryCache& queryCache() {
 
 std::optional<int> schemaVersion(Database& d, const QString& schema) {
     try {
-        sqlite3_stmt* s = d.cached(QStringLiteral("PRAGMA %1.schema_version").arg(schema));
-        std::optional<int> v;
-        if (sqlite3_step(s) == SQLITE_ROW)
-            v = sqlite3_column_int(s, 0);
-        sqlite3_reset(s);
-        return v;
+        return d.schemaVersion(schema);
     } catch (const Error&) {
         return std::nullopt;
     }
@@ -176,8 +171,9 @@ bool stillGood(Database& d, const CachedQuery& e) {
     }
     if (e.handle != d.handle())
         return false;
+    // Resolving each table has just read its folder's schema version.
     for (const auto& [schema, version] : e.schemaVersions)
-        if (schemaVersion(d, schema) != version)
+        if (d.lastSchemaVersion(schema) != version)
             return false;
     return true;
 }
@@ -705,7 +701,7 @@ int Query::exec() {
     }
     std::unique_ptr<sql::Savepoint> unit;
     try {
-        unit = std::make_unique<sql::Savepoint>(h);
+        unit = std::make_unique<sql::Savepoint>(h, &db());
     } catch (const Error& e) {
         stmt.done();
         raise(e.message());

@@ -1,5 +1,6 @@
 #include "platform/db/Sqlite.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Error.h"
 
 #include <QDate>
@@ -170,11 +171,29 @@ bool step(sqlite3* db, sqlite3_stmt* stmt, const QString& what) {
     throw Error(what.isEmpty() ? msg : what + QStringLiteral(": ") + msg);
 }
 
-Savepoint::Savepoint(sqlite3* db) : m_db(db) {
+namespace {
+thread_local int sessionSavepoints = 0; // depth of the session's open savepoints
+}
+
+Savepoint::Savepoint(sqlite3* db, Database* session) : m_db(db), m_session(session) {
+    if (m_session) {
+        m_name = "contab_st" + QByteArray::number(sessionSavepoints + 1);
+        run("SAVEPOINT ");
+        ++sessionSavepoints;
+        return;
+    }
     static int counter = 0;
     m_name = "contab_sp" + QByteArray::number(++counter);
+    run("SAVEPOINT ");
+}
+
+void Savepoint::run(const char* command) {
+    if (m_session) {
+        m_session->run(QLatin1String(command) + QLatin1String(m_name));
+        return;
+    }
     char* err = nullptr;
-    if (sqlite3_exec(m_db, ("SAVEPOINT " + m_name).constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    if (sqlite3_exec(m_db, (command + m_name).constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err);
         sqlite3_free(err);
         throw Error(msg);
@@ -182,20 +201,22 @@ Savepoint::Savepoint(sqlite3* db) : m_db(db) {
 }
 
 void Savepoint::release() {
-    char* err = nullptr;
-    if (sqlite3_exec(m_db, ("RELEASE " + m_name).constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err);
-        sqlite3_free(err);
-        throw Error(msg);
-    }
+    run("RELEASE ");
     m_done = true;
+    if (m_session)
+        --sessionSavepoints;
 }
 
 Savepoint::~Savepoint() {
-    if (!m_done) {
-        sqlite3_exec(m_db, ("ROLLBACK TO " + m_name).constData(), nullptr, nullptr, nullptr);
-        sqlite3_exec(m_db, ("RELEASE " + m_name).constData(), nullptr, nullptr, nullptr);
+    if (m_done)
+        return;
+    try {
+        run("ROLLBACK TO ");
+        run("RELEASE ");
+    } catch (...) {
     }
+    if (m_session)
+        --sessionSavepoints;
 }
 
 } // namespace db::sql

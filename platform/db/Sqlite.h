@@ -7,6 +7,10 @@
 
 #include <sqlite3.h>
 
+namespace db {
+class Database;
+}
+
 namespace db::sql {
 
 // Binds a value in its storage form: null, integer, real, text or blob.
@@ -51,14 +55,19 @@ private:
 bool step(sqlite3* db, sqlite3_stmt* stmt, const QString& what = {});
 
 // Runs SAVEPOINT ... RELEASE around a block; rolls back to it when not released.
+// With the session, the savepoint is named by its depth and its statements
+// come from the session's cache (a savepoint around every statement that
+// writes would otherwise parse two statements each time).
 class Savepoint {
 public:
-    explicit Savepoint(sqlite3* db);
+    explicit Savepoint(sqlite3* db, Database* session = nullptr);
     ~Savepoint();
     void release();
 
 private:
+    void run(const char* command);
     sqlite3* m_db;
+    Database* m_session;
     QByteArray m_name;
     bool m_done = false;
 };

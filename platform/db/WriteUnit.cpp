@@ -16,16 +16,16 @@ WriteUnit::WriteUnit(const QString& folder, const QStringList& attachedFolders, 
     QList<QPair<QString, QString>> schemas; // (path, schema)
     for (const QString& f : std::as_const(folders)) {
         const QString schema = m_db.schemaOf(f); // attach before the transaction starts
-        const QString path = Database::folderPath(f);
         if (std::none_of(schemas.begin(), schemas.end(), [&](const auto& p) { return p.second == schema; }))
-            schemas.append({path, schema});
+            schemas.append({m_db.folderOfSchema(schema), schema}); // the path as attached, not looked up again
     }
     std::sort(schemas.begin(), schemas.end());
+    // The unit's statements are a few fixed texts, run from the session's
+    // prepared statements: a savepoint is named by its depth.
     if (m_db.unitDepth() > 0) {
         m_db.flushBulk(); // the rows posted before belong to the outer unit
-        static int counter = 0;
-        m_savepoint = "contab_unit" + QByteArray::number(++counter);
-        m_db.execute(QStringLiteral("SAVEPOINT ") + QString::fromLatin1(m_savepoint));
+        m_savepoint = "contab_unit" + QByteArray::number(m_db.unitDepth());
+        m_db.run(QStringLiteral("SAVEPOINT ") + QString::fromLatin1(m_savepoint));
     } else {
         if (m_db.inTransaction())
             throw Error(QStringLiteral("Há uma transação em andamento na pasta %1").arg(folder));
@@ -33,11 +33,16 @@ WriteUnit::WriteUnit(const QString& folder, const QStringList& attachedFolders, 
         // BEGIN IMMEDIATE would take the write lock of every folder the
         // session has open; the unit takes exactly its own folders', with a
         // write that changes nothing, each waiting up to the busy timeout.
-        m_db.execute(QStringLiteral("BEGIN"));
+        m_db.run(QStringLiteral("BEGIN"));
         try {
-            for (const auto& p : std::as_const(schemas))
-                m_db.execute(QStringLiteral("UPDATE %1._contab_schema SET tab = tab WHERE 0").arg(p.second),
-                             QStringLiteral("Pasta ocupada por outra gravação (%1)").arg(p.first));
+            for (const auto& p : std::as_const(schemas)) {
+                try {
+                    m_db.run(QLatin1String("UPDATE ") + p.second +
+                             QLatin1String("._contab_schema SET tab = tab WHERE 0"));
+                } catch (const Error& e) {
+                    throw Error(QStringLiteral("Pasta ocupada por outra gravação (%1): %2").arg(p.first, e.message()));
+                }
+            }
         } catch (...) {
             m_db.execute(QStringLiteral("ROLLBACK"));
             throw;
@@ -74,20 +79,20 @@ void WriteUnit::end(bool commit) {
     if (!m_outer) {
         const QString sp = QString::fromLatin1(m_savepoint);
         if (!commit)
-            m_db.execute(QStringLiteral("ROLLBACK TO ") + sp);
-        m_db.execute(QStringLiteral("RELEASE ") + sp);
+            m_db.run(QStringLiteral("ROLLBACK TO ") + sp);
+        m_db.run(QStringLiteral("RELEASE ") + sp);
         m_db.noteChange();
         return;
     }
     if (commit) {
         try {
-            m_db.execute(QStringLiteral("COMMIT"), QStringLiteral("Gravação na pasta %1").arg(m_folder));
-        } catch (...) {
+            m_db.run(QStringLiteral("COMMIT"));
+        } catch (const Error& e) {
             if (m_db.inTransaction())
                 sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
             m_db.releaseDeferred();
             m_db.noteChange();
-            throw;
+            throw Error(QStringLiteral("Gravação na pasta %1: %2").arg(m_folder, e.message()));
         }
     } else if (m_db.inTransaction()) {
         sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);

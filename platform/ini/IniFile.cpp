@@ -31,10 +31,22 @@ Document load(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return doc;
-    const QByteArray bytes = f.read(IniFile::MaximoBytes + 1);
-    if (bytes.size() > IniFile::MaximoBytes) {
+    // What the file holds, up to one byte past the limit: a read of the limit
+    // itself would take a megabyte of memory for a file of a few lines.
+    QByteArray bytes;
+    const qint64 size = f.size();
+    if (size > IniFile::MaximoBytes) {
         doc.tooLarge = true;
         return doc;
+    }
+    bytes.reserve(size + 1);
+    char chunk[4096];
+    for (qint64 got; (got = f.read(chunk, sizeof chunk)) > 0;) {
+        bytes.append(chunk, got);
+        if (bytes.size() > IniFile::MaximoBytes) {
+            doc.tooLarge = true; // grew since its size was read
+            return doc;
+        }
     }
     qsizetype start = 0;
     bool sawLf = false, sawCrLf = false;
@@ -231,10 +243,11 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    Document doc = load(path_);
-    if (doc.tooLarge)
-        return false;
+namespace {
+
+// Sets the key's value in the document as a write of that key leaves the
+// file; false when the document already held it so.
+bool setValue(Document& doc, const QString& section, const QString& key, const QString& value) {
     const QString newText = oneLine(key).trimmed() + QLatin1Char('=') + oneLine(value);
     int begin, end;
     findSection(doc, section, &begin, &end);
@@ -248,7 +261,7 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         }
         doc.lines.append({QLatin1Char('[') + oneLine(section).trimmed() + QLatin1Char(']'), doc.newline});
         doc.lines.append({newText, doc.newline});
-        return store(doc);
+        return true;
     }
     const int i = findKey(doc, begin, end, key);
     if (i >= 0) {
@@ -256,12 +269,10 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         QString k;
         entry(doc.lines[i].text, &k, nullptr);
         const QString text = k + QLatin1Char('=') + oneLine(value);
-        if (doc.lines[i].text == text) {
-            doc_ = std::make_shared<const Document>(std::move(doc));
-            return true;
-        }
+        if (doc.lines[i].text == text)
+            return false;
         doc.lines[i].text = text;
-        return store(doc);
+        return true;
     }
     // After the last non-blank line of the section.
     int at = end;
@@ -270,6 +281,26 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     if (doc.lines[at - 1].end.isEmpty())
         doc.lines[at - 1].end = doc.newline;
     doc.lines.insert(at, {newText, doc.newline});
+    return true;
+}
+
+} // namespace
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    return writeStrings(section, {{key, value}});
+}
+
+bool IniFile::writeStrings(const QString& section, const QList<QPair<QString, QString>>& values) {
+    Document doc = load(path_);
+    if (doc.tooLarge)
+        return false;
+    bool changed = false;
+    for (const auto& [key, value] : values)
+        changed = setValue(doc, section, key, value) || changed;
+    if (!changed) {
+        doc_ = std::make_shared<const Document>(std::move(doc));
+        return true;
+    }
     return store(doc);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <memory>
@@ -46,6 +48,9 @@ public:
     // False when the file could not be written. Line breaks in a value are
     // replaced by blanks: a value is one line.
     bool writeString(const QString& section, const QString& key, const QString& value);
+    // Several keys of a section written as one: the file read once, each key
+    // set in turn as writeString sets it, and written once (all or none).
+    bool writeStrings(const QString& section, const QList<QPair<QString, QString>>& values);
     bool writeInteger(const QString& section, const QString& key, int value);
     // Written as "1" or "0".
     bool writeBool(const QString& section, const QString& key, bool value);

@@ -57,12 +57,11 @@ void PositionSaver::save() {
                         ? f->normalGeometry()
                         : f->geometry();
     const int state = f->isMaximized() ? 2 : f->isMinimized() ? 1 : 0;
-    IniFile ini(iniPath_);
-    ini.writeInteger(section, QStringLiteral("Left"), g.x());
-    ini.writeInteger(section, QStringLiteral("Top"), g.y());
-    ini.writeInteger(section, QStringLiteral("Width"), g.width());
-    ini.writeInteger(section, QStringLiteral("Height"), g.height());
-    ini.writeInteger(section, QStringLiteral("State"), state);
+    IniFile(iniPath_).writeStrings(section, {{QStringLiteral("Left"), QString::number(g.x())},
+                                             {QStringLiteral("Top"), QString::number(g.y())},
+                                             {QStringLiteral("Width"), QString::number(g.width())},
+                                             {QStringLiteral("Height"), QString::number(g.height())},
+                                             {QStringLiteral("State"), QString::number(state)}});
 }
 
 bool PositionSaver::restore() {

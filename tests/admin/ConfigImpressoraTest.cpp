@@ -20,7 +20,43 @@
 
 #include <memory>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
+
+// Counts, from now on, how often a file of a folder is opened (each read of
+// an INI file opens it) and how often it is put in place (each write renames
+// a new file over it).
+class AcessosDoArquivo {
+public:
+    AcessosDoArquivo(const QString& pasta, const QString& nome) : nome_(nome.toUtf8()) {
+        fd_ = inotify_init1(IN_NONBLOCK);
+        inotify_add_watch(fd_, pasta.toUtf8().constData(), IN_OPEN | IN_MOVED_TO | IN_CREATE);
+    }
+    ~AcessosDoArquivo() { close(fd_); }
+    // {aberturas, gravações} since the start.
+    std::pair<int, int> conta() {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;)
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len > 0 && nome_ == e->name) {
+                    if (e->mask & IN_OPEN)
+                        ++aberturas_;
+                    if (e->mask & (IN_MOVED_TO | IN_CREATE))
+                        ++gravacoes_;
+                }
+                p += sizeof(inotify_event) + e->len;
+            }
+        return {aberturas_, gravacoes_};
+    }
+
+private:
+    int fd_;
+    QByteArray nome_;
+    int aberturas_ = 0, gravacoes_ = 0;
+};
 
 TEST(ConfigImpressoraTest, PortasDaMaquina) {
     FontesPortas f;
@@ -68,6 +104,50 @@ TEST(ConfigImpressoraTest, ArquivoDaEstacao) {
     // An existing file is left as it is.
     ASSERT_TRUE(CriaArquivoImpressoras(arquivo));
     EXPECT_EQ(IniFile(arquivo).readString("CONFIGURACOES", "IMPRESSORA"), "12");
+}
+
+// A station's settings are written with one read and one write of the file,
+// and the file comes out byte for byte as key-by-key writes leave it.
+TEST(ConfigImpressoraTest, EstacaoGravadaDeUmaVez) {
+    testsupport::TempFolder pasta;
+    const QString arquivo = pasta.file("Impressoras.ini");
+    const QString chaveAChave = pasta.file("Chave a chave.ini");
+    const QByteArray inicial = "; estacao da sala 2\r\n[CONFIGURACOES]\r\nESTACAO=N\r\nPORTA=LPT1\r\n"
+                               "BOLETIM=S\r\n\r\n[OUTRA]\r\nX=1\r\n";
+    for (const QString& f : {arquivo, chaveAChave}) {
+        QFile a(f);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        a.write(inicial);
+    }
+    ConfiguracaoImpressao c;
+    c.modelo = 3;
+    c.porta = "LPT2";
+    c.endereco = "Laser";
+    c.spool = true;
+    c.caracter = true;
+    c.modeloCon = 1;
+    c.portaCon = "COM1";
+
+    AcessosDoArquivo acessos(pasta.path(), "Impressoras.ini");
+    ASSERT_TRUE(GravaEstacao(arquivo, c));
+    EXPECT_EQ(acessos.conta(), std::make_pair(1, 1));
+
+    IniFile umaAUma(chaveAChave);
+    for (const auto& [chave, valor] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"IMPRESSORA", "3"}, {"PORTA", "LPT2"}, {"ENDERECO", "Laser"}, {"ESTACAO", "S"}, {"SPOOL", "S"},
+             {"ESTADO", "N"}, {"CARACTER", "S"}, {"IMPRESSORA_CON", "1"}, {"PORTA_CON", "COM1"}})
+        ASSERT_TRUE(umaAUma.writeString("CONFIGURACOES", chave, valor));
+    QFile a(arquivo), b(chaveAChave);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    EXPECT_EQ(LeEstacao(arquivo).modelo, 3);
+
+    // The operator's station marks: the same, two keys.
+    AcessosDoArquivo doOperador(pasta.path(), "Impressoras.ini");
+    ASSERT_TRUE(GravaEstacaoDoOperador(arquivo, false));
+    EXPECT_EQ(doOperador.conta(), std::make_pair(1, 1));
+    EXPECT_FALSE(LeEstacao(arquivo).estacao);
+    EXPECT_FALSE(LeEstacao(arquivo).caracter);
 }
 
 class UniImpTest : public JanelaAdministracao {

@@ -399,4 +399,64 @@ TEST_F(DbTest, TwoFolderUnitOutlivesTheFolderOpenedFirst) {
     EXPECT_TRUE(QFile::exists(QDir(folder()).filePath("Dados.sj")));
 }
 
+// What this session knows of a folder's tables (their names, definitions and
+// translated queries) follows what another station makes, changes, renames
+// and drops there, outside and inside write units.
+TEST_F(StationTest, NamesAndDefinitionsFollowAnotherStationsSchemaChanges) {
+    db::Database& d = db::Database::instance();
+    const auto muda = [&](const QStringList& args) {
+        Station s(QStringList{folder(), QStringLiteral("schema")} + args);
+        EXPECT_EQ(s.line(), "DONE") << args.join(u' ').toStdString();
+        s.p.waitForFinished(5000);
+    };
+    const auto conta = [&](const QString& tabela) {
+        db::Query q;
+        q.setDatabaseName(folder());
+        q.setSql(QStringLiteral("SELECT COUNT(*) N FROM ") + tabela);
+        q.open();
+        return q.field(QStringLiteral("N")).asInteger();
+    };
+    EXPECT_EQ(d.tableName(folder(), QStringLiteral("tbcli.db")), "TbCli");
+    EXPECT_FALSE(d.exists(folder(), QStringLiteral("TbNova")));
+    EXPECT_EQ(conta(QStringLiteral("TbCli")), 2);
+
+    muda({QStringLiteral("create"), QStringLiteral("TbNova")});
+    EXPECT_EQ(d.tableName(folder(), QStringLiteral("TBNOVA")), "TbNova");
+    EXPECT_EQ(d.tableDef(folder(), QStringLiteral("TbNova")).fields.size(), 2);
+    EXPECT_EQ(conta(QStringLiteral("TbNova")), 0);
+
+    muda({QStringLiteral("widen"), QStringLiteral("TbNova")});
+    EXPECT_EQ(d.tableDef(folder(), QStringLiteral("TbNova")).fields.size(), 3);
+    {
+        db::WriteUnit unit(folder());
+        db::Query ins;
+        ins.setDatabaseName(folder());
+        ins.setSql(QStringLiteral("INSERT INTO TbNova (cod, extra) VALUES (1, 'LONGO DEMAIS')"));
+        EXPECT_EQ(ins.exec(), 1);
+        unit.commit();
+    }
+    db::Query extra;
+    extra.setDatabaseName(folder());
+    extra.setSql(QStringLiteral("SELECT extra FROM TbNova"));
+    extra.open();
+    EXPECT_EQ(extra.field(QStringLiteral("extra")).asString(), "LONGO"); // cut to the new column's width
+
+    muda({QStringLiteral("rename"), QStringLiteral("TbNova"), QStringLiteral("TbOutra")});
+    EXPECT_TRUE(d.tableName(folder(), QStringLiteral("TbNova")).isEmpty());
+    EXPECT_THROW(conta(QStringLiteral("TbNova")), db::Error);
+    {
+        db::WriteUnit unit(folder());
+        EXPECT_EQ(d.tableName(folder(), QStringLiteral("tboutra")), "TbOutra");
+        EXPECT_EQ(conta(QStringLiteral("TbOutra")), 1);
+        unit.commit();
+    }
+    muda({QStringLiteral("drop"), QStringLiteral("TbOutra")});
+    {
+        db::WriteUnit unit(folder());
+        EXPECT_FALSE(d.exists(folder(), QStringLiteral("TbOutra")));
+        EXPECT_THROW(conta(QStringLiteral("TbOutra")), db::Error);
+    }
+    EXPECT_THROW(d.tableDef(folder(), QStringLiteral("TbOutra")), db::Error);
+}
+
 } // namespace

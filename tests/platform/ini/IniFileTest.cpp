@@ -148,3 +148,19 @@ TEST(IniFile, AFileOverItsBoundReadsEmptyAndIsNeverWritten) {
     EXPECT_FALSE(ini.writeString("Config", "Entidade", "002"));
     EXPECT_EQ(dir.read("g.ini"), grande);
 }
+
+// The bound itself: a file of exactly MaximoBytes is read and written, one
+// byte more is not.
+TEST(IniFile, AFileAtItsBoundIsStillOurs) {
+    testsupport::TempFolder dir;
+    const QByteArray cabeca = "[Config]\r\nEntidade=001\r\n";
+    const QByteArray noLimite = cabeca + QByteArray(IniFile::MaximoBytes - cabeca.size() - 2, ';') + "\r\n";
+    ASSERT_EQ(noLimite.size(), IniFile::MaximoBytes);
+    dir.write("n.ini", noLimite);
+    EXPECT_EQ(IniFile(dir.file("n.ini")).readString("Config", "Entidade"), "001");
+    IniFile ini(dir.file("n.ini"));
+    ASSERT_TRUE(ini.writeString("Config", "Entidade", "002"));
+    EXPECT_EQ(IniFile(dir.file("n.ini")).readString("Config", "Entidade"), "002");
+    dir.write("m.ini", noLimite + ";");
+    EXPECT_EQ(IniFile(dir.file("m.ini")).readString("Config", "Entidade", "def"), "def");
+}

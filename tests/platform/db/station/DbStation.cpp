@@ -19,6 +19,8 @@
 //                               folder's journal is deleted, "super" right
 //                               before the super-journal is deleted; prints
 //                               DONE if it was never reached
+//   schema <op> <table> [name]  create (cod, nome), widen (adds extra),
+//                               rename to <name> or drop the table; prints DONE
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/db/WriteUnit.h"
@@ -197,6 +199,27 @@ int main(int argc, char** argv) {
                 unit.commit();
                 g_killPoint = KillPoint::None;
                 say(QString::number(n));
+            }
+            say(QStringLiteral("DONE"));
+            return 0;
+        }
+        if (command == QLatin1String("schema")) {
+            // One table made, given a third field, renamed or dropped; prints DONE.
+            db::Database& d = db::Database::instance();
+            const QString op = args[3], table = args[4];
+            db::TableDef def;
+            def.name = table;
+            def.fields = {{QStringLiteral("cod"), db::FieldType::Integer, 0, true},
+                          {QStringLiteral("nome"), db::FieldType::Text, 20, false}};
+            if (op == QLatin1String("create")) {
+                d.createTable(folder, def);
+            } else if (op == QLatin1String("widen")) {
+                def.fields.append({QStringLiteral("extra"), db::FieldType::Text, 5, false});
+                d.restructure(folder, def);
+            } else if (op == QLatin1String("rename")) {
+                d.rename(folder, table, args[5]);
+            } else if (op == QLatin1String("drop")) {
+                d.remove(folder, table);
             }
             say(QStringLiteral("DONE"));
             return 0;
