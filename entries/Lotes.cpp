@@ -623,7 +623,14 @@ ResultadoTransferencia ServicoLotes::transfere(const QString& chave, const Filtr
     removeSobras();
     if (fechado(le(chave)))
         return r;
-    if (const RespostaLote criada = criaTabelaDoLote(chave); !criada.ok) {
+    RespostaLote criada;
+    try {
+        criada = criaTabelaDoLote(chave);
+    } catch (const db::Error& e) {
+        // A closing at another station may drop the table while it is made.
+        criada = RespostaLote::recusa(e.message(), msg::Kind::Error);
+    }
+    if (!criada.ok) {
         // A closing that came meanwhile took the table away.
         if (fechado(le(chave)))
             return r;

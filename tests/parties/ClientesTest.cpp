@@ -574,7 +574,7 @@ TEST_F(Clientes, DuasEstacoesComFichaVelhaASegundaERecusada) {
     ASSERT_EQ(pede(b, "carrega 1"), "carregado"); // b's card, soon stale
     ASSERT_EQ(pede(a, "carrega 1"), "carregado");
     ASSERT_EQ(pede(a, "assina 1"), "sim");
-    EXPECT_EQ(QString::fromUtf8(pede(b, "altera 1 DA-ESTACAO-B").toLatin1()).toStdString(),
+    EXPECT_EQ(pede(b, "altera 1 DA-ESTACAO-B").toStdString(),
               "recusado ERRO DE ATUALIZAÇÃO|Não foi possível completar esta alteração.|Registro já modificado "
               "por outro usuário.");
     EXPECT_EQ(valor("SELECT nom_cli FROM TbCli WHERE cod_cli = 1").toString(), "ORIGINAL");
