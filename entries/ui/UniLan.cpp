@@ -1490,6 +1490,9 @@ bool TForLan::resolveHistorico(ui::CodeEdit& campo, bool debito) {
 // ---- The counter-entry grid ----------------------------------------------------------
 
 void TForLan::LimpaGrade() {
+    // A cell typed and not accepted goes with the rows, unchecked.
+    if (CelulasGrade)
+        CelulasGrade->discard();
     GradeLan->clearContents();
     GradeLan->setRowCount(1);
     for (int c = 0; c < colunas_.size(); ++c)

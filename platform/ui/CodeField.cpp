@@ -269,6 +269,22 @@ void CodeCells::commitEditor() {
     view_->setFocus();
 }
 
+void CodeCells::discard() {
+    if (!view_)
+        return;
+    QWidget* editor = QApplication::focusWidget();
+    if (editor && editor != view_ && view_->isAncestorOf(editor))
+        QMetaObject::invokeMethod(view_, "closeEditor", Q_ARG(QWidget*, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+    QAbstractItemModel* model = view_->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex i = model->index(r, c);
+            if (i.data(ChangedRole).isValid())
+                model->setData(i, QVariant(), ChangedRole);
+        }
+}
+
 bool CodeCells::resolveCell(const QModelIndex& cell) {
     if (!cell.isValid())
         return true;

@@ -182,6 +182,10 @@ public:
 
     // Ends the cell edit in progress, keeping what was typed.
     void commitEditor();
+    // The rows are about to be replaced (the card cleared or left): the
+    // edit in progress and every typed, unresolved cell are dropped, never
+    // looked up as the rows go.
+    void discard();
     // Runs the resolver on the current cell (Enter); clears its mark.
     bool resolveCurrent();
     // Leaving the grid or the cell (Ok, Page Down): resolves the current

@@ -977,6 +977,7 @@ TEST_F(UniLanTest, DataDaGradeDigitadaComoNaFicha) {
             EXPECT_EQ(mensagens.texts(), QStringList{"Data inválida!"});
             EXPECT_EQ(g->currentColumn(), data) << "the cell keeps the cursor";
             tecla(Qt::Key_Escape);
+            EXPECT_EQ(mensagens.texts(), QStringList{"Data inválida!"}) << "leaving says nothing more";
             EXPECT_EQ(janela->Modo, u'x');
             EXPECT_EQ(g->rowCount(), 1);
             EXPECT_TRUE(g->texto(0, data).isEmpty()) << g->texto(0, data).toStdString();
