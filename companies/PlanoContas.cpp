@@ -485,8 +485,8 @@ QString MascaraDoPrimeiroNivel(db::Table& plano, const QString& codigo, const QS
     const qlonglong primeiro = codigo.left(fim < 0 ? codigo.size() : fim).trimmed().toLongLong(&ok);
     if (ok && primeiro >= 1) {
         auto t = abrePlano(plano);
-        const QString doNivel =
-            MascaraDoCodigo(QString::number(primeiro) + u'.', [&t](const QString& prefixo) -> std::optional<QString> {
+        const QString doNivel = MascaraDoCodigo(
+            QString::number(primeiro) + u'.', [&t](const QString& prefixo) -> std::optional<QString> {
                 t->findNearest({prefixo});
                 if (t->eof())
                     return std::nullopt;

@@ -345,7 +345,8 @@ bool TJanelaPlano::codigoNaMascara() {
     if (!ValidaMascara(mascaraDoTexto(texto))) {
         recusa = QStringLiteral("Código estrutural inválido!");
     } else if (Modo == u'i') {
-        const QString daFicha = Ed_Estrutural->editMask().section(u';', 0, 0).remove(QRegularExpression(QStringLiteral("^!")));
+        const QString daFicha =
+            Ed_Estrutural->editMask().section(u';', 0, 0).remove(QRegularExpression(QStringLiteral("^!")));
         try {
             recusa = RecusaMascaraDoCodigo(tabela(), texto, daFicha);
         } catch (const std::exception& e) {

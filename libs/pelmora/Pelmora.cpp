@@ -232,7 +232,8 @@ bool temVisualizadorPdf() {
     if (xdgMime.isEmpty())
         return true;
     QProcess consulta;
-    consulta.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")});
+    consulta.start(xdgMime,
+                   {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")});
     if (!consulta.waitForFinished(5000)) {
         consulta.kill();
         consulta.waitForFinished(1000);

@@ -31,40 +31,40 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
-#include <QFocusEvent>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFormLayout>
-#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QTextDocument>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
-#include <QSaveFile>
-#include <QTextCursor>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
-#include <QTranslator>
 #include <QPrinter>
 #include <QPushButton>
-#include <QShortcut>
-#include <QStyle>
-#include <QToolBar>
-#include <QTimer>
-#include <QToolButton>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QShortcut>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
-#include <QHeaderView>
-#include <QHBoxLayout>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -112,7 +112,6 @@ struct Avisos {
             gravaErroSQL(e.queryName().toUtf8().constData(), e.sqlText().toUtf8().constData(), "Quorvalindeto");
     }
 };
-
 
 // A date field of the books' dialogs. Entering it, by the keyboard or the
 // mouse, selects the day, so that a date typed whole ("01012025") replaces

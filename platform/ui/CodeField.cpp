@@ -274,8 +274,9 @@ void CodeCells::discard() {
         return;
     QWidget* editor = QApplication::focusWidget();
     if (editor && editor != view_ && view_->isAncestorOf(editor))
-        QMetaObject::invokeMethod(view_, "closeEditor", Q_ARG(QWidget*, editor),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+        QMetaObject::invokeMethod(
+            view_, "closeEditor", Q_ARG(QWidget*, editor),
+            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
     QAbstractItemModel* model = view_->model();
     for (int r = 0; r < model->rowCount(); ++r)
         for (int c = 0; c < model->columnCount(); ++c) {

@@ -4,8 +4,8 @@
 #include <QEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -165,7 +165,8 @@ void showWhole(QLineEdit* edit) {
     const auto ajusta = [edit, proprio](const QString& texto) {
         QStyleOptionFrame opcao;
         opcao.initFrom(edit);
-        opcao.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcao, edit) : 0;
+        opcao.lineWidth =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcao, edit) : 0;
         const QMargins m = edit->textMargins();
         // The text, the edit's own inner margin (two pixels a side) and the
         // caret; the style adds its frame.

@@ -109,7 +109,8 @@ public:
             const QString texto = index.data(Qt::DisplayRole).toString();
             EscreveTexto(p, o.rect, 2, a, texto, 2);
             if (a & Qt::AlignRight)
-                m_grid->mostraInteiro(index.column(), QFontMetrics(o.font).horizontalAdvance(texto) + 2 + 3 + 1);
+                m_grid->mostraInteiro(index.column(),
+                                      QFontMetrics(o.font).horizontalAdvance(texto) + 2 + 3 + 1);
         }
         raisedEdges(p, o.rect, 1);
         p->restore();

@@ -589,7 +589,8 @@ TEST_F(UniPlaTest, CodigoQueNaoPreencheAMascaraRecusado) {
             j->BtOk->click();
         } else {
             j->Ed_Estrutural->setFocus();
-            QTest::keyClick(j->Ed_Estrutural, QString(c.confirma) == "Enter" ? Qt::Key_Return : Qt::Key_PageDown);
+            QTest::keyClick(j->Ed_Estrutural,
+                            QString(c.confirma) == "Enter" ? Qt::Key_Return : Qt::Key_PageDown);
         }
         EXPECT_EQ(mensagens.texts(), QStringList{"Código estrutural inválido!"});
         EXPECT_TRUE(j->CodigoAceito.isEmpty());

@@ -959,11 +959,8 @@ TEST_F(UniLanTest, DataDaGradeDigitadaComoNaFicha) {
         const char* mostrado; // nullptr: refused
     };
     const Caso casos[] = {
-        {"16032024", "16/03/2024"},
-        {"16/03/2024", "16/03/2024"},
-        {"31022024", nullptr},
-        {"1603", nullptr},
-        {"00000000", nullptr},
+        {"16032024", "16/03/2024"}, {"16/03/2024", "16/03/2024"}, {"31022024", nullptr},
+        {"1603", nullptr},          {"00000000", nullptr},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.digitado);
@@ -999,8 +996,9 @@ TEST_F(UniLanTest, DataDaGradeDigitadaComoNaFicha) {
         tecla(Qt::Key_Return); // the empty row's date: saved
         ASSERT_EQ(novos(antes), (QStringList{"10,00 D=1.1.01 C=", "10,00 D= C=2.1.01 vinculado"}))
             << mensagens.texts().join("|").toStdString();
-        EXPECT_EQ(empresaValor(QString("SELECT DAT_LCT FROM TbLct WHERE NUM_LCT = %1").arg(antes + 2)).toDate(),
-                  QDate(2024, 3, 16));
+        EXPECT_EQ(
+            empresaValor(QString("SELECT DAT_LCT FROM TbLct WHERE NUM_LCT = %1").arg(antes + 2)).toDate(),
+            QDate(2024, 3, 16));
         fecha();
     }
 }
@@ -1024,8 +1022,8 @@ TEST_F(UniLanTest, SetaAbaixoNaUltimaLinhaDeixaOEditor) {
 TEST_F(UniLanTest, PageDownNoMemoGrava) {
     struct Caso {
         QChar dupla;
-        bool debito;       // the memo of the debit side ("Simples" has only that one)
-        bool enterAntes;   // one Enter typed before Page Down
+        bool debito;        // the memo of the debit side ("Simples" has only that one)
+        bool enterAntes;    // one Enter typed before Page Down
         const char* coluna; // where the history is stored
     };
     const Caso casos[] = {
@@ -1050,10 +1048,12 @@ TEST_F(UniLanTest, PageDownNoMemoGrava) {
         if (c.enterAntes)
             tecla(Qt::Key_Return);
         tecla(Qt::Key_PageDown);
-        EXPECT_EQ(novos(antes), QStringList{"10,00 D=1.1.01 C=2.1.01"}) << mensagens.texts().join("|").toStdString();
-        EXPECT_EQ(empresaValor(QString("SELECT %1 FROM TbLct WHERE NUM_LCT = %2").arg(c.coluna).arg(antes + 1))
-                      .toString(),
-                  "ALUGUEL");
+        EXPECT_EQ(novos(antes), QStringList{"10,00 D=1.1.01 C=2.1.01"})
+            << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(
+            empresaValor(QString("SELECT %1 FROM TbLct WHERE NUM_LCT = %2").arg(c.coluna).arg(antes + 1))
+                .toString(),
+            "ALUGUEL");
         EXPECT_EQ(foco(), "Ed_Data") << "ready for the next entry";
         fecha();
     }
@@ -1086,7 +1086,8 @@ TEST_F(UniLanTest, FiguraGrandeInteiraNaTela) {
         ASSERT_TRUE(e->text().contains("1234567890,12")) << e->text().toStdString();
         janela->Pagina->setCurrentWidget(janela->Ficha);
         janela->Ficha->grab();
-        EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 4) << e->objectName().toStdString();
+        EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 4)
+            << e->objectName().toStdString();
     }
 }
 

@@ -443,10 +443,15 @@ TEST_F(UniLotTest, ContaFixaRedigitadaDeixadaDeQualquerModo) {
 // A batch whose totals hold ten digits: the register's grid and the card's
 // total fields show every digit.
 TEST_F(UniLotTest, TotaisGrandesInteirosNaTela) {
-    ASSERT_EQ(testsupport::executaSql(DiretorioEmpresa, "INSERT INTO TbCtl (NUM_LOT, STA_LOT, INI_LOT, FIM_LOT) VALUES ('001/2024', 'A', '2024-03-01', "
-                  "'2024-03-31')"),
-              1);
-    ASSERT_EQ(testsupport::executaSql(DiretorioEmpresa, "INSERT INTO TbTot (COD_TOT, DEB_TOT, CRE_TOT) VALUES ('001/2024', 1234567890.12, "
+    ASSERT_EQ(
+        testsupport::executaSql(
+            DiretorioEmpresa,
+            "INSERT INTO TbCtl (NUM_LOT, STA_LOT, INI_LOT, FIM_LOT) VALUES ('001/2024', 'A', '2024-03-01', "
+            "'2024-03-31')"),
+        1);
+    ASSERT_EQ(testsupport::executaSql(
+                  DiretorioEmpresa,
+                  "INSERT INTO TbTot (COD_TOT, DEB_TOT, CRE_TOT) VALUES ('001/2024', 1234567890.12, "
                   "1235651441.71)"),
               1);
     TForLot* janela = abrePeloMenu();

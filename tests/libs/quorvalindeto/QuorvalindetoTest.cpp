@@ -14,22 +14,22 @@
 #include "tests/support/ConsultaSupport.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
-#include <QSpinBox>
 #include <QPrintPreviewWidget>
-#include <QPushButton>
-#include <QPlainTextEdit>
-#include <QLabel>
-#include <QTableWidget>
-#include <QDir>
-#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
