@@ -491,6 +491,37 @@ void PropoeNaturezas(db::Table& conta, const QString& codigo) {
         conta.field(QStringLiteral("MAD_PLA")).setInteger(1);
 }
 
+QString MascaraDoPrimeiroNivel(db::Table& plano, const QString& codigo, const QString& mascaraDaFicha) {
+    const qsizetype fim = codigo.indexOf(QRegularExpression(QStringLiteral("[.-]")));
+    bool ok = false;
+    const qlonglong primeiro = codigo.left(fim < 0 ? codigo.size() : fim).trimmed().toLongLong(&ok);
+    if (ok && primeiro >= 1) {
+        auto t = abrePlano(plano);
+        const QString doNivel = MascaraDoCodigo(
+            QString::number(primeiro) + u'.', [&t](const QString& prefixo) -> std::optional<QString> {
+                t->findNearest({prefixo});
+                if (t->eof())
+                    return std::nullopt;
+                const QString c = t->field(QStringLiteral("CDE_PLA")).asString();
+                return c.startsWith(prefixo) ? std::optional<QString>(c.trimmed()) : std::nullopt;
+            });
+        if (!doNivel.isEmpty())
+            return doNivel;
+    }
+    return mascaraDaFicha;
+}
+
+QString RecusaMascaraDoCodigo(db::Table& plano, const QString& codigo, const QString& mascaraDaFicha) {
+    const QString mascara = MascaraDoPrimeiroNivel(plano, codigo, mascaraDaFicha);
+    QString forma = codigo;
+    for (QChar& c : forma)
+        if (c != u'.' && c != u'-')
+            c = u'9';
+    if (mascara.isEmpty() || !ValidaMascara(mascara) || forma != mascara)
+        return QStringLiteral("Código estrutural inválido!");
+    return {};
+}
+
 std::optional<QString> ProximoCodigo(db::Table& plano, const QString& prefixo, int largura,
                                      const QString& codInterno) {
     if (prefixo.isEmpty() || largura <= 0)

@@ -108,6 +108,16 @@ enum class TipoPlano { Fiscal, Gerencial };
 // chart (read from the database). Empty answer: accepted.
 QString RecusaReduzido(db::Table& plano, const QString& texto);
 
+// The mask a new account's code fills: the one of the accounts of its first
+// level (the codes of one first level share one mask) or, for a first level
+// without accounts yet, the card's (`mascaraDaFicha`, given by the mask
+// dialog; empty when the dialog was left). Empty: no mask is known.
+QString MascaraDoPrimeiroNivel(db::Table& plano, const QString& codigo, const QString& mascaraDaFicha);
+// "Código estrutural inválido!" for a code that does not fill that mask
+// (every digit position, the separators where the mask has them) or that
+// has no mask at all; empty when it does.
+QString RecusaMascaraDoCodigo(db::Table& plano, const QString& codigo, const QString& mascaraDaFicha);
+
 // Whether an insertion stores a reduced code, and whether it is automatic:
 // synthetic accounts get one only with position 18; position 16 numbers it.
 struct RegraReduzido {

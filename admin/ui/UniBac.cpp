@@ -263,6 +263,7 @@ void TForBac::Bt_GerarClick() {
     ui::pressionar(Bt_Gerar, true);
     estado_ = 1;
     AmpulhetaTemporaria ampulheta;
+    bool feito = false;
     if (VerificaAcesso(4, QStringLiteral("BAC_GER"))) {
         PedidoBackup p;
         p.arquivo = SaveEdit->text().trimmed();
@@ -273,11 +274,12 @@ void TForBac::Bt_GerarClick() {
         p.personalizado = Cb_Pers->isVisible() && Cb_Pers->isChecked();
         p.listaPersonalizada = listaPersonalizada();
         p.progresso = [this](const QString& t, int pc) { return progresso(t, pc); };
-        GeraBackup(p, servicos_);
+        feito = GeraBackup(p, servicos_);
     }
     ui::pressionar(Bt_Gerar, false);
     MostraStatus({});
-    ProgressBar1->setValue(0);
+    // A finished backup shows its whole bar; a refused or failed one none.
+    ProgressBar1->setValue(feito ? 100 : 0);
     estado_ = 0;
 }
 
@@ -287,6 +289,7 @@ void TForBac::Bt_RestaurarClick() {
     ui::pressionar(Bt_Restaurar, true);
     estado_ = 2;
     AmpulhetaTemporaria ampulheta;
+    bool feito = false;
     if (VerificaAcesso(4, QStringLiteral("BAC_RES"))) {
         PedidoRestauracao p;
         p.arquivo = OpenEdit->text().trimmed();
@@ -295,11 +298,11 @@ void TForBac::Bt_RestaurarClick() {
         p.selecionadas = selecionadas();
         p.versaoArquivo = versao_;
         p.progresso = [this](const QString& t, int pc) { return progresso(t, pc); };
-        RestauraBackup(p, servicos_);
+        feito = RestauraBackup(p, servicos_);
     }
     ui::pressionar(Bt_Restaurar, false);
     MostraStatus({});
-    ProgressBar1->setValue(0);
+    ProgressBar1->setValue(feito ? 100 : 0);
     estado_ = 0;
 }
 

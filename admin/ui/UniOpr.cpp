@@ -8,6 +8,7 @@
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
@@ -117,17 +118,14 @@ TForOpr::TForOpr(QWidget* parent) : TCadastroBase(definicao(), parent) {
     if (TabelasAbertas)
         tabela().setIndexFieldNames(QStringLiteral("nom_opr"));
     ajustaBotoes();
+    // Coming back to the window (the operator switch closed, say) shows the
+    // buttons the operator now logged may use.
+    ui::onActivation(this, [this] { ajustaBotoes(); });
 }
 
 void TForOpr::showEvent(QShowEvent* evento) {
     TCadastroBase::showEvent(evento);
     ajustaBotoes();
-}
-
-void TForOpr::changeEvent(QEvent* evento) {
-    TCadastroBase::changeEvent(evento);
-    if (evento->type() == QEvent::ActivationChange)
-        ajustaBotoes();
 }
 
 void TForOpr::ajustaBotoes() {
@@ -265,7 +263,7 @@ bool TForOpr::ValidaFicha() {
     case RecusaOperador::JaCadastrado: return !recusa(r, Ed_Nome);
     default: return !recusa(r, Ed_Nivel);
     }
-    if (!Ed_Nascimento->isBlank() && !TestaData(Ed_Nascimento->text())) {
+    if (!Ed_Nascimento->isBlank() && !ConfereData(Ed_Nascimento->text())) {
         Ed_Nascimento->setFocus();
         return false;
     }
@@ -316,7 +314,7 @@ bool TForOpr::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         saiDaSenha();
         return true;
     }
-    if (campo == Ed_Nascimento && !Ed_Nascimento->isBlank() && !TestaData(Ed_Nascimento->text()))
+    if (campo == Ed_Nascimento && !Ed_Nascimento->isBlank() && !ConfereData(Ed_Nascimento->text()))
         return true;
     if (campo == Ed_Nivel) {
         RecusaOperador r = RecusaOperador::Nenhuma;

@@ -43,7 +43,6 @@ protected:
     QWidget* CampoAlteracao() override;
     bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo) override;
     void showEvent(QShowEvent* evento) override;
-    void changeEvent(QEvent* evento) override;
 
 private:
     static Definicao definicao();

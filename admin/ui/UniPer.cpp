@@ -28,9 +28,10 @@ std::function<void(const QString&)>& painelPeriodo() {
     return painel;
 }
 
-// Panel 3: the working batch while one is set, else the period.
-void mostraPeriodo(bool tambemComLote) {
-    if (!tambemComLote && !LoteAtual.str().trimmed().isEmpty())
+// Panel 3: the working batch while one is set (selecting or releasing the
+// period leaves it), else the period.
+void mostraPeriodo() {
+    if (!LoteAtual.str().trimmed().isEmpty())
         return;
     const QString texto = TForPri::TextoPeriodo();
     if (painelPeriodo())
@@ -193,7 +194,7 @@ void TForPer::Bt_MudarClick() {
             return;
         }
         AplicaPeriodo(valores);
-        mostraPeriodo(false);
+        mostraPeriodo();
         if (opr.field(QStringLiteral("niv_opr")).asInteger() == 0 &&
             msg::askYesNo(QStringLiteral("Deseja selecionar período para demais operadores?"))) {
             if (!GravaPeriodoDosDemais(opr, CodigoOperador, valores)) {
@@ -238,7 +239,8 @@ void TForPer::Bt_LiberarClick() {
             return;
         }
         AplicaPeriodo(valores);
-        mostraPeriodo(true);
+        // The windows still work in the working batch: the panel keeps it.
+        mostraPeriodo();
         if (opr.field(QStringLiteral("niv_opr")).asInteger() == 0 &&
             msg::askYesNo(QStringLiteral("Deseja liberar período para demais operadores?"))) {
             if (!GravaPeriodoDosDemais(opr, CodigoOperador, valores)) {

@@ -337,12 +337,33 @@ bool TJanelaPlano::teclaEstrutural(QKeyEvent* e) {
     return !(texto[0].isDigit() || texto[0] == u'.'); // anything else is dropped
 }
 
+// A new account's code fills its first level's mask; a code typed short
+// ("5" for a new first level, the mask dialog left) is refused.
+bool TJanelaPlano::codigoNaMascara() {
+    const QString texto = Ed_Estrutural->text();
+    QString recusa;
+    if (!ValidaMascara(mascaraDoTexto(texto))) {
+        recusa = QStringLiteral("Código estrutural inválido!");
+    } else if (Modo == u'i') {
+        const QString daFicha =
+            Ed_Estrutural->editMask().section(u';', 0, 0).remove(QRegularExpression(QStringLiteral("^!")));
+        try {
+            recusa = RecusaMascaraDoCodigo(tabela(), texto, daFicha);
+        } catch (const std::exception& e) {
+            TrataErro(QStringLiteral("Erro na validação do código"), e);
+            return false;
+        }
+    }
+    if (recusa.isEmpty())
+        return true;
+    msg::information(recusa);
+    return false;
+}
+
 void TJanelaPlano::enterEstrutural() {
     const QString texto = Ed_Estrutural->text();
-    if (!ValidaMascara(mascaraDoTexto(texto))) {
-        msg::information(QStringLiteral("Código estrutural inválido!"));
+    if (!codigoNaMascara())
         return;
-    }
     CodigoAceito = texto;
     try {
         if (!ValidaCodigoEstrutural(CodigoAceito, tipo_ == TipoPlano::Fiscal ? QStringLiteral("F")
@@ -493,8 +514,9 @@ void TJanelaPlano::GravarConta() {
     };
     if (!validaEspecifico())
         return restauraIndice();
-    if (!ValidaMascara(mascaraDoTexto(Ed_Estrutural->text()))) {
-        msg::information(QStringLiteral("Código estrutural inválido!"));
+    if (!codigoNaMascara()) {
+        if (Modo == u'i')
+            Ed_Estrutural->setFocus();
         return restauraIndice();
     }
     const ContaPlano conta = contaDaFicha();

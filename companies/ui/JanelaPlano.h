@@ -110,6 +110,9 @@ private:
     void estruturalMudou();
     bool teclaEstrutural(QKeyEvent* e);
     void enterEstrutural();
+    // The typed code is a structural code filling its mask (insertion), or
+    // its message was shown.
+    bool codigoNaMascara();
     bool recusaReduzido();
     void finalizaExclusao(const QStringList& assinadas, bool reclica);
     bool mudando_ = false;

@@ -125,7 +125,7 @@ void TForCent::PropoeData() {
 }
 
 // The date's own checks: empty gives "Informe a Data" with today proposed;
-// one the routine library refuses stops quietly.
+// a date that does not exist (31/02, 00/00/0000) is refused with its message.
 bool TForCent::DataValida() {
     if (Ed_DataCad->isBlank()) {
         msg::information(QStringLiteral("Informe a Data"));
@@ -134,7 +134,11 @@ bool TForCent::DataValida() {
         Ed_DataCad->setFocus();
         return false;
     }
-    return TestaData(Ed_DataCad->text());
+    if (ConfereData(Ed_DataCad->text()))
+        return true;
+    MostraPagina(Ficha);
+    Ed_DataCad->setFocus();
+    return false;
 }
 
 bool TForCent::ValidaFicha() {

@@ -573,7 +573,7 @@ bool TForEnc::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         return recusa.isEmpty();
     };
     const auto data = [&](CampoEncerramento qual) {
-        if (!TestaData(static_cast<ui::MaskEdit*>(campo)->text()))
+        if (!ConfereData(static_cast<ui::MaskEdit*>(campo)->text()))
             return true; // the focus stays
         const QString recusa = VerificaSaidaDataEncerramento(qual, datas::fromText(Ed_Data1->text()),
                                                              datas::fromText(Ed_Data2->text()),

@@ -3,6 +3,7 @@
 #include "core/Contexto.h"
 #include "core/Procura.h"
 #include "core/TabEmpresa.h"
+#include "libs/vispo/Vispo.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/KeyHook.h"
@@ -102,6 +103,8 @@ void TForFilter::Filtrar() {
     const ExpressaoFiltro x = MontaFiltro(Filtro(), LoteAtual.str().trimmed());
     using Campo = ExpressaoFiltro::Campo;
     if (!x.valida()) {
+        if (x.recusado == Campo::DataInicial || x.recusado == Campo::DataFinal)
+            msg::information(QStringLiteral("Data inválida!"));
         (x.recusado == Campo::DataInicial ? Ed_DataIni
          : x.recusado == Campo::DataFinal ? Ed_DataFim
                                           : Ed_Lote)
@@ -144,7 +147,7 @@ bool TForFilter::tecla(QKeyEvent* e, QWidget* campo) {
         return false;
     if (campo == Ed_DataIni || campo == Ed_DataFim) {
         auto* d = static_cast<ui::MaskEdit*>(campo);
-        if (!d->isBlank() && !QDate::fromString(d->text(), QStringLiteral("dd/MM/yyyy")).isValid())
+        if (!d->isBlank() && !ConfereData(d->text()))
             return true; // the focus stays
         ui::focusNext(campo);
         return true;

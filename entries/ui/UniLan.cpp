@@ -8,22 +8,23 @@
 #include "core/Acesso.h"
 #include "core/Assinaturas.h"
 #include "core/Bibliotecas.h"
-#include "core/Descricoes.h"
-#include "core/ui/IconeDaJanela.h"
-#include "core/ui/MenuIndices.h"
-#include "core/ui/UniLocaliza.h"
 #include "core/Contexto.h"
+#include "core/Descricoes.h"
 #include "core/Periodo.h"
 #include "core/Procura.h"
 #include "core/RegistroTabelas.h"
 #include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
+#include "core/ui/IconeDaJanela.h"
+#include "core/ui/MenuIndices.h"
+#include "core/ui/UniLocaliza.h"
 #include "entries/RegrasCartao.h"
 #include "entries/Totais.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/CodeField.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/KeyHook.h"
@@ -64,6 +65,15 @@ std::optional<Money> valorLido(const QString& texto) {
 
 bool enter(const QKeyEvent* e) {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+// The line break a first Enter put at the end of a history memo.
+void tiraQuebraFinal(QPlainTextEdit* memo) {
+    QString t = memo->toPlainText();
+    if (t.endsWith(u'\n')) {
+        t.chop(1);
+        memo->setPlainText(t);
+    }
 }
 
 } // namespace
@@ -441,6 +451,7 @@ void TForLan::montaCartao() {
         QFont f = e->font();
         f.setBold(true);
         e->setFont(f);
+        ui::showWhole(e);
         th->addWidget(new QLabel(rotulo, GB_Totais));
         th->addWidget(e);
         return e;
@@ -1235,6 +1246,18 @@ bool TForLan::teclaDoCampo(QKeyEvent* e, QWidget* campo) {
     if (campo == GradeLan || GradeLan->isAncestorOf(campo))
         return teclaDaGrade(e);
     auto* memo = qobject_cast<QPlainTextEdit*>(campo);
+    // Page Down saves from a history memo as from any other field of the
+    // card (the frame's keys leave multi-line fields alone).
+    if (memo && Ficha->isAncestorOf(campo) && e->key() == Qt::Key_PageDown &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // The line break of an Enter just before is no part of the history.
+        if (enterNoMemo_)
+            tiraQuebraFinal(memo);
+        enterNoMemo_ = false;
+        if (Modo == u'i' || Modo == u'a')
+            BtOk->click();
+        return true;
+    }
     if (!Ficha->isAncestorOf(campo) || !enter(e)) {
         if (memo)
             enterNoMemo_ = false;
@@ -1260,10 +1283,7 @@ bool TForLan::teclaDoCampo(QKeyEvent* e, QWidget* campo) {
             return true;
         }
         enterNoMemo_ = false;
-        QString t = memo->toPlainText();
-        if (t.endsWith(u'\n'))
-            t.chop(1);
-        memo->setPlainText(t);
+        tiraQuebraFinal(memo);
     }
     if (passo.perguntaDatas) {
         DatasPedidas = msg::askYesNo(QStringLiteral("Deseja incluir Data de Vencimento e Pagamento? "));
@@ -1329,6 +1349,10 @@ void TForLan::ligaSaidas() {
         return ValidaCelula(i.column(), i.row());
     });
     Saidas->watch(CelulasGrade);
+    // The grid's dates are typed as the card's are, into the date mask.
+    for (ColunaGrade c : {ColunaGrade::Data, ColunaGrade::Vencimento, ColunaGrade::Pagamento})
+        if (ColunaDe(c) >= 0)
+            CelulasGrade->setColumnMask(ColunaDe(c), MascaraData);
 }
 
 bool TForLan::verificaData() {
@@ -1466,6 +1490,9 @@ bool TForLan::resolveHistorico(ui::CodeEdit& campo, bool debito) {
 // ---- The counter-entry grid ----------------------------------------------------------
 
 void TForLan::LimpaGrade() {
+    // A cell typed and not accepted goes with the rows, unchecked.
+    if (CelulasGrade)
+        CelulasGrade->discard();
     GradeLan->clearContents();
     GradeLan->setRowCount(1);
     for (int c = 0; c < colunas_.size(); ++c)

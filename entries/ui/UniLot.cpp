@@ -19,6 +19,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/MaskEdit.h"
@@ -237,6 +238,7 @@ void TForLot::montaCartao() {
     for (QLineEdit* e : {Ed_TotalDeb, Ed_TotalCred}) {
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
+        ui::showWhole(e);
     }
     card->addRow(QStringLiteral("Número"), Ed_Num);
     card->addRow(QStringLiteral("Ano"), Ed_Ano);

@@ -1,14 +1,14 @@
 #include "interchange/ui/UniImpLivTot.h"
 
-#include "core/DataDigitada.h"
-#include "core/SelecaoEmpresa.h"
 #include "core/Acesso.h"
 #include "core/Bibliotecas.h"
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
+#include "core/DataDigitada.h"
 #include "core/Periodo.h"
 #include "core/Procura.h"
 #include "core/RegistroTabelas.h"
+#include "core/SelecaoEmpresa.h"
 #include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
 #include "interchange/EscolheContaImportacao.h"
@@ -21,6 +21,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/CodeField.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -32,7 +33,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -177,6 +177,9 @@ TForImpLivTot::TForImpLivTot(QWidget* parent) : QWidget(parent) {
         tabelasAbertas_ = AbreTabelasForm(objectName(), lista);
         LiberaListaTabelas(lista);
     }
+    // Every activation shows the working period again, so that coming back
+    // from another window that changed it shows the month it now names.
+    ui::onActivation(this, [this] { MostraPeriodo(); });
 }
 
 TForImpLivTot::~TForImpLivTot() {
@@ -185,12 +188,6 @@ TForImpLivTot::~TForImpLivTot() {
 }
 
 void TForImpLivTot::showEvent(QShowEvent* e) {
-    // Every activation shows the working period again, so that coming back
-    // from another window that changed it shows the month it now names.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub != subJanela_) {
-        subJanela_ = sub;
-        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { MostraPeriodo(); });
-    }
     MostraPeriodo();
     QWidget::showEvent(e);
 }

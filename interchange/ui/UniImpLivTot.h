@@ -11,7 +11,6 @@
 
 class QComboBox;
 class QLabel;
-class QMdiSubWindow;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -62,7 +61,6 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    QMdiSubWindow* subJanela_ = nullptr;
     bool ValidaGrade(const std::optional<QDate>& data);
     void TeclaGrade(int& tecla);
     // Resolves the account typed in a debit or credit cell (picker when

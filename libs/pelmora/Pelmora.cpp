@@ -15,7 +15,8 @@
 //
 // Where the files go: the folder named by CONTAB_PASTA_LISTAGENS, else the
 // program folder's "Temp/Listagens". CONTAB_NAO_ABRE_PDF set: the file is
-// written but not opened (tests).
+// written but not opened (tests). Where no program opens PDF files the
+// operator is told the file's place.
 
 #include "core/BibliotecasAbi.h"
 #include "libs/pelmora/Listagem.h"
@@ -30,6 +31,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <exception>
@@ -222,10 +225,28 @@ QString novoArquivo(const char* exportacao) {
     return arquivo;
 }
 
-void abre(const QString& arquivo) {
+// Whether the desktop names a program for PDF files. Asked of xdg-mime when
+// it is installed; without it only the opening itself can tell.
+bool temVisualizadorPdf() {
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return true;
+    QProcess consulta;
+    consulta.start(xdgMime,
+                   {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")});
+    if (!consulta.waitForFinished(5000)) {
+        consulta.kill();
+        consulta.waitForFinished(1000);
+        return true;
+    }
+    return consulta.exitCode() != 0 || !consulta.readAllStandardOutput().trimmed().isEmpty();
+}
+
+// Opens the listing in the desktop's PDF viewer; false when no program takes it.
+bool abre(const QString& arquivo) {
     if (qEnvironmentVariableIsSet("CONTAB_NAO_ABRE_PDF"))
-        return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
+        return true;
+    return temVisualizadorPdf() && QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
 }
 
 // Writes and opens one listing read by `le`. Nothing leaves as an exception: the caller is C.
@@ -239,7 +260,10 @@ void lista(const char* exportacao, const std::function<pelmora::Listagem()>& le,
         const QString arquivo = novoArquivo(exportacao);
         pelmora::gravaPdf(listagem, arquivo);
         db::Database::instance().closeAll();
-        abre(arquivo);
+        // With no viewer the operator is told where the listing is.
+        if (!abre(arquivo))
+            servicos.erro(QStringLiteral("Nenhum programa de PDF abriu a listagem."),
+                          QStringLiteral("A listagem foi gravada em ") + QDir::toNativeSeparators(arquivo));
         return;
     } catch (const std::exception& e) {
         servicos.erro(passo, QString::fromUtf8(e.what()));

@@ -31,34 +31,40 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFormLayout>
-#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QTextDocument>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
-#include <QSaveFile>
-#include <QTextCursor>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
-#include <QTranslator>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QShortcut>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
-#include <QHeaderView>
-#include <QHBoxLayout>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -107,6 +113,29 @@ struct Avisos {
     }
 };
 
+// A date field of the books' dialogs. Entering it, by the keyboard or the
+// mouse, selects the day, so that a date typed whole ("01012025") replaces
+// the field's date: day, month and year in turn.
+class CampoData : public QDateEdit {
+public:
+    CampoData(const QDate& data, QWidget* pai, const char* nome) : QDateEdit(data, pai) {
+        setObjectName(QString::fromLatin1(nome));
+        setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        setCalendarPopup(true);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QDateEdit::focusInEvent(e);
+        if (e->reason() == Qt::PopupFocusReason)
+            return; // back from the calendar: the date was chosen there
+        // After the click that brought the focus has placed the caret.
+        QTimer::singleShot(0, this, [this] {
+            if (hasFocus())
+                setSelectedSection(QDateTimeEdit::DaySection);
+        });
+    }
+};
 
 // Keeps the main window's keys out of the library's own windows while they are open.
 class AtalhosSuspensos {
@@ -271,14 +300,8 @@ std::optional<Pedido> pedeAoOperador(const QString& titulo, bool comContas, int 
     dlg.setWindowTitle(titulo);
     auto* form = new QFormLayout(&dlg);
     const int ano = QDate::currentDate().year();
-    auto* inicio = new QDateEdit(QDate(ano, 1, 1), &dlg);
-    inicio->setObjectName(QStringLiteral("Ed_Inicio"));
-    auto* fim = new QDateEdit(QDate(ano, 12, 31), &dlg);
-    fim->setObjectName(QStringLiteral("Ed_Fim"));
-    for (QDateEdit* e : {inicio, fim}) {
-        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        e->setCalendarPopup(true);
-    }
+    auto* inicio = new CampoData(QDate(ano, 1, 1), &dlg, "Ed_Inicio");
+    auto* fim = new CampoData(QDate(ano, 12, 31), &dlg, "Ed_Fim");
     form->addRow(QStringLiteral("Data inicial:"), inicio);
     form->addRow(QStringLiteral("Data final:"), fim);
     QLineEdit* contaInicial = nullptr;
@@ -386,6 +409,25 @@ void traduzQt() {
     } else {
         delete traducao;
     }
+}
+
+// Every book's preview: the operator prints it or saves it as PDF from its
+// tool bar, or closes it with the "Fechar" button there or with Esc.
+void preparaPrevia(QPrintPreviewDialog& previa, const QString& titulo) {
+    previa.setObjectName(QStringLiteral("TForPreviaLivro"));
+    previa.setWindowTitle(titulo);
+    if (auto* barra = previa.findChild<QToolBar*>()) {
+        barra->addSeparator();
+        QAction* fechar = barra->addAction(previa.style()->standardIcon(QStyle::SP_DialogCloseButton),
+                                           QStringLiteral("Fechar"));
+        fechar->setObjectName(QStringLiteral("Bt_Fechar"));
+        if (auto* botao = qobject_cast<QToolButton*>(barra->widgetForAction(fechar)))
+            botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        QObject::connect(fechar, &QAction::triggered, &previa, &QDialog::reject);
+    }
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), &previa);
+    esc->setContext(Qt::WindowShortcut);
+    QObject::connect(esc, &QShortcut::activated, &previa, &QDialog::reject);
 }
 
 // While a preview is open: its print dialog proposes the PDF file in the
@@ -502,8 +544,7 @@ void executa(const Livro& livro) {
                                                      QPageLayout::Millimeter));
                 impressora.setDocName(livro.titulo);
                 QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
-                previa.setObjectName(QStringLiteral("TForPreviaLivro"));
-                previa.setWindowTitle(livro.titulo);
+                preparaPrevia(previa, livro.titulo);
                 previa.setWindowState(Qt::WindowMaximized);
                 const PropostaDoPdf proposta(livro.pastaPdf, QString::fromLatin1(livro.nomeArquivo));
                 std::optional<QString> falha;
@@ -798,14 +839,8 @@ QUORVALINDETO_EXPORTA void fSaldos(const ArgsSaldos* a) {
     auto* layout = new QVBoxLayout(&dlg);
     auto* topo = new QHBoxLayout;
     const int ano = QDate::currentDate().year();
-    auto* inicio = new QDateEdit(QDate(ano, 1, 1), &dlg);
-    inicio->setObjectName(QStringLiteral("Ed_Inicio"));
-    auto* fim = new QDateEdit(QDate(ano, 12, 31), &dlg);
-    fim->setObjectName(QStringLiteral("Ed_Fim"));
-    for (QDateEdit* e : {inicio, fim}) {
-        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        e->setCalendarPopup(true);
-    }
+    auto* inicio = new CampoData(QDate(ano, 1, 1), &dlg, "Ed_Inicio");
+    auto* fim = new CampoData(QDate(ano, 12, 31), &dlg, "Ed_Fim");
     auto* encerramento = new QCheckBox(QStringLiteral("Incluir os lançamentos de encerramento"), &dlg);
     encerramento->setObjectName(QStringLiteral("Cb_Encerramento"));
     encerramento->setChecked(true);
@@ -1078,10 +1113,7 @@ std::optional<PedidoTermos> pedeTermos(int ultimaDiario, int ultimaRazao) {
     QObject::connect(livro, &QComboBox::currentIndexChanged, &dlg, [&](int i) {
         final_->setValue(std::max(1, i == 1 ? ultimaRazao : ultimaDiario));
     });
-    auto* data = new QDateEdit(QDate::currentDate(), &dlg);
-    data->setObjectName(QStringLiteral("Ed_Data"));
-    data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    data->setCalendarPopup(true);
+    auto* data = new CampoData(QDate::currentDate(), &dlg, "Ed_Data");
     form->addRow(QStringLiteral("Livro:"), livro);
     form->addRow(QStringLiteral("Número do livro:"), numero);
     form->addRow(QStringLiteral("Página inicial:"), inicial);
@@ -1144,8 +1176,7 @@ QUORVALINDETO_EXPORTA void fTermos(const ArgsTermos* a) {
                                                      QMarginsF(25, 25, 20, 20), QPageLayout::Millimeter));
                 traduzQt();
                 QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
-                previa.setObjectName(QStringLiteral("TForPreviaLivro"));
-                previa.setWindowTitle(QStringLiteral("Termos de Abertura e Encerramento"));
+                preparaPrevia(previa, QStringLiteral("Termos de Abertura e Encerramento"));
                 const PropostaDoPdf proposta(pastaDaEmpresa(a->DiretorioEmpresa), QStringLiteral("Termos"));
                 std::optional<QString> falha;
                 QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&](QPrinter* destino) {
@@ -1215,10 +1246,7 @@ void textoDoOperador(const TextoDoLivro& livro, void* tbEmp, void* tbCtd, const 
             edicao->setObjectName(QStringLiteral("Ed_Texto"));
             layout->addWidget(edicao);
             auto* linha = new QHBoxLayout;
-            auto* quando = new QDateEdit(data, &dlg);
-            quando->setObjectName(QStringLiteral("Ed_Data"));
-            quando->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-            quando->setCalendarPopup(true);
+            auto* quando = new CampoData(data, &dlg, "Ed_Data");
             linha->addWidget(new QLabel(QStringLiteral("Data:"), &dlg));
             linha->addWidget(quando);
             linha->addStretch();
@@ -1274,8 +1302,7 @@ void textoDoOperador(const TextoDoLivro& livro, void* tbEmp, void* tbCtd, const 
                 impressora.setPageLayout(pagina);
                 traduzQt();
                 QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
-                previa.setObjectName(QStringLiteral("TForPreviaLivro"));
-                previa.setWindowTitle(titulo);
+                preparaPrevia(previa, titulo);
                 const PropostaDoPdf proposta(pastaDaEmpresa(diretorioEmpresa),
                                              QString::fromLatin1(livro.arquivo).section(QLatin1Char('.'), 0, 0));
                 QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa,

@@ -21,6 +21,13 @@ bool TestaData(const QString& texto) {
     return datas::fromText(texto).isValid();
 }
 
+bool ConfereData(const QString& texto) {
+    if (TestaData(texto))
+        return true;
+    msg::information(QStringLiteral("Data inválida!"));
+    return false;
+}
+
 int64_t StrToFloatDef(const QString& texto, int64_t padrao) {
     Money m;
     return Money::parse(texto, m) ? m.units() : padrao;

@@ -20,6 +20,9 @@ void TrataErro(const QString& texto, const QString& falha);
 // or "dd/mm/yy" (two-digit years below 75 are 20xx). The bare mask
 // "  /  /    " is not a date.
 bool TestaData(const QString& texto);
+// TestaData for a field the operator is leaving: a refused date is told
+// ("Data inválida!"), so a field that keeps the focus always says why.
+bool ConfereData(const QString& texto);
 
 // The number the text holds (Brazilian notation, "1.234,56"; see
 // Money::parse) as a fixed-point amount with four decimals, that is a count

@@ -1,8 +1,11 @@
 #include "platform/ui/CodeField.h"
 
+#include "platform/ui/MaskEdit.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QTimer>
 
 namespace ui {
@@ -173,9 +176,60 @@ bool CodeEdit::resolve() {
 
 // ---- Grid cells -----------------------------------------------------------------------
 
+void CodeCellDelegate::setColumnMask(int column, const QString& mask) {
+    if (mask.isEmpty())
+        masks_.remove(column);
+    else
+        masks_.insert(column, mask);
+}
+
+QWidget* CodeCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+    const auto mask = masks_.constFind(index.column());
+    if (mask == masks_.cend())
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* edit = new MaskEdit(parent);
+    edit->setEditMask(*mask);
+    edit->setFrame(false);
+    return edit;
+}
+
+void CodeCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* edit = qobject_cast<MaskEdit*>(editor)) {
+        edit->setText(index.data(Qt::EditRole).toString());
+        // Typing starts at the first position and overwrites.
+        edit->setCursorPosition(0);
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+bool CodeCellDelegate::eventFilter(QObject* editor, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* view = qobject_cast<QAbstractItemView*>(parent());
+        auto* widget = qobject_cast<QWidget*>(editor);
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && view && widget) {
+            const QModelIndex at = view->currentIndex();
+            const int row = at.row() + (key == Qt::Key_Down ? 1 : -1);
+            // Where the view has no row to move to, the editor still closes
+            // with what was typed, as on any other row.
+            if (at.isValid() && (row < 0 || row >= at.model()->rowCount(at.parent()))) {
+                emit commitData(widget);
+                emit closeEditor(widget, QAbstractItemDelegate::NoHint);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::eventFilter(editor, event);
+}
+
 void CodeCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
     const QString before = index.data(Qt::EditRole).toString();
-    QStyledItemDelegate::setModelData(editor, model, index);
+    if (auto* edit = qobject_cast<MaskEdit*>(editor))
+        model->setData(index, edit->isBlank() ? QString() : edit->text(), Qt::EditRole);
+    else
+        QStyledItemDelegate::setModelData(editor, model, index);
     if (index.data(Qt::EditRole).toString() == before)
         return;
     model->setData(index, QVariant(), CodeRole);
@@ -188,6 +242,11 @@ CodeCells::CodeCells(QAbstractItemView* view, Resolver resolver)
     if (!qobject_cast<CodeCellDelegate*>(view->itemDelegate()))
         view->setItemDelegate(new CodeCellDelegate(view));
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, &CodeCells::currentChanged);
+}
+
+void CodeCells::setColumnMask(int column, const QString& mask) {
+    if (auto* d = view_ ? qobject_cast<CodeCellDelegate*>(view_->itemDelegate()) : nullptr)
+        d->setColumnMask(column, mask);
 }
 
 bool CodeCells::isChanged(const QModelIndex& cell) { return cell.isValid() && cell.data(ChangedRole).toBool(); }
@@ -208,6 +267,23 @@ void CodeCells::commitEditor() {
     QMetaObject::invokeMethod(view_, "closeEditor", Q_ARG(QWidget*, editor),
                               Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
     view_->setFocus();
+}
+
+void CodeCells::discard() {
+    if (!view_)
+        return;
+    QWidget* editor = QApplication::focusWidget();
+    if (editor && editor != view_ && view_->isAncestorOf(editor))
+        QMetaObject::invokeMethod(
+            view_, "closeEditor", Q_ARG(QWidget*, editor),
+            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
+    QAbstractItemModel* model = view_->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex i = model->index(r, c);
+            if (i.data(ChangedRole).isValid())
+                model->setData(i, QVariant(), ChangedRole);
+        }
 }
 
 bool CodeCells::resolveCell(const QModelIndex& cell) {

@@ -135,11 +135,27 @@ inline constexpr int ChangedRole = Qt::UserRole + 100;
 // Delegate of a grid whose cells hold codes: a cell edit that changes the
 // text drops the cell's code and marks it changed; an edit that leaves the
 // text as it was keeps both.
+//
+// A column given an edit mask (the desktop syntax, "!99/99/9999;1;_") is
+// typed into a MaskEdit, as the card's field of the same kind: "01032025"
+// becomes 01/03/2025, and a cell left blank holds no text. Up and Down
+// always leave the cell editor, also on the first and last rows, where the
+// view itself has nowhere to move.
 class CodeCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    void setColumnMask(int column, const QString& mask);
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override;
+
+private:
+    QHash<int, QString> masks_;
 };
 
 // The code cells of one grid. Installs a CodeCellDelegate on the view (a
@@ -157,6 +173,8 @@ public:
     CodeCells(QAbstractItemView* view, Resolver resolver);
 
     QAbstractItemView* view() const { return view_; }
+    // The cells of `column` are typed into `mask` (see CodeCellDelegate).
+    void setColumnMask(int column, const QString& mask);
 
     static bool isChanged(const QModelIndex& cell);
     static void setResolved(QAbstractItemModel* model, const QModelIndex& cell, const QString& text,
@@ -164,6 +182,10 @@ public:
 
     // Ends the cell edit in progress, keeping what was typed.
     void commitEditor();
+    // The rows are about to be replaced (the card cleared or left): the
+    // edit in progress and every typed, unresolved cell are dropped, never
+    // looked up as the rows go.
+    void discard();
     // Runs the resolver on the current cell (Enter); clears its mark.
     bool resolveCurrent();
     // Leaving the grid or the cell (Ok, Page Down): resolves the current

@@ -1,10 +1,14 @@
 #include "platform/ui/Controls.h"
 
 #include <QDesktopServices>
+#include <QEvent>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QValidator>
 
 namespace ui {
@@ -43,6 +47,40 @@ QPixmap drawnCheck(bool checked) {
     dummy.style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, &p, &dummy);
     return pm;
 }
+
+// Follows a window's activations, top-level and child window alike.
+class Ativacoes : public QObject {
+public:
+    Ativacoes(QWidget* w, std::function<void()> f) : QObject(w), window_(w), f_(std::move(f)) {
+        w->installEventFilter(this);
+        segueSubJanela();
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == window_) {
+            // A child window follows its own activations, not its main window's.
+            if (e->type() == QEvent::WindowActivate && window_->isWindow())
+                f_();
+            else if (e->type() == QEvent::Show || e->type() == QEvent::ParentChange)
+                segueSubJanela();
+        }
+        return false;
+    }
+
+private:
+    void segueSubJanela() {
+        auto* sub = qobject_cast<QMdiSubWindow*>(window_->parentWidget());
+        if (!sub || sub == sub_)
+            return;
+        if (sub_)
+            disconnect(sub_, nullptr, this, nullptr);
+        sub_ = sub;
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { f_(); });
+    }
+
+    QWidget* window_;
+    QPointer<QMdiSubWindow> sub_;
+    std::function<void()> f_;
+};
 
 std::function<bool(const QUrl&)>& opener() {
     static std::function<bool(const QUrl&)> f = [](const QUrl& u) { return QDesktopServices::openUrl(u); };
@@ -113,6 +151,32 @@ WebLabel::WebLabel(QWidget* parent) : QLabel(parent) {
     pal.setColor(QPalette::WindowText, Qt::blue);
     setPalette(pal);
     setCursor(Qt::PointingHandCursor);
+}
+
+void onActivation(QWidget* window, std::function<void()> f) {
+    if (window && f)
+        new Ativacoes(window, std::move(f));
+}
+
+void showWhole(QLineEdit* edit) {
+    if (!edit)
+        return;
+    const int proprio = edit->minimumWidth();
+    const auto ajusta = [edit, proprio](const QString& texto) {
+        QStyleOptionFrame opcao;
+        opcao.initFrom(edit);
+        opcao.lineWidth =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcao, edit) : 0;
+        const QMargins m = edit->textMargins();
+        // The text, the edit's own inner margin (two pixels a side) and the
+        // caret; the style adds its frame.
+        const QSize texto2(edit->fontMetrics().horizontalAdvance(texto) + m.left() + m.right() + 2 * 2 + 2,
+                           edit->fontMetrics().height());
+        const QSize pedida = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &opcao, texto2, edit);
+        edit->setMinimumWidth(qMax(proprio, pedida.width()));
+    };
+    QObject::connect(edit, &QLineEdit::textChanged, edit, ajusta);
+    ajusta(edit->text());
 }
 
 void WebLabel::AbreEndereco() {

@@ -74,4 +74,15 @@ private:
     QString endereco_;
 };
 
+// Runs `f` each time `window` becomes the active window: a top-level
+// window activated, or the child window of a multiple-document area brought
+// to the front (coming back from another child window, as one that switched
+// the operator; the main window's own activation is not the child's).
+void onActivation(QWidget* window, std::function<void()> f);
+
+// A read-only edit that shows a figure whole: each text set widens the
+// edit's minimum width to the text's, so no digit is cut off. The edit never
+// narrows below the minimum it had.
+void showWhole(QLineEdit* edit);
+
 } // namespace ui

@@ -6,6 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
+
+#include <utility>
 
 namespace ui {
 
@@ -99,13 +102,39 @@ public:
         p->setPen(o.palette.color(QPalette::Text));
         const bool check = m_grid->boolAsCheck() &&
                            index.data(GridModel::FieldTypeRole).toInt() == int(db::FieldType::Logical);
-        if (check)
+        if (check) {
             DesenhaCheck(p, o.rect, index.data(GridModel::BooleanRole).toBool());
-        else
-            EscreveTexto(p, o.rect, 2, Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()),
-                         index.data(Qt::DisplayRole).toString(), 2);
+        } else {
+            const Qt::Alignment a(index.data(Qt::TextAlignmentRole).toInt());
+            const QString texto = index.data(Qt::DisplayRole).toString();
+            EscreveTexto(p, o.rect, 2, a, texto, 2);
+            if (a & Qt::AlignRight)
+                m_grid->mostraInteiro(index.column(),
+                                      QFontMetrics(o.font).horizontalAdvance(texto) + 2 + 3 + 1);
+        }
         raisedEdges(p, o.rect, 1);
         p->restore();
+    }
+
+private:
+    TDB3DGrid* m_grid;
+};
+
+// The platform's drawing (Grid3D off), with the figures kept whole as above.
+class PlainDelegate : public QStyledItemDelegate {
+public:
+    explicit PlainDelegate(TDB3DGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(p, option, index);
+        const Qt::Alignment a(index.data(Qt::TextAlignmentRole).toInt());
+        if (!(a & Qt::AlignRight))
+            return;
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        const QStyle* style = o.widget ? o.widget->style() : QApplication::style();
+        const int margem = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, o.widget) + 1;
+        m_grid->mostraInteiro(index.column(), o.fontMetrics.horizontalAdvance(o.text) + 2 * margem + 2);
     }
 
 private:
@@ -148,7 +177,7 @@ TDB3DGrid::TDB3DGrid(QWidget* parent) : QTableView(parent) {
     QPalette pal = palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::Button));
     setPalette(pal);
-    m_plain = new QStyledItemDelegate(this);
+    m_plain = new PlainDelegate(this);
     m_raised = new RaisedDelegate(this);
     setItemDelegate(m_raised);
 
@@ -224,6 +253,22 @@ void TDB3DGrid::followModel(int row) {
         scrollTo(i);
     }
     m_following = false;
+}
+
+void TDB3DGrid::mostraInteiro(int column, int width) {
+    if (column < 0 || width <= columnWidth(column) || width <= m_pendingWidths.value(column))
+        return;
+    // Not while the cells are being drawn: once the drawing is over.
+    const bool queued = !m_pendingWidths.isEmpty();
+    m_pendingWidths.insert(column, width);
+    if (queued)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        const QHash<int, int> widths = std::exchange(m_pendingWidths, {});
+        for (auto it = widths.cbegin(); it != widths.cend(); ++it)
+            if (it.key() < horizontalHeader()->count() && it.value() > columnWidth(it.key()))
+                setColumnWidth(it.key(), it.value());
+    });
 }
 
 void TDB3DGrid::setGrid3D(bool on) {

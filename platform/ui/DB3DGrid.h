@@ -2,6 +2,7 @@
 
 #include "platform/ui/GridModel.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -65,6 +66,11 @@ public:
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
 
+    // A figure of `column` needs `width` pixels: the column widens to it (once
+    // the cells are drawn), so that no digit is cut off. Never narrows. The
+    // grid calls it for every right-aligned (numeric) cell it draws.
+    void mostraInteiro(int column, int width);
+
     // True when the current cell is a check box: Grid3D on, grid lines on,
     // the current column has a logical field, and BoolAsCheck on.
     bool CelulaCheck() const;
@@ -118,6 +124,7 @@ private:
     CellStyler m_styler;
     QStyledItemDelegate* m_plain = nullptr;
     QStyledItemDelegate* m_raised = nullptr;
+    QHash<int, int> m_pendingWidths; // column -> width, until the drawing is over
 };
 
 } // namespace ui

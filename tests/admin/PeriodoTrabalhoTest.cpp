@@ -153,20 +153,32 @@ TEST_F(UniPerTest, ComLoteOPainelFicaNoLote) {
     EXPECT_EQ(MesPeriodo.str(), "05");
 }
 
+// Releasing empties the period; the status panel shows it emptied, unless a
+// working batch is set: the windows still work in that batch, and the panel
+// keeps showing it.
 TEST_F(UniPerTest, LiberarEsvaziaOPeriodo) {
-    LoteAtual = "001/2026";
-    MesPeriodo = "05";
-    AnoPeriodo = "26";
-    TForPer w;
-    w.show();
-    mensagens.expect(msg::Answer::Yes);
-    w.Bt_Liberar->click();
-    for (int codigo : {1, 2, 3})
-        EXPECT_EQ(periodo(codigo), "//N") << codigo;
-    EXPECT_TRUE(MesPeriodo.isEmpty());
-    EXPECT_TRUE(AnoPeriodo.isEmpty());
-    EXPECT_EQ(painel, QStringList{""}); // emptied, the batch notwithstanding
-    EXPECT_EQ(mensagens.lastText(), "Deseja liberar período para demais operadores?");
+    struct Caso {
+        const char* lote;
+        QStringList painel; // what the panel was given
+    };
+    for (const Caso& c : {Caso{"001/2026", {}}, Caso{"", {""}}}) {
+        SCOPED_TRACE(c.lote);
+        painel.clear();
+        mensagens.clear();
+        LoteAtual = c.lote;
+        MesPeriodo = "05";
+        AnoPeriodo = "26";
+        TForPer w;
+        w.show();
+        mensagens.expect(msg::Answer::Yes);
+        w.Bt_Liberar->click();
+        for (int codigo : {1, 2, 3})
+            EXPECT_EQ(periodo(codigo), "//N") << codigo;
+        EXPECT_TRUE(MesPeriodo.isEmpty());
+        EXPECT_TRUE(AnoPeriodo.isEmpty());
+        EXPECT_EQ(painel, c.painel);
+        EXPECT_EQ(mensagens.lastText(), "Deseja liberar período para demais operadores?");
+    }
 }
 
 TEST_F(UniPerTest, NivelAcimaDeZeroNaoPerguntaPelosDemais) {

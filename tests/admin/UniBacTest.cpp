@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -108,6 +109,7 @@ TEST_F(JanelaBackup, BackUpAndRestoreThroughTheWindow) {
     QTest::mouseClick(janela.Bt_Gerar, Qt::LeftButton);
     EXPECT_EQ(mensagens.lastText(), "Backup concluído com sucesso!");
     EXPECT_EQ(janela.Estado(), 0);
+    EXPECT_EQ(janela.ProgressBar1->value(), 100) << "a finished backup shows its whole bar";
     ASSERT_TRUE(QFileInfo::exists(pasta.file("Copia.mbk")));
 
     janela.Pagina->setCurrentIndex(1);
@@ -120,6 +122,7 @@ TEST_F(JanelaBackup, BackUpAndRestoreThroughTheWindow) {
     seleciona(lista, {1});
     QTest::mouseClick(janela.Bt_Restaurar, Qt::LeftButton);
     EXPECT_EQ(mensagens.lastText(), "Restauração concluída com sucesso!");
+    EXPECT_EQ(janela.ProgressBar1->value(), 100);
     EXPECT_TRUE(mensagens.unexpected().isEmpty());
 }
 
@@ -140,6 +143,7 @@ TEST_F(JanelaBackup, TypedNamesAndChecksBeforeAnyLock) {
     janela.Lb_Conteudo->clearSelection();
     QTest::mouseClick(janela.Bt_Gerar, Qt::LeftButton);
     EXPECT_EQ(mensagens.lastText(), "Não há conteúdo selecionado para gerar backup!");
+    EXPECT_EQ(janela.ProgressBar1->value(), 0) << "a refused backup shows none";
 
     janela.Pagina->setCurrentIndex(1);
     janela.OpenEdit->setText(pasta.file("nao-existe.mbk"));

@@ -7,6 +7,7 @@
 #include "admin/ui/UniDireito.h"
 #include "admin/ui/UniNiv.h"
 #include "admin/ui/UniOpr.h"
+#include "admin/ui/UniSen.h"
 
 #include "core/Acesso.h"
 #include "core/Senhas.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -232,6 +234,57 @@ TEST_F(UniOprNivTest, OperadorDeOutroNivelSoAlteraASiMesmo) {
     EXPECT_EQ(NomeOperador, "BEATRIZ");
     EXPECT_EQ(SenhaOperador, opr(2, "sen_opr").toString());
     EXPECT_EQ(opr(3, "nom_opr").toString(), "BIA");
+}
+
+// An operator of another level switches to a level-0 operator through the
+// registry's "&Trocar": back in the registry, Incluir and Excluir are his
+// to use at once, and greyed again after switching back.
+TEST_F(UniOprNivTest, TrocaDeOperadorAtualizaOsBotoes) {
+    criaNivel3();
+    auto* w = abre<TForOpr>("OpeArq", "TForOpr");
+    ASSERT_NE(w, nullptr);
+    criaOperador(w, "BIA", "B2", "3");
+    ASSERT_EQ(opr(2, "nom_opr").toString(), "BIA") << mensagens.texts().join("|").toStdString();
+    botao(w, "BtOpr8")->click();
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    {
+        auto t = AbreTabelaSistema("TbOpr");
+        ASSERT_TRUE(t->locate("cod_opr", {1}));
+        ASSERT_EQ(t->edit(), db::EditResult::Granted);
+        t->field("sen_opr").setString(senhas::gera("Z1"));
+        ASSERT_TRUE(t->post());
+    }
+    DefineOperador(2, "BIA", opr(2, "sen_opr").toString(), 3);
+    w = abre<TForOpr>("OpeArq", "TForOpr");
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(botao(w, "BtOpr1")->isEnabled());
+    struct Caso {
+        const char* nome;
+        const char* senha;
+        bool botoes; // Incluir and Excluir enabled after the switch
+    };
+    for (const Caso& c : {Caso{"ZUVARU", "Z1", true}, Caso{"BIA", "B2", false}}) {
+        SCOPED_TRACE(c.nome);
+        mensagens.clear();
+        botao(w, "BtOpr5")->click(); // "&Trocar"
+        QCoreApplication::processEvents();
+        auto* troca = qobject_cast<TForSen*>(pri->Filha("TForSen"));
+        ASSERT_NE(troca, nullptr);
+        troca->FormActivate(); // as its activation on screen does
+        troca->Ed_Nome->setCurrentIndex(troca->Ed_Nome->findText(c.nome));
+        ASSERT_EQ(troca->Ed_Nome->currentText(), c.nome) << mensagens.texts().join("|").toStdString();
+        troca->Ed_senha->setText(c.senha);
+        troca->BtSen1->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Back in the registry, the front child window again.
+        pri->Mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        ASSERT_EQ(NomeOperador, c.nome) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(pri->Filha("TForSen"), nullptr);
+        EXPECT_EQ(botao(w, "BtOpr1")->isEnabled(), c.botoes);
+        EXPECT_EQ(botao(w, "BtOpr3")->isEnabled(), c.botoes);
+    }
 }
 
 // Levels: a level with operators is not deleted; the others go whole; the

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -68,6 +69,32 @@ TEST_F(UniCentTest, SemPaginaContabil) {
         EXPECT_EQ(mensagens.lastText(), r.mensagem) << r.codigo;
     }
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCen").toInt(), 1);
+}
+
+// A registration date that does not exist is refused with its message,
+// whether the card is saved with Ok or the date left with Enter; the focus
+// stays on the date and nothing is written.
+TEST_F(UniCentTest, DataCadastroInexistenteDizPorQue) {
+    abre();
+    for (const char* data : {"31/02/2025", "00/00/0000"}) {
+        for (const bool enter : {false, true}) {
+            SCOPED_TRACE(std::string(data) + (enter ? " Enter" : " Ok"));
+            mensagens.clear();
+            bt(1)->click();
+            janela->Ed_Cod->setText("C1");
+            janela->Ed_Desc->setText("VENDAS");
+            janela->Ed_DataCad->setFocus();
+            janela->Ed_DataCad->setText(data);
+            if (enter)
+                QTest::keyClick(janela->Ed_DataCad, Qt::Key_Return);
+            else
+                bt(5)->click();
+            EXPECT_EQ(mensagens.texts(), QStringList{"Data inválida!"});
+            EXPECT_EQ(QApplication::focusWidget(), janela->Ed_DataCad);
+            EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCen").toInt(), 0);
+            bt(7)->click(); // Sair
+        }
+    }
 }
 
 // A real-profit company whose chart file is missing: the page shows but

@@ -546,6 +546,67 @@ TEST_F(UniPlaTest, ContaDaMatrizResolvidaAoSair) {
     TemMatriz = false;
 }
 
+// A new account's code fills the mask of its first level: "5" alone (a new
+// first level, or the mask dialog left with Sair) and "1" (a first level
+// whose accounts read 9.9.99.999) are refused with their message however
+// the code is confirmed, and nothing is saved.
+TEST_F(UniPlaTest, CodigoQueNaoPreencheAMascaraRecusado) {
+    planoPadrao();
+    const int antes = valor("SELECT COUNT(*) FROM TbPla").toInt();
+    auto* j = abre<TForPla>();
+    j->activateWindow();
+    struct Caso {
+        const char* digitado;
+        bool dialogo; // "." typed: the mask dialog opens and is left with Sair
+        const char* confirma;
+    };
+    const Caso casos[] = {
+        {"5", false, "Enter"}, {"5", false, "PageDown"}, {"5", false, "Ok"},
+        {"5", true, "Enter"},  {"5", true, "PageDown"},  {"1", false, "Ok"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.digitado) + (c.dialogo ? " dialog " : " ") + c.confirma);
+        mensagens.clear();
+        if (j->Modo != u'i')
+            j->BtIncluir->click();
+        ASSERT_EQ(j->Modo, u'i');
+        j->Ed_Estrutural->setFocus();
+        QTest::keyClicks(j->Ed_Estrutural, c.digitado);
+        if (c.dialogo) {
+            bool aberto = false;
+            QTimer::singleShot(0, [&] {
+                if (auto* d = qobject_cast<TForMascara*>(QApplication::activeModalWidget())) {
+                    aberto = true;
+                    d->botaoSair()->click();
+                }
+            });
+            QTest::keyClicks(j->Ed_Estrutural, ".");
+            ASSERT_TRUE(aberto) << "Criação da máscara";
+            ASSERT_EQ(j->Ed_Estrutural->text(), c.digitado);
+        }
+        j->Ed_Descricao->setText("CONTA CURTA");
+        if (QString(c.confirma) == "Ok") {
+            j->BtOk->click();
+        } else {
+            j->Ed_Estrutural->setFocus();
+            QTest::keyClick(j->Ed_Estrutural,
+                            QString(c.confirma) == "Enter" ? Qt::Key_Return : Qt::Key_PageDown);
+        }
+        EXPECT_EQ(mensagens.texts(), QStringList{"Código estrutural inválido!"});
+        EXPECT_TRUE(j->CodigoAceito.isEmpty());
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TbPla").toInt(), antes);
+        QTest::mouseClick(j->BtSair, Qt::LeftButton);
+    }
+    // A code that fills its first level's mask is taken.
+    mensagens.clear();
+    j->BtIncluir->click();
+    digitaCodigo(j->Ed_Estrutural, "5");
+    j->Ed_Descricao->setText("CONTA CHEIA");
+    j->BtOk->click();
+    EXPECT_EQ(doPlano("NOM_PLA", "5.0.00.000"), "CONTA CHEIA") << mensagens.texts().join("|").toStdString();
+    j->close();
+}
+
 } // namespace
 
 // Clicking Sair from an empty new card leaves it without "Código inválido!";

@@ -85,6 +85,17 @@ protected:
         tecla(Qt::Key_Return); // the income/expense item
         campo(valor);
     }
+    // A new card debiting 1.1.01, typed on to the first date of the
+    // counter-entry grid.
+    void fichaAteAGrade() {
+        fichaNova();
+        campo("101");
+        tecla(Qt::Key_Return); // credit
+        tecla(Qt::Key_Return); // history
+        tecla(Qt::Key_Return); // memo
+        tecla(Qt::Key_Return); // the second Enter: on to the grid
+        ASSERT_EQ(foco(), "GradeLan");
+    }
     QString foco() const {
         QWidget* w = QApplication::focusWidget();
         while (w && w->objectName().isEmpty())
@@ -767,13 +778,7 @@ TEST_F(UniLanTest, CelulaDaGradeDeixadaDeQualquerModo) {
     for (const QString modo : {"Enter", "Tab", "Down", "Up", "mouse", "PageDown", "Ok"}) {
         SCOPED_TRACE(modo.toStdString());
         const int antes = int(diario().size());
-        fichaNova();
-        campo("101");
-        tecla(Qt::Key_Return); // credit
-        tecla(Qt::Key_Return); // history
-        tecla(Qt::Key_Return); // memo
-        tecla(Qt::Key_Return);
-        ASSERT_EQ(foco(), "GradeLan");
+        ASSERT_NO_FATAL_FAILURE(fichaAteAGrade());
         for (const char* data : {"15/03/2024", "16/03/2024"}) {
             campo(data);
             tecla(Qt::Key_Return);
@@ -936,6 +941,153 @@ TEST_F(UniLanTest, SaidasPorQualquerCaminhoEMemoDaDupla) {
     EXPECT_EQ(foco(), "Ed_CFC2") << "the second one moves on";
     EXPECT_EQ(janela->Debito[1].HV->toPlainText(), "LINHA");
     EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The counter-entry grid's date is typed as the card's date field takes it
+// (its mask): digits alone make the date; a date that does not exist is
+// refused with its message, and Esc still leaves the card, without a stray
+// row in the grid.
+TEST_F(UniLanTest, DataDaGradeDigitadaComoNaFicha) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
+    struct Caso {
+        const char* digitado;
+        const char* mostrado; // nullptr: refused
+    };
+    const Caso casos[] = {
+        {"16032024", "16/03/2024"}, {"16/03/2024", "16/03/2024"}, {"31022024", nullptr},
+        {"1603", nullptr},          {"00000000", nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        mensagens.clear();
+        const int antes = int(diario().size());
+        ASSERT_NO_FATAL_FAILURE(fichaAteAGrade());
+        GradeLancamentos* g = janela->GradeLan;
+        const int data = janela->ColunaDe(ColunaGrade::Data);
+        campo(c.digitado);
+        if (!c.mostrado) {
+            EXPECT_EQ(mensagens.texts(), QStringList{"Data inválida!"});
+            EXPECT_EQ(g->currentColumn(), data) << "the cell keeps the cursor";
+            tecla(Qt::Key_Escape);
+            EXPECT_EQ(mensagens.texts(), QStringList{"Data inválida!"}) << "leaving says nothing more";
+            EXPECT_EQ(janela->Modo, u'x');
+            EXPECT_EQ(g->rowCount(), 1);
+            EXPECT_TRUE(g->texto(0, data).isEmpty()) << g->texto(0, data).toStdString();
+            EXPECT_EQ(int(diario().size()), antes);
+            fecha();
+            continue;
+        }
+        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(g->texto(0, data), c.mostrado);
+        EXPECT_EQ(g->currentColumn(), data + 1) << "on to the income/expense item";
+        tecla(Qt::Key_Return); // income/expense
+        campo("10,00");
+        tecla(Qt::Key_Return); // debit fiscal
+        tecla(Qt::Key_Return); // debit managerial
+        campo("201");
+        tecla(Qt::Key_Return); // credit managerial
+        tecla(Qt::Key_Return); // history
+        tecla(Qt::Key_Return); // variable history: a new row
+        tecla(Qt::Key_Return); // the empty row's date: saved
+        ASSERT_EQ(novos(antes), (QStringList{"10,00 D=1.1.01 C=", "10,00 D= C=2.1.01 vinculado"}))
+            << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(
+            empresaValor(QString("SELECT DAT_LCT FROM TbLct WHERE NUM_LCT = %1").arg(antes + 2)).toDate(),
+            QDate(2024, 3, 16));
+        fecha();
+    }
+}
+
+// The Down arrow leaves the cell editor on the grid's last row as on any
+// other: what was typed stays in the cell.
+TEST_F(UniLanTest, SetaAbaixoNaUltimaLinhaDeixaOEditor) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
+    ASSERT_NO_FATAL_FAILURE(fichaAteAGrade());
+    GradeLancamentos* g = janela->GradeLan;
+    ASSERT_EQ(g->rowCount(), 1);
+    digita("16032024");
+    ASSERT_NE(QApplication::focusWidget(), g) << "typing opened the cell editor";
+    tecla(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), g) << "the editor is closed";
+    EXPECT_EQ(g->texto(0, janela->ColunaDe(ColunaGrade::Data)), "16/03/2024");
+}
+
+// Page Down in a variable-history memo saves the entry, as in the card's
+// other fields; a line break typed just before is no part of the history.
+TEST_F(UniLanTest, PageDownNoMemoGrava) {
+    struct Caso {
+        QChar dupla;
+        bool debito;        // the memo of the debit side ("Simples" has only that one)
+        bool enterAntes;    // one Enter typed before Page Down
+        const char* coluna; // where the history is stored
+    };
+    const Caso casos[] = {
+        {'N', true, false, "HVD_LCT"},
+        {'N', true, true, "HVD_LCT"},
+        {'S', true, false, "HVD_LCT"},
+        {'S', false, true, "HVC_LCT"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(c.dupla).arg(c.debito).arg(c.enterAntes).toStdString());
+        configura({{19, c.dupla}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
+        const int antes = int(diario().size());
+        fichaNova();
+        const int p = c.dupla == u'S' ? 1 : 0;
+        campo("101");
+        janela->Credito[p].CF->setFocus();
+        digita("201");
+        QPlainTextEdit* memo = c.debito ? janela->Debito[p].HV : janela->Credito[p].HV;
+        memo->setFocus();
+        ASSERT_EQ(janela->ContaFiscalCredito.trimmed(), "2.1.01");
+        digita("ALUGUEL");
+        if (c.enterAntes)
+            tecla(Qt::Key_Return);
+        tecla(Qt::Key_PageDown);
+        EXPECT_EQ(novos(antes), QStringList{"10,00 D=1.1.01 C=2.1.01"})
+            << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(
+            empresaValor(QString("SELECT %1 FROM TbLct WHERE NUM_LCT = %2").arg(c.coluna).arg(antes + 1))
+                .toString(),
+            "ALUGUEL");
+        EXPECT_EQ(foco(), "Ed_Data") << "ready for the next entry";
+        fecha();
+    }
+}
+
+// A figure of ten digits shows whole in the entries' grid and in the
+// card's totals.
+TEST_F(UniLanTest, FiguraGrandeInteiraNaTela) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {20, 'S'}});
+    lancamento("1.234.567.890,12");
+    abre();
+    janela->resize(900, 560);
+    ui::TDB3DGrid* grade = janela->DBGrid1;
+    QAbstractItemModel* m = grade->model();
+    int coluna = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->index(0, c).data().toString().contains("1.234.567.890,12") ||
+            m->index(0, c).data().toString().contains("1234567890,12"))
+            coluna = c;
+    ASSERT_GE(coluna, 0) << "the value column";
+    const QString figura = m->index(0, coluna).data().toString();
+    grade->grab(); // the cells are drawn
+    QCoreApplication::processEvents();
+    EXPECT_GE(grade->columnWidth(coluna), grade->fontMetrics().horizontalAdvance(figura) + 5)
+        << figura.toStdString() << " in " << grade->columnWidth(coluna);
+
+    // The card's totals of the period.
+    janela->MostraTotais();
+    for (QLineEdit* e : {janela->Ed_VDebito, janela->Ed_VCredito}) {
+        ASSERT_TRUE(e->text().contains("1234567890,12")) << e->text().toStdString();
+        janela->Pagina->setCurrentWidget(janela->Ficha);
+        janela->Ficha->grab();
+        EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 4)
+            << e->objectName().toStdString();
+    }
 }
 
 } // namespace

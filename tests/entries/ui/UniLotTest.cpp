@@ -440,4 +440,49 @@ TEST_F(UniLotTest, ContaFixaRedigitadaDeixadaDeQualquerModo) {
     }
 }
 
+// A batch whose totals hold ten digits: the register's grid and the card's
+// total fields show every digit.
+TEST_F(UniLotTest, TotaisGrandesInteirosNaTela) {
+    ASSERT_EQ(
+        testsupport::executaSql(
+            DiretorioEmpresa,
+            "INSERT INTO TbCtl (NUM_LOT, STA_LOT, INI_LOT, FIM_LOT) VALUES ('001/2024', 'A', '2024-03-01', "
+            "'2024-03-31')"),
+        1);
+    ASSERT_EQ(testsupport::executaSql(
+                  DiretorioEmpresa,
+                  "INSERT INTO TbTot (COD_TOT, DEB_TOT, CRE_TOT) VALUES ('001/2024', 1234567890.12, "
+                  "1235651441.71)"),
+              1);
+    TForLot* janela = abrePeloMenu();
+    ASSERT_NE(janela, nullptr);
+    ui::TDB3DGrid* grade = janela->DBGrid1;
+    QAbstractItemModel* m = grade->model();
+    grade->gridModel()->reload();
+    ASSERT_GE(m->rowCount(), 1);
+    grade->grab(); // the cells are drawn
+    QCoreApplication::processEvents();
+    QStringList vistas;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString titulo = m->headerData(c, Qt::Horizontal).toString();
+        if (!titulo.startsWith("Total a"))
+            continue;
+        const QString figura = m->index(0, c).data().toString();
+        vistas << figura;
+        EXPECT_GE(grade->columnWidth(c), grade->fontMetrics().horizontalAdvance(figura) + 5)
+            << titulo.toStdString() << ": " << figura.toStdString();
+    }
+    EXPECT_EQ(vistas, (QStringList{"1234567890,12", "1235651441,71"}));
+
+    bt(janela, 2)->click(); // Alterar: the card with its totals
+    ASSERT_EQ(janela->Modo, u'a') << mensagens.texts().join("|").toStdString();
+    QCoreApplication::processEvents();
+    for (QLineEdit* e : {janela->Ed_TotalDeb, janela->Ed_TotalCred}) {
+        ASSERT_TRUE(e->text().startsWith("1.23")) << e->text().toStdString();
+        EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 4)
+            << e->objectName().toStdString() << ": " << e->text().toStdString();
+    }
+    bt(janela, 7)->click(); // Sair
+}
+
 } // namespace

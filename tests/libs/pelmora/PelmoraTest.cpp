@@ -339,4 +339,22 @@ TEST_F(PelmoraTest, FalhaEInformadaPelaRotinaDeErroSemArquivo) {
     EXPECT_TRUE(paginasDoPdf().join('\n').contains("VENDAS"));
 }
 
+// With no program for PDF files the listing is still written, and the
+// operator is told where it is.
+TEST_F(PelmoraTest, SemVisualizadorDizOndeEstaAListagem) {
+    insere(central, "TbHis", {{"cod_his", 1}, {"nom_his", "PAGAMENTO"}});
+    qunsetenv("CONTAB_NAO_ABRE_PDF");
+    const QByteArray caminho = qgetenv("PATH");
+    QDir().mkpath(pasta.file("vazia"));
+    qputenv("PATH", QFile::encodeName(pasta.file("vazia"))); // no xdg-open, no viewer
+    const bool chamada = fListagem("fListagem_His");
+    qputenv("PATH", caminho);
+    qputenv("CONTAB_NAO_ABRE_PDF", "1");
+    ASSERT_TRUE(chamada);
+    ASSERT_EQ(pdfs().size(), 1);
+    ASSERT_EQ(mensagens.count(), 1);
+    const QString arquivo = QDir(pasta.file("listagens")).filePath(pdfs().first());
+    EXPECT_TRUE(mensagens.lastText().contains(arquivo)) << mensagens.lastText().toStdString();
+}
+
 } // namespace

@@ -14,22 +14,23 @@
 #include "tests/support/ConsultaSupport.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
-#include <QSpinBox>
 #include <QPrintPreviewWidget>
-#include <QPushButton>
-#include <QPlainTextEdit>
-#include <QLabel>
-#include <QTableWidget>
-#include <QDir>
-#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <map>
@@ -480,6 +481,61 @@ TEST_F(QuorvalindetoTest, OperadorEscolheOPeriodoEVeAPrevia) {
     EXPECT_EQ(suspensos, restaurados);
 
     Servicos() = antes;
+}
+
+// The parameter dialog's dates take a date typed whole, whichever part of
+// the field the operator clicked; the preview closes with its "Fechar"
+// button or with Esc.
+TEST_F(QuorvalindetoTest, DataDigitadaInteiraEPreviaFechadaPeloBotaoOuEsc) {
+    qunsetenv("CONTAB_PASTA_RELATORIOS");
+    for (const QString modo : {"Fechar", "Esc"}) {
+        SCOPED_TRACE(modo.toStdString());
+        QStringList vistos;
+        QDate inicio, fim;
+        QTimer operador;
+        QObject::connect(&operador, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            if (w->objectName() == "TForParametrosLivro") {
+                vistos << "parametros";
+                auto* ini = w->findChild<QDateEdit*>("Ed_Inicio");
+                auto* fi = w->findChild<QDateEdit*>("Ed_Fim");
+                ini->setFocus(Qt::TabFocusReason);
+                QCoreApplication::processEvents();
+                QTest::keyClicks(QApplication::focusWidget(), "15032024");
+                // A click on the year, then the whole date.
+                QTest::mouseClick(fi, Qt::LeftButton, {}, QPoint(fi->width() - 30, fi->height() / 2));
+                QCoreApplication::processEvents();
+                QTest::keyClicks(QApplication::focusWidget(), "20112024");
+                inicio = ini->date();
+                fim = fi->date();
+                w->findChild<QPushButton*>("Bt_Ok")->click();
+            } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w)) {
+                if (vistos.contains("previa")) {
+                    vistos << "ainda aberta";
+                    previa->reject();
+                    return;
+                }
+                vistos << "previa";
+                if (modo == "Esc") {
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : previa,
+                                    Qt::Key_Escape);
+                    return;
+                }
+                auto* fechar = previa->findChild<QAction*>("Bt_Fechar");
+                ASSERT_NE(fechar, nullptr);
+                EXPECT_EQ(fechar->text(), "Fechar");
+                QTimer::singleShot(0, fechar, &QAction::trigger);
+            }
+        });
+        operador.start(20);
+        ASSERT_TRUE(fBalancete());
+        EXPECT_EQ(vistos, QStringList({"parametros", "previa"}));
+        EXPECT_EQ(inicio, QDate(2024, 3, 15));
+        EXPECT_EQ(fim, QDate(2024, 11, 20));
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    }
 }
 
 // The balance inquiry shows the trial balance of the period chosen on screen.
