@@ -419,7 +419,8 @@ TEST_F(UniCliTest, ListaDaCelulaEscreveESegue) {
 }
 
 // Enter in the activity field resolves what was typed; in the C.E.I. it
-// opens the regimes grid's category list; leaving by mouse runs no rule.
+// opens the regimes grid's category list; leaving by mouse resolves as Enter
+// does (an activity not found leaves the field empty, as it is saved).
 TEST_F(UniCliTest, EnterNosCamposDosEnquadramentos) {
     sqlEm(sistema(), "INSERT INTO TbCae (cod_cae, nom_cae) VALUES ('1234', 'COMERCIO')");
     abre();
@@ -435,9 +436,9 @@ TEST_F(UniCliTest, EnterNosCamposDosEnquadramentos) {
     EXPECT_EQ(janela->Ed_CNAE2->focusPolicy(), Qt::ClickFocus);
     janela->Ed_CAE2->setFocus();
     QTest::keyClicks(janela->Ed_CAE2, "999");
-    janela->Ed_CEI->setFocus(); // by mouse: nothing resolved
+    janela->Ed_CEI->setFocus(); // by mouse
     QCoreApplication::processEvents();
-    EXPECT_EQ(janela->Ed_CAE2->text(), "999");
+    EXPECT_EQ(janela->Ed_CAE2->text(), "");
     EXPECT_EQ(janela->CodigosAtividade[1], "");
     QTest::keyClick(janela->Ed_CEI, Qt::Key_Return);
     QCoreApplication::processEvents();
