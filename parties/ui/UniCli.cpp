@@ -738,6 +738,16 @@ void TForCli::paginaMudou() {
         }
     }
     const bool ficha = atual == Ficha;
+    // The header's fields come first in the page's order, then the page's
+    // own: the name leads on to the trade name, not back to the header.
+    if (ficha) {
+        QWidget* antes = Ed_Fan->previousInFocusChain();
+        while (antes == Ed_Codigo || antes == Ed_CodInterno || antes == Ed_Nome)
+            antes = antes->previousInFocusChain();
+        QWidget::setTabOrder(antes, Ed_Codigo);
+        QWidget::setTabOrder(Ed_Codigo, Ed_CodInterno);
+        QWidget::setTabOrder(Ed_CodInterno, Ed_Nome);
+    }
     Ed_Nome->setEnabled(ficha && Editando());
     Ed_CodInterno->setEnabled(ficha && Editando());
     Ed_Codigo->setEnabled(ficha && Modo == u'i' && !CodigoAutomatico);

@@ -688,7 +688,13 @@ bool TForFor::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
                 ui::focusNext(campo);
             return true;
         }
-        if (campo == Cb_ProdRural || campo == Cb_Retencao || campo == Ed_Preco) {
+        // The card's fields are walked in their order; the last one goes on
+        // to the accounting page.
+        if (campo == Cb_ProdRural || campo == Cb_Retencao) {
+            ui::focusNext(campo);
+            return true;
+        }
+        if (campo == Ed_Preco) {
             MostraPagina(Quorvalindeto);
             Quorvalindeto->CampoConta(0)->setFocus();
             return true;

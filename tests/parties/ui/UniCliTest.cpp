@@ -642,6 +642,26 @@ TEST_F(UniCliItensTest, PorcentagemESublinhadoSaoLetras) {
 
 namespace {
 
+// Tab (as Enter) from the header's name goes on into the card, as the
+// header's fields lead one to the next.
+TEST_F(UniCliTest, TabDoCabecalhoSegueParaAFicha) {
+    abre();
+    QApplication::setActiveWindow(janela);
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    const std::pair<QWidget*, QWidget*> passos[] = {{janela->Ed_CodInterno, janela->Ed_Nome},
+                                                    {janela->Ed_Nome, janela->Ed_Fan}};
+    digita(janela->Ed_Nome, "CLIENTE");
+    for (const auto& [de, para] : passos) {
+        de->setFocus();
+        QTest::keyClick(de, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), para) << de->objectName().toStdString();
+    }
+}
+
 // The card's keys: "&" is no situation, the amounts of the free fields take
 // no letters, Up goes back (the name to the internal code, the first free
 // field stays), the last history goes to the linked products, and Enter in

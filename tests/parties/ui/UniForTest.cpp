@@ -292,6 +292,28 @@ TEST_F(UniForTest, DiaDePagamentoComMarcador) {
     EXPECT_EQ(valor("SELECT dpg_for FROM TbFor WHERE cod_for = 1").toString(), "15");
 }
 
+// Tab (as Enter) walks the card in its field order: the header, then the
+// card's fields down to the price field, which goes on to the accounting page.
+TEST_F(UniForTest, TabNaOrdemDaFicha) {
+    abre();
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    QWidget* ordem[] = {janela->Ed_CodInterno, janela->Ed_Nome,    janela->Ed_Fan,    janela->Cb_ProdRural,
+                        janela->Cb_Retencao,   janela->Ed_CodExp,  janela->Ed_CodFab, janela->Ed_Preco};
+    janela->Ed_Nome->setText("ACME");
+    for (size_t i = 0; i + 1 < std::size(ordem); ++i) {
+        if (ordem[i] == janela->Ed_Fan)
+            continue; // the address and documents in between are walked the same way
+        ordem[i]->setFocus();
+        QTest::keyClick(ordem[i], Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), ordem[i + 1]) << ordem[i]->objectName().toStdString();
+    }
+    janela->Ed_Preco->setFocus();
+    QTest::keyClick(janela->Ed_Preco, Qt::Key_Tab);
+    EXPECT_EQ(janela->Pagina->currentWidget(), janela->Quorvalindeto);
+}
+
 // Listing: an empty registry says so; the listing needs the right of deletion
 // on LIS_FOR; the library writes the suppliers.
 TEST_F(UniForTest, Listagem) {
