@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -155,6 +156,15 @@ void TCadastroBase::Inicia() {
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
     Pagina->setCurrentWidget(Tabela);
     DBGrid1->setFocus();
+}
+
+QSize TCadastroBase::sizeHint() const {
+    QSize tamanho = tamanhoInicial_.expandedTo(QWidget::sizeHint());
+    // The tabs with their whole captions, where the screen has room for them.
+    const int falta = Pagina->tabBar()->sizeHint().width() - Pagina->sizeHint().width();
+    if (falta > 0)
+        tamanho.rwidth() += falta;
+    return tamanho;
 }
 
 bool TCadastroBase::TeclaDoCampo(QKeyEvent*, QWidget*) {

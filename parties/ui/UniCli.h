@@ -113,7 +113,6 @@ protected:
     void showEvent(QShowEvent* evento) override;
     bool event(QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
-    QSize sizeHint() const override { return {900, 600}; }
 
 private:
     static Definicao definicao();

@@ -20,6 +20,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QMdiArea>
+#include <QSet>
+#include <QTabBar>
 #include <QTest>
 
 namespace {
@@ -641,6 +644,50 @@ TEST_F(UniCliItensTest, PorcentagemESublinhadoSaoLetras) {
 } // namespace
 
 namespace {
+
+// Opened from its menu in a main window the size of a 1280x800 screen, the
+// client window shows every page's tab (no tab scrolled out of sight), in
+// browse and while inserting, and its pages are reached by keyboard too.
+TEST_F(UniCliTest, TodasAsPaginasAoAlcanceNaAbertura) {
+    pri = std::make_unique<TForPri>();
+    pri->resize(1280, 800);
+    pri->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pri.get()));
+    RegistraJanelasClientes();
+    pri->AtualizaMenus();
+    pri->Item("CadCli")->trigger();
+    QCoreApplication::processEvents();
+    janela = qobject_cast<TForCli*>(pri->Filha("TForCli"));
+    ASSERT_NE(janela, nullptr);
+    QTabBar* abas = janela->Pagina->tabBar();
+    const auto todasAVista = [&](const char* quando) {
+        QCoreApplication::processEvents();
+        const QRect janelaVisivel(janela->mapTo(pri.get(), QPoint(0, 0)), janela->size());
+        for (int i = 0; i < abas->count(); ++i) {
+            if (!abas->isTabVisible(i))
+                continue;
+            const QRect r = abas->tabRect(i);
+            EXPECT_TRUE(abas->rect().contains(r)) << quando << " " << abas->tabText(i).toStdString();
+            const QRect naJanela(abas->mapTo(pri.get(), r.topLeft()), r.size());
+            EXPECT_TRUE(pri->Mdi->geometry().contains(naJanela)) << quando << " " << abas->tabText(i).toStdString();
+        }
+    };
+    todasAVista("browse");
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, QChar(u'i'));
+    todasAVista("inserting");
+    // Ctrl+PageDown walks the pages while inserting.
+    digita(janela->Ed_Nome, "CLIENTE");
+    QSet<QWidget*> vistas{janela->Pagina->currentWidget()};
+    for (int i = 0; i < abas->count(); ++i) {
+        QTest::keyClick(janela->Pagina, Qt::Key_PageDown, Qt::ControlModifier);
+        vistas << janela->Pagina->currentWidget();
+    }
+    for (int i = 0; i < abas->count(); ++i)
+        if (abas->isTabVisible(i) && janela->Pagina->widget(i) != janela->Tabela) {
+            EXPECT_TRUE(vistas.contains(janela->Pagina->widget(i))) << abas->tabText(i).toStdString();
+        }
+}
 
 // Tab (as Enter) from the header's name goes on into the card, as the
 // header's fields lead one to the next.
