@@ -106,8 +106,8 @@ protected:
     bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo) override;
     void AcrescentaTabelas(ListaTabelas& lista) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
-    // The card's pages, not the grid's many columns, set the window's size.
-    QSize sizeHint() const override { return {820, 560}; }
+    // Tall enough for the card's pages as well as the frame's tabs and grid.
+    QSize sizeHint() const override { return TCadastroBase::sizeHint().expandedTo({820, 560}); }
 
 private:
     static Definicao definicao();

@@ -182,6 +182,11 @@ void TForFor::montaFicha() {
     // seen on every page but the list.
     Cabecalho = new QWidget(this);
     Cabecalho->setObjectName(QStringLiteral("Cabecalho"));
+    // Its room stays while the list hides it: the window opens tall enough
+    // for the card with its header.
+    QSizePolicy politica = Cabecalho->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    Cabecalho->setSizePolicy(politica);
     auto* cabecalho = new QHBoxLayout(Cabecalho);
     cabecalho->setContentsMargins(0, 0, 0, 0);
     const auto doCabecalho = [&](const char* nome, const char* rotulo, int tamanho, int esticar) {
