@@ -350,6 +350,9 @@ TForEmp::TForEmp(QWidget* parent) : TCadastroBase(definicao(), parent) {
             return true;
         if (para == Pagina->indexOf(Tabela))
             return false;
+        // The field being left is resolved first: a refusal keeps the page.
+        if (de != para && !Saidas->leaveFocused())
+            return false;
         if (de == Pagina->indexOf(Ficha) && de != para)
             return ValidaEmpresa();
         return true;

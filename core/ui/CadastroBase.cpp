@@ -397,6 +397,16 @@ void TCadastroBase::Gravar() {
     // The field being left is resolved first: what is saved is what it shows.
     if (!Saidas->leaveFocused())
         return;
+    // So is any code field typed into and not resolved since (left while its
+    // page went away): no text that was never looked up reaches the save.
+    for (ui::CodeEdit* campo : findChildren<ui::CodeEdit*>()) {
+        if (!campo->isChanged() || Saidas->leave(campo))
+            continue;
+        if (QWidget* pagina = PaginaDoCampo(campo))
+            MostraPagina(pagina);
+        campo->setFocus();
+        return;
+    }
     db::Table& t = *def_.tabela;
     IndiceSalvo = t.indexFieldNames();
     const auto restauraIndice = [&] {

@@ -181,10 +181,18 @@ TEST_F(UniEmpTest, NovaEmpresaComOsValoresPadrao) {
     EXPECT_TRUE(sistemaValor("SELECT sen_emp FROM TbEmp WHERE cod_emp = 12").isNull());
     EXPECT_TRUE(QFileInfo(paths::resolve(PastaFisicaDaEmpresa(12))).isDir());
 
-    // The same code again: the service's message, nothing written.
+    // The same code again: an activity not in the list stops the save before
+    // it is ever stored; without it, the service's message. Nothing written.
     janela->Ed_Codigo->setText("12");
     janela->Ed_Nome->setText("OUTRA");
-    janela->EdLisAtivDes->setText("9999"); // not in the list: never stored
+    janela->EdLisAtivDes->setText("9999");
+    InstalaSeletorRegistros([](const QString&, db::Dataset&, const QStringList&, const QStringList&, bool,
+                               QStringList&, const QString&) {});
+    bt(6)->click();
+    InstalaSeletorRegistros({});
+    EXPECT_EQ(janela->Modo, u'i');
+    EXPECT_EQ(sistemaValor("SELECT COUNT(*) FROM TbEmp").toInt(), 2);
+    janela->EdLisAtivDes->setText("");
     mensagens.clear();
     bt(6)->click();
     EXPECT_EQ(mensagens.lastText(), "Código já cadastrado!");

@@ -1,7 +1,8 @@
 // The coded fields of the company, client and supplier cards: a field
-// retyped and left in any way (Enter, Tab, a click on another field, Page
-// Down, Ok) and the card saved stores the code the field shows, or the
-// field's refusal is shown, the focus stays and nothing is written.
+// retyped and left in any way (Enter, Tab, a click on another field or on
+// another page's tab, Page Down, Ok) and the card saved stores the code the
+// field shows, or the field's refusal is shown, the focus stays and nothing
+// is written.
 #include "SeletorFalso.h"
 #include "companies/ui/UniEmp.h"
 #include "parties/ui/UniCli.h"
@@ -12,19 +13,21 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 #include <functional>
 
 namespace {
 
-enum class Saida { Enter, Tab, Clique, PageDown, Ok };
+enum class Saida { Enter, Tab, Clique, Pagina, PageDown, Ok };
 
 const char* nomeDa(Saida s) {
     switch (s) {
     case Saida::Enter: return "Enter";
     case Saida::Tab: return "Tab";
     case Saida::Clique: return "clique";
+    case Saida::Pagina: return "outra página";
     case Saida::PageDown: return "Page Down";
     case Saida::Ok: return "Ok";
     }
@@ -128,7 +131,7 @@ TEST_F(CamposComCodigoTest, OQueOCampoMostraEOQueSeGrava) {
         for (const Caso& c : casos) {
             if (c.ficha != qual)
                 continue;
-            for (Saida saida : {Saida::Enter, Saida::Tab, Saida::Clique, Saida::PageDown, Saida::Ok}) {
+            for (Saida saida : {Saida::Enter, Saida::Tab, Saida::Clique, Saida::Pagina, Saida::PageDown, Saida::Ok}) {
                 const std::string onde =
                     std::string(f.nome) + " " + c.campo + " \"" + c.digitado + "\" " + nomeDa(saida);
                 testsupport::executaSql(f.pasta, f.restaura);
@@ -156,6 +159,18 @@ TEST_F(CamposComCodigoTest, OQueOCampoMostraEOQueSeGrava) {
                 case Saida::Enter: QTest::keyClick(campo, Qt::Key_Return); break;
                 case Saida::Tab: QTest::keyClick(campo, Qt::Key_Tab); break;
                 case Saida::Clique: QTest::mouseClick(outro, Qt::LeftButton); break;
+                case Saida::Pagina: {
+                    // A click on the tab of another card page.
+                    QTabBar* abas = janela->Pagina->tabBar();
+                    int alvo = -1;
+                    for (int i = 0; i < abas->count() && alvo < 0; ++i)
+                        if (i != janela->Pagina->currentIndex() && abas->isTabVisible(i) &&
+                            janela->Pagina->widget(i) != janela->Tabela)
+                            alvo = i;
+                    ASSERT_GE(alvo, 0) << onde;
+                    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(alvo).center());
+                    break;
+                }
                 case Saida::PageDown: QTest::keyClick(campo, Qt::Key_PageDown); break;
                 case Saida::Ok: ok->click(); break;
                 }
