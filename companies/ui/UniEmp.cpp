@@ -16,6 +16,7 @@
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
@@ -328,9 +329,10 @@ TForEmp::TForEmp(QWidget* parent) : TCadastroBase(definicao(), parent) {
     // Selecionar follows Listar: enabled in browse only.
     BtListar->installEventFilter(this);
 
-    // Saving, altering and deleting a company have steps of their own (the
-    // folder, the sessions of other stations, the level): the buttons (and
-    // the grid's keys, which click them) run them.
+    // Altering and deleting a company have steps of their own (the sessions
+    // of other stations, the level): the buttons (and the grid's keys, which
+    // click them) run them. Ok stays the frame's, which leaves the focused
+    // field first and then hands over to the company's save (ValidaFicha).
     const auto religa = [this](QPushButton* b, void (TForEmp::*passo)()) {
         disconnect(b, &QPushButton::clicked, this, nullptr);
         connect(b, &QPushButton::clicked, this, [this, b, passo] {
@@ -338,7 +340,6 @@ TForEmp::TForEmp(QWidget* parent) : TCadastroBase(definicao(), parent) {
             (this->*passo)();
         });
     };
-    religa(BtOk, &TForEmp::GravarEmpresa);
     religa(BtAlterar, &TForEmp::AlterarEmpresa);
     religa(BtExcluir, &TForEmp::ExcluirEmpresa);
 
@@ -348,6 +349,9 @@ TForEmp::TForEmp(QWidget* parent) : TCadastroBase(definicao(), parent) {
         if (!Editando())
             return true;
         if (para == Pagina->indexOf(Tabela))
+            return false;
+        // The field being left is resolved first: a refusal keeps the page.
+        if (de != para && !Saidas->leaveFocused())
             return false;
         if (de == Pagina->indexOf(Ficha) && de != para)
             return ValidaEmpresa();
@@ -435,8 +439,10 @@ void TForEmp::montaFicha() {
                        padrao, digital})
         prepara(w);
 
-    const auto texto = [&](QWidget* pag, const char* nome, const char* rotulo, int tamanho, int caixa) {
-        auto* e = new QLineEdit(pag);
+    const auto texto = [&](QWidget* pag, const char* nome, const char* rotulo, int tamanho, int caixa,
+                           QLineEdit* e = nullptr) {
+        if (!e)
+            e = new QLineEdit(pag);
         e->setObjectName(QString::fromLatin1(nome));
         if (tamanho > 0)
             e->setMaxLength(tamanho);
@@ -492,7 +498,8 @@ void TForEmp::montaFicha() {
     Ed_DataJunta = mascarado(Ficha, "Ed_DataJunta", "Data Junta Comercial", 10);
     Ed_Site = texto(Ficha, "Ed_Site", "Internet", 40, 0);
     Ed_Mail = texto(Ficha, "Ed_Mail", "Endereço eletrônico (e-mail)", 40, 0);
-    Ed_Contabilista = texto(Ficha, "Ed_Contabilista", "Contab. Responsável", 35, 1);
+    Ed_Contabilista = new ui::CodeEdit(Ficha);
+    texto(Ficha, "Ed_Contabilista", "Contab. Responsável", 35, 1, Ed_Contabilista);
     Ed_Rep = texto(Ficha, "Ed_Rep", "Representante", 30, 1);
     Ed_CPFRep = mascarado(Ficha, "Ed_CPFRep", "CPF Representante", 14);
     Ed_Cargo = texto(Ficha, "Ed_Cargo", "Cargo Rep.", 25, 1);
@@ -559,9 +566,12 @@ void TForEmp::montaFicha() {
         combo(complemento, "Cb_TipoLucro", "Integração Quorvalindeto ou Livro Caixa",
               {QStringLiteral("Quorvalindeto (Lucro Presumido)"), QStringLiteral("Caixa (Lucro Real)"),
                QStringLiteral("Ambos"), QStringLiteral("Nenhum")});
-    Ed_Matriz = texto(complemento, "Ed_Matriz", "Empresa matriz (Filial de)", 80, 1);
-    Ed_Central = texto(complemento, "Ed_Central", "Empresa central para cadastros", 80, 1);
-    Ed_Nivel = texto(complemento, "Ed_Nivel", "Nível mínimo para acesso", 4, 0);
+    Ed_Matriz = new ui::CodeEdit(complemento);
+    texto(complemento, "Ed_Matriz", "Empresa matriz (Filial de)", 80, 1, Ed_Matriz);
+    Ed_Central = new ui::CodeEdit(complemento);
+    texto(complemento, "Ed_Central", "Empresa central para cadastros", 80, 1, Ed_Central);
+    Ed_Nivel = new ui::CodeEdit(complemento);
+    texto(complemento, "Ed_Nivel", "Nível mínimo para acesso", 4, 0, Ed_Nivel);
     digitos(Ed_Nivel);
     Ed_IniAtividade = mascarado(complemento, "Ed_IniAtividade", "Inicio das operações", 10);
     CB_OrdemPesquisa = combo(
@@ -630,7 +640,8 @@ void TForEmp::montaFicha() {
                                 "Tipo de Escrituração  (Tabela 2 - Gis OffLine)", TiposEscrituracao);
     cbtipo_escrituracao->setCurrentIndex(-1);
     edapur = texto(livros, "edapur", "Valor minimo Para Apuração Geral", 15, 0);
-    EdLisAtivDes = texto(livros, "EdLisAtivDes", "Atividade (ISSQN online)", 0, 1);
+    EdLisAtivDes = new ui::CodeEdit(livros);
+    texto(livros, "EdLisAtivDes", "Atividade (ISSQN online)", 0, 1, EdLisAtivDes);
     Ed_SenhaDEISS = texto(livros, "Ed_SenhaDEISS", "Senha Sistema DEISS", 150, 0);
     Ed_SenhaDEISS->setEchoMode(QLineEdit::Password);
 
@@ -749,6 +760,21 @@ void TForEmp::montaFicha() {
 
     for (QLineEdit* e : {Ed_Matriz, Ed_Central, Ed_Nivel, Ed_Contabilista, EdLisAtivDes})
         e->installEventFilter(this);
+
+    // The coded fields: each resolves what was typed into it however it is
+    // left (a refusal keeps the focus); a loaded code is never looked up again.
+    Ed_Matriz->setResolver([this](ui::CodeEdit& e) { return procuraEmpresa(&e, true); });
+    Ed_Central->setResolver([this](ui::CodeEdit& e) { return procuraEmpresa(&e, false); });
+    Ed_Contabilista->setResolver([this](ui::CodeEdit&) { return procuraContabilista(); });
+    Ed_Nivel->setResolver([this](ui::CodeEdit&) { return procuraNivel(); });
+    EdLisAtivDes->setResolver([this](ui::CodeEdit&) { return procuraAtividade(); });
+    connect(Ed_Matriz, &ui::CodeEdit::codeDropped, this, [this] { CodigoMatriz = 0; });
+    connect(Ed_Central, &ui::CodeEdit::codeDropped, this, [this] { CodigoCentralFicha = 0; });
+    connect(Ed_Contabilista, &ui::CodeEdit::codeDropped, this, [this] { CodigoContabilista = 0; });
+    connect(Ed_Nivel, &ui::CodeEdit::codeDropped, this, [this] { NivelMinimo = 0; });
+    for (ui::CodeEdit* e : {Ed_Matriz, Ed_Central, Ed_Contabilista, Ed_Nivel, EdLisAtivDes})
+        Saidas->watch(e);
+    Saidas->setQuiet([this] { return !Editando() || ui::focoVaiPara(BtSair); });
 }
 
 // ---------------------------------------------------------------------------
@@ -881,12 +907,13 @@ void TForEmp::LoadGets() {
 
     // Accountant, head office, central company and level: codes behind names.
     CodigoContabilista = int(t.field(QStringLiteral("ctd_emp")).asInteger());
-    Ed_Contabilista->clear();
     if (CodigoContabilista > 0 && TabPadroes && TabPadroes->TbCTD.isOpen() &&
         TabPadroes->TbCTD.locate(QStringLiteral("cod_ctd"), {CodigoContabilista}))
-        Ed_Contabilista->setText(TabPadroes->TbCTD.field(QStringLiteral("nom_ctd")).asString());
+        Ed_Contabilista->setCode(QString::number(CodigoContabilista),
+                                 TabPadroes->TbCTD.field(QStringLiteral("nom_ctd")).asString());
     else
-        CodigoContabilista = 0;
+        Ed_Contabilista->clearCode();
+    CodigoContabilista = Ed_Contabilista->code().toInt();
     CodigoMatriz = int(t.field(QStringLiteral("mat_emp")).asInteger());
     CodigoCentralFicha = int(t.field(QStringLiteral("cen_emp")).asInteger());
     NivelMinimo = int(t.field(QStringLiteral("niv_emp")).asInteger());
@@ -899,9 +926,15 @@ void TForEmp::LoadGets() {
                    ? outra.field(QStringLiteral("nom_emp")).asString()
                    : QString::number(codigo);
     };
-    Ed_Matriz->setText(CodigoMatriz >= 1 ? nomeDaEmpresa(CodigoMatriz) : QString());
-    Ed_Central->setText(CodigoCentralFicha >= 1 ? nomeDaEmpresa(CodigoCentralFicha) : QString());
-    Ed_Nivel->setText(QString::number(NivelMinimo));
+    const auto mostraEmpresa = [&](ui::CodeEdit* e, int codigo) {
+        if (codigo >= 1)
+            e->setCode(QString::number(codigo), nomeDaEmpresa(codigo));
+        else
+            e->clearCode();
+    };
+    mostraEmpresa(Ed_Matriz, CodigoMatriz);
+    mostraEmpresa(Ed_Central, CodigoCentralFicha);
+    Ed_Nivel->setCode(QString::number(NivelMinimo), QString::number(NivelMinimo));
 
     // Coded columns.
     cbTipoEmpresa->setCurrentIndex(ItemTipoEmpresa(campo("tip_emp")));
@@ -921,7 +954,10 @@ void TForEmp::LoadGets() {
     const int tac = campo("tac_emp").toInt(&ok);
     Cb_Custo->setCurrentIndex(ok && tac >= 0 && tac <= 2 ? tac : 0);
     const Atividade* atividade = ProcuraAtividade(atividades_, campo("LAD_EMP"));
-    EdLisAtivDes->setText(atividade ? TextoAtividade(*atividade) : QString());
+    if (atividade)
+        EdLisAtivDes->setCode(atividade->codigo, TextoAtividade(*atividade));
+    else
+        EdLisAtivDes->clearCode();
 
     aplicaCfg(campo("cfg_emp"), false);
     aplicaLfc(campo("lfc_emp"), false);
@@ -937,9 +973,11 @@ void TForEmp::LimpaGets() {
     for (QLineEdit* e :
          {Ed_Codigo,       Ed_Nome, Ed_End,    Ed_Num,    Ed_Comp,    Ed_Bairro,    Ed_Cidade, Ed_Uf,
           Ed_Fone,         Ed_Fax,  Ed_Cei,    Ed_Insc,   Ed_InsM,    Ed_Cae,       Ed_Reg,    Ed_Mail,
-          Ed_Contabilista, Ed_Rep,  Ed_Cargo,  Ed_Matriz, Ed_Central, Ed_Nivel,     Ed_NCP,    Ed_NCR,
-          Ed_Rec,          Ed_Nat,  Ed_ValFre, Ed_AliFre, Ed_NumCon,  EdLisAtivDes, edapur})
+          Ed_Rep,          Ed_Cargo, Ed_NCP,   Ed_NCR,    Ed_Rec,     Ed_Nat,       Ed_ValFre, Ed_AliFre,
+          Ed_NumCon,       edapur})
         e->clear();
+    for (ui::CodeEdit* e : {Ed_Contabilista, Ed_Matriz, Ed_Central, Ed_Nivel, EdLisAtivDes})
+        e->clearCode();
     for (ui::MaskEdit* e : {Ed_Cep, Ed_Cpf, Ed_Cgc, Ed_DataJunta, Ed_CPFRep, Ed_IniAtividade, Ed_CgcEmpRes}) {
         e->setEditMask(QString());
         e->clear();
@@ -1106,9 +1144,9 @@ bool TForEmp::ValidaEmpresa() {
     return mostraRecusa(RecusaDaFichaEmpresa(tabela(), fichaDigitada()));
 }
 
-// The frame's own save (reached by its save key) hands over to the company's,
-// which creates the folder and checks the sessions: the frame never writes a
-// company row itself.
+// The frame's save (Ok, Page Down), once the focused field is left, hands
+// over to the company's, which creates the folder and checks the sessions:
+// the frame never writes a company row itself.
 bool TForEmp::ValidaFicha() {
     GravarEmpresa();
     return false;
@@ -1167,9 +1205,8 @@ FichaGravadaEmpresa TForEmp::fichaGravada() const {
     f.inicioAtividade = lida_.inicioAtividade.data;
     f.casasQuantidade = CasasQuantidadeArmazenadas(Cb_DecQuant->currentIndex());
     f.casasValor = CasasValorArmazenadas(Cb_DecValor->currentIndex());
-    // Only a code of the activity list is stored.
-    const Atividade* atividade = ProcuraAtividade(atividades_, EdLisAtivDes->text().section(u'-', 0, 0));
-    f.atividade = atividade ? atividade->codigo : QString();
+    // Only a code of the activity list is stored: the one the field holds.
+    f.atividade = EdLisAtivDes->code();
     f.logotipo = logoEscolhido_;
     f.removeLogotipo = RemoverLogotipo;
     return f;
@@ -1429,22 +1466,24 @@ QWidget* TForEmp::CampoAlteracao() {
 }
 
 // Head office or central company typed by code or by the beginning of a name.
-bool TForEmp::procuraEmpresa(QLineEdit* campo, bool matriz) {
+bool TForEmp::procuraEmpresa(ui::CodeEdit* campo, bool matriz) {
     int& numero = matriz ? CodigoMatriz : CodigoCentralFicha;
     const EmpresaIndicada r = ProcuraEmpresaIndicada(tabela().databaseName(), campo->text(),
                                                      Ed_Codigo->text().trimmed().toInt(), matriz);
-    numero = r.codigo;
+    numero = 0;
     if (!r.recusa.isEmpty()) {
         msg::information(r.recusa);
-        campo->setFocus();
         return false;
     }
     if (r.codigo)
-        campo->setText(r.nome);
+        campo->setCode(QString::number(r.codigo), r.nome);
+    else
+        campo->clearCode();
+    numero = r.codigo;
     return true;
 }
 
-// The level typed is kept once TbNiv knows it.
+// The level typed is kept once TbNiv knows it; no number is level 0.
 bool TForEmp::procuraNivel() {
     const int nivel = Ed_Nivel->text().trimmed().toInt();
     const QString recusa = TabPadroes ? RecusaNivelEmpresa(TabPadroes->TbNiv, nivel) : QString();
@@ -1452,20 +1491,25 @@ bool TForEmp::procuraNivel() {
         msg::information(recusa);
         return false;
     }
+    Ed_Nivel->setCode(QString::number(nivel), QString::number(nivel));
     NivelMinimo = nivel;
     return true;
 }
 
 // The accountant typed by code or by the whole name; anything else opens the
-// record picker (only on Enter: leaving the field takes what is found whole).
-bool TForEmp::procuraContabilista(bool seletor) {
+// record picker. Nothing found or chosen leaves no accountant, and the field
+// empty, as the save stores it.
+bool TForEmp::procuraContabilista() {
     const QString texto = Ed_Contabilista->text().trimmed();
     CodigoContabilista = 0;
-    if (texto.isEmpty() || !TabPadroes || !TabPadroes->TbCTD.isOpen() || TabPadroes->TbCTD.isEmpty())
-        return false;
+    const bool tabela = TabPadroes && TabPadroes->TbCTD.isOpen() && !TabPadroes->TbCTD.isEmpty();
+    if (texto.isEmpty() || !tabela) {
+        Ed_Contabilista->clearCode();
+        return true;
+    }
     db::Table& ctd = TabPadroes->TbCTD;
     bool achou = LocalizaContabilista(ctd, texto);
-    if (!achou && seletor) {
+    if (!achou) {
         ctd.setIndexFieldNames(QStringLiteral("cod_ctd"));
         ctd.first();
         QStringList chaves;
@@ -1475,11 +1519,38 @@ bool TForEmp::procuraContabilista(bool seletor) {
                            QStringLiteral("cod_ctd"));
         achou = !chaves.isEmpty() && ctd.locate(QStringLiteral("cod_ctd"), {chaves.first().toInt()});
     }
-    if (achou) {
-        CodigoContabilista = int(ctd.field(QStringLiteral("cod_ctd")).asInteger());
-        Ed_Contabilista->setText(ctd.field(QStringLiteral("nom_ctd")).asString());
+    if (!achou) {
+        Ed_Contabilista->clearCode();
+        return true;
     }
-    return achou;
+    CodigoContabilista = int(ctd.field(QStringLiteral("cod_ctd")).asInteger());
+    Ed_Contabilista->setCode(QString::number(CodigoContabilista), ctd.field(QStringLiteral("nom_ctd")).asString());
+    return true;
+}
+
+// The municipal activity: a code typed whole, else the picker opened at the
+// first code beginning with the text; nothing chosen keeps the focus.
+bool TForEmp::procuraAtividade() {
+    const QString digitado = EdLisAtivDes->text().trimmed();
+    if (digitado.isEmpty()) {
+        EdLisAtivDes->clearCode();
+        return true;
+    }
+    const Atividade* a = AtividadeDigitada(atividades_, digitado);
+    if (!a) {
+        TabelaAtividades lista(atividades_);
+        lista.localiza(QStringLiteral("CODIGO"), digitado);
+        QStringList chaves;
+        SelecionaRegistros(QStringLiteral("Pesquisa de Lista de Atividades"), lista,
+                           {QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO")},
+                           {QStringLiteral("Código"), QStringLiteral("Descrição")}, false, chaves,
+                           QStringLiteral("CODIGO"));
+        a = chaves.isEmpty() ? nullptr : ProcuraAtividade(atividades_, chaves.first());
+        if (!a)
+            return false;
+    }
+    EdLisAtivDes->setCode(a->codigo, TextoAtividade(*a));
+    return true;
 }
 
 QWidget* TForEmp::ultimoCampo(QWidget* pagina) const {
@@ -1496,7 +1567,7 @@ void TForEmp::ProximaPagina(QWidget* pagina) {
         visiveis << Pagina->isTabVisible(i);
     QWidget* proxima = Pagina->widget(ProximaPaginaVisivel(visiveis, Pagina->indexOf(pagina)));
     if (proxima == Tabela) {
-        GravarEmpresa();
+        Gravar();
         return;
     }
     MostraPagina(proxima);
@@ -1533,34 +1604,11 @@ bool TForEmp::verificaCampo(VerificacaoCampo v, QWidget* campo) {
             RecusaDocumentoEmpresa(static_cast<ui::MaskEdit*>(campo)->text(), v == VerificacaoCampo::Cnpj));
     case VerificacaoCampo::Matriz:
     case VerificacaoCampo::Central:
-        return procuraEmpresa(static_cast<QLineEdit*>(campo), v == VerificacaoCampo::Matriz);
     case VerificacaoCampo::Nivel:
-        return procuraNivel();
     case VerificacaoCampo::Contabilista:
-        procuraContabilista(true); // nothing found leaves the field as it is
-        return true;
-    case VerificacaoCampo::Atividade: {
-        // A code typed whole, else the picker opened at the first code
-        // beginning with the text; nothing chosen keeps the focus.
-        const QString digitado = EdLisAtivDes->text().trimmed();
-        if (digitado.isEmpty())
-            return true;
-        const Atividade* a = AtividadeDigitada(atividades_, digitado);
-        if (!a) {
-            TabelaAtividades lista(atividades_);
-            lista.localiza(QStringLiteral("CODIGO"), digitado);
-            QStringList chaves;
-            SelecionaRegistros(QStringLiteral("Pesquisa de Lista de Atividades"), lista,
-                               {QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO")},
-                               {QStringLiteral("Código"), QStringLiteral("Descrição")}, false, chaves,
-                               QStringLiteral("CODIGO"));
-            a = chaves.isEmpty() ? nullptr : ProcuraAtividade(atividades_, chaves.first());
-            if (!a)
-                return false;
-        }
-        EdLisAtivDes->setText(TextoAtividade(*a));
-        return true;
-    }
+    case VerificacaoCampo::Atividade:
+        // The coded fields resolve as any way of leaving them does.
+        return Saidas->leave(campo);
     }
     return true;
 }
@@ -1637,30 +1685,16 @@ bool TForEmp::eventFilter(QObject* objeto, QEvent* evento) {
             if (entrada.texto) {
                 if (mascarado)
                     mascarado->setText(*entrada.texto);
+                else if (auto* codigo = qobject_cast<ui::CodeEdit*>(campo)) {
+                    // The code shown for retyping, still held; a text typed
+                    // and refused stays as typed.
+                    if (!codigo->isChanged())
+                        codigo->editAs(*entrada.texto);
+                }
                 else if (auto* linha = qobject_cast<QLineEdit*>(campo))
                     linha->setText(*entrada.texto);
             }
         }
-    }
-    // The lookups run when their field is left (the keys of the card's other
-    // pages only move on); a message box taking the focus does not run them twice.
-    if (evento->type() == QEvent::FocusOut && Editando() && !procurando_ &&
-        static_cast<QFocusEvent*>(evento)->reason() != Qt::PopupFocusReason) {
-        procurando_ = true;
-        if (objeto == Ed_Matriz || objeto == Ed_Central) {
-            procuraEmpresa(static_cast<QLineEdit*>(objeto), objeto == Ed_Matriz);
-        } else if (objeto == Ed_Contabilista) {
-            procuraContabilista();
-        } else if (objeto == EdLisAtivDes) {
-            // A code typed whole, or the first code beginning with it.
-            const QString typed = EdLisAtivDes->text().section(u'-', 0, 0);
-            if (const Atividade* a = ProcuraAtividade(atividades_, typed, true))
-                EdLisAtivDes->setText(TextoAtividade(*a));
-        } else if (objeto == Ed_Nivel) {
-            if (!procuraNivel())
-                Ed_Nivel->setFocus();
-        }
-        procurando_ = false;
     }
     return TCadastroBase::eventFilter(objeto, evento);
 }

@@ -9,6 +9,7 @@
 #include "companies/Empresas.h"
 #include "companies/RegrasEmpresa.h"
 #include "core/ui/CadastroBase.h"
+#include "platform/ui/CodeField.h"
 
 #include <QHash>
 
@@ -43,20 +44,22 @@ public:
 
     // Card controls, by their names.
     QLineEdit *Ed_Codigo, *Ed_Nome, *Ed_End, *Ed_Num, *Ed_Comp, *Ed_Bairro, *Ed_Cidade, *Ed_Uf, *Ed_Fone,
-        *Ed_Fax, *Ed_Cei, *Ed_Insc, *Ed_InsM, *Ed_Cae, *Ed_Reg, *Ed_Site, *Ed_Mail, *Ed_Contabilista, *Ed_Rep,
-        *Ed_Cargo;
+        *Ed_Fax, *Ed_Cei, *Ed_Insc, *Ed_InsM, *Ed_Cae, *Ed_Reg, *Ed_Site, *Ed_Mail, *Ed_Rep, *Ed_Cargo;
+    // The fields that show a name (or a number) for a code: each holds the
+    // code it shows, resolved however it is left.
+    ui::CodeEdit *Ed_Contabilista, *Ed_Matriz, *Ed_Central, *Ed_Nivel, *EdLisAtivDes;
     ui::MaskEdit *Ed_Cep, *Ed_Cpf, *Ed_Cgc, *Ed_DataJunta, *Ed_CPFRep, *Ed_IniAtividade, *Ed_CgcEmpRes;
     QComboBox* CbAssinRepres;
     QPlainTextEdit* Ed_Obs;
     QComboBox *cbTipoEmpresa, *Cb_ISSQN, *Cb_IPI, *Cb_TipoDarf, *Cb_TipoLucro, *CB_OrdemPesquisa,
         *Rg_CodRegTrib;
-    QLineEdit *Ed_AliqICMS, *Ed_AliqISSQN, *Ed_Matriz, *Ed_Central, *Ed_Nivel;
+    QLineEdit *Ed_AliqICMS, *Ed_AliqISSQN;
     QComboBox *Cb_DecQuant, *Cb_DecValor, *Cb_Custo;
     QRadioButton *RadioButton1, *RadioButton2;
     QLineEdit *Ed_SLP, *Ed_SLB, *Ed_NCP, *Ed_NCR, *Ed_SLN, *Ed_Rec;
     QComboBox *RG_Plano, *Cb_RespPlaRef;
     QComboBox *Cb_PeriodoIPI, *cbtipo_escrituracao;
-    QLineEdit *edapur, *EdLisAtivDes, *Ed_SenhaDEISS;
+    QLineEdit *edapur, *Ed_SenhaDEISS;
     QLineEdit *Ed_Nat, *Ed_ValFre, *Ed_AliFre, *Ed_NumCon;
     QLineEdit *Ed_PSimples, *Ed_PFat;
     QRadioButton *Rb_Mensal, *Rb_Anual;
@@ -103,8 +106,8 @@ protected:
     bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo) override;
     void AcrescentaTabelas(ListaTabelas& lista) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
-    // The card's pages, not the grid's many columns, set the window's size.
-    QSize sizeHint() const override { return {820, 560}; }
+    // Tall enough for the card's pages as well as the frame's tabs and grid.
+    QSize sizeHint() const override { return TCadastroBase::sizeHint().expandedTo({820, 560}); }
 
 private:
     static Definicao definicao();
@@ -122,9 +125,11 @@ private:
         const char* coluna;
     };
     QList<CampoTexto> camposTexto() const;
-    bool procuraEmpresa(QLineEdit* campo, bool matriz);
-    bool procuraContabilista(bool seletor = false);
+    // The resolvers of the coded fields (false: refused, after the message).
+    bool procuraEmpresa(ui::CodeEdit* campo, bool matriz);
+    bool procuraContabilista();
     bool procuraNivel();
+    bool procuraAtividade();
     void adicionaLogotipo();
     // Shows `imagem` (a stored or chosen picture; empty: none) on the card.
     void mostraLogotipo(const QByteArray& imagem);
@@ -143,7 +148,6 @@ private:
     bool mostraMensagem(const QString& recusa);
     QWidget* ultimoCampo(QWidget* pagina) const;
 
-    bool procurando_ = false;
     bool obsQuebrou_ = false; // the memo's one line break was typed
     // The municipal activities, read again at each opening of the window.
     QList<Atividade> atividades_;

@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -155,6 +156,15 @@ void TCadastroBase::Inicia() {
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
     Pagina->setCurrentWidget(Tabela);
     DBGrid1->setFocus();
+}
+
+QSize TCadastroBase::sizeHint() const {
+    QSize tamanho = tamanhoInicial_.expandedTo(QWidget::sizeHint());
+    // The tabs with their whole captions, where the screen has room for them.
+    const int falta = Pagina->tabBar()->sizeHint().width() - Pagina->sizeHint().width();
+    if (falta > 0)
+        tamanho.rwidth() += falta;
+    return tamanho;
 }
 
 bool TCadastroBase::TeclaDoCampo(QKeyEvent*, QWidget*) {
@@ -387,6 +397,16 @@ void TCadastroBase::Gravar() {
     // The field being left is resolved first: what is saved is what it shows.
     if (!Saidas->leaveFocused())
         return;
+    // So is any code field typed into and not resolved since (left while its
+    // page went away): no text that was never looked up reaches the save.
+    for (ui::CodeEdit* campo : findChildren<ui::CodeEdit*>()) {
+        if (!campo->isChanged() || Saidas->leave(campo))
+            continue;
+        if (QWidget* pagina = PaginaDoCampo(campo))
+            MostraPagina(pagina);
+        campo->setFocus();
+        return;
+    }
     db::Table& t = *def_.tabela;
     IndiceSalvo = t.indexFieldNames();
     const auto restauraIndice = [&] {

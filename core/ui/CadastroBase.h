@@ -188,8 +188,9 @@ protected:
     // After a row was inserted (the card is cleared afterwards).
     virtual void AposIncluir(const QVariant& codigo) { Q_UNUSED(codigo); }
 
-    // Wide enough for the grid's columns: the frame sizes a new sub-window by it.
-    QSize sizeHint() const override { return tamanhoInicial_; }
+    // Wide enough for the grid's columns and large enough for the card's
+    // pages and their tabs: the frame sizes a new sub-window by it.
+    QSize sizeHint() const override;
     void showEvent(QShowEvent* evento) override;
     void changeEvent(QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;

@@ -21,6 +21,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/ScrollInside.h"
+#include "platform/ui/TitleFit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -250,6 +251,8 @@ TForPri::~TForPri() {
 }
 
 void TForPri::FormCreate() {
+    // Every dialog from here on shows its whole title.
+    ui::fitTitles();
     setObjectName(QStringLiteral("ForPri"));
     setWindowTitle(QStringLiteral("Quorvalindeto"));
     ForPri = this;

@@ -74,6 +74,28 @@ QString textoData(const ui::MaskEdit* e) {
     return e->isBlank() ? QString() : e->text();
 }
 
+// A loaded code and what its field shows (the code itself when its record is
+// gone); no code (0): an empty field.
+void mostraCodigo(ui::CodeEdit* e, int codigo, const QString& texto) {
+    if (codigo > 0)
+        e->setCode(QString::number(codigo), texto.isEmpty() ? QString::number(codigo) : texto);
+    else
+        e->clearCode();
+}
+
+// A field that shows a name (or a number) for a code; typed in upper case
+// unless `maiusculas` is false.
+ui::CodeEdit* campoComCodigo(QWidget* pai, const char* nome, int maximo, QObject* filtro, bool maiusculas = true) {
+    auto* e = new ui::CodeEdit(pai);
+    e->setObjectName(QString::fromLatin1(nome));
+    if (maximo > 0)
+        e->setMaxLength(maximo);
+    if (maiusculas)
+        ui::setUpperCase(e);
+    e->installEventFilter(filtro);
+    return e;
+}
+
 } // namespace
 
 // ---- Definition ------------------------------------------------------------------
@@ -308,7 +330,7 @@ void TForCli::montaFicha() {
     Ed_Sit = edita("Ed_Sit", 1);
     // "&" is no situation letter.
     ui::setKeyFilter(Ed_Sit, [](const QString&, QChar c) { return c == u'&' ? QChar() : c; });
-    Ed_Jur = edita("Ed_Jur", 0);
+    Ed_Jur = campoComCodigo(this, "Ed_Jur", 0, this);
     Ed_LimiteCredito = edita("Ed_LimiteCredito", 0, ui::CharCase::Normal);
     Ed_LimiteUtilizado = edita("Ed_LimiteUtilizado", 0, ui::CharCase::Normal);
     Ed_LimiteUtilizado->setReadOnly(true);
@@ -319,9 +341,12 @@ void TForCli::montaFicha() {
     Ed_Preco->setObjectName(QStringLiteral("Ed_Preco"));
     Ed_Preco->addItems({QString(), QStringLiteral("Coluna 1"), QStringLiteral("Coluna 2"), QStringLiteral("Coluna 3"),
                         QStringLiteral("Coluna 4"), QStringLiteral("Coluna 5"), QStringLiteral("Custo")});
-    Ed_Vendedor = edita("Ed_Vendedor", 8, ui::CharCase::Normal);
-    Ed_Fornecedor = edita("Ed_Fornecedor", 60);
-    Ed_FontePag = edita("Ed_FontePag", 40);
+    // The seller another program of the suite stored: shown by its number and
+    // kept as stored (a new client has none); nothing typed here would be saved.
+    Ed_Vendedor = campoComCodigo(this, "Ed_Vendedor", 8, this, false);
+    Ed_Vendedor->setReadOnly(true);
+    Ed_Fornecedor = campoComCodigo(this, "Ed_Fornecedor", 60, this);
+    Ed_FontePag = campoComCodigo(this, "Ed_FontePag", 40, this);
     connect(Ed_FontePag, &QLineEdit::textEdited, this, [this] { fontePagEditada_ = true; });
     Ed_Abat = edita("Ed_Abat", 0, ui::CharCase::Normal);
     Ed_mte = edita("Ed_mte", 0);
@@ -504,19 +529,19 @@ void TForCli::montaPaginas() {
     Enquadramentos = pagina("Enquadramentos", QStringLiteral("Enquadramentos"));
     {
         auto* g = new QGridLayout;
-        Ed_CAE1 = edita(Enquadramentos, "Ed_CAE1", 18);
-        Ed_CAE2 = edita(Enquadramentos, "Ed_CAE2", 0);
-        Ed_CAE3 = edita(Enquadramentos, "Ed_CAE3", 0);
-        Ed_CNAE1 = edita(Enquadramentos, "Ed_CNAE1", 18);
-        Ed_CNAE2 = edita(Enquadramentos, "Ed_CNAE2", 0);
-        Ed_CNAE3 = edita(Enquadramentos, "Ed_CNAE3", 0);
-        Ed_Ramo = edita(Enquadramentos, "Ed_Ramo", 0);
+        Ed_CAE1 = campoComCodigo(Enquadramentos, "Ed_CAE1", 18, this);
+        Ed_CAE2 = campoComCodigo(Enquadramentos, "Ed_CAE2", 0, this);
+        Ed_CAE3 = campoComCodigo(Enquadramentos, "Ed_CAE3", 0, this);
+        Ed_CNAE1 = campoComCodigo(Enquadramentos, "Ed_CNAE1", 18, this);
+        Ed_CNAE2 = campoComCodigo(Enquadramentos, "Ed_CNAE2", 0, this);
+        Ed_CNAE3 = campoComCodigo(Enquadramentos, "Ed_CNAE3", 0, this);
+        Ed_Ramo = campoComCodigo(Enquadramentos, "Ed_Ramo", 0, this);
         // The second and third activities are no tab stop until the one
         // before them is found.
         for (QLineEdit* e : {Ed_CAE2, Ed_CAE3, Ed_CNAE2, Ed_CNAE3})
             e->setFocusPolicy(Qt::ClickFocus);
         Ed_CEI = edita(Enquadramentos, "Ed_CEI", 18);
-        Ed_Contabilista = edita(Enquadramentos, "Ed_Contabilista", 50);
+        Ed_Contabilista = campoComCodigo(Enquadramentos, "Ed_Contabilista", 50, this);
         Cb_ModMuni = edita(Enquadramentos, "Cb_ModMuni", 0);
         Cb_ModIPI = edita(Enquadramentos, "Cb_ModIPI", 0);
         Cb_ModEst = edita(Enquadramentos, "Cb_ModEst", 0);
@@ -569,7 +594,7 @@ void TForCli::montaPaginas() {
     comGrade(Faturamento, Grade_Fat, 9);
 
     ControleOrcamentario = pagina("ControleOrcamentario", QStringLiteral("Controle Orçamentário"));
-    Ed_ContaOrc = edita(ControleOrcamentario, "Ed_ContaOrc", 50);
+    Ed_ContaOrc = campoComCodigo(ControleOrcamentario, "Ed_ContaOrc", 50, this);
     static_cast<QVBoxLayout*>(ControleOrcamentario->layout())->addWidget(new QLabel(QStringLiteral("Conta Orçamentária")));
     static_cast<QVBoxLayout*>(ControleOrcamentario->layout())->addWidget(Ed_ContaOrc);
     static_cast<QVBoxLayout*>(ControleOrcamentario->layout())->addStretch();
@@ -595,6 +620,27 @@ void TForCli::montaPaginas() {
     for (GradeDetalhe* g : findChildren<GradeDetalhe*>())
         if (g->celulas())
             Saidas->watch(g->celulas());
+    ligaCamposComCodigo();
+}
+
+// Each coded field resolves what was typed however it is left; a code
+// loaded with the client is kept until its text changes.
+void TForCli::ligaCamposComCodigo() {
+    const auto liga = [this](ui::CodeEdit* e, std::function<bool()> resolve, std::function<void()> solta) {
+        e->setResolver([resolve](ui::CodeEdit&) { return resolve(); });
+        connect(e, &ui::CodeEdit::codeDropped, this, solta);
+        Saidas->watch(e);
+    };
+    liga(Ed_Jur, [this] { return resolveJuros(); }, [this] { CodigoJuros = 0; });
+    liga(Ed_Fornecedor, [this] { return resolveFornecedor(); }, [this] { CodigoFornecedor = 0; });
+    liga(Ed_FontePag, [this] { return resolveFontePagadora(); }, [this] { CodigoFontePagadora = 0; });
+    liga(Ed_Contabilista, [this] { return resolveContabilista(); }, [this] { CodigoContabilista = 0; });
+    liga(Ed_ContaOrc, [this] { return resolveContaOrcamentaria(); }, [this] { CodigoContaOrcamentaria = 0; });
+    liga(Ed_Ramo, [this] { return resolveRamo(); }, [this] { CodigosAtividade[6].clear(); });
+    const QList<ui::CodeEdit*> atividades = {Ed_CAE1, Ed_CAE2, Ed_CAE3, Ed_CNAE1, Ed_CNAE2, Ed_CNAE3};
+    for (int i = 0; i < atividades.size(); ++i)
+        liga(atividades[i], [this, e = atividades[i]] { return resolveAtividade(e); },
+             [this, i] { CodigosAtividade[size_t(i)].clear(); });
 }
 
 // ---- Visibility -------------------------------------------------------------------
@@ -692,6 +738,16 @@ void TForCli::paginaMudou() {
         }
     }
     const bool ficha = atual == Ficha;
+    // The header's fields come first in the page's order, then the page's
+    // own: the name leads on to the trade name, not back to the header.
+    if (ficha) {
+        QWidget* antes = Ed_Fan->previousInFocusChain();
+        while (antes == Ed_Codigo || antes == Ed_CodInterno || antes == Ed_Nome)
+            antes = antes->previousInFocusChain();
+        QWidget::setTabOrder(antes, Ed_Codigo);
+        QWidget::setTabOrder(Ed_Codigo, Ed_CodInterno);
+        QWidget::setTabOrder(Ed_CodInterno, Ed_Nome);
+    }
     Ed_Nome->setEnabled(ficha && Editando());
     Ed_CodInterno->setEnabled(ficha && Editando());
     Ed_Codigo->setEnabled(ficha && Modo == u'i' && !CodigoAutomatico);
@@ -758,6 +814,8 @@ void TForCli::LimpaGets() {
         if (auto* m = qobject_cast<ui::MaskEdit*>(e)) {
             m->setEditMask(QString());
             m->clear();
+        } else if (auto* c = qobject_cast<ui::CodeEdit*>(e)) {
+            c->clearCode();
         } else if (!qobject_cast<QComboBox*>(e->parentWidget())) {
             e->clear();
         }
@@ -827,23 +885,20 @@ void TForCli::LoadGets() {
     Cb_Fornecedor->setChecked(false);
     // The seller code stored by another program of the suite is shown and kept.
     CodigoVendedor = int(t.field(QStringLiteral("ven_cli")).asInteger());
-    static_cast<ui::MaskEdit*>(Ed_Vendedor)->setText(CodigoVendedor > 0 ? QString::number(CodigoVendedor) : QString());
+    mostraCodigo(Ed_Vendedor, CodigoVendedor, QString::number(CodigoVendedor));
     CodigoJuros = int(t.field(QStringLiteral("jur_cli")).asInteger());
     if (CodigoJuros > 0) {
         const QString nome = NomeNoRegistro(RegistroCliente::Juros, CodigoJuros);
-        static_cast<ui::MaskEdit*>(Ed_Jur)->setText(nome.isEmpty() ? QString::number(CodigoJuros) : nome);
+        mostraCodigo(Ed_Jur, CodigoJuros, nome.isEmpty() ? QString::number(CodigoJuros) : nome);
     }
     CodigoFornecedor = int(t.field(QStringLiteral("for_cli")).asInteger());
-    if (CodigoFornecedor > 0)
-        static_cast<ui::MaskEdit*>(Ed_Fornecedor)
-            ->setText(NomeNoRegistro(RegistroCliente::Fornecedor, CodigoFornecedor));
+    mostraCodigo(Ed_Fornecedor, CodigoFornecedor, NomeNoRegistro(RegistroCliente::Fornecedor, CodigoFornecedor));
     fornecedorCarregado_ = CodigoFornecedor;
     fontePagEditada_ = false;
     if (marcador(QStringLiteral("Ostrel.dll"))) {
         CodigoFontePagadora = fontePagCarregada_ = int(t.field(QStringLiteral("Fpg_cli")).asInteger());
-        if (CodigoFontePagadora > 0)
-            static_cast<ui::MaskEdit*>(Ed_FontePag)
-                ->setText(NomeNoRegistro(RegistroCliente::FontePagadora, CodigoFontePagadora));
+        mostraCodigo(Ed_FontePag, CodigoFontePagadora,
+                     NomeNoRegistro(RegistroCliente::FontePagadora, CodigoFontePagadora));
     }
     lbl_DataNasc->setText(LegendaDataCliente(s("cgc_cli")));
     if (PaginaVisivel(EnderecoCobranca)) {
@@ -880,7 +935,7 @@ void TForCli::LoadGets() {
     if (PaginaVisivel(QuadroSocial))
         Grade_QSoc->Carrega(CarregaGrade(GradeCliente::QuadroSocial, CodigoAtual));
     if (PaginaVisivel(Enquadramentos)) {
-        const QList<std::tuple<QLineEdit*, const char*, int, RegistroCliente>> atividades = {
+        const QList<std::tuple<ui::CodeEdit*, const char*, int, RegistroCliente>> atividades = {
             {Ed_CAE1, "cae1_cli", 0, RegistroCliente::Cae},   {Ed_CAE2, "cae2_cli", 1, RegistroCliente::Cae},
             {Ed_CAE3, "cae3_cli", 2, RegistroCliente::Cae},   {Ed_CNAE1, "cna1_cli", 3, RegistroCliente::Cnae},
             {Ed_CNAE2, "cna2_cli", 4, RegistroCliente::Cnae}, {Ed_CNAE3, "cna3_cli", 5, RegistroCliente::Cnae},
@@ -890,13 +945,16 @@ void TForCli::LoadGets() {
             const QString nome = CodigosAtividade[indice].isEmpty()
                                      ? QString()
                                      : NomeNoRegistro(registro, CodigosAtividade[indice]);
-            static_cast<ui::MaskEdit*>(campo)->setText(nome.isEmpty() ? QString()
-                                                                      : TextoAtividade(CodigosAtividade[indice], nome));
+            // A stored code the list no longer has is kept, shown by itself.
+            if (CodigosAtividade[indice].isEmpty())
+                campo->clearCode();
+            else
+                campo->setCode(CodigosAtividade[indice], nome.isEmpty() ? CodigosAtividade[indice]
+                                                                        : TextoAtividade(CodigosAtividade[indice], nome));
         }
         CodigoContabilista = int(t.field(QStringLiteral("ctb_cli")).asInteger());
-        if (CodigoContabilista > 0)
-            static_cast<ui::MaskEdit*>(Ed_Contabilista)
-                ->setText(NomeNoRegistro(RegistroCliente::Contabilista, CodigoContabilista));
+        mostraCodigo(Ed_Contabilista, CodigoContabilista,
+                     NomeNoRegistro(RegistroCliente::Contabilista, CodigoContabilista));
         for (auto [campo, coluna] : {std::pair{Cb_ModMuni, "mmu_cli"}, std::pair{Cb_ModIPI, "mip_cli"},
                                      std::pair{Cb_ModEst, "mes_cli"}, std::pair{Cb_ModUniao, "mrf_cli"}})
             static_cast<ui::MaskEdit*>(campo)->setText(TextoModalidadeColuna(QString::fromLatin1(coluna), s(coluna)));
@@ -907,9 +965,8 @@ void TForCli::LoadGets() {
     if (PaginaVisivel(Faturamento))
         Grade_Fat->Carrega(CarregaGrade(GradeCliente::Faturamento, CodigoAtual));
     CodigoContaOrcamentaria = int(t.field(QStringLiteral("cor_cli")).asInteger());
-    if (CodigoContaOrcamentaria > 0)
-        static_cast<ui::MaskEdit*>(Ed_ContaOrc)
-            ->setText(NomeNoRegistro(RegistroCliente::ContaOrcamentaria, CodigoContaOrcamentaria));
+    mostraCodigo(Ed_ContaOrc, CodigoContaOrcamentaria,
+                 NomeNoRegistro(RegistroCliente::ContaOrcamentaria, CodigoContaOrcamentaria));
 }
 
 void TForCli::HabilitaCampos(bool ficha, bool codigo) {
@@ -1060,7 +1117,7 @@ FichaCliente TForCli::fichaDoCartao(const QList<DataDigitada>& datas) const {
     codigos.fontePagadora = marcador(QStringLiteral("Ostrel.dll"));
     codigos.fontePagEditada = fontePagEditada_;
     codigos.fontePagCarregada = fontePagCarregada_;
-    codigos.fontePagVazia = texto(Ed_FontePag).trimmed().isEmpty();
+    codigos.fontePagVazia = Ed_FontePag->text().trimmed().isEmpty();
     codigos.fontePagCodigo = CodigoFontePagadora;
     codigos.unimed = Cb_Unimed->isChecked() && Cb_Unimed->isEnabled();
     f.criaFornecedor = AplicaCodigosCliente(codigos, c);
@@ -1360,26 +1417,11 @@ void TForCli::BtPla_NorClick(int tag) {
 // ---- Field rules -----------------------------------------------------------------------------
 
 void TForCli::mostraCodigoNoCampo(QWidget* campo) {
-    auto* e = static_cast<ui::MaskEdit*>(campo);
-    const auto codigo = [](int n) { return n > 0 ? QString::number(n) : QString(); };
-    if (campo == Ed_Jur)
-        e->setText(codigo(CodigoJuros));
-    else if (campo == Ed_Fornecedor)
-        e->setText(codigo(CodigoFornecedor));
-    else if (campo == Ed_FontePag)
-        e->setText(codigo(CodigoFontePagadora));
-    else if (campo == Ed_Contabilista)
-        e->setText(codigo(CodigoContabilista));
-    else if (campo == Ed_ContaOrc)
-        e->setText(codigo(CodigoContaOrcamentaria));
-    else if (campo == Ed_Vendedor)
-        e->setText(codigo(CodigoVendedor));
-    else {
-        const QList<QLineEdit*> atividades = {Ed_CAE1, Ed_CAE2, Ed_CAE3, Ed_CNAE1, Ed_CNAE2, Ed_CNAE3, Ed_Ramo};
-        const int i = atividades.indexOf(static_cast<QLineEdit*>(campo));
-        if (i >= 0)
-            e->setText(CodigosAtividade[i]);
-    }
+    auto* e = static_cast<ui::CodeEdit*>(campo);
+    // The held code is shown for retyping; left unchanged, the field shows its
+    // name again. A text typed and refused stays as typed.
+    if (!e->isChanged())
+        e->editAs(e->code());
     e->selectAll();
 }
 
@@ -1428,10 +1470,9 @@ bool TForCli::eventFilter(QObject* objeto, QEvent* evento) {
         else if (campo == Ed_DataCad && Ed_DataCad->isBlank()) {
             Ed_DataCad->setEditMask(MascaraData);
             Ed_DataCad->setText(QDate::currentDate().toString(Formato));
-        } else if (QList<QWidget*>{Ed_Jur, Ed_Fornecedor, Ed_FontePag, Ed_Contabilista, Ed_ContaOrc, Ed_Vendedor,
-                                   Ed_CAE1, Ed_CAE2, Ed_CAE3, Ed_CNAE1, Ed_CNAE2, Ed_CNAE3, Ed_Ramo}
-                       .contains(campo))
+        } else if (qobject_cast<ui::CodeEdit*>(campo)) {
             mostraCodigoNoCampo(campo);
+        }
         if (auto* e = qobject_cast<QLineEdit*>(campo))
             textoAoEntrar_[campo] = e->text();
     }
@@ -1506,7 +1547,7 @@ bool TForCli::aplicaPasso(const PassoTecla& passo, QWidget* campo, bool aposSair
         return true;
     case AcaoTecla::SemFornecedor:
         CodigoFornecedor = 0;
-        static_cast<ui::MaskEdit*>(Ed_Fornecedor)->clear();
+        Ed_Fornecedor->clearCode();
         Continua(passo.passo);
         return true;
     case AcaoTecla::Continua:
@@ -1660,26 +1701,9 @@ bool TForCli::saiDoCampo(QWidget* campo) {
             AcrescentaSituacaoCliente(Ed_Sit->text());
         return true;
     }
-    if (campo == Ed_Jur)
-        return resolveJuros();
-    if (campo == Ed_Fornecedor)
-        return resolveFornecedor();
-    if (campo == Ed_FontePag)
-        return resolveFontePagadora();
-    if (campo == Ed_Ramo)
-        return resolveRamo();
-    if (campo == Ed_Contabilista)
-        return resolveContabilista();
-    if (QList<QWidget*>{Ed_CAE1, Ed_CAE2, Ed_CAE3, Ed_CNAE1, Ed_CNAE2, Ed_CNAE3}.contains(campo))
-        return resolveAtividade(static_cast<QLineEdit*>(campo));
-    if (campo == Ed_ContaOrc) {
-        QString texto = Ed_ContaOrc->text().trimmed();
-        int codigo = 0;
-        ProcuraContaOrcamentaria(texto, codigo);
-        CodigoContaOrcamentaria = codigo;
-        static_cast<ui::MaskEdit*>(Ed_ContaOrc)->setText(texto);
-        return true;
-    }
+    // A coded field resolves as any way of leaving it does.
+    if (auto* codigo = qobject_cast<ui::CodeEdit*>(campo))
+        return Saidas->leave(codigo);
     if (campo == Ed_LimiteCredito) {
         static_cast<ui::MaskEdit*>(Ed_LimiteCredito)
             ->setText(StrToMoneyDef(Ed_LimiteCredito->text()).format());
@@ -1690,53 +1714,57 @@ bool TForCli::saiDoCampo(QWidget* campo) {
 
 bool TForCli::resolveJuros() {
     const QString texto = Ed_Jur->text().trimmed();
+    CodigoJuros = 0;
     if (texto.isEmpty()) {
-        CodigoJuros = 0;
+        Ed_Jur->clearCode();
         return true;
     }
     if (TabPadroes && TabPadroes->TbJur.isOpen() && ProcuraJuros(texto)) {
         CodigoJuros = int(TabPadroes->TbJur.field(QStringLiteral("cod_jur")).asInteger());
-        static_cast<ui::MaskEdit*>(Ed_Jur)->setText(TabPadroes->TbJur.field(QStringLiteral("nom_jur")).asString());
+        Ed_Jur->setCode(QString::number(CodigoJuros), TabPadroes->TbJur.field(QStringLiteral("nom_jur")).asString());
         return true;
     }
+    // Refused: the field keeps the focus until it names a table or is emptied.
     msg::information(QStringLiteral("Tabela de juros não encontrada!"));
-    return true;
+    return false;
 }
 
 bool TForCli::resolveFornecedor() {
-    auto* e = static_cast<ui::MaskEdit*>(Ed_Fornecedor);
-    const QString texto = e->text().trimmed();
+    const QString texto = Ed_Fornecedor->text().trimmed();
+    CodigoFornecedor = 0;
     if (texto.isEmpty()) {
-        CodigoFornecedor = 0;
-        e->clear();
+        Ed_Fornecedor->clearCode();
         return true;
     }
     if (!TabEmpresa || !TabEmpresa->TbFor.isOpen() || !ProcuraFornecedor(texto)) {
         msg::information(QStringLiteral("Fornecedor não encontrado!"));
-        CodigoFornecedor = 0;
-        e->clear();
+        Ed_Fornecedor->clearCode();
         return false;
     }
     const int codigo = int(TabEmpresa->TbFor.field(QStringLiteral("cod_for")).asInteger());
     if (const auto outro = FornecedorDeOutroCliente(codigo, Modo == u'a', fornecedorCarregado_, CodigoAtual)) {
         msg::information(MensagemFornecedorVinculado(*outro));
-        CodigoFornecedor = 0;
-        e->clear();
+        Ed_Fornecedor->clearCode();
         return false;
     }
     CodigoFornecedor = codigo;
-    e->setText(TabEmpresa->TbFor.field(QStringLiteral("nom_for")).asString());
+    Ed_Fornecedor->setCode(QString::number(codigo), TabEmpresa->TbFor.field(QStringLiteral("nom_for")).asString());
     return true;
 }
 
 // A coded field: what was typed is looked up in its registry; `guarda`
 // takes the code and name found (empty when none) and answers what the
-// field shows.
-void TForCli::resolveCodigo(QLineEdit* campo, RegistroCliente registro,
+// field shows. Nothing found leaves the field empty, as it is saved.
+void TForCli::resolveCodigo(ui::CodeEdit* campo, RegistroCliente registro,
                             const std::function<QString(const QString& codigo, const QString& nome)>& guarda) {
-    auto* e = static_cast<ui::MaskEdit*>(campo);
-    const CodigoNome achado = ProcuraNoRegistro(registro, e->text().trimmed()).value_or(CodigoNome());
-    e->setText(guarda(achado.codigo, achado.nome));
+    const QString texto = campo->text().trimmed();
+    const CodigoNome achado =
+        texto.isEmpty() ? CodigoNome() : ProcuraNoRegistro(registro, texto).value_or(CodigoNome());
+    const QString mostrado = guarda(achado.codigo, achado.nome);
+    if (achado.codigo.isEmpty())
+        campo->clearCode();
+    else
+        campo->setCode(achado.codigo, mostrado);
 }
 
 bool TForCli::resolveFontePagadora() {
@@ -1763,20 +1791,19 @@ bool TForCli::resolveContabilista() {
     return true;
 }
 
-bool TForCli::resolveAtividade(QLineEdit* campo) {
-    const QList<QLineEdit*> campos = {Ed_CAE1, Ed_CAE2, Ed_CAE3, Ed_CNAE1, Ed_CNAE2, Ed_CNAE3};
-    const int i = campos.indexOf(campo);
-    auto* e = static_cast<ui::MaskEdit*>(campo);
-    if (e->text().trimmed().isEmpty()) {
-        CodigosAtividade[i].clear();
+bool TForCli::resolveAtividade(ui::CodeEdit* campo) {
+    const QList<ui::CodeEdit*> campos = {Ed_CAE1, Ed_CAE2, Ed_CAE3, Ed_CNAE1, Ed_CNAE2, Ed_CNAE3};
+    const int i = int(campos.indexOf(campo));
+    CodigosAtividade[i].clear();
+    if (campo->text().trimmed().isEmpty()) {
+        campo->clearCode();
         return true;
     }
     const int noGrupo = i % 3;
     const QString recusa = RecusaAtividade(noGrupo, noGrupo > 0 && campos[i - 1]->text().trimmed().isEmpty());
     if (!recusa.isEmpty()) {
         msg::information(recusa);
-        CodigosAtividade[i].clear();
-        e->clear();
+        campo->clearCode();
         return true;
     }
     resolveCodigo(campo, i < 3 ? RegistroCliente::Cae : RegistroCliente::Cnae,
@@ -1789,6 +1816,20 @@ bool TForCli::resolveAtividade(QLineEdit* campo) {
         campos[i + 1]->setFocusPolicy(Qt::StrongFocus);
     return true;
 }
+
+bool TForCli::resolveContaOrcamentaria() {
+    QString texto = Ed_ContaOrc->text().trimmed();
+    int codigo = 0;
+    if (!texto.isEmpty())
+        ProcuraContaOrcamentaria(texto, codigo);
+    CodigoContaOrcamentaria = codigo;
+    if (codigo > 0)
+        Ed_ContaOrc->setCode(QString::number(codigo), texto);
+    else
+        Ed_ContaOrc->clearCode();
+    return true;
+}
+
 
 bool TForCli::procuraOrgao(const QString& texto, QString& nome, QString& codigo) {
     const auto achado = ProcuraNoRegistro(RegistroCliente::Orgao, texto);

@@ -8,6 +8,7 @@
 // and writing a client go through parties/Clientes.
 
 #include "core/ui/CadastroBase.h"
+#include "platform/ui/CodeField.h"
 #include "parties/Clientes.h"
 #include "parties/RegrasCliente.h"
 
@@ -53,8 +54,10 @@ public:
     QLineEdit *Ed_Codigo, *Ed_Nome, *Ed_CodInterno;
     QLineEdit *Ed_Fan, *Ed_Insc, *Ed_InscMun, *Ed_OutDoc, *Ed_end, *Ed_Num, *Ed_Com, *Ed_Bairro, *Ed_Cid, *Ed_Uf,
         *Ed_Fone, *Ed_Fone2, *Ed_Fax, *Ed_Celular, *Ed_Celular2, *Ed_Cont, *Ed_Ema, *Ed_Ema2, *Ed_Sac, *Ed_Rota,
-        *Ed_RotaA, *Ed_RotaB, *Ed_Sit, *Ed_Jur, *Ed_LimiteCredito, *Ed_LimiteUtilizado, *Ed_Vendedor,
-        *Ed_Fornecedor, *Ed_FontePag, *Ed_Abat, *Ed_mte;
+        *Ed_RotaA, *Ed_RotaB, *Ed_Sit, *Ed_LimiteCredito, *Ed_LimiteUtilizado, *Ed_Abat, *Ed_mte;
+    // The fields that show a name (or a number) for a code: each holds the
+    // code it shows, resolved however it is left.
+    ui::CodeEdit *Ed_Jur, *Ed_Vendedor, *Ed_Fornecedor, *Ed_FontePag;
     ui::MaskEdit *Ed_cgc, *Ed_Cpf, *Ed_Cep, *Ed_Aniv, *Ed_DataCad, *Ed_DataComp;
     QComboBox *Cb_Paises, *Ed_Preco;
     QCheckBox *Cb_ProdRural, *CB_Retencao, *Cb_CalcModT, *Cb_Fornecedor, *Cb_Visa, *Cb_Unimed;
@@ -68,9 +71,10 @@ public:
     std::array<QLineEdit*, 10> Ed_Campo{};
     QPlainTextEdit* Ed_Obs;
     // Activities and identification.
-    QLineEdit *Ed_CAE1, *Ed_CAE2, *Ed_CAE3, *Ed_CNAE1, *Ed_CNAE2, *Ed_CNAE3, *Ed_Ramo, *Ed_CEI, *Ed_Contabilista;
+    ui::CodeEdit *Ed_CAE1, *Ed_CAE2, *Ed_CAE3, *Ed_CNAE1, *Ed_CNAE2, *Ed_CNAE3, *Ed_Ramo, *Ed_Contabilista;
+    QLineEdit* Ed_CEI;
     QLineEdit *Cb_ModMuni, *Cb_ModIPI, *Cb_ModEst, *Cb_ModUniao;
-    QLineEdit* Ed_ContaOrc;
+    ui::CodeEdit* Ed_ContaOrc;
     // Grids.
     GradeDetalhe *Grade_QSoc, *Grade_Enq, *Grade_Mat, *Grade_Fat, *Grade_Produtos, *Grade_Servicos,
         *Grade_ProdVin, *Grade_Moratoria;
@@ -109,7 +113,6 @@ protected:
     void showEvent(QShowEvent* evento) override;
     bool event(QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
-    QSize sizeHint() const override { return {900, 600}; }
 
 private:
     static Definicao definicao();
@@ -133,9 +136,12 @@ private:
     QWidget* campoDe(CampoTecla campo) const;
     EstadoTeclas estadoTeclas(QWidget* campo) const;
     bool aplicaPasso(const PassoTecla& passo, QWidget* campo, bool aposSair);
-    void resolveCodigo(QLineEdit* campo, RegistroCliente registro,
+    // The resolvers of the coded fields (false: refused, after the message).
+    void resolveCodigo(ui::CodeEdit* campo, RegistroCliente registro,
                        const std::function<QString(const QString& codigo, const QString& nome)>& guarda);
-    bool resolveAtividade(QLineEdit* campo);
+    bool resolveAtividade(ui::CodeEdit* campo);
+    bool resolveContaOrcamentaria();
+    void ligaCamposComCodigo();
     bool resolveRamo();
     bool resolveContabilista();
     bool resolveFontePagadora();

@@ -37,7 +37,6 @@ namespace {
 
 const char* const PropriedadeMascara = "mascaraFornecedor";
 // What a supplier field shows for its held code: leaving it unchanged resolves nothing.
-const char* const PropriedadeExibido = "exibidoFornecedor";
 const QString MascaraCPF = QStringLiteral("999999999-99;1;_");
 const QString MascaraCEP = QStringLiteral("99999-999;1;_");
 const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
@@ -183,6 +182,11 @@ void TForFor::montaFicha() {
     // seen on every page but the list.
     Cabecalho = new QWidget(this);
     Cabecalho->setObjectName(QStringLiteral("Cabecalho"));
+    // Its room stays while the list hides it: the window opens tall enough
+    // for the card with its header.
+    QSizePolicy politica = Cabecalho->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    Cabecalho->setSizePolicy(politica);
     auto* cabecalho = new QHBoxLayout(Cabecalho);
     cabecalho->setContentsMargins(0, 0, 0, 0);
     const auto doCabecalho = [&](const char* nome, const char* rotulo, int tamanho, int esticar) {
@@ -250,8 +254,16 @@ void TForFor::montaFicha() {
     Cb_Retencao = new QCheckBox(QStringLiteral("Calcular Retenção"), Ficha);
     Cb_Retencao->setObjectName(QStringLiteral("Cb_Retencao"));
     atual->addRow(QString(), Cb_Retencao);
-    Ed_CodExp = texto("Ed_CodExp", "Código Exportador", 0);
-    Ed_CodFab = texto("Ed_CodFab", "Código Fabricante", 0);
+    const auto comCodigo = [&](const char* nome, const char* rotulo, qint64& codigo) {
+        auto* e = new ui::CodeEdit(Ficha);
+        e->setObjectName(QString::fromLatin1(nome));
+        atual->addRow(QString::fromUtf8(rotulo), e);
+        e->setResolver([this](ui::CodeEdit& c) { return confereSupridor(&c); });
+        connect(e, &ui::CodeEdit::codeDropped, this, [&codigo] { codigo = 0; });
+        return e;
+    };
+    Ed_CodExp = comCodigo("Ed_CodExp", "Código Exportador", CodigoExportador);
+    Ed_CodFab = comCodigo("Ed_CodFab", "Código Fabricante", CodigoFabricante);
     Ed_Preco = new QComboBox(Ficha);
     Ed_Preco->setObjectName(QStringLiteral("Ed_Preco"));
     Ed_Preco->addItems({QString(), QStringLiteral("Coluna 1"), QStringLiteral("Coluna 2"), QStringLiteral("Coluna 3"),
@@ -270,6 +282,8 @@ void TForFor::montaPaginas() {
     });
     connect(Quorvalindeto, &TAbaContabil::SaiDaPagina, this, &TForFor::saiDaAbaContabil);
     Quorvalindeto->Vigia(Saidas);
+    for (ui::CodeEdit* e : {Ed_CodExp, Ed_CodFab})
+        Saidas->watch(e);
 
     // The expense item and the rate between states: kept by other programs,
     // never loaded nor written here.
@@ -292,10 +306,13 @@ void TForFor::montaPaginas() {
 
     Orcamentario = new QWidget;
     Orcamentario->setObjectName(QStringLiteral("Orcamentario"));
-    Ed_ContaOrc = new QLineEdit(Orcamentario);
+    Ed_ContaOrc = new ui::CodeEdit(Orcamentario);
     Ed_ContaOrc->setObjectName(QStringLiteral("Ed_ContaOrc"));
+    Ed_ContaOrc->setResolver([this](ui::CodeEdit&) { return resolveContaOrcamentaria(); });
+    connect(Ed_ContaOrc, &ui::CodeEdit::codeDropped, this, [this] { CodigoContaOrcamentaria = 0; });
     (new QFormLayout(Orcamentario))->addRow(QStringLiteral("Conta Orçamentária"), Ed_ContaOrc);
     Pagina->addTab(Orcamentario, QStringLiteral("Controle Orçamentário"));
+    Saidas->watch(Ed_ContaOrc);
 
     DifAliq = new QWidget;
     DifAliq->setObjectName(QStringLiteral("DifAliq"));
@@ -319,7 +336,9 @@ void TForFor::AcrescentaTabelas(ListaTabelas& lista) {
 
 // ---- The card --------------------------------------------------------------------
 
-void TForFor::preencheSupridor(QLineEdit* campo, qint64 codigo) {
+// A stored exporter or manufacturer: its name, or the bare number when no
+// such supplier exists (0 included); the code stays as stored.
+void TForFor::preencheSupridor(ui::CodeEdit* campo, qint64 codigo) {
     QString texto = QString::number(codigo);
     try {
         const QVariant nome =
@@ -328,8 +347,7 @@ void TForFor::preencheSupridor(QLineEdit* campo, qint64 codigo) {
             texto = nome.toString();
     } catch (const std::exception&) {
     }
-    campo->setText(texto);
-    campo->setProperty(PropriedadeExibido, texto);
+    campo->setCode(QString::number(codigo), texto);
 }
 
 void TForFor::LoadGets() {
@@ -364,7 +382,10 @@ void TForFor::LoadGets() {
                             .toString();
     } catch (const std::exception&) {
     }
-    Ed_ContaOrc->setText(orcamento);
+    if (f.cor > 0)
+        Ed_ContaOrc->setCode(QString::number(f.cor), orcamento.isEmpty() ? QString::number(f.cor) : orcamento);
+    else
+        Ed_ContaOrc->clearCode();
     const QString dia = f.dpg.value_or(QString()).trimmed();
     Ed_Dia->setText(MarcadorDia && dia != QLatin1String("0") ? dia : QString());
     Validacao.Inicia(t.field(QStringLiteral("cod_for")).asInteger(), f.cgc, f.cpf);
@@ -372,7 +393,9 @@ void TForFor::LoadGets() {
 
 void TForFor::LimpaGets() {
     for (QLineEdit* e : Ficha->findChildren<QLineEdit*>() + Cabecalho->findChildren<QLineEdit*>())
-        if (!qobject_cast<ui::MaskEdit*>(e))
+        if (auto* c = qobject_cast<ui::CodeEdit*>(e))
+            c->clearCode();
+        else if (!qobject_cast<ui::MaskEdit*>(e))
             e->clear();
     for (ui::MaskEdit* e : {Ed_cgc, Ed_Cpf, Ed_Cep, Ed_Aniv, Ed_DataCad, Ed_DataComp})
         mostraMascarado(e, QString());
@@ -385,13 +408,11 @@ void TForFor::LimpaGets() {
     Ed_Uf->setText(uf);
     Cb_Paises->setCurrentText(QStringLiteral("BRASIL"));
     CodigoExportador = CodigoFabricante = CodigoContaOrcamentaria = 0;
-    Ed_CodExp->setProperty(PropriedadeExibido, QString());
-    Ed_CodFab->setProperty(PropriedadeExibido, QString());
     Ed_Preco->setCurrentIndex(0);
     Cb_ProdRural->setChecked(false);
     Cb_Retencao->setChecked(false);
     Quorvalindeto->Limpa();
-    Ed_ContaOrc->clear();
+    Ed_ContaOrc->clearCode();
     limpaProdutos();
     Validacao.Inicia(0, {}, {});
 }
@@ -539,11 +560,13 @@ QWidget* TForFor::CampoAlteracao() {
 
 // ---- Keys -------------------------------------------------------------------------
 
-bool TForFor::resolveSupridor(QLineEdit* campo, qint64& codigo) {
+bool TForFor::resolveSupridor(ui::CodeEdit* campo, qint64& codigo) {
     const QString texto = campo->text().trimmed();
     codigo = 0;
-    if (texto.isEmpty())
+    if (texto.isEmpty()) {
+        campo->clearCode();
         return true;
+    }
     db::Table& t = tabela();
     const QVariant estava = ChaveAtual();
     bool achou = EString(texto) ? t.locate(QStringLiteral("nom_for"), {texto},
@@ -561,20 +584,16 @@ bool TForFor::resolveSupridor(QLineEdit* campo, qint64& codigo) {
     }
     if (achou) {
         codigo = t.field(QStringLiteral("cod_for")).asInteger();
-        campo->setText(t.field(QStringLiteral("nom_for")).asString());
+        campo->setCode(QString::number(codigo), t.field(QStringLiteral("nom_for")).asString());
     }
-    campo->setProperty(PropriedadeExibido, campo->text());
     if (estava.isValid())
         LocalizaCodigo(estava);
     return achou;
 }
 
-// The exporter or manufacturer typed (on Enter or on leaving the field):
-// false after "Fornecedor inválido!", the held code then 0.
-bool TForFor::confereSupridor(QLineEdit* campo) {
-    if (resolvendo_)
-        return true;
-    resolvendo_ = true;
+// The exporter or manufacturer typed, however the field is left: false
+// after "Fornecedor inválido!" (the field keeps the focus, no code held).
+bool TForFor::confereSupridor(ui::CodeEdit* campo) {
     qint64& codigo = campo == Ed_CodExp ? CodigoExportador : CodigoFabricante;
     bool achou = false;
     try {
@@ -584,8 +603,26 @@ bool TForFor::confereSupridor(QLineEdit* campo) {
     }
     if (!achou)
         msg::information(QStringLiteral("Fornecedor inválido!"));
-    resolvendo_ = false;
     return achou;
+}
+
+// The budget account typed by code or name (the picker for the rest);
+// nothing found leaves none, and the field empty.
+bool TForFor::resolveContaOrcamentaria() {
+    QString texto = Ed_ContaOrc->text().trimmed();
+    int codigo = 0;
+    try {
+        if (!texto.isEmpty())
+            ProcuraContaOrcamentaria(texto, codigo);
+    } catch (const std::exception& ex) {
+        TrataErro(QStringLiteral("Erro na pesquisa da conta orçamentária"), ex);
+    }
+    CodigoContaOrcamentaria = codigo;
+    if (codigo > 0)
+        Ed_ContaOrc->setCode(QString::number(codigo), texto);
+    else
+        Ed_ContaOrc->clearCode();
+    return true;
 }
 
 void TForFor::saiDaAbaContabil() {
@@ -652,11 +689,17 @@ bool TForFor::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
             return true;
         }
         if (campo == Ed_CodExp || campo == Ed_CodFab) {
-            if (confereSupridor(static_cast<QLineEdit*>(campo)))
+            if (Saidas->leave(campo))
                 ui::focusNext(campo);
             return true;
         }
-        if (campo == Cb_ProdRural || campo == Cb_Retencao || campo == Ed_Preco) {
+        // The card's fields are walked in their order; the last one goes on
+        // to the accounting page.
+        if (campo == Cb_ProdRural || campo == Cb_Retencao) {
+            ui::focusNext(campo);
+            return true;
+        }
+        if (campo == Ed_Preco) {
             MostraPagina(Quorvalindeto);
             Quorvalindeto->CampoConta(0)->setFocus();
             return true;
@@ -680,15 +723,8 @@ bool TForFor::teclaOrcamento(QKeyEvent* e) {
     }
     if (!enter(e))
         return false;
-    QString texto = Ed_ContaOrc->text().trimmed();
-    int codigo = 0;
-    try {
-        ProcuraContaOrcamentaria(texto, codigo);
-    } catch (const std::exception& ex) {
-        TrataErro(QStringLiteral("Erro na pesquisa da conta orçamentária"), ex);
-    }
-    Ed_ContaOrc->setText(texto);
-    CodigoContaOrcamentaria = codigo;
+    if (!Saidas->leave(Ed_ContaOrc))
+        return true;
     if (msg::askYesNo(QStringLiteral("Concluir a gravação?"), {}, msg::Answer::Yes))
         Gravar();
     else
@@ -823,32 +859,15 @@ bool TForFor::eventFilter(QObject* objeto, QEvent* evento) {
             tiraMascaraVazia(m);
         return false;
     }
-    if (tipo == QEvent::FocusOut && (objeto == Ed_CodExp || objeto == Ed_CodFab)) {
-        // Left by the operator (not to a message or a picker) with a changed text.
-        auto* campo = static_cast<QLineEdit*>(objeto);
-        const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
-        const bool saiu = razao == Qt::TabFocusReason || razao == Qt::BacktabFocusReason ||
-                          razao == Qt::MouseFocusReason || razao == Qt::ShortcutFocusReason ||
-                          razao == Qt::OtherFocusReason;
-        if (saiu && Editando() && !resolvendo_ && campo->text() != campo->property(PropriedadeExibido).toString() &&
-            !confereSupridor(campo))
-            QMetaObject::invokeMethod(campo, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
-        return false;
-    }
     if (tipo != QEvent::FocusIn)
         return false;
-    // Code fields show their held code for retyping.
-    QLineEdit* campo = nullptr;
-    qint64 codigo = 0;
-    if (objeto == Ed_CodExp || objeto == Ed_CodFab) {
-        campo = static_cast<QLineEdit*>(objeto);
-        codigo = objeto == Ed_CodExp ? CodigoExportador : CodigoFabricante;
-        campo->setText(codigo > 0 ? QString::number(codigo) : QString());
-    } else if (objeto == Ed_ContaOrc && CodigoContaOrcamentaria > 0) {
-        campo = Ed_ContaOrc;
-        campo->setText(QString::number(CodigoContaOrcamentaria));
-    }
-    if (campo)
+    // Code fields show their held code for retyping; left unchanged, they
+    // show their name again.
+    if (objeto == Ed_CodExp || objeto == Ed_CodFab || objeto == Ed_ContaOrc) {
+        auto* campo = static_cast<ui::CodeEdit*>(objeto);
+        if (!campo->isChanged())
+            campo->editAs(campo->code() == QLatin1String("0") ? QString() : campo->code());
         campo->selectAll();
+    }
     return false;
 }

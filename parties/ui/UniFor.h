@@ -7,6 +7,7 @@
 // parties/Fornecedores.h; this window gathers the card and shows answers.
 
 #include "core/ui/CadastroBase.h"
+#include "platform/ui/CodeField.h"
 #include "parties/Fornecedores.h"
 
 #include <QList>
@@ -45,7 +46,8 @@ public:
     QLabel* Lb_Dia = nullptr;
     QLineEdit* Ed_Dia = nullptr;
     QCheckBox* Cb_Retencao = nullptr;
-    QLineEdit *Ed_CodExp = nullptr, *Ed_CodFab = nullptr;
+    // Exporter and manufacturer: suppliers shown by name, each field holding its code.
+    ui::CodeEdit *Ed_CodExp = nullptr, *Ed_CodFab = nullptr;
     QComboBox* Ed_Preco = nullptr;
 
     // The other pages.
@@ -54,7 +56,7 @@ public:
     QWidget* Produtos = nullptr;
     QTableWidget* Grade_Produtos = nullptr;
     QWidget* Orcamentario = nullptr;
-    QLineEdit* Ed_ContaOrc = nullptr;
+    ui::CodeEdit* Ed_ContaOrc = nullptr;
     QWidget* DifAliq = nullptr;      // always hidden
 
     // Held codes behind the exporter, manufacturer and budget fields (0 none).
@@ -85,13 +87,14 @@ protected:
 
 private:
     static Definicao definicao();
-    bool resolvendo_ = false; // a supplier lookup (its picker or message) is open
     void montaFicha();
     void montaPaginas();
-    void preencheSupridor(QLineEdit* campo, qint64 codigo);
-    bool resolveSupridor(QLineEdit* campo, qint64& codigo);
+    void preencheSupridor(ui::CodeEdit* campo, qint64 codigo);
+    // The resolvers of the coded fields (false: refused, after the message).
+    bool resolveSupridor(ui::CodeEdit* campo, qint64& codigo);
+    bool confereSupridor(ui::CodeEdit* campo);
+    bool resolveContaOrcamentaria();
     void resolveProduto(int linha);
-    bool confereSupridor(QLineEdit* campo);
     void saiDaAbaContabil();
     void mostraCabecalho();
     QList<std::pair<QLineEdit*, QString Fornecedor::*>> camposDeTexto() const;

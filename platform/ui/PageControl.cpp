@@ -13,6 +13,10 @@ namespace ui {
 
 PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {
     setTabBar(new VetoTabBar(this));
+    // Every tab stays in sight: where the bar is short of room its captions
+    // are shortened rather than scrolled away behind arrows.
+    setElideMode(Qt::ElideRight);
+    setUsesScrollButtons(false);
 }
 
 bool PageControl::allows(int to) const {

@@ -155,7 +155,7 @@ TEST_F(UniEmpTest, NovaEmpresaComOsValoresPadrao) {
     ASSERT_TRUE(lista.open(QIODevice::WriteOnly));
     lista.write("0702|Constru\xe7\xe3o civil\r\n");
     lista.close();
-    abre();
+    abreAtiva();
     vaiPara(1);
     janela->Pagina->setCurrentWidget(janela->Ficha); // the card of company 1 shown
     ASSERT_EQ(janela->Ed_SenhaDEISS->text(), "SEGREDO");
@@ -165,6 +165,8 @@ TEST_F(UniEmpTest, NovaEmpresaComOsValoresPadrao) {
     EXPECT_TRUE(janela->Ed_SenhaDEISS->text().isEmpty());
     janela->Ed_Codigo->setText("12");
     janela->Ed_Nome->setText("NOVA EMPRESA");
+    // Typed into its field, the activity is resolved as Ok leaves the field.
+    entra(janela->EdLisAtivDes);
     janela->EdLisAtivDes->setText("0702-CONSTRUCAO CIVIL");
     bt(6)->click();
     EXPECT_EQ(sistemaValor("SELECT LAD_EMP FROM TbEmp WHERE cod_emp = 12").toString(), "0702");
@@ -179,10 +181,18 @@ TEST_F(UniEmpTest, NovaEmpresaComOsValoresPadrao) {
     EXPECT_TRUE(sistemaValor("SELECT sen_emp FROM TbEmp WHERE cod_emp = 12").isNull());
     EXPECT_TRUE(QFileInfo(paths::resolve(PastaFisicaDaEmpresa(12))).isDir());
 
-    // The same code again: the service's message, nothing written.
+    // The same code again: an activity not in the list stops the save before
+    // it is ever stored; without it, the service's message. Nothing written.
     janela->Ed_Codigo->setText("12");
     janela->Ed_Nome->setText("OUTRA");
-    janela->EdLisAtivDes->setText("9999"); // not in the list: never stored
+    janela->EdLisAtivDes->setText("9999");
+    InstalaSeletorRegistros([](const QString&, db::Dataset&, const QStringList&, const QStringList&, bool,
+                               QStringList&, const QString&) {});
+    bt(6)->click();
+    InstalaSeletorRegistros({});
+    EXPECT_EQ(janela->Modo, u'i');
+    EXPECT_EQ(sistemaValor("SELECT COUNT(*) FROM TbEmp").toInt(), 2);
+    janela->EdLisAtivDes->setText("");
     mensagens.clear();
     bt(6)->click();
     EXPECT_EQ(mensagens.lastText(), "Código já cadastrado!");
@@ -598,7 +608,8 @@ TEST_F(UniEmpTest, TeclasEmTodasAsPaginas) {
 }
 
 // The accountant is found by code or whole name; anything else opens the
-// record picker, whose choice (or its cancelling) decides.
+// record picker, whose choice (or its cancelling) decides: nothing chosen
+// leaves no accountant and the field empty, as it is saved.
 TEST_F(UniEmpTest, ContabilistaPeloSeletor) {
     abre();
     db::Table& ctd = TabPadroes->TbCTD;
@@ -635,7 +646,7 @@ TEST_F(UniEmpTest, ContabilistaPeloSeletor) {
     const Caso casos[] = {
         {"1", "", false, 1, "ANA SILVA"},     {"bruno costa", "", false, 2, "BRUNO COSTA"},
         {"BRU", "2", true, 2, "BRUNO COSTA"}, {"9", "1", true, 1, "ANA SILVA"},
-        {"XYZ", "", true, 0, "XYZ"},
+        {"XYZ", "", true, 0, ""},
     };
     for (const Caso& c : casos) {
         titulos.clear();

@@ -20,6 +20,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QMdiArea>
+#include <QSet>
+#include <QTabBar>
 #include <QTest>
 
 namespace {
@@ -419,7 +422,8 @@ TEST_F(UniCliTest, ListaDaCelulaEscreveESegue) {
 }
 
 // Enter in the activity field resolves what was typed; in the C.E.I. it
-// opens the regimes grid's category list; leaving by mouse runs no rule.
+// opens the regimes grid's category list; leaving by mouse resolves as Enter
+// does (an activity not found leaves the field empty, as it is saved).
 TEST_F(UniCliTest, EnterNosCamposDosEnquadramentos) {
     sqlEm(sistema(), "INSERT INTO TbCae (cod_cae, nom_cae) VALUES ('1234', 'COMERCIO')");
     abre();
@@ -435,9 +439,9 @@ TEST_F(UniCliTest, EnterNosCamposDosEnquadramentos) {
     EXPECT_EQ(janela->Ed_CNAE2->focusPolicy(), Qt::ClickFocus);
     janela->Ed_CAE2->setFocus();
     QTest::keyClicks(janela->Ed_CAE2, "999");
-    janela->Ed_CEI->setFocus(); // by mouse: nothing resolved
+    janela->Ed_CEI->setFocus(); // by mouse
     QCoreApplication::processEvents();
-    EXPECT_EQ(janela->Ed_CAE2->text(), "999");
+    EXPECT_EQ(janela->Ed_CAE2->text(), "");
     EXPECT_EQ(janela->CodigosAtividade[1], "");
     QTest::keyClick(janela->Ed_CEI, Qt::Key_Return);
     QCoreApplication::processEvents();
@@ -640,6 +644,70 @@ TEST_F(UniCliItensTest, PorcentagemESublinhadoSaoLetras) {
 } // namespace
 
 namespace {
+
+// Opened from its menu in a main window the size of a 1280x800 screen, the
+// client window shows every page's tab (no tab scrolled out of sight), in
+// browse and while inserting, and its pages are reached by keyboard too.
+TEST_F(UniCliTest, TodasAsPaginasAoAlcanceNaAbertura) {
+    pri = std::make_unique<TForPri>();
+    pri->resize(1280, 800);
+    pri->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pri.get()));
+    RegistraJanelasClientes();
+    pri->AtualizaMenus();
+    pri->Item("CadCli")->trigger();
+    QCoreApplication::processEvents();
+    janela = qobject_cast<TForCli*>(pri->Filha("TForCli"));
+    ASSERT_NE(janela, nullptr);
+    QTabBar* abas = janela->Pagina->tabBar();
+    const auto todasAVista = [&](const char* quando) {
+        QCoreApplication::processEvents();
+        const QRect janelaVisivel(janela->mapTo(pri.get(), QPoint(0, 0)), janela->size());
+        for (int i = 0; i < abas->count(); ++i) {
+            if (!abas->isTabVisible(i))
+                continue;
+            const QRect r = abas->tabRect(i);
+            EXPECT_TRUE(abas->rect().contains(r)) << quando << " " << abas->tabText(i).toStdString();
+            const QRect naJanela(abas->mapTo(pri.get(), r.topLeft()), r.size());
+            EXPECT_TRUE(pri->Mdi->geometry().contains(naJanela)) << quando << " " << abas->tabText(i).toStdString();
+        }
+    };
+    todasAVista("browse");
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, QChar(u'i'));
+    todasAVista("inserting");
+    // Ctrl+PageDown walks the pages while inserting.
+    digita(janela->Ed_Nome, "CLIENTE");
+    QSet<QWidget*> vistas{janela->Pagina->currentWidget()};
+    for (int i = 0; i < abas->count(); ++i) {
+        QTest::keyClick(janela->Pagina, Qt::Key_PageDown, Qt::ControlModifier);
+        vistas << janela->Pagina->currentWidget();
+    }
+    for (int i = 0; i < abas->count(); ++i)
+        if (abas->isTabVisible(i) && janela->Pagina->widget(i) != janela->Tabela) {
+            EXPECT_TRUE(vistas.contains(janela->Pagina->widget(i))) << abas->tabText(i).toStdString();
+        }
+}
+
+// Tab (as Enter) from the header's name goes on into the card, as the
+// header's fields lead one to the next.
+TEST_F(UniCliTest, TabDoCabecalhoSegueParaAFicha) {
+    abre();
+    QApplication::setActiveWindow(janela);
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    const std::pair<QWidget*, QWidget*> passos[] = {{janela->Ed_CodInterno, janela->Ed_Nome},
+                                                    {janela->Ed_Nome, janela->Ed_Fan}};
+    digita(janela->Ed_Nome, "CLIENTE");
+    for (const auto& [de, para] : passos) {
+        de->setFocus();
+        QTest::keyClick(de, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), para) << de->objectName().toStdString();
+    }
+}
 
 // The card's keys: "&" is no situation, the amounts of the free fields take
 // no letters, Up goes back (the name to the internal code, the first free

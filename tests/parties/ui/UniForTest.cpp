@@ -2,6 +2,7 @@
 // deleting on the registry frame, the questions of the card, the products
 // page and the listing.
 #include "parties/ui/UniFor.h"
+#include "platform/ui/ScrollInside.h"
 
 #include "core/CodigosConta.h"
 #include "core/Inicio.h"
@@ -22,6 +23,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -290,6 +293,52 @@ TEST_F(UniForTest, DiaDePagamentoComMarcador) {
     janela->Ed_Dia->setText("15");
     bt(5)->click();
     EXPECT_EQ(valor("SELECT dpg_for FROM TbFor WHERE cod_for = 1").toString(), "15");
+}
+
+// Opened from its menu in a main window the size of a 1280x800 screen, the
+// supplier window shows its whole card, header included, without scrolling.
+TEST_F(UniForTest, FichaInteiraNaAbertura) {
+    RegistraJanelasFornecedores();
+    auto pri = std::make_unique<TForPri>();
+    pri->resize(1280, 800);
+    pri->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pri.get()));
+    pri->AtualizaMenus();
+    pri->Item("CadFor")->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(pri->Mdi->subWindowList().isEmpty());
+    janela = qobject_cast<TForFor*>(pri->Mdi->subWindowList().first()->widget());
+    ASSERT_NE(janela, nullptr);
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    QCoreApplication::processEvents();
+    QScrollArea* rolagem = ui::insideScroll(janela);
+    ASSERT_NE(rolagem, nullptr);
+    EXPECT_FALSE(rolagem->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(rolagem->horizontalScrollBar()->isVisible());
+    janela->close();
+}
+
+// Tab (as Enter) walks the card in its field order: the header, then the
+// card's fields down to the price field, which goes on to the accounting page.
+TEST_F(UniForTest, TabNaOrdemDaFicha) {
+    abre();
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    QWidget* ordem[] = {janela->Ed_CodInterno, janela->Ed_Nome,    janela->Ed_Fan,    janela->Cb_ProdRural,
+                        janela->Cb_Retencao,   janela->Ed_CodExp,  janela->Ed_CodFab, janela->Ed_Preco};
+    janela->Ed_Nome->setText("ACME");
+    for (size_t i = 0; i + 1 < std::size(ordem); ++i) {
+        if (ordem[i] == janela->Ed_Fan)
+            continue; // the address and documents in between are walked the same way
+        ordem[i]->setFocus();
+        QTest::keyClick(ordem[i], Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), ordem[i + 1]) << ordem[i]->objectName().toStdString();
+    }
+    janela->Ed_Preco->setFocus();
+    QTest::keyClick(janela->Ed_Preco, Qt::Key_Tab);
+    EXPECT_EQ(janela->Pagina->currentWidget(), janela->Quorvalindeto);
 }
 
 // Listing: an empty registry says so; the listing needs the right of deletion

@@ -1,0 +1,203 @@
+// The coded fields of the company, client and supplier cards: a field
+// retyped and left in any way (Enter, Tab, a click on another field or on
+// another page's tab, Page Down, Ok) and the card saved stores the code the
+// field shows, or the field's refusal is shown, the focus stays and nothing
+// is written.
+#include "SeletorFalso.h"
+#include "companies/ui/UniEmp.h"
+#include "parties/ui/UniCli.h"
+#include "parties/ui/UniFor.h"
+#include "platform/ui/PageControl.h"
+#include "tests/companies/ui/JanelaCadastro.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+enum class Saida { Enter, Tab, Clique, Pagina, PageDown, Ok };
+
+const char* nomeDa(Saida s) {
+    switch (s) {
+    case Saida::Enter: return "Enter";
+    case Saida::Tab: return "Tab";
+    case Saida::Clique: return "clique";
+    case Saida::Pagina: return "outra página";
+    case Saida::PageDown: return "Page Down";
+    case Saida::Ok: return "Ok";
+    }
+    return "";
+}
+
+// One card: how its window opens, the row it alters and how that row is put
+// back before each case.
+struct Ficha {
+    const char* nome;
+    std::function<TCadastroBase*()> cria;
+    const char* botaoOk;
+    QString pasta;
+    const char* tabela;
+    const char* chave;
+    int codigo;
+    const char* restaura; // the row as each case loads it
+};
+
+struct Caso {
+    int ficha;
+    const char* campo;
+    const char* digitado;
+    const char* outroCampo; // the field clicked to leave
+    const char* coluna;
+    int gravado;         // the column after the save
+    const char* recusa;  // the field's refusal; then the column keeps `gravado`
+};
+
+class CamposComCodigoTest : public JanelaCadastro {
+protected:
+    void SetUp() override {
+        JanelaCadastro::SetUp();
+        // Position 36: a client's supplier is typed on the card.
+        db::Table& emp = TabPadroes->TbEmp;
+        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
+        cfg.defineMarcado(36, true);
+        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+        emp.field("cfg_emp").setString(cfg.codifica());
+        ASSERT_TRUE(emp.post());
+        ASSERT_TRUE(RecriaTabEmpresa());
+        const auto sistemaSql = [this](const QString& texto) { testsupport::executaSql(sistema(), texto); };
+        sistemaSql("INSERT INTO TbEmp (cod_emp, nom_emp, ctd_emp, niv_emp, mat_emp, cfg_emp) "
+                   "SELECT 2, 'EMPRESA 2', 4, 0, 0, cfg_emp FROM TbEmp WHERE cod_emp = 1");
+        sistemaSql("INSERT INTO TbCtd (cod_ctd, nom_ctd) VALUES (4, 'CONTADOR QUATRO')");
+        sistemaSql("INSERT INTO TbCtd (cod_ctd, nom_ctd) VALUES (5, 'CONTADOR CINCO')");
+        sistemaSql("INSERT INTO TbNiv (num_niv, cod_niv, mod_niv) VALUES (1, 3, 'CAD_EMP')");
+        sistemaSql("INSERT INTO TbJur (cod_jur, nom_jur) VALUES (5, 'JUROS CINCO')");
+        sistemaSql("INSERT INTO TbJur (cod_jur, nom_jur) VALUES (7, 'JUROS SETE')");
+        for (int i = 1; i <= 4; ++i)
+            sql("INSERT INTO TbFor (cod_for, nom_for) VALUES (:P0, :P1)", {i, QString("FORNECEDOR %1").arg(i)});
+        sql("INSERT INTO TbCli (cod_cli, nom_cli, fan_cli) VALUES (1, 'CLIENTE UM', 'CLIENTE')");
+        seletor.instala();
+    }
+
+    QVariant coluna(const Ficha& f, const char* nome) {
+        return testsupport::valorSql(f.pasta, QString("SELECT %1 FROM %2 WHERE %3 = %4")
+                                                  .arg(nome, f.tabela, f.chave)
+                                                  .arg(f.codigo));
+    }
+
+    SeletorFalso seletor;
+};
+
+// Retyped, left, saved: the column holds what the field shows.
+TEST_F(CamposComCodigoTest, OQueOCampoMostraEOQueSeGrava) {
+    const Ficha fichas[] = {
+        {"empresa", [] { return new TForEmp; }, "BtEmp6", sistema(), "TbEmp", "cod_emp", 2,
+         "UPDATE TbEmp SET ctd_emp = 4, niv_emp = 0, mat_emp = 0, ass_opr = 0 WHERE cod_emp = 2"},
+        {"cliente", [] { return new TForCli; }, "BtCli5", DiretorioCentral, "TbCli", "cod_cli", 1,
+         "UPDATE TbCli SET jur_cli = 5, for_cli = 3, ven_cli = 0, ass_opr = 0 WHERE cod_cli = 1"},
+        {"fornecedor", [] { return new TForFor; }, "BtFor5", DiretorioCentral, "TbFor", "cod_for", 1,
+         "UPDATE TbFor SET exp_for = 2, fab_for = 0, ass_opr = 0 WHERE cod_for = 1"},
+    };
+    const Caso casos[] = {
+        {0, "Ed_Contabilista", "5", "Ed_Rep", "ctd_emp", 5, nullptr},
+        {0, "Ed_Contabilista", "", "Ed_Rep", "ctd_emp", 0, nullptr},
+        {0, "Ed_Nivel", "3", "Ed_AliqISSQN", "niv_emp", 3, nullptr},
+        {0, "Ed_Nivel", "9", "Ed_AliqISSQN", "niv_emp", 0, "Nivel não encontrado!"},
+        {0, "Ed_Matriz", "1", "Ed_AliqISSQN", "mat_emp", 1, nullptr},
+        {0, "Ed_Matriz", "2", "Ed_AliqISSQN", "mat_emp", 0,
+         "Não é possível informar a própria empresa como sua matriz!"},
+        {1, "Ed_Jur", "7", "Ed_Fan", "jur_cli", 7, nullptr},
+        {1, "Ed_Jur", "99", "Ed_Fan", "jur_cli", 5, "Tabela de juros não encontrada!"},
+        {1, "Ed_Fornecedor", "", "Ed_Fan", "for_cli", 0, nullptr},
+        {1, "Ed_Fornecedor", "4", "Ed_Fan", "for_cli", 4, nullptr},
+        {2, "Ed_CodExp", "3", "Ed_Fan", "exp_for", 3, nullptr},
+        {2, "Ed_CodExp", "nada disso", "Ed_Fan", "exp_for", 2, "Fornecedor inválido!"},
+        {2, "Ed_CodFab", "2", "Ed_Fan", "fab_for", 2, nullptr},
+    };
+    for (int qual = 0; qual < 3; ++qual) {
+        const Ficha& f = fichas[qual];
+        QPointer<TCadastroBase> janela = f.cria();
+        janela->show();
+        QApplication::setActiveWindow(janela);
+        janela->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(janela)) << f.nome;
+        ASSERT_TRUE(janela->TabelasAbertas) << f.nome << mensagens.texts().join("|").toStdString();
+        auto* ok = janela->findChild<QPushButton*>(f.botaoOk);
+        ASSERT_NE(ok, nullptr) << f.nome;
+        for (const Caso& c : casos) {
+            if (c.ficha != qual)
+                continue;
+            for (Saida saida : {Saida::Enter, Saida::Tab, Saida::Clique, Saida::Pagina, Saida::PageDown, Saida::Ok}) {
+                const std::string onde =
+                    std::string(f.nome) + " " + c.campo + " \"" + c.digitado + "\" " + nomeDa(saida);
+                testsupport::executaSql(f.pasta, f.restaura);
+                const int antes = coluna(f, c.coluna).toInt();
+                janela->tabela().refresh();
+                ASSERT_TRUE(janela->tabela().locate(f.chave, {f.codigo})) << onde;
+                janela->BtAlterar->click();
+                ASSERT_EQ(janela->Modo, u'a') << onde << mensagens.texts().join("|").toStdString();
+                mensagens.clear();
+                auto* campo = janela->findChild<QLineEdit*>(c.campo);
+                auto* outro = janela->findChild<QLineEdit*>(c.outroCampo);
+                ASSERT_NE(campo, nullptr) << onde;
+                ASSERT_NE(outro, nullptr) << onde;
+                // To the field's page, then into the field as the operator would.
+                for (QWidget* w = campo->parentWidget(); w; w = w->parentWidget())
+                    if (janela->Pagina->indexOf(w) >= 0)
+                        janela->Pagina->setCurrentWidget(w);
+                QCoreApplication::processEvents();
+                QTest::mouseClick(campo, Qt::LeftButton);
+                ASSERT_EQ(QApplication::focusWidget(), campo) << onde;
+                campo->selectAll();
+                QTest::keyClick(campo, Qt::Key_Backspace);
+                QTest::keyClicks(campo, c.digitado);
+                switch (saida) {
+                case Saida::Enter: QTest::keyClick(campo, Qt::Key_Return); break;
+                case Saida::Tab: QTest::keyClick(campo, Qt::Key_Tab); break;
+                case Saida::Clique: QTest::mouseClick(outro, Qt::LeftButton); break;
+                case Saida::Pagina: {
+                    // A click on the tab of another card page.
+                    QTabBar* abas = janela->Pagina->tabBar();
+                    int alvo = -1;
+                    for (int i = 0; i < abas->count() && alvo < 0; ++i)
+                        if (i != janela->Pagina->currentIndex() && abas->isTabVisible(i) &&
+                            janela->Pagina->widget(i) != janela->Tabela)
+                            alvo = i;
+                    ASSERT_GE(alvo, 0) << onde;
+                    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(alvo).center());
+                    break;
+                }
+                case Saida::PageDown: QTest::keyClick(campo, Qt::Key_PageDown); break;
+                case Saida::Ok: ok->click(); break;
+                }
+                QCoreApplication::processEvents();
+                if (c.recusa) {
+                    EXPECT_TRUE(mensagens.texts().contains(QString::fromUtf8(c.recusa)))
+                        << onde << " " << mensagens.texts().join("|").toStdString();
+                    EXPECT_EQ(QApplication::focusWidget(), campo) << onde;
+                }
+                if (janela->Modo == u'a')
+                    ok->click();
+                QCoreApplication::processEvents();
+                EXPECT_EQ(coluna(f, c.coluna).toInt(), c.recusa ? antes : c.gravado)
+                    << onde << " " << mensagens.texts().join("|").toStdString();
+                if (c.recusa) {
+                    EXPECT_EQ(janela->Modo, u'a') << onde << " " << mensagens.texts().join("|").toStdString();
+                } else {
+                    EXPECT_NE(janela->Modo, u'a') << onde << " " << mensagens.texts().join("|").toStdString();
+                }
+                if (janela->Modo == u'a')
+                    janela->BtSair->click();
+                QCoreApplication::processEvents();
+            }
+        }
+        janela->close();
+        delete janela;
+    }
+}
+
+} // namespace
