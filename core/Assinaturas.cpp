@@ -215,34 +215,17 @@ bool AssinaturaAbandonada(const QString& pasta, const QString& tabela, qint64 ro
     return dono > 0 && dono != CodigoOperador && !AssinaturaViva(pasta, tabela, rowid, int(dono));
 }
 
-namespace {
-
-// The rowid of the row whose `campoChave` equals `chave`; 0 when none.
-qint64 linhaDaChave(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave) {
-    if (!nomeSimples(tabela) || !nomeSimples(campoChave))
-        throw db::Error(QStringLiteral("Nome de tabela inválido: %1").arg(tabela));
-    db::Query q;
-    q.setDatabaseName(pasta);
-    q.setSql(QStringLiteral("SELECT rowid FROM ") + tabela + QStringLiteral(" WHERE ") + campoChave +
-             QStringLiteral(" = :K"));
-    q.setParam(QStringLiteral("K"), chave);
-    q.open();
-    return q.recordCount() > 0 ? q.field(0).asInteger() : 0;
-}
-
-} // namespace
-
 bool AssinaturaAbandonada(const QString& pasta, const QString& tabela, const QString& campoChave,
                           const QVariant& chave, qint64 dono) {
     if (dono <= 0 || dono == CodigoOperador)
         return false;
-    const qint64 rowid = linhaDaChave(pasta, tabela, campoChave, chave);
+    const qint64 rowid = LinhaDaChave(pasta, tabela, campoChave, chave);
     return rowid > 0 && AssinaturaAbandonada(pasta, tabela, rowid, dono);
 }
 
 QString RecusaDeGravacao(const QString& pasta, const QString& tabela, const QString& campoChave,
                          const QVariant& chave) {
-    const qint64 rowid = linhaDaChave(pasta, tabela, campoChave, chave);
+    const qint64 rowid = LinhaDaChave(pasta, tabela, campoChave, chave);
     return rowid > 0 ? RecusaDeGravacao(pasta, tabela, rowid) : QString();
 }
 

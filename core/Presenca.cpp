@@ -124,9 +124,7 @@ AssinaturaDeOutraEstacao::AssinaturaDeOutraEstacao(const QString& pasta, const Q
     m_arquivo->lockToken(chaveAssinatura(tabela, rowid, operador), true);
 }
 
-AssinaturaDeOutraEstacao::AssinaturaDeOutraEstacao(const QString& pasta, const QString& tabela,
-                                                   const QString& campoChave, const QVariant& chave, int operador)
-    : m_arquivo(std::make_unique<db::LockFile>()) {
+qint64 LinhaDaChave(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave) {
     static const QRegularExpression nome(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!nome.match(tabela).hasMatch() || !nome.match(campoChave).hasMatch())
         throw db::Error(QStringLiteral("Nome inválido: %1.%2").arg(tabela, campoChave));
@@ -136,9 +134,15 @@ AssinaturaDeOutraEstacao::AssinaturaDeOutraEstacao(const QString& pasta, const Q
              QStringLiteral(" = :K"));
     q.setParam(QStringLiteral("K"), chave);
     q.open();
-    if (q.recordCount() == 0)
+    return q.recordCount() > 0 ? q.field(0).asInteger() : 0;
+}
+
+AssinaturaDeOutraEstacao::AssinaturaDeOutraEstacao(const QString& pasta, const QString& tabela,
+                                                   const QString& campoChave, const QVariant& chave, int operador)
+    : m_arquivo(std::make_unique<db::LockFile>()) {
+    const qint64 rowid = LinhaDaChave(pasta, tabela, campoChave, chave);
+    if (rowid == 0)
         throw db::Error(QStringLiteral("Registro não encontrado em %1").arg(tabela));
-    const qint64 rowid = q.field(0).asInteger();
     m_arquivo->open(pastaReal(pasta));
     m_arquivo->lockToken(chaveAssinatura(tabela, rowid, operador), true);
     db::Query assina;

@@ -44,6 +44,10 @@ void DesmarcaAssinatura(const QString& pasta, const QString& tabela, qint64 rowi
 // file), as before stations marked their signatures.
 bool AssinaturaViva(const QString& pasta, const QString& tabela, qint64 rowid, int operador);
 
+// The rowid of the row of `tabela` whose `campoChave` equals `chave`; 0 when
+// none. Table and field must be plain names (throws db::Error otherwise).
+qint64 LinhaDaChave(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave);
+
 // Another station's hold of a row's signature by `operador`, on a
 // descriptor of its own for as long as the object lives (a test standing in
 // for a live station of another operator).
