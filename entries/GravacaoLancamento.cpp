@@ -340,18 +340,19 @@ ServicoLancamentos::CodigosDoPlano ServicoLancamentos::codigosDoPlano(const QLis
         db::Query q;
         q.setName(QStringLiteral("QPlano"));
         q.setDatabaseName(m_ambiente.pastaCentral);
+        // One lookup by the key per code: a list (IN) would build a
+        // temporary table on every save.
         q.addLine(QStringLiteral("SELECT CDE_PLA, CDR_PLA, DIG_PLA FROM ") +
                   TabelaDoPlano(QStringLiteral("F"), m_ambiente.configuracao));
-        QStringList parametros;
-        for (int i = 0; i < contas.size(); ++i) {
-            parametros << QStringLiteral(":C%1").arg(i);
-            q.setParam(QStringLiteral("C%1").arg(i), contas[i]);
+        q.addLine(QStringLiteral("WHERE CDE_PLA = :C"));
+        for (const QString& conta : contas) {
+            q.setParam(QStringLiteral("C"), conta);
+            q.open();
+            for (q.first(); !q.eof(); q.next())
+                codigos.insert(q.field(QStringLiteral("CDE_PLA")).asString().trimmed(),
+                               {q.field(QStringLiteral("CDR_PLA")).asInteger(),
+                                q.field(QStringLiteral("DIG_PLA")).asInteger()});
         }
-        q.addLine(QStringLiteral("WHERE CDE_PLA IN (") + parametros.join(QStringLiteral(", ")) + u')');
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            codigos.insert(q.field(QStringLiteral("CDE_PLA")).asString().trimmed(),
-                           {q.field(QStringLiteral("CDR_PLA")).asInteger(), q.field(QStringLiteral("DIG_PLA")).asInteger()});
     } catch (const db::Error&) {
         // no chart: the codes stay 0
     }
@@ -529,7 +530,6 @@ RespostaGravacao ServicoLancamentos::gravaNovoNaUnidade(const CartaoLancamento& 
         }
     }
 
-    const CodigosDoPlano plano = codigosDoPlano(c.contraPartidas);
     TravasTabelas trava(kTrava);
     if (!trava.toma())
         return situacao(Situacao::Interrompido, CampoLancamento::Valor);
@@ -539,6 +539,9 @@ RespostaGravacao ServicoLancamentos::gravaNovoNaUnidade(const CartaoLancamento& 
         // was checked: its status is read again where no closing can follow.
         if (loteEncerrado())
             return recusa(kLoteEncerrado, CampoLancamento::Nenhum);
+        // Read inside the unit, in its transaction: no read transaction of
+        // its own, and the codes as they stand when the rows are written.
+        const CodigosDoPlano plano = codigosDoPlano(c.contraPartidas);
         MovimentoTotais totais;
         qint64 numero = ProximoNumeroLancamento(unidade, m_ambiente.tabela);
         Lancamento principal = linhaPrincipal(c);
@@ -645,12 +648,12 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, cons
     if (!VerificaOrigem(armazenado->origem))
         return situacao(Situacao::Encerrado);
 
-    const CodigosDoPlano plano = codigosDoPlano(c.contraPartidas);
     TravasTabelas trava(kTrava);
     if (!trava.toma())
         return situacao(Situacao::Interrompido, CampoLancamento::Valor);
     try {
         db::WriteUnit unidade(m_ambiente.pastaEmpresa);
+        const CodigosDoPlano plano = codigosDoPlano(c.contraPartidas); // in the unit, as on a new entry
         MovimentoTotais totais;
         // The stored rows are read again inside the unit: the deltas come
         // from what is stored now, not from what the window loaded.

@@ -23,38 +23,37 @@ void consulta(db::Query& q, const QString& pasta, const QString& nome) {
     q.setDatabaseName(pasta);
 }
 
-// Writes the row of `chave` with `valores` (absolute) or moves it by them
-// (`delta`); one row per key, created when missing.
+// Writes the row of `chave` with `valores` (absolute) or moves it by them in
+// place (`delta`); one row per key, created when missing. A move reads,
+// moves and stores the money again as a cursor would (contab_money_add), so
+// the row stays exact.
 void gravaLinha(const QString& pasta, const QString& chave, Money debito, Money credito, bool delta) {
-    db::Query le;
-    consulta(le, pasta, QStringLiteral("QTotais"));
-    le.addLine(QStringLiteral("SELECT DEB_TOT, CRE_TOT FROM TbTot"));
-    le.addLine(condicaoDaChave(chave));
-    if (!chave.isEmpty())
-        le.setParam(QStringLiteral("COD"), chave);
-    le.open();
-    const int linhas = le.recordCount();
-    Money deb = debito;
-    Money cre = credito;
-    if (linhas > 0 && delta) {
-        le.first();
-        deb = le.field(QStringLiteral("DEB_TOT")).asMoney() + debito;
-        cre = le.field(QStringLiteral("CRE_TOT")).asMoney() + credito;
-    }
     db::Query grava;
     consulta(grava, pasta, QStringLiteral("QTotais"));
+    if (delta) {
+        grava.addLine(QStringLiteral("UPDATE TbTot SET DEB_TOT = contab_money_add(DEB_TOT, :DEB), "
+                                     "CRE_TOT = contab_money_add(CRE_TOT, :CRE)"));
+        grava.setParam(QStringLiteral("DEB"), qint64(debito.units()));
+        grava.setParam(QStringLiteral("CRE"), qint64(credito.units()));
+    } else {
+        grava.addLine(QStringLiteral("UPDATE TbTot SET DEB_TOT = :DEB, CRE_TOT = :CRE"));
+        grava.setParam(QStringLiteral("DEB"), debito.toDouble());
+        grava.setParam(QStringLiteral("CRE"), credito.toDouble());
+    }
+    grava.addLine(condicaoDaChave(chave));
+    if (!chave.isEmpty())
+        grava.setParam(QStringLiteral("COD"), chave);
     // The table's key is unique, the blank company key included, so a key
     // has one row or none.
-    if (linhas == 1) {
-        grava.addLine(QStringLiteral("UPDATE TbTot SET DEB_TOT = :DEB, CRE_TOT = :CRE"));
-        grava.addLine(condicaoDaChave(chave));
-    } else {
-        grava.addLine(QStringLiteral("INSERT INTO TbTot (COD_TOT, DEB_TOT, CRE_TOT) VALUES (:COD, :DEB, :CRE)"));
-    }
-    grava.setParam(QStringLiteral("COD"), chave);
-    grava.setParam(QStringLiteral("DEB"), deb.toDouble());
-    grava.setParam(QStringLiteral("CRE"), cre.toDouble());
-    grava.exec();
+    if (grava.exec() > 0)
+        return;
+    db::Query cria;
+    consulta(cria, pasta, QStringLiteral("QTotais"));
+    cria.addLine(QStringLiteral("INSERT INTO TbTot (COD_TOT, DEB_TOT, CRE_TOT) VALUES (:COD, :DEB, :CRE)"));
+    cria.setParam(QStringLiteral("COD"), chave);
+    cria.setParam(QStringLiteral("DEB"), debito.toDouble());
+    cria.setParam(QStringLiteral("CRE"), credito.toDouble());
+    cria.exec();
 }
 
 } // namespace

@@ -342,6 +342,16 @@ template <bool Upper> void caseFunction(sqlite3_context* ctx, int, sqlite3_value
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
+// contab_money_add(x, units): the money stored in x (NULL as zero) moved by
+// `units` 1/10000 units, stored again as the double nearest to its four
+// decimals: a column moved in place by an exact delta, read and written as a
+// cursor reads and writes money.
+void moneyAddFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const double stored = sqlite3_value_type(argv[0]) == SQLITE_NULL ? 0.0 : sqlite3_value_double(argv[0]);
+    const Money moved = storedMoney(stored) + Money::fromUnits(sqlite3_value_int64(argv[1]));
+    sqlite3_result_double(ctx, moved.toDouble());
+}
+
 // contab_fit(x, width): x cut to `width` characters (0 = no limit) and
 // stored as NULL when blank, exactly as a cursor stores a typed text.
 void fitFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -493,6 +503,8 @@ void registerFunctions(sqlite3* handle) {
                                caseFunction<false>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "contab_fit", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fitFunction,
                                nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "contab_money_add", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               moneyAddFunction, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(handle, CaseInsensitiveCollation, SQLITE_UTF8, nullptr, compareCaseless,
                                 nullptr);
 }

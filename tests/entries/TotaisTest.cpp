@@ -234,3 +234,43 @@ TEST(Totais, DataModuleRecountAgreesWithTheRecalculation) {
     EXPECT_EQ(e.tbtot(), recalculado);
     EXPECT_EQ(recalculado, (QStringList{"=3,00/1,00", "001/2024=1,00/5,00"}));
 }
+
+// A move in place reads the stored money as a cursor would (NULL as zero,
+// noise from an older writer rounded to four decimals) and stores the double
+// nearest to the exact sum.
+TEST(Totais, MovesInPlaceAsACursorWouldReadAndWrite) {
+    EmpresaDeLancamentos e;
+    struct Caso {
+        const char* armazenado; // SQL literal
+        double esperado;
+    };
+    const Caso casos[] = {
+        {"NULL", 0.01},
+        {"0.1 + 0.2", 0.31},             // 0.30000000000000004
+        {"12.34565", 12.3557},           // fifth decimal: halves away from zero
+        {"-0.00005", 0.0099},              // the same below zero
+        {"99999999.99", 100000000.0},
+    };
+    for (const Caso& c : casos) {
+        db::Query q;
+        q.setDatabaseName(e.empresa);
+        q.addLine(QStringLiteral("DELETE FROM TbTot"));
+        q.exec();
+        q.clearSql();
+        q.addLine(QStringLiteral("INSERT INTO TbTot (COD_TOT, DEB_TOT, CRE_TOT) VALUES (NULL, %1, %1)")
+                      .arg(QString::fromLatin1(c.armazenado)));
+        q.exec();
+        MovimentoTotais m;
+        m.soma(QString(), R("0,01"), Money());
+        m.aplica(e.empresa);
+        db::Query le;
+        le.setDatabaseName(e.empresa);
+        le.addLine(QStringLiteral("SELECT DEB_TOT, CRE_TOT FROM TbTot"));
+        le.open();
+        ASSERT_EQ(le.recordCount(), 1) << c.armazenado;
+        le.first();
+        EXPECT_EQ(le.field(QStringLiteral("DEB_TOT")).asFloat(), c.esperado) << c.armazenado;
+        EXPECT_EQ(le.field(QStringLiteral("CRE_TOT")).asMoney(), Money::fromDouble(c.esperado) - R("0,01"))
+            << c.armazenado;
+    }
+}
