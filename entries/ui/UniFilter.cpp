@@ -6,6 +6,7 @@
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 
@@ -36,10 +37,42 @@ TForFilter::TForFilter(db::Table& tabela, QWidget* parent) : QDialog(parent), ta
     Ed_DataFim = mascara("Ed_DataFim", QStringLiteral("!99/99/9999;1;_"));
     Ed_ValorIni = edit("Ed_ValorIni");
     Ed_ValorFim = edit("Ed_ValorFim");
-    Ed_ContaDebito = edit("Ed_ContaDebito");
-    Ed_ContaCredito = edit("Ed_ContaCredito");
+    const auto codigo = [this](const char* nome) {
+        auto* e = new ui::CodeEdit(this);
+        e->setObjectName(QString::fromLatin1(nome));
+        return e;
+    };
+    Ed_ContaDebito = codigo("Ed_ContaDebito");
+    Ed_ContaCredito = codigo("Ed_ContaCredito");
     Ed_Lote = mascara("Ed_Lote", QStringLiteral("!999/9999;1;_"));
-    Ed_Custos = edit("Ed_Custos");
+    Ed_Custos = codigo("Ed_Custos");
+    // An account or cost centre not found leaves its field empty.
+    const auto conta = [](ui::CodeEdit& c) {
+        const QString texto = c.text().trimmed();
+        const QString achada = texto.isEmpty() ? QString() : ProcuraConta(QStringLiteral("T"), texto);
+        if (achada.isEmpty()) {
+            c.clear();
+            c.clearCode();
+        } else {
+            c.setCode(TabEmpresa->TbPla.field(QStringLiteral("cde_pla")).asString(), achada);
+        }
+        return true;
+    };
+    Ed_ContaDebito->setResolver(conta);
+    Ed_ContaCredito->setResolver(conta);
+    Ed_Custos->setResolver([](ui::CodeEdit& c) {
+        if (!c.text().trimmed().isEmpty() && ProcuraCentroCusto(c.text())) {
+            c.setCode(TabEmpresa->TbCen.field(QStringLiteral("cod_cen")).asString(),
+                      TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString());
+        } else {
+            c.clear();
+            c.clearCode();
+        }
+        return true;
+    });
+    saidas_ = new ui::FieldExits(this);
+    for (ui::CodeEdit* e : {Ed_ContaDebito, Ed_ContaCredito, Ed_Custos})
+        saidas_->watch(e);
     for (QLineEdit* v : {Ed_ValorIni, Ed_ValorFim})
         ui::setKeyFilter(
             v, [](const QString&, QChar c) { return c.isDigit() || c == u',' || c == u'.' ? c : QChar(); },
@@ -92,14 +125,17 @@ FiltroLancamentos TForFilter::Filtro() const {
     f.dataFinal = Ed_DataFim->text();
     f.valorMinimo = Ed_ValorIni->text();
     f.valorMaximo = Ed_ValorFim->text();
-    f.contaDebito = contaDebito_;
-    f.contaCredito = contaCredito_;
+    f.contaDebito = Ed_ContaDebito->code();
+    f.contaCredito = Ed_ContaCredito->code();
     f.lote = Ed_Lote->isEnabled() ? Ed_Lote->text() : QString();
-    f.centroCusto = Ed_Custos->text().trimmed().isEmpty() ? QString() : centroCusto_;
+    f.centroCusto = Ed_Custos->code();
     return f;
 }
 
 void TForFilter::Filtrar() {
+    // The button takes no focus: a field typed into and not left is resolved here.
+    if (!saidas_->leaveFocused())
+        return;
     const ExpressaoFiltro x = MontaFiltro(Filtro(), LoteAtual.str().trimmed());
     using Campo = ExpressaoFiltro::Campo;
     if (!x.valida()) {
@@ -129,13 +165,6 @@ void TForFilter::Retirar() {
     accept();
 }
 
-void TForFilter::resolveConta(QLineEdit* campo, QString& codigo) {
-    const QString texto = campo->text().trimmed();
-    const QString achada = texto.isEmpty() ? QString() : ProcuraConta(QStringLiteral("T"), texto);
-    campo->setText(achada);
-    codigo = achada.isEmpty() ? QString() : TabEmpresa->TbPla.field(QStringLiteral("cde_pla")).asString();
-}
-
 bool TForFilter::tecla(QKeyEvent* e, QWidget* campo) {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (e->key() == Qt::Key_PageDown && campo != Ed_DataIni && campo != Ed_DataFim) {
@@ -153,19 +182,13 @@ bool TForFilter::tecla(QKeyEvent* e, QWidget* campo) {
         return true;
     }
     if (campo == Ed_ContaDebito || campo == Ed_ContaCredito) {
-        resolveConta(static_cast<QLineEdit*>(campo), campo == Ed_ContaDebito ? contaDebito_ : contaCredito_);
-        ui::focusNext(campo);
+        if (saidas_->leave(campo))
+            ui::focusNext(campo);
         return true;
     }
     if (campo == Ed_Custos) {
-        if (!Ed_Custos->text().trimmed().isEmpty() && ProcuraCentroCusto(Ed_Custos->text())) {
-            centroCusto_ = TabEmpresa->TbCen.field(QStringLiteral("cod_cen")).asString();
-            Ed_Custos->setText(TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString());
-        } else {
-            centroCusto_.clear();
-            Ed_Custos->clear();
-        }
-        Bt_Filtrar->click();
+        if (saidas_->leave(campo))
+            Bt_Filtrar->click();
         return true;
     }
     return false;

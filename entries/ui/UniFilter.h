@@ -16,6 +16,8 @@ namespace db {
 class Table;
 }
 namespace ui {
+class CodeEdit;
+class FieldExits;
 class MaskEdit;
 }
 
@@ -26,8 +28,10 @@ public:
     explicit TForFilter(db::Table& tabela, QWidget* parent = nullptr);
 
     ui::MaskEdit *Ed_DataIni = nullptr, *Ed_DataFim = nullptr, *Ed_Lote = nullptr;
-    QLineEdit *Ed_ValorIni = nullptr, *Ed_ValorFim = nullptr, *Ed_ContaDebito = nullptr,
-              *Ed_ContaCredito = nullptr, *Ed_Custos = nullptr;
+    QLineEdit *Ed_ValorIni = nullptr, *Ed_ValorFim = nullptr;
+    // Each holds the code behind the name it shows, resolved however it is
+    // left (Filtrar included).
+    ui::CodeEdit *Ed_ContaDebito = nullptr, *Ed_ContaCredito = nullptr, *Ed_Custos = nullptr;
     QPushButton *Bt_Filtrar = nullptr, *Bt_Retirar = nullptr, *Bt_Sair = nullptr;
 
     // What the dialog holds, as MontaFiltro reads it.
@@ -38,8 +42,7 @@ public:
 
 private:
     bool tecla(QKeyEvent* e, QWidget* campo);
-    void resolveConta(QLineEdit* campo, QString& codigo);
 
     db::Table& tabela_;
-    QString contaDebito_, contaCredito_, centroCusto_;
+    ui::FieldExits* saidas_ = nullptr;
 };

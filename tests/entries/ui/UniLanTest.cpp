@@ -474,6 +474,36 @@ TEST_F(UniLanTest, FiltroMantemOLote) {
     LoteAtual = "";
 }
 
+// The filter's account typed and not left by Enter: Filtrar (a button that
+// takes no focus) resolves it first, and the filter holds the account shown.
+TEST_F(UniLanTest, FiltroResolveAContaDigitadaAoFiltrar) {
+    db::Query q;
+    q.setDatabaseName(DiretorioEmpresa);
+    q.setSql("INSERT INTO TbLct (NUM_LCT, DAT_LCT, VAL_LCT, CFD_LCT) VALUES (:N, '2024-03-15', 10, :D)");
+    for (const auto& [n, d] : {std::pair{1, "1.1.01"}, std::pair{2, "2.1.01"}, std::pair{3, "2.1.01"}}) {
+        q.setParam("N", n);
+        q.setParam("D", QString(d));
+        ASSERT_EQ(q.exec(), 1);
+    }
+    abre();
+    db::Table& lan = TabEmpresa->TbLan;
+    ASSERT_EQ(lan.recordCount(), 3);
+    for (const char* digitado : {"101", "1.1.01"}) {
+        SCOPED_TRACE(digitado);
+        TForFilter f(lan, janela);
+        f.show();
+        QApplication::setActiveWindow(&f);
+        f.Ed_ContaDebito->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), f.Ed_ContaDebito);
+        QTest::keyClicks(f.Ed_ContaDebito, digitado);
+        f.Bt_Filtrar->click();
+        EXPECT_EQ(f.Filtro().contaDebito.trimmed(), "1.1.01");
+        EXPECT_EQ(lan.recordCount(), 1);
+        TForFilter(lan, janela).Retirar();
+    }
+    EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+}
+
 // Pinned fields keep their values and leave the tab order: Enter moves to the
 // next field not pinned, and saves when every later field is pinned. The
 // debit cost centre carries over to an empty credit one.
