@@ -274,3 +274,19 @@ bool TAbaContabil::eventFilter(QObject* objeto, QEvent* evento)
         return false;
     }
 }
+
+int ResolveContaOrcamentaria(ui::CodeEdit& campo) {
+    QString texto = campo.text().trimmed();
+    int codigo = 0;
+    try {
+        if (!texto.isEmpty())
+            ProcuraContaOrcamentaria(texto, codigo);
+    } catch (const std::exception& ex) {
+        TrataErro(QStringLiteral("Erro na pesquisa da conta orçamentária"), ex);
+    }
+    if (codigo > 0)
+        campo.setCode(QString::number(codigo), texto);
+    else
+        campo.clearCode();
+    return codigo;
+}

@@ -15,6 +15,7 @@
 class QLineEdit;
 class QPushButton;
 namespace ui {
+class CodeEdit;
 class FieldExits;
 }
 
@@ -64,3 +65,8 @@ private:
     struct Impl;
     Impl* d;
 };
+
+// The budget account typed in `campo` by code or name (the picker for the
+// rest), as the client and supplier cards take it: its code, held by the
+// field; nothing found (or a failed search, reported) leaves none.
+int ResolveContaOrcamentaria(ui::CodeEdit& campo);

@@ -1818,15 +1818,7 @@ bool TForCli::resolveAtividade(ui::CodeEdit* campo) {
 }
 
 bool TForCli::resolveContaOrcamentaria() {
-    QString texto = Ed_ContaOrc->text().trimmed();
-    int codigo = 0;
-    if (!texto.isEmpty())
-        ProcuraContaOrcamentaria(texto, codigo);
-    CodigoContaOrcamentaria = codigo;
-    if (codigo > 0)
-        Ed_ContaOrc->setCode(QString::number(codigo), texto);
-    else
-        Ed_ContaOrc->clearCode();
+    CodigoContaOrcamentaria = ResolveContaOrcamentaria(*Ed_ContaOrc);
     return true;
 }
 

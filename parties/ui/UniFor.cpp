@@ -609,19 +609,7 @@ bool TForFor::confereSupridor(ui::CodeEdit* campo) {
 // The budget account typed by code or name (the picker for the rest);
 // nothing found leaves none, and the field empty.
 bool TForFor::resolveContaOrcamentaria() {
-    QString texto = Ed_ContaOrc->text().trimmed();
-    int codigo = 0;
-    try {
-        if (!texto.isEmpty())
-            ProcuraContaOrcamentaria(texto, codigo);
-    } catch (const std::exception& ex) {
-        TrataErro(QStringLiteral("Erro na pesquisa da conta orçamentária"), ex);
-    }
-    CodigoContaOrcamentaria = codigo;
-    if (codigo > 0)
-        Ed_ContaOrc->setCode(QString::number(codigo), texto);
-    else
-        Ed_ContaOrc->clearCode();
+    CodigoContaOrcamentaria = ResolveContaOrcamentaria(*Ed_ContaOrc);
     return true;
 }
 
