@@ -80,7 +80,9 @@ void BM_EntrySaveRaw(benchmark::State& state) {
     const QByteArray insertSql = ("INSERT INTO TbLct (" + cols.join(", ") + ") VALUES (?" +
                                   QString(", ?").repeated(int(cols.size()) - 1) + ")")
                                      .toUtf8();
-    sqlite3_stmt *next = nullptr, *ins = nullptr, *upd = nullptr;
+    sqlite3_stmt *begin = nullptr, *commit = nullptr, *next = nullptr, *ins = nullptr, *upd = nullptr;
+    sqlite3_prepare_v2(h, "BEGIN IMMEDIATE", -1, &begin, nullptr);
+    sqlite3_prepare_v2(h, "COMMIT", -1, &commit, nullptr);
     // The next number above every number and link: two lookups of the
     // highest key, each at the end of its index.
     sqlite3_prepare_v2(h,
@@ -92,7 +94,8 @@ void BM_EntrySaveRaw(benchmark::State& state) {
                        &upd, nullptr);
     const QByteArray hist = "PAGAMENTO DE FORNECEDOR";
     for (auto _ : state) {
-        exec(h, "BEGIN IMMEDIATE");
+        sqlite3_step(begin);
+        sqlite3_reset(begin);
         sqlite3_step(next);
         qint64 n = sqlite3_column_int64(next, 0);
         sqlite3_reset(next);
@@ -105,6 +108,10 @@ void BM_EntrySaveRaw(benchmark::State& state) {
             sqlite3_bind_double(ins, 10, row == 0 ? 1.0 : 0.5);                   // VAL_LCT
             sqlite3_bind_int64(ins, 24, 1);                                       // PLA_LCT
             sqlite3_bind_int64(ins, 25, row == 0 ? 0 : n);                        // VIN_LCT
+            // The integers the engine's row holds as 0 (history codes,
+            // source record, signature, reduced codes, closing, digits).
+            for (int zero : {5, 8, 12, 13, 18, 19, 22, 23, 26, 27})
+                sqlite3_bind_int64(ins, zero, 0);
             sqlite3_step(ins);
             sqlite3_reset(ins);
             sqlite3_clear_bindings(ins);
@@ -113,8 +120,11 @@ void BM_EntrySaveRaw(benchmark::State& state) {
         sqlite3_bind_double(upd, 2, 1.0);
         sqlite3_step(upd);
         sqlite3_reset(upd);
-        exec(h, "COMMIT");
+        sqlite3_step(commit);
+        sqlite3_reset(commit);
     }
+    sqlite3_finalize(begin);
+    sqlite3_finalize(commit);
     sqlite3_finalize(next);
     sqlite3_finalize(ins);
     sqlite3_finalize(upd);

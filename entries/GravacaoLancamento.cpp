@@ -15,9 +15,12 @@
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "platform/db/RowInsert.h"
 #include "platform/db/Table.h"
 #include "platform/db/WriteUnit.h"
 #include "platform/text/Dates.h"
+
+#include <algorithm>
 
 using Situacao = RespostaGravacao::Situacao;
 
@@ -70,7 +73,7 @@ RespostaGravacao falha(const QString& inicio, const QString& erro) {
 }
 
 bool cheio(const QString& s) {
-    return !s.trimmed().isEmpty();
+    return std::any_of(s.cbegin(), s.cend(), [](QChar c) { return !c.isSpace(); });
 }
 
 // Ends a write unit that finds its batch closed (the unit rolls back).
@@ -334,19 +337,30 @@ ServicoLancamentos::CodigosDoPlano ServicoLancamentos::codigosDoPlano(const QLis
             if (!c.isEmpty() && !contas.contains(c))
                 contas << c;
     CodigosDoPlano codigos;
-    if (contas.isEmpty())
-        return codigos;
+    static const QString parametros[PlanoPorConsulta] = {QStringLiteral("C1"), QStringLiteral("C2"),
+                                                         QStringLiteral("C3"), QStringLiteral("C4")};
     try {
-        db::Query q;
-        q.setName(QStringLiteral("QPlano"));
-        q.setDatabaseName(m_ambiente.pastaCentral);
-        // One lookup by the key per code: a list (IN) would build a
-        // temporary table on every save.
-        q.addLine(QStringLiteral("SELECT CDE_PLA, CDR_PLA, DIG_PLA FROM ") +
-                  TabelaDoPlano(QStringLiteral("F"), m_ambiente.configuracao));
-        q.addLine(QStringLiteral("WHERE CDE_PLA = :C"));
-        for (const QString& conta : contas) {
-            q.setParam(QStringLiteral("C"), conta);
+        for (qsizetype inicio = 0; inicio < contas.size(); inicio += PlanoPorConsulta) {
+            const int n = int(std::min<qsizetype>(PlanoPorConsulta, contas.size() - inicio));
+            std::shared_ptr<db::Query>& guardada = m_plano[n - 1];
+            if (!guardada) {
+                // A lookup by the key per code, joined by UNION ALL: a list
+                // (IN) would build a temporary table on every save.
+                auto q = std::make_shared<db::Query>();
+                q->setName(QStringLiteral("QPlano"));
+                q->setDatabaseName(m_ambiente.pastaCentral);
+                const QString tabela = TabelaDoPlano(QStringLiteral("F"), m_ambiente.configuracao);
+                for (int i = 0; i < n; ++i) {
+                    if (i > 0)
+                        q->addLine(QStringLiteral("UNION ALL"));
+                    q->addLine(QStringLiteral("SELECT CDE_PLA, CDR_PLA, DIG_PLA FROM ") + tabela +
+                               QStringLiteral(" WHERE CDE_PLA = :") + parametros[i]);
+                }
+                guardada = std::move(q);
+            }
+            db::Query& q = *guardada;
+            for (int i = 0; i < n; ++i)
+                q.setParam(parametros[i], contas[inicio + i]);
             q.open();
             for (q.first(); !q.eof(); q.next())
                 codigos.insert(q.field(QStringLiteral("CDE_PLA")).asString().trimmed(),
@@ -404,21 +418,11 @@ Lancamento ServicoLancamentos::linhaContraPartida(const LinhaContraPartida& g, c
 
 void ServicoLancamentos::insere(const Lancamento& l) {
     if (!m_diario) {
-        auto t = std::make_shared<db::Table>();
-        t->setDatabaseName(m_ambiente.pastaEmpresa);
-        t->setTableName(m_ambiente.tabela);
-        t->open();
+        auto t = std::make_shared<db::RowInsert>();
+        t->open(m_ambiente.pastaEmpresa, m_ambiente.tabela);
         m_diario = std::move(t);
     }
-    db::Table& t = *m_diario;
-    t.append();
-    try {
-        EscreveLancamento(t, l);
-        t.post();
-    } catch (...) {
-        t.cancel();
-        throw;
-    }
+    InsereLancamento(*m_diario, l);
 }
 
 void ServicoLancamentos::atualiza(const Lancamento& l, bool devolveAssinatura) {

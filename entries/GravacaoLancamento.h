@@ -9,11 +9,14 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace db {
+class Query;
+class RowInsert;
 class Table;
 }
 
@@ -148,7 +151,7 @@ private:
     RespostaGravacao assina(qint64 numero, int modo);
     Lancamento linhaPrincipal(const CartaoLancamento& c) const;
     // Reduced code and check digit of each fiscal account the rows name, read
-    // from the chart in one query (accounts not found are left out).
+    // from the chart by its key (accounts not found are left out).
     using CodigosDoPlano = QHash<QString, std::pair<qint64, qint64>>;
     CodigosDoPlano codigosDoPlano(const QList<LinhaContraPartida>& linhas) const;
     Lancamento linhaContraPartida(const LinhaContraPartida& g, const CodigosDoPlano& plano) const;
@@ -158,8 +161,12 @@ private:
     QString loteDaGravacao() const;
 
     AmbienteLancamento m_ambiente;
-    // The journal's cursor for insertions (its statement prepared once),
-    // opened at the first one.
-    std::shared_ptr<db::Table> m_diario;
+    // The journal's new rows (their statement prepared once), opened at the
+    // first one.
+    std::shared_ptr<db::RowInsert> m_diario;
+    // The chart lookups by code (one for 1 to PlanoPorConsulta codes), kept
+    // for the next save (their translation and statement are then found at once).
+    static constexpr int PlanoPorConsulta = 4;
+    mutable std::array<std::shared_ptr<db::Query>, PlanoPorConsulta> m_plano;
 };
 

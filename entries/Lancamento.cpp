@@ -3,8 +3,8 @@
 #include "core/CodigosConta.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Query.h"
+#include "platform/db/RowInsert.h"
 
-#include <QRegularExpression>
 
 const QStringList& ColunasDoLancamento() {
     static const QStringList colunas{
@@ -73,47 +73,89 @@ Lancamento LeLancamento(db::Dataset& d) {
     return l;
 }
 
-void EscreveLancamento(db::Dataset& d, const Lancamento& l) {
-    static thread_local db::FieldIndexes escritas(ColunasDoLancamento());
-    const db::FieldIndexes::Found c = escritas.in(d);
-    const auto campo = [&](Coluna k) { return c.field(d, k); };
-    const auto t = [&](Coluna k, const QString& v) { campo(k).setString(SemEspacosNasPontas(v)); };
-    const auto i = [&](Coluna k, qint64 v) { campo(k).setInteger(v); };
+namespace {
+
+// Every column of the row through a writer that takes each value by the
+// column's place: a dataset's record or a prepared insert.
+template <typename Escrita>
+void EscreveColunas(Escrita& e, const Lancamento& l) {
+    const auto t = [&](Coluna k, const QString& v) { e.texto(k, SemEspacosNasPontas(v)); };
     const auto data = [&](Coluna k, const QDate& v) {
         if (v.isValid())
-            campo(k).setDate(v);
+            e.data(k, v);
         else
-            campo(k).clear();
+            e.nulo(k);
     };
-    i(NUM, l.numero);
+    e.inteiro(NUM, l.numero);
     data(DAT, l.data);
     t(CFD, l.contaFiscalDebito);
     t(CCD, l.centroCustoDebito);
-    i(CHD, l.historicoDebito);
-    campo(HVD).setString(l.historicoVariavelDebito);
+    e.inteiro(CHD, l.historicoDebito);
+    e.texto(HVD, l.historicoVariavelDebito);
     t(CFC, l.contaFiscalCredito);
-    i(CHC, l.historicoCredito);
-    campo(HVC).setString(l.historicoVariavelCredito);
-    campo(VAL).setMoney(l.valor);
+    e.inteiro(CHC, l.historicoCredito);
+    e.texto(HVC, l.historicoVariavelCredito);
+    e.valor(VAL, l.valor);
     t(ORL, l.origem);
-    i(COR, l.registroOrigem);
-    i(ASS, l.assinatura);
+    e.inteiro(COR, l.registroOrigem);
+    e.inteiro(ASS, l.assinatura);
     t(LOT, l.lote);
     t(CGD, l.contaGerencialDebito);
     t(CGC, l.contaGerencialCredito);
     t(CCC, l.centroCustoCredito);
-    i(RED, l.receitaDespesa);
-    i(ENC, l.encerramento);
+    e.inteiro(RED, l.receitaDespesa);
+    e.inteiro(ENC, l.encerramento);
     t(ALT, l.alt);
     t(CAI, l.cai);
-    i(CRD, l.reduzidoDebito);
-    i(CRC, l.reduzidoCredito);
-    i(PLA, l.plano);
-    i(VIN, l.vinculo);
-    i(DDV, l.digitoDebito);
-    i(DCV, l.digitoCredito);
+    e.inteiro(CRD, l.reduzidoDebito);
+    e.inteiro(CRC, l.reduzidoCredito);
+    e.inteiro(PLA, l.plano);
+    e.inteiro(VIN, l.vinculo);
+    e.inteiro(DDV, l.digitoDebito);
+    e.inteiro(DCV, l.digitoCredito);
     data(DTV, l.vencimento);
     data(DTP, l.pagamento);
+}
+
+} // namespace
+
+void EscreveLancamento(db::Dataset& d, const Lancamento& l) {
+    static thread_local db::FieldIndexes escritas(ColunasDoLancamento());
+    struct NoRegistro {
+        db::Dataset& d;
+        const db::FieldIndexes::Found c;
+        db::Field campo(Coluna k) { return c.field(d, k); }
+        void inteiro(Coluna k, qint64 v) { campo(k).setInteger(v); }
+        void texto(Coluna k, const QString& v) { campo(k).setString(v); }
+        void valor(Coluna k, Money v) { campo(k).setMoney(v); }
+        void data(Coluna k, const QDate& v) { campo(k).setDate(v); }
+        void nulo(Coluna k) { campo(k).clear(); }
+    } e{d, escritas.in(d)};
+    EscreveColunas(e, l);
+}
+
+void InsereLancamento(db::RowInsert& linhas, const Lancamento& l) {
+    const QVector<int>& at = linhas.positions(ColunasDoLancamento());
+    for (int k = 0; k < at.size(); ++k)
+        if (at[k] < 0)
+            throw db::Error(QStringLiteral("Campo %1 não encontrado em %2")
+                                .arg(ColunasDoLancamento().at(k), linhas.tableName()));
+    struct NaLinha {
+        db::RowInsert& r;
+        const QVector<int>& at;
+        void inteiro(Coluna k, qint64 v) { r.setInteger(at[k], v); }
+        void texto(Coluna k, const QString& v) { r.setText(at[k], v); }
+        void valor(Coluna k, Money v) { r.setMoney(at[k], v); }
+        void data(Coluna k, const QDate& v) { r.setDate(at[k], v); }
+        void nulo(Coluna k) { r.setNull(at[k]); }
+    } e{linhas, at};
+    try {
+        EscreveColunas(e, l);
+    } catch (...) {
+        linhas.cancel();
+        throw;
+    }
+    linhas.insert();
 }
 
 void DefineParametros(db::Query& q, const Lancamento& l) {
@@ -175,8 +217,13 @@ const QStringList& CodigosDeOrigem() {
 }
 
 bool ChaveDeLoteValida(const QString& lote) {
-    static const QRegularExpression chave(QStringLiteral("^[0-9]{3}/[0-9]{4}$"));
-    return chave.match(lote).hasMatch();
+    // "nnn/aaaa", ASCII digits: checked by hand, as every row saved asks it.
+    if (lote.size() != 8 || lote[3] != u'/')
+        return false;
+    for (qsizetype i : {0, 1, 2, 4, 5, 6, 7})
+        if (lote[i] < u'0' || lote[i] > u'9')
+            return false;
+    return true;
 }
 
 QStringList InvariantesQuebradas(const Lancamento& l) {

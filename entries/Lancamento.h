@@ -9,6 +9,7 @@
 namespace db {
 class Dataset;
 class Query;
+class RowInsert;
 } // namespace db
 
 // One journal entry: a row of the journal TbLct or of a batch's own entry
@@ -63,6 +64,9 @@ const QStringList& ColunasDoLancamento();
 Lancamento LeLancamento(db::Dataset& linha);
 // Every column into the current record of a table in insert or edit state.
 void EscreveLancamento(db::Dataset& linha, const Lancamento& l);
+// The record as a new row of the table `linhas` is open on (every column
+// written; the row inserted).
+void InsereLancamento(db::RowInsert& linhas, const Lancamento& l);
 // Every column as a parameter of the same name (blank texts and invalid
 // dates become NULL).
 void DefineParametros(db::Query& consulta, const Lancamento& l);

@@ -5,6 +5,5 @@
 #include <algorithm>
 
 qint64 ProximoNumeroLancamento(db::WriteUnit& unidade, const QString& tabela, const QString& pasta) {
-    return std::max(unidade.nextNumber(tabela, QStringLiteral("NUM_LCT"), pasta),
-                    unidade.nextNumber(tabela, QStringLiteral("VIN_LCT"), pasta));
+    return unidade.nextNumber(tabela, QStringList{QStringLiteral("NUM_LCT"), QStringLiteral("VIN_LCT")}, pasta);
 }

@@ -10,12 +10,14 @@
 
 #include <QRegularExpression>
 
+#include <memory>
+
 namespace {
 
 // The totals row of a key, by a condition that finds the blank key too
 // (blank text is stored as NULL).
-QString condicaoDaChave(const QString& chave) {
-    return chave.isEmpty() ? QStringLiteral("WHERE COD_TOT IS NULL") : QStringLiteral("WHERE COD_TOT = :COD");
+QString condicaoDaChave(bool vazia) {
+    return vazia ? QStringLiteral("WHERE COD_TOT IS NULL") : QStringLiteral("WHERE COD_TOT = :COD");
 }
 
 void consulta(db::Query& q, const QString& pasta, const QString& nome) {
@@ -27,20 +29,35 @@ void consulta(db::Query& q, const QString& pasta, const QString& nome) {
 // place (`delta`); one row per key, created when missing. A move reads,
 // moves and stores the money again as a cursor would (contab_money_add), so
 // the row stays exact.
+// The update of a totals row, kept per folder and form for the next save
+// (its translation and statement are then found at once).
+db::Query& atualizacao(const QString& pasta, bool delta, bool chaveVazia) {
+    thread_local QHash<QString, std::shared_ptr<db::Query>> guardadas;
+    const QString nome = QString::number(int(delta) * 2 + int(chaveVazia)) + pasta;
+    auto it = guardadas.find(nome);
+    if (it == guardadas.end()) {
+        if (guardadas.size() >= 64)
+            guardadas.clear(); // many folders: the others are made again when needed
+        auto q = std::make_shared<db::Query>();
+        consulta(*q, pasta, QStringLiteral("QTotais"));
+        q->addLine(delta ? QStringLiteral("UPDATE TbTot SET DEB_TOT = contab_money_add(DEB_TOT, :DEB), "
+                                          "CRE_TOT = contab_money_add(CRE_TOT, :CRE)")
+                         : QStringLiteral("UPDATE TbTot SET DEB_TOT = :DEB, CRE_TOT = :CRE"));
+        q->addLine(condicaoDaChave(chaveVazia));
+        it = guardadas.insert(nome, q);
+    }
+    return **it;
+}
+
 void gravaLinha(const QString& pasta, const QString& chave, Money debito, Money credito, bool delta) {
-    db::Query grava;
-    consulta(grava, pasta, QStringLiteral("QTotais"));
+    db::Query& grava = atualizacao(pasta, delta, chave.isEmpty());
     if (delta) {
-        grava.addLine(QStringLiteral("UPDATE TbTot SET DEB_TOT = contab_money_add(DEB_TOT, :DEB), "
-                                     "CRE_TOT = contab_money_add(CRE_TOT, :CRE)"));
         grava.setParam(QStringLiteral("DEB"), qint64(debito.units()));
         grava.setParam(QStringLiteral("CRE"), qint64(credito.units()));
     } else {
-        grava.addLine(QStringLiteral("UPDATE TbTot SET DEB_TOT = :DEB, CRE_TOT = :CRE"));
         grava.setParam(QStringLiteral("DEB"), debito.toDouble());
         grava.setParam(QStringLiteral("CRE"), credito.toDouble());
     }
-    grava.addLine(condicaoDaChave(chave));
     if (!chave.isEmpty())
         grava.setParam(QStringLiteral("COD"), chave);
     // The table's key is unique, the blank company key included, so a key
@@ -68,13 +85,27 @@ QString LoteDaTabela(const QString& tabela) {
     return m.hasMatch() ? m.captured(1) + u'/' + m.captured(2) : QString();
 }
 
+namespace {
+
+// Each key a row of a table whose batch is `daTabela` (LoteDaTabela) counts
+// in: that batch alone, or the company and the row's own batch.
+template <typename Chave>
+void paraCadaChave(const QString& daTabela, const QString& lote, Chave&& chave) {
+    if (!daTabela.isEmpty()) {
+        chave(daTabela);
+        return;
+    }
+    chave(QString());
+    const QString doLancamento = lote.trimmed();
+    if (ChaveDeLoteValida(doLancamento))
+        chave(doLancamento);
+}
+
+} // namespace
+
 QStringList ChavesDeTotais(const QString& tabela, const QString& lote) {
-    const QString daTabela = LoteDaTabela(tabela);
-    if (!daTabela.isEmpty())
-        return {daTabela};
-    QStringList chaves{QString()};
-    if (ChaveDeLoteValida(lote.trimmed()))
-        chaves << lote.trimmed();
+    QStringList chaves;
+    paraCadaChave(LoteDaTabela(tabela), lote, [&](const QString& c) { chaves << c; });
     return chaves;
 }
 
@@ -84,19 +115,34 @@ void MovimentoTotais::soma(const QString& chave, Money debito, Money credito) {
     d.credito += credito;
 }
 
+// The row's deltas into each of its keys, the table's batch found once per table.
+void MovimentoTotais::movimenta(const QString& tabela, const Lancamento& l, int sinal) {
+    if (tabela != m_tabela || m_tabela.isNull()) {
+        m_tabela = tabela;
+        m_loteDaTabela = LoteDaTabela(tabela);
+    }
+    const Money debito = sinal > 0 ? l.debito() : -l.debito();
+    const Money credito = sinal > 0 ? l.credito() : -l.credito();
+    paraCadaChave(m_loteDaTabela, l.lote, [&](const QString& c) { soma(c, debito, credito); });
+}
+
 void MovimentoTotais::entra(const QString& tabela, const Lancamento& l) {
-    for (const QString& chave : ChavesDeTotais(tabela, l.lote))
-        soma(chave, l.debito(), l.credito());
+    movimenta(tabela, l, 1);
 }
 
 void MovimentoTotais::sai(const QString& tabela, const Lancamento& l) {
-    for (const QString& chave : ChavesDeTotais(tabela, l.lote))
-        soma(chave, -l.debito(), -l.credito());
+    movimenta(tabela, l, -1);
 }
 
 void MovimentoTotais::aplica(const QString& pasta) const {
     if (m_deltas.isEmpty())
         return;
+    if (m_deltas.size() == 1) {
+        // One row, moved by one statement (or made by one when missing):
+        // SQLite keeps it whole by itself.
+        gravaLinha(pasta, m_deltas.cbegin().key(), m_deltas.cbegin()->debito, m_deltas.cbegin()->credito, true);
+        return;
+    }
     db::WriteUnit unidade(pasta);
     for (auto it = m_deltas.cbegin(); it != m_deltas.cend(); ++it)
         gravaLinha(pasta, it.key(), it->debito, it->credito, true);
@@ -113,7 +159,7 @@ TotaisDaLinha LeTotais(const QString& pasta, const QString& chave) {
     db::Query q;
     consulta(q, pasta, QStringLiteral("QTotais"));
     q.addLine(QStringLiteral("SELECT DEB_TOT, CRE_TOT FROM TbTot"));
-    q.addLine(condicaoDaChave(chave));
+    q.addLine(condicaoDaChave(chave.isEmpty()));
     if (!chave.isEmpty())
         q.setParam(QStringLiteral("COD"), chave);
     q.open();

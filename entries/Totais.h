@@ -47,7 +47,9 @@ public:
     const QMap<QString, Delta>& deltas() const { return m_deltas; }
 
 private:
+    void movimenta(const QString& tabela, const Lancamento& l, int sinal);
     QMap<QString, Delta> m_deltas;
+    QString m_tabela, m_loteDaTabela; // the last table's batch (LoteDaTabela)
 };
 
 // The totals row of `chave` made with zero totals when missing (the entry

@@ -68,12 +68,7 @@ void BulkInsert::open() {
     for (const FieldDef& f : def.fields) {
         if (f.required && f.type != FieldType::AutoInc)
             m_required.append(int(m_fields.size()));
-        FieldInfo info;
-        info.name = f.name;
-        info.type = f.type;
-        info.size = f.size;
-        info.required = f.required;
-        m_fields.append(info);
+        m_fields.append(fieldInfo(f));
         m_autoInc = m_autoInc || f.type == FieldType::AutoInc;
     }
     fieldsReset();
@@ -165,21 +160,7 @@ sqlite3_stmt* BulkInsert::statement(int rows) {
     sqlite3_stmt*& stmt = rows == 1 ? m_one : m_batch;
     if (stmt)
         return stmt;
-    QStringList columns, values;
-    for (const FieldInfo& f : std::as_const(m_fields)) {
-        columns.append(quoteName(f.name));
-        // An auto-increment field left blank takes the highest + 1.
-        values.append(f.type == FieldType::AutoInc
-                          ? QStringLiteral("coalesce(?, (SELECT ifnull(max(%1),0)+1 FROM %2))")
-                                .arg(quoteName(f.name), m_ref)
-                          : QStringLiteral("?"));
-    }
-    const QString row = QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
-    QStringList all;
-    for (int i = 0; i < rows; ++i)
-        all.append(row);
-    const QString text = QStringLiteral("INSERT INTO %1(%2) VALUES%3")
-                             .arg(m_ref, columns.join(QLatin1Char(',')), all.join(QLatin1Char(',')));
+    const QString text = insertStatement(m_ref, m_fields, rows);
     if (sqlite3_prepare_v3(db().handle(), text.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt,
                            nullptr) != SQLITE_OK)
         db().fail(QStringLiteral("Tabela %1").arg(displayName()), {}, text);

@@ -459,6 +459,7 @@ void Database::open(const QString& mainFolder) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     m_db = nullptr;
     m_mainFolder.clear();
+    ++m_namesEpoch;
     if (!mainFolder.isEmpty()) {
         // Read-only, so a statement that names no folder can never leave a
         // table in this file shared by every station; the folders attached
@@ -566,11 +567,24 @@ void Database::run(const QString& sql, const QString& what) {
     sqlite3_reset(s);
 }
 
+void Database::takeWriteLock(const QString& schema) {
+    SchemaNames& n = m_names[schema];
+    if (!n.lockStmt)
+        n.lockStmt = cached(QStringLiteral("UPDATE %1._contab_schema SET tab = tab WHERE 0").arg(schema));
+    if (sqlite3_step(n.lockStmt) != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_reset(n.lockStmt);
+        throw Error(msg);
+    }
+    sqlite3_reset(n.lockStmt);
+}
+
 void Database::finalizeCache() {
     for (sqlite3_stmt* s : std::as_const(m_cache))
         sqlite3_finalize(s);
     m_cache.clear();
     m_names.clear(); // every schema change of this session passes here
+    ++m_namesEpoch;
 }
 
 int Database::schemaVersion(const QString& schema, const QString& what) {

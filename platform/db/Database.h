@@ -126,9 +126,20 @@ public:
     // texts run again and again (transaction control, a unit's locks), which
     // execute() would parse anew each time. Throws db::Error naming `what`.
     void run(const QString& sql, const QString& what = {});
+    // Takes a folder's write lock inside the running transaction, by a write
+    // that changes nothing, waiting up to the busy timeout for another
+    // station's write to end. Throws db::Error.
+    void takeWriteLock(const QString& schema);
     // Raises db::Error for the connection's last failure.
     [[noreturn]] void fail(const QString& what, const QString& queryName = {}, const QString& sqlText = {});
     bool inTransaction() const;
+    // Moves whenever a name resolved before may resolve otherwise in this
+    // session without a folder's schema version moving: a folder detached or
+    // the connection opened anew, and this session's own schema changes
+    // (every one clears the statement cache). A caller that resolved names at
+    // one epoch and finds it and the schema versions unchanged may skip
+    // resolving them again.
+    quint64 namesEpoch() const { return m_namesEpoch; }
     // Bumped by every change made through this session; cursors refetch their
     // cached rows when it moves.
     quint64 changeCount() const { return m_changes; }
@@ -223,6 +234,7 @@ private:
     int m_busyTimeout = 10000;
     QPair<int, QElapsedTimer> m_busyState; // timeout and the wait's clock, for the busy handler
     quint64 m_changes = 0;
+    quint64 m_namesEpoch = 0;
     quint64 m_useClock = 0;
     QHash<QString, FolderEntry> m_folders; // by canonical path
     QHash<QString, sqlite3_stmt*> m_cache;
@@ -243,6 +255,7 @@ private:
         int version = 0;
         quint64 unitSerial = 0;           // the unit whose transaction read it (0: none)
         sqlite3_stmt* versionStmt = nullptr; // in m_cache
+        sqlite3_stmt* lockStmt = nullptr;    // in m_cache
         bool listed = false;
         QHash<QString, KnownTable> tables; // by the name in ASCII capitals
     };
@@ -280,6 +293,26 @@ void registerFunctions(sqlite3* handle);
 
 // Quotes an identifier for SQL ("a""b").
 QString quoteName(const QString& name);
+// The INSERT of `rows` rows of every field of a table, in the fields' order:
+// INSERT INTO ref(a,b) VALUES(?,?),(?,?)...; an auto-increment field left
+// NULL takes the highest + 1. `fields` holds FieldDef or FieldInfo.
+template <typename Fields>
+QString insertStatement(const QString& reference, const Fields& fields, int rows = 1) {
+    QStringList columns, values;
+    for (const auto& f : fields) {
+        columns.append(quoteName(f.name));
+        values.append(f.type == FieldType::AutoInc
+                          ? QStringLiteral("coalesce(?, (SELECT ifnull(max(%1),0)+1 FROM %2))")
+                                .arg(quoteName(f.name), reference)
+                          : QStringLiteral("?"));
+    }
+    const QString row = QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList all;
+    for (int i = 0; i < rows; ++i)
+        all.append(row);
+    return QStringLiteral("INSERT INTO %1(%2) VALUES%3")
+        .arg(reference, columns.join(QLatin1Char(',')), all.join(QLatin1Char(',')));
+}
 // SQLite column type of a field type.
 QString sqlType(FieldType type);
 

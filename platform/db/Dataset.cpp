@@ -77,10 +77,10 @@ QString qtDateFormat(QString format) {
 // A text in the storage form of a text or memo field: cut to the width,
 // NULL when blank.
 QVariant textStorage(const FieldInfo& f, QString s) {
-    if (f.type == FieldType::Text && f.size > 0 && s.size() > f.size)
-        s.truncate(s[f.size].isLowSurrogate() ? f.size - 1 : f.size); // never half a character
-    if (std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSpace(); }))
+    const qsizetype n = storedTextSize(f, s);
+    if (n < 0)
         return QVariant();
+    s.truncate(n);
     return s;
 }
 
@@ -89,6 +89,25 @@ bool isIntegerType(FieldType t) {
 }
 
 } // namespace
+
+FieldInfo fieldInfo(const FieldDef& column) {
+    FieldInfo info;
+    info.name = column.name;
+    info.type = column.type;
+    info.size = column.size;
+    info.required = column.required;
+    return info;
+}
+
+qsizetype storedTextSize(const FieldInfo& f, QStringView s) {
+    qsizetype n = s.size();
+    if (f.type == FieldType::Text && f.size > 0 && n > f.size)
+        n = s[f.size].isLowSurrogate() ? f.size - 1 : f.size; // never half a character
+    const QStringView kept = s.first(n);
+    if (std::all_of(kept.cbegin(), kept.cend(), [](QChar c) { return c.isSpace(); }))
+        return -1;
+    return n;
+}
 
 QVariant toStorage(const FieldInfo& f, const QVariant& value) {
     if (!value.isValid() || value.isNull())

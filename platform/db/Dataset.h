@@ -94,9 +94,15 @@ private:
     int m_index;
 };
 
+// The record's field of a table's column (name, type, width, required).
+FieldInfo fieldInfo(const FieldDef& column);
 // Converts a value to the storage form of a field type; throws db::Error
 // naming `fieldName` when it does not fit.
 QVariant toStorage(const FieldInfo& field, const QVariant& value);
+// How much of a text a text or memo field keeps: its leading characters up
+// to the field's width (never half a character), or -1 when what it keeps
+// is blank and so stored as NULL.
+qsizetype storedTextSize(const FieldInfo& field, QStringView text);
 // Display text of a stored value under a format (see Field::displayText).
 QString displayValue(const FieldInfo& field, const QVariant& value);
 

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include <QVarLengthArray>
+
 #ifdef CONTAB_HAVE_SQLDIALECT
 #include "platform/db/SqlDialect.h"
 #endif
@@ -113,7 +115,30 @@ struct TableUse {
     QString folder, table, reference;
 };
 
+// A text as the program wrote it, for a session and a folder. Kept line by
+// line: the lines a query is given are compared and hashed as they stand,
+// with no text joined or copied for the lookup.
+struct QueryKey {
+    const Database* database = nullptr;
+    QString folder;
+    QStringList lines;
+    bool operator==(const QueryKey& o) const {
+        return database == o.database && folder == o.folder && lines == o.lines;
+    }
+};
+
+struct QueryKeyHash {
+    size_t operator()(const QueryKey& k) const noexcept {
+        size_t h = qHash(quintptr(k.database));
+        h = qHashMulti(h, k.folder);
+        for (const QString& line : k.lines)
+            h = qHashMulti(h, line);
+        return h;
+    }
+};
+
 struct CachedQuery {
+    QueryKey key;
     sqlite3* handle = nullptr;
     QString sqlite;
     QStringList parameterNames;
@@ -121,6 +146,12 @@ struct CachedQuery {
     QList<QPair<QString, int>> schemaVersions;
     QList<FieldInfo> fields; // the result's columns, as open() types them before reading rows
     bool fieldsKnown = false;
+    quint64 namesEpoch = 0; // the session's, when the tables were last resolved
+    quint64 checkedInUnit = 0; // the running unit that found it good (0: none)
+    // Whether running it may write a text column of a folder's table (and so
+    // the written rows must be fitted), as SQLite told when preparing it.
+    bool writesText = true;
+    bool writesKnown = false;
     sqlite3_stmt* stmt = nullptr;
     bool busy = false; // the statement is being run
     quint64 lastUse = 0;
@@ -132,16 +163,25 @@ struct CachedQuery {
 
 struct QueryCache {
     static constexpr int Limit = 256;
-    std::unordered_map<QString, std::unique_ptr<CachedQuery>> entries;
+    std::unordered_map<QueryKey, std::unique_ptr<CachedQuery>, QueryKeyHash> entries;
     quint64 clock = 0;
+    quint64 generation = 0; // moves whenever an entry goes
+
+    void erase(CachedQuery* entry) {
+        const QueryKey key = entry->key; // the entry's own copy goes with it
+        entries.erase(key);
+        ++generation;
+    }
 
     void evictOne() {
         auto victim = entries.end();
         for (auto it = entries.begin(); it != entries.end(); ++it)
             if (!it->second->busy && (victim == entries.end() || it->second->lastUse < victim->second->lastUse))
                 victim = it;
-        if (victim != entries.end())
+        if (victim != entries.end()) {
             entries.erase(victim);
+            ++generation;
+        }
     }
 };
 
@@ -160,7 +200,27 @@ std::optional<int> schemaVersion(Database& d, const QString& schema) {
     }
 }
 
-bool stillGood(Database& d, const CachedQuery& e) {
+bool stillGood(Database& d, CachedQuery& e) {
+    const bool inUnit = d.unitDepth() > 0 && d.inTransaction();
+    if (e.namesEpoch == d.namesEpoch() && e.handle == d.handle()) {
+        // Nothing detached or reopened since the names were resolved: they
+        // resolve the same while each folder's schema keeps its version
+        // (read again unless the running unit has read it). Once found good
+        // inside a unit it stays so until the unit ends: no other station
+        // changes a schema while the unit's transaction runs, and this
+        // session's own changes move the epoch.
+        if (inUnit && e.checkedInUnit == d.unitSerial())
+            return true;
+        try {
+            for (const auto& [schema, version] : e.schemaVersions)
+                if (d.schemaVersion(schema) != version)
+                    return false;
+        } catch (const Error&) {
+            return false;
+        }
+        e.checkedInUnit = inUnit ? d.unitSerial() : 0;
+        return true;
+    }
     try {
         // Resolving first: it may attach a folder, and so reopen the connection.
         for (const TableUse& u : e.tables)
@@ -175,7 +235,46 @@ bool stillGood(Database& d, const CachedQuery& e) {
     for (const auto& [schema, version] : e.schemaVersions)
         if (d.lastSchemaVersion(schema) != version)
             return false;
+    e.namesEpoch = d.namesEpoch();
     return true;
+}
+
+// What a statement writes, as SQLite's authorizer reports it while the
+// statement is prepared: each column an UPDATE sets, each table an INSERT
+// fills (every column).
+struct Written {
+    QByteArray schema, table, column; // no column: the whole row
+};
+
+int noteWrite(void* context, int action, const char* a, const char* b, const char* schema, const char*) {
+    if ((action == SQLITE_INSERT || action == SQLITE_UPDATE) && a && schema)
+        static_cast<QList<Written>*>(context)->append(
+            {QByteArray(schema), QByteArray(a), action == SQLITE_UPDATE && b ? QByteArray(b) : QByteArray()});
+    return SQLITE_OK;
+}
+
+// True when one of the writes may put a text into a text column of a
+// folder's table: only those rows need fitting afterwards (fitWrittenRows
+// looks at nothing else).
+bool writesText(Database& d, const QList<Written>& writes) {
+    for (const Written& w : writes) {
+        const QString folder = d.folderOfSchema(QString::fromUtf8(w.schema));
+        const QString table = QString::fromUtf8(w.table);
+        if (folder.isEmpty() || table.startsWith(QLatin1String("_contab")))
+            continue;
+        TableDef def;
+        try {
+            def = d.tableDef(folder, table);
+        } catch (const Error&) {
+            continue;
+        }
+        const QString column = QString::fromUtf8(w.column);
+        for (const FieldDef& f : std::as_const(def.fields))
+            if ((f.type == FieldType::Text || f.type == FieldType::Memo) &&
+                (column.isEmpty() || f.name.compare(column, Qt::CaseInsensitive) == 0))
+                return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -183,12 +282,31 @@ bool stillGood(Database& d, const CachedQuery& e) {
 class Query::Statement {
 public:
     Statement(sqlite3_stmt* stmt, CachedQuery* entry) : m_stmt(stmt), m_entry(entry) {}
-    Statement(Statement&& o) noexcept : m_stmt(std::exchange(o.m_stmt, nullptr)), m_entry(o.m_entry) {}
+    Statement(Statement&& o) noexcept
+        : writesText(o.writesText), m_stmt(std::exchange(o.m_stmt, nullptr)), m_entry(o.m_entry),
+          m_texts(std::move(o.m_texts)) {}
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     ~Statement() { done(); }
     operator sqlite3_stmt*() const { return m_stmt; }
     CachedQuery* entry() const { return m_entry; }
+    bool writesText = true; // see CachedQuery
+    // Binds a parameter as it is written (parameterValue); a text from a
+    // buffer of its own, kept until the statement is given back.
+    void bind(int index, const QVariant& value) {
+        if (value.typeId() != QMetaType::QString) {
+            sql::bind(m_stmt, index, parameterValue(value));
+            return;
+        }
+        const QString& text = *static_cast<const QString*>(value.constData());
+        if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); })) {
+            sqlite3_bind_null(m_stmt, index);
+            return;
+        }
+        QByteArray& utf8 = m_texts.emplace_back();
+        sql::toUtf8Into(text, utf8);
+        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    }
     // Gives the statement back: reset for the next run of its text, or
     // finalized when it is not the cached one.
     void done() {
@@ -207,11 +325,13 @@ public:
 private:
     sqlite3_stmt* m_stmt = nullptr;
     CachedQuery* m_entry = nullptr;
+    // The texts bound; moving them keeps their bytes where SQLite reads them.
+    QVarLengthArray<QByteArray, 4> m_texts;
 };
 
 Query::Statement Query::prepare() {
-    const QString written = sqlText();
-    if (written.trimmed().isEmpty())
+    const auto blank = [](const QString& l) { return std::all_of(l.cbegin(), l.cend(), [](QChar c) { return c.isSpace(); }); };
+    if (std::all_of(m_lines.cbegin(), m_lines.cend(), blank))
         raise(QStringLiteral("texto SQL vazio"));
     Database& d = db();
     QueryCache& cache = queryCache();
@@ -219,19 +339,29 @@ Query::Statement Query::prepare() {
     QStringList parameterNames;
     QString sqlite;
 #ifdef CONTAB_HAVE_SQLDIALECT
-    QString key = QString::number(quintptr(&d), 16);
-    key += QChar(0x1F);
-    key += m_folder;
-    key += QChar(0x1F);
-    key += written;
+    // The entry this query ran last, while the cache holds it and the text
+    // is the one it was made for (lines changed since are a copy of their
+    // own, no longer shared with the entry's key); otherwise the lookup.
+    CachedQuery* found = nullptr;
+    if (m_last.cache == &cache && m_last.generation == cache.generation) {
+        auto* last = static_cast<CachedQuery*>(m_last.entry);
+        if (last->key.database == &d && m_lines.isSharedWith(last->key.lines) && last->key.folder == m_folder)
+            found = last;
+    }
+    QueryKey key{&d, m_folder, m_lines};
+    if (!found)
+        if (auto it = cache.entries.find(key); it != cache.entries.end()) {
+            found = it->second.get();
+            m_lines = found->key.lines; // the same lines, now shared with the key
+        }
     bool keep = true; // a stale entry still running (never, on one thread) is left alone
-    if (auto it = cache.entries.find(key); it != cache.entries.end()) {
-        if (stillGood(d, *it->second))
-            entry = it->second.get();
-        else if (it->second->busy)
+    if (found) {
+        if (stillGood(d, *found))
+            entry = found;
+        else if (found->busy)
             keep = false;
         else
-            cache.entries.erase(it);
+            cache.erase(found);
     }
     if (!entry) {
         auto fresh = std::make_unique<CachedQuery>();
@@ -283,9 +413,10 @@ Query::Statement Query::prepare() {
                 sqlite3_finalize(info);
                 return found;
             };
-            const TranslatedSql t = translateSql(written, resolver, columns);
+            const TranslatedSql t = translateSql(sqlText(), resolver, columns);
             fresh->sqlite = t.sql;
             fresh->parameterNames = t.parameterNames;
+            fresh->namesEpoch = d.namesEpoch();
         } catch (const Error& e) {
             raise(e.message());
         }
@@ -310,15 +441,18 @@ Query::Statement Query::prepare() {
         if (versioned && keep) {
             if (int(cache.entries.size()) >= QueryCache::Limit)
                 cache.evictOne();
-            entry = cache.entries.emplace(key, std::move(fresh)).first->second.get();
+            fresh->key = key;
+            entry = cache.entries.emplace(std::move(key), std::move(fresh)).first->second.get();
         }
         // Otherwise run once from a translation of its own, kept nowhere.
     } else {
         parameterNames = entry->parameterNames;
         sqlite = entry->sqlite;
     }
-    if (entry)
+    if (entry) {
         entry->lastUse = ++cache.clock;
+        m_last = {&cache, entry, cache.generation};
+    }
 #else
     // Without the dialect translator the text must already be SQLite's;
     // its bare table names are resolved in the query's folder.
@@ -327,17 +461,22 @@ Query::Statement Query::prepare() {
     } catch (const Error& e) {
         raise(e.message());
     }
-    sqlite = written;
+    sqlite = sqlText();
 #endif
     sqlite3_stmt* stmt = nullptr;
+    bool writes = true;
     if (entry && entry->stmt && !entry->busy) {
         stmt = entry->stmt;
+        writes = entry->writesText;
     } else {
         const QByteArray utf8 = sqlite.toUtf8();
         const char* tail = nullptr;
-        if (sqlite3_prepare_v3(d.handle(), utf8.constData(), int(utf8.size()),
-                               entry && !entry->stmt ? SQLITE_PREPARE_PERSISTENT : 0, &stmt,
-                               &tail) != SQLITE_OK)
+        QList<Written> written;
+        sqlite3_set_authorizer(d.handle(), noteWrite, &written);
+        const int rc = sqlite3_prepare_v3(d.handle(), utf8.constData(), int(utf8.size()),
+                                          entry && !entry->stmt ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, &tail);
+        sqlite3_set_authorizer(d.handle(), nullptr, nullptr);
+        if (rc != SQLITE_OK)
             raise(QString::fromUtf8(sqlite3_errmsg(d.handle())));
         if (!stmt)
             raise(QStringLiteral("texto SQL vazio"));
@@ -347,23 +486,33 @@ Query::Statement Query::prepare() {
         }
         if (entry && !entry->stmt)
             entry->stmt = stmt;
+        if (entry && entry->writesKnown) {
+            writes = entry->writesText;
+        } else {
+            writes = !sqlite3_stmt_readonly(stmt) && writesText(d, written);
+            if (entry) {
+                entry->writesText = writes;
+                entry->writesKnown = true;
+            }
+        }
     }
     if (entry && entry->stmt == stmt)
         entry->busy = true;
     Statement use(stmt, entry);
+    use.writesText = writes;
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= count; ++i) {
         QString name;
         if (i - 1 < parameterNames.size()) {
-            name = parameterNames[i - 1];
+            name = parameterNames[i - 1]; // in capitals already
         } else {
             const char* raw = sqlite3_bind_parameter_name(stmt, i);
             name = raw ? QString::fromUtf8(raw + 1).toUpper() : QString();
         }
-        const auto it = m_params.constFind(name.toUpper());
+        const auto it = m_params.constFind(name);
         if (it == m_params.constEnd())
             raise(QStringLiteral("parâmetro %1 sem valor").arg(name));
-        sql::bind(stmt, i, parameterValue(*it));
+        use.bind(i, *it);
     }
     return use;
 }
@@ -372,9 +521,12 @@ void Query::open() {
     close();
     Statement stmt = prepare();
     const int n = sqlite3_column_count(stmt);
-    m_fields.clear();
     CachedQuery* entry = stmt.entry();
     const bool known = entry && entry->fieldsKnown && entry->fields.size() == n;
+    // The same columns as the last open of this query: its name lookup holds.
+    const bool same = known && m_fields.isSharedWith(entry->fields);
+    if (!same)
+        m_fields.clear();
     if (known)
         m_fields = entry->fields;
     QHash<QString, TableDef> defs;
@@ -419,8 +571,8 @@ void Query::open() {
         entry->fields = m_fields;
         entry->fieldsKnown = true;
     }
-    fieldsReset();
-    fieldsReset();
+    if (!same)
+        fieldsReset();
     m_values = QVector<QVariant>(n);
     m_modified = QVector<bool>(n, false);
     if (m_unidirectional) {
@@ -443,7 +595,7 @@ void Query::open() {
             m_pos = 0;
         // Expressions take the type of the first row's values.
         for (int i = 0; i < n; ++i)
-            if (m_fields[i].type == FieldType::Memo)
+            if (std::as_const(m_fields)[i].type == FieldType::Memo)
                 m_fields[i].type = m_values[i].typeId() == QMetaType::LongLong     ? FieldType::Integer
                                    : m_values[i].typeId() == QMetaType::Double     ? FieldType::Float
                                    : m_values[i].typeId() == QMetaType::QByteArray ? FieldType::Blob
@@ -465,7 +617,7 @@ void Query::open() {
     stmt.done();
     // Expressions take the type of their values.
     for (int i = 0; i < n; ++i) {
-        if (m_fields[i].type != FieldType::Memo)
+        if (std::as_const(m_fields)[i].type != FieldType::Memo)
             continue;
         m_fields[i].type = FieldType::Text;
         for (const auto& row : std::as_const(m_rows)) {
@@ -630,11 +782,7 @@ void Query::fitWrittenRows(const QHash<QPair<QString, QString>, QList<qint64>>& 
             for (const FieldDef& f : std::as_const(def.fields)) {
                 if (f.type != FieldType::Text && f.type != FieldType::Memo)
                     continue;
-                FieldInfo info;
-                info.name = f.name;
-                info.type = f.type;
-                info.size = f.size;
-                c.texts.append(info);
+                c.texts.append(fieldInfo(f));
                 columns.append(quoteName(f.name));
                 sets.append(QStringLiteral("%1 = ?%2").arg(quoteName(f.name)).arg(c.texts.size() + 1));
             }
@@ -698,6 +846,20 @@ int Query::exec() {
             raise(msg);
         }
         return 0;
+    }
+    if (!stmt.writesText) {
+        // Nothing to fit afterwards: the statement alone, which SQLite keeps
+        // whole (a failure undoes what it wrote).
+        const int rc = sqlite3_step(stmt);
+        const qint64 changed = sqlite3_changes64(h);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+            stmt.done();
+            raise(msg);
+        }
+        stmt.done();
+        db().noteChange();
+        return int(changed);
     }
     std::unique_ptr<sql::Savepoint> unit;
     try {

@@ -158,6 +158,13 @@ private:
     int m_pos = -1;
     bool m_unidirectional = false;
     Running m_running;
+    // The cached translation this query last ran, for the next run of the
+    // same text (checked against the cache before use).
+    struct LastEntry {
+        const void* cache = nullptr;
+        void* entry = nullptr;
+        quint64 generation = 0;
+    } m_last;
 };
 
 } // namespace db

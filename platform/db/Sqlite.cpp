@@ -9,7 +9,55 @@
 
 namespace db::sql {
 
+namespace {
+
+// The storage forms SQLite takes straight from the variant (null, integer,
+// real); false for any other.
+bool bindDirect(sqlite3_stmt* stmt, int index, const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        sqlite3_bind_null(stmt, index);
+        return true;
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(stmt, index, *static_cast<const qint64*>(value.constData()));
+        return true;
+    case QMetaType::Double:
+        sqlite3_bind_double(stmt, index, *static_cast<const double*>(value.constData()));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Copies the ASCII characters at the start of `text` into `out` (room for
+// text.size() bytes); the count copied.
+qsizetype copyAscii(QStringView text, char* out) {
+    qsizetype i = 0;
+    for (const QChar* in = text.data(); i < text.size() && in[i].unicode() < 0x80; ++i)
+        out[i] = char(in[i].unicode());
+    return i;
+}
+
+} // namespace
+
+void toUtf8Into(QStringView text, QByteArray& out) {
+    out.resize(text.size());
+    if (copyAscii(text, out.data()) < text.size())
+        out = text.toUtf8();
+}
+
 void bind(sqlite3_stmt* stmt, int index, const QVariant& value) {
+    // A short ASCII text through a buffer on the stack (SQLite copies it).
+    if (bindDirect(stmt, index, value))
+        return;
+    if (value.typeId() == QMetaType::QString) {
+        const QString& text = *static_cast<const QString*>(value.constData());
+        char buffer[128];
+        if (text.size() <= qsizetype(sizeof buffer) && copyAscii(text, buffer) == text.size()) {
+            sqlite3_bind_text(stmt, index, buffer, int(text.size()), SQLITE_TRANSIENT);
+            return;
+        }
+    }
     if (value.isNull() || !value.isValid()) {
         sqlite3_bind_null(stmt, index);
         return;
@@ -67,36 +115,13 @@ void stepWrite(sqlite3_stmt* stmt, const QString& onde) {
 
 void bindInPlace(sqlite3_stmt* stmt, int index, const QVariant& value, QByteArray& scratch) {
     // The storage forms straight from the variant; others as bind() takes them.
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-        sqlite3_bind_null(stmt, index);
+    if (bindDirect(stmt, index, value))
         return;
-    case QMetaType::LongLong:
-        sqlite3_bind_int64(stmt, index, *static_cast<const qint64*>(value.constData()));
-        return;
-    case QMetaType::Double:
-        sqlite3_bind_double(stmt, index, *static_cast<const double*>(value.constData()));
-        return;
-    case QMetaType::QString:
-        break;
-    default:
+    if (value.typeId() != QMetaType::QString) {
         bind(stmt, index, value);
         return;
     }
-    const QString& text = *static_cast<const QString*>(value.constData());
-    const qsizetype n = text.size();
-    // Plain ASCII is copied byte by byte into the kept buffer; anything else
-    // takes Qt's encoder (one allocation).
-    scratch.resize(n);
-    char* out = scratch.data();
-    const QChar* in = text.constData();
-    qsizetype i = 0;
-    while (i < n && in[i].unicode() < 0x80) {
-        out[i] = char(in[i].unicode());
-        ++i;
-    }
-    if (i < n)
-        scratch = text.toUtf8();
+    toUtf8Into(*static_cast<const QString*>(value.constData()), scratch);
     sqlite3_bind_text(stmt, index, scratch.constData(), int(scratch.size()), SQLITE_STATIC);
 }
 

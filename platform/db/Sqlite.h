@@ -21,6 +21,9 @@ void bind(sqlite3_stmt* stmt, int index, const QVariant& value);
 // binds the parameter again before the next step. For loops that bind the
 // same statement row after row (a cursor's insert and update).
 void bindInPlace(sqlite3_stmt* stmt, int index, const QVariant& value, QByteArray& scratch);
+// The UTF-8 of a text into `out`, whose memory is reused: plain ASCII is
+// copied byte by byte, anything else takes Qt's encoder (one allocation).
+void toUtf8Into(QStringView text, QByteArray& out);
 // Steps a write (insert, update) once and resets the statement; a failure
 // throws db::Error "Gravação em <onde>: <SQLite's message>".
 void stepWrite(sqlite3_stmt* stmt, const QString& onde);

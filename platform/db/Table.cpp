@@ -197,12 +197,7 @@ void Table::open() {
 
     m_fields.clear();
     for (const FieldDef& f : m_def.fields) {
-        FieldInfo info;
-        info.name = f.name;
-        info.type = f.type;
-        info.size = f.size;
-        info.required = f.required;
-        m_fields.append(info);
+        m_fields.append(fieldInfo(f));
     }
     for (const FieldInfo& f : std::as_const(m_extra))
         m_fields.append(f);
@@ -1261,19 +1256,8 @@ void Table::releaseDeferred(qint64 rowid) {
 }
 
 void Table::insertRow() {
-    if (m_insertSql.isEmpty()) {
-        QStringList cols, vals;
-        for (const FieldDef& f : std::as_const(m_def.fields)) {
-            cols.append(quoteName(f.name));
-            // An auto-increment field left blank takes the highest + 1.
-            vals.append(f.type == FieldType::AutoInc
-                            ? QStringLiteral("coalesce(?, (SELECT ifnull(max(%1),0)+1 FROM %2))")
-                                  .arg(quoteName(f.name), m_ref)
-                            : QStringLiteral("?"));
-        }
-        m_insertSql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                          .arg(m_ref, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')));
-    }
+    if (m_insertSql.isEmpty())
+        m_insertSql = insertStatement(m_ref, m_def.fields);
     if (!m_insertStmt)
         m_insertStmt = statement(m_insertSql);
     sqlite3_stmt* stmt = m_insertStmt;

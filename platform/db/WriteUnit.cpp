@@ -17,9 +17,13 @@ WriteUnit::WriteUnit(const QString& folder, const QStringList& attachedFolders, 
     for (const QString& f : std::as_const(folders)) {
         const QString schema = m_db.schemaOf(f); // attach before the transaction starts
         if (std::none_of(schemas.begin(), schemas.end(), [&](const auto& p) { return p.second == schema; }))
-            schemas.append({m_db.folderOfSchema(schema), schema}); // the path as attached, not looked up again
+            schemas.append({QString(), schema});
     }
-    std::sort(schemas.begin(), schemas.end());
+    if (schemas.size() > 1) {
+        for (auto& p : schemas)
+            p.first = m_db.folderOfSchema(p.second); // the path as attached, not looked up again
+        std::sort(schemas.begin(), schemas.end());
+    }
     // The unit's statements are a few fixed texts, run from the session's
     // prepared statements: a savepoint is named by its depth.
     if (m_db.unitDepth() > 0) {
@@ -37,10 +41,10 @@ WriteUnit::WriteUnit(const QString& folder, const QStringList& attachedFolders, 
         try {
             for (const auto& p : std::as_const(schemas)) {
                 try {
-                    m_db.run(QLatin1String("UPDATE ") + p.second +
-                             QLatin1String("._contab_schema SET tab = tab WHERE 0"));
+                    m_db.takeWriteLock(p.second);
                 } catch (const Error& e) {
-                    throw Error(QStringLiteral("Pasta ocupada por outra gravação (%1): %2").arg(p.first, e.message()));
+                    throw Error(QStringLiteral("Pasta ocupada por outra gravação (%1): %2")
+                                    .arg(m_db.folderOfSchema(p.second), e.message()));
                 }
             }
         } catch (...) {
@@ -108,29 +112,73 @@ void WriteUnit::rollback() {
     end(false);
 }
 
+namespace {
+
+// The statement that reads a table's next number, kept per session, folder,
+// table and fields while the session's names stand (see
+// Database::namesEpoch): the statements of the session's cache are
+// finalized only when that moves, and SQLite prepares one again by itself
+// when another station changes the table.
+struct NumberKey {
+    const Database* database;
+    QString folder, table;
+    QStringList fields;
+    bool operator==(const NumberKey& o) const {
+        return database == o.database && folder == o.folder && table == o.table && fields == o.fields;
+    }
+};
+
+size_t qHash(const NumberKey& k, size_t seed = 0) noexcept {
+    return qHashMulti(seed, quintptr(k.database), k.folder, k.table, k.fields);
+}
+
+struct NumberStatement {
+    quint64 epoch = 0;
+    sqlite3* handle = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+};
+
+} // namespace
+
 qint64 WriteUnit::nextNumber(const QString& table, const QString& field, const QString& folder) {
+    return nextNumber(table, QStringList{field}, folder);
+}
+
+qint64 WriteUnit::nextNumber(const QString& table, const QStringList& fields, const QString& folder) {
     if (!m_active)
         throw Error(QStringLiteral("Numeração fora de uma gravação (%1)").arg(table));
     const QString f = folder.isEmpty() ? m_folder : folder;
-    const QString reference = m_db.reference(f, table);
-    // The column qualified by the table's alias: SQLite matches its name
-    // without regard to case, and a missing one fails to prepare instead of
-    // reading as a text. Prepared once per session, as every later call reads
-    // the same text.
-    const QString text = QStringLiteral("SELECT ifnull(max(t.%1),0)+1 FROM %2 t")
-                             .arg(quoteName(field.trimmed()), reference);
-    sqlite3_stmt* s = nullptr;
-    try {
-        s = m_db.cached(text);
-    } catch (const Error& e) {
-        if (e.message().contains(QLatin1String("no such column")))
-            throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(field, table));
-        throw Error(QStringLiteral("Numeração de %1: %2").arg(table, e.message()));
+    thread_local QHash<NumberKey, NumberStatement> known;
+    const NumberKey key{&m_db, f, table, fields};
+    if (known.size() >= 256 && !known.contains(key))
+        known.clear(); // many tables: the others are prepared again when needed
+    NumberStatement& n = known[key];
+    if (!n.stmt || n.epoch != m_db.namesEpoch() || n.handle != m_db.handle()) {
+        n.stmt = nullptr;
+        const QString reference = m_db.reference(f, table);
+        // Each column qualified by the table's alias: SQLite matches its name
+        // without regard to case, and a missing one fails to prepare instead
+        // of reading as a text. Each highest value read alone, so SQLite
+        // takes it from the end of the column's index.
+        QStringList highest;
+        for (const QString& field : fields)
+            highest << QStringLiteral("ifnull((SELECT max(t.%1) FROM %2 t),0)").arg(quoteName(field.trimmed()), reference);
+        const QString text = highest.size() == 1 ? QStringLiteral("SELECT %1+1").arg(highest.first())
+                                                 : QStringLiteral("SELECT max(%1)+1").arg(highest.join(u','));
+        try {
+            n.stmt = m_db.cached(text);
+        } catch (const Error& e) {
+            if (e.message().contains(QLatin1String("no such column")))
+                throw Error(QStringLiteral("Campo %1 não encontrado em %2").arg(fields.join(u'/'), table));
+            throw Error(QStringLiteral("Numeração de %1: %2").arg(table, e.message()));
+        }
+        n.epoch = m_db.namesEpoch();
+        n.handle = m_db.handle();
     }
     try {
-        sql::step(m_db.handle(), s);
-        const qint64 next = sqlite3_column_int64(s, 0);
-        sqlite3_reset(s);
+        sql::step(m_db.handle(), n.stmt);
+        const qint64 next = sqlite3_column_int64(n.stmt, 0);
+        sqlite3_reset(n.stmt);
         return next;
     } catch (const Error& e) {
         throw Error(QStringLiteral("Numeração de %1: %2").arg(table, e.message()));

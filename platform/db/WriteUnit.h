@@ -43,6 +43,8 @@ public:
     // Highest value of an integer field + 1 (1 for an empty table), read
     // inside the unit. The table is in the unit's folder, or in `folder`.
     qint64 nextNumber(const QString& table, const QString& field, const QString& folder = {});
+    // Highest value of any of the fields + 1 (1 when every one is empty).
+    qint64 nextNumber(const QString& table, const QStringList& fields, const QString& folder = {});
 
 private:
     void end(bool commit);

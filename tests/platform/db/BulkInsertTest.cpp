@@ -28,13 +28,7 @@ protected:
         rows.field("dat").setString(dat);
         rows.post();
     }
-    QString one(const QString& sql) {
-        db::Query q;
-        q.setDatabaseName(folder());
-        q.setSql(sql);
-        q.open();
-        return q.eof() ? QStringLiteral("<none>") : q.field(0).asString();
-    }
+    QString one(const QString& sql) { return firstValue(folder(), sql); }
     db::BulkInsert rows;
 };
 

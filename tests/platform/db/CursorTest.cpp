@@ -819,4 +819,41 @@ TEST_F(DbTest, EditAndDeleteLoopsVisitEveryRowOnce) {
     EXPECT_EQ(t.field("cod").asInteger(), 2000);
 }
 
+// The next number above every one of several fields (a journal's numbers
+// and the links to them), each highest value read alone.
+TEST_F(DbTest, NextNumberAboveEveryField) {
+    db::TableDef def;
+    def.name = QStringLiteral("TbNum");
+    def.fields = {{QStringLiteral("num"), db::FieldType::Integer, 0, true},
+                  {QStringLiteral("vin"), db::FieldType::Integer, 0, false}};
+    def.indexes = {testsupport::primaryIndex({QStringLiteral("num")}),
+                   testsupport::secondaryIndex(QStringLiteral("IdxVin"), {QStringLiteral("vin")})};
+    db::Database::instance().createTable(folder(), def);
+    const auto next = [&] {
+        db::WriteUnit unit(folder());
+        return unit.nextNumber(QStringLiteral("tbnum"), QStringList{QStringLiteral("NUM"), QStringLiteral("vin")});
+    };
+    EXPECT_EQ(next(), 1); // empty
+    db::Query q;
+    q.setDatabaseName(folder());
+    q.setSql(QStringLiteral("INSERT INTO TbNum (num, vin) VALUES (:n, :v)"));
+    for (const auto& [n, v] : QList<std::pair<int, QVariant>>{{3, QVariant()}, {4, 9}, {5, 3}}) {
+        q.setParam("n", n);
+        q.setParam("v", v);
+        q.exec();
+    }
+    EXPECT_EQ(next(), 10); // a link above every number
+    q.setParam("n", 12);
+    q.setParam("v", QVariant());
+    q.exec();
+    EXPECT_EQ(next(), 13);
+    db::WriteUnit unit(folder());
+    try {
+        unit.nextNumber(QStringLiteral("TbNum"), QStringList{QStringLiteral("num"), QStringLiteral("nada")});
+        ADD_FAILURE() << "a missing field numbered";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains("nada")) << e.message().toStdString();
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "SchemaSupport.h"
 #include "TestSupport.h"
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,16 @@ protected:
 
     testsupport::TempFolder tmp;
 };
+
+// The first column of the first row a query of `folder` reads, "<none>"
+// when it reads no row.
+inline QString firstValue(const QString& folder, const QString& sql) {
+    db::Query q;
+    q.setDatabaseName(folder);
+    q.setSql(sql);
+    q.open();
+    return q.eof() ? QStringLiteral("<none>") : q.field(0).asString();
+}
 
 // The codes of the rows a cursor shows from its current row to the end.
 inline QList<int> codes(db::Table& t) {

@@ -6,6 +6,7 @@
 #include "DbTestSupport.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/WriteUnit.h"
 
 #include <QDir>
 
@@ -115,6 +116,64 @@ TEST_F(DbTest, FolderReattachedUnderAnotherNameReadsItsOwnRows) {
     EXPECT_EQ(session().schemaOf(b), nameOfA); // b took a's old name
     EXPECT_EQ(count(a, text), 2);
     EXPECT_EQ(count(b, text), 3);
+}
+
+// One query object run again and again finds its translation at once; a
+// change of its text or of its folder between runs runs the new one.
+TEST_F(DbTest, AKeptQueryRunsWhatItHoldsNow) {
+    makeClients({{1, "ANA", 10.0, "2024-01-05"}, {2, "BIA", 20.0, "2024-02-05"}});
+    const QString other = folder() + QStringLiteral("/outra");
+    QDir().mkpath(other);
+    session().createTable(other, clientDef());
+    db::Query q;
+    q.setDatabaseName(folder());
+    q.addLine(QStringLiteral("SELECT COUNT(*) N FROM TbCli"));
+    const auto n = [&q] {
+        q.open();
+        return q.field(QStringLiteral("N")).asInteger();
+    };
+    EXPECT_EQ(n(), 2);
+    EXPECT_EQ(n(), 2);
+    q.addLine(QStringLiteral("WHERE cod > 1"));
+    EXPECT_EQ(n(), 1);
+    q.replaceLastLine(QStringLiteral("WHERE cod > 5"));
+    EXPECT_EQ(n(), 0);
+    q.setLine(1, QStringLiteral("WHERE cod < 5"));
+    EXPECT_EQ(n(), 2);
+    q.setDatabaseName(other);
+    EXPECT_EQ(n(), 0);
+    q.setDatabaseName(folder());
+    q.setSql(QStringLiteral("SELECT MAX(cod) N FROM TbCli"));
+    EXPECT_EQ(n(), 2);
+    // The same text from another query object, and back.
+    EXPECT_EQ(count(folder(), QStringLiteral("SELECT MAX(cod) N FROM TbCli")), 2);
+    EXPECT_EQ(n(), 2);
+}
+
+// A statement that writes no text is SQLite's alone, whole by itself: a
+// failure in the middle of it undoes its earlier rows and leaves the unit's
+// other work; one that writes texts has them cut to their columns' widths.
+TEST_F(DbTest, AStatementIsWholeWhateverItWrites) {
+    makeClients({{1, "ANA", 10.0, "2024-01-05"}, {2, "BIA", 20.0, "2024-02-05"}, {3, "CAU", 30.0, {}}});
+    {
+        db::WriteUnit unit(folder());
+        db::Query q;
+        q.setDatabaseName(folder());
+        q.setSql(QStringLiteral("UPDATE TbCli SET val = val + 1"));
+        EXPECT_EQ(q.exec(), 3);
+        q.setSql(QStringLiteral("UPDATE TbCli SET cod = 10 - cod * 0 WHERE cod >= :c")); // the key repeated
+        q.setParam("c", 1);
+        EXPECT_THROW(q.exec(), db::Error);
+        q.setSql(QStringLiteral("UPDATE TbCli SET nome = nome || 'XXXXXXXXXXXX' WHERE cod = 1"));
+        EXPECT_EQ(q.exec(), 1);
+        unit.commit();
+    }
+    db::Query r;
+    r.setDatabaseName(folder());
+    r.setSql(QStringLiteral("SELECT group_concat(cod || ':' || nome || ':' || val, ' ') N FROM "
+                            "(SELECT * FROM TbCli ORDER BY cod)"));
+    r.open();
+    EXPECT_EQ(r.field(QStringLiteral("N")).asString(), "1:ANAXXXXXXX:11.0 2:BIA:21.0 3:CAU:31.0");
 }
 
 } // namespace
