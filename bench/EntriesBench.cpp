@@ -1,6 +1,8 @@
 // The journal engine against plain SQLite on the same files and settings:
 //   saving an entry with two counter-entries (numbers, three rows, totals,
-//   one write unit) / three prepared inserts and one update in one transaction
+//   one write unit) / three prepared inserts and one update in one
+//   transaction, into an empty journal and into journals of 100,000 and
+//   1,000,000 entries (bench/DiarioGerado.h)
 //   the totals recalculation of 1,000,000 entries in 20 batches / the
 //   equivalent grouped SQL sums and updates
 #include "core/Estrutura.h"
@@ -11,11 +13,11 @@
 #include "platform/db/WriteUnit.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "DiarioGerado.h"
 #include "RawSqlite.h"
 
 namespace {
@@ -23,30 +25,38 @@ namespace {
 constexpr int Entries = 1000000;
 constexpr int Batches = 20;
 
-QTemporaryDir* g_dir = nullptr;
-
-// A new folder at each call (repetitions run a benchmark again).
-QString folder(const char* name) {
-    static int serial = 0;
-    const QString f = g_dir->path() + u'/' + QLatin1String(name) + QString::number(++serial);
-    QDir().mkpath(f);
+// A new folder (repetitions run a benchmark again) with the save's tables.
+QString company(const char* name) {
+    const QString f = NovaPasta(QLatin1String(name));
+    CriaTabelas(f, {"TbLct", "TbTot", "TbCtl", "TbPla"});
     return f;
 }
 
-void createTables(const QString& f) {
-    for (const char* t : {"TbLct", "TbTot", "TbCtl", "TbPla"}) {
-        db::TableDef def = DicionarioDoPrograma().find(QLatin1String(t))->def;
-        db::Database::instance().createTable(f, def);
-    }
+// The company a save benchmark writes into: a new folder with an empty
+// journal, or a copy of the generated company of `entries` entries (its
+// journal and chart), with the totals and the batches' tables.
+QString saveCompany(const char* name, int entries) {
+    if (entries == 0)
+        return company(name);
+    const QString from = diariogerado::empresa(entries);
+    const QString f = NovaPasta(QLatin1String(name));
+    db::Database::instance().closeAll();
+    QFile::copy(from + QStringLiteral("/Dados.db"), f + QStringLiteral("/Dados.db"));
+    CriaTabelas(f, {"TbTot", "TbCtl"});
+    return f;
 }
+
+// The accounts of the saved entry: analytic accounts of the generated chart.
+const char* const Debit = "1.1.01.001";
+const char* const Credits[] = {"1.1.01.002", "1.1.01.003"};
 
 CartaoLancamento card() {
     CartaoLancamento c;
     c.data = QDate(2024, 3, 15);
     c.valor = Money::fromInt(1);
-    c.contaFiscalDebito = QStringLiteral("1.1.01");
+    c.contaFiscalDebito = QLatin1String(Debit);
     c.historicoVariavelDebito = QStringLiteral("PAGAMENTO DE FORNECEDOR");
-    for (const char* conta : {"2.1.01", "3.1.01"}) {
+    for (const char* conta : Credits) {
         LinhaContraPartida g;
         g.data = c.data;
         g.valor = Money::fromUnits(5000);
@@ -58,8 +68,7 @@ CartaoLancamento card() {
 }
 
 void BM_EntrySaveEngine(benchmark::State& state) {
-    const QString f = folder("save_engine");
-    createTables(f);
+    const QString f = saveCompany("save_engine", int(state.range(0)));
     AmbienteLancamento a;
     a.pastaEmpresa = a.pastaCentral = f;
     a.operador = 1;
@@ -71,8 +80,7 @@ void BM_EntrySaveEngine(benchmark::State& state) {
 }
 
 void BM_EntrySaveRaw(benchmark::State& state) {
-    const QString f = folder("save_raw");
-    createTables(f);
+    const QString f = saveCompany("save_raw", int(state.range(0)));
     db::Database::instance().closeAll();
     sqlite3* h = rawOpen(f);
     exec(h, "INSERT INTO TbTot (COD_TOT, DEB_TOT, CRE_TOT) VALUES (NULL, 0, 0)");
@@ -102,7 +110,7 @@ void BM_EntrySaveRaw(benchmark::State& state) {
         for (int row = 0; row < 3; ++row) {
             sqlite3_bind_int64(ins, 1, n + row);                                  // NUM_LCT
             sqlite3_bind_text(ins, 2, "2024-03-15", -1, SQLITE_STATIC);           // DAT_LCT
-            sqlite3_bind_text(ins, row == 0 ? 3 : 7, row == 2 ? "3.1.01" : row ? "2.1.01" : "1.1.01", -1,
+            sqlite3_bind_text(ins, row == 0 ? 3 : 7, row == 0 ? Debit : Credits[row - 1], -1,
                               SQLITE_STATIC);                                     // CFD/CFC
             sqlite3_bind_text(ins, 6, hist.constData(), -1, SQLITE_STATIC);       // HVD_LCT
             sqlite3_bind_double(ins, 10, row == 0 ? 1.0 : 0.5);                   // VAL_LCT
@@ -134,8 +142,7 @@ void BM_EntrySaveRaw(benchmark::State& state) {
 // A million entries in 20 batches, half of them with a debit account, every
 // one with a credit account; the batches registered, their own tables empty.
 QString bigCompany(const char* name) {
-    const QString f = folder(name);
-    createTables(f);
+    const QString f = company(name);
     db::Database::instance().closeAll();
     sqlite3* h = rawOpen(f);
     exec(h, "BEGIN");
@@ -192,15 +199,13 @@ void BM_RecalculationRaw(benchmark::State& state) {
 } // namespace
 
 // The same number of saves on both sides, so both journals end the same size.
-BENCHMARK(BM_EntrySaveEngine)->Unit(benchmark::kMillisecond)->Iterations(400);
-BENCHMARK(BM_EntrySaveRaw)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_EntrySaveEngine)->Arg(0)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_EntrySaveRaw)->Arg(0)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_RecalculationEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RecalculationRaw)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -362,10 +362,11 @@ ServicoLancamentos::CodigosDoPlano ServicoLancamentos::codigosDoPlano(const QLis
             for (int i = 0; i < n; ++i)
                 q.setParam(parametros[i], contas[inicio + i]);
             q.open();
+            static thread_local db::FieldIndexes campos{"CDE_PLA", "CDR_PLA", "DIG_PLA"};
+            const db::FieldIndexes::Found c = campos.in(q);
             for (q.first(); !q.eof(); q.next())
-                codigos.insert(q.field(QStringLiteral("CDE_PLA")).asString().trimmed(),
-                               {q.field(QStringLiteral("CDR_PLA")).asInteger(),
-                                q.field(QStringLiteral("DIG_PLA")).asInteger()});
+                codigos.insert(c.field(q, 0).asString().trimmed(),
+                               {c.field(q, 1).asInteger(), c.field(q, 2).asInteger()});
         }
     } catch (const db::Error&) {
         // no chart: the codes stay 0
