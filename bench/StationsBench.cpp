@@ -89,6 +89,27 @@ QString raizNova() {
     return raiz;
 }
 
+// True when every save is in the journal (three rows each, every number
+// once) and the company's totals are the journal's own sums.
+bool diarioInteiro(const QString& raiz) {
+    const QString empresa = raiz + QStringLiteral("/Tabelas/001");
+    const auto valor = [&](const QString& sql) {
+        db::Query q;
+        q.setDatabaseName(empresa);
+        q.setSql(sql);
+        q.open();
+        return q.field(0).asString();
+    };
+    const bool inteiro =
+        valor(QStringLiteral("SELECT COUNT(DISTINCT NUM_LCT) || '/' || COUNT(*) FROM TbLct")) ==
+            QStringLiteral("%1/%1").arg(Estacoes * Gravacoes * 3) &&
+        valor(QStringLiteral("SELECT DEB_TOT || '/' || CRE_TOT FROM TbTot WHERE COD_TOT IS NULL")) ==
+            valor(QStringLiteral("SELECT total(CASE WHEN CFD_LCT <> '' THEN VAL_LCT END) || '/' || "
+                                 "total(CASE WHEN CFC_LCT <> '' THEN VAL_LCT END) FROM TbLct"));
+    db::Database::instance().closeAll();
+    return inteiro;
+}
+
 void BM_Estacoes(benchmark::State& state, bool travamento) {
     std::vector<qint64> esperas;
     double segundos = 0;
@@ -122,6 +143,8 @@ void BM_Estacoes(benchmark::State& state, bool travamento) {
         }
         segundos += relogio.nsecsElapsed() / 1e9;
         state.PauseTiming();
+        if (!diarioInteiro(raiz))
+            state.SkipWithError("the journal and its totals disagree");
         for (auto& p : processos)
             for (const QByteArray& l : p->readAllStandardOutput().split('\n'))
                 if (!l.trimmed().isEmpty())
