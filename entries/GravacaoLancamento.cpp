@@ -73,7 +73,7 @@ RespostaGravacao falha(const QString& inicio, const QString& erro) {
 }
 
 bool cheio(const QString& s) {
-    return std::any_of(s.cbegin(), s.cend(), [](QChar c) { return !c.isSpace(); });
+    return !db::isBlank(s);
 }
 
 // Ends a write unit that finds its batch closed (the unit rolls back).

@@ -7,6 +7,28 @@
 
 namespace db {
 
+TableForNewRows openForNewRows(Database& database, const QString& folder, const QString& table, LockFile& locks) {
+    TableForNewRows t;
+    t.real = database.tableName(folder, table);
+    if (t.real.isEmpty())
+        throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(table, folder));
+    t.schema = database.schemaOf(folder);
+    t.reference = t.schema + QLatin1Char('.') + quoteName(t.real);
+    for (const FieldDef& f : database.tableDef(folder, t.real).fields) {
+        if (f.required && f.type != FieldType::AutoInc)
+            t.required.append(int(t.fields.size()));
+        t.fields.append(fieldInfo(f));
+        t.autoInc = t.autoInc || f.type == FieldType::AutoInc;
+    }
+    locks.open(Database::folderPath(folder));
+    if (!locks.lockTableShared(t.real)) {
+        locks.close();
+        throw Error(QStringLiteral("Tabela em uso exclusivo por outro usuário: %1").arg(t.real));
+    }
+    database.cursorOpened(t.schema);
+    return t;
+}
+
 BulkInsert::BulkInsert(Database* database) : m_database(database) {}
 
 BulkInsert::~BulkInsert() {
@@ -48,29 +70,13 @@ QString BulkInsert::displayName() const {
 void BulkInsert::open() {
     if (isOpen())
         return;
-    const QString real = db().tableName(m_folder, m_name);
-    if (real.isEmpty())
-        throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(m_name, m_folder));
-    const QString schema = db().schemaOf(m_folder);
-    const TableDef def = db().tableDef(m_folder, real);
-    m_locks.open(Database::folderPath(m_folder));
-    if (!m_locks.lockTableShared(real)) {
-        m_locks.close();
-        throw Error(QStringLiteral("Tabela em uso exclusivo por outro usuário: %1").arg(real));
-    }
-    db().cursorOpened(schema);
-    m_realName = real;
-    m_schema = schema;
-    m_ref = schema + QLatin1Char('.') + quoteName(real);
-    m_fields.clear();
-    m_required.clear();
-    m_autoInc = false;
-    for (const FieldDef& f : def.fields) {
-        if (f.required && f.type != FieldType::AutoInc)
-            m_required.append(int(m_fields.size()));
-        m_fields.append(fieldInfo(f));
-        m_autoInc = m_autoInc || f.type == FieldType::AutoInc;
-    }
+    TableForNewRows t = openForNewRows(db(), m_folder, m_name, m_locks);
+    m_realName = t.real;
+    m_schema = t.schema;
+    m_ref = t.reference;
+    m_fields = std::move(t.fields);
+    m_required = std::move(t.required);
+    m_autoInc = t.autoInc;
     fieldsReset();
     m_columns = int(m_fields.size());
     m_values = QVector<QVariant>(m_columns);

@@ -36,6 +36,18 @@ namespace db {
 
 class Database;
 
+// A table opened to add rows to (BulkInsert, RowInsert): held open as a
+// cursor holds it, through `locks` and the session's count of its folder's
+// cursors (give both back when done). db::Error when the table is missing
+// or held exclusively by another station.
+struct TableForNewRows {
+    QString real, schema, reference; // the real name, its folder's schema, "schema"."Real"
+    QList<FieldInfo> fields;
+    QVector<int> required; // the fields that must be filled
+    bool autoInc = false;  // a field numbers itself
+};
+TableForNewRows openForNewRows(Database& database, const QString& folder, const QString& table, LockFile& locks);
+
 class BulkInsert : public Dataset {
 public:
     static constexpr int BatchRows = 64;

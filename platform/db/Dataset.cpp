@@ -103,10 +103,11 @@ qsizetype storedTextSize(const FieldInfo& f, QStringView s) {
     qsizetype n = s.size();
     if (f.type == FieldType::Text && f.size > 0 && n > f.size)
         n = s[f.size].isLowSurrogate() ? f.size - 1 : f.size; // never half a character
-    const QStringView kept = s.first(n);
-    if (std::all_of(kept.cbegin(), kept.cend(), [](QChar c) { return c.isSpace(); }))
-        return -1;
-    return n;
+    return isBlank(s.first(n)) ? -1 : n;
+}
+
+bool isBlank(QStringView text) {
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
 }
 
 QVariant toStorage(const FieldInfo& f, const QVariant& value) {

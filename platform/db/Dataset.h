@@ -94,6 +94,9 @@ private:
     int m_index;
 };
 
+// True when a text holds nothing but spaces: a text field or parameter
+// stores it as NULL.
+bool isBlank(QStringView text);
 // The record's field of a table's column (name, type, width, required).
 FieldInfo fieldInfo(const FieldDef& column);
 // Converts a value to the storage form of a field type; throws db::Error

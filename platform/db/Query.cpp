@@ -24,12 +24,8 @@ namespace {
 // an empty date is NULL rather than an empty text.
 QVariant parameterValue(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::QString: {
-        const QString s = v.toString();
-        if (std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSpace(); }))
-            return QVariant();
-        return v;
-    }
+    case QMetaType::QString:
+        return isBlank(v.toString()) ? QVariant() : v;
     case QMetaType::QDate:
         return v.toDate().isValid() ? v : QVariant();
     case QMetaType::QDateTime:
@@ -299,7 +295,7 @@ public:
             return;
         }
         const QString& text = *static_cast<const QString*>(value.constData());
-        if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); })) {
+        if (isBlank(text)) {
             sqlite3_bind_null(m_stmt, index);
             return;
         }
@@ -330,8 +326,7 @@ private:
 };
 
 Query::Statement Query::prepare() {
-    const auto blank = [](const QString& l) { return std::all_of(l.cbegin(), l.cend(), [](QChar c) { return c.isSpace(); }); };
-    if (std::all_of(m_lines.cbegin(), m_lines.cend(), blank))
+    if (std::all_of(m_lines.cbegin(), m_lines.cend(), [](const QString& l) { return isBlank(l); }))
         raise(QStringLiteral("texto SQL vazio"));
     Database& d = db();
     QueryCache& cache = queryCache();

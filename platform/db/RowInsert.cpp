@@ -1,5 +1,6 @@
 #include "platform/db/RowInsert.h"
 
+#include "platform/db/BulkInsert.h"
 #include "platform/db/Database.h"
 #include "platform/db/Sqlite.h"
 #include "platform/text/Dates.h"
@@ -21,37 +22,21 @@ Database& RowInsert::db() const {
 
 void RowInsert::open(const QString& folder, const QString& table) {
     close();
-    const QString real = db().tableName(folder, table);
-    if (real.isEmpty())
-        throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(table, folder));
-    const QString schema = db().schemaOf(folder);
-    const TableDef def = db().tableDef(folder, real);
-    QList<FieldInfo> fields;
-    QVector<int> required;
-    for (const FieldDef& f : def.fields) {
-        if (f.required && f.type != FieldType::AutoInc)
-            required.append(int(fields.size()));
-        fields.append(fieldInfo(f));
-    }
-    const QString text = insertStatement(schema + QLatin1Char('.') + quoteName(real), fields);
+    TableForNewRows t = openForNewRows(db(), folder, table, m_locks);
+    const QString text = insertStatement(t.reference, t.fields);
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v3(db().handle(), text.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt,
-                           nullptr) != SQLITE_OK)
-        db().fail(QStringLiteral("Tabela %1").arg(real), {}, text);
-    m_locks.open(Database::folderPath(folder));
-    if (!m_locks.lockTableShared(real)) {
+                           nullptr) != SQLITE_OK) {
         m_locks.close();
-        sqlite3_finalize(stmt);
-        throw Error(QStringLiteral("Tabela em uso exclusivo por outro usuário: %1").arg(real));
+        db().cursorClosed(t.schema);
+        db().fail(QStringLiteral("Tabela %1").arg(t.real), {}, text);
     }
-    db().cursorOpened(schema);
-    m_folder = folder;
-    m_realName = real;
-    m_schema = schema;
-    m_fields = fields;
-    m_required = required;
-    m_filled = QVector<bool>(fields.size(), false);
-    m_text = QVector<QByteArray>(fields.size());
+    m_realName = t.real;
+    m_schema = t.schema;
+    m_fields = std::move(t.fields);
+    m_required = std::move(t.required);
+    m_filled = QVector<bool>(m_fields.size(), false);
+    m_text = QVector<QByteArray>(m_fields.size());
     m_names.clear();
     m_positions.clear();
     m_stmt = stmt;
@@ -73,9 +58,10 @@ const QVector<int>& RowInsert::positions(const QStringList& names) {
     m_names = names;
     m_positions.clear();
     for (const QString& name : names) {
+        const QString wanted = name.trimmed();
         int at = -1;
         for (int i = 0; i < m_fields.size() && at < 0; ++i)
-            if (m_fields[i].name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            if (m_fields[i].name.compare(wanted, Qt::CaseInsensitive) == 0)
                 at = i;
         m_positions.append(at);
     }

@@ -75,7 +75,7 @@ private:
     void bindText(int column, const QString& text);
 
     Database* m_database;
-    QString m_folder, m_realName, m_schema;
+    QString m_realName, m_schema;
     LockFile m_locks;
     QList<FieldInfo> m_fields;
     QVector<int> m_required;   // fields that must be filled

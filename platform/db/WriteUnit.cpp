@@ -128,8 +128,8 @@ struct NumberKey {
     }
 };
 
-size_t qHash(const NumberKey& k, size_t seed = 0) noexcept {
-    return qHashMulti(seed, quintptr(k.database), k.folder, k.table, k.fields);
+size_t qHash(const NumberKey& key, size_t start = 0) noexcept {
+    return qHashMulti(start, quintptr(key.database), key.folder, key.table, key.fields);
 }
 
 struct NumberStatement {

@@ -113,14 +113,17 @@ protected:
         return e;
     }
 
-    // Backs up the standard files into `arquivo`.
-    bool backupDosPadroes(const QString& arquivo) {
+    // A backup into `arquivo` of every one of `linhas`.
+    static PedidoBackup pedido(const QString& arquivo, const QStringList& linhas) {
         PedidoBackup b;
         b.arquivo = arquivo;
-        b.linhas = {LinhaPadroes};
-        b.selecionadas = {0};
-        return GeraBackup(b, {});
+        b.linhas = linhas;
+        for (int i = 0; i < linhas.size(); ++i)
+            b.selecionadas << i;
+        return b;
     }
+    // Backs up the standard files into `arquivo`.
+    bool backupDosPadroes(const QString& arquivo) { return GeraBackup(pedido(arquivo, {LinhaPadroes}), {}); }
     // Company 1 renamed in the system tables (their connections closed after).
     void renomeiaEmpresaUm(const QString& nome) {
         {
@@ -178,11 +181,8 @@ protected:
 // (whole and readable), the main window reached, the marker gone.
 TEST_F(ReparoBackup, ARestoreKilledAtEachStepOfItsSwapIsUndoneAtStartUp) {
     const QString arquivo = pasta.file("Copia.mbk");
-    PedidoBackup b;
-    b.arquivo = arquivo;
-    b.linhas = {LinhaPadroes, "001 - EMPRESA UM"};
-    b.selecionadas = {0, 1};
-    ASSERT_TRUE(GeraBackup(b, {})) << mensagens.texts().join("\n").toStdString();
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {LinhaPadroes, "001 - EMPRESA UM"}), {}))
+        << mensagens.texts().join("\n").toStdString();
     // Written since the backup: what the restore replaces, and what the
     // repair must bring back whole.
     historicos(5);
@@ -330,11 +330,8 @@ bool vivo(qint64 id) {
 // and what it staged goes at the next start, or at the next backup.
 TEST_F(ReparoBackup, ARestoreKilledWhileTheArchiverExtractsLeavesNothingBehind) {
     const QString arquivo = pasta.file("Copia.mbk");
-    PedidoBackup b;
-    b.arquivo = arquivo;
-    b.linhas = {LinhaPadroes, "001 - EMPRESA UM"};
-    b.selecionadas = {0, 1};
-    ASSERT_TRUE(GeraBackup(b, {})) << mensagens.texts().join("\n").toStdString();
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {LinhaPadroes, "001 - EMPRESA UM"}), {}))
+        << mensagens.texts().join("\n").toStdString();
     db::Database::instance().closeAll();
     const Conteudo empresa = conteudoFechado(dados + "Tabelas/001");
     // The archiver of the restore's extraction lingers once it has written its files.
@@ -375,10 +372,8 @@ TEST_F(ReparoBackup, ARestoreKilledWhileTheArchiverExtractsLeavesNothingBehind) 
     // The next backup.
     mataExtraindo();
     DiretorioRaiz = dados;
-    b.arquivo = pasta.file("Outra.mbk");
-    b.linhas = {"001 - EMPRESA UM"};
-    b.selecionadas = {0};
-    EXPECT_TRUE(GeraBackup(b, {})) << mensagens.texts().join("\n").toStdString();
+    EXPECT_TRUE(GeraBackup(pedido(pasta.file("Outra.mbk"), {"001 - EMPRESA UM"}), {}))
+        << mensagens.texts().join("\n").toStdString();
     EXPECT_TRUE(restos().isEmpty());
     db::Database::instance().closeAll();
     EXPECT_EQ(conteudoFechado(dados + "Tabelas/001"), empresa);
@@ -388,11 +383,7 @@ TEST_F(ReparoBackup, ARestoreKilledWhileTheArchiverExtractsLeavesNothingBehind) 
 // clearing, and the login says the run goes on.
 TEST_F(ReparoBackup, ALiveRunsMarkerIsNeverOffered) {
     const QString arquivo = pasta.file("Copia.mbk");
-    PedidoBackup b;
-    b.arquivo = arquivo;
-    b.linhas = {LinhaPadroes};
-    b.selecionadas = {0};
-    ASSERT_TRUE(GeraBackup(b, {}));
+    ASSERT_TRUE(backupDosPadroes(arquivo));
     db::Database::instance().closeAll();
     const Conteudo sistema = conteudoFechado(dados + "Tabelas");
 
