@@ -79,6 +79,9 @@ struct RegistroLote {
     QString grupoDebito, grupoCredito, centroDebito, centroCredito;
     QString status;
     qint64 assinatura = 0;
+    // Only a closed batch ("E") takes no entries: an open one ("A"), or one
+    // whose status was never recorded, does, as the entry window has it.
+    bool encerrado() const { return status == QLatin1String("E"); }
 };
 
 // What the pull takes from the card.

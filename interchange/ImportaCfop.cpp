@@ -195,24 +195,41 @@ QString DescricaoLinhaCfop(const LinhaCfop& linha, const CadastrosCfop& cadastro
            (numero ? cadastros.historicos.value(historico) : QString());
 }
 
+QString OrigemPorCfop() {
+    return QStringLiteral("LFT");
+}
+
+qint64 MarcaDoMesCfop(const QDate& diaDoMes) {
+    return qint64(diaDoMes.year()) * 100 + diaDoMes.month();
+}
+
 namespace {
 
 // The month's "LFT" entries: the grid's lines on the import run's
-// primitives. The entries name no source record, so the earlier run is every
-// "LFT" entry of the month.
+// primitives. Each entry carries the month's mark as its source record, so a
+// re-run replaces what the month's earlier run wrote, dated inside the month
+// or not, and never what another month's run wrote, even dated inside this
+// one. Entries of earlier versions carry no mark: for them the month's dates
+// are all there is to go by.
 class MembroCfop : public MembroImportacao {
 public:
     MembroCfop(const QDate& data, const QList<LinhaCfop>& linhas) : m_data(data), m_linhas(linhas) {}
     QString modulo() const override { return QStringLiteral("IMP_LIV"); }
-    bool registroDeOrigem() const override { return false; }
 
     void executa(ExecucaoImportacao& x) const override {
         x.mostra(QStringLiteral("Processando importação de lançamentos..."));
         x.progresso(0, 0);
-        const CondicaoSql origem{QStringLiteral("ORL_LCT = :ORIGEM"), {{QStringLiteral("ORIGEM"), QStringLiteral("LFT")}}};
         const FiltroImportacao& f = x.filtro();
+        const qint64 marca = MarcaDoMesCfop(f.inicio);
+        const CondicaoSql anteriores{
+            QStringLiteral("ORL_LCT = :ORIGEM AND (COR_LCT = :MES OR ((COR_LCT IS NULL OR COR_LCT = 0) AND "
+                           "DAT_LCT BETWEEN :DATA1 AND :DATA2))"),
+            {{QStringLiteral("ORIGEM"), OrigemPorCfop()},
+             {QStringLiteral("MES"), marca},
+             {QStringLiteral("DATA1"), f.inicio},
+             {QStringLiteral("DATA2"), f.fim}}};
         const auto pergunta = [&](int quantidade) { return PerguntaReimportacao(quantidade, f.inicio, f.fim, false); };
-        if (x.substituiAnteriores(origem, pergunta) == ExecucaoImportacao::Reimportacao::Recusada)
+        if (x.substituiDaExecucao(anteriores, pergunta) == ExecucaoImportacao::Reimportacao::Recusada)
             throw FimDaImportacao{ResultadoImportacao::Situacao::Cancelado, QStringLiteral("Processo cancelado!")};
 
         // A synthetic account has reduced code 0.
@@ -242,7 +259,8 @@ public:
             Lancamento l;
             l.data = m_data;
             l.valor = valor;
-            l.origem = QStringLiteral("LFT");
+            l.origem = OrigemPorCfop();
+            l.registroOrigem = marca;
             l.contaFiscalDebito = linha.debito.trimmed();
             l.contaFiscalCredito = linha.credito.trimmed();
             l.historicoDebito = linha.historico.trimmed().toLongLong();

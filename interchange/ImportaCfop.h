@@ -103,8 +103,17 @@ std::optional<FalhaGradeCfop> ValidaGradeCfop(const QList<LinhaCfop>& linhas, co
 // its history (each empty when the cell is empty or names nothing).
 QString DescricaoLinhaCfop(const LinhaCfop& linha, const CadastrosCfop& cadastros);
 
-// The run: the "LFT" entries of the period are replaced by one entry per
-// line that is written, dated `data`, with the line's history on the debit
+// The origin code of the entries this import writes ("LFT").
+QString OrigemPorCfop();
+// The mark of a month's run, kept as its entries' source record (COR_LCT):
+// year * 100 + month (202402 for February 2024). A re-run of the month finds
+// by it exactly what the earlier run wrote, whatever date either was given.
+qint64 MarcaDoMesCfop(const QDate& diaDoMes);
+
+// The run: the entries the month's earlier run wrote (its mark; entries an
+// earlier version wrote carry none, and are those of origin "LFT" dated in
+// the month) are replaced by one entry per line that is written, dated
+// `data`, marked with the month, with the line's history on the debit
 // side; lines left out are listed "NÃO" with their line number (1 on) as the
 // origin record, except blank lines. All or nothing, under the journal's
 // lock, as the table imports; Interrompido only when `continua` stopped it

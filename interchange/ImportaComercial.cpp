@@ -60,16 +60,9 @@ LinhaOrigem ImportaComercial::linha(db::Dataset& o, const std::optional<QDate>&)
     // the commercial program does not prepare (due and payment dates, the
     // entry window's marks) stays empty.
     LinhaOrigem r;
-    r.lancamento = LeLancamento(o);
-    Lancamento& l = r.lancamento;
-    l.origem = l.origem.trimmed();
-    l.digitoDebito = DigitoDoReduzido(l.reduzidoDebito);
-    l.digitoCredito = DigitoDoReduzido(l.reduzidoCredito);
-    l.vencimento = l.pagamento = QDate();
-    l.alt.clear();
-    l.cai.clear();
+    r.lancamento = LeLancamentoPreparado(o, AlemDoPreparado::Reduzidos);
     // Written or not, the record names its movement.
-    r.tipo = DescricaoMovimento(l.origem);
+    r.tipo = DescricaoMovimento(r.lancamento.origem);
     return r;
 }
 

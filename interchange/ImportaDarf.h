@@ -6,10 +6,10 @@
 // (in the journal's layout) go into the journal with their own date, the
 // batch tag "0" and the company's totals. Only rows tagged "DF" with a number
 // are selected, so a later run recognises exactly what this one wrote
-// (origin "DF", source record, own date in the period). The prepared row
-// reads as a tax-books row, with its own reduced codes (whatever the chart
-// holds for its accounts) and their check digits; DARF rows carry no due
-// date, payment date or link.
+// (origin "DF", source record, own date in the period). Of the prepared row
+// only the columns the DARF program fills are read, with its own reduced
+// codes (whatever the chart holds for its accounts) and their check digits;
+// DARF rows carry no due date, payment date or link.
 class ImportaDarf : public ImportaLivrosFiscais {
 public:
     ImportaDarf() : ImportaLivrosFiscais(TipoLivro::Todos, u'G', false) {}

@@ -64,6 +64,15 @@ ResultadoImportacao resultado(Situacao s, const QString& mensagem = {}, CampoImp
     return r;
 }
 
+// A target batch that no longer takes entries: the same rule and the same
+// refusal before the run and again inside its write unit.
+std::optional<ResultadoImportacao> RecusaDoLoteEncerrado(const RegistroLote& registro, const QString& lote) {
+    if (!registro.encerrado())
+        return std::nullopt;
+    return resultado(Situacao::Recusado, QStringLiteral("O Lote %1 está encerrado!").arg(lote),
+                     CampoImportacao::Lote);
+}
+
 struct CodigoPlano {
     qint64 reduzido = 0, digito = 0;
     bool encontrado = false;
@@ -192,6 +201,46 @@ qint64 DigitoDoReduzido(qint64 reduzido) {
     return DigitoVerificador(int(reduzido));
 }
 
+Lancamento LeLancamentoPreparado(db::Dataset& o, AlemDoPreparado alem) {
+    // The columns, found by name once per selection; those of the other
+    // kind of table are never asked for.
+    enum { DAT, VAL, RED, COR, ORL, CFD, CFC, CGD, CGC, CCD, CCC, CHD, HVD, CHC, HVC, CRD, CRC, DTV, DTP };
+    static thread_local db::FieldIndexes colunas{"dat_lct", "val_lct", "red_lct", "cor_lct", "orl_lct",
+                                                 "cfd_lct", "cfc_lct", "cgd_lct", "cgc_lct", "ccd_lct",
+                                                 "ccc_lct", "chd_lct", "hvd_lct", "chc_lct", "hvc_lct",
+                                                 "crd_lct", "crc_lct", "dtv_lct", "dtp_lct"};
+    const db::FieldIndexes::Found c = colunas.in(o);
+    const auto campo = [&](int k) { return c.field(o, k); };
+    const auto texto = [&](int k) { return campo(k).asString().trimmed(); };
+    const auto inteiro = [&](int k) { return campo(k).asInteger(); };
+    Lancamento l;
+    l.data = campo(DAT).asDate();
+    l.valor = campo(VAL).asMoney();
+    l.receitaDespesa = inteiro(RED);
+    l.registroOrigem = inteiro(COR);
+    l.origem = texto(ORL);
+    l.contaFiscalDebito = texto(CFD);
+    l.contaFiscalCredito = texto(CFC);
+    l.contaGerencialDebito = texto(CGD);
+    l.contaGerencialCredito = texto(CGC);
+    l.centroCustoDebito = texto(CCD);
+    l.centroCustoCredito = texto(CCC);
+    l.historicoDebito = inteiro(CHD);
+    l.historicoVariavelDebito = campo(HVD).asString();
+    l.historicoCredito = inteiro(CHC);
+    l.historicoVariavelCredito = campo(HVC).asString();
+    if (alem == AlemDoPreparado::Reduzidos) {
+        l.reduzidoDebito = inteiro(CRD);
+        l.reduzidoCredito = inteiro(CRC);
+        l.digitoDebito = DigitoDoReduzido(l.reduzidoDebito);
+        l.digitoCredito = DigitoDoReduzido(l.reduzidoCredito);
+    } else if (alem == AlemDoPreparado::Vencimentos) {
+        l.vencimento = campo(DTV).asDate();
+        l.pagamento = campo(DTP).asDate();
+    }
+    return l;
+}
+
 TImportacao RegistroGravado(const Lancamento& l) {
     TImportacao t;
     t.NUM_LCT = l.numero;
@@ -271,6 +320,20 @@ ExecucaoImportacao::substituiAnteriores(const CondicaoSql& origem, const QString
         substitui, regravado);
 }
 
+void ExecucaoImportacao::consultaAnteriores(db::Query& rep, const CondicaoSql& condicao) const {
+    rep.setName(QStringLiteral("QRepetidos"));
+    rep.setDatabaseName(m_ambiente.pastaEmpresa);
+    rep.addLine(QStringLiteral("SELECT * FROM ") + m_tabela);
+    rep.addLine(QStringLiteral("WHERE (") + condicao.texto + u')');
+    // A batch's own table holds that batch's entries only.
+    if (!m_lote.isEmpty() && LoteDaTabela(m_tabela).isEmpty()) {
+        rep.addLine(QStringLiteral("AND (LOT_LCT = :LOTE)"));
+        rep.setParam(QStringLiteral("LOTE"), m_lote);
+    }
+    for (auto it = condicao.parametros.cbegin(); it != condicao.parametros.cend(); ++it)
+        rep.setParam(it.key(), it.value());
+}
+
 ExecucaoImportacao::Reimportacao
 ExecucaoImportacao::substituiAnteriores(const CondicaoSql& origem, const std::function<QString(int)>& pergunta,
                                         const std::function<bool(const Lancamento&)>& substitui,
@@ -281,10 +344,7 @@ ExecucaoImportacao::substituiAnteriores(const CondicaoSql& origem, const std::fu
     const bool padraoFora = m_dataPadrao && regravado &&
                             (*m_dataPadrao < m_filtro.inicio || *m_dataPadrao > m_filtro.fim);
     db::Query rep;
-    rep.setName(QStringLiteral("QRepetidos"));
-    rep.setDatabaseName(m_ambiente.pastaEmpresa);
-    rep.addLine(QStringLiteral("SELECT * FROM ") + m_tabela);
-    rep.addLine(QStringLiteral("WHERE (") + origem.texto + u')');
+    consultaAnteriores(rep, origem);
     if (m_membro.registroDeOrigem())
         rep.addLine(QStringLiteral("AND (COR_LCT > 0)"));
     if (padraoFora) {
@@ -293,16 +353,29 @@ ExecucaoImportacao::substituiAnteriores(const CondicaoSql& origem, const std::fu
     } else {
         rep.addLine(QStringLiteral("AND (DAT_LCT BETWEEN :DATA1 AND :DATA2)"));
     }
-    // A batch's own table holds that batch's entries only.
-    if (!m_lote.isEmpty() && LoteDaTabela(m_tabela).isEmpty()) {
-        rep.addLine(QStringLiteral("AND (LOT_LCT = :LOTE)"));
-        rep.setParam(QStringLiteral("LOTE"), m_lote);
-    }
-    rep.addLine(QStringLiteral("ORDER BY NUM_LCT"));
-    for (auto it = origem.parametros.cbegin(); it != origem.parametros.cend(); ++it)
-        rep.setParam(it.key(), it.value());
     rep.setParam(QStringLiteral("DATA1"), m_filtro.inicio);
     rep.setParam(QStringLiteral("DATA2"), m_filtro.fim);
+    return eliminaAnteriores(
+        rep,
+        [&](const Lancamento& l) {
+            const bool noPeriodo = l.data >= m_filtro.inicio && l.data <= m_filtro.fim;
+            return (!substitui || substitui(l)) && (noPeriodo || regravado(l));
+        },
+        pergunta);
+}
+
+ExecucaoImportacao::Reimportacao
+ExecucaoImportacao::substituiDaExecucao(const CondicaoSql& anteriores,
+                                        const std::function<QString(int)>& pergunta) {
+    db::Query rep;
+    consultaAnteriores(rep, anteriores);
+    return eliminaAnteriores(rep, {}, pergunta);
+}
+
+ExecucaoImportacao::Reimportacao
+ExecucaoImportacao::eliminaAnteriores(db::Query& rep, const std::function<bool(const Lancamento&)>& aceita,
+                                      const std::function<QString(int)>& pergunta) {
+    rep.addLine(QStringLiteral("ORDER BY NUM_LCT"));
     // Read row by row, keeping of each entry only what its deletion needs, so
     // a re-run of any size holds little memory.
     rep.setUnidirectional(true);
@@ -315,8 +388,7 @@ ExecucaoImportacao::substituiAnteriores(const CondicaoSql& origem, const std::fu
     QList<Antigo> antigos;
     for (; !rep.eof(); rep.next()) {
         const Lancamento l = LeLancamento(rep);
-        const bool noPeriodo = l.data >= m_filtro.inicio && l.data <= m_filtro.fim;
-        if ((!substitui || substitui(l)) && (noPeriodo || regravado(l)))
+        if (!aceita || aceita(l))
             antigos << Antigo{l.numero, l.lote, l.debito(), l.credito()};
     }
     rep.close();
@@ -565,9 +637,8 @@ ResultadoImportacao ServicoImportacao::executa(const MembroImportacao& membro, c
                 criaLote = true;
             else
                 lote.clear();
-        } else if (registro->status == QStringLiteral("E")) {
-            return resultado(Situacao::Recusado, QStringLiteral("O Lote %1 está encerrado!").arg(lote),
-                             CampoImportacao::Lote);
+        } else if (const auto recusa = RecusaDoLoteEncerrado(*registro, lote)) {
+            return *recusa;
         }
     }
 
@@ -608,9 +679,8 @@ ResultadoImportacao ServicoImportacao::corre(const MembroImportacao& membro, con
         // batch takes nothing in, asked again where no closing can come between.
         if (!lote.isEmpty() && !criaLote) {
             const auto registro = ServicoLotes({m_ambiente.pastaEmpresa, {}, {}, 0, 0, {}}).le(lote);
-            if (registro && registro->status != QLatin1String("A"))
-                return resultado(Situacao::Recusado, QStringLiteral("O Lote %1 está encerrado!").arg(lote),
-                                 CampoImportacao::Lote);
+            if (const auto recusa = registro ? RecusaDoLoteEncerrado(*registro, lote) : std::nullopt)
+                return *recusa;
         }
 
         if (criaLote) {

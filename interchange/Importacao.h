@@ -16,6 +16,7 @@
 
 namespace db {
 class Dataset;
+class Query;
 class WriteUnit;
 }
 
@@ -112,6 +113,18 @@ private:
 // The check digit of a reduced code a source row carries; a code no chart
 // could hold (empty, negative, too large) has none.
 qint64 DigitoDoReduzido(qint64 reduzido);
+
+// A prepared entry of a sibling program's table, in the journal's layout.
+// Only what such a table is known to hold is read: the date, value,
+// income/expense item, source record, origin code, fiscal and managerial
+// accounts, cost centres and histories of both sides, and, where the
+// member's table holds them, the reduced codes (CRD_LCT, CRC_LCT, with
+// their check digits computed) or the due and payment dates (DTV_LCT,
+// DTP_LCT). Codes come trimmed; the
+// variable histories as they stand. A listed column the table lacks is a
+// db::Error naming it.
+enum class AlemDoPreparado { Nada, Reduzidos, Vencimentos };
+Lancamento LeLancamentoPreparado(db::Dataset& origem, AlemDoPreparado alem = AlemDoPreparado::Nada);
 
 // The record of an entry written ("SIM") and of a source row left out ("NÃO").
 TImportacao RegistroGravado(const Lancamento& l);
@@ -312,6 +325,12 @@ public:
     Reimportacao substituiAnteriores(const CondicaoSql& origem, const std::function<QString(int quantidade)>& pergunta,
                                      const std::function<bool(const Lancamento&)>& substitui = {},
                                      const std::function<bool(const Lancamento&)>& regravado = {});
+    // The re-import test of a member whose entries carry the mark of the run
+    // that wrote them: the entries `anteriores` selects (in the entry table,
+    // of the target batch when one is given), whatever their dates. Asked
+    // and taken back as above.
+    Reimportacao substituiDaExecucao(const CondicaoSql& anteriores,
+                                     const std::function<QString(int quantidade)>& pergunta);
     // Writes `l` into the entry table: the next number, the target batch
     // and, when the member asks for them, the chart's codes; moves the
     // totals. `l` comes back as written.
@@ -323,6 +342,12 @@ public:
 
 private:
     friend class ServicoImportacao;
+    // The earlier entries' query: the entry table's rows `condicao` selects,
+    // of the target batch when one is given; callers add their own lines.
+    void consultaAnteriores(db::Query& rep, const CondicaoSql& condicao) const;
+    // Reads the query's rows that `aceita` takes, asks, and takes them back.
+    Reimportacao eliminaAnteriores(db::Query& rep, const std::function<bool(const Lancamento&)>& aceita,
+                                   const std::function<QString(int quantidade)>& pergunta);
     ExecucaoImportacao(const AmbienteImportacao& ambiente, const ServicoImportacao& servico,
                        const MembroImportacao& membro, db::WriteUnit& unidade);
     struct Estado;

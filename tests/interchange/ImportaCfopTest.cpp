@@ -158,7 +158,9 @@ TEST(ImportaCfop, ReimportacaoEPuladas) {
     QStringList lista;
     for (const TImportacao& t : r.registros)
         lista << QString("%1 %2 %3").arg(t.COR_LCT).arg(t.STATUS).arg(t.NUM_LCT);
-    EXPECT_EQ(lista, (QStringList{"0 SIM 2", "0 SIM 3", "3 NÃO 0", "4 NÃO 0", "5 NÃO 0", "6 NÃO 0"}));
+    // A written entry's source record is the month's mark.
+    EXPECT_EQ(lista,
+              (QStringList{"202402 SIM 2", "202402 SIM 3", "3 NÃO 0", "4 NÃO 0", "5 NÃO 0", "6 NÃO 0"}));
     EXPECT_EQ(e.diarioResumido(), (QStringList{"1 LFT 2,00 1.1.01/ 0 0", "2 LFT 15,50 1.1.01/ 101 7",
                                                "3 LFT 7,00 /2.1.01 201 0"}));
     EXPECT_EQ(e.tbtot(), entriestest::tbtotRecontado(e, {}));
@@ -340,5 +342,102 @@ TEST(ImportaCfop, ProgressoEInterrupcaoNaReimportacao) {
     EXPECT_EQ(vezes, 2);
     EXPECT_EQ(e.diarioResumido(), antes);
     EXPECT_EQ(e.tbtot(), totais);
+    EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
+namespace {
+
+// Three lines of a month, their amounts telling the month apart.
+QList<LinhaCfop> LinhasDoMes(int mes) {
+    const QString v = QString::number(mes);
+    return {{"1102", v + "1,00", "1.1.01", "", "", ""},
+            {"5102", v + "2,00", "", "2.1.01", "", ""},
+            {"5405", v + "3,00", "", "2.1.01", "", ""}};
+}
+
+// The journal's amounts, sorted: each month's run shows as its three amounts.
+QStringList ValoresDoDiario(const entriestest::EmpresaDeLancamentos& e) {
+    QStringList r;
+    for (const Lancamento& l : e.diario())
+        r << l.valor.format();
+    r.sort();
+    return r;
+}
+
+QStringList ValoresDosMeses(std::initializer_list<int> meses) {
+    QStringList r;
+    for (int mes : meses)
+        for (const LinhaCfop& l : LinhasDoMes(mes))
+            r << l.valor;
+    r.sort();
+    return r;
+}
+
+} // namespace
+
+// A month's re-run replaces what that month's earlier run wrote, whatever
+// entry date either run was given (inside the month, after it, before it),
+// and never an entry another month's run wrote, even one dated inside this
+// month: each month's entries exist once.
+TEST(ImportaCfop, ReexecucaoSubstituiOQueOMesGravou) {
+    EmpresaCfop e;
+    msg::ScriptedMessages script;
+    const struct {
+        int mes;
+        QDate data;
+        int substituidos;                 // the earlier run of the month taken back (0: no question)
+        std::initializer_list<int> meses; // the months whose entries the journal then holds
+    } passos[] = {
+        {2, QDate(2024, 2, 10), 0, {2}},
+        {2, QDate(2024, 3, 5), 3, {2}},  // after the month
+        {2, QDate(2024, 1, 15), 3, {2}}, // before it
+        {2, QDate(2024, 3, 5), 3, {2}},
+        {3, QDate(2024, 3, 20), 0, {2, 3}}, // February's entries dated 05/03 stay
+        {3, QDate(2024, 2, 25), 3, {2, 3}},
+        {2, QDate(2024, 2, 29), 3, {2, 3}}, // March's entries dated 25/02 stay
+        {3, QDate(2024, 3, 31), 3, {2, 3}},
+    };
+    for (const auto& p : passos) {
+        const std::string caso = std::to_string(p.mes) + " " + p.data.toString("dd/MM/yyyy").toStdString();
+        script.clear();
+        if (p.substituidos > 0)
+            script.expect(msg::Answer::Yes);
+        const ResultadoImportacao r = ImportaTotaisCfop(
+            AmbienteImportacao{e.empresa, e.empresa, ConfiguracaoEmpresa::novaEmpresa().codifica()},
+            *PeriodoDoMes(p.mes, 2024), p.data, LinhasDoMes(p.mes));
+        ASSERT_TRUE(r.concluido()) << caso << ' ' << r.mensagem.toStdString();
+        EXPECT_EQ(r.importados, 3) << caso;
+        EXPECT_EQ(r.substituidos, p.substituidos) << caso;
+        EXPECT_EQ(script.count(), p.substituidos > 0 ? 1 : 0) << caso;
+        EXPECT_EQ(ValoresDoDiario(e).join(" "), ValoresDosMeses(p.meses).join(" ")) << caso;
+        EXPECT_EQ(e.tbtot(), entriestest::tbtotRecontado(e, {})) << caso;
+        EXPECT_TRUE(script.unexpected().isEmpty()) << caso;
+    }
+}
+
+// Entries an earlier version wrote name no run: a re-run still takes back
+// those dated in its month, and leaves those dated in another month.
+TEST(ImportaCfop, ReexecucaoAchaOsLancamentosSemMarca) {
+    EmpresaCfop e;
+    const auto antigo = [&](qint64 numero, const QDate& data, const char* valor) {
+        Lancamento l;
+        l.numero = numero;
+        l.data = data;
+        l.valor = entriestest::R(valor);
+        l.origem = "LFT";
+        l.contaFiscalDebito = "1.1.01";
+        entriestest::insereNoDiario(e.empresa, l);
+    };
+    antigo(1, QDate(2024, 2, 29), "5,00");
+    antigo(2, QDate(2024, 3, 1), "6,00");
+    testsupport::executaSql(e.empresa, "UPDATE TbLct SET COR_LCT = NULL WHERE NUM_LCT = 1");
+    msg::ScriptedMessages script;
+    script.expect(msg::Answer::Yes);
+    const ResultadoImportacao r = e.importa(LinhasDoMes(2));
+    ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
+    EXPECT_EQ(r.substituidos, 1);
+    QStringList esperado = ValoresDosMeses({2}) << "6,00";
+    esperado.sort();
+    EXPECT_EQ(ValoresDoDiario(e).join(" "), esperado.join(" "));
     EXPECT_TRUE(script.unexpected().isEmpty());
 }

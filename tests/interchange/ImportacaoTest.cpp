@@ -3,7 +3,12 @@
 // and closings.
 
 #include "interchange/Importacao.h"
+#include "interchange/ImportaCfop.h"
+#include "interchange/ImportaComercial.h"
+#include "interchange/ImportaDarf.h"
 #include "interchange/ImportaLivrosFiscais.h"
+#include "platform/db/Database.h"
+#include "platform/db/Schema.h"
 #include "tests/entries/LancamentosFixture.h"
 #include "tests/support/ConsultaSupport.h"
 
@@ -151,6 +156,30 @@ TEST(ImportacaoTabela, ReimportacaoSubstituiExatamenteAPrimeira) {
     EXPECT_TRUE(script.unexpected().isEmpty());
 }
 
+// The totals-per-CFOP import's entries ("LFT") name the month they were run
+// for as their source record: the tax-books import of every book, whose
+// codes begin alike, neither reads such a row nor takes such an entry back.
+TEST(ImportacaoTabela, TodosOsLivrosDeixamOsTotaisPorCfop) {
+    EmpresaComLivros e;
+    e.fontePadrao();
+    e.fonte({7, "22/01/2024", "4,00", "LFT", "1.1.01", "", 202401});
+    msg::ScriptedMessages script;
+    ResultadoImportacao r = ImportaTotaisCfop(
+        AmbienteImportacao{e.empresa, e.empresa, ConfiguracaoEmpresa::novaEmpresa().codifica()},
+        *PeriodoDoMes(1, 2024), QDate(2024, 1, 31), {{"1102", "8,00", "1.1.01", "", "", ""}});
+    ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
+    const ImportaLivrosFiscais todos(TipoLivro::Todos, u'G', false);
+    r = e.servico().executa(todos, janeiro());
+    ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
+    EXPECT_EQ(r.importados + r.naoImportados, 4); // the LF rows, not the LFT one
+    script.expect(msg::Answer::Yes);
+    r = e.servico().executa(todos, janeiro());
+    ASSERT_TRUE(r.concluido()) << r.mensagem.toStdString();
+    EXPECT_EQ(r.substituidos, 2);
+    EXPECT_EQ(e.diarioResumido(), (QStringList{"1 LFT 202401 8,00 ", "2 LFE 11 100,00 ", "3 LFS 12 50,25 "}));
+    EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
 // A failure halfway through the second run, a refused question and a
 // cancel leave the first run's entries and totals as they were.
 TEST(ImportacaoTabela, FalhaNoMeioNaoMudaNada) {
@@ -280,6 +309,101 @@ TEST(ImportacaoTabela, LoteInvalidoEncerradoOuAusente) {
     EXPECT_EQ(e.diario()[0].lote, "");
     EXPECT_EQ(e.tbtot(), tbtotRecontado(e, {}));
     EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
+// The target batch's status, one rule before the run and inside it: only a
+// closed batch ("E") is refused; an open one, or one whose status is blank,
+// takes the entries.
+TEST(ImportacaoTabela, SituacaoDoLoteDeDestino) {
+    const struct {
+        QVariant status;
+        bool aceito;
+    } casos[] = {{"A", true}, {"", true}, {QVariant(), true}, {"E", false}};
+    for (const auto& c : casos) {
+        const std::string caso = c.status.isNull() ? "NULL" : c.status.toString().toStdString();
+        EmpresaComLivros e;
+        e.fontePadrao();
+        e.lote("002/2024");
+        testsupport::executaSql(e.empresa, "UPDATE TbCtl SET STA_LOT = :P0 WHERE NUM_LOT = '002/2024'",
+                                {c.status});
+        msg::ScriptedMessages script;
+        const ResultadoImportacao r =
+            e.servico().executa(ImportaLivrosFiscais(TipoLivro::Todos, u'G', false), janeiro("002/2024"));
+        if (c.aceito) {
+            ASSERT_TRUE(r.concluido()) << caso << ' ' << r.mensagem.toStdString();
+            EXPECT_EQ(r.lote, "002/2024") << caso;
+            EXPECT_EQ(e.diario().value(0).lote, "002/2024") << caso;
+            EXPECT_EQ(e.tbtot(), tbtotRecontado(e, {"002/2024"})) << caso;
+        } else {
+            EXPECT_EQ(r.situacao, ResultadoImportacao::Situacao::Recusado) << caso;
+            EXPECT_EQ(r.mensagem, "O Lote 002/2024 está encerrado!") << caso;
+            EXPECT_EQ(r.foco, CampoImportacao::Lote) << caso;
+            EXPECT_TRUE(e.diario().isEmpty()) << caso;
+        }
+        EXPECT_TRUE(script.unexpected().isEmpty()) << caso;
+    }
+}
+
+// A prepared table holding exactly the columns its import reads, and none of
+// the journal's others, imports: each member reads only what its source is
+// said to hold.
+TEST(ImportacaoTabela, OrigemSoComAsColunasLidas) {
+    const QStringList comuns{"num_lct", "dat_lct", "val_lct", "red_lct", "cor_lct", "orl_lct",
+                             "cfd_lct", "cfc_lct", "cgd_lct", "cgc_lct", "ccd_lct", "ccc_lct",
+                             "chd_lct", "hvd_lct", "chc_lct", "hvc_lct"};
+    const ImportaDarf darf;
+    const ImportaComercial comercial(TipoComercial::Ambos);
+    const ImportaLivrosFiscais livros(TipoLivro::Todos, u'G', false);
+    const struct {
+        const MembroImportacao* membro;
+        const char* tabela;
+        const char* origem;
+        QStringList alem;
+        qint64 reduzido; // the debit reduced code written: the source's, or the chart's
+    } casos[] = {
+        {&darf, "TbLctDF", "DF", {"crd_lct", "crc_lct"}, 123},
+        {&comercial, "TBLCTCM", "CMC", {"crd_lct", "crc_lct"}, 123},
+        {&livros, "TbLctLF", "LFE", {"dtv_lct", "dtp_lct"}, 101},
+    };
+    for (const auto& c : casos) {
+        EmpresaDeLancamentos e;
+        criaTabela(e.empresa, "TbEnc", "TbEnc");
+        db::TableDef def{QString::fromLatin1(c.tabela), {}, {}};
+        for (const QString& coluna : comuns + c.alem) {
+            const QString k = coluna.left(3);
+            const db::FieldType tipo =
+                QStringList{"dat", "dtv", "dtp"}.contains(k) ? db::FieldType::Date
+                : k == "val"                                 ? db::FieldType::Money
+                : QStringList{"num", "red", "cor", "chd", "chc", "crd", "crc"}.contains(k)
+                    ? db::FieldType::Integer
+                    : db::FieldType::Text;
+            def.fields << db::FieldDef{coluna, tipo, tipo == db::FieldType::Text ? 40 : 0};
+        }
+        db::Database::instance().createTable(e.empresa, def);
+        const bool reduzidos = c.alem.contains("crd_lct");
+        testsupport::executaSql(
+            e.empresa,
+            QString("INSERT INTO %1 (num_lct, dat_lct, val_lct, orl_lct, cfd_lct, cfc_lct, cor_lct, "
+                    "hvd_lct%2) VALUES (1, :P0, 10.0, :P1, '1.1.01', '2.1.01', 7, 'NF 1'%3)")
+                .arg(c.tabela, reduzidos ? ", crd_lct" : "", reduzidos ? ", 123" : ""),
+            {QDate(2024, 1, 5), c.origem});
+        msg::ScriptedMessages script;
+        ServicoImportacao s(
+            AmbienteImportacao{e.empresa, e.empresa, ConfiguracaoEmpresa::novaEmpresa().codifica()});
+        s.direitoDeInclusao = [](const QString&) { return true; };
+        const ResultadoImportacao r = s.executa(*c.membro, janeiro());
+        ASSERT_TRUE(r.concluido()) << c.tabela << ' ' << r.mensagem.toStdString();
+        EXPECT_EQ(r.importados, 1) << c.tabela;
+        const QList<Lancamento> d = e.diario();
+        ASSERT_EQ(d.size(), 1) << c.tabela;
+        EXPECT_EQ(d[0].origem, c.origem) << c.tabela;
+        EXPECT_EQ(d[0].registroOrigem, 7) << c.tabela;
+        EXPECT_EQ(d[0].valor, R("10,00")) << c.tabela;
+        EXPECT_EQ(d[0].historicoVariavelDebito, "NF 1") << c.tabela;
+        EXPECT_EQ(d[0].reduzidoDebito, c.reduzido) << c.tabela;
+        EXPECT_EQ(e.tbtot(), tbtotRecontado(e, {})) << c.tabela;
+        EXPECT_TRUE(script.unexpected().isEmpty()) << c.tabela;
+    }
 }
 
 // Hostile values in the source and in the filters change nothing but their
