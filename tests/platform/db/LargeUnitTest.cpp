@@ -80,4 +80,25 @@ TEST_F(LargeUnitTest, ATableCopiedOverALargeOneInsideAUnitArrivesWhole) {
     EXPECT_EQ(db::Database::instance().integrityCheck(folder()), "ok");
 }
 
+// A restructure of a 150,000-row table: the rows copied into the new
+// table, the old one dropped, and the indexes built in the pages it freed;
+// a column no definition declares comes along with its data.
+TEST_F(LargeUnitTest, ARestructureOfALargeTableKeepsEveryRowAndAnUnknownColumn) {
+    const int n = 150000;
+    makeLarge(folder(), "TbCli", n);
+    auto& base = db::Database::instance();
+    base.execute("ALTER TABLE " + base.reference(folder(), "TbCli") + " ADD COLUMN outro INTEGER");
+    exec(folder(), "UPDATE TbCli SET outro = cod * 3");
+    const QString before = summary(folder(), "TbCli");
+    db::TableDef wider = clientDef();
+    wider.fields[1].size = 40;
+    wider.fields.append({QStringLiteral("obs"), db::FieldType::Text, 20, false});
+    wider.indexes.append(testsupport::secondaryIndex(QStringLiteral("IdxVal"), {QStringLiteral("val")}));
+    base.restructure(folder(), wider);
+    EXPECT_EQ(summary(folder(), "TbCli"), before);
+    EXPECT_EQ(firstValue(folder(), "SELECT COUNT(*) FROM TbCli WHERE outro = cod * 3"), QString::number(n));
+    EXPECT_EQ(base.tableDef(folder(), "TbCli").fields[1].size, 40);
+    EXPECT_EQ(base.integrityCheck(folder()), "ok");
+}
+
 } // namespace
