@@ -89,7 +89,8 @@ TEST_F(RestauracaoTamanho, ACustomArchiveOfALargeTableRestoresAsArchived) {
     his.open();
     his.setIndexFieldNames("cod_his");
     ASSERT_TRUE(his.findKey({Linhas}));
-    EXPECT_EQ(his.field("nom_his").asString(), QString("HISTORICO PADRAO NUMERO %1 DA EMPRESA ALFA").arg(Linhas));
+    EXPECT_EQ(his.field("nom_his").asString(),
+              QString("HISTORICO PADRAO NUMERO %1 DA EMPRESA ALFA").arg(Linhas));
     EXPECT_FALSE(his.findKey({900001}));
     his.close();
     EXPECT_EQ(conteudo(empresa(1), {"TbHis", "TbVerEstru"}), outras);

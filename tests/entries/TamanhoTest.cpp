@@ -34,7 +34,9 @@ void preenche(const QString& pasta, const QString& tabela, int primeiro, const Q
 }
 
 // The sum of every row's amount: 100,000 × 1,00 + 0,01 × (0 + ... + 99,999).
-Money somaDasLinhas() { return Money::fromUnits(qint64(Linhas) * 10000 + qint64(100) * Linhas * (Linhas - 1) / 2); }
+Money somaDasLinhas() {
+    return Money::fromUnits(qint64(Linhas) * 10000 + qint64(100) * Linhas * (Linhas - 1) / 2);
+}
 
 Money soma(const QString& pasta, const QString& sql) {
     db::Query q;
@@ -50,7 +52,9 @@ Money saldo(const QString& pasta, const QString& conta) {
            soma(pasta, "SELECT SUM(VAL_LCT) FROM TbLct WHERE CFC_LCT = '" + conta + "'");
 }
 
-QString totais(const EmpresaDeLancamentos& e) { return e.tbtot().join(' '); }
+QString totais(const EmpresaDeLancamentos& e) {
+    return e.tbtot().join(' ');
+}
 
 // The company's totals row against the journal's own sum (every row has
 // both sides), read by SQL: a recount through the entries' records would

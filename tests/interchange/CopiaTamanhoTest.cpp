@@ -32,7 +32,8 @@ TEST_F(CopiaTamanho, ARegistryOf100000RowsArrivesWhole) {
     mensagens.expect(msg::Answer::Yes);
     ASSERT_EQ(CopiaEntreEmpresas(p), ResultadoCopia::Concluida) << mensagens.texts().join("\n").toStdString();
     EXPECT_EQ(mensagens.lastText(), "Cópia concluída!");
-    EXPECT_EQ(valor(empresa(2), "SELECT COUNT(*) || ' ' || SUM(COD_HIS) || ' ' || SUM(ASS_OPR) FROM TbHis").toString(),
+    EXPECT_EQ(valor(empresa(2), "SELECT COUNT(*) || ' ' || SUM(COD_HIS) || ' ' || SUM(ASS_OPR) FROM TbHis")
+                  .toString(),
               QString("%1 %2 0").arg(Linhas).arg(qint64(Linhas) * (Linhas + 1) / 2));
     EXPECT_EQ(valor(empresa(2), "SELECT NOM_HIS FROM TbHis WHERE COD_HIS = :P0", {Linhas}).toString(),
               QString("HISTORICO PADRAO %1 DA MATRIZ").arg(Linhas));

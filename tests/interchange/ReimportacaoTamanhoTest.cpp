@@ -8,8 +8,8 @@
 #include "tests/support/ConsultaSupport.h"
 #include "tests/support/TabelaGrande.h"
 
-using entriestest::EmpresaDeLancamentos;
 using entriestest::criaTabela;
+using entriestest::EmpresaDeLancamentos;
 
 namespace {
 
@@ -34,7 +34,8 @@ public:
         });
     }
     ResultadoImportacao importa() const {
-        ServicoImportacao s(AmbienteImportacao{empresa, empresa, ConfiguracaoEmpresa::novaEmpresa().codifica()});
+        ServicoImportacao s(
+            AmbienteImportacao{empresa, empresa, ConfiguracaoEmpresa::novaEmpresa().codifica()});
         s.direitoDeInclusao = [](const QString&) { return true; };
         ImportaLivrosFiscais todos(TipoLivro::Todos, u'G', false);
         PedidoImportacao p;

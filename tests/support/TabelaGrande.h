@@ -12,8 +12,7 @@
 // only: a test including it links the storage layer itself.
 namespace testsupport {
 
-template <typename Fill>
-void fillInBulk(const QString& folder, const QString& table, int rows, Fill fill) {
+template <typename Fill> void fillInBulk(const QString& folder, const QString& table, int rows, Fill fill) {
     db::WriteUnit unit(folder);
     db::BulkInsert record;
     record.setDatabaseName(folder);

@@ -29,10 +29,11 @@ protected:
     }
     // Count, lowest code, highest code and sum of the codes of a table.
     static QString summary(const QString& folder, const QString& table) {
-        return firstValue(folder, QStringLiteral("SELECT COUNT(*) || ' ' || MIN(cod) || ' ' || MAX(cod) || ' ' || "
-                                                 "SUM(cod) || ' ' || SUM(nome = 'N' || substr('000000000' || cod, "
-                                                 "-9)) FROM %1")
-                                      .arg(table));
+        return firstValue(folder,
+                          QStringLiteral("SELECT COUNT(*) || ' ' || MIN(cod) || ' ' || MAX(cod) || ' ' || "
+                                         "SUM(cod) || ' ' || SUM(nome = 'N' || substr('000000000' || cod, "
+                                         "-9)) FROM %1")
+                              .arg(table));
     }
     static int exec(const QString& folder, const QString& sql) {
         db::Query q;
@@ -55,8 +56,9 @@ TEST_F(LargeUnitTest, AUnitDeletingThenWritingManyRowsInOneStatementCommitsWhole
                   n);
         unit.commit();
     }
-    EXPECT_EQ(summary(folder(), "TbCli"), QStringLiteral("75000 500001 575000 %1 75000")
-                                              .arg(qint64(n) * 500001 + qint64(n) * (n - 1) / 2));
+    EXPECT_EQ(
+        summary(folder(), "TbCli"),
+        QStringLiteral("75000 500001 575000 %1 75000").arg(qint64(n) * 500001 + qint64(n) * (n - 1) / 2));
     EXPECT_EQ(db::Database::instance().integrityCheck(folder()), "ok");
 }
 
