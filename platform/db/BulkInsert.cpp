@@ -154,7 +154,8 @@ void BulkInsert::flush() {
         for (; done < m_pending; ++done)
             write(done);
     } catch (...) {
-        m_pending = 0; // the failed rows are not written: the unit rolls back
+        m_pending = 0;
+        db().markUnitBroken(); // part of the rows may be written: the unit must roll back
         throw;
     }
     if (m_pending > 0)
@@ -166,7 +167,13 @@ sqlite3_stmt* BulkInsert::statement(int rows) {
     sqlite3_stmt*& stmt = rows == 1 ? m_one : m_batch;
     if (stmt)
         return stmt;
-    const QString text = insertStatement(m_ref, m_fields, rows);
+    // OR FAIL: a statement that keeps what it wrote before a failing row
+    // needs no statement journal, so a batch does not copy the pages it
+    // changes (70 or so a batch into a table of nine indexes: past SQLite's
+    // 64 KiB in memory, thousands of small writes to a temporary file). What
+    // a failed batch wrote is undone by its unit, which can then only roll
+    // back (Database::markUnitBroken).
+    const QString text = QStringLiteral("INSERT OR FAIL") + insertStatement(m_ref, m_fields, rows).mid(6);
     if (sqlite3_prepare_v3(db().handle(), text.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt,
                            nullptr) != SQLITE_OK)
         db().fail(QStringLiteral("Tabela %1").arg(displayName()), {}, text);

@@ -24,14 +24,16 @@ struct sqlite3_stmt;
 //   unit.commit();                       // the rows still held are written first
 //
 // Inside a write unit the posted rows are kept and written BatchRows at a
-// time, by one prepared multi-row INSERT reused for every batch: SQLite then
-// opens the table's b-trees and its statement journal once per batch, not
-// once per row. They reach the table when the batch is full, at flush() or
-// close(), and before the unit commits (the unit writes them first; a unit
-// that rolls back drops them). Flush before reading the table back in the
-// same unit. Outside a unit each post is written at once, its own
-// transaction. A failed write raises db::Error naming the table; the rows of
-// that batch are not written (let the unit roll back).
+// time, by one prepared multi-row INSERT OR FAIL reused for every batch:
+// SQLite then opens the table's b-trees once per batch, not once per row,
+// and keeps no statement journal for it. They reach the table when the batch
+// is full, at flush() or close(), and before the unit commits (the unit
+// writes them first; a unit that rolls back drops them). Flush before
+// reading the table back in the same unit. Outside a unit each post is
+// written at once, its own transaction. A failed write raises db::Error
+// naming the table; the rows before the failing one may be written, so the
+// unit it ran in can only roll back: its commit (or that of a unit inside
+// it) refuses and rolls back, while a rollback of that unit undoes them.
 namespace db {
 
 class Database;

@@ -33,20 +33,6 @@ namespace {
 constexpr int MaxFolders = 10; // SQLite's limit of attached databases
 const QString SchemaTable = QStringLiteral("_contab_schema");
 
-// A statement that writes several rows inside a transaction keeps, in its
-// statement journal, the pages it changes, so a failure half-way undoes
-// only that statement. SQLite keeps that journal in memory up to 64 KiB and
-// then moves it to a temporary file: a bulk insert of 64 rows into a table
-// of nine indexes passed that at every batch, and wrote its pages to the
-// file in thousands of small system calls. Held in memory up to 2 MiB it
-// costs a copy; a statement that changes more still spills, so the memory
-// stays bounded. Nothing durable is involved (the rollback journal and its
-// syncs are as before). It is process-wide and must be set before SQLite
-// starts, hence at load time.
-[[maybe_unused]] const int statementJournalInMemory = [] {
-    return sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 2 * 1024 * 1024);
-}();
-
 QString stripExtension(const QString& name) {
     QString n = name.trimmed();
     if (n.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))

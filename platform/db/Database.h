@@ -161,6 +161,20 @@ public:
     void bulkClosed(BulkInsert* writer);
     void flushBulk();
     void dropBulk();
+    // A write that failed half-way inside a unit may have left part of its
+    // rows (a bulk batch runs without a statement journal, see BulkInsert):
+    // the unit it ran in, and every unit around it, can only roll back.
+    // A rollback of that unit, or of one around it, undoes the rows.
+    void markUnitBroken() {
+        if (m_unitDepth > 0 && (m_brokenDepth == 0 || m_unitDepth < m_brokenDepth))
+            m_brokenDepth = m_unitDepth;
+    }
+    // The depth of the outermost unit that must roll back (0: none).
+    int brokenDepth() const { return m_brokenDepth; }
+    void clearBrokenFrom(int depth) {
+        if (m_brokenDepth >= depth)
+            m_brokenDepth = 0;
+    }
     void setUnitDepth(int depth) {
         if ((m_unitDepth == 0) != (depth == 0))
             ++m_unitSerial;
@@ -266,6 +280,7 @@ private:
     QHash<QString, QString> m_pathCache; // folder text -> canonical path, for open folders
     QString m_mainFolder;                // where the main database lives (empty: in memory)
     int m_unitDepth = 0;
+    int m_brokenDepth = 0; // see markUnitBroken
     QList<BulkInsert*> m_bulk;
     quint64 m_unitSerial = 0;
     // Rows changed by the running unit, by table ("schema" NUL "TABLE").

@@ -68,6 +68,7 @@ WriteUnit::~WriteUnit() {
 void WriteUnit::end(bool commit) {
     if (!m_active)
         return;
+    const int depth = m_db.unitDepth();
     if (commit) {
         try {
             m_db.flushBulk(); // a bulk writer's rows go with the unit
@@ -75,11 +76,17 @@ void WriteUnit::end(bool commit) {
             end(false);
             throw;
         }
+        if (m_db.brokenDepth() != 0 && m_db.brokenDepth() <= depth) {
+            end(false);
+            throw Error(QStringLiteral("Gravação na pasta %1 desfeita: uma inclusão de linhas falhou no meio dela")
+                            .arg(m_folder));
+        }
     } else {
         m_db.dropBulk();
+        m_db.clearBrokenFrom(depth);
     }
     m_active = false;
-    m_db.setUnitDepth(m_db.unitDepth() - 1);
+    m_db.setUnitDepth(depth - 1);
     if (!m_outer) {
         const QString sp = QString::fromLatin1(m_savepoint);
         if (!commit)

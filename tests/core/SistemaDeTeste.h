@@ -12,6 +12,7 @@
 #include "core/Senhas.h"
 #include "core/TabPadroes.h"
 #include "platform/db/Database.h"
+#include "platform/db/Table.h"
 #include "platform/messages/ScriptedMessages.h"
 
 #include "TestSupport.h"
@@ -53,6 +54,20 @@ protected:
     QString empresa(int codigo) const {
         return DiretorioRaiz + QStringLiteral("TABELAS\\") +
                QString::number(codigo).rightJustified(3, QLatin1Char('0'));
+    }
+
+    // A company registered in TbEmp (the system data module's table,
+    // opened here) with its folder made.
+    void cadastraEmpresaComPasta(int codigo, const QString& nome) const {
+        db::Table emp;
+        emp.setDatabaseName(sistema());
+        emp.setTableName(QStringLiteral("TbEmp"));
+        emp.open();
+        emp.append();
+        emp.field(QStringLiteral("cod_emp")).setInteger(codigo);
+        emp.field(QStringLiteral("nom_emp")).setString(nome);
+        emp.post();
+        QDir().mkpath(db::Database::folderPath(empresa(codigo)));
     }
 
     testsupport::TempFolder pasta;

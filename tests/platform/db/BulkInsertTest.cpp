@@ -101,6 +101,49 @@ TEST_F(BulkInsertTest, AFailedBatchNamesTheTableAndTheUnitWritesNothing) {
     EXPECT_THROW(rows.post(), db::Error); // cod is required
 }
 
+// A batch runs without a statement journal: a repeated key half-way through
+// leaves the rows before it written, so the unit it ran in can only roll
+// back, even when the caller goes on after the error; a unit around it that
+// rolls the inner one back goes on and commits its own rows.
+TEST_F(BulkInsertTest, AUnitWhoseBatchFailedOnlyRollsBack) {
+    // One full batch whose 40th row repeats the key of the 3rd.
+    const auto batch = [&](int first) {
+        for (int i = 0; i < db::BulkInsert::BatchRows; ++i)
+            add(first + (i == 39 ? 2 : i));
+    };
+    {
+        db::WriteUnit unit(folder());
+        EXPECT_THROW(batch(1), db::Error);
+        EXPECT_EQ(one("SELECT COUNT(*) FROM TbCli"), "39"); // the rows before the repeated key
+        add(1000); // goes on as if nothing happened
+        EXPECT_THROW(unit.commit(), db::Error);
+        EXPECT_FALSE(unit.isActive());
+    }
+    EXPECT_EQ(one("SELECT COUNT(*) FROM TbCli"), "0");
+    {
+        db::WriteUnit outer(folder());
+        add(5000);
+        {
+            db::WriteUnit inner(folder());
+            EXPECT_THROW(batch(1), db::Error);
+            EXPECT_THROW(inner.commit(), db::Error);
+        }
+        add(5001);
+        outer.commit();
+    }
+    EXPECT_EQ(one("SELECT group_concat(cod) FROM (SELECT cod FROM TbCli ORDER BY cod)"), "5000,5001");
+    {
+        db::WriteUnit outer(folder());
+        {
+            db::WriteUnit inner(folder());
+            EXPECT_THROW(batch(6000), db::Error);
+        } // rolled back: what the batch wrote is gone with it
+        add(7000);
+        outer.commit();
+    }
+    EXPECT_EQ(one("SELECT group_concat(cod) FROM (SELECT cod FROM TbCli ORDER BY cod)"), "5000,5001,7000");
+}
+
 // Each appended record starts blank: nothing of the row posted or dropped
 // before it comes along.
 TEST_F(BulkInsertTest, EveryAppendedRecordStartsBlank) {
