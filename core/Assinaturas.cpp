@@ -27,6 +27,9 @@ const QString CampoAssinatura = QStringLiteral("ass_opr");
 const QString TextoErroAtualizacao = QStringLiteral("ERRO DE ATUALIZAÇÃO\r\nNão foi possível completar esta alteração."
                                                     "\r\nRegistro já modificado ");
 
+const QString TextoErroExclusao = QStringLiteral("ERRO DE EXCLUSÃO\r\nNão foi possível completar a exclusão."
+                                                 "\r\nRegistro já modificado ");
+
 const QString LinhasRecarregar = QStringLiteral("\r\nPara recarregar o registro escolha \"Sim\".\r\n"
                                                 "Para cancelar a operação escolha \"Cancelar\".");
 
@@ -243,6 +246,30 @@ QString RecusaDeGravacao(const QString& pasta, const QString& tabela, qint64 row
     return TextoErroAtualizacao + TextoDoDetentor(int(dono));
 }
 
+QString RecusaDoCartao(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave,
+                       qint64 linha, qint64 operador, bool exclusao) {
+    if (!nomeSimples(tabela) || !nomeSimples(campoChave))
+        throw db::Error(QStringLiteral("Nome inválido: %1.%2").arg(tabela, campoChave));
+    db::Query q;
+    q.setName(QStringLiteral("QCartao"));
+    q.setDatabaseName(pasta);
+    q.setSql(QStringLiteral("SELECT rowid, ass_opr FROM ") + tabela + QStringLiteral(" WHERE ") + campoChave +
+             QStringLiteral(" = :K"));
+    q.setParam(QStringLiteral("K"), chave);
+    q.open();
+    qint64 dono = 0;
+    bool mesma = false;
+    for (q.first(); !q.eof(); q.next()) {
+        dono = q.field(1).asInteger();
+        mesma = linha > 0 && q.field(0).asInteger() == linha && dono == operador;
+        if (mesma)
+            break;
+    }
+    if (mesma)
+        return {};
+    return (exclusao ? TextoErroExclusao : TextoErroAtualizacao) + TextoDoDetentor(dono == operador ? 0 : int(dono));
+}
+
 QString RecusaDeGravacao(db::Table& tabela) {
     return RecusaDeGravacao(tabela.databaseName(), tabela.displayName(), tabela.rowId());
 }
@@ -268,9 +295,7 @@ int VerificaAssinatura(db::Table& tabela, int modo) {
     case AssinaturaExclusaoAposAlterar:
         if (livreOuMeu(tabela, dono))
             return AssinaturaLivre;
-        return perguntaRecarregar(QStringLiteral("ERRO DE EXCLUSÃO\r\nNão foi possível completar a exclusão."
-                                                 "\r\nRegistro já modificado "),
-                                  dono);
+        return perguntaRecarregar(TextoErroExclusao, dono);
     case AssinaturaExclusao:
         return livreOuMeu(tabela, dono) ? AssinaturaLivre : perguntaExcluir(dono);
     case AssinaturaPropria:

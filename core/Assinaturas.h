@@ -45,6 +45,17 @@ QString RecusaDeGravacao(db::Table& tabela);
 QString RecusaDeGravacao(const QString& pasta, const QString& tabela, const QString& campoChave,
                          const QVariant& chave);
 
+// The check a card's save or deletion makes inside its write unit: the row
+// whose `campoChave` equals `chave` must be the row the card signed (`linha`,
+// its row identity when it was signed) and still carry `operador`'s
+// signature. A row gone, another row that took the key, a signature cleared
+// or another's: the row was taken from the card (pulled into a batch,
+// renumbered, taken over), and the answer is the update error ("ERRO DE
+// ATUALIZAÇÃO ... Registro já modificado ...", with `exclusao` the deletion's)
+// naming the holder; the caller then writes nothing. Empty: go ahead.
+QString RecusaDoCartao(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave,
+                       qint64 linha, qint64 operador, bool exclusao = false);
+
 // Answers of the checks.
 constexpr int AssinaturaLivre = 0;     // go ahead
 constexpr int AssinaturaRecarrega = 1; // reload the row and start the operation again
