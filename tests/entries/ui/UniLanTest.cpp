@@ -407,12 +407,42 @@ TEST_F(UniLanTest, AlterarEExcluir) {
     EXPECT_EQ(LeTotais(DiretorioEmpresa, QString()).debito.format(), "290,00");
     EXPECT_EQ(empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 1").toLongLong(), 0);
 
-    // No keeps the entry.
+    // No keeps the entry. The entry is signed before the question, as an
+    // alteration's is, and given back after the No.
     ASSERT_TRUE(lan.locate("num_lct", {2}));
-    mensagens.expect(msg::Answer::No);
-    janela->BtExcluir->click();
+    {
+        qint64 assinadaNaPergunta = -1;
+        MensagensComAcao olha(mensagens, [&] {
+            assinadaNaPergunta = empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 2").toLongLong();
+        });
+        mensagens.expect(msg::Answer::No);
+        janela->BtExcluir->click();
+        EXPECT_EQ(assinadaNaPergunta, CodigoOperador);
+    }
     EXPECT_EQ(janela->Modo, u'x');
     EXPECT_EQ(diario().size(), 2);
+    EXPECT_EQ(empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 2").toLongLong(), 0);
+
+    // Pulled away while the question is open, its number taken by a new
+    // entry of another station: the new entry stays, and the operator is told.
+    ASSERT_TRUE(lan.locate("num_lct", {2}));
+    {
+        MensagensComAcao outra(mensagens, [this] {
+            db::Query q;
+            q.setDatabaseName(DiretorioEmpresa);
+            q.setSql("DELETE FROM TbLct WHERE NUM_LCT = 2");
+            q.exec();
+            q.setSql("INSERT INTO TbLct (NUM_LCT, DAT_LCT, VAL_LCT, CFD_LCT, CFC_LCT) "
+                     "VALUES (2, '2024-03-15', 40, '1.1.01', '2.1.01')");
+            q.exec();
+        });
+        mensagens.expect(msg::Answer::Yes);
+        janela->BtExcluir->click();
+    }
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_TRUE(mensagens.lastText().startsWith("ERRO DE EXCLUSÃO")) << mensagens.lastText().toStdString();
+    EXPECT_EQ(diario().size(), 2);
+    EXPECT_EQ(LeTotais(DiretorioEmpresa, QString()).debito.format(), "290,00");
 
     // Deleted by another station while the question is open: nothing changes.
     ASSERT_TRUE(lan.locate("num_lct", {2}));
