@@ -458,15 +458,23 @@ void limpaAssinaturasNaPasta(const QString& pasta, int operador) {
     db::Database& banco = db::Database::instance();
     for (const QString& arquivo : banco.list(pasta)) {
         const db::TableDef def = banco.tableDef(pasta, arquivo);
-        const bool assinada = std::any_of(def.fields.cbegin(), def.fields.cend(), [](const db::FieldDef& f) {
+        const auto campo = std::find_if(def.fields.cbegin(), def.fields.cend(), [](const db::FieldDef& f) {
             return f.name.compare(CampoAssinatura, Qt::CaseInsensitive) == 0;
         });
         const QString tabela = banco.tableName(pasta, arquivo);
-        if (!assinada || !nomeSimples(tabela))
+        if (campo == def.fields.cend() || !nomeSimples(tabela))
             continue;
+        // The signed rows are found by an index that holds only them: a
+        // login costs what was signed, not what the journals hold. Without
+        // it (a folder that cannot take it now) the table is read whole.
+        try {
+            banco.ensureSetIndex(pasta, tabela, campo->name);
+        } catch (const db::Error&) {
+        }
         db::Query q;
         q.setDatabaseName(pasta);
-        q.setSql(QStringLiteral("SELECT rowid FROM ") + tabela + QStringLiteral(" WHERE ass_opr = :OPR"));
+        q.setSql(QStringLiteral("SELECT rowid FROM ") + tabela +
+                 QStringLiteral(" WHERE ass_opr = :OPR AND ass_opr <> 0"));
         q.setParam(QStringLiteral("OPR"), qint64(operador));
         q.open();
         QList<qint64> mortas;
