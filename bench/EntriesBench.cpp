@@ -245,7 +245,8 @@ void BM_LoginSignatureCleanupRaw(benchmark::State& state) {
     sqlite3_stmt* find = nullptr;
     sqlite3_stmt* clear = nullptr;
     sqlite3_prepare_v2(h, "SELECT rowid FROM TbLct WHERE ASS_OPR = ?1 AND ASS_OPR <> 0", -1, &find, nullptr);
-    sqlite3_prepare_v2(h, "UPDATE TbLct SET ASS_OPR = 0 WHERE rowid = ?1 AND ASS_OPR = ?2", -1, &clear, nullptr);
+    sqlite3_prepare_v2(h, "UPDATE TbLct SET ASS_OPR = 0 WHERE rowid = ?1 AND ASS_OPR = ?2", -1, &clear,
+                       nullptr);
     for (auto _ : state) {
         state.PauseTiming();
         exec(h, SignOne);
@@ -269,8 +270,16 @@ void BM_LoginSignatureCleanupRaw(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_LoginSignatureCleanupEngine)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_LoginSignatureCleanupRaw)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LoginSignatureCleanupEngine)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK(BM_LoginSignatureCleanupRaw)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // The same number of saves on both sides, so both journals end the same size.
 BENCHMARK(BM_EntrySaveEngine)->Arg(0)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(400);

@@ -246,8 +246,8 @@ QString RecusaDeGravacao(const QString& pasta, const QString& tabela, qint64 row
     return TextoErroAtualizacao + TextoDoDetentor(int(dono));
 }
 
-QString RecusaDoCartao(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave,
-                       qint64 linha, qint64 operador, bool exclusao) {
+QString RecusaDoCartao(const QString& pasta, const QString& tabela, const QString& campoChave,
+                       const QVariant& chave, qint64 linha, qint64 operador, bool exclusao) {
     if (!nomeSimples(tabela) || !nomeSimples(campoChave))
         throw db::Error(QStringLiteral("Nome inválido: %1.%2").arg(tabela, campoChave));
     db::Query q;
@@ -267,7 +267,8 @@ QString RecusaDoCartao(const QString& pasta, const QString& tabela, const QStrin
     }
     if (mesma)
         return {};
-    return (exclusao ? TextoErroExclusao : TextoErroAtualizacao) + TextoDoDetentor(dono == operador ? 0 : int(dono));
+    return (exclusao ? TextoErroExclusao : TextoErroAtualizacao) +
+           TextoDoDetentor(dono == operador ? 0 : int(dono));
 }
 
 QString RecusaDeGravacao(db::Table& tabela) {

@@ -53,8 +53,8 @@ QString RecusaDeGravacao(const QString& pasta, const QString& tabela, const QStr
 // renumbered, taken over), and the answer is the update error ("ERRO DE
 // ATUALIZAÇÃO ... Registro já modificado ...", with `exclusao` the deletion's)
 // naming the holder; the caller then writes nothing. Empty: go ahead.
-QString RecusaDoCartao(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave,
-                       qint64 linha, qint64 operador, bool exclusao = false);
+QString RecusaDoCartao(const QString& pasta, const QString& tabela, const QString& campoChave,
+                       const QVariant& chave, qint64 linha, qint64 operador, bool exclusao = false);
 
 // Answers of the checks.
 constexpr int AssinaturaLivre = 0;     // go ahead

@@ -1,6 +1,5 @@
 #include "entries/GravacaoLancamento.h"
 
-#include "core/SelecaoEmpresa.h"
 #include "core/Assinaturas.h"
 #include "core/Cadastro.h"
 #include "core/CodigosConta.h"
@@ -8,6 +7,7 @@
 #include "core/Periodo.h"
 #include "core/Presenca.h"
 #include "core/Rotinas.h"
+#include "core/SelecaoEmpresa.h"
 #include "core/Semaforo.h"
 #include "core/TabPadroes.h"
 #include "entries/Numeracao.h"
@@ -474,8 +474,9 @@ std::optional<RegistroDoCartao> ServicoLancamentos::AssinaRegistro(qint64 numero
     const int feitas = AssinaLinha(m_ambiente.pastaEmpresa, m_ambiente.tabela, QStringLiteral("NUM_LCT"), numero,
                                    m_ambiente.operador);
     // The row signed, read in the same unit: the card's row from now on.
-    const qint64 linha =
-        feitas == 1 ? LinhaDaChave(m_ambiente.pastaEmpresa, m_ambiente.tabela, QStringLiteral("NUM_LCT"), numero) : 0;
+    const qint64 linha = feitas == 1 ? LinhaDaChave(m_ambiente.pastaEmpresa, m_ambiente.tabela,
+                                                    QStringLiteral("NUM_LCT"), numero)
+                                     : 0;
     unidade.commit();
     if (linha == 0)
         return std::nullopt;
@@ -491,28 +492,42 @@ RespostaGravacao ServicoLancamentos::AssinaParaExcluir(qint64 numero, RegistroDo
     }
 }
 
-bool ServicoLancamentos::LiberaRegistro(const RegistroDoCartao& registro) {
-    db::WriteUnit unidade(m_ambiente.pastaEmpresa);
+namespace {
+
+// The signature of the card's row passed from `de` to `para` (0: none), only
+// while the row is that row and still carries `de`; the rows changed.
+int passaAssinatura(const AmbienteLancamento& a, const RegistroDoCartao& registro, qint64 de, qint64 para) {
     db::Query q;
     q.setName(QStringLiteral("QAssinatura"));
-    q.setDatabaseName(m_ambiente.pastaEmpresa);
-    q.setSql(QStringLiteral("UPDATE ") + m_ambiente.tabela +
-             QStringLiteral(" SET ASS_OPR = 0 WHERE rowid = :R AND NUM_LCT = :N AND ASS_OPR = :OPR"));
+    q.setDatabaseName(a.pastaEmpresa);
+    q.setSql(QStringLiteral("UPDATE ") + a.tabela +
+             QStringLiteral(
+                 " SET ASS_OPR = :PARA WHERE rowid = :R AND NUM_LCT = :N AND ifnull(ASS_OPR, 0) = :DE"));
+    q.setParam(QStringLiteral("PARA"), para);
     q.setParam(QStringLiteral("R"), registro.linha);
     q.setParam(QStringLiteral("N"), registro.numero);
-    q.setParam(QStringLiteral("OPR"), m_ambiente.operador);
-    const int feitas = q.exec();
+    q.setParam(QStringLiteral("DE"), de);
+    return q.exec();
+}
+
+} // namespace
+
+bool ServicoLancamentos::LiberaRegistro(const RegistroDoCartao& registro) {
+    db::WriteUnit unidade(m_ambiente.pastaEmpresa);
+    const int feitas = passaAssinatura(m_ambiente, registro, m_ambiente.operador, 0);
     unidade.commit();
     DesmarcaAssinatura(m_ambiente.pastaEmpresa, m_ambiente.tabela, registro.linha, int(m_ambiente.operador));
     return feitas == 1;
 }
 
 QString ServicoLancamentos::recusaDoCartao(const RegistroDoCartao& registro, bool exclusao) const {
-    const QString recusa = RecusaDoCartao(m_ambiente.pastaEmpresa, m_ambiente.tabela, QStringLiteral("NUM_LCT"),
-                                          registro.numero, registro.linha, m_ambiente.operador, exclusao);
+    const QString recusa =
+        RecusaDoCartao(m_ambiente.pastaEmpresa, m_ambiente.tabela, QStringLiteral("NUM_LCT"), registro.numero,
+                       registro.linha, m_ambiente.operador, exclusao);
     // The row is no longer the card's: the card holds nothing there.
     if (!recusa.isEmpty())
-        DesmarcaAssinatura(m_ambiente.pastaEmpresa, m_ambiente.tabela, registro.linha, int(m_ambiente.operador));
+        DesmarcaAssinatura(m_ambiente.pastaEmpresa, m_ambiente.tabela, registro.linha,
+                           int(m_ambiente.operador));
     return recusa;
 }
 
@@ -558,16 +573,7 @@ RespostaGravacao ServicoLancamentos::assina(qint64 numero, int modo, RegistroDoC
     t.close();
     db::WriteUnit unidade(m_ambiente.pastaEmpresa);
     MarcaAssinatura(m_ambiente.pastaEmpresa, m_ambiente.tabela, linha, int(m_ambiente.operador));
-    db::Query q;
-    q.setName(QStringLiteral("QAssinatura"));
-    q.setDatabaseName(m_ambiente.pastaEmpresa);
-    q.setSql(QStringLiteral("UPDATE ") + m_ambiente.tabela +
-             QStringLiteral(" SET ASS_OPR = :OPR WHERE rowid = :R AND NUM_LCT = :N AND ifnull(ASS_OPR, 0) = :D"));
-    q.setParam(QStringLiteral("OPR"), m_ambiente.operador);
-    q.setParam(QStringLiteral("R"), linha);
-    q.setParam(QStringLiteral("N"), numero);
-    q.setParam(QStringLiteral("D"), dono);
-    if (q.exec() != 1) {
+    if (passaAssinatura(m_ambiente, RegistroDoCartao{numero, linha}, dono, m_ambiente.operador) != 1) {
         DesmarcaAssinatura(m_ambiente.pastaEmpresa, m_ambiente.tabela, linha, int(m_ambiente.operador));
         return situacao(Situacao::Recarregar);
     }
@@ -692,8 +698,8 @@ RespostaGravacao ServicoLancamentos::verificaVinculo(const Lancamento& armazenad
     return gravado();
 }
 
-RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(std::optional<RegistroDoCartao> registro, qint64 numero,
-                                                             const CartaoLancamento& c) {
+RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(std::optional<RegistroDoCartao> registro,
+                                                             qint64 numero, const CartaoLancamento& c) {
     RespostaGravacao r = verifica(c);
     if (!r.gravado())
         return r;
@@ -821,7 +827,8 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(std::optional<Regis
         totais.aplica(m_ambiente.pastaEmpresa);
         unidade.commit();
         // The save gave the signature back with the row.
-        DesmarcaAssinatura(m_ambiente.pastaEmpresa, m_ambiente.tabela, doCartao.linha, int(m_ambiente.operador));
+        DesmarcaAssinatura(m_ambiente.pastaEmpresa, m_ambiente.tabela, doCartao.linha,
+                           int(m_ambiente.operador));
     } catch (const std::exception& e) {
         return falha(QStringLiteral("Erro:\r\nAlteração nao efetuada\r\n"), QString::fromUtf8(e.what()));
     }
@@ -831,7 +838,8 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(std::optional<Regis
 // ---------------------------------------------------------------------------
 // Deleting one entry (its counter-entries stay)
 
-RespostaGravacao ServicoLancamentos::excluiNaUnidade(std::optional<RegistroDoCartao> registro, qint64 numero) {
+RespostaGravacao ServicoLancamentos::excluiNaUnidade(std::optional<RegistroDoCartao> registro,
+                                                     qint64 numero) {
     if (registro)
         if (const QString recusa = recusaDoCartao(*registro, true); !recusa.isEmpty())
             return ::recusa(recusa, CampoLancamento::Nenhum, msg::Kind::Error);
@@ -902,7 +910,8 @@ RespostaGravacao ServicoLancamentos::gravaAlteracao(qint64 numero, const CartaoL
     }
 }
 
-RespostaGravacao ServicoLancamentos::gravaAlteracao(const RegistroDoCartao& registro, const CartaoLancamento& c) {
+RespostaGravacao ServicoLancamentos::gravaAlteracao(const RegistroDoCartao& registro,
+                                                    const CartaoLancamento& c) {
     try {
         return gravaAlteracaoNaUnidade(registro, registro.numero, c);
     } catch (const std::exception& e) {

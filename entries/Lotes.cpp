@@ -792,9 +792,10 @@ QHash<qint64, qint64> ServicoLotes::lancamentosEmUso(const QString& pasta) const
 void ServicoLotes::avisaDeixados(ResultadoTransferencia& r) const {
     if (r.deixados == 0)
         return;
-    r.mensagem = QString::number(r.deixados) +
-                 QStringLiteral(" lançamento(s) não transferido(s) para o lote:\r\nRegistro está sendo modificado ") +
-                 detentor(r.detentor);
+    r.mensagem =
+        QString::number(r.deixados) +
+        QStringLiteral(" lançamento(s) não transferido(s) para o lote:\r\nRegistro está sendo modificado ") +
+        detentor(r.detentor);
     r.tipo = msg::Kind::Warning;
 }
 

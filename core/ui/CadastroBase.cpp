@@ -449,9 +449,9 @@ void TCadastroBase::Gravar() {
 
     // Alteration.
     try {
-        const ResultadoAlteracao r =
-            GravaAlteracao(t, def_.campoChave, CodigoSalvo, [this](db::Table& tabela) { GravaCampos(tabela); },
-                           LinhaAssinada);
+        const ResultadoAlteracao r = GravaAlteracao(
+            t, def_.campoChave, CodigoSalvo, [this](db::Table& tabela) { GravaCampos(tabela); },
+            LinhaAssinada);
         if (r == ResultadoAlteracao::Sumiu) {
             msg::information(def_.mensagens.alteradoSumiu);
             Sair();

@@ -204,10 +204,11 @@ TEST_F(Cadastro, AlteracaoSoGravaALinhaQueAssinou) {
     } casos[] = {
         {"still its row", "", ResultadoAlteracao::Alterado, "NOVO"},
         {"replaced by a new row with the code",
-         "DELETE FROM TbHis WHERE cod_his = 1; INSERT INTO TbHis (cod_his, nom_his, ass_opr) VALUES (1, \"OUTRO\", 0)",
+         "DELETE FROM TbHis WHERE cod_his = 1; INSERT INTO TbHis (cod_his, nom_his, ass_opr) VALUES (1, "
+         "\"OUTRO\", 0)",
          ResultadoAlteracao::Desistiu, "OUTRO"},
-        {"its signature cleared", "UPDATE TbHis SET ass_opr = 0 WHERE cod_his = 1", ResultadoAlteracao::Desistiu,
-         "OUTRO"},
+        {"its signature cleared", "UPDATE TbHis SET ass_opr = 0 WHERE cod_his = 1",
+         ResultadoAlteracao::Desistiu, "OUTRO"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -221,7 +222,8 @@ TEST_F(Cadastro, AlteracaoSoGravaALinhaQueAssinou) {
         EXPECT_EQ((linhas()), (QList<QPair<qint64, QString>>{{1, c.valor}}));
         if (c.resultado == ResultadoAlteracao::Desistiu) {
             ASSERT_EQ(script.count(), 1);
-            EXPECT_TRUE(script.lastText().startsWith("ERRO DE ATUALIZAÇÃO")) << script.lastText().toStdString();
+            EXPECT_TRUE(script.lastText().startsWith("ERRO DE ATUALIZAÇÃO"))
+                << script.lastText().toStdString();
         }
         sql("UPDATE TbHis SET nom_his = \"OUTRO\", ass_opr = 0");
     }

@@ -18,7 +18,7 @@ enum class Operacao { Alteracao, Exclusao };
 
 struct Caso {
     Operacao operacao;
-    bool cFirst;   // C saves its new entry before A presses Gravar
+    bool cFirst; // C saves its new entry before A presses Gravar
     bool travamento;
 };
 
@@ -107,8 +107,9 @@ TEST_P(CartaoTomadoCasos, ACardWhoseRowWasTakenIsRefusedAndWritesNothing) {
     ASSERT_TRUE(e.diario().isEmpty());
 
     const auto gravaA = [&] {
-        const RespostaGravacao r = caso.operacao == Operacao::Alteracao ? a.gravaAlteracao(registro, alterado(1))
-                                                                        : a.exclui(registro);
+        const RespostaGravacao r = caso.operacao == Operacao::Alteracao
+                                       ? a.gravaAlteracao(registro, alterado(1))
+                                       : a.exclui(registro);
         EXPECT_EQ(r.situacao, RespostaGravacao::Situacao::Recusado) << r.mensagem.toStdString();
         EXPECT_TRUE(r.mensagem.startsWith(caso.operacao == Operacao::Alteracao ? "ERRO DE ATUALIZAÇÃO"
                                                                                : "ERRO DE EXCLUSÃO"))
@@ -125,7 +126,8 @@ TEST_P(CartaoTomadoCasos, ACardWhoseRowWasTakenIsRefusedAndWritesNothing) {
     const QList<Lancamento> diario = e.diario();
     ASSERT_EQ(diario.size(), 3);
     EXPECT_EQ(diario[0].valor, R("1,00"));
-    EXPECT_TRUE(diario[0].historicoVariavelDebito.isEmpty()) << diario[0].historicoVariavelDebito.toStdString();
+    EXPECT_TRUE(diario[0].historicoVariavelDebito.isEmpty())
+        << diario[0].historicoVariavelDebito.toStdString();
     EXPECT_EQ(diario[1].vinculo, 1);
     EXPECT_EQ(diario[2].vinculo, 1);
     confereInteiro();
@@ -141,14 +143,13 @@ TEST_P(CartaoTomadoCasos, ACardWhoseRowWasTakenIsRefusedAndWritesNothing) {
     confereInteiro();
 }
 
-INSTANTIATE_TEST_SUITE_P(, CartaoTomadoCasos,
-                         ::testing::Values(Caso{Operacao::Alteracao, true, true}, Caso{Operacao::Alteracao, false, true},
-                                           Caso{Operacao::Alteracao, true, false},
-                                           Caso{Operacao::Alteracao, false, false},
-                                           Caso{Operacao::Exclusao, true, true}, Caso{Operacao::Exclusao, false, true},
-                                           Caso{Operacao::Exclusao, true, false},
-                                           Caso{Operacao::Exclusao, false, false}),
-                         nomeDoCaso);
+INSTANTIATE_TEST_SUITE_P(
+    , CartaoTomadoCasos,
+    ::testing::Values(Caso{Operacao::Alteracao, true, true}, Caso{Operacao::Alteracao, false, true},
+                      Caso{Operacao::Alteracao, true, false}, Caso{Operacao::Alteracao, false, false},
+                      Caso{Operacao::Exclusao, true, true}, Caso{Operacao::Exclusao, false, true},
+                      Caso{Operacao::Exclusao, true, false}, Caso{Operacao::Exclusao, false, false}),
+    nomeDoCaso);
 
 // A pulls the period while it holds entry 1 open and a killed station left
 // its signature on entry 4: entry 1 stays in the journal (A is told), entry 4

@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
                 f.inicio = resto.size() > 2 ? QDate::fromString(resto[1], Qt::ISODate) : QDate(2024, 3, 1);
                 f.fim = resto.size() > 2 ? QDate::fromString(resto[2], Qt::ISODate) : QDate(2024, 3, 31);
                 const ResultadoTransferencia r = s.transfere(resto.value(0), f);
-                responde(r.ok ? (QStringLiteral("feito ") + r.mensagem).trimmed() : QStringLiteral("recusado ") + r.mensagem,
+                responde(r.ok ? (QStringLiteral("feito ") + r.mensagem).trimmed()
+                              : QStringLiteral("recusado ") + r.mensagem,
                          mensagens);
             } else if (comando == QLatin1String("recupera")) {
                 ServicoLotes s(lotes);

@@ -391,7 +391,8 @@ TEST_F(DbTest, SetIndexServesTheSearchForSetRowsAndComesBackAfterARestructure) {
         sqlite3* h = nullptr;
         sqlite3_open((folder() + "/Dados.db").toUtf8().constData(), &h);
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(h, "EXPLAIN QUERY PLAN SELECT rowid FROM TbCli WHERE val = 7 AND val <> 0", -1, &s, nullptr);
+        sqlite3_prepare_v2(h, "EXPLAIN QUERY PLAN SELECT rowid FROM TbCli WHERE val = 7 AND val <> 0", -1, &s,
+                           nullptr);
         QString texto;
         while (sqlite3_step(s) == SQLITE_ROW)
             texto += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
