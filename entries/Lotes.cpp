@@ -643,17 +643,21 @@ ServicoLotes::Puxada ServicoLotes::puxa(const QString& chave, const FiltroTransf
     if (fechado(le(chave)))
         return Puxada::Recusada;
     RespostaLote criada;
+    bool tomada = false;
     try {
         criada = criaTabelaDoLote(chave);
+        tomada = !criada.ok && !criada.mensagem.isEmpty(); // made, and gone already
     } catch (const db::Error&) {
         // A closing at another station may drop the table while it is made.
-        criada = RespostaLote::recusa({}, msg::Kind::Error);
+        tomada = true;
     }
-    if (!criada.ok) {
+    if (tomada || !criada.ok) {
         // A closing that came meanwhile took the table away.
         if (fechado(le(chave)))
             return Puxada::Recusada;
-        return Puxada::SemTabela;
+        // The structure check refused (and said why) or its question was
+        // given up: the pull ends there.
+        return tomada ? Puxada::SemTabela : Puxada::Recusada;
     }
     TravasTabelas trava({QStringLiteral("TbLcl"), QStringLiteral("TbLct"), QStringLiteral("TbTot")});
     if (!trava.toma())
