@@ -38,7 +38,9 @@ bool AssinaturaAbandonada(const QString& pasta, const QString& tabela, const QSt
 // table's current row) is unsigned, this operator's, or left by a station
 // that died; otherwise the update error naming the holder ("ERRO DE
 // ATUALIZAÇÃO ... Registro já modificado pelo usuário ..."), and the save
-// writes nothing.
+// writes nothing. It accepts an unsigned row: a save whose card signed its
+// row adds RecusaDoCartao (below), for which a row found unsigned was taken
+// from it.
 QString RecusaDeGravacao(const QString& pasta, const QString& tabela, qint64 rowid);
 QString RecusaDeGravacao(db::Table& tabela);
 // The same for the row whose `campoChave` equals `chave` (none: empty).
