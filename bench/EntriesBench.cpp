@@ -5,17 +5,22 @@
 //   1,000,000 entries (bench/DiarioGerado.h)
 //   the totals recalculation of 1,000,000 entries in 20 batches / the
 //   equivalent grouped SQL sums and updates
+#include "core/Assinaturas.h"
+#include "core/Contexto.h"
 #include "core/Estrutura.h"
 #include "entries/GravacaoLancamento.h"
 #include "entries/Lancamento.h"
 #include "entries/Totais.h"
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "platform/db/WriteUnit.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <vector>
 
 #include "DiarioGerado.h"
 #include "RawSqlite.h"
@@ -196,7 +201,85 @@ void BM_RecalculationRaw(benchmark::State& state) {
     sqlite3_close(h);
 }
 
+// The login's clean-up of the operator's dead signatures over a data root
+// whose company 001 holds the generated journal of `entries` entries (a copy:
+// the clean-up writes), one entry of it left signed by a station that died.
+QString loginRoot(int entries) {
+    const QString root = NovaPasta(QStringLiteral("login"));
+    QDir().mkpath(root + QStringLiteral("/Tabelas/001"));
+    db::Database::instance().closeAll();
+    QFile::copy(diariogerado::empresa(entries) + QStringLiteral("/Dados.db"),
+                root + QStringLiteral("/Tabelas/001/Dados.db"));
+    CriaTabelas(root + QStringLiteral("/Tabelas"), {"TbOpr"});
+    return root;
+}
+
+constexpr const char* SignOne = "UPDATE TbLct SET ASS_OPR = 1 WHERE NUM_LCT = 5";
+
+void BM_LoginSignatureCleanupEngine(benchmark::State& state) {
+    const QString root = loginRoot(int(state.range(0)));
+    const QString company = root + QStringLiteral("/Tabelas/001");
+    DiretorioRaiz = root + u'/';
+    LimpaAssinaturasDoOperador(1); // the first login after an upgrade, untimed
+    for (auto _ : state) {
+        state.PauseTiming();
+        db::Query sign;
+        sign.setDatabaseName(company);
+        sign.setSql(QLatin1String(SignOne));
+        sign.exec();
+        state.ResumeTiming();
+        if (!LimpaAssinaturasDoOperador(1))
+            state.SkipWithError("clean-up failed");
+    }
+    DiretorioRaiz.clear();
+    db::Database::instance().closeAll();
+}
+
+// The same result on plain SQLite: the operator's signed rows found with one
+// prepared statement (by the clean-up's index once the engine has made it),
+// each cleared.
+void BM_LoginSignatureCleanupRaw(benchmark::State& state) {
+    const QString root = loginRoot(int(state.range(0)));
+    sqlite3* h = rawOpen(root + QStringLiteral("/Tabelas/001"));
+    exec(h, "CREATE INDEX IF NOT EXISTS Assinadas ON TbLct(ASS_OPR) WHERE ASS_OPR <> 0");
+    sqlite3_stmt* find = nullptr;
+    sqlite3_stmt* clear = nullptr;
+    sqlite3_prepare_v2(h, "SELECT rowid FROM TbLct WHERE ASS_OPR = ?1 AND ASS_OPR <> 0", -1, &find, nullptr);
+    sqlite3_prepare_v2(h, "UPDATE TbLct SET ASS_OPR = 0 WHERE rowid = ?1 AND ASS_OPR = ?2", -1, &clear,
+                       nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        exec(h, SignOne);
+        state.ResumeTiming();
+        sqlite3_bind_int64(find, 1, 1);
+        std::vector<sqlite3_int64> rows;
+        while (sqlite3_step(find) == SQLITE_ROW)
+            rows.push_back(sqlite3_column_int64(find, 0));
+        sqlite3_reset(find);
+        for (const sqlite3_int64 r : rows) {
+            sqlite3_bind_int64(clear, 1, r);
+            sqlite3_bind_int64(clear, 2, 1);
+            sqlite3_step(clear);
+            sqlite3_reset(clear);
+        }
+    }
+    sqlite3_finalize(find);
+    sqlite3_finalize(clear);
+    sqlite3_close(h);
+}
+
 } // namespace
+
+BENCHMARK(BM_LoginSignatureCleanupEngine)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK(BM_LoginSignatureCleanupRaw)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // The same number of saves on both sides, so both journals end the same size.
 BENCHMARK(BM_EntrySaveEngine)->Arg(0)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(400);

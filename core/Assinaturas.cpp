@@ -27,6 +27,9 @@ const QString CampoAssinatura = QStringLiteral("ass_opr");
 const QString TextoErroAtualizacao = QStringLiteral("ERRO DE ATUALIZAÇÃO\r\nNão foi possível completar esta alteração."
                                                     "\r\nRegistro já modificado ");
 
+const QString TextoErroExclusao = QStringLiteral("ERRO DE EXCLUSÃO\r\nNão foi possível completar a exclusão."
+                                                 "\r\nRegistro já modificado ");
+
 const QString LinhasRecarregar = QStringLiteral("\r\nPara recarregar o registro escolha \"Sim\".\r\n"
                                                 "Para cancelar a operação escolha \"Cancelar\".");
 
@@ -243,6 +246,31 @@ QString RecusaDeGravacao(const QString& pasta, const QString& tabela, qint64 row
     return TextoErroAtualizacao + TextoDoDetentor(int(dono));
 }
 
+QString RecusaDoCartao(const QString& pasta, const QString& tabela, const QString& campoChave,
+                       const QVariant& chave, qint64 linha, qint64 operador, bool exclusao) {
+    if (!nomeSimples(tabela) || !nomeSimples(campoChave))
+        throw db::Error(QStringLiteral("Nome inválido: %1.%2").arg(tabela, campoChave));
+    db::Query q;
+    q.setName(QStringLiteral("QCartao"));
+    q.setDatabaseName(pasta);
+    q.setSql(QStringLiteral("SELECT rowid, ass_opr FROM ") + tabela + QStringLiteral(" WHERE ") + campoChave +
+             QStringLiteral(" = :K"));
+    q.setParam(QStringLiteral("K"), chave);
+    q.open();
+    qint64 dono = 0;
+    bool mesma = false;
+    for (q.first(); !q.eof(); q.next()) {
+        dono = q.field(1).asInteger();
+        mesma = linha > 0 && q.field(0).asInteger() == linha && dono == operador;
+        if (mesma)
+            break;
+    }
+    if (mesma)
+        return {};
+    return (exclusao ? TextoErroExclusao : TextoErroAtualizacao) +
+           TextoDoDetentor(dono == operador ? 0 : int(dono));
+}
+
 QString RecusaDeGravacao(db::Table& tabela) {
     return RecusaDeGravacao(tabela.databaseName(), tabela.displayName(), tabela.rowId());
 }
@@ -268,9 +296,7 @@ int VerificaAssinatura(db::Table& tabela, int modo) {
     case AssinaturaExclusaoAposAlterar:
         if (livreOuMeu(tabela, dono))
             return AssinaturaLivre;
-        return perguntaRecarregar(QStringLiteral("ERRO DE EXCLUSÃO\r\nNão foi possível completar a exclusão."
-                                                 "\r\nRegistro já modificado "),
-                                  dono);
+        return perguntaRecarregar(TextoErroExclusao, dono);
     case AssinaturaExclusao:
         return livreOuMeu(tabela, dono) ? AssinaturaLivre : perguntaExcluir(dono);
     case AssinaturaPropria:
@@ -433,15 +459,23 @@ void limpaAssinaturasNaPasta(const QString& pasta, int operador) {
     db::Database& banco = db::Database::instance();
     for (const QString& arquivo : banco.list(pasta)) {
         const db::TableDef def = banco.tableDef(pasta, arquivo);
-        const bool assinada = std::any_of(def.fields.cbegin(), def.fields.cend(), [](const db::FieldDef& f) {
+        const auto campo = std::find_if(def.fields.cbegin(), def.fields.cend(), [](const db::FieldDef& f) {
             return f.name.compare(CampoAssinatura, Qt::CaseInsensitive) == 0;
         });
         const QString tabela = banco.tableName(pasta, arquivo);
-        if (!assinada || !nomeSimples(tabela))
+        if (campo == def.fields.cend() || !nomeSimples(tabela))
             continue;
+        // The signed rows are found by an index that holds only them: a
+        // login costs what was signed, not what the journals hold. Without
+        // it (a folder that cannot take it now) the table is read whole.
+        try {
+            banco.ensureSetIndex(pasta, tabela, campo->name);
+        } catch (const db::Error&) {
+        }
         db::Query q;
         q.setDatabaseName(pasta);
-        q.setSql(QStringLiteral("SELECT rowid FROM ") + tabela + QStringLiteral(" WHERE ass_opr = :OPR"));
+        q.setSql(QStringLiteral("SELECT rowid FROM ") + tabela +
+                 QStringLiteral(" WHERE ass_opr = :OPR AND ass_opr <> 0"));
         q.setParam(QStringLiteral("OPR"), qint64(operador));
         q.open();
         QList<qint64> mortas;

@@ -38,12 +38,25 @@ bool AssinaturaAbandonada(const QString& pasta, const QString& tabela, const QSt
 // table's current row) is unsigned, this operator's, or left by a station
 // that died; otherwise the update error naming the holder ("ERRO DE
 // ATUALIZAÇÃO ... Registro já modificado pelo usuário ..."), and the save
-// writes nothing.
+// writes nothing. It accepts an unsigned row: a save whose card signed its
+// row adds RecusaDoCartao (below), for which a row found unsigned was taken
+// from it.
 QString RecusaDeGravacao(const QString& pasta, const QString& tabela, qint64 rowid);
 QString RecusaDeGravacao(db::Table& tabela);
 // The same for the row whose `campoChave` equals `chave` (none: empty).
 QString RecusaDeGravacao(const QString& pasta, const QString& tabela, const QString& campoChave,
                          const QVariant& chave);
+
+// The check a card's save or deletion makes inside its write unit: the row
+// whose `campoChave` equals `chave` must be the row the card signed (`linha`,
+// its row identity when it was signed) and still carry `operador`'s
+// signature. A row gone, another row that took the key, a signature cleared
+// or another's: the row was taken from the card (pulled into a batch,
+// renumbered, taken over), and the answer is the update error ("ERRO DE
+// ATUALIZAÇÃO ... Registro já modificado ...", with `exclusao` the deletion's)
+// naming the holder; the caller then writes nothing. Empty: go ahead.
+QString RecusaDoCartao(const QString& pasta, const QString& tabela, const QString& campoChave,
+                       const QVariant& chave, qint64 linha, qint64 operador, bool exclusao = false);
 
 // Answers of the checks.
 constexpr int AssinaturaLivre = 0;     // go ahead

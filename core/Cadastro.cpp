@@ -55,8 +55,14 @@ bool PosicionaCodigo(db::Table& tabela, const QString& campoChave, const QVarian
     return tabela.locate(campoChave, {codigo});
 }
 
+QString RecusaDoCartao(db::Table& t, const QString& campoChave, const QVariant& codigo, qint64 linha,
+                       bool exclusao) {
+    return RecusaDoCartao(t.databaseName(), tabelaSql(t), campoSql(t, campoChave),
+                          chaveGuardada(t, campoChave, codigo), linha, CodigoOperador, exclusao);
+}
+
 ResultadoAlteracao GravaAlteracao(db::Table& t, const QString& campoChave, const QVariant& codigo,
-                                  const PreencheRegistro& preenche) {
+                                  const PreencheRegistro& preenche, qint64 linha) {
     t.refresh();
     if (!PosicionaCodigo(t, campoChave, codigo))
         return ResultadoAlteracao::Sumiu;
@@ -72,7 +78,11 @@ ResultadoAlteracao GravaAlteracao(db::Table& t, const QString& campoChave, const
         // filling makes (a code still free) holds until the commit.
         db::WriteUnit unidade(t.databaseName());
         // Signed by another live station since the check above: its card wins.
-        if (const QString recusa = RecusaDeGravacao(t); !recusa.isEmpty()) {
+        QString recusa = RecusaDeGravacao(t);
+        // Not the row the card signed, or no longer signed by it: taken from it.
+        if (recusa.isEmpty() && linha > 0)
+            recusa = RecusaDoCartao(t, campoChave, codigo, linha);
+        if (!recusa.isEmpty()) {
             t.cancel();
             msg::error(recusa);
             return ResultadoAlteracao::Desistiu;

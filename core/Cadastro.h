@@ -64,8 +64,17 @@ enum class ResultadoAlteracao {
 // is granted, one write unit fills the fields, clears the signature
 // (`ass_opr` 0) and posts. A failure (db::Error or whatever `preenche`
 // throws) leaves nothing written and the table in browse, and propagates.
+// `linha`, when given, is the row the card signed (its rowid when the
+// signature was taken): inside the unit the row with the code must still be
+// that row, signed by this operator; otherwise (a row deleted elsewhere and
+// its code taken by a new one, a signature cleared) the update error is
+// shown and nothing is written (Desistiu).
 ResultadoAlteracao GravaAlteracao(db::Table& tabela, const QString& campoChave, const QVariant& codigo,
-                                  const PreencheRegistro& preenche);
+                                  const PreencheRegistro& preenche, qint64 linha = 0);
+// The same check for a card that signed row `linha` of the code `codigo`
+// (see RecusaDoCartao): empty when it is still the card's.
+QString RecusaDoCartao(db::Table& tabela, const QString& campoChave, const QVariant& codigo, qint64 linha,
+                       bool exclusao = false);
 
 // True when a row with the key `codigo` exists (read from the database, not
 // from the cursor's window).

@@ -1,12 +1,13 @@
 #include "entries/GravacaoLancamento.h"
 
-#include "core/SelecaoEmpresa.h"
 #include "core/Assinaturas.h"
 #include "core/Cadastro.h"
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
+#include "core/Presenca.h"
 #include "core/Rotinas.h"
+#include "core/SelecaoEmpresa.h"
 #include "core/Semaforo.h"
 #include "core/TabPadroes.h"
 #include "entries/Numeracao.h"
@@ -465,11 +466,69 @@ void ServicoLancamentos::apaga(qint64 numero) {
 // Signatures
 
 bool ServicoLancamentos::AssinaLancamento(qint64 numero) {
+    return AssinaRegistro(numero).has_value();
+}
+
+std::optional<RegistroDoCartao> ServicoLancamentos::AssinaRegistro(qint64 numero) {
     db::WriteUnit unidade(m_ambiente.pastaEmpresa);
     const int feitas = AssinaLinha(m_ambiente.pastaEmpresa, m_ambiente.tabela, QStringLiteral("NUM_LCT"), numero,
                                    m_ambiente.operador);
+    // The row signed, read in the same unit: the card's row from now on.
+    const qint64 linha = feitas == 1 ? LinhaDaChave(m_ambiente.pastaEmpresa, m_ambiente.tabela,
+                                                    QStringLiteral("NUM_LCT"), numero)
+                                     : 0;
     unidade.commit();
+    if (linha == 0)
+        return std::nullopt;
+    return RegistroDoCartao{numero, linha};
+}
+
+RespostaGravacao ServicoLancamentos::AssinaParaExcluir(qint64 numero, RegistroDoCartao& registro) {
+    try {
+        return assina(numero, AssinaturaExclusao, registro);
+    } catch (const std::exception& e) {
+        return falha(QStringLiteral("Erro:\r\nNão foi possivel excluir lançamentos da grade\r\n"),
+                     QString::fromUtf8(e.what()));
+    }
+}
+
+namespace {
+
+// The signature of the card's row passed from `de` to `para` (0: none), only
+// while the row is that row and still carries `de`; the rows changed.
+int passaAssinatura(const AmbienteLancamento& a, const RegistroDoCartao& registro, qint64 de, qint64 para) {
+    db::Query q;
+    q.setName(QStringLiteral("QAssinatura"));
+    q.setDatabaseName(a.pastaEmpresa);
+    q.setSql(QStringLiteral("UPDATE ") + a.tabela +
+             QStringLiteral(
+                 " SET ASS_OPR = :PARA WHERE rowid = :R AND NUM_LCT = :N AND ifnull(ASS_OPR, 0) = :DE"));
+    q.setParam(QStringLiteral("PARA"), para);
+    q.setParam(QStringLiteral("R"), registro.linha);
+    q.setParam(QStringLiteral("N"), registro.numero);
+    q.setParam(QStringLiteral("DE"), de);
+    return q.exec();
+}
+
+} // namespace
+
+bool ServicoLancamentos::LiberaRegistro(const RegistroDoCartao& registro) {
+    db::WriteUnit unidade(m_ambiente.pastaEmpresa);
+    const int feitas = passaAssinatura(m_ambiente, registro, m_ambiente.operador, 0);
+    unidade.commit();
+    DesmarcaAssinatura(m_ambiente.pastaEmpresa, m_ambiente.tabela, registro.linha, int(m_ambiente.operador));
     return feitas == 1;
+}
+
+QString ServicoLancamentos::recusaDoCartao(const RegistroDoCartao& registro, bool exclusao) const {
+    const QString recusa =
+        RecusaDoCartao(m_ambiente.pastaEmpresa, m_ambiente.tabela, QStringLiteral("NUM_LCT"), registro.numero,
+                       registro.linha, m_ambiente.operador, exclusao);
+    // The row is no longer the card's: the card holds nothing there.
+    if (!recusa.isEmpty())
+        DesmarcaAssinatura(m_ambiente.pastaEmpresa, m_ambiente.tabela, registro.linha,
+                           int(m_ambiente.operador));
+    return recusa;
 }
 
 bool ServicoLancamentos::LiberaLancamento(qint64 numero) {
@@ -482,9 +541,11 @@ bool ServicoLancamentos::LiberaLancamento(qint64 numero) {
 
 // Takes the signature; when another operator holds the row, the signature
 // dialogs of `modo` decide (a deletion may go on anyway).
-RespostaGravacao ServicoLancamentos::assina(qint64 numero, int modo) {
-    if (AssinaLancamento(numero))
+RespostaGravacao ServicoLancamentos::assina(qint64 numero, int modo, RegistroDoCartao& registro) {
+    if (const std::optional<RegistroDoCartao> assinado = AssinaRegistro(numero)) {
+        registro = *assinado;
         return gravado();
+    }
     db::Table t;
     t.setDatabaseName(m_ambiente.pastaEmpresa);
     t.setTableName(m_ambiente.tabela);
@@ -496,9 +557,29 @@ RespostaGravacao ServicoLancamentos::assina(qint64 numero, int modo) {
     CodigoOperador = int32_t(m_ambiente.operador);
     const int resposta = VerificaAssinatura(t, modo);
     CodigoOperador = int32_t(salvo);
-    if (resposta == AssinaturaLivre)
-        return modo == AssinaturaAlteracao && !AssinaLancamento(numero) ? situacao(Situacao::Recarregar) : gravado();
-    return situacao(resposta == AssinaturaRecarrega ? Situacao::Recarregar : Situacao::Encerrado);
+    if (resposta != AssinaturaLivre)
+        return situacao(resposta == AssinaturaRecarrega ? Situacao::Recarregar : Situacao::Encerrado);
+    if (modo == AssinaturaAlteracao) {
+        const std::optional<RegistroDoCartao> assinado = AssinaRegistro(numero);
+        if (!assinado)
+            return situacao(Situacao::Recarregar);
+        registro = *assinado;
+        return gravado();
+    }
+    // A deletion the operator confirmed over another operator's signature
+    // takes the row over, so the deletion works on the row it was asked for.
+    const qint64 linha = t.rowId();
+    const qint64 dono = t.field(QStringLiteral("ASS_OPR")).asInteger();
+    t.close();
+    db::WriteUnit unidade(m_ambiente.pastaEmpresa);
+    MarcaAssinatura(m_ambiente.pastaEmpresa, m_ambiente.tabela, linha, int(m_ambiente.operador));
+    if (passaAssinatura(m_ambiente, RegistroDoCartao{numero, linha}, dono, m_ambiente.operador) != 1) {
+        DesmarcaAssinatura(m_ambiente.pastaEmpresa, m_ambiente.tabela, linha, int(m_ambiente.operador));
+        return situacao(Situacao::Recarregar);
+    }
+    unidade.commit();
+    registro = RegistroDoCartao{numero, linha};
+    return gravado();
 }
 
 // ---------------------------------------------------------------------------
@@ -617,10 +698,15 @@ RespostaGravacao ServicoLancamentos::verificaVinculo(const Lancamento& armazenad
     return gravado();
 }
 
-RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, const CartaoLancamento& c) {
+RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(std::optional<RegistroDoCartao> registro,
+                                                             qint64 numero, const CartaoLancamento& c) {
     RespostaGravacao r = verifica(c);
     if (!r.gravado())
         return r;
+    // A card that lost its row asks nothing: it is refused at once.
+    if (registro)
+        if (const QString recusa = recusaDoCartao(*registro, false); !recusa.isEmpty())
+            return ::recusa(recusa, CampoLancamento::Nenhum, msg::Kind::Error);
     const std::optional<Lancamento> armazenado = leRegistro(numero);
     if (!armazenado)
         return situacao(Situacao::Encerrado, CampoLancamento::Nenhum, kNaoLocalizado);
@@ -648,8 +734,10 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, cons
         }
     }
 
-    if (RespostaGravacao a = assina(numero, AssinaturaAlteracao); !a.gravado())
-        return a;
+    RegistroDoCartao doCartao = registro.value_or(RegistroDoCartao{});
+    if (!registro)
+        if (RespostaGravacao a = assina(numero, AssinaturaAlteracao, doCartao); !a.gravado())
+            return a;
     if (!VerificaOrigem(armazenado->origem))
         return situacao(Situacao::Encerrado);
 
@@ -660,18 +748,16 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, cons
         db::WriteUnit unidade(m_ambiente.pastaEmpresa);
         const CodigosDoPlano plano = codigosDoPlano(c.contraPartidas); // in the unit, as on a new entry
         MovimentoTotais totais;
+        // The row is the card's own (the one it signed, still signed): a
+        // signature gone or another's, or another row that took the number,
+        // means another station saved, pulled or took it meanwhile.
+        if (const QString recusa = recusaDoCartao(doCartao, false); !recusa.isEmpty())
+            return ::recusa(recusa, CampoLancamento::Nenhum, msg::Kind::Error);
         // The stored rows are read again inside the unit: the deltas come
         // from what is stored now, not from what the window loaded.
         const std::optional<Lancamento> agora = leRegistro(numero);
         if (!agora)
             return situacao(Situacao::Encerrado, CampoLancamento::Nenhum, kNaoLocalizado);
-        // The row is this save's own (signed just above): a signature gone
-        // or another's means another station saved or took it meanwhile.
-        if (agora->assinatura != m_ambiente.operador)
-            return recusa(QStringLiteral("ERRO DE ATUALIZAÇÃO\r\nNão foi possível completar esta alteração."
-                                         "\r\nRegistro já modificado ") +
-                              TextoDoDetentor(int(agora->assinatura)),
-                          CampoLancamento::Nenhum, msg::Kind::Error);
         if (loteEncerrado())
             return recusa(kLoteEncerrado, CampoLancamento::Nenhum);
 
@@ -740,6 +826,9 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, cons
         }
         totais.aplica(m_ambiente.pastaEmpresa);
         unidade.commit();
+        // The save gave the signature back with the row.
+        DesmarcaAssinatura(m_ambiente.pastaEmpresa, m_ambiente.tabela, doCartao.linha,
+                           int(m_ambiente.operador));
     } catch (const std::exception& e) {
         return falha(QStringLiteral("Erro:\r\nAlteração nao efetuada\r\n"), QString::fromUtf8(e.what()));
     }
@@ -749,15 +838,21 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(qint64 numero, cons
 // ---------------------------------------------------------------------------
 // Deleting one entry (its counter-entries stay)
 
-RespostaGravacao ServicoLancamentos::excluiNaUnidade(qint64 numero) {
+RespostaGravacao ServicoLancamentos::excluiNaUnidade(std::optional<RegistroDoCartao> registro,
+                                                     qint64 numero) {
+    if (registro)
+        if (const QString recusa = recusaDoCartao(*registro, true); !recusa.isEmpty())
+            return ::recusa(recusa, CampoLancamento::Nenhum, msg::Kind::Error);
     const std::optional<Lancamento> armazenado = leRegistro(numero);
     if (!armazenado)
         return situacao(Situacao::Encerrado);
     if (m_ambiente.loteAtual.isEmpty() && armazenado->deEncerramento())
         return recusa(QStringLiteral("Impossível excluir lançamento gerado por encerramento de exercício!"),
                       CampoLancamento::Nenhum);
-    if (RespostaGravacao a = assina(numero, AssinaturaExclusao); !a.gravado())
-        return a;
+    RegistroDoCartao doCartao = registro.value_or(RegistroDoCartao{});
+    if (!registro)
+        if (RespostaGravacao a = assina(numero, AssinaturaExclusao, doCartao); !a.gravado())
+            return a;
 
     TravasTabelas trava(kTrava);
     if (!trava.toma()) {
@@ -767,6 +862,10 @@ RespostaGravacao ServicoLancamentos::excluiNaUnidade(qint64 numero) {
     RespostaGravacao r;
     try {
         db::WriteUnit unidade(m_ambiente.pastaEmpresa);
+        // Only the row the card signed goes: one pulled or renumbered
+        // meanwhile, or another that took its number, stays as it is.
+        if (const QString recusa = recusaDoCartao(doCartao, true); !recusa.isEmpty())
+            return ::recusa(recusa, CampoLancamento::Nenhum, msg::Kind::Error);
         const std::optional<Lancamento> agora = leRegistro(numero);
         if (!agora)
             return situacao(Situacao::Encerrado);
@@ -805,7 +904,16 @@ RespostaGravacao ServicoLancamentos::gravaNovo(const CartaoLancamento& c) {
 
 RespostaGravacao ServicoLancamentos::gravaAlteracao(qint64 numero, const CartaoLancamento& c) {
     try {
-        return gravaAlteracaoNaUnidade(numero, c);
+        return gravaAlteracaoNaUnidade(std::nullopt, numero, c);
+    } catch (const std::exception& e) {
+        return falha(QStringLiteral("Erro:\r\nAlteração nao efetuada\r\n"), QString::fromUtf8(e.what()));
+    }
+}
+
+RespostaGravacao ServicoLancamentos::gravaAlteracao(const RegistroDoCartao& registro,
+                                                    const CartaoLancamento& c) {
+    try {
+        return gravaAlteracaoNaUnidade(registro, registro.numero, c);
     } catch (const std::exception& e) {
         return falha(QStringLiteral("Erro:\r\nAlteração nao efetuada\r\n"), QString::fromUtf8(e.what()));
     }
@@ -813,7 +921,16 @@ RespostaGravacao ServicoLancamentos::gravaAlteracao(qint64 numero, const CartaoL
 
 RespostaGravacao ServicoLancamentos::exclui(qint64 numero) {
     try {
-        return excluiNaUnidade(numero);
+        return excluiNaUnidade(std::nullopt, numero);
+    } catch (const std::exception& e) {
+        return falha(QStringLiteral("Erro:\r\nNão foi possivel excluir lançamentos da grade\r\n"),
+                     QString::fromUtf8(e.what()));
+    }
+}
+
+RespostaGravacao ServicoLancamentos::exclui(const RegistroDoCartao& registro) {
+    try {
+        return excluiNaUnidade(registro, registro.numero);
     } catch (const std::exception& e) {
         return falha(QStringLiteral("Erro:\r\nNão foi possivel excluir lançamentos da grade\r\n"),
                      QString::fromUtf8(e.what()));

@@ -91,6 +91,15 @@ struct AmbienteLancamento {
     static AmbienteLancamento doContexto();
 };
 
+// The entry a card works on: its number and the stored row it loaded (the
+// row's identity in the journal), as signed when the alteration or deletion
+// began. A row that carries the number later but is not that row, or no
+// longer holds this operator's signature, is not the card's.
+struct RegistroDoCartao {
+    qint64 numero = 0;
+    qint64 linha = 0;
+};
+
 struct RespostaGravacao {
     enum class Situacao {
         Gravado,     // everything written
@@ -114,6 +123,13 @@ public:
     explicit ServicoLancamentos(AmbienteLancamento ambiente = AmbienteLancamento::doContexto());
 
     RespostaGravacao gravaNovo(const CartaoLancamento& cartao);
+    // An alteration and a deletion of the row the card signed (AssinaRegistro):
+    // inside the write unit the row must still be that row, signed by this
+    // operator; otherwise the update error, and nothing is written.
+    RespostaGravacao gravaAlteracao(const RegistroDoCartao& registro, const CartaoLancamento& cartao);
+    RespostaGravacao exclui(const RegistroDoCartao& registro);
+    // The same for a caller that signed nothing: the row is signed here
+    // first (with the signature dialogs), then saved or deleted as above.
     RespostaGravacao gravaAlteracao(qint64 numero, const CartaoLancamento& cartao);
     RespostaGravacao exclui(qint64 numero);
 
@@ -129,6 +145,15 @@ public:
     // operator holds it. LiberaLancamento gives it back.
     bool AssinaLancamento(qint64 numero);
     bool LiberaLancamento(qint64 numero);
+    // The same signing, answering the row it signed (nothing when another
+    // operator holds it or the number is gone).
+    std::optional<RegistroDoCartao> AssinaRegistro(qint64 numero);
+    // The signing of a deletion, before its question: when another operator
+    // holds the row, the deletion's signature dialogs decide, and a "Sim"
+    // takes the row over. Gravado: `registro` is the row to delete.
+    RespostaGravacao AssinaParaExcluir(qint64 numero, RegistroDoCartao& registro);
+    // Gives the card's signature back, on its own row only.
+    bool LiberaRegistro(const RegistroDoCartao& registro);
 
     const AmbienteLancamento& ambiente() const { return m_ambiente; }
 
@@ -139,8 +164,11 @@ public:
 
 private:
     RespostaGravacao gravaNovoNaUnidade(const CartaoLancamento& cartao);
-    RespostaGravacao gravaAlteracaoNaUnidade(qint64 numero, const CartaoLancamento& cartao);
-    RespostaGravacao excluiNaUnidade(qint64 numero);
+    RespostaGravacao gravaAlteracaoNaUnidade(std::optional<RegistroDoCartao> registro, qint64 numero,
+                                             const CartaoLancamento& cartao);
+    RespostaGravacao excluiNaUnidade(std::optional<RegistroDoCartao> registro, qint64 numero);
+    // Inside the write unit: empty when the row is the card's (see RegistroDoCartao).
+    QString recusaDoCartao(const RegistroDoCartao& registro, bool exclusao) const;
     struct Lote;
     Lote leLote(const QString& lote) const;
     // True when the batch the operation writes into (loteDaGravacao) is
@@ -148,7 +176,7 @@ private:
     bool loteEncerrado() const;
     std::optional<Lancamento> leRegistro(qint64 numero) const;
     RespostaGravacao verificaVinculo(const Lancamento& armazenado, const CartaoLancamento& cartao) const;
-    RespostaGravacao assina(qint64 numero, int modo);
+    RespostaGravacao assina(qint64 numero, int modo, RegistroDoCartao& registro);
     Lancamento linhaPrincipal(const CartaoLancamento& c) const;
     // Reduced code and check digit of each fiscal account the rows name, read
     // from the chart by its key (accounts not found are left out).

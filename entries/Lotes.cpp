@@ -5,6 +5,7 @@
 #include "core/Contexto.h"
 #include "core/Estrutura.h"
 #include "core/Periodo.h"
+#include "core/Presenca.h"
 #include "core/Semaforo.h"
 #include "core/TabEmpresa.h"
 #include "entries/Numeracao.h"
@@ -609,6 +610,24 @@ ResultadoTransferencia ServicoLotes::transfere(const QString& chave, const Filtr
         r.mensagem = QStringLiteral("Informe as datas inicial e final para recuperar lançamentos!");
         return r;
     }
+    // A closing and a reopening at other stations may drop the batch's table
+    // between its making and the pull's unit: it is made again, a few times;
+    // a batch closed by then refuses with its own message.
+    constexpr int Tentativas = 3;
+    for (int tentativa = 1;; ++tentativa) {
+        if (puxa(chave, f, r) != Puxada::SemTabela)
+            return r;
+        if (tentativa == Tentativas) {
+            r.mensagem = QStringLiteral("Não foi possível criar tabela de lançamentos em lote!");
+            r.tipo = msg::Kind::Error;
+            return r;
+        }
+    }
+}
+
+ServicoLotes::Puxada ServicoLotes::puxa(const QString& chave, const FiltroTransferencia& f,
+                                        ResultadoTransferencia& r) {
+    const QString tabela = TabelaDoLote(chave);
     const QString& pasta = m_ambiente.pastaEmpresa;
     // A closed batch takes nothing in: asked before its table is made, and
     // again inside the unit, where a closing cannot come between.
@@ -622,40 +641,43 @@ ResultadoTransferencia ServicoLotes::transfere(const QString& chave, const Filtr
     };
     removeSobras();
     if (fechado(le(chave)))
-        return r;
+        return Puxada::Recusada;
     RespostaLote criada;
+    bool tomada = false;
     try {
         criada = criaTabelaDoLote(chave);
-    } catch (const db::Error& e) {
+        tomada = !criada.ok && !criada.mensagem.isEmpty(); // made, and gone already
+    } catch (const db::Error&) {
         // A closing at another station may drop the table while it is made.
-        criada = RespostaLote::recusa(e.message(), msg::Kind::Error);
+        tomada = true;
     }
-    if (!criada.ok) {
+    if (tomada || !criada.ok) {
         // A closing that came meanwhile took the table away.
         if (fechado(le(chave)))
-            return r;
-        r.mensagem = criada.mensagem;
-        r.tipo = criada.tipo;
-        return r;
+            return Puxada::Recusada;
+        // The structure check refused (and said why) or its question was
+        // given up: the pull ends there.
+        return tomada ? Puxada::SemTabela : Puxada::Recusada;
     }
     TravasTabelas trava({QStringLiteral("TbLcl"), QStringLiteral("TbLct"), QStringLiteral("TbTot")});
     if (!trava.toma())
-        return r;
+        return Puxada::Recusada;
     try {
         db::WriteUnit unidade(pasta);
         if (fechado(le(chave))) {
             // The table made above for a batch closed since goes again.
             if (removeVazias(pasta, chave))
                 unidade.commit();
-            return r;
+            return Puxada::Recusada;
         }
         // A reopening between the table's making and the unit may have
-        // dropped it (empty): the pull is asked for again.
-        if (!db::Database::instance().exists(pasta, tabela)) {
-            r.mensagem = QStringLiteral("Não foi possível criar tabela de lançamentos em lote!");
-            r.tipo = msg::Kind::Error;
-            return r;
-        }
+        // dropped it (empty): it is made again.
+        if (!db::Database::instance().exists(pasta, tabela))
+            return Puxada::SemTabela;
+        // The entries another live station holds (an entry open in its card)
+        // stay in the journal, each with its counter-entries; a signature
+        // whose station died holds nothing and moves with its row.
+        const QHash<qint64, qint64> emUso = lancamentosEmUso(pasta);
         db::Query q = consulta(pasta, QStringLiteral("QTransfere"));
         q.addLine(QStringLiteral("SELECT * FROM TBLCT"));
         q.addLine(QStringLiteral("WHERE (( enc_lct = 0 ) or ( enc_lct is null ))"));
@@ -678,6 +700,12 @@ ResultadoTransferencia ServicoLotes::transfere(const QString& chave, const Filtr
             // accounts).
             if (l.vinculo != 0)
                 continue;
+            if (emUso.contains(l.numero)) {
+                ++r.deixados;
+                if (r.detentor == 0)
+                    r.detentor = emUso.value(l.numero);
+                continue;
+            }
             if (!f.grupoDebito.trimmed().isEmpty() && !ContaAdmitidaPeloLote(f.grupoDebito, l.contaFiscalDebito))
                 continue;
             if (!f.grupoCredito.trimmed().isEmpty() && !ContaAdmitidaPeloLote(f.grupoCredito, l.contaFiscalCredito))
@@ -686,7 +714,8 @@ ResultadoTransferencia ServicoLotes::transfere(const QString& chave, const Filtr
         }
         if (principais.isEmpty()) {
             r.ok = true;
-            return r;
+            avisaDeixados(r);
+            return Puxada::Feita;
         }
         MovimentoTotais totais;
         int linha = 0;
@@ -740,8 +769,47 @@ ResultadoTransferencia ServicoLotes::transfere(const QString& chave, const Filtr
         r.debito = r.credito = Money();
         r.mensagem = QStringLiteral("Erro na transferência dos lançamentos\r\n") + texto(e);
         r.tipo = msg::Kind::Error;
-        return r;
+        return Puxada::Recusada;
     }
     r.ok = true;
-    return r;
+    avisaDeixados(r);
+    return Puxada::Feita;
+}
+
+QHash<qint64, qint64> ServicoLotes::lancamentosEmUso(const QString& pasta) const {
+    QHash<qint64, qint64> emUso;
+    db::Query q = consulta(pasta, QStringLiteral("QAssinados"));
+    q.addLine(QStringLiteral("SELECT rowid, NUM_LCT, VIN_LCT, ASS_OPR FROM TbLct WHERE ASS_OPR <> 0"));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 dono = q.field(3).asInteger();
+        if (!AssinaturaViva(pasta, QStringLiteral("TbLct"), q.field(0).asInteger(), int(dono)))
+            continue;
+        const qint64 vinculo = q.field(2).asInteger();
+        const qint64 principal = vinculo > 0 ? vinculo : q.field(1).asInteger();
+        if (!emUso.contains(principal))
+            emUso.insert(principal, dono);
+    }
+    return emUso;
+}
+
+void ServicoLotes::avisaDeixados(ResultadoTransferencia& r) const {
+    if (r.deixados == 0)
+        return;
+    r.mensagem =
+        QString::number(r.deixados) +
+        QStringLiteral(" lançamento(s) não transferido(s) para o lote:\r\nRegistro está sendo modificado ") +
+        detentor(r.detentor);
+    r.tipo = msg::Kind::Warning;
+}
+
+QString ServicoLotes::detentor(qint64 operador) const {
+    db::Query q = consulta(m_ambiente.pastaSistema, QStringLiteral("QOperador"));
+    q.addLine(QStringLiteral("SELECT nom_opr FROM TbOpr WHERE cod_opr = :OPR"));
+    q.setParam(QStringLiteral("OPR"), operador);
+    q.open();
+    if (q.recordCount() == 0)
+        return QStringLiteral("por outro usuário.");
+    q.first();
+    return QStringLiteral("pelo usuário ") + q.field(QStringLiteral("nom_opr")).asString().trimmed();
 }

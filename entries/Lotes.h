@@ -5,6 +5,7 @@
 #include "platform/text/Money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -96,6 +97,8 @@ struct ResultadoTransferencia {
     QString mensagem;
     msg::Kind tipo = msg::Kind::Information;
     QList<qint64> movidos; // journal numbers of the rows moved, in order
+    int deixados = 0;      // entries left in the journal: another live station holds them
+    qint64 detentor = 0;   // the operator holding the first of them
     Money debito, credito;
 };
 
@@ -184,6 +187,14 @@ public:
         verificaEstrutura;
 
 private:
+    enum class Puxada { Feita, Recusada, SemTabela };
+    // One attempt of the pull; SemTabela: the batch's table went meanwhile.
+    Puxada puxa(const QString& chave, const FiltroTransferencia& filtro, ResultadoTransferencia& r);
+    // Main entry number -> holder, of the journal entries a live station
+    // holds (the main entry or one of its counter-entries signed).
+    QHash<qint64, qint64> lancamentosEmUso(const QString& pasta) const;
+    void avisaDeixados(ResultadoTransferencia& r) const;
+    QString detentor(qint64 operador) const;
     bool criaTabelas(const QString& chave);
     bool gravaLoteDoOperador(const QString& chave);
     AmbienteLotes m_ambiente;

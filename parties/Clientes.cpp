@@ -2,6 +2,7 @@
 #include "parties/RegrasCliente.h"
 
 #include "core/Assinaturas.h"
+#include "core/Cadastro.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
 #include "core/Semaforo.h"
@@ -459,7 +460,7 @@ GravacaoCliente IncluiCliente(const FichaCliente& ficha, int codigoDigitado) {
     return r;
 }
 
-GravacaoCliente AlteraCliente(int codigo, const FichaCliente& ficha) {
+GravacaoCliente AlteraCliente(int codigo, const FichaCliente& ficha, qint64 linha) {
     GravacaoCliente r;
     r.codigo = codigo;
     TravasTabelas travas{QStringList{TbCli} + travasDasGrades(ficha.grades)};
@@ -474,7 +475,10 @@ GravacaoCliente AlteraCliente(int codigo, const FichaCliente& ficha) {
         }
         // Read inside the unit: a card another live station signed since
         // this one was loaded is not overwritten.
-        if (const QString recusa = RecusaDeGravacao(*clientes); !recusa.isEmpty()) {
+        QString recusa = RecusaDeGravacao(*clientes);
+        if (recusa.isEmpty() && linha > 0)
+            recusa = RecusaDoCartao(*clientes, QStringLiteral("cod_cli"), codigo, linha);
+        if (!recusa.isEmpty()) {
             r.resultado = ResultadoCliente::Assinado;
             r.erro = recusa;
             return r;

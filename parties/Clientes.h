@@ -155,7 +155,10 @@ GravacaoCliente IncluiCliente(const FichaCliente& ficha, int codigoDigitado);
 // `campos`), its free fields when given, and for each given grid the rows it
 // loaded deleted and its rows written again; the record signature is given
 // back with the row. A supplier link is checked only when it changed.
-GravacaoCliente AlteraCliente(int codigo, const FichaCliente& ficha);
+// `linha`, when given, is the row the card signed (its rowid): a row that is
+// no longer that one, or no longer signed by this operator, refuses the save
+// (Assinado, with the update error) and nothing is written.
+GravacaoCliente AlteraCliente(int codigo, const FichaCliente& ficha, qint64 linha = 0);
 
 // Deletes client `codigo` with its free fields, the rows of the given grids
 // and every product and service row (TbPCli) of the client, whatever its

@@ -336,8 +336,12 @@ bool TCadastroBase::tomaAssinaturaDoAtual(int modoVerificacao) {
         const int r = VerificaAssinatura(*def_.tabela, modoVerificacao);
         if (r == AssinaturaDesiste)
             return false;
-        if (r == AssinaturaLivre && TomaAssinatura(*def_.tabela, def_.campoChave, CodigoSalvo))
-            return LocalizaCodigo(CodigoSalvo);
+        if (r == AssinaturaLivre && TomaAssinatura(*def_.tabela, def_.campoChave, CodigoSalvo)) {
+            if (!LocalizaCodigo(CodigoSalvo))
+                return false;
+            LinhaAssinada = def_.tabela->rowId();
+            return true;
+        }
         // Reload, or the row was signed by another station in between.
         def_.tabela->refresh();
         if (!LocalizaCodigo(CodigoSalvo)) {
@@ -366,6 +370,7 @@ void TCadastroBase::Alterar() {
         return desiste();
     try {
         CodigoSalvo = ChaveAtual();
+        LinhaAssinada = 0;
         def_.tabela->refresh();
         if (def_.tabela->isEmpty()) {
             msg::warning(def_.mensagens.semAlterar);
@@ -444,8 +449,9 @@ void TCadastroBase::Gravar() {
 
     // Alteration.
     try {
-        const ResultadoAlteracao r =
-            GravaAlteracao(t, def_.campoChave, CodigoSalvo, [this](db::Table& tabela) { GravaCampos(tabela); });
+        const ResultadoAlteracao r = GravaAlteracao(
+            t, def_.campoChave, CodigoSalvo, [this](db::Table& tabela) { GravaCampos(tabela); },
+            LinhaAssinada);
         if (r == ResultadoAlteracao::Sumiu) {
             msg::information(def_.mensagens.alteradoSumiu);
             Sair();
@@ -461,8 +467,11 @@ void TCadastroBase::Gravar() {
                 return;
             }
             CodigoSalvo = ChaveAtual();
-            TomaAssinatura(t, def_.campoChave, CodigoSalvo);
-            LocalizaCodigo(CodigoSalvo);
+            LinhaAssinada = 0;
+            if (TomaAssinatura(t, def_.campoChave, CodigoSalvo) && LocalizaCodigo(CodigoSalvo))
+                LinhaAssinada = t.rowId();
+            else
+                LocalizaCodigo(CodigoSalvo);
             LoadGets();
             if (QWidget* campo = CampoAlteracao())
                 campo->setFocus();
@@ -543,6 +552,7 @@ void TCadastroBase::Excluir() {
             // by another operator and "delete anyway": it stays theirs.
             assinou = TomaAssinatura(t, def_.campoChave, CodigoSalvo);
             LocalizaCodigo(CodigoSalvo);
+            LinhaAssinada = assinou ? t.rowId() : 0;
             break;
         }
         const bool confirmou = def_.mensagens.confirmaExcluir.isEmpty() ||
@@ -553,6 +563,15 @@ void TCadastroBase::Excluir() {
             return termina();
         if (!Reposiciona())
             return termina();
+        // The row signed before the question, still that row and still
+        // signed: one deleted elsewhere whose code a new row took stays.
+        if (assinou)
+            if (const QString recusa = RecusaDoCartao(t, def_.campoChave, CodigoSalvo, LinhaAssinada, true);
+                !recusa.isEmpty()) {
+                assinou = false;
+                msg::error(recusa);
+                return termina();
+            }
         if (VerificaAssinatura(t, AssinaturaExclusaoAposAlterar) != AssinaturaLivre)
             return termina();
         if (!ExcluiRegistro(t))

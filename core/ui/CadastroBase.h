@@ -100,6 +100,8 @@ public:
     // Window state.
     QChar Modo;          // 'i', 'a', 'e'; anything else is browse
     QVariant CodigoSalvo; // key of the record being altered or deleted
+    qint64 LinhaAssinada =
+        0;                // the row the card signed (its rowid): saved or deleted only while it is that row
     QString IndiceSalvo;  // the index field names kept while Gravar runs
     bool TabelasAbertas = false;
 

@@ -953,6 +953,7 @@ void TForLan::Alterar() {
         return;
     }
     NumeroEmAlteracao = l.numero;
+    RegistroEmAlteracao = {};
     if (!assinaParaAlterar()) {
         Modo = u'x';
         Pagina->setCurrentWidget(Tabela);
@@ -970,7 +971,8 @@ bool TForLan::assinaParaAlterar() {
     db::Table& lan = TabEmpresa->TbLan;
     ServicoLancamentos servico(AmbienteLancamento::doContexto());
     for (int volta = 0; volta < 5; ++volta) {
-        if (servico.AssinaLancamento(NumeroEmAlteracao)) {
+        if (const std::optional<RegistroDoCartao> registro = servico.AssinaRegistro(NumeroEmAlteracao)) {
+            RegistroEmAlteracao = *registro;
             lan.refresh();
             return localizaLancamento();
         }
@@ -1008,16 +1010,30 @@ void TForLan::Excluir() {
     estadoEdicao(BtExcluir);
     Pagina->setCurrentWidget(Ficha);
     LoadGets();
-    if (!msg::confirm(QStringLiteral("Deseja realmente excluir o lançamento?"))) {
+    // Signed before the question, as an alteration is: the deletion then
+    // takes only the row the operator saw, if it is still his.
+    ServicoLancamentos servico(AmbienteLancamento::doContexto());
+    RegistroDoCartao registro;
+    if (const RespostaGravacao a = servico.AssinaParaExcluir(NumeroEmAlteracao, registro); !a.gravado()) {
+        if (a.situacao == RespostaGravacao::Situacao::Falhou)
+            mostraResposta(a);
         Sair();
         return;
     }
-    // The service re-reads the row inside its write unit: one deleted by
-    // another station meanwhile leaves everything as it was.
-    ServicoLancamentos servico(AmbienteLancamento::doContexto());
-    const RespostaGravacao r = servico.exclui(NumeroEmAlteracao);
-    if (!r.gravado() && r.situacao != RespostaGravacao::Situacao::Encerrado)
-        mostraResposta(r);
+    if (!msg::confirm(QStringLiteral("Deseja realmente excluir o lançamento?"))) {
+        servico.LiberaRegistro(registro);
+        Sair();
+        return;
+    }
+    // The service checks the row inside its write unit: one pulled,
+    // renumbered or deleted by another station meanwhile, or another row
+    // that took its number, leaves everything as it was.
+    const RespostaGravacao r = servico.exclui(registro);
+    if (!r.gravado()) {
+        servico.LiberaRegistro(registro);
+        if (r.situacao != RespostaGravacao::Situacao::Encerrado)
+            mostraResposta(r);
+    }
     Sair();
 }
 
@@ -1063,7 +1079,7 @@ void TForLan::Sair() {
         db::Table& lan = TabEmpresa->TbLan;
         lan.refresh();
         if (eraModo == u'a' && NumeroEmAlteracao) {
-            ServicoLancamentos(AmbienteLancamento::doContexto()).LiberaLancamento(NumeroEmAlteracao);
+            ServicoLancamentos(AmbienteLancamento::doContexto()).LiberaRegistro(RegistroEmAlteracao);
             lan.locate(QStringLiteral("num_lct"), {NumeroEmAlteracao});
         } else {
             lan.last();
@@ -1147,7 +1163,7 @@ void TForLan::Gravar() {
     ServicoLancamentos servico(AmbienteLancamento::doContexto());
     const bool alterando = Modo == u'a';
     const RespostaGravacao r =
-        alterando ? servico.gravaAlteracao(NumeroEmAlteracao, Cartao()) : servico.gravaNovo(Cartao());
+        alterando ? servico.gravaAlteracao(RegistroEmAlteracao, Cartao()) : servico.gravaNovo(Cartao());
     if (r.situacao == RespostaGravacao::Situacao::Recarregar && TabelasAbertas) {
         // Another operator changed the entry: show it as it is now.
         TabEmpresa->TbLan.refresh();
@@ -1813,7 +1829,7 @@ void TForLan::closeEvent(QCloseEvent* evento) {
     }
     PodeFechar = false;
     if (Modo == u'a' && NumeroEmAlteracao && TabelasAbertas)
-        ServicoLancamentos(AmbienteLancamento::doContexto()).LiberaLancamento(NumeroEmAlteracao);
+        ServicoLancamentos(AmbienteLancamento::doContexto()).LiberaRegistro(RegistroEmAlteracao);
     Modo = u'x';
     bibliotecas::LiberaBibliotecaRelatorios();
     QWidget::closeEvent(evento);

@@ -75,6 +75,9 @@ public:
     qint64 HistoricoDebito = 0, HistoricoCredito = 0;
     qint64 CodigoReceitaDespesa = 0;
     qint64 NumeroEmAlteracao = 0;
+    // The row the card signed at Alterar or Excluir: saved or deleted only
+    // while it is still that row and still signed by this operator.
+    RegistroDoCartao RegistroEmAlteracao;
     bool DatasPedidas = false;
     bool Gravando = false;
     // Set by Sair while it resets the card, so the fields left on the way

@@ -1202,8 +1202,11 @@ void TForCli::GravarCliente() {
                 return;
             }
             CodigoSalvo = ChaveAtual();
-            TomaAssinatura(t, QStringLiteral("cod_cli"), CodigoSalvo);
-            LocalizaCodigo(CodigoSalvo);
+            LinhaAssinada = 0;
+            if (TomaAssinatura(t, QStringLiteral("cod_cli"), CodigoSalvo) && LocalizaCodigo(CodigoSalvo))
+                LinhaAssinada = t.rowId();
+            else
+                LocalizaCodigo(CodigoSalvo);
             LoadGets();
             TCadastroBase::MostraPagina(Ficha);
             Ed_CodInterno->setFocus();
@@ -1213,7 +1216,7 @@ void TForCli::GravarCliente() {
             Sair();
             return;
         }
-        r = AlteraCliente(CodigoAtual, ficha);
+        r = AlteraCliente(CodigoAtual, ficha, LinhaAssinada);
     }
     switch (r.resultado) {
     case ResultadoCliente::Gravado:

@@ -947,6 +947,34 @@ TableDef Database::tableDef(const QString& folder, const QString& name) {
     return def;
 }
 
+void Database::ensureSetIndex(const QString& folder, const QString& name, const QString& field) {
+    const QString schema = schemaOf(folder);
+    const QString real = tableName(folder, name);
+    if (real.isEmpty())
+        throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(stripExtension(name), folder));
+    const QString index = real + QLatin1Char('$') + field.toLower() + QStringLiteral("$set");
+    sqlite3_stmt* s = cached(
+        QStringLiteral("SELECT tbl_name FROM %1.sqlite_master WHERE type='index' AND name=?1").arg(schema));
+    sql::bind(s, 1, index);
+    QString owner;
+    if (sql::step(m_db, s, real))
+        owner = sql::column(s, 0).toString();
+    sqlite3_reset(s);
+    if (owner == real)
+        return;
+    const QString what = QStringLiteral("Índice %1 da tabela %2").arg(field, real);
+    finalizeCache();
+    sql::Savepoint sp(m_db);
+    // The name may be left on a table renamed since: that one loses it.
+    if (!owner.isEmpty())
+        execute(QStringLiteral("DROP INDEX %1.%2").arg(schema, quoteName(index)), what);
+    execute(QStringLiteral("CREATE INDEX %1.%2 ON %3(%4) WHERE %4 <> 0")
+                .arg(schema, quoteName(index), quoteName(real), quoteName(field)),
+            what);
+    sp.release();
+    noteChange();
+}
+
 void Database::restructure(const QString& folder, const TableDef& wanted) {
     checkDef(wanted);
     const QString schema = schemaOf(folder);

@@ -98,6 +98,14 @@ public:
     void restructure(const QString& folder, const TableDef& def);
     // The table's definition as created or last restructured.
     TableDef tableDef(const QString& folder, const QString& name);
+    // An index of the rows of `name` whose integer `field` is set (neither
+    // NULL nor 0), made when missing. It holds only those rows, so a search
+    // whose condition includes "<field> <> 0" costs what they are, not the
+    // table; every writer keeps it, peers included. It stays outside the
+    // table's definition: a restructure or a copy leaves it behind and the
+    // next call makes it again. Throws db::Error when the table is missing
+    // or the index cannot be made.
+    void ensureSetIndex(const QString& folder, const QString& name, const QString& field);
     // The schema version SQLite keeps for an attached folder ("f1"): it
     // changes with every table, index or column made, changed or dropped
     // there, by any station. Throws db::Error (naming `what`) when it

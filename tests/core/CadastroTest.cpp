@@ -182,6 +182,53 @@ TEST_F(Cadastro, AlteracaoGravaEDevolveAAssinatura) {
     EXPECT_EQ(detentor(), 0);
 }
 
+// A card works on the row it signed: when that row was deleted at another
+// station ("delete anyway") and a new row took its code, or its signature
+// was cleared meanwhile, the save refuses with the update error and writes
+// nothing; the row it signed, still signed, saves.
+TEST_F(Cadastro, AlteracaoSoGravaALinhaQueAssinou) {
+    inclui(1, "A");
+    const auto nome = [](const char* n) { return [n](db::Table& t) { t.field("nom_his").setString(n); }; };
+    const auto sql = [this](const char* texto) {
+        db::Query q;
+        q.setDatabaseName(central);
+        q.setSql(texto);
+        q.exec();
+    };
+    msg::ScriptedMessages script;
+    const struct {
+        const char* nome;
+        const char* entre; // what another station does between the signing and the save
+        ResultadoAlteracao resultado;
+        QString valor;
+    } casos[] = {
+        {"still its row", "", ResultadoAlteracao::Alterado, "NOVO"},
+        {"replaced by a new row with the code",
+         "DELETE FROM TbHis WHERE cod_his = 1; INSERT INTO TbHis (cod_his, nom_his, ass_opr) VALUES (1, "
+         "\"OUTRO\", 0)",
+         ResultadoAlteracao::Desistiu, "OUTRO"},
+        {"its signature cleared", "UPDATE TbHis SET ass_opr = 0 WHERE cod_his = 1",
+         ResultadoAlteracao::Desistiu, "OUTRO"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(TomaAssinatura(his, "cod_his", 1));
+        ASSERT_TRUE(PosicionaCodigo(his, "cod_his", 1));
+        const qint64 linha = his.rowId();
+        for (const QString& texto : QString::fromLatin1(c.entre).split(u';', Qt::SkipEmptyParts))
+            sql(texto.trimmed().toLatin1().constData());
+        script.clear();
+        EXPECT_EQ(GravaAlteracao(his, "cod_his", 1, nome("NOVO"), linha), c.resultado);
+        EXPECT_EQ((linhas()), (QList<QPair<qint64, QString>>{{1, c.valor}}));
+        if (c.resultado == ResultadoAlteracao::Desistiu) {
+            ASSERT_EQ(script.count(), 1);
+            EXPECT_TRUE(script.lastText().startsWith("ERRO DE ATUALIZAÇÃO"))
+                << script.lastText().toStdString();
+        }
+        sql("UPDATE TbHis SET nom_his = \"OUTRO\", ass_opr = 0");
+    }
+}
+
 // Two real stations inserting under automatic codes at once never get the
 // same code, and every insertion lands.
 TEST_F(Cadastro, DuasEstacoesIncluindoAoMesmoTempoTemCodigosDistintos) {

@@ -8,6 +8,8 @@
 #include "core/Semaforo.h"
 #include "platform/db/WriteUnit.h"
 
+#include <QThread>
+
 #include <cstdio>
 
 using namespace entriestest;
@@ -293,3 +295,52 @@ TEST_F(LotesEncerrados, ATableHeldOpenAtTheClosingGoesOnceFree) {
 }
 
 } // namespace
+
+// A pull waiting for the batch tables' semaphore while its batch is closed
+// (its empty table dropped) and reopened, or closed and left so: the pull
+// makes the table again and moves the entries, or refuses with the closed
+// batch's message; never a storage message naming a folder.
+TEST_F(LotesEncerrados, APullRacingACloseAndReopenMakesItsTableAgainOrRefusesAsClosed) {
+    for (const bool reabre : {true, false}) {
+        SCOPED_TRACE(reabre ? "closed and reopened" : "closed");
+        EmpresaDeLotes x;
+        x.lote("001/2024", QDate(2024, 3, 1), QDate(2024, 3, 31));
+        x.insere("TbLct", x.linha(1, "5,00", "1.1.01", ""));
+        x.insere("TbLct", x.linha(2, "5,00", "", "2.1.01", 1));
+        ASSERT_TRUE(RecalculaTotais(x.empresa).isEmpty());
+        const QStringList antes = censoDe(x);
+        db::Database::instance().closeAll();
+
+        Estacao segura(x.folder.path(), 2), puxa(x.folder.path(), 3);
+        ASSERT_EQ(segura.pede("trava TbLcl"), "travado 0");
+        puxa.writeLine("transfere 001/2024");
+        // The pull has made the batch's table and waits for the semaphore.
+        for (int i = 0; i < 200 && !x.existe("TbLcl0012024"); ++i)
+            QThread::msleep(20);
+        ASSERT_TRUE(x.existe("TbLcl0012024"));
+        {
+            db::Query q;
+            q.setDatabaseName(x.empresa);
+            q.setSql("UPDATE TbCtl SET STA_LOT = \"E\" WHERE NUM_LOT = \"001/2024\"");
+            q.exec();
+            db::Database::instance().remove(x.empresa, "TbLcl0012024");
+            if (reabre) {
+                q.setSql("UPDATE TbCtl SET STA_LOT = \"A\" WHERE NUM_LOT = \"001/2024\"");
+                q.exec();
+            }
+        }
+        ASSERT_EQ(segura.pede("destrava TbLcl"), "liberado 0");
+        const QString puxou = puxa.readLine(60000);
+        if (reabre) {
+            EXPECT_EQ(puxou.toStdString(), "feito 0");
+            EXPECT_EQ(x.diario("TbLcl0012024").size(), 2);
+            EXPECT_TRUE(x.diario().isEmpty());
+        } else {
+            EXPECT_EQ(puxou.toStdString(), ("recusado " + kFechado + " 0").toStdString());
+            EXPECT_EQ(x.diario().size(), 2);
+        }
+        EXPECT_EQ(censoDe(x), antes);
+        EXPECT_EQ(divergencias(x), QString());
+        db::Database::instance().closeAll();
+    }
+}

@@ -585,3 +585,45 @@ TEST_F(Clientes, DuasEstacoesComFichaVelhaASegundaERecusada) {
 }
 
 } // namespace
+
+// A client card works on the row it signed: when another station deleted
+// that client ("delete anyway") and a new client took its code, or the
+// signature was cleared meanwhile, the save refuses and writes nothing.
+TEST_F(Clientes, AlteracaoSoGravaOClienteQueAssinou) {
+    const struct {
+        const char* nome;
+        QStringList entre; // what another station does between the signing and the save
+        ResultadoCliente resultado;
+        const char* fica;
+    } casos[] = {
+        {"still its row", {}, ResultadoCliente::Gravado, "NOVO"},
+        {"replaced by a new client with the code",
+         {"DELETE FROM TbCli WHERE cod_cli = 1",
+          "INSERT INTO TbCli (cod_cli, nom_cli, ass_opr) VALUES (1, \"OUTRO\", 0)"},
+         ResultadoCliente::Assinado,
+         "OUTRO"},
+        {"its signature cleared", {"UPDATE TbCli SET ass_opr = 0"}, ResultadoCliente::Assinado, "OUTRO"},
+    };
+    cliente(1, "OUTRO");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        qint64 linha = 0;
+        {
+            db::Table t;
+            t.setDatabaseName(DiretorioCentral);
+            t.setTableName("TbCli");
+            t.open();
+            ASSERT_TRUE(TomaAssinatura(t, "cod_cli", 1));
+            ASSERT_TRUE(t.locate("cod_cli", {1}));
+            linha = t.rowId();
+        }
+        for (const QString& texto : c.entre)
+            sql(texto);
+        const GravacaoCliente r = AlteraCliente(1, ficha("NOVO"), linha);
+        EXPECT_EQ(r.resultado, c.resultado) << r.erro.toStdString();
+        if (c.resultado == ResultadoCliente::Assinado)
+            EXPECT_TRUE(r.erro.startsWith("ERRO DE ATUALIZAÇÃO")) << r.erro.toStdString();
+        EXPECT_EQ(valor("SELECT nom_cli FROM TbCli WHERE cod_cli = 1").toString(), c.fica);
+        sql("UPDATE TbCli SET nom_cli = \"OUTRO\", ass_opr = 0");
+    }
+}

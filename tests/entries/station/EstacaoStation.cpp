@@ -14,7 +14,7 @@
 //   transfere BATCH [FIRST LAST]
 //                      pulls the journal entries of March 2024 (or of the
 //                      days FIRST to LAST, yyyy-MM-dd) into the batch:
-//                      feito | recusado <message>
+//                      feito [<message>] | recusado <message>
 //   recupera BATCH     reopens the batch: feito | recusado <message>
 //   abre TABLE         keeps a cursor open on the company's table: aberto
 //   fecha              closes the cursors it keeps: fechado
@@ -22,6 +22,7 @@
 //   sql TEXT           runs the statement in the company folder: feito <rows>
 //   assinacliente C    signs client C of the company's TbCli (as the client
 //                      window's Alterar does): sim | nao
+//   travamento S|N     turns table locking on or off: pronto
 //   entra NAME PASS    logs the operator in as the start window does (his
 //                      session row held, what he left behind cleared); the
 //                      station then works as him: entrou | recusado <message>
@@ -138,7 +139,9 @@ int main(int argc, char** argv) {
                 f.inicio = resto.size() > 2 ? QDate::fromString(resto[1], Qt::ISODate) : QDate(2024, 3, 1);
                 f.fim = resto.size() > 2 ? QDate::fromString(resto[2], Qt::ISODate) : QDate(2024, 3, 31);
                 const ResultadoTransferencia r = s.transfere(resto.value(0), f);
-                responde(r.ok ? QStringLiteral("feito") : QStringLiteral("recusado ") + r.mensagem, mensagens);
+                responde(r.ok ? (QStringLiteral("feito ") + r.mensagem).trimmed()
+                              : QStringLiteral("recusado ") + r.mensagem,
+                         mensagens);
             } else if (comando == QLatin1String("recupera")) {
                 ServicoLotes s(lotes);
                 const RespostaLote r = s.recupera(resto.value(0));
@@ -153,6 +156,9 @@ int main(int argc, char** argv) {
             } else if (comando == QLatin1String("fecha")) {
                 abertas.clear();
                 responde(QStringLiteral("fechado"), mensagens);
+            } else if (comando == QLatin1String("travamento")) {
+                TravamentoAtivo = resto.value(0) == QLatin1String("S");
+                responde(QStringLiteral("pronto"), mensagens);
             } else if (comando == QLatin1String("pausa")) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(resto.value(0).toInt()));
                 responde(QStringLiteral("pronto"), mensagens);

@@ -407,25 +407,48 @@ TEST_F(UniLanTest, AlterarEExcluir) {
     EXPECT_EQ(LeTotais(DiretorioEmpresa, QString()).debito.format(), "290,00");
     EXPECT_EQ(empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 1").toLongLong(), 0);
 
-    // No keeps the entry.
-    ASSERT_TRUE(lan.locate("num_lct", {2}));
-    mensagens.expect(msg::Answer::No);
-    janela->BtExcluir->click();
-    EXPECT_EQ(janela->Modo, u'x');
-    EXPECT_EQ(diario().size(), 2);
-
-    // Deleted by another station while the question is open: nothing changes.
+    // No keeps the entry. The entry is signed before the question, as an
+    // alteration's is, and given back after the No.
     ASSERT_TRUE(lan.locate("num_lct", {2}));
     {
-        MensagensComAcao outra(mensagens, [this] {
+        qint64 assinadaNaPergunta = -1;
+        MensagensComAcao olha(mensagens, [&] {
+            assinadaNaPergunta = empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 2").toLongLong();
+        });
+        mensagens.expect(msg::Answer::No);
+        janela->BtExcluir->click();
+        EXPECT_EQ(assinadaNaPergunta, CodigoOperador);
+    }
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_EQ(diario().size(), 2);
+    EXPECT_EQ(empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 2").toLongLong(), 0);
+
+    // Pulled away while the question is open, its number taken by a new
+    // entry of another station: the new entry stays, and the operator is told.
+    // Excluir on entry 2, answered Yes, while another station runs `textos`.
+    const auto excluiEnquanto = [&](QStringList textos) {
+        ASSERT_TRUE(lan.locate("num_lct", {2}));
+        MensagensComAcao outra(mensagens, [this, textos] {
             db::Query q;
             q.setDatabaseName(DiretorioEmpresa);
-            q.setSql("DELETE FROM TbLct WHERE NUM_LCT = 2");
-            q.exec();
+            for (const QString& t : textos) {
+                q.setSql(t);
+                q.exec();
+            }
         });
         mensagens.expect(msg::Answer::Yes);
         janela->BtExcluir->click();
-    }
+    };
+    excluiEnquanto({"DELETE FROM TbLct WHERE NUM_LCT = 2",
+                    "INSERT INTO TbLct (NUM_LCT, DAT_LCT, VAL_LCT, CFD_LCT, CFC_LCT) "
+                    "VALUES (2, '2024-03-15', 40, '1.1.01', '2.1.01')"});
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_TRUE(mensagens.lastText().startsWith("ERRO DE EXCLUSÃO")) << mensagens.lastText().toStdString();
+    EXPECT_EQ(diario().size(), 2);
+    EXPECT_EQ(LeTotais(DiretorioEmpresa, QString()).debito.format(), "290,00");
+
+    // Deleted by another station while the question is open: nothing changes.
+    excluiEnquanto({"DELETE FROM TbLct WHERE NUM_LCT = 2"});
     EXPECT_EQ(janela->Modo, u'x');
     EXPECT_EQ(diario(), (QStringList{"1 250,00 D=1.1.01 C=2.1.01 V=0"}));
     EXPECT_EQ(LeTotais(DiretorioEmpresa, QString()).debito.format(), "290,00"); // the service wrote nothing

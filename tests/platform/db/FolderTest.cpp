@@ -375,3 +375,52 @@ TEST_F(DbTest, InsertWithFewerValuesFillsTheLeadingColumns) {
 }
 
 } // namespace
+
+// The index of the rows whose field is set holds only them and serves the
+// search for them; a restructure leaves it behind, and the next call makes
+// it again. The search's answer is the same with or without it.
+TEST_F(DbTest, SetIndexServesTheSearchForSetRowsAndComesBackAfterARestructure) {
+    makeClients({{1, "A", 1, ""}, {2, "B", 0, ""}, {3, "C", 7, ""}, {4, "D", 0, ""}});
+    {
+        db::Query q;
+        q.setDatabaseName(folder());
+        q.setSql("UPDATE TbCli SET cod = cod, val = NULL WHERE cod = 4");
+        q.exec();
+    }
+    const auto plano = [this] {
+        sqlite3* h = nullptr;
+        sqlite3_open((folder() + "/Dados.db").toUtf8().constData(), &h);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(h, "EXPLAIN QUERY PLAN SELECT rowid FROM TbCli WHERE val = 7 AND val <> 0", -1, &s,
+                           nullptr);
+        QString texto;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            texto += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
+        sqlite3_finalize(s);
+        sqlite3_close(h);
+        return texto;
+    };
+    const auto achados = [this] {
+        db::Query q;
+        q.setDatabaseName(folder());
+        q.setSql("SELECT cod FROM TbCli WHERE val <> 0 ORDER BY cod");
+        q.open();
+        QList<qint64> r;
+        for (q.first(); !q.eof(); q.next())
+            r << q.field(0).asInteger();
+        return r;
+    };
+    EXPECT_FALSE(plano().contains("TbCli$val$set")) << plano().toStdString();
+    session().ensureSetIndex(folder(), "tbcli", "val");
+    EXPECT_TRUE(plano().contains("TbCli$val$set")) << plano().toStdString();
+    EXPECT_EQ(achados(), (QList<qint64>{1, 3}));
+    session().ensureSetIndex(folder(), "TbCli", "val"); // made once
+    EXPECT_EQ(session().integrityCheck(folder()), "ok");
+
+    session().restructure(folder(), clientDef());
+    EXPECT_FALSE(plano().contains("TbCli$val$set")) << plano().toStdString();
+    session().ensureSetIndex(folder(), "TbCli", "val");
+    EXPECT_TRUE(plano().contains("TbCli$val$set")) << plano().toStdString();
+    EXPECT_EQ(achados(), (QList<qint64>{1, 3}));
+    EXPECT_THROW(session().ensureSetIndex(folder(), "TbNada", "val"), db::Error);
+}
