@@ -5,6 +5,7 @@
 
 #include "core/Sessao.h"
 #include "platform/archive/Compactador.h"
+#include "platform/ini/IniFile.h"
 #include "platform/db/Table.h"
 #include "platform/os/Paths.h"
 #include "StationProcess.h"
@@ -375,6 +376,7 @@ TEST_F(BackupServico, OlderDictionaryInTheArchiveKeepsTheLiveDictionaryTables) {
     r.selecionadas = {0};
     r.versaoArquivo = VersaoDicionario - 1;
     mensagens.expect(msg::Answer::Yes);
+    mensagens.expect(msg::Answer::Yes); // company 3 leaves the list
     ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
     EXPECT_TRUE(mensagens.texts().contains(
         "Versão do Dicionário de Dados (TbStr) no backup é menor que \r\no esperado pelo sistema. Esta tabela não "
@@ -899,6 +901,131 @@ TEST_F(BackupServico, AnArchiveKeepingACustomItemStaysPartial) {
     ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
     EXPECT_TRUE(db::Database::instance().exists(empresa(1), "TbNova"));
     EXPECT_TRUE(db::Database::instance().exists(empresa(1), "TBCEN"));
+}
+
+// What dead runs left is swept by the start-up (and login) repair, and only
+// that: a company staged by a custom backup whose run is gone, a folder
+// where an archive was being written by a run that is gone, and an older
+// version's provisional archive (the only copy when the archive is missing).
+TEST_F(BackupServico, TheRepairSweepsOnlyWhatDeadBackupsLeft) {
+    IniFile(ArquivoIniPrograma()).writeString("Backup", "Caminho", pasta.file("Backup") + "/");
+    for (const char* empresa : {"001", "002", "005"})
+        pasta.write(QString("BkpPers/%1/Dados.db").arg(empresa), "copia");
+    pasta.write("Backup/.Morto.mbk.parcial/Dados.lck", "");
+    pasta.write("Backup/.Morto.mbk.parcial/Morto.mbk.tmp", "pela metade");
+    pasta.write("Backup/.Vivo.mbk.parcial/Dados.lck", "");
+    pasta.write("Backup/Velho.mbk", "o arquivo");
+    pasta.write("Backup/.Velho.mbk.parcial", "a copia");
+    pasta.write("Backup/.Unico.mbk.parcial", "a unica copia");
+    pasta.write("Backup/.Outro.mbk.parcial.tmp", "pela metade");
+    // Live runs: a custom backup of company 2, and the writing of Vivo.mbk.
+    TravaDeBackup empresa2, vivo;
+    ASSERT_TRUE(empresa2.toma(empresa(2)));
+    ASSERT_TRUE(vivo.toma(pasta.file("Backup/.Vivo.mbk.parcial")));
+
+    ReparaBackupsInterrompidos();
+    EXPECT_EQ(QDir(pasta.file("BkpPers")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"002"}));
+    EXPECT_EQ(QDir(pasta.file("Backup")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({".Vivo.mbk.parcial", "Unico.mbk", "Velho.mbk"}));
+    EXPECT_EQ(pasta.read("Backup/Velho.mbk"), "o arquivo");
+    EXPECT_EQ(pasta.read("Backup/Unico.mbk"), "a unica copia");
+
+    // Once their runs are over, what they left goes too.
+    empresa2.solta();
+    vivo.solta();
+    ReparaBackupsInterrompidos();
+    EXPECT_FALSE(QFileInfo::exists(pasta.file("BkpPers")));
+    EXPECT_EQ(QDir(pasta.file("Backup")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"Unico.mbk", "Velho.mbk"}));
+}
+
+// A custom backup into an archive that holds a whole copy of the same
+// company asks before replacing it (default No): No writes nothing; Yes makes
+// that company's item custom while the archive's other whole copies stay
+// whole (a restore of them is a point in time).
+TEST_F(BackupServico, ACustomCopyOverAWholeOneIsAskedFirst) {
+    pasta.write("Programa/BkpPers.ini", "[TABELAS]\r\nTABELA_1=TbHis\r\n");
+    const QString arquivo = pasta.file("Copia.mbk");
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {1, 2}), ServicosBackupDoPrograma()));
+    const QByteArray inteiro = pasta.read("Copia.mbk");
+    const Conteudo beta = conteudo(empresa(2));
+    PedidoBackup p = pedido(arquivo, {1});
+    p.personalizado = true;
+    p.listaPersonalizada = pasta.file("Programa/BkpPers.ini");
+
+    mensagens.clear();
+    mensagens.expect(msg::Answer::No);
+    EXPECT_FALSE(GeraBackup(p, ServicosBackupDoPrograma()));
+    ASSERT_GE(mensagens.count(), 2);
+    const auto& pergunta = mensagens.shown()[mensagens.count() - 2];
+    EXPECT_TRUE(pergunta.text.contains("já contém a cópia completa de:\r\n001 - ALFA\r\n"))
+        << pergunta.text.toStdString();
+    EXPECT_FALSE(pergunta.text.contains("002"));
+    EXPECT_EQ(pergunta.defaultAnswer, msg::Answer::No);
+    EXPECT_EQ(mensagens.lastText(), "Backup cancelado pelo operador: nenhum arquivo de backup foi gravado.");
+    EXPECT_EQ(pasta.read("Copia.mbk"), inteiro);
+    EXPECT_TRUE(marcadores().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(pasta.file("BkpPers")));
+
+    mensagens.clear();
+    mensagens.expect(msg::Answer::Yes);
+    ASSERT_TRUE(GeraBackup(p, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(mensagens.pendingAnswers(), 0);
+    InformacaoArquivo info;
+    ASSERT_TRUE(LeInformacaoArquivo(arquivo, info));
+    EXPECT_EQ(info.linhas, QStringList({"001 - ALFA", "002 - BETA"}));
+    EXPECT_TRUE(info.personalizado);
+    // Another custom copy over the custom one asks nothing.
+    mensagens.clear();
+    ASSERT_TRUE(GeraBackup(p, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+
+    // Company 2's whole copy restored: a table made since then goes.
+    db::TableDef nova = DicionarioDoPrograma().find("TbCen")->def;
+    nova.name = "TbNova";
+    db::Database::instance().createTable(empresa(2), nova);
+    db::Database::instance().closeFolder(empresa(2));
+    PedidoRestauracao r;
+    r.arquivo = arquivo;
+    r.linhas = info.linhas;
+    r.selecionadas = {1};
+    r.versaoArquivo = info.versao;
+    ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(conteudo(empresa(2)), beta);
+}
+
+// Restoring the standard files brings back the archive's company list: the
+// companies registered since the backup are named and the operator asked
+// first (default No, nothing restored); their folders stay on disk.
+TEST_F(BackupServico, RestoringTheStandardFilesNamesTheCompaniesThatLeaveTheList) {
+    const QString arquivo = pasta.file("Copia.mbk");
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {0}), ServicosBackupDoPrograma()));
+    cadastraEmpresa(3, "GAMA");
+    criaTabelas(3);
+    const Conteudo sistemaAgora = conteudo(sistema());
+    PedidoRestauracao r;
+    r.arquivo = arquivo;
+    r.linhas = {LinhaPadroes};
+    r.selecionadas = {0};
+    r.versaoArquivo = VersaoDicionario;
+
+    mensagens.clear();
+    mensagens.expect(msg::Answer::No);
+    EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
+    ASSERT_GE(mensagens.count(), 2);
+    const auto& pergunta = mensagens.shown()[mensagens.count() - 2];
+    EXPECT_TRUE(pergunta.text.contains("sairão da lista de empresas")) << pergunta.text.toStdString();
+    EXPECT_TRUE(pergunta.text.contains("\r\n003 - GAMA\r\n")) << pergunta.text.toStdString();
+    EXPECT_FALSE(pergunta.text.contains("001 - ALFA"));
+    EXPECT_EQ(pergunta.defaultAnswer, msg::Answer::No);
+    EXPECT_EQ(mensagens.lastText(), "Restauração cancelada ou com falhas!");
+    EXPECT_EQ(conteudo(sistema()), sistemaAgora);
+    EXPECT_TRUE(marcadores().isEmpty());
+
+    mensagens.clear();
+    mensagens.expect(msg::Answer::Yes);
+    ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(linhas().join(", ").toStdString(), "000 - ARQUIVOS PADRÕES, 001 - ALFA, 002 - BETA");
+    EXPECT_TRUE(QFileInfo(pasta.file("Tabelas/003")).isDir());
 }
 
 // The archive name typed on the backup page: the keys it takes, when it names

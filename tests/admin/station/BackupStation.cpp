@@ -12,6 +12,11 @@
 //     "extraindo" stops it at the first word of progress while the archiver
 //     extracts (the archiver goes on running). The environment's SETEZIP
 //     names another archiver program.
+//   backup_station gera <data folder> <archive> <content line> <step> [custom list]
+//     backs up the content line into the archive through the backup service,
+//     a custom backup when a list is named; at the step <step> ("arquivo
+//     pronto": the new archive written, about to take the archive's name)
+//     prints "parado <step>" and waits as above; "fim <0|1>" at the end.
 #include "admin/Backup.h"
 #include "admin/Restauracao.h"
 #include "core/Contexto.h"
@@ -79,6 +84,32 @@ int restaura(const QStringList& args) {
     return ok ? 0 : 1;
 }
 
+int gera(const QStringList& args) {
+    MensagensImpressas mensagens;
+    msg::install(&mensagens);
+    DiretorioRaiz = args[2].endsWith(u'/') ? args[2] : args[2] + u'/';
+    const QString parada = args[5];
+    InstalaGanchoTroca([&parada](const QString& passo) {
+        if (passo != parada)
+            return;
+        std::puts(("parado " + passo).toUtf8().constData());
+        std::fflush(stdout);
+        std::string linha;
+        std::getline(std::cin, linha);
+    });
+    PedidoBackup pedido;
+    pedido.arquivo = args[3];
+    pedido.linhas = {args[4]};
+    pedido.selecionadas = {0};
+    pedido.personalizado = args.size() > 6;
+    pedido.listaPersonalizada = args.value(6);
+    const bool ok = GeraBackup(pedido, {});
+    std::puts(ok ? "fim 0" : "fim 1");
+    std::fflush(stdout);
+    msg::install(nullptr);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +117,8 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() == 6 && args[1] == QLatin1String("restaura"))
         return restaura(args);
+    if ((args.size() == 6 || args.size() == 7) && args[1] == QLatin1String("gera"))
+        return gera(args);
     if (args.size() < 3 || args[1] != QLatin1String("troca")) {
         std::fprintf(stderr, "usage: backup_station troca <data folder>\n");
         return 2;
