@@ -192,6 +192,10 @@ int CodigoDaLinha(const QString& linha) {
     return linha.left(3).toInt();
 }
 
+QString CaminhoNaMensagem(const QString& caminho) {
+    return QDir::toNativeSeparators(paths::resolve(caminho));
+}
+
 QString MarcadorBackup(int codigo) {
     return paths::resolve(QStringLiteral("Trava.bkp"), paths::resolve(pastaDoItem(codigo)));
 }
@@ -753,6 +757,9 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
     // The date of the last backup tells the truth: only a backup that succeeded writes it.
     if (ok)
         CarimbaBackup(empresas);
+    // The bar shows the whole run done while the operator reads it.
+    if (ok && pedido.progresso)
+        pedido.progresso(textoProgresso({}, backupantigo::Acao::Fim), 100);
     trava.Destrava();
     if (!ok) {
         if (cancelado) {
@@ -785,7 +792,7 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
     }
     const QString arquivo = paths::resolve(pedido.arquivo);
     if (!QFileInfo(arquivo).isFile()) {
-        msg::information(QStringLiteral("Arquivo não encontrado: ") + pedido.arquivo);
+        msg::information(QStringLiteral("Arquivo não encontrado: ") + CaminhoNaMensagem(pedido.arquivo));
         return false;
     }
     QList<int> posicoes = pedido.selecionadas;
@@ -938,6 +945,8 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
     trava.Destrava();
     if (recusada)
         erro.clear(); // the operator's own answer: no error box
+    if (ok && pedido.progresso)
+        pedido.progresso(textoProgresso({}, backupantigo::Acao::Fim), 100);
     if (!ok) {
         if (!erro.isEmpty())
             msg::error(erro);

@@ -48,6 +48,10 @@ struct ServicosBackup {
 // The program's own services over TabPadroes and TabEmpresa.
 ServicosBackup ServicosBackupDoPrograma();
 
+// A path as the boxes show it: the file system's spelling, one separator,
+// whatever separators the text it comes from was written with.
+QString CaminhoNaMensagem(const QString& caminho);
+
 // Full path of the marker of content item `codigo`.
 QString MarcadorBackup(int codigo);
 

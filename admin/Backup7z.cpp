@@ -77,8 +77,16 @@ bool itemNoArquivo(const QStringList& nomes, int codigo, const QString& cabecalh
     return false;
 }
 
-CabecalhoNovo cabecalhoAtualizado(const QString& arquivo, const QMap<int, QString>& linhas, int versao,
-                                  bool personalizado) {
+// What an unreadable archive's refusal says.
+QString arquivoInvalido(const QString& arquivo, const QString& detalhe) {
+    return QStringLiteral("O arquivo ") + CaminhoNaMensagem(arquivo) +
+           QStringLiteral(" não é um arquivo de backup válido (vazio ou danificado).") +
+           (detalhe.isEmpty() ? QString() : u'\n' + detalhe);
+}
+
+// Nothing when an archive of that name exists and cannot be read (`erro` says why).
+std::optional<CabecalhoNovo> cabecalhoAtualizado(const QString& arquivo, const QMap<int, QString>& linhas,
+                                                 int versao, bool personalizado, QString* erro) {
     CabecalhoNovo novo;
     novo.lista = linhas;
     novo.versao = versao;
@@ -87,10 +95,14 @@ CabecalhoNovo cabecalhoAtualizado(const QString& arquivo, const QMap<int, QStrin
             novo.personalizados << CodigoDaLinha(linha);
     if (!QFileInfo(arquivo).isFile())
         return novo;
-    const std::optional<Cabecalho> antigo = LeCabecalho(arquivo);
-    const std::optional<QStringList> nomes = compactador::entradas(arquivo);
-    if (!antigo || !nomes)
-        return novo; // an unreadable archive fails the update itself
+    // An archive that cannot be read is never written over: it may be the only copy.
+    const std::optional<Cabecalho> antigo = LeCabecalho(arquivo, erro);
+    const std::optional<QStringList> nomes = antigo ? compactador::entradas(arquivo) : std::nullopt;
+    if (!antigo || !nomes) {
+        if (antigo)
+            falha(erro, arquivoInvalido(arquivo, {}));
+        return std::nullopt;
+    }
     QSet<int> desteBackup;
     for (const QString& linha : linhas)
         desteBackup << CodigoDaLinha(linha);
@@ -135,7 +147,11 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
     }
     // An archive of the same name is updated, and keeps what it held: its
     // header keeps offering the items this run does not replace.
-    const CabecalhoNovo conteudo = cabecalhoAtualizado(arquivo, linhas, versaoDicionario, personalizado);
+    const std::optional<CabecalhoNovo> atualizado =
+        cabecalhoAtualizado(arquivo, linhas, versaoDicionario, personalizado, erro);
+    if (!atualizado)
+        return false;
+    const CabecalhoNovo& conteudo = *atualizado;
     // 1. The header.
     const QString cabecalho = privado.path() + u'/' + NomeCabecalho(arquivo);
     {
@@ -175,7 +191,7 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
     TravaDeBackup trava;
     if (!QDir().mkpath(provisoria) || !trava.toma(provisoria)) {
         falha(erro, QStringLiteral("O arquivo de backup já está sendo gravado por outro processo:\n") +
-                        QDir::toNativeSeparators(arquivo));
+                        CaminhoNaMensagem(arquivo));
         return false;
     }
     const QString provisorio = provisoria + u'/' + QFileInfo(arquivo).fileName();
@@ -210,7 +226,7 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
     }
     AvisaPasso(QStringLiteral("arquivo pronto"));
     if (::rename(novo.constData(), QFile::encodeName(arquivo).constData()) != 0) {
-        falha(erro, QStringLiteral("Não foi possível gravar arquivo:\n") + QDir::toNativeSeparators(arquivo));
+        falha(erro, QStringLiteral("Não foi possível gravar arquivo:\n") + CaminhoNaMensagem(arquivo));
         return desiste();
     }
     compactador::removePasta(provisoria);
@@ -268,9 +284,12 @@ std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro) {
         falha(erro, QStringLiteral("Não foi possível criar pasta temporária"));
         return std::nullopt;
     }
-    const std::optional<QStringList> nomes = compactador::entradas(arquivo, compactador::LimitePadrao, erro);
-    if (!nomes)
+    QString motivo;
+    const std::optional<QStringList> nomes = compactador::entradas(arquivo, compactador::LimitePadrao, &motivo);
+    if (!nomes) {
+        falha(erro, arquivoInvalido(arquivo, motivo));
         return std::nullopt;
+    }
     Cabecalho c;
     bool tem = false;
     for (const QString& n : *nomes)
@@ -342,7 +361,7 @@ QString PreparaPersonalizado(const QString& raiz, int codigo, const QStringList&
     }
     QDir(paths::resolve(preparo)).removeRecursively();
     if (!paths::mkpath(preparo)) {
-        falha(erro, QStringLiteral("Não foi possível criar diretório:\n") + preparo);
+        falha(erro, QStringLiteral("Não foi possível criar diretório:\n") + CaminhoNaMensagem(preparo));
         return {};
     }
     db::Database& banco = db::Database::instance();
@@ -357,7 +376,8 @@ QString PreparaPersonalizado(const QString& raiz, int codigo, const QStringList&
         }
         banco.closeFolder(preparo);
     } catch (const std::exception& e) {
-        falha(erro, QStringLiteral("Erro ao copiar ") + empresa + QStringLiteral(" para ") + preparo + u'\n' +
+        falha(erro, QStringLiteral("Erro ao copiar ") + CaminhoNaMensagem(empresa) + QStringLiteral(" para ") +
+                        CaminhoNaMensagem(preparo) + u'\n' +
                         QString::fromUtf8(e.what()));
         return {};
     }
@@ -466,7 +486,7 @@ int RestauraTabelas(const QString& preparada, const QString& viva, QString* erro
             banco.closeFolder(preparada);
         } catch (...) {
         }
-        falha(erro, QStringLiteral("Não foi possível restaurar as tabelas em ") + viva + u'\n' +
+        falha(erro, QStringLiteral("Não foi possível restaurar as tabelas em ") + CaminhoNaMensagem(viva) + u'\n' +
                         QString::fromUtf8(e.what()));
         return -1;
     }

@@ -1028,6 +1028,66 @@ TEST_F(BackupServico, RestoringTheStandardFilesNamesTheCompaniesThatLeaveTheList
     EXPECT_TRUE(QFileInfo(pasta.file("Tabelas/003")).isDir());
 }
 
+// A damaged archive (zeroed, cut short) is refused in words, without the
+// archiver's banner: a backup does not write over it, a restore takes
+// nothing from it.
+TEST_F(BackupServico, ADamagedArchiveIsRefusedWithItsReason) {
+    ASSERT_TRUE(GeraBackup(pedido(pasta.file("Copia.mbk"), {1}), ServicosBackupDoPrograma()));
+    const QByteArray copia = pasta.read("Copia.mbk");
+    const Conteudo alfa = conteudo(empresa(1));
+    const struct {
+        const char* nome;
+        QByteArray conteudo;
+    } casos[] = {{"Zerado.mbk", QByteArray(4096, '\0')}, {"Cortado.mbk", copia.left(copia.size() / 2)}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        pasta.write(c.nome, c.conteudo);
+        auto confere = [&](const char* etapa) {
+            const QString textos = mensagens.texts().join("\n");
+            EXPECT_TRUE(textos.contains("não é um arquivo de backup válido")) << etapa << textos.toStdString();
+            EXPECT_TRUE(textos.contains(pasta.file(c.nome))) << etapa << textos.toStdString();
+            EXPECT_FALSE(textos.contains("Copyright")) << etapa << textos.toStdString();
+            EXPECT_FALSE(textos.contains("locale=")) << etapa << textos.toStdString();
+            EXPECT_EQ(pasta.read(c.nome), c.conteudo);
+            EXPECT_TRUE(marcadores().isEmpty());
+        };
+        mensagens.clear();
+        EXPECT_FALSE(GeraBackup(pedido(pasta.file(c.nome), {1}), ServicosBackupDoPrograma()));
+        confere("backup: ");
+        mensagens.clear();
+        PedidoRestauracao r;
+        r.arquivo = pasta.file(c.nome);
+        r.linhas = {"001 - ALFA"};
+        r.selecionadas = {0};
+        r.versaoArquivo = VersaoDicionario;
+        EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
+        confere("restore: ");
+        EXPECT_EQ(conteudo(empresa(1)), alfa);
+    }
+}
+
+// Paths in the boxes are spelled one way, whatever separators the name
+// they come from was written with.
+TEST_F(BackupServico, PathsInMessagesUseOneSeparator) {
+    // A custom backup whose staging cannot be made (a file where its folder goes).
+    pasta.write("Programa/BkpPers.ini", "[TABELAS]\r\nTABELA_1=TbHis\r\n");
+    pasta.write("BkpPers", "um arquivo");
+    PedidoBackup p = pedido(pasta.file("Copia.mbk"), {1});
+    p.personalizado = true;
+    p.listaPersonalizada = pasta.file("Programa/BkpPers.ini");
+    EXPECT_FALSE(GeraBackup(p, ServicosBackupDoPrograma()));
+    // A restore from a name typed with backslashes.
+    PedidoRestauracao r;
+    r.arquivo = pasta.path() + "\\Falta\\Copia.mbk";
+    r.linhas = {"001 - ALFA"};
+    r.selecionadas = {0};
+    EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
+    const QString textos = mensagens.texts().join("\n");
+    EXPECT_TRUE(textos.contains(pasta.file("BkpPers/001"))) << textos.toStdString();
+    EXPECT_TRUE(textos.contains("Arquivo não encontrado: " + pasta.file("Falta/Copia.mbk"))) << textos.toStdString();
+    EXPECT_FALSE(textos.contains("\\")) << textos.toStdString();
+}
+
 // The archive name typed on the backup page: the keys it takes, when it names
 // a folder only, and the check Enter makes; the default title and file name.
 TEST(NomeBackup, TypedNameRules) {
