@@ -997,32 +997,40 @@ TEST_F(BackupServico, ACustomCopyOverAWholeOneIsAskedFirst) {
 // companies registered since the backup are named and the operator asked
 // first (default No, nothing restored); their folders stay on disk.
 TEST_F(BackupServico, RestoringTheStandardFilesNamesTheCompaniesThatLeaveTheList) {
-    const QString arquivo = pasta.file("Copia.mbk");
-    ASSERT_TRUE(GeraBackup(pedido(arquivo, {0}), ServicosBackupDoPrograma()));
+    for (const char* nome : {"Copia.mbk", "Copia.bck"})
+        ASSERT_TRUE(GeraBackup(pedido(pasta.file(nome), {0}), ServicosBackupDoPrograma())) << nome;
     cadastraEmpresa(3, "GAMA");
     criaTabelas(3);
     const Conteudo sistemaAgora = conteudo(sistema());
-    PedidoRestauracao r;
-    r.arquivo = arquivo;
-    r.linhas = {LinhaPadroes};
-    r.selecionadas = {0};
-    r.versaoArquivo = VersaoDicionario;
+    for (const char* nome : {"Copia.mbk", "Copia.bck"}) {
+        SCOPED_TRACE(nome);
+        PedidoRestauracao r;
+        r.arquivo = pasta.file(nome);
+        r.linhas = {LinhaPadroes};
+        r.selecionadas = {0};
+        r.versaoArquivo = VersaoDicionario;
 
-    mensagens.clear();
-    mensagens.expect(msg::Answer::No);
-    EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
-    ASSERT_GE(mensagens.count(), 2);
-    const auto& pergunta = mensagens.shown()[mensagens.count() - 2];
-    EXPECT_TRUE(pergunta.text.contains("sairão da lista de empresas")) << pergunta.text.toStdString();
-    EXPECT_TRUE(pergunta.text.contains("\r\n003 - GAMA\r\n")) << pergunta.text.toStdString();
-    EXPECT_FALSE(pergunta.text.contains("001 - ALFA"));
-    EXPECT_EQ(pergunta.defaultAnswer, msg::Answer::No);
-    EXPECT_EQ(mensagens.lastText(), "Restauração cancelada ou com falhas!");
-    EXPECT_EQ(conteudo(sistema()), sistemaAgora);
-    EXPECT_TRUE(marcadores().isEmpty());
+        mensagens.clear();
+        mensagens.expect(msg::Answer::No);
+        EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
+        ASSERT_GE(mensagens.count(), 2);
+        const auto& pergunta = mensagens.shown()[mensagens.count() - 2];
+        EXPECT_TRUE(pergunta.text.contains("sairão da lista de empresas")) << pergunta.text.toStdString();
+        EXPECT_TRUE(pergunta.text.contains("\r\n003 - GAMA\r\n")) << pergunta.text.toStdString();
+        EXPECT_FALSE(pergunta.text.contains("001 - ALFA"));
+        EXPECT_EQ(pergunta.defaultAnswer, msg::Answer::No);
+        EXPECT_EQ(mensagens.lastText(), "Restauração cancelada ou com falhas!");
+        EXPECT_EQ(conteudo(sistema()), sistemaAgora);
+        EXPECT_TRUE(marcadores().isEmpty());
+    }
 
     mensagens.clear();
     mensagens.expect(msg::Answer::Yes);
+    PedidoRestauracao r;
+    r.arquivo = pasta.file("Copia.mbk");
+    r.linhas = {LinhaPadroes};
+    r.selecionadas = {0};
+    r.versaoArquivo = VersaoDicionario;
     ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
     EXPECT_EQ(linhas().join(", ").toStdString(), "000 - ARQUIVOS PADRÕES, 001 - ALFA, 002 - BETA");
     EXPECT_TRUE(QFileInfo(pasta.file("Tabelas/003")).isDir());
