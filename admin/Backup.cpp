@@ -122,7 +122,6 @@ void soltaPasta(const QString& pasta) {
     }
 }
 
-
 // The company lines of the system folder `pasta` (file system path or system text).
 QMap<int, QString> empresasDaPasta(const QString& pasta) {
     QMap<int, QString> empresas;
@@ -132,7 +131,8 @@ QMap<int, QString> empresasDaPasta(const QString& pasta) {
     emp.open();
     for (emp.first(); !emp.eof(); emp.next()) {
         const int codigo = int(emp.field(QStringLiteral("cod_emp")).asInteger());
-        empresas.insert(codigo, tresDigitos(codigo) + QStringLiteral(" - ") + emp.field(QStringLiteral("nom_emp")).asString());
+        empresas.insert(codigo, tresDigitos(codigo) + QStringLiteral(" - ") +
+                                    emp.field(QStringLiteral("nom_emp")).asString());
     }
     return empresas;
 }
@@ -165,10 +165,11 @@ bool confirmaEmpresasQueSaem(const QString& preparada) {
     }
     if (saem.isEmpty())
         return true;
-    return msg::askYesNo(QStringLiteral("As empresas abaixo foram cadastradas depois deste backup e sairão da lista ") +
-                             QStringLiteral("de empresas (suas pastas continuam no disco):\r\n") +
-                             saem.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nConfirma a restauração?"),
-                         {}, msg::Answer::No);
+    return msg::askYesNo(
+        QStringLiteral("As empresas abaixo foram cadastradas depois deste backup e sairão da lista ") +
+            QStringLiteral("de empresas (suas pastas continuam no disco):\r\n") +
+            saem.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nConfirma a restauração?"),
+        {}, msg::Answer::No);
 }
 
 } // namespace
@@ -651,12 +652,15 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
                     inteiras << linha;
             }
         if (!inteiras.isEmpty() &&
-            !msg::askYesNo(QStringLiteral("O arquivo ") + QDir::toNativeSeparators(arquivo) +
-                               QStringLiteral(" já contém a cópia completa de:\r\n") +
-                               inteiras.join(QStringLiteral("\r\n")) +
-                               QStringLiteral("\r\nSubstituí-la pela cópia personalizada (somente as tabelas listadas)?"),
-                           {}, msg::Answer::No)) {
-            msg::information(QStringLiteral("Backup cancelado pelo operador: nenhum arquivo de backup foi gravado."));
+            !msg::askYesNo(
+                QStringLiteral("O arquivo ") + CaminhoNaMensagem(arquivo) +
+                    QStringLiteral(" já contém a cópia completa de:\r\n") +
+                    inteiras.join(QStringLiteral("\r\n")) +
+                    QStringLiteral(
+                        "\r\nSubstituí-la pela cópia personalizada (somente as tabelas listadas)?"),
+                {}, msg::Answer::No)) {
+            msg::information(
+                QStringLiteral("Backup cancelado pelo operador: nenhum arquivo de backup foi gravado."));
             return false;
         }
     }
@@ -855,7 +859,8 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
     // Restoring the standard files brings back the archive's company list:
     // the operator confirms first which companies leave it.
     bool recusada = false;
-    const std::function<bool(const QString&)> marcaTroca = [&codigos, &erro, &recusada](const QString& preparada) {
+    const std::function<bool(const QString&)> marcaTroca = [&codigos, &erro,
+                                                            &recusada](const QString& preparada) {
         if (codigos.contains(0) && !confirmaEmpresasQueSaem(preparada + QStringLiteral("/Tabelas"))) {
             recusada = true;
             return false;

@@ -266,9 +266,9 @@ int RemoveProvisoriosAbandonados(const QString& pastaTexto) {
         bool feito = false;
         if (nome.endsWith(QStringLiteral(".parcial"))) {
             const QString arquivo = pasta + u'/' + nome.mid(1, nome.size() - 1 - int(strlen(".parcial")));
-            feito = QFileInfo::exists(arquivo)
-                        ? QFile::remove(caminho)
-                        : ::rename(QFile::encodeName(caminho).constData(), QFile::encodeName(arquivo).constData()) == 0;
+            feito = QFileInfo::exists(arquivo) ? QFile::remove(caminho)
+                                               : ::rename(QFile::encodeName(caminho).constData(),
+                                                          QFile::encodeName(arquivo).constData()) == 0;
         } else {
             feito = QFile::remove(caminho);
         }
@@ -285,7 +285,8 @@ std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro) {
         return std::nullopt;
     }
     QString motivo;
-    const std::optional<QStringList> nomes = compactador::entradas(arquivo, compactador::LimitePadrao, &motivo);
+    const std::optional<QStringList> nomes =
+        compactador::entradas(arquivo, compactador::LimitePadrao, &motivo);
     if (!nomes) {
         falha(erro, arquivoInvalido(arquivo, motivo));
         return std::nullopt;
@@ -308,7 +309,8 @@ std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro) {
     c.operador = ini.readString(QStringLiteral("Cabecalho"), QStringLiteral("Operador"));
     c.versao = ini.readInteger(QStringLiteral("Cabecalho"), QStringLiteral("VersaoStr"), 0);
     const bool personalizado =
-        ini.readString(QStringLiteral("Cabecalho"), QStringLiteral("Personalizado")).trimmed().toUpper() == u"S";
+        ini.readString(QStringLiteral("Cabecalho"), QStringLiteral("Personalizado")).trimmed().toUpper() ==
+        u"S";
     for (int i = 0; i <= 999; ++i) {
         const QString v = ini.readString(QStringLiteral("Lista"), tresDigitos(i));
         if (!v.isEmpty())
@@ -316,7 +318,8 @@ std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro) {
     }
     // Which items are custom; an archive that does not say has all its companies so.
     if (personalizado) {
-        const QString itens = ini.readString(QStringLiteral("Cabecalho"), QStringLiteral("ItensPersonalizados"));
+        const QString itens =
+            ini.readString(QStringLiteral("Cabecalho"), QStringLiteral("ItensPersonalizados"));
         for (const QString& item : itens.split(u',', Qt::SkipEmptyParts))
             if (CodigoDaLinha(item.trimmed()) > 0)
                 c.itensPersonalizados << CodigoDaLinha(item.trimmed());
@@ -376,8 +379,8 @@ QString PreparaPersonalizado(const QString& raiz, int codigo, const QStringList&
         }
         banco.closeFolder(preparo);
     } catch (const std::exception& e) {
-        falha(erro, QStringLiteral("Erro ao copiar ") + CaminhoNaMensagem(empresa) + QStringLiteral(" para ") +
-                        CaminhoNaMensagem(preparo) + u'\n' +
+        falha(erro, QStringLiteral("Erro ao copiar ") + CaminhoNaMensagem(empresa) +
+                        QStringLiteral(" para ") + CaminhoNaMensagem(preparo) + u'\n' +
                         QString::fromUtf8(e.what()));
         return {};
     }
@@ -486,8 +489,8 @@ int RestauraTabelas(const QString& preparada, const QString& viva, QString* erro
             banco.closeFolder(preparada);
         } catch (...) {
         }
-        falha(erro, QStringLiteral("Não foi possível restaurar as tabelas em ") + CaminhoNaMensagem(viva) + u'\n' +
-                        QString::fromUtf8(e.what()));
+        falha(erro, QStringLiteral("Não foi possível restaurar as tabelas em ") + CaminhoNaMensagem(viva) +
+                        u'\n' + QString::fromUtf8(e.what()));
         return -1;
     }
     return restauradas;

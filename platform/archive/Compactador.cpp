@@ -83,7 +83,8 @@ bool roda(QStringList argumentos, milliseconds limite, QString* erro, const Prog
             *erro = QStringLiteral("cancelado");
             break;
         case processo::Fim::Terminou:
-            *erro = programa() + " terminou com código " + QString::number(r.codigo) + "\n" + semApresentacao(r.saida);
+            *erro = programa() + " terminou com código " + QString::number(r.codigo) + "\n" +
+                    semApresentacao(r.saida);
             break;
         }
     }

@@ -3,12 +3,12 @@
 
 #include "tests/core/SistemaDeTeste.h"
 
+#include "StationProcess.h"
 #include "core/Sessao.h"
 #include "platform/archive/Compactador.h"
-#include "platform/ini/IniFile.h"
 #include "platform/db/Table.h"
+#include "platform/ini/IniFile.h"
 #include "platform/os/Paths.h"
-#include "StationProcess.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -113,6 +113,22 @@ protected:
         p.linhas = linhas();
         p.selecionadas = selecionadas;
         return p;
+    }
+    // A restore of line `linha` of the archive's content.
+    static PedidoRestauracao restauracao(const QString& arquivo, const InformacaoArquivo& info, int linha) {
+        PedidoRestauracao r;
+        r.arquivo = arquivo;
+        r.linhas = info.linhas;
+        r.selecionadas = {linha};
+        r.versaoArquivo = info.versao;
+        return r;
+    }
+    // A table the backups did not see, in company `codigo`.
+    void criaTabelaNova(int codigo) {
+        db::TableDef nova = DicionarioDoPrograma().find("TbCen")->def;
+        nova.name = "TbNova";
+        db::Database::instance().createTable(empresa(codigo), nova);
+        db::Database::instance().closeFolder(empresa(codigo));
     }
 };
 
@@ -889,16 +905,9 @@ TEST_F(BackupServico, AnArchiveKeepingACustomItemStaysPartial) {
     EXPECT_EQ(info.linhas, QStringList({"001 - ALFA", "002 - BETA"}));
     EXPECT_TRUE(info.personalizado);
 
-    db::TableDef nova = DicionarioDoPrograma().find("TbCen")->def;
-    nova.name = "TbNova";
-    db::Database::instance().createTable(empresa(1), nova);
-    db::Database::instance().closeFolder(empresa(1));
-    PedidoRestauracao r;
-    r.arquivo = arquivo;
-    r.linhas = info.linhas;
-    r.selecionadas = {0};
-    r.versaoArquivo = info.versao;
-    ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    criaTabelaNova(1);
+    ASSERT_TRUE(RestauraBackup(restauracao(arquivo, info, 0), ServicosBackupDoPrograma()))
+        << mensagens.texts().join("\n").toStdString();
     EXPECT_TRUE(db::Database::instance().exists(empresa(1), "TbNova"));
     EXPECT_TRUE(db::Database::instance().exists(empresa(1), "TBCEN"));
 }
@@ -980,16 +989,9 @@ TEST_F(BackupServico, ACustomCopyOverAWholeOneIsAskedFirst) {
     ASSERT_TRUE(GeraBackup(p, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
 
     // Company 2's whole copy restored: a table made since then goes.
-    db::TableDef nova = DicionarioDoPrograma().find("TbCen")->def;
-    nova.name = "TbNova";
-    db::Database::instance().createTable(empresa(2), nova);
-    db::Database::instance().closeFolder(empresa(2));
-    PedidoRestauracao r;
-    r.arquivo = arquivo;
-    r.linhas = info.linhas;
-    r.selecionadas = {1};
-    r.versaoArquivo = info.versao;
-    ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    criaTabelaNova(2);
+    ASSERT_TRUE(RestauraBackup(restauracao(arquivo, info, 1), ServicosBackupDoPrograma()))
+        << mensagens.texts().join("\n").toStdString();
     EXPECT_EQ(conteudo(empresa(2)), beta);
 }
 
@@ -1052,7 +1054,8 @@ TEST_F(BackupServico, ADamagedArchiveIsRefusedWithItsReason) {
         pasta.write(c.nome, c.conteudo);
         auto confere = [&](const char* etapa) {
             const QString textos = mensagens.texts().join("\n");
-            EXPECT_TRUE(textos.contains("não é um arquivo de backup válido")) << etapa << textos.toStdString();
+            EXPECT_TRUE(textos.contains("não é um arquivo de backup válido"))
+                << etapa << textos.toStdString();
             EXPECT_TRUE(textos.contains(pasta.file(c.nome))) << etapa << textos.toStdString();
             EXPECT_FALSE(textos.contains("Copyright")) << etapa << textos.toStdString();
             EXPECT_FALSE(textos.contains("locale=")) << etapa << textos.toStdString();
@@ -1092,7 +1095,8 @@ TEST_F(BackupServico, PathsInMessagesUseOneSeparator) {
     EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
     const QString textos = mensagens.texts().join("\n");
     EXPECT_TRUE(textos.contains(pasta.file("BkpPers/001"))) << textos.toStdString();
-    EXPECT_TRUE(textos.contains("Arquivo não encontrado: " + pasta.file("Falta/Copia.mbk"))) << textos.toStdString();
+    EXPECT_TRUE(textos.contains("Arquivo não encontrado: " + pasta.file("Falta/Copia.mbk")))
+        << textos.toStdString();
     EXPECT_FALSE(textos.contains("\\")) << textos.toStdString();
 }
 

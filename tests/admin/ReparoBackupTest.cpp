@@ -405,7 +405,8 @@ TEST_F(ReparoBackup, ARestoreKilledWhileTheArchiverExtractsLeavesNothingBehind) 
 // and the next backup to that name writes it anew.
 TEST_F(ReparoBackup, ABackupKilledBeforeItsArchiveTakesItsNameLeavesTheLastGoodOne) {
     const QString arquivo = pasta.file("Copia.mbk");
-    ASSERT_TRUE(GeraBackup(pedido(arquivo, {"001 - EMPRESA UM"}), {})) << mensagens.texts().join("\n").toStdString();
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {"001 - EMPRESA UM"}), {}))
+        << mensagens.texts().join("\n").toStdString();
     db::Database::instance().closeAll();
     const Conteudo copiado = conteudoFechado(dados + "Tabelas/001");
     historicos(5);
@@ -434,7 +435,8 @@ TEST_F(ReparoBackup, ABackupKilledBeforeItsArchiveTakesItsNameLeavesTheLastGoodO
     historicos(5);
     db::Database::instance().closeAll();
     DiretorioRaiz = dados;
-    ASSERT_TRUE(GeraBackup(pedido(arquivo, {"001 - EMPRESA UM"}), {})) << mensagens.texts().join("\n").toStdString();
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {"001 - EMPRESA UM"}), {}))
+        << mensagens.texts().join("\n").toStdString();
     ASSERT_TRUE(RestauraBackup(r, {})) << mensagens.texts().join("\n").toStdString();
     db::Database::instance().closeAll();
     EXPECT_EQ(conteudoFechado(dados + "Tabelas/001"), hoje);
@@ -470,13 +472,14 @@ TEST_F(ReparoBackup, AKilledCustomBackupsLeftoversGoAtStartUpAndAtLogin) {
 // and opens the company with its data as it was before the restore.
 TEST_F(ReparoBackup, SelectingACompanyWhoseRestoreDiedRepairsItFirst) {
     const QString arquivo = pasta.file("Copia.mbk");
-    ASSERT_TRUE(GeraBackup(pedido(arquivo, {"001 - EMPRESA UM"}), {})) << mensagens.texts().join("\n").toStdString();
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {"001 - EMPRESA UM"}), {}))
+        << mensagens.texts().join("\n").toStdString();
     historicos(5);
     db::Database::instance().closeAll();
     const Conteudo antes = conteudoFechado(dados + "Tabelas/001");
     {
-        testsupport::StationProcess restauracao("backup_station",
-                                                {"restaura", dados, arquivo, "001 - EMPRESA UM", "colocado 1"});
+        testsupport::StationProcess restauracao(
+            "backup_station", {"restaura", dados, arquivo, "001 - EMPRESA UM", "colocado 1"});
         ASSERT_EQ(restauracao.readLine(30000), "parado colocado 1");
         restauracao.process.kill(); // SIGKILL
         ASSERT_TRUE(restauracao.process.waitForFinished(5000));
@@ -498,7 +501,8 @@ TEST_F(ReparoBackup, SelectingACompanyWhoseRestoreDiedRepairsItFirst) {
     ServicosSelecao servicos;
     servicos.reparaBackup = [](int codigo) { ReparaBackupsInterrompidos({codigo}); };
     EXPECT_TRUE(SelecionaEmpresa({emp, opr}, servicos)) << mensagens.texts().join("\n").toStdString();
-    EXPECT_TRUE(mensagens.texts().join("\n").contains("A restauração interrompida da empresa 001 foi desfeita"))
+    EXPECT_TRUE(
+        mensagens.texts().join("\n").contains("A restauração interrompida da empresa 001 foi desfeita"))
         << mensagens.texts().join("\n").toStdString();
     EXPECT_EQ(CodigoEmpresa, 1);
     EXPECT_FALSE(EmpresaEmBackup(1));
