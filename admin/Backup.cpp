@@ -969,7 +969,9 @@ bool LeInformacaoArquivo(const QString& nome, InformacaoArquivo& info) {
         QString erro;
         const auto cabecalho = backup7z::LeCabecalho(arquivo, &erro);
         if (!cabecalho) {
-            msg::information(QStringLiteral("Não foi possível obter informações sobre o arquivo!"));
+            // Why, in words (a damaged archive, say).
+            msg::information(QStringLiteral("Não foi possível obter informações sobre o arquivo!") +
+                             (erro.isEmpty() ? QString() : QStringLiteral("\r\n") + erro));
             return false;
         }
         info.titulo = cabecalho->titulo();

@@ -1074,7 +1074,27 @@ TEST_F(BackupServico, ADamagedArchiveIsRefusedWithItsReason) {
         EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
         confere("restore: ");
         EXPECT_EQ(conteudo(empresa(1)), alfa);
+        // The restore page says why it offers nothing.
+        mensagens.clear();
+        InformacaoArquivo info;
+        EXPECT_FALSE(LeInformacaoArquivo(pasta.file(c.nome), info));
+        confere("restore page: ");
     }
+}
+
+// A custom backup removes only its own staging: another run's company
+// staged beside it stays while that run holds its company.
+TEST_F(BackupServico, ACustomBackupLeavesAnotherRunsStaging) {
+    pasta.write("Programa/BkpPers.ini", "[TABELAS]\r\nTABELA_1=TbHis\r\n");
+    pasta.write("BkpPers/002/Dados.db", "a copia da outra estacao");
+    TravaDeBackup outra;
+    ASSERT_TRUE(outra.toma(empresa(2)));
+    PedidoBackup p = pedido(pasta.file("Copia.mbk"), {1});
+    p.personalizado = true;
+    p.listaPersonalizada = pasta.file("Programa/BkpPers.ini");
+    ASSERT_TRUE(GeraBackup(p, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(QDir(pasta.file("BkpPers")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"002"}));
+    EXPECT_EQ(pasta.read("BkpPers/002/Dados.db"), "a copia da outra estacao");
 }
 
 // Paths in the boxes are spelled one way, whatever separators the name
