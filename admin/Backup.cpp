@@ -95,6 +95,24 @@ QStringList mascarasTabelas(const QString& pasta) {
     return m;
 }
 
+// What runs that died left in the data folder: restore stagings with no
+// swap to undo, and custom-backup stagings.
+void removeRestosAbandonados() {
+    RemoveAreasAbandonadas(DiretorioRaiz);
+    backup7z::RemovePersonalizadosAbandonados(DiretorioRaiz);
+}
+
+// The folders where archives are written unless the operator names another:
+// the one the program's INI keeps, and the file dialog's.
+QStringList pastasDeBackup() {
+    QStringList pastas;
+    for (const QString& pasta : {QFileInfo(paths::resolve(CaminhoBackupPadrao())).absolutePath(),
+                                 paths::resolve(PastaPrograma() + QStringLiteral("Backup"))})
+        if (!pasta.isEmpty() && QFileInfo(pasta).isDir() && !pastas.contains(pasta))
+            pastas << pasta;
+    return pastas;
+}
+
 // Lets the storage session go of a folder whose files are about to be read whole.
 void soltaPasta(const QString& pasta) {
     try {
@@ -102,6 +120,56 @@ void soltaPasta(const QString& pasta) {
     } catch (...) {
         // Cursors still open elsewhere: the files are read as they stand.
     }
+}
+
+// The company lines of the system folder `pasta` (file system path or system text).
+QMap<int, QString> empresasDaPasta(const QString& pasta) {
+    QMap<int, QString> empresas;
+    db::Table emp;
+    emp.setDatabaseName(pasta);
+    emp.setTableName(QStringLiteral("TbEmp"));
+    emp.open();
+    for (emp.first(); !emp.eof(); emp.next()) {
+        const int codigo = int(emp.field(QStringLiteral("cod_emp")).asInteger());
+        empresas.insert(codigo, tresDigitos(codigo) + QStringLiteral(" - ") +
+                                    emp.field(QStringLiteral("nom_emp")).asString());
+    }
+    return empresas;
+}
+
+// Before the standard files staged in `preparada` replace the live ones: the
+// companies registered since the backup leave the company list (their
+// folders stay on disk). The operator is told which and confirms (default
+// No); true when there are none or the operator confirmed.
+bool confirmaEmpresasQueSaem(const QString& preparada) {
+    QStringList saem;
+    try {
+        QMap<int, QString> doArquivo;
+        if (QFileInfo(paths::resolve(QStringLiteral("Dados.db"), preparada)).isFile() &&
+            db::Database::instance().exists(preparada, QStringLiteral("TbEmp")))
+            doArquivo = empresasDaPasta(preparada);
+        db::Database::instance().closeFolder(preparada);
+        if (db::Database::instance().exists(PastaSistema(), QStringLiteral("TbEmp")))
+            for (const QString& linha : empresasDaPasta(PastaSistema()))
+                if (!doArquivo.contains(CodigoDaLinha(linha)))
+                    saem << linha;
+        // Its files are about to be replaced.
+        soltaPasta(PastaSistema());
+    } catch (const std::exception& e) {
+        try {
+            db::Database::instance().closeFolder(preparada);
+        } catch (...) {
+        }
+        TrataErro(QStringLiteral("Não foi possível ler a lista de empresas."), e);
+        return false;
+    }
+    if (saem.isEmpty())
+        return true;
+    return msg::askYesNo(
+        QStringLiteral("As empresas abaixo foram cadastradas depois deste backup e sairão da lista ") +
+            QStringLiteral("de empresas (suas pastas continuam no disco):\r\n") +
+            saem.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nConfirma a restauração?"),
+        {}, msg::Answer::No);
 }
 
 } // namespace
@@ -123,6 +191,10 @@ int CodigoDaLinha(const QString& linha) {
         if (linha[i] < u'0' || linha[i] > u'9')
             return -1;
     return linha.left(3).toInt();
+}
+
+QString CaminhoNaMensagem(const QString& caminho) {
+    return QDir::toNativeSeparators(paths::resolve(caminho));
 }
 
 QString MarcadorBackup(int codigo) {
@@ -314,23 +386,30 @@ TravaConteudo::~TravaConteudo() {
 
 // ---- Start-up repair ------------------------------------------------------------
 
-void ReparaBackupsInterrompidos() {
+void ReparaBackupsInterrompidos(const QList<int>& escolhidos) {
     if (DiretorioRaiz.isEmpty())
         return;
-    // What a run killed before its swap staged has nothing to undo: it goes.
-    RemoveAreasAbandonadas(DiretorioRaiz);
-    // Every item that may need it: the standard files, each company folder,
-    // and whatever an interrupted swap names.
-    QList<int> itens{0};
-    for (const QString& nome : QDir(paths::resolve(PastaSistema())).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const int codigo = CodigoDaLinha(nome);
-        if (nome.size() == 3 && codigo > 0 && !itens.contains(codigo))
-            itens << codigo;
-    }
+    QList<int> itens = escolhidos;
     const QList<int> interrompidos = ItensInterrompidos(DiretorioRaiz);
-    for (int codigo : interrompidos)
-        if (!itens.contains(codigo))
-            itens << codigo;
+    if (itens.isEmpty()) {
+        // What a run killed before its swap staged has nothing to undo: it goes,
+        // and so do the custom stagings and provisional archives of dead backups.
+        removeRestosAbandonados();
+        for (const QString& pasta : pastasDeBackup())
+            backup7z::RemoveProvisoriosAbandonados(pasta);
+        // Every item that may need it: the standard files, each company folder,
+        // and whatever an interrupted swap names.
+        itens << 0;
+        for (const QString& nome :
+             QDir(paths::resolve(PastaSistema())).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const int codigo = CodigoDaLinha(nome);
+            if (nome.size() == 3 && codigo > 0 && !itens.contains(codigo))
+                itens << codigo;
+        }
+        for (int codigo : interrompidos)
+            if (!itens.contains(codigo))
+                itens << codigo;
+    }
 
     QStringList desfeitos, liberados, pendentes;
     auto nomeDoItem = [](int codigo) {
@@ -559,8 +638,35 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
             avisos << naoTem + QStringLiteral(" (lista ") + lista + QStringLiteral(").");
     }
 
+    // A custom copy never takes the place of a whole copy of the same
+    // company in the archive unless the operator says so.
+    if (personalizado && QFileInfo(arquivo).isFile()) {
+        QStringList inteiras;
+        if (const auto cabecalho = backup7z::LeCabecalho(arquivo))
+            for (const QString& linha : cabecalho->linhas) {
+                const int codigo = CodigoDaLinha(linha);
+                const bool escolhida = std::any_of(posicoes.begin(), posicoes.end(), [&](int p) {
+                    return CodigoDaLinha(pedido.linhas[p]) == codigo;
+                });
+                if (codigo > 0 && escolhida && !cabecalho->itemPersonalizado(codigo))
+                    inteiras << linha;
+            }
+        if (!inteiras.isEmpty() &&
+            !msg::askYesNo(
+                QStringLiteral("O arquivo ") + CaminhoNaMensagem(arquivo) +
+                    QStringLiteral(" já contém a cópia completa de:\r\n") +
+                    inteiras.join(QStringLiteral("\r\n")) +
+                    QStringLiteral(
+                        "\r\nSubstituí-la pela cópia personalizada (somente as tabelas listadas)?"),
+                {}, msg::Answer::No)) {
+            msg::information(
+                QStringLiteral("Backup cancelado pelo operador: nenhum arquivo de backup foi gravado."));
+            return false;
+        }
+    }
+
     // Staging folders of runs that died go before this run adds its own.
-    RemoveAreasAbandonadas(DiretorioRaiz);
+    removeRestosAbandonados();
     TravaConteudo trava(servicos);
     QStringList entradas;
     QMap<int, QString> linhas;
@@ -590,7 +696,7 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
                 const QString preparo = backup7z::PreparaPersonalizado(DiretorioRaiz, codigo, tabelasPers, &erro);
                 if (preparo.isEmpty()) {
                     msg::information(erro);
-                    backup7z::RemovePersonalizado(DiretorioRaiz);
+                    backup7z::RemovePersonalizado(DiretorioRaiz, empresas << codigo);
                     trava.Destrava();
                     return false;
                 }
@@ -632,7 +738,7 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
                 return !cancelado;
             });
         if (personalizado)
-            backup7z::RemovePersonalizado(DiretorioRaiz);
+            backup7z::RemovePersonalizado(DiretorioRaiz, empresas);
     } else {
         backupantigo::TBackupFile escrita;
         escrita.BackupTitle = pedido.titulo.isEmpty()
@@ -655,6 +761,9 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
     // The date of the last backup tells the truth: only a backup that succeeded writes it.
     if (ok)
         CarimbaBackup(empresas);
+    // The bar shows the whole run done while the operator reads it.
+    if (ok && pedido.progresso)
+        pedido.progresso(textoProgresso({}, backupantigo::Acao::Fim), 100);
     trava.Destrava();
     if (!ok) {
         if (cancelado) {
@@ -687,7 +796,7 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
     }
     const QString arquivo = paths::resolve(pedido.arquivo);
     if (!QFileInfo(arquivo).isFile()) {
-        msg::information(QStringLiteral("Arquivo não encontrado: ") + pedido.arquivo);
+        msg::information(QStringLiteral("Arquivo não encontrado: ") + CaminhoNaMensagem(pedido.arquivo));
         return false;
     }
     QList<int> posicoes = pedido.selecionadas;
@@ -741,13 +850,21 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
     }
 
     // Staging folders of runs that died are swept before this one counts its space.
-    RemoveAreasAbandonadas(DiretorioRaiz);
+    removeRestosAbandonados();
     bool ok = false;
     QString erro;
     // Before the first file moves, each item's marker says a swap began:
     // should this run die half-way, no login offers to clear it, and only
     // the repair that undoes the swap deletes it.
-    const std::function<bool()> marcaTroca = [&codigos, &erro] {
+    // Restoring the standard files brings back the archive's company list:
+    // the operator confirms first which companies leave it.
+    bool recusada = false;
+    const std::function<bool(const QString&)> marcaTroca = [&codigos, &erro,
+                                                            &recusada](const QString& preparada) {
+        if (codigos.contains(0) && !confirmaEmpresasQueSaem(preparada + QStringLiteral("/Tabelas"))) {
+            recusada = true;
+            return false;
+        }
         for (int codigo : codigos)
             if (!MarcaRestauracaoPendente(MarcadorBackup(codigo))) {
                 erro = QStringLiteral("Não foi possível gravar arquivo de controle de backup:\r\n") +
@@ -761,7 +878,6 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
         // are put back table by table, the others stay.
         bool cancelado = false;
         const auto cabecalho = backup7z::LeCabecalho(arquivo, &erro);
-        const bool personalizado = cabecalho && cabecalho->personalizado;
         AreaRestauracao area(DiretorioRaiz);
         ok = cabecalho.has_value() && area.valida();
         for (int codigo : codigos) {
@@ -792,9 +908,9 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
         const int restaurados = int(std::count_if(preparados.begin(), preparados.end(), [](const QString& rel) {
             return !AreaRestauracao::arquivoDeControle(rel);
         }));
-        if (ok && personalizado) {
+        if (ok) {
             for (int codigo : codigos) {
-                if (codigo == 0 || !ok)
+                if (codigo == 0 || !ok || !cabecalho->itemPersonalizado(codigo))
                     continue;
                 const QString preparada = area.pasta() + QStringLiteral("/Tabelas/") + tresDigitos(codigo);
                 if (!QFileInfo(preparada).isDir())
@@ -832,6 +948,10 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
     if (ok)
         InvalidaVersoesEstrutura(codigos);
     trava.Destrava();
+    if (recusada)
+        erro.clear(); // the operator's own answer: no error box
+    if (ok && pedido.progresso)
+        pedido.progresso(textoProgresso({}, backupantigo::Acao::Fim), 100);
     if (!ok) {
         if (!erro.isEmpty())
             msg::error(erro);
@@ -849,7 +969,9 @@ bool LeInformacaoArquivo(const QString& nome, InformacaoArquivo& info) {
         QString erro;
         const auto cabecalho = backup7z::LeCabecalho(arquivo, &erro);
         if (!cabecalho) {
-            msg::information(QStringLiteral("Não foi possível obter informações sobre o arquivo!"));
+            // Why, in words (a damaged archive, say).
+            msg::information(QStringLiteral("Não foi possível obter informações sobre o arquivo!") +
+                             (erro.isEmpty() ? QString() : QStringLiteral("\r\n") + erro));
             return false;
         }
         info.titulo = cabecalho->titulo();

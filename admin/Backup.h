@@ -48,6 +48,10 @@ struct ServicosBackup {
 // The program's own services over TabPadroes and TabEmpresa.
 ServicosBackup ServicosBackupDoPrograma();
 
+// A path as the boxes show it: the file system's spelling, one separator,
+// whatever separators the text it comes from was written with.
+QString CaminhoNaMensagem(const QString& caminho);
+
 // Full path of the marker of content item `codigo`.
 QString MarcadorBackup(int codigo);
 
@@ -91,8 +95,11 @@ private:
 // is not alive, a restore interrupted in its swap is rolled back (the
 // previous data whole) and a marker its run left is cleared when that run
 // is provably over. The standard files are not touched while other
-// stations are logged in. The operator is told what was done.
-void ReparaBackupsInterrompidos();
+// stations are logged in. What dead runs left besides (restore and custom
+// stagings, provisional archives in the usual archive folders) goes. The
+// operator is told what was done. With `itens`, only those content items
+// are repaired (a company being selected), and nothing else is swept.
+void ReparaBackupsInterrompidos(const QList<int>& itens = {});
 
 // Writes the date and time of the last backup into the companies' rows.
 // False (after its message) when a row could not be written.

@@ -2,6 +2,7 @@
 
 #include "admin/Backup.h"
 #include "admin/Restauracao.h"
+#include "core/Sessao.h"
 #include "platform/archive/Compactador.h"
 #include "platform/db/Database.h"
 #include "platform/db/WriteUnit.h"
@@ -17,6 +18,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace backup7z {
 
@@ -60,7 +64,7 @@ namespace {
 struct CabecalhoNovo {
     QMap<int, QString> lista;
     int versao = 0;
-    bool personalizado = false;
+    QSet<int> personalizados; // the custom items
 };
 
 bool itemNoArquivo(const QStringList& nomes, int codigo, const QString& cabecalho) {
@@ -73,18 +77,32 @@ bool itemNoArquivo(const QStringList& nomes, int codigo, const QString& cabecalh
     return false;
 }
 
-CabecalhoNovo cabecalhoAtualizado(const QString& arquivo, const QMap<int, QString>& linhas, int versao,
-                                  bool personalizado) {
+// What an unreadable archive's refusal says.
+QString arquivoInvalido(const QString& arquivo, const QString& detalhe) {
+    return QStringLiteral("O arquivo ") + CaminhoNaMensagem(arquivo) +
+           QStringLiteral(" não é um arquivo de backup válido (vazio ou danificado).") +
+           (detalhe.isEmpty() ? QString() : u'\n' + detalhe);
+}
+
+// Nothing when an archive of that name exists and cannot be read (`erro` says why).
+std::optional<CabecalhoNovo> cabecalhoAtualizado(const QString& arquivo, const QMap<int, QString>& linhas,
+                                                 int versao, bool personalizado, QString* erro) {
     CabecalhoNovo novo;
     novo.lista = linhas;
     novo.versao = versao;
-    novo.personalizado = personalizado;
+    for (const QString& linha : linhas)
+        if (personalizado && CodigoDaLinha(linha) > 0)
+            novo.personalizados << CodigoDaLinha(linha);
     if (!QFileInfo(arquivo).isFile())
         return novo;
-    const std::optional<Cabecalho> antigo = LeCabecalho(arquivo);
-    const std::optional<QStringList> nomes = compactador::entradas(arquivo);
-    if (!antigo || !nomes)
-        return novo; // an unreadable archive fails the update itself
+    // An archive that cannot be read is never written over: it may be the only copy.
+    const std::optional<Cabecalho> antigo = LeCabecalho(arquivo, erro);
+    const std::optional<QStringList> nomes = antigo ? compactador::entradas(arquivo) : std::nullopt;
+    if (!antigo || !nomes) {
+        if (antigo)
+            falha(erro, arquivoInvalido(arquivo, {}));
+        return std::nullopt;
+    }
     QSet<int> desteBackup;
     for (const QString& linha : linhas)
         desteBackup << CodigoDaLinha(linha);
@@ -97,8 +115,8 @@ CabecalhoNovo cabecalhoAtualizado(const QString& arquivo, const QMap<int, QStrin
         porItem.insert(codigo, linha);
         if (codigo == 0)
             novo.versao = std::min(novo.versao, antigo->versao);
-        else
-            novo.personalizado = novo.personalizado || antigo->personalizado;
+        else if (antigo->itemPersonalizado(codigo))
+            novo.personalizados << codigo;
     }
     if (porItem.isEmpty())
         return novo;
@@ -129,7 +147,11 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
     }
     // An archive of the same name is updated, and keeps what it held: its
     // header keeps offering the items this run does not replace.
-    const CabecalhoNovo conteudo = cabecalhoAtualizado(arquivo, linhas, versaoDicionario, personalizado);
+    const std::optional<CabecalhoNovo> atualizado =
+        cabecalhoAtualizado(arquivo, linhas, versaoDicionario, personalizado, erro);
+    if (!atualizado)
+        return false;
+    const CabecalhoNovo& conteudo = *atualizado;
     // 1. The header.
     const QString cabecalho = privado.path() + u'/' + NomeCabecalho(arquivo);
     {
@@ -141,8 +163,15 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
                                               {QStringLiteral("Hora"), agora.toString(QStringLiteral("HH:mm:ss"))},
                                               {QStringLiteral("Operador"), operador},
                                               {QStringLiteral("VersaoStr"), QString::number(conteudo.versao)}};
-        if (conteudo.personalizado)
+        if (!conteudo.personalizados.isEmpty()) {
+            QList<int> itens(conteudo.personalizados.begin(), conteudo.personalizados.end());
+            std::sort(itens.begin(), itens.end());
+            QStringList nomes;
+            for (int item : itens)
+                nomes << tresDigitos(item);
             cabeca.append({QStringLiteral("Personalizado"), QStringLiteral("S")});
+            cabeca.append({QStringLiteral("ItensPersonalizados"), nomes.join(u',')});
+        }
         QList<QPair<QString, QString>> lista;
         for (auto it = conteudo.lista.cbegin(); it != conteudo.lista.cend(); ++it)
             lista.append({tresDigitos(it.key()), it.value()});
@@ -154,18 +183,27 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
         }
     }
 
-    // The runs update a copy; the archive keeps its name until the end.
-    const QString provisorio = QFileInfo(arquivo).absolutePath() + QStringLiteral("/.") +
-                               QFileInfo(arquivo).fileName() + QStringLiteral(".parcial");
+    // The runs update a copy in the provisional folder, which this run
+    // holds; the archive keeps its name, and its content, until the end.
+    const QString pasta = QFileInfo(arquivo).absolutePath();
+    RemoveProvisoriosAbandonados(pasta);
+    const QString provisoria = PastaProvisoria(arquivo);
+    TravaDeBackup trava;
+    if (!QDir().mkpath(provisoria) || !trava.toma(provisoria)) {
+        falha(erro, QStringLiteral("O arquivo de backup já está sendo gravado por outro processo:\n") +
+                        CaminhoNaMensagem(arquivo));
+        return false;
+    }
+    const QString provisorio = provisoria + u'/' + QFileInfo(arquivo).fileName();
+    auto desiste = [&] {
+        compactador::removePasta(provisoria);
+        return false;
+    };
     QFile::remove(provisorio);
     if (QFileInfo(arquivo).isFile() && !QFile::copy(arquivo, provisorio)) {
         falha(erro, QStringLiteral("Não foi possível gravar arquivo"));
-        return false;
+        return desiste();
     }
-    auto desiste = [&] {
-        QFile::remove(provisorio);
-        return false;
-    };
     // 2-4. Every entry in order, then the header: one run of the archiver
     // (separate runs would copy the growing archive once per entry).
     QStringList origens;
@@ -180,15 +218,64 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
         doArquivo = [&progresso, &arquivo](int percentual) { progresso(arquivo, percentual); };
     if (!compactador::adiciona(provisorio, origens, compactador::LimitePadrao, erro, doArquivo, continua))
         return desiste();
-    if (QFileInfo(arquivo).isFile() && !QFile::remove(arquivo)) {
-        falha(erro, QStringLiteral("Não foi possível gravar arquivo"));
+    // On disk before it takes the name, then one rename over the previous archive.
+    const QByteArray novo = QFile::encodeName(provisorio);
+    if (const int fd = ::open(novo.constData(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    AvisaPasso(QStringLiteral("arquivo pronto"));
+    if (::rename(novo.constData(), QFile::encodeName(arquivo).constData()) != 0) {
+        falha(erro, QStringLiteral("Não foi possível gravar arquivo:\n") + CaminhoNaMensagem(arquivo));
         return desiste();
     }
-    if (!QFile::rename(provisorio, arquivo)) {
-        falha(erro, QStringLiteral("Não foi possível gravar arquivo"));
-        return desiste();
-    }
+    compactador::removePasta(provisoria);
     return true;
+}
+
+QString PastaProvisoria(const QString& arquivo) {
+    const QFileInfo info(arquivo);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".parcial");
+}
+
+int RemoveProvisoriosAbandonados(const QString& pastaTexto) {
+    const QString pasta = paths::resolve(pastaTexto);
+    int removidos = 0;
+    const QFileInfoList achados =
+        QDir(pasta).entryInfoList({QStringLiteral(".*.parcial"), QStringLiteral(".*.parcial.tmp")},
+                                  QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& info : achados) {
+        const QString caminho = info.absoluteFilePath();
+        const QString nome = info.fileName();
+        if (info.isSymLink())
+            continue;
+        if (info.isDir()) {
+            // A folder without its lock file is being made: its run locks it next.
+            if (!nome.endsWith(QStringLiteral(".parcial")) ||
+                !QFileInfo::exists(caminho + QStringLiteral("/Dados.lck")))
+                continue;
+            TravaDeBackup trava;
+            if (!trava.toma(caminho))
+                continue; // its run is still writing
+            if (compactador::removePasta(caminho))
+                ++removidos;
+            continue;
+        }
+        // An older version's provisional archive: whole (the archiver made it
+        // under a name of its own), so the only copy when the archive is gone.
+        bool feito = false;
+        if (nome.endsWith(QStringLiteral(".parcial"))) {
+            const QString arquivo = pasta + u'/' + nome.mid(1, nome.size() - 1 - int(strlen(".parcial")));
+            feito = QFileInfo::exists(arquivo) ? QFile::remove(caminho)
+                                               : ::rename(QFile::encodeName(caminho).constData(),
+                                                          QFile::encodeName(arquivo).constData()) == 0;
+        } else {
+            feito = QFile::remove(caminho);
+        }
+        if (feito)
+            ++removidos;
+    }
+    return removidos;
 }
 
 std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro) {
@@ -197,9 +284,13 @@ std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro) {
         falha(erro, QStringLiteral("Não foi possível criar pasta temporária"));
         return std::nullopt;
     }
-    const std::optional<QStringList> nomes = compactador::entradas(arquivo, compactador::LimitePadrao, erro);
-    if (!nomes)
+    QString motivo;
+    const std::optional<QStringList> nomes =
+        compactador::entradas(arquivo, compactador::LimitePadrao, &motivo);
+    if (!nomes) {
+        falha(erro, arquivoInvalido(arquivo, motivo));
         return std::nullopt;
+    }
     Cabecalho c;
     bool tem = false;
     for (const QString& n : *nomes)
@@ -217,13 +308,27 @@ std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro) {
     c.hora = ini.readString(QStringLiteral("Cabecalho"), QStringLiteral("Hora"));
     c.operador = ini.readString(QStringLiteral("Cabecalho"), QStringLiteral("Operador"));
     c.versao = ini.readInteger(QStringLiteral("Cabecalho"), QStringLiteral("VersaoStr"), 0);
-    c.personalizado =
-        ini.readString(QStringLiteral("Cabecalho"), QStringLiteral("Personalizado")).trimmed().toUpper() == u"S";
+    const bool personalizado =
+        ini.readString(QStringLiteral("Cabecalho"), QStringLiteral("Personalizado")).trimmed().toUpper() ==
+        u"S";
     for (int i = 0; i <= 999; ++i) {
         const QString v = ini.readString(QStringLiteral("Lista"), tresDigitos(i));
         if (!v.isEmpty())
             c.linhas << v;
     }
+    // Which items are custom; an archive that does not say has all its companies so.
+    if (personalizado) {
+        const QString itens =
+            ini.readString(QStringLiteral("Cabecalho"), QStringLiteral("ItensPersonalizados"));
+        for (const QString& item : itens.split(u',', Qt::SkipEmptyParts))
+            if (CodigoDaLinha(item.trimmed()) > 0)
+                c.itensPersonalizados << CodigoDaLinha(item.trimmed());
+        if (c.itensPersonalizados.isEmpty())
+            for (const QString& linha : c.linhas)
+                if (CodigoDaLinha(linha) > 0)
+                    c.itensPersonalizados << CodigoDaLinha(linha);
+    }
+    c.personalizado = !c.itensPersonalizados.isEmpty();
     return c;
 }
 
@@ -259,7 +364,7 @@ QString PreparaPersonalizado(const QString& raiz, int codigo, const QStringList&
     }
     QDir(paths::resolve(preparo)).removeRecursively();
     if (!paths::mkpath(preparo)) {
-        falha(erro, QStringLiteral("Não foi possível criar diretório:\n") + preparo);
+        falha(erro, QStringLiteral("Não foi possível criar diretório:\n") + CaminhoNaMensagem(preparo));
         return {};
     }
     db::Database& banco = db::Database::instance();
@@ -274,7 +379,8 @@ QString PreparaPersonalizado(const QString& raiz, int codigo, const QStringList&
         }
         banco.closeFolder(preparo);
     } catch (const std::exception& e) {
-        falha(erro, QStringLiteral("Erro ao copiar ") + empresa + QStringLiteral(" para ") + preparo + u'\n' +
+        falha(erro, QStringLiteral("Erro ao copiar ") + CaminhoNaMensagem(empresa) +
+                        QStringLiteral(" para ") + CaminhoNaMensagem(preparo) + u'\n' +
                         QString::fromUtf8(e.what()));
         return {};
     }
@@ -286,14 +392,43 @@ QString PreparaPersonalizado(const QString& raiz, int codigo, const QStringList&
     return preparo;
 }
 
-void RemovePersonalizado(const QString& raiz) {
-    const QString pasta = paths::resolve(raiz + QStringLiteral("BkpPers"));
+namespace {
+void removePreparo(const QString& pasta) {
     try {
-        for (const QString& sub : QDir(pasta).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            db::Database::instance().closeFolder(pasta + u'/' + sub);
+        db::Database::instance().closeFolder(pasta);
     } catch (...) {
     }
-    QDir(pasta).removeRecursively();
+    compactador::removePasta(pasta);
+}
+} // namespace
+
+void RemovePersonalizado(const QString& raiz, const QList<int>& codigos) {
+    const QString pasta = paths::resolve(raiz + QStringLiteral("BkpPers"));
+    // Other stations' runs may be staging their own companies here.
+    for (int codigo : codigos)
+        removePreparo(pasta + u'/' + tresDigitos(codigo));
+    QDir().rmdir(pasta);
+}
+
+int RemovePersonalizadosAbandonados(const QString& raiz) {
+    const QString pasta = paths::resolve(raiz + QStringLiteral("BkpPers"));
+    if (!QFileInfo(pasta).isDir())
+        return 0;
+    int removidos = 0;
+    for (const QString& sub : QDir(pasta).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const int codigo = CodigoDaLinha(sub);
+        if (sub.size() != 3 || codigo <= 0)
+            continue;
+        // A run stages a company while it holds that company's backup lock.
+        const QString empresa = paths::resolve(raiz + QStringLiteral("Tabelas\\") + sub);
+        TravaDeBackup trava;
+        if (QFileInfo(empresa).isDir() && !trava.toma(empresa))
+            continue;
+        removePreparo(pasta + u'/' + sub);
+        ++removidos;
+    }
+    QDir().rmdir(pasta);
+    return removidos;
 }
 
 bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, QString* erro,
@@ -354,8 +489,8 @@ int RestauraTabelas(const QString& preparada, const QString& viva, QString* erro
             banco.closeFolder(preparada);
         } catch (...) {
         }
-        falha(erro, QStringLiteral("Não foi possível restaurar as tabelas em ") + viva + u'\n' +
-                        QString::fromUtf8(e.what()));
+        falha(erro, QStringLiteral("Não foi possível restaurar as tabelas em ") + CaminhoNaMensagem(viva) +
+                        u'\n' + QString::fromUtf8(e.what()));
         return -1;
     }
     return restauradas;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -30,16 +31,22 @@ struct Cabecalho {
     QStringList linhas; // content lines, in key order
     // A custom backup (BkpPers.ini): its companies hold only the listed
     // tables, and a restore puts back those tables, leaving the others.
+    // True when any item is custom; `itensPersonalizados` says which (an
+    // archive that names none of them has every company item custom).
     bool personalizado = false;
+    QSet<int> itensPersonalizados;
+    bool itemPersonalizado(int codigo) const { return itensPersonalizados.contains(codigo); }
     QString titulo() const { return QStringLiteral("Backup em ") + data + u' ' + hora; }
 };
 
 // Writes the archive: every entry (a file mask such as "…\Tabelas\*.db" or
 // a folder) in order and the header, in one run of the archiver.
 // `linhas` maps each selected line's position in the content list to the
-// line. The archive is built under a temporary name (from a copy of an
+// line. The archive is built in its provisional folder (from a copy of an
 // archive of the same name, which the runs update) and takes its name only
-// when every run succeeded; entries that name nothing are passed over.
+// when every run succeeded, by one rename over the previous archive: at any
+// moment the archive's name holds either the previous archive whole or the
+// new one. Entries that name nothing are passed over.
 // `progresso` (the archive, percent) is told while the run goes on.
 // `personalizado` marks the header of a custom backup. `continua` is asked
 // while the archiver works: false stops it (no archive is written).
@@ -47,6 +54,16 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
              const QString& operador, int versaoDicionario, QString* erro = nullptr,
              const std::function<void(const QString& entrada, int percentual)>& progresso = {},
              bool personalizado = false, const std::function<bool()>& continua = {});
+
+// The provisional folder of an archive being written: ".<name>.parcial"
+// beside it. The run holds its backup lock there while it lives.
+QString PastaProvisoria(const QString& arquivo);
+// Removes from `pasta` what the writing of archives whose run is gone left
+// beside them: provisional folders nobody holds, and the provisional files
+// of older versions (a plain ".<name>.parcial" is a whole archive: it takes
+// the archive's name when that is missing, and goes otherwise). Answers how
+// many went.
+int RemoveProvisoriosAbandonados(const QString& pasta);
 
 // Reads the archive's header (extracted into a private temporary folder).
 // Nothing when the archive cannot be read; a header missing inside a sound
@@ -66,8 +83,13 @@ QStringList TabelasPersonalizadas(const QString& ini, QStringList* recusados = n
 // folder is emptied first, so nothing a killed run left there reaches the
 // archive.
 QString PreparaPersonalizado(const QString& raiz, int codigo, const QStringList& tabelas, QString* erro = nullptr);
-// Removes the staging root raiz + "BkpPers".
-void RemovePersonalizado(const QString& raiz);
+// Removes the staging folders of companies `codigos` (a run's own), and the
+// staging root raiz + "BkpPers" once it is empty.
+void RemovePersonalizado(const QString& raiz, const QList<int>& codigos);
+// Removes the staging folders of custom backups whose run is gone (nobody
+// holds the company's backup lock, or the company's folder is gone), and
+// the root once empty. Answers how many went.
+int RemovePersonalizadosAbandonados(const QString& raiz);
 
 // Extracts content item `codigo` (0 the standard files: the tables of
 // "Tabelas" and the folder "Reports"; else the company folder NNN) into the

@@ -59,7 +59,7 @@ public:
     std::function<void(int disco, bool& continuar)> OnNeedDisk;
     // Asked before the restore's first file moves into place; false fails
     // the restore with nothing moved.
-    std::function<bool()> AntesDaTroca;
+    std::function<bool(const QString& pasta)> AntesDaTroca;
 
     // May veto (or not) a file about to be restored.
     std::function<void(QString& arquivo, bool& restaurar)> OnRestoreFile;

@@ -256,7 +256,7 @@ bool AreaRestauracao::aplica(QString* erro, QStringList* aplicados,
             }
         }
     }
-    if (antesDaTroca_ && !antesDaTroca_()) {
+    if (antesDaTroca_ && !antesDaTroca_(pasta_)) {
         if (erro && erro->isEmpty())
             *erro = QStringLiteral("Não foi possível gravar arquivo de controle de backup.");
         return false;
@@ -375,6 +375,10 @@ int RemoveAreasAbandonadas(const QString& raizSistema) {
 
 void InstalaGanchoTroca(std::function<void(const QString&)> gancho) {
     ganchoTroca = std::move(gancho);
+}
+
+void AvisaPasso(const QString& nome) {
+    passo(nome);
 }
 
 int RecuperaRestauracoes(const QString& raizSistema, const QList<int>& itens) {

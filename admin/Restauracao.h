@@ -52,9 +52,10 @@ public:
     // told after each file is in place.
     bool aplica(QString* erro = nullptr, QStringList* aplicados = nullptr,
                 const std::function<void(const QString& relativo, int percentual)>& progresso = {});
-    // Asked by aplica() before the first file moves (the run marks its
-    // items' markers); false leaves everything where it is and fails the swap.
-    void antesDaTroca(std::function<bool()> aviso) { antesDaTroca_ = std::move(aviso); }
+    // Asked by aplica() before the first file moves, with the staging folder
+    // (the run reads what it is about to put in place, and marks its items'
+    // markers); false leaves everything where it is and fails the swap.
+    void antesDaTroca(std::function<bool(const QString& pasta)> aviso) { antesDaTroca_ = std::move(aviso); }
 
     // Keeps the live data folder's `tabelas` in the staged database of
     // `pastaRelativa` ("Tabelas"): each is copied over the staged one (the
@@ -69,7 +70,7 @@ private:
     QString raiz_;
     QString pasta_;
     std::unique_ptr<TravaDeBackup> trava_;
-    std::function<bool()> antesDaTroca_;
+    std::function<bool(const QString&)> antesDaTroca_;
 };
 
 // The content item a relative name belongs to: "Tabelas/NNN/..." company
@@ -95,5 +96,9 @@ int RemoveAreasAbandonadas(const QString& raiz);
 QList<int> ItensInterrompidos(const QString& raiz);
 
 // Called at each step of a swap ("diario", "reserva <n>", "colocado <n>",
-// "concluido"), for helper programs that stop a run at a chosen step.
+// "concluido") and of a backup's writing ("arquivo pronto": the new archive
+// written, about to take the archive's name), for helper programs that stop
+// a run at a chosen step.
 void InstalaGanchoTroca(std::function<void(const QString& passo)> gancho);
+// Tells the installed hook that a run reached `passo`.
+void AvisaPasso(const QString& passo);

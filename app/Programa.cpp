@@ -78,6 +78,8 @@ void ligaServicos() {
     // Every child window but the company window closes before the company
     // data module is replaced, and is gone (its tables released) by then.
     selecao.fechaOutrasJanelas = [] { return FechaOutrasJanelas(nullptr, QStringLiteral("TForEmp")); };
+    // A company whose backup or restore died is repaired as the login repairs.
+    selecao.reparaBackup = [](int codigo) { ReparaBackupsInterrompidos({codigo}); };
 
     ServicosTabEmpresa modulo;
     modulo.atualizaMenus = [] {
@@ -254,7 +256,7 @@ int ExecutaPrograma(QApplication& app) {
 
     // The shared start-up.
     InstalaGanchosRegistro({&CriaRegistroTabelas, &DestroiRegistroTabelas});
-    InstalaReparoInicial(&ReparaBackupsInterrompidos);
+    InstalaReparoInicial([] { ReparaBackupsInterrompidos(); });
     // The login repairs first too: what died while its window waited.
     InstalaReparoDoLogin(&reparaNoLogin);
     InicializaServicos();

@@ -94,6 +94,8 @@ bool abreEmpresa(TabelasSelecao t, const ServicosSelecao& s) {
         QCoreApplication::processEvents();
         return false;
     }
+    if (EmpresaEmBackup(codigo) && s.reparaBackup)
+        s.reparaBackup(codigo);
     if (EmpresaEmBackup(codigo)) {
         msg::information(QStringLiteral("Empresa está em processo de backup. Seleção não disponível!"));
         chama(s.liberaGrade);

@@ -86,6 +86,10 @@ struct ServicosSelecao {
     // stays open.
     std::function<void(bool)> habilitaMenus;
     std::function<bool()> fechaOutrasJanelas;
+    // A company closed by a backup marker is repaired first, as the login
+    // repairs: a restore of it that died half-way is undone and a marker
+    // whose run is over cleared (the operator told what was done or what to do).
+    std::function<void(int codigo)> reparaBackup;
 };
 
 // The program's own hooks (main window, company data module), installed at

@@ -211,6 +211,8 @@ void TForBac::preencheConteudo() {
 }
 
 void TForBac::PaginaChange(int pagina) {
+    // The bar belongs to the page's own run: nothing done on this page yet.
+    ProgressBar1->setValue(0);
     if (pagina == 0) {
         moveComuns(Pagina_Gerar);
         Lb_Conteudo->setEnabled(true);

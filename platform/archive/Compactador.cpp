@@ -31,6 +31,22 @@ QString programaDefinido;
 // without regard to case.
 const QStringList Comuns{QStringLiteral("-y"), QStringLiteral("-bd"), QStringLiteral("-ssc-")};
 
+// What the archiver said went wrong: its error lines, or else what it said
+// without its banner (name, version, copyright, machine) and blank lines.
+QString semApresentacao(const QByteArray& saida) {
+    QStringList linhas, erros;
+    for (const QString& linha : QString::fromUtf8(saida).split(u'\n')) {
+        const QString l = linha.trimmed();
+        if (l.isEmpty() || l.startsWith(QStringLiteral("7-Zip")) || l.contains(QStringLiteral("Copyright")) ||
+            l.contains(QStringLiteral("locale=")))
+            continue;
+        linhas << l;
+        if (l.contains(QStringLiteral("ERROR")))
+            erros << l;
+    }
+    return (erros.isEmpty() ? linhas : erros).join(u'\n');
+}
+
 // With a progress receiver, the archiver writes its percentages ("-bsp1"
 // in place of "-bd") and the last one read is passed on.
 bool roda(QStringList argumentos, milliseconds limite, QString* erro, const Progresso& progresso = {},
@@ -68,7 +84,7 @@ bool roda(QStringList argumentos, milliseconds limite, QString* erro, const Prog
             break;
         case processo::Fim::Terminou:
             *erro = programa() + " terminou com código " + QString::number(r.codigo) + "\n" +
-                    QString::fromUtf8(r.saida).trimmed();
+                    semApresentacao(r.saida);
             break;
         }
     }

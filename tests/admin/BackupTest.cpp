@@ -3,11 +3,12 @@
 
 #include "tests/core/SistemaDeTeste.h"
 
+#include "StationProcess.h"
 #include "core/Sessao.h"
 #include "platform/archive/Compactador.h"
 #include "platform/db/Table.h"
+#include "platform/ini/IniFile.h"
 #include "platform/os/Paths.h"
-#include "StationProcess.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -112,6 +113,22 @@ protected:
         p.linhas = linhas();
         p.selecionadas = selecionadas;
         return p;
+    }
+    // A restore of line `linha` of the archive's content.
+    static PedidoRestauracao restauracao(const QString& arquivo, const InformacaoArquivo& info, int linha) {
+        PedidoRestauracao r;
+        r.arquivo = arquivo;
+        r.linhas = info.linhas;
+        r.selecionadas = {linha};
+        r.versaoArquivo = info.versao;
+        return r;
+    }
+    // A table the backups did not see, in company `codigo`.
+    void criaTabelaNova(int codigo) {
+        db::TableDef nova = DicionarioDoPrograma().find("TbCen")->def;
+        nova.name = "TbNova";
+        db::Database::instance().createTable(empresa(codigo), nova);
+        db::Database::instance().closeFolder(empresa(codigo));
     }
 };
 
@@ -375,6 +392,7 @@ TEST_F(BackupServico, OlderDictionaryInTheArchiveKeepsTheLiveDictionaryTables) {
     r.selecionadas = {0};
     r.versaoArquivo = VersaoDicionario - 1;
     mensagens.expect(msg::Answer::Yes);
+    mensagens.expect(msg::Answer::Yes); // company 3 leaves the list
     ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
     EXPECT_TRUE(mensagens.texts().contains(
         "Versão do Dicionário de Dados (TbStr) no backup é menor que \r\no esperado pelo sistema. Esta tabela não "
@@ -887,18 +905,219 @@ TEST_F(BackupServico, AnArchiveKeepingACustomItemStaysPartial) {
     EXPECT_EQ(info.linhas, QStringList({"001 - ALFA", "002 - BETA"}));
     EXPECT_TRUE(info.personalizado);
 
-    db::TableDef nova = DicionarioDoPrograma().find("TbCen")->def;
-    nova.name = "TbNova";
-    db::Database::instance().createTable(empresa(1), nova);
-    db::Database::instance().closeFolder(empresa(1));
-    PedidoRestauracao r;
-    r.arquivo = arquivo;
-    r.linhas = info.linhas;
-    r.selecionadas = {0};
-    r.versaoArquivo = info.versao;
-    ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    criaTabelaNova(1);
+    ASSERT_TRUE(RestauraBackup(restauracao(arquivo, info, 0), ServicosBackupDoPrograma()))
+        << mensagens.texts().join("\n").toStdString();
     EXPECT_TRUE(db::Database::instance().exists(empresa(1), "TbNova"));
     EXPECT_TRUE(db::Database::instance().exists(empresa(1), "TBCEN"));
+}
+
+// What dead runs left is swept by the start-up (and login) repair, and only
+// that: a company staged by a custom backup whose run is gone, a folder
+// where an archive was being written by a run that is gone, and an older
+// version's provisional archive (the only copy when the archive is missing).
+TEST_F(BackupServico, TheRepairSweepsOnlyWhatDeadBackupsLeft) {
+    IniFile(ArquivoIniPrograma()).writeString("Backup", "Caminho", pasta.file("Backup") + "/");
+    for (const char* empresa : {"001", "002", "005"})
+        pasta.write(QString("BkpPers/%1/Dados.db").arg(empresa), "copia");
+    pasta.write("Backup/.Morto.mbk.parcial/Dados.lck", "");
+    pasta.write("Backup/.Morto.mbk.parcial/Morto.mbk.tmp", "pela metade");
+    pasta.write("Backup/.Vivo.mbk.parcial/Dados.lck", "");
+    pasta.write("Backup/Velho.mbk", "o arquivo");
+    pasta.write("Backup/.Velho.mbk.parcial", "a copia");
+    pasta.write("Backup/.Unico.mbk.parcial", "a unica copia");
+    pasta.write("Backup/.Outro.mbk.parcial.tmp", "pela metade");
+    // Live runs: a custom backup of company 2, and the writing of Vivo.mbk.
+    TravaDeBackup empresa2, vivo;
+    ASSERT_TRUE(empresa2.toma(empresa(2)));
+    ASSERT_TRUE(vivo.toma(pasta.file("Backup/.Vivo.mbk.parcial")));
+
+    ReparaBackupsInterrompidos();
+    EXPECT_EQ(QDir(pasta.file("BkpPers")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"002"}));
+    EXPECT_EQ(QDir(pasta.file("Backup")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({".Vivo.mbk.parcial", "Unico.mbk", "Velho.mbk"}));
+    EXPECT_EQ(pasta.read("Backup/Velho.mbk"), "o arquivo");
+    EXPECT_EQ(pasta.read("Backup/Unico.mbk"), "a unica copia");
+
+    // Once their runs are over, what they left goes too.
+    empresa2.solta();
+    vivo.solta();
+    ReparaBackupsInterrompidos();
+    EXPECT_FALSE(QFileInfo::exists(pasta.file("BkpPers")));
+    EXPECT_EQ(QDir(pasta.file("Backup")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"Unico.mbk", "Velho.mbk"}));
+}
+
+// A custom backup into an archive that holds a whole copy of the same
+// company asks before replacing it (default No): No writes nothing; Yes makes
+// that company's item custom while the archive's other whole copies stay
+// whole (a restore of them is a point in time).
+TEST_F(BackupServico, ACustomCopyOverAWholeOneIsAskedFirst) {
+    pasta.write("Programa/BkpPers.ini", "[TABELAS]\r\nTABELA_1=TbHis\r\n");
+    const QString arquivo = pasta.file("Copia.mbk");
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {1, 2}), ServicosBackupDoPrograma()));
+    const QByteArray inteiro = pasta.read("Copia.mbk");
+    const Conteudo beta = conteudo(empresa(2));
+    PedidoBackup p = pedido(arquivo, {1});
+    p.personalizado = true;
+    p.listaPersonalizada = pasta.file("Programa/BkpPers.ini");
+
+    mensagens.clear();
+    mensagens.expect(msg::Answer::No);
+    EXPECT_FALSE(GeraBackup(p, ServicosBackupDoPrograma()));
+    ASSERT_GE(mensagens.count(), 2);
+    const auto& pergunta = mensagens.shown()[mensagens.count() - 2];
+    EXPECT_TRUE(pergunta.text.contains("já contém a cópia completa de:\r\n001 - ALFA\r\n"))
+        << pergunta.text.toStdString();
+    EXPECT_FALSE(pergunta.text.contains("002"));
+    EXPECT_EQ(pergunta.defaultAnswer, msg::Answer::No);
+    EXPECT_EQ(mensagens.lastText(), "Backup cancelado pelo operador: nenhum arquivo de backup foi gravado.");
+    EXPECT_EQ(pasta.read("Copia.mbk"), inteiro);
+    EXPECT_TRUE(marcadores().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(pasta.file("BkpPers")));
+
+    mensagens.clear();
+    mensagens.expect(msg::Answer::Yes);
+    ASSERT_TRUE(GeraBackup(p, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(mensagens.pendingAnswers(), 0);
+    InformacaoArquivo info;
+    ASSERT_TRUE(LeInformacaoArquivo(arquivo, info));
+    EXPECT_EQ(info.linhas, QStringList({"001 - ALFA", "002 - BETA"}));
+    EXPECT_TRUE(info.personalizado);
+    // Another custom copy over the custom one asks nothing.
+    mensagens.clear();
+    ASSERT_TRUE(GeraBackup(p, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+
+    // Company 2's whole copy restored: a table made since then goes.
+    criaTabelaNova(2);
+    ASSERT_TRUE(RestauraBackup(restauracao(arquivo, info, 1), ServicosBackupDoPrograma()))
+        << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(conteudo(empresa(2)), beta);
+}
+
+// Restoring the standard files brings back the archive's company list: the
+// companies registered since the backup are named and the operator asked
+// first (default No, nothing restored); their folders stay on disk.
+TEST_F(BackupServico, RestoringTheStandardFilesNamesTheCompaniesThatLeaveTheList) {
+    for (const char* nome : {"Copia.mbk", "Copia.bck"})
+        ASSERT_TRUE(GeraBackup(pedido(pasta.file(nome), {0}), ServicosBackupDoPrograma())) << nome;
+    cadastraEmpresa(3, "GAMA");
+    criaTabelas(3);
+    const Conteudo sistemaAgora = conteudo(sistema());
+    for (const char* nome : {"Copia.mbk", "Copia.bck"}) {
+        SCOPED_TRACE(nome);
+        PedidoRestauracao r;
+        r.arquivo = pasta.file(nome);
+        r.linhas = {LinhaPadroes};
+        r.selecionadas = {0};
+        r.versaoArquivo = VersaoDicionario;
+
+        mensagens.clear();
+        mensagens.expect(msg::Answer::No);
+        EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
+        ASSERT_GE(mensagens.count(), 2);
+        const auto& pergunta = mensagens.shown()[mensagens.count() - 2];
+        EXPECT_TRUE(pergunta.text.contains("sairão da lista de empresas")) << pergunta.text.toStdString();
+        EXPECT_TRUE(pergunta.text.contains("\r\n003 - GAMA\r\n")) << pergunta.text.toStdString();
+        EXPECT_FALSE(pergunta.text.contains("001 - ALFA"));
+        EXPECT_EQ(pergunta.defaultAnswer, msg::Answer::No);
+        EXPECT_EQ(mensagens.lastText(), "Restauração cancelada ou com falhas!");
+        EXPECT_EQ(conteudo(sistema()), sistemaAgora);
+        EXPECT_TRUE(marcadores().isEmpty());
+    }
+
+    mensagens.clear();
+    mensagens.expect(msg::Answer::Yes);
+    PedidoRestauracao r;
+    r.arquivo = pasta.file("Copia.mbk");
+    r.linhas = {LinhaPadroes};
+    r.selecionadas = {0};
+    r.versaoArquivo = VersaoDicionario;
+    ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(linhas().join(", ").toStdString(), "000 - ARQUIVOS PADRÕES, 001 - ALFA, 002 - BETA");
+    EXPECT_TRUE(QFileInfo(pasta.file("Tabelas/003")).isDir());
+}
+
+// A damaged archive (zeroed, cut short) is refused in words, without the
+// archiver's banner: a backup does not write over it, a restore takes
+// nothing from it.
+TEST_F(BackupServico, ADamagedArchiveIsRefusedWithItsReason) {
+    ASSERT_TRUE(GeraBackup(pedido(pasta.file("Copia.mbk"), {1}), ServicosBackupDoPrograma()));
+    const QByteArray copia = pasta.read("Copia.mbk");
+    const Conteudo alfa = conteudo(empresa(1));
+    const struct {
+        const char* nome;
+        QByteArray conteudo;
+    } casos[] = {{"Zerado.mbk", QByteArray(4096, '\0')}, {"Cortado.mbk", copia.left(copia.size() / 2)}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        pasta.write(c.nome, c.conteudo);
+        auto confere = [&](const char* etapa) {
+            const QString textos = mensagens.texts().join("\n");
+            EXPECT_TRUE(textos.contains("não é um arquivo de backup válido"))
+                << etapa << textos.toStdString();
+            EXPECT_TRUE(textos.contains(pasta.file(c.nome))) << etapa << textos.toStdString();
+            EXPECT_FALSE(textos.contains("Copyright")) << etapa << textos.toStdString();
+            EXPECT_FALSE(textos.contains("locale=")) << etapa << textos.toStdString();
+            EXPECT_EQ(pasta.read(c.nome), c.conteudo);
+            EXPECT_TRUE(marcadores().isEmpty());
+        };
+        mensagens.clear();
+        EXPECT_FALSE(GeraBackup(pedido(pasta.file(c.nome), {1}), ServicosBackupDoPrograma()));
+        confere("backup: ");
+        mensagens.clear();
+        PedidoRestauracao r;
+        r.arquivo = pasta.file(c.nome);
+        r.linhas = {"001 - ALFA"};
+        r.selecionadas = {0};
+        r.versaoArquivo = VersaoDicionario;
+        EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
+        confere("restore: ");
+        EXPECT_EQ(conteudo(empresa(1)), alfa);
+        // The restore page says why it offers nothing.
+        mensagens.clear();
+        InformacaoArquivo info;
+        EXPECT_FALSE(LeInformacaoArquivo(pasta.file(c.nome), info));
+        confere("restore page: ");
+    }
+}
+
+// A custom backup removes only its own staging: another run's company
+// staged beside it stays while that run holds its company.
+TEST_F(BackupServico, ACustomBackupLeavesAnotherRunsStaging) {
+    pasta.write("Programa/BkpPers.ini", "[TABELAS]\r\nTABELA_1=TbHis\r\n");
+    pasta.write("BkpPers/002/Dados.db", "a copia da outra estacao");
+    TravaDeBackup outra;
+    ASSERT_TRUE(outra.toma(empresa(2)));
+    PedidoBackup p = pedido(pasta.file("Copia.mbk"), {1});
+    p.personalizado = true;
+    p.listaPersonalizada = pasta.file("Programa/BkpPers.ini");
+    ASSERT_TRUE(GeraBackup(p, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(QDir(pasta.file("BkpPers")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"002"}));
+    EXPECT_EQ(pasta.read("BkpPers/002/Dados.db"), "a copia da outra estacao");
+}
+
+// Paths in the boxes are spelled one way, whatever separators the name
+// they come from was written with.
+TEST_F(BackupServico, PathsInMessagesUseOneSeparator) {
+    // A custom backup whose staging cannot be made (a file where its folder goes).
+    pasta.write("Programa/BkpPers.ini", "[TABELAS]\r\nTABELA_1=TbHis\r\n");
+    pasta.write("BkpPers", "um arquivo");
+    PedidoBackup p = pedido(pasta.file("Copia.mbk"), {1});
+    p.personalizado = true;
+    p.listaPersonalizada = pasta.file("Programa/BkpPers.ini");
+    EXPECT_FALSE(GeraBackup(p, ServicosBackupDoPrograma()));
+    // A restore from a name typed with backslashes.
+    PedidoRestauracao r;
+    r.arquivo = pasta.path() + "\\Falta\\Copia.mbk";
+    r.linhas = {"001 - ALFA"};
+    r.selecionadas = {0};
+    EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
+    const QString textos = mensagens.texts().join("\n");
+    EXPECT_TRUE(textos.contains(pasta.file("BkpPers/001"))) << textos.toStdString();
+    EXPECT_TRUE(textos.contains("Arquivo não encontrado: " + pasta.file("Falta/Copia.mbk")))
+        << textos.toStdString();
+    EXPECT_FALSE(textos.contains("\\")) << textos.toStdString();
 }
 
 // The archive name typed on the backup page: the keys it takes, when it names

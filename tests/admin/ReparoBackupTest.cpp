@@ -5,6 +5,7 @@
 #include "core/Contexto.h"
 #include "core/Estrutura.h"
 #include "core/Inicio.h"
+#include "core/SelecaoEmpresa.h"
 #include "core/Sessao.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
@@ -164,6 +165,25 @@ protected:
             saida << linha;
         }
         return saida;
+    }
+
+    // A backup of `linha` into `arquivo` by a real process, killed once its
+    // new archive is written and about to take the archive's name.
+    void backupMorto(const QString& arquivo, const QString& linha, const QString& lista = {}) {
+        QStringList args{"gera", dados, arquivo, linha, "arquivo pronto"};
+        if (!lista.isEmpty())
+            args << lista;
+        testsupport::StationProcess backup("backup_station", args);
+        ASSERT_EQ(backup.readLine(30000), "parado arquivo pronto");
+        backup.process.kill(); // SIGKILL
+        ASSERT_TRUE(backup.process.waitForFinished(5000));
+    }
+    // What dead backups may leave: custom stagings and provisional archives.
+    QStringList sobras() const {
+        QStringList s = QDir(pasta.path()).entryList({".*.parcial*"}, QDir::AllEntries | QDir::Hidden);
+        if (QFileInfo::exists(dados + "BkpPers"))
+            s << "BkpPers";
+        return s;
     }
 
     QStringList restos() const {
@@ -377,6 +397,120 @@ TEST_F(ReparoBackup, ARestoreKilledWhileTheArchiverExtractsLeavesNothingBehind) 
     EXPECT_TRUE(restos().isEmpty());
     db::Database::instance().closeAll();
     EXPECT_EQ(conteudoFechado(dados + "Tabelas/001"), empresa);
+}
+
+// A backup killed just before its new archive takes the archive's name
+// leaves the previous archive whole under that name: offered by the restore
+// page and restored as it was; the next start removes what the dead run left,
+// and the next backup to that name writes it anew.
+TEST_F(ReparoBackup, ABackupKilledBeforeItsArchiveTakesItsNameLeavesTheLastGoodOne) {
+    const QString arquivo = pasta.file("Copia.mbk");
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {"001 - EMPRESA UM"}), {}))
+        << mensagens.texts().join("\n").toStdString();
+    db::Database::instance().closeAll();
+    const Conteudo copiado = conteudoFechado(dados + "Tabelas/001");
+    historicos(5);
+    db::Database::instance().closeAll();
+    const Conteudo hoje = conteudoFechado(dados + "Tabelas/001");
+
+    backupMorto(arquivo, "001 - EMPRESA UM");
+    InformacaoArquivo info;
+    ASSERT_TRUE(LeInformacaoArquivo(arquivo, info)) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(info.linhas, QStringList({"001 - EMPRESA UM"}));
+    PedidoRestauracao r;
+    r.arquivo = arquivo;
+    r.linhas = info.linhas;
+    r.selecionadas = {0};
+    r.versaoArquivo = info.versao;
+    ASSERT_TRUE(RestauraBackup(r, {})) << mensagens.texts().join("\n").toStdString();
+    db::Database::instance().closeAll();
+    EXPECT_EQ(conteudoFechado(dados + "Tabelas/001"), copiado);
+    EXPECT_FALSE(sobras().isEmpty());
+
+    const Execucao e = executa();
+    EXPECT_TRUE(e.linhas.contains("principal")) << e.texto().toStdString();
+    EXPECT_TRUE(sobras().isEmpty()) << sobras().join(", ").toStdString();
+
+    // The next backup to the name holds what the company holds then.
+    historicos(5);
+    db::Database::instance().closeAll();
+    DiretorioRaiz = dados;
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {"001 - EMPRESA UM"}), {}))
+        << mensagens.texts().join("\n").toStdString();
+    ASSERT_TRUE(RestauraBackup(r, {})) << mensagens.texts().join("\n").toStdString();
+    db::Database::instance().closeAll();
+    EXPECT_EQ(conteudoFechado(dados + "Tabelas/001"), hoje);
+    EXPECT_TRUE(sobras().isEmpty()) << sobras().join(", ").toStdString();
+}
+
+// A custom backup killed while its archive is written leaves its staging of
+// the company's tables and its provisional archive: both go at the next
+// start, and at the login of a station that waited at its login window.
+TEST_F(ReparoBackup, AKilledCustomBackupsLeftoversGoAtStartUpAndAtLogin) {
+    pasta.write("prog/BkpPers.ini", "[TABELAS]\r\nTABELA_1=TbHis\r\n");
+    const QString arquivo = pasta.file("Pers.mbk");
+    IniFile(programa + ".ini").writeString("Backup", "Caminho", pasta.path() + "/");
+
+    backupMorto(arquivo, "001 - EMPRESA UM", pasta.file("prog/BkpPers.ini"));
+    EXPECT_TRUE(QFileInfo(dados + "BkpPers/001").isDir());
+    EXPECT_FALSE(sobras().isEmpty());
+    const Execucao e = executa();
+    EXPECT_TRUE(e.linhas.contains("principal")) << e.texto().toStdString();
+    EXPECT_TRUE(sobras().isEmpty()) << sobras().join(", ").toStdString();
+
+    const auto estacao = noLogin();
+    backupMorto(arquivo, "001 - EMPRESA UM", pasta.file("prog/BkpPers.ini"));
+    EXPECT_TRUE(QFileInfo(dados + "BkpPers/001").isDir());
+    estacao->writeLine("");
+    const QStringList saida = ateOFim(*estacao);
+    EXPECT_TRUE(saida.contains("principal")) << saida.join("\n").toStdString();
+    EXPECT_TRUE(sobras().isEmpty()) << sobras().join(", ").toStdString();
+}
+
+// A station already logged in selects a company whose restore died in the
+// middle of its swap: the selection repairs it as the login does, says so,
+// and opens the company with its data as it was before the restore.
+TEST_F(ReparoBackup, SelectingACompanyWhoseRestoreDiedRepairsItFirst) {
+    const QString arquivo = pasta.file("Copia.mbk");
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {"001 - EMPRESA UM"}), {}))
+        << mensagens.texts().join("\n").toStdString();
+    historicos(5);
+    db::Database::instance().closeAll();
+    const Conteudo antes = conteudoFechado(dados + "Tabelas/001");
+    {
+        testsupport::StationProcess restauracao(
+            "backup_station", {"restaura", dados, arquivo, "001 - EMPRESA UM", "colocado 1"});
+        ASSERT_EQ(restauracao.readLine(30000), "parado colocado 1");
+        restauracao.process.kill(); // SIGKILL
+        ASSERT_TRUE(restauracao.process.waitForFinished(5000));
+    }
+    ASSERT_TRUE(EmpresaEmBackup(1));
+
+    // This process: the operator at work, in no company yet.
+    mensagens.clear();
+    db::Table emp, opr;
+    for (db::Table* t : {&emp, &opr}) {
+        t->setDatabaseName(dados + "Tabelas");
+        t->setTableName(t == &emp ? "TbEmp" : "TbOpr");
+        t->open();
+    }
+    emp.setIndexFieldNames("cod_emp");
+    ASSERT_TRUE(emp.findKey({1}));
+    ASSERT_TRUE(opr.locate("cod_opr", {1}));
+    DefineOperador(1, "ZUVARU", opr["sen_opr"].asString(), 0);
+    ServicosSelecao servicos;
+    servicos.reparaBackup = [](int codigo) { ReparaBackupsInterrompidos({codigo}); };
+    EXPECT_TRUE(SelecionaEmpresa({emp, opr}, servicos)) << mensagens.texts().join("\n").toStdString();
+    EXPECT_TRUE(
+        mensagens.texts().join("\n").contains("A restauração interrompida da empresa 001 foi desfeita"))
+        << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(CodigoEmpresa, 1);
+    EXPECT_FALSE(EmpresaEmBackup(1));
+    EXPECT_TRUE(restos().isEmpty());
+    emp.close();
+    opr.close();
+    db::Database::instance().closeAll();
+    EXPECT_EQ(conteudoFechado(dados + "Tabelas/001"), antes);
 }
 
 // A run still alive holds its lock: its marker is never offered for

@@ -8,6 +8,7 @@
 #include "core/ui/UniDesligar.h"
 #include "core/ui/UniPri.h"
 #include "platform/db/Table.h"
+#include "platform/messages/ScriptedMessages.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/PageControl.h"
 
@@ -123,6 +124,50 @@ TEST_F(JanelaBackup, BackUpAndRestoreThroughTheWindow) {
     QTest::mouseClick(janela.Bt_Restaurar, Qt::LeftButton);
     EXPECT_EQ(mensagens.lastText(), "Restauração concluída com sucesso!");
     EXPECT_EQ(janela.ProgressBar1->value(), 100);
+    EXPECT_TRUE(mensagens.unexpected().isEmpty());
+}
+
+// The messages of a run, with what the bar showed under each one.
+class BarraNasMensagens : public msg::ScriptedMessages {
+public:
+    QProgressBar* barra = nullptr;
+    QMap<QString, int> valores;
+    msg::Answer show(msg::Kind kind, const QString& title, const QString& text, msg::Buttons buttons,
+                     msg::Answer padrao) override {
+        valores.insert(text, barra ? barra->value() : -1);
+        return ScriptedMessages::show(kind, title, text, buttons, padrao);
+    }
+};
+
+// The bar tells the truth: a finished custom backup shows its whole bar
+// while it says so, and the other page shows none until its own run moves it.
+TEST_F(JanelaBackup, TheBarShowsOnlyWhatThePagesOwnRunDid) {
+    pasta.write("Programa/BkpPers.ini", "[TABELAS]\r\nTABELA_1=TbHis\r\n");
+    TForBac janela(nullptr, ServicosBackupDoPrograma());
+    BarraNasMensagens mensagens;
+    mensagens.barra = janela.ProgressBar1;
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    ASSERT_TRUE(janela.Cb_Pers->isVisible());
+    janela.Cb_Pers->setChecked(true);
+    janela.SaveEdit->setText(pasta.file("Pers.mbk"));
+    seleciona(janela.Lb_Conteudo, {1});
+    QTest::mouseClick(janela.Bt_Gerar, Qt::LeftButton);
+    EXPECT_EQ(mensagens.lastText(), "Backup concluído com sucesso!");
+    EXPECT_EQ(mensagens.valores.value("Backup concluído com sucesso!"), 100);
+    EXPECT_EQ(janela.ProgressBar1->value(), 100) << "a finished custom backup shows its whole bar";
+
+    janela.Pagina->setCurrentIndex(1);
+    EXPECT_EQ(janela.ProgressBar1->value(), 0) << "nothing restored yet";
+    janela.OpenEdit->setText(pasta.file("Pers.mbk"));
+    QTest::keyClick(janela.OpenEdit, Qt::Key_Return);
+    seleciona(janela.Lb_Conteudo, {0});
+    QTest::mouseClick(janela.Bt_Restaurar, Qt::LeftButton);
+    EXPECT_EQ(mensagens.lastText(), "Restauração concluída com sucesso!");
+    EXPECT_EQ(mensagens.valores.value("Restauração concluída com sucesso!"), 100);
+    EXPECT_EQ(janela.ProgressBar1->value(), 100);
+    janela.Pagina->setCurrentIndex(0);
+    EXPECT_EQ(janela.ProgressBar1->value(), 0) << "nothing backed up yet";
     EXPECT_TRUE(mensagens.unexpected().isEmpty());
 }
 

@@ -12,6 +12,11 @@
 //     "extraindo" stops it at the first word of progress while the archiver
 //     extracts (the archiver goes on running). The environment's SETEZIP
 //     names another archiver program.
+//   backup_station gera <data folder> <archive> <content line> <step> [custom list]
+//     backs up the content line into the archive through the backup service,
+//     a custom backup when a list is named; at the step <step> ("arquivo
+//     pronto": the new archive written, about to take the archive's name)
+//     prints "parado <step>" and waits as above; "fim <0|1>" at the end.
 #include "admin/Backup.h"
 #include "admin/Restauracao.h"
 #include "core/Contexto.h"
@@ -41,12 +46,11 @@ public:
     QString chooseFolder(const QString&, const QString&) override { return {}; }
 };
 
-int restaura(const QStringList& args) {
-    MensagensImpressas mensagens;
-    msg::install(&mensagens);
+// The data folder of the run, and where it stops: at step `parada` it says
+// so and waits for a line on its standard input.
+void preparaExecucao(const QStringList& args, const QString& parada) {
     DiretorioRaiz = args[2].endsWith(u'/') ? args[2] : args[2] + u'/';
-    const QString parada = args[5];
-    InstalaGanchoTroca([&parada](const QString& passo) {
+    InstalaGanchoTroca([parada](const QString& passo) {
         if (passo != parada)
             return;
         std::puts(("parado " + passo).toUtf8().constData());
@@ -54,6 +58,21 @@ int restaura(const QStringList& args) {
         std::string linha;
         std::getline(std::cin, linha);
     });
+}
+
+// The run's end: "fim <0|1>", its exit code.
+int termina(bool ok) {
+    std::puts(ok ? "fim 0" : "fim 1");
+    std::fflush(stdout);
+    msg::install(nullptr);
+    return ok ? 0 : 1;
+}
+
+int restaura(const QStringList& args) {
+    MensagensImpressas mensagens;
+    msg::install(&mensagens);
+    const QString parada = args[5];
+    preparaExecucao(args, parada);
     if (const QString programa = qEnvironmentVariable("SETEZIP"); !programa.isEmpty())
         compactador::definePrograma(programa);
     PedidoRestauracao pedido;
@@ -72,11 +91,20 @@ int restaura(const QStringList& args) {
     pedido.linhas = {args[4]};
     pedido.selecionadas = {0};
     pedido.versaoArquivo = VersaoDicionario;
-    const bool ok = RestauraBackup(pedido, {});
-    std::puts(ok ? "fim 0" : "fim 1");
-    std::fflush(stdout);
-    msg::install(nullptr);
-    return ok ? 0 : 1;
+    return termina(RestauraBackup(pedido, {}));
+}
+
+int gera(const QStringList& args) {
+    MensagensImpressas mensagens;
+    msg::install(&mensagens);
+    preparaExecucao(args, args[5]);
+    PedidoBackup pedido;
+    pedido.arquivo = args[3];
+    pedido.linhas = {args[4]};
+    pedido.selecionadas = {0};
+    pedido.personalizado = args.size() > 6;
+    pedido.listaPersonalizada = args.value(6);
+    return termina(GeraBackup(pedido, {}));
 }
 
 } // namespace
@@ -86,6 +114,8 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() == 6 && args[1] == QLatin1String("restaura"))
         return restaura(args);
+    if ((args.size() == 6 || args.size() == 7) && args[1] == QLatin1String("gera"))
+        return gera(args);
     if (args.size() < 3 || args[1] != QLatin1String("troca")) {
         std::fprintf(stderr, "usage: backup_station troca <data folder>\n");
         return 2;
