@@ -420,6 +420,9 @@ void GradeDetalhe::keyPressEvent(QKeyEvent* e) {
         Navega(Tecla::Fim);
         return;
     case Qt::Key_PageDown:
+        // Page Down saves; Ctrl+PageDown is a page key, never a save.
+        if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            break;
         emit PedeGravar();
         return;
     default:

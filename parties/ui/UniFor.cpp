@@ -700,6 +700,8 @@ bool TForFor::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
 }
 
 bool TForFor::teclaOrcamento(QKeyEvent* e) {
+    if (e->modifiers() & ~Qt::KeypadModifier)
+        return false; // Ctrl+PageDown and the like are page keys
     if (e->key() == Qt::Key_PageDown) {
         if (Editando())
             Gravar();

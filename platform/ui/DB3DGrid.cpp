@@ -173,7 +173,7 @@ TDB3DGrid::TDB3DGrid(QWidget* parent) : QTableView(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     QPalette pal = palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::Button));
     setPalette(pal);
@@ -438,8 +438,9 @@ void TDB3DGrid::changeEvent(QEvent* e) {
 }
 
 bool TDB3DGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    // A check-box cell never opens the in-place editor.
-    if (index.isValid() && isCheckColumn(index.column()))
+    // A check-box cell never opens the in-place editor, nor does any cell of
+    // a read-only grid, whoever asks.
+    if (index.isValid() && (m_readOnly || isCheckColumn(index.column())))
         return false;
     return QTableView::edit(index, trigger, event);
 }

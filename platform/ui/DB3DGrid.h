@@ -62,7 +62,10 @@ public:
     // not toggle a check box.
     bool alwaysShowEditor() const { return m_alwaysShowEditor; }
     void setAlwaysShowEditor(bool on) { m_alwaysShowEditor = on; }
-    // No in-place editing of text cells (check boxes toggle regardless).
+    // No in-place editing of text cells (check boxes toggle regardless). A
+    // record grid lists its table and is read-only from creation: typing into
+    // a cell changes neither the row shown nor the record a later save
+    // writes. A grid whose window edits in place turns it off.
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
 
@@ -119,7 +122,7 @@ private:
     bool m_grid3D = true;
     bool m_boolAsCheck = true;
     bool m_alwaysShowEditor = false;
-    bool m_readOnly = false;
+    bool m_readOnly = true;
     bool m_following = false;
     CellStyler m_styler;
     QStyledItemDelegate* m_plain = nullptr;

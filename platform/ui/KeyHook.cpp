@@ -1,5 +1,7 @@
 #include "platform/ui/KeyHook.h"
 
+#include "platform/ui/PageControl.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QAbstractItemView>
@@ -261,6 +263,12 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     if (propagated)
         return false;
     QWidget* form = formOf(static_cast<QWidget*>(obj));
+    // A combo box's open list is part of the combo's window: its keys keep
+    // the window's conventions (Tab chooses the item shown, as Enter does,
+    // instead of staying in the list).
+    if (form && form->windowType() == Qt::Popup)
+        if (auto* combo = qobject_cast<QComboBox*>(form->parentWidget()))
+            form = formOf(combo);
     reinstallBound(form);
     const KeyHandlerSlot slot = current();
     if (!slot.isSet())
@@ -337,10 +345,41 @@ bool focusPrevious(QWidget* from) {
     return moveFocus(fieldOf(from), false);
 }
 
+namespace {
+
+// The page control the key's widget is on; outside any (a button beside the
+// pages, the tab bar's owner having lost the focus), the form's first visible one.
+QTabWidget* pagesOf(QWidget* w) {
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (auto* pages = qobject_cast<QTabWidget*>(p))
+            return pages;
+        if (p->isWindow() || qobject_cast<QMdiSubWindow*>(p))
+            break;
+    }
+    QWidget* form = formOf(w);
+    if (!form)
+        return nullptr;
+    for (QTabWidget* pages : form->findChildren<QTabWidget*>())
+        if (pages->isVisibleTo(form))
+            return pages;
+    return nullptr;
+}
+
+} // namespace
+
 KeyHandler WindowKeys::handler() const {
     const WindowKeys keys = *this;
     return [keys](QKeyEvent* e, QWidget* receiver) -> bool {
         const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        // The page keys change pages and nothing else: no field or grid of
+        // the window sees them as its own Page Down, Enter or Tab.
+        if (const int direction = pageKeyDirection(e)) {
+            QTabWidget* pages = pagesOf(receiver);
+            if (!pages)
+                return false;
+            stepPage(pages, direction);
+            return true;
+        }
         if (keys.tabAsEnter && e->key() == Qt::Key_Tab && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, mods, QStringLiteral("\r"));
             QCoreApplication::sendEvent(receiver, &enter);

@@ -36,34 +36,92 @@ bool PageControl::requestCurrentIndex(int index) {
 }
 
 void PageControl::keyPressEvent(QKeyEvent* e) {
-    const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    int direction = 0;
-    if (ctrl && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_PageDown))
-        direction = 1;
-    if (ctrl && (e->key() == Qt::Key_Backtab || e->key() == Qt::Key_PageUp))
-        direction = -1;
-    if (ctrl && e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier))
-        direction = -1;
-    if (direction != 0 && count() > 1) {
-        int to = currentIndex();
-        for (int n = 0; n < count(); ++n) {
-            to = (to + direction + count()) % count();
-            if (isTabEnabled(to))
-                break;
-        }
-        if (to != currentIndex() && allows(to))
-            setCurrentIndex(to);
+    if (const int direction = pageKeyDirection(e)) {
+        stepPage(this, direction);
         e->accept();
         return;
     }
     QTabWidget::keyPressEvent(e);
 }
 
+int pageKeyDirection(const QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (!(mods & Qt::ControlModifier) || (mods & (Qt::AltModifier | Qt::MetaModifier)))
+        return 0;
+    const bool shift = mods & Qt::ShiftModifier;
+    switch (e->key()) {
+    case Qt::Key_Tab:
+        return shift ? -1 : 1;
+    case Qt::Key_Backtab:
+        return -1;
+    case Qt::Key_PageDown:
+        return shift ? 0 : 1;
+    case Qt::Key_PageUp:
+        return shift ? 0 : -1;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+bool reachable(const QTabWidget* pages, int i) {
+    return pages->isTabVisible(i) && pages->isTabEnabled(i);
+}
+
+// The first widget of `page`, in the window's tab order, that Tab would stop at.
+QWidget* firstField(QWidget* page) {
+    QWidget* window = page->window();
+    QWidget* w = page;
+    for (int n = 0; n < 10000; ++n) {
+        w = w->nextInFocusChain();
+        if (!w || w == page)
+            break;
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() &&
+            w->isVisibleTo(window) && !w->focusProxy())
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool stepPage(QTabWidget* pages, int direction) {
+    if (!pages || direction == 0 || pages->count() < 2)
+        return false;
+    const int from = pages->currentIndex();
+    int to = from;
+    for (int n = 0; n < pages->count(); ++n) {
+        to = (to + direction + pages->count()) % pages->count();
+        if (reachable(pages, to))
+            break;
+    }
+    if (to == from || !reachable(pages, to))
+        return false;
+    if (auto* control = qobject_cast<PageControl*>(pages)) {
+        if (!control->requestCurrentIndex(to))
+            return false;
+    } else {
+        pages->setCurrentIndex(to);
+    }
+    if (pages->currentIndex() != to)
+        return false;
+    QWidget* page = pages->currentWidget();
+    QWidget* focus = QApplication::focusWidget();
+    if (page && (!focus || !page->isAncestorOf(focus) || !focus->isVisible())) {
+        if (QWidget* field = firstField(page))
+            field->setFocus(Qt::TabFocusReason);
+        else
+            pages->tabBar()->setFocus(Qt::TabFocusReason);
+    }
+    return true;
+}
+
 VetoTabBar::VetoTabBar(PageControl* owner) : QTabBar(owner), owner_(owner) {}
 
 int VetoTabBar::step(int from, int direction) const {
     for (int i = from + direction; i >= 0 && i < count(); i += direction)
-        if (isTabEnabled(i))
+        if (isTabEnabled(i) && isTabVisible(i))
             return i;
     return from;
 }

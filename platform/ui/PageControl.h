@@ -11,7 +11,9 @@ namespace ui {
 // A tab widget whose page changes by the operator (a click or the wheel on a
 // tab, the tab bar's arrow keys, Ctrl+Tab, Ctrl+PageUp/PageDown, a tab's
 // mnemonic) first ask the veto hook, as the desktop page control's OnChanging
-// does: a refused change leaves the page as it is and emits nothing.
+// does: a refused change leaves the page as it is and emits nothing. The
+// operator's keys reach only the visible, enabled pages: a hidden page is
+// never entered.
 // setCurrentIndex / setCurrentWidget from the program change the page without
 // asking, as setting the active page in code does; requestCurrentIndex asks.
 class PageControl : public QTabWidget {
@@ -31,6 +33,16 @@ protected:
 private:
     Veto veto_;
 };
+
+// The page keys of every window: Ctrl+Tab and Ctrl+PageDown (direction 1),
+// Ctrl+Shift+Tab and Ctrl+PageUp (-1); 0 for any other key.
+int pageKeyDirection(const QKeyEvent* e);
+// Moves `pages` to its next (direction 1) or previous (-1) visible, enabled
+// page, round the ends, asking the veto of a PageControl. When the page
+// changed and the focus is not inside the new page, the focus goes to the
+// page's first field that takes it (else to the tab bar), so that the keys
+// that follow are the new page's. True when the page changed.
+bool stepPage(QTabWidget* pages, int direction);
 
 // The tab bar of a PageControl: refuses what the veto refuses.
 class VetoTabBar : public QTabBar {

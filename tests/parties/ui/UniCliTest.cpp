@@ -53,6 +53,13 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_TRUE(janela->TabelasAbertas) << mensagens.texts().join("|").toStdString();
     }
+    // Opened and active, so that its keys (Tab as Enter, the page keys) are bound.
+    void abreAtiva() {
+        abre();
+        QApplication::setActiveWindow(janela);
+        janela->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    }
     QPushButton* bt(int n) { return janela->findChild<QPushButton*>(QString("BtCli%1").arg(n)); }
     void digita(QLineEdit* e, const QString& texto) {
         e->setFocus();
@@ -692,10 +699,7 @@ TEST_F(UniCliTest, TodasAsPaginasAoAlcanceNaAbertura) {
 // Tab (as Enter) from the header's name goes on into the card, as the
 // header's fields lead one to the next.
 TEST_F(UniCliTest, TabDoCabecalhoSegueParaAFicha) {
-    abre();
-    QApplication::setActiveWindow(janela);
-    janela->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    abreAtiva();
     bt(1)->click();
     ASSERT_EQ(janela->Modo, u'i');
     const std::pair<QWidget*, QWidget*> passos[] = {{janela->Ed_CodInterno, janela->Ed_Nome},
@@ -817,6 +821,127 @@ TEST_F(UniCliTest, CelulaDeDataComMascara) {
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(g->item(0, 1)->text(), "01/02/2024");
+}
+
+} // namespace
+
+namespace {
+
+// The page keys change pages and never save: from every visible page of the
+// card, in insertion and in alteration, Ctrl+Tab / Ctrl+PageDown go on and
+// Ctrl+Shift+Tab / Ctrl+PageUp come back through the visible pages only
+// (the list page cannot be shown while editing), the focus lands on the
+// page's first field, and no client is written.
+TEST_F(UniCliTest, TeclasDePaginaMudamDePaginaENuncaGravam) {
+    struct Tecla {
+        const char* nome;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mods;
+        int rumo;
+    };
+    const Tecla teclas[] = {{"Ctrl+PageDown", Qt::Key_PageDown, Qt::ControlModifier, 1},
+                            {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, 1},
+                            {"Ctrl+PageUp", Qt::Key_PageUp, Qt::ControlModifier, -1},
+                            {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1}};
+    struct Caso {
+        QChar modo;
+        bool complemento; // the free-field page shown (a caption) or hidden
+    };
+    const Caso casos[] = {{u'i', false}, {u'a', false}, {u'i', true}, {u'a', true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.modo).arg(c.complemento).toStdString());
+        sqlEm(DiretorioEmpresa, "DELETE FROM TbTit");
+        if (c.complemento)
+            sqlEm(DiretorioEmpresa, "INSERT INTO TbTit (C01_tit) VALUES ('CAMPO UM')");
+        sql("DELETE FROM TbCli");
+        if (c.modo == u'a')
+            sql("INSERT INTO TbCli (cod_cli, nom_cli) VALUES (5, 'ANTIGO')");
+        abreAtiva();
+        ASSERT_EQ(visivel(janela->Complemento), c.complemento);
+        QList<QWidget*> visiveis; // the card's visible pages, in order
+        for (int i = 0; i < janela->Pagina->count(); ++i)
+            if (janela->Pagina->isTabVisible(i) && janela->Pagina->widget(i) != janela->Tabela)
+                visiveis << janela->Pagina->widget(i);
+        ASSERT_TRUE(visiveis.contains(janela->Matriculas) && visiveis.contains(janela->Faturamento) &&
+                    visiveis.contains(janela->ControleOrcamentario));
+        QList<QWidget*> mostradas;
+        QObject::connect(janela->Pagina, &QTabWidget::currentChanged, janela,
+                         [&] { mostradas << janela->Pagina->currentWidget(); });
+        if (c.modo == u'a') {
+            ASSERT_TRUE(janela->tabela().locate("cod_cli", {5}));
+            bt(2)->click();
+        } else {
+            bt(1)->click();
+        }
+        ASSERT_EQ(janela->Modo, c.modo);
+        digita(janela->Ed_Nome, "NOVO");
+        for (const Tecla& t : teclas) {
+            SCOPED_TRACE(t.nome);
+            // From the first page going on, from the last coming back.
+            janela->Pagina->setCurrentWidget(t.rumo > 0 ? visiveis.first() : visiveis.last());
+            if (t.rumo > 0)
+                janela->Ed_Nome->setFocus();
+            mostradas.clear();
+            for (int passo = 0; passo < visiveis.size(); ++passo) {
+                QWidget* antes = janela->Pagina->currentWidget();
+                QWidget* foco = QApplication::focusWidget();
+                ASSERT_NE(foco, nullptr);
+                QTest::keyClick(foco, t.tecla, t.mods);
+                QCoreApplication::processEvents();
+                const int i = visiveis.indexOf(antes) + t.rumo;
+                QWidget* esperada = i >= 0 && i < visiveis.size() ? visiveis[i] : antes;
+                EXPECT_EQ(janela->Pagina->currentWidget(), esperada)
+                    << "from " << janela->Pagina->tabText(janela->Pagina->indexOf(antes)).toStdString();
+                QWidget* agora = QApplication::focusWidget();
+                EXPECT_TRUE(agora && (esperada->isAncestorOf(agora) || agora == janela->Pagina->tabBar()))
+                    << "focus on " << (agora ? agora->objectName().toStdString() : "nothing");
+                EXPECT_EQ(janela->Modo, c.modo);
+            }
+            for (QWidget* p : mostradas)
+                EXPECT_TRUE(visiveis.contains(p)) << "a hidden page was entered";
+            EXPECT_EQ(mostradas.size(), visiveis.size() - 1);
+        }
+        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCli").toInt(), c.modo == u'a' ? 1 : 0);
+        if (c.modo == u'a') {
+            EXPECT_EQ(valor("SELECT nom_cli FROM TbCli WHERE cod_cli = 5").toString(), "ANTIGO");
+        }
+        bt(7)->click();
+        janela->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mensagens.clear();
+    }
+}
+
+// Tab acts as Enter in the regimes grid's list cell too: the item shown is
+// chosen and the focus moves on, never stays in the open list.
+TEST_F(UniCliTest, TabNaListaDosEnquadramentosSegue) {
+    abreAtiva();
+    bt(1)->click();
+    digita(janela->Ed_Nome, "CLIENTE");
+    ASSERT_TRUE(janela->Pagina->requestCurrentIndex(janela->Pagina->indexOf(janela->Enquadramentos)));
+    janela->Ed_CEI->setFocus();
+    QTest::keyClick(janela->Ed_CEI, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    const QList<QComboBox*> listas = janela->Grade_Enq->viewport()->findChildren<QComboBox*>();
+    ASSERT_EQ(listas.size(), 1);
+    QPointer<QComboBox> lista = listas.first();
+    QTest::qWait(50);
+    ASSERT_TRUE(lista->view()->isVisible()) << "the list opens with its items shown";
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, nullptr);
+    QTest::keyClick(foco, Qt::Key_Down); // past the empty item of the new row
+    const QString escolhido = lista->view()->currentIndex().data().toString();
+    ASSERT_FALSE(escolhido.isEmpty());
+    QTest::keyClick(foco, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!lista || !lista->view()->isVisible()) << "the list was left";
+    EXPECT_EQ(janela->Grade_Enq->item(0, 0)->text(), escolhido);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->Grade_Enq->currentColumn(), 1) << escolhido.toStdString();
+    EXPECT_EQ(janela->Modo, QChar(u'i'));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCli").toInt(), 0);
 }
 
 } // namespace

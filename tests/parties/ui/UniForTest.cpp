@@ -434,3 +434,34 @@ TEST_F(UniForTest, CampoDaAbaContabilResolvidoEmCadaSaida) {
 }
 
 } // namespace
+
+namespace {
+
+// The supplier card's page keys walk its visible pages only (the hidden
+// financial and rate pages are never entered) and never save, whichever
+// field holds the focus when they are pressed.
+TEST_F(UniForTest, TeclasDePaginaNaoGravam) {
+    abre();
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    janela->Ed_Nome->setText("ACME");
+    QList<QWidget*> visiveis;
+    for (int i = 0; i < janela->Pagina->count(); ++i)
+        if (janela->Pagina->isTabVisible(i) && janela->Pagina->widget(i) != janela->Tabela)
+            visiveis << janela->Pagina->widget(i);
+    ASSERT_FALSE(visiveis.contains(janela->Financeiro));
+    for (const Qt::Key tecla : {Qt::Key_PageDown, Qt::Key_Tab}) {
+        janela->Pagina->setCurrentWidget(visiveis.first());
+        janela->Ed_Nome->setFocus();
+        QList<QWidget*> vistas{janela->Pagina->currentWidget()};
+        for (int i = 1; i < visiveis.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), tecla, Qt::ControlModifier);
+            vistas << janela->Pagina->currentWidget();
+        }
+        EXPECT_EQ(vistas, visiveis) << tecla;
+        EXPECT_EQ(janela->Modo, u'i');
+    }
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbFor").toInt(), 0) << mensagens.texts().join("|").toStdString();
+}
+
+} // namespace

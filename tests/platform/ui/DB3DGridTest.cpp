@@ -3,6 +3,7 @@
 #include "platform/ui/DB3DGrid.h"
 
 #include <QApplication>
+#include <functional>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -219,6 +220,40 @@ TEST_F(GridKeys, IndicatorColumnMovesToItsRowAndCountsAsACellClickDoubleClickAlt
     EXPECT_TRUE(fired.isEmpty());
     QTest::mouseDClick(indicator->viewport(), Qt::LeftButton, {}, row4);
     EXPECT_EQ(fired, QStringList{QStringLiteral("Alterar")});
+}
+
+// A record grid shows the table and takes no typing: a character, F2 or a
+// double-click on a text cell opens no editor and leaves the row as stored.
+// A grid whose window edits in place says so with setReadOnly(false).
+TEST_F(GridKeys, TextCellsTakeNoTypingUnlessTheGridIsMadeEditable) {
+    bind({QStringLiteral("Alterar")});
+    const QModelIndex nome = grid->model()->index(1, 1); // cod 2
+    const QString antes = nome.data().toString();
+    struct Caso {
+        const char* name;
+        std::function<void()> typing;
+    };
+    const Caso cases[] = {
+        {"a character", [this] { QTest::keyClicks(grid, QStringLiteral("9")); }},
+        {"F2", [this] { QTest::keyClick(grid, Qt::Key_F2); }},
+        {"double-click", [&] { QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 1)); }},
+        {"code", [&] { static_cast<QAbstractItemView*>(grid)->edit(nome); }},
+    };
+    EXPECT_TRUE(grid->isReadOnly());
+    for (const Caso& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setFocus();
+        grid->setCurrentIndex(nome);
+        c.typing();
+        EXPECT_EQ(QApplication::focusWidget(), grid) << "no cell editor opened";
+        QTest::keyClick(grid, Qt::Key_Return);
+        EXPECT_EQ(table.state(), db::State::Browse);
+        EXPECT_EQ(grid->model()->index(1, 1).data().toString(), antes);
+    }
+    grid->setReadOnly(false);
+    grid->setCurrentIndex(nome);
+    QTest::keyClicks(grid, QStringLiteral("9"));
+    EXPECT_NE(QApplication::focusWidget(), grid) << "a cell editor is open";
 }
 
 // The toggle relies on the table accepting the edit, not on the grid's own

@@ -1,8 +1,13 @@
 #include "platform/ui/PageControl.h"
 
+#include "platform/ui/KeyHook.h"
+
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -101,3 +106,82 @@ TEST(PageControlTest, PressedButtonWaitCursorAndStatus) {
 }
 
 } // namespace
+
+namespace {
+
+// A window of four pages, the third hidden, each with a field whose own
+// rule saves on Page Down (whatever the modifiers, as many fields' rules
+// read it), bound through the window keys.
+struct PagedWindow {
+    QWidget window;
+    PageControl* pages = nullptr;
+    QList<QLineEdit*> fields;
+    int saves = 0;
+    PagedWindow() {
+        window.setObjectName("ForPaginas");
+        auto* layout = new QVBoxLayout(&window);
+        pages = new PageControl(&window);
+        layout->addWidget(pages);
+        for (const char* name : {"Tabela", "Ficha", "Oculta", "Outra"}) {
+            auto* page = new QWidget;
+            auto* field = new QLineEdit(page);
+            field->setObjectName(QString("Ed_") + name);
+            (new QVBoxLayout(page))->addWidget(field);
+            fields << field;
+            pages->addTab(page, name);
+        }
+        pages->setTabVisible(2, false);
+        ui::WindowKeys keys;
+        keys.enterMovesOn = true;
+        keys.fieldKeys = [this](QKeyEvent* e, QWidget*) {
+            if (e->key() != Qt::Key_PageDown)
+                return false;
+            ++saves;
+            return true;
+        };
+        ui::KeyHook::instance().bindToWindow(&window, keys.handler());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+};
+
+} // namespace
+
+// The page keys move to the next or previous visible page (round the ends),
+// the focus goes to the new page's first field, a hidden page is never
+// entered, the veto is asked, and no field's Page Down rule ever sees them.
+TEST(PageControlTest, PageKeysChangeVisiblePagesOnlyAndNeverReachTheFields) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QList<int> walk; // the pages shown after each press, from page 0
+    };
+    const Case cases[] = {
+        {"Ctrl+PageDown", Qt::Key_PageDown, Qt::ControlModifier, {1, 3, 0}},
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, {1, 3, 0}},
+        {"Ctrl+PageUp", Qt::Key_PageUp, Qt::ControlModifier, {3, 1, 0}},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, {3, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PagedWindow w;
+        w.fields[0]->setFocus();
+        for (int expected : c.walk) {
+            QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
+            EXPECT_EQ(w.pages->currentIndex(), expected);
+            EXPECT_EQ(QApplication::focusWidget(), w.fields[expected]);
+        }
+        EXPECT_EQ(w.saves, 0);
+        // Refused by the veto: the page and the focus stay.
+        w.pages->setVeto([](int, int) { return false; });
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
+        EXPECT_EQ(w.pages->currentIndex(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), w.fields[0]);
+        // Page Down alone is still the field's.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        EXPECT_EQ(w.saves, 1);
+    }
+}
