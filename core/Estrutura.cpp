@@ -135,8 +135,9 @@ const TabelaDicionario& tabelaDoDicionario(const Dicionario& dic, const char* no
 
 void registraIntegridade(const QString& caminho, const QString& resultado) {
     const QString quando = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    // The path as the operator reads it elsewhere: one separator throughout.
     textfile::appendLine(ArquivoResultadoIntegridade(),
-                         quando + QStringLiteral(" ") + caminho + QStringLiteral(" - ") + resultado);
+                         quando + QStringLiteral(" ") + paths::resolve(caminho) + QStringLiteral(" - ") + resultado);
 }
 
 // ---- The version rows --------------------------------------------------------

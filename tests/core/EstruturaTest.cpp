@@ -459,7 +459,8 @@ TEST_F(Estrutura, MaintenanceStartChecksEachTableAndLogsIt) {
     ASSERT_TRUE(VerificaEstrutura("TbLct", "TbLct", empresa(1), DiretorioRaiz));
     const QStringList log = textfile::readLines(ArquivoResultadoIntegridade());
     ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].endsWith("\\TbLct - OK")) << log[0].toStdString();
+    EXPECT_TRUE(log[0].endsWith("/TbLct - OK")) << log[0].toStdString();
+    EXPECT_FALSE(log[0].contains(QLatin1Char('\\'))) << log[0].toStdString();
 }
 
 // ---- A second station holding the version row ------------------------------
