@@ -33,6 +33,8 @@
 namespace {
 
 const QString Filtro = QStringLiteral("Arquivos de Backup Antigo (*.bck);;Arquivos de Backup (*.mbk)");
+// The program's own archives are what the dialogs list first.
+const QString FiltroMbk = QStringLiteral("Arquivos de Backup (*.mbk)");
 
 QPushButton* botao(QWidget* pai, const char* nome, const QString& texto) {
     auto* b = new QPushButton(texto, pai);
@@ -314,6 +316,8 @@ void TForBac::SpeedButton1Click() {
     pedido.folder = PastaPrograma() + QStringLiteral("Backup");
     pedido.fileName = NomeBackupDoDia(QDate::currentDate());
     pedido.filter = Filtro;
+    pedido.selectedFilter = FiltroMbk;
+    pedido.defaultSuffix = QStringLiteral("mbk");
     pedido.save = true;
     const QString nome = msg::service().chooseFile(pedido);
     if (!nome.isEmpty())
@@ -324,6 +328,7 @@ void TForBac::SpeedButton2Click() {
     msg::FileRequest pedido;
     pedido.title = QStringLiteral("Backup de Dados");
     pedido.filter = Filtro;
+    pedido.selectedFilter = FiltroMbk;
     const QString nome = msg::service().chooseFile(pedido);
     if (nome.isEmpty())
         return;

@@ -27,6 +27,7 @@
 #include "platform/db/WriteUnit.h"
 #include "platform/os/Paths.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/TraducaoQt.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -394,22 +395,8 @@ struct Livro {
     QString pastaPdf;
 };
 
-// Qt's own dialogs (the print dialog, the preview's tools) in Portuguese:
-// Qt's translation for pt_BR, installed once on the application.
-void traduzQt() {
-    QCoreApplication* app = QCoreApplication::instance();
-    const char* marca = "contab_traducao_qt";
-    if (!app || app->property(marca).toBool())
-        return;
-    auto* traducao = new QTranslator(app);
-    if (traducao->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
-                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(traducao);
-        app->setProperty(marca, true);
-    } else {
-        delete traducao;
-    }
-}
+// Qt's own dialogs (the print dialog, the preview's tools) in Portuguese.
+void traduzQt() { ui::InstalaTraducaoQt(); }
 
 // Every book's preview: the operator prints it or saves it as PDF from its
 // tool bar, or closes it with the "Fechar" button there or with Esc.

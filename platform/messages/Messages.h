@@ -19,6 +19,8 @@ struct FileRequest {
     QString fileName;   // proposed name
     QString filter;     // "Texto (*.txt);;Todos (*.*)"
     bool save = false;  // save dialog instead of open
+    QString selectedFilter; // the entry of `filter` shown first (empty: the first)
+    QString defaultSuffix;  // added to a name typed without one ("mbk")
 };
 
 class MessageService {

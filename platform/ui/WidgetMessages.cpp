@@ -1,8 +1,14 @@
 #include "platform/ui/WidgetMessages.h"
 
+#include "platform/ui/TraducaoQt.h"
+
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -120,13 +126,70 @@ msg::Answer WidgetMessages::show(msg::Kind kind, const QString& title, const QSt
     return defaultAnswer;
 }
 
-QString WidgetMessages::chooseFile(const msg::FileRequest& request) {
+namespace {
+
+// The dialog's file list with its dates written as the program writes them,
+// whatever the machine's locale.
+class DatasBrasileiras : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole && index.column() == 3)
+            if (const auto* arquivos = qobject_cast<const QFileSystemModel*>(sourceModel())) {
+                const QDateTime quando = arquivos->lastModified(mapToSource(index));
+                if (quando.isValid())
+                    return quando.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+            }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// The type column in Portuguese: Qt's pt_BR translation lacks these words.
+class TiposEmPortugues : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isRoot())
+            return QStringLiteral("Unidade");
+        if (info.isDir())
+            return QStringLiteral("Pasta");
+        const QString sufixo = info.suffix();
+        return sufixo.isEmpty() ? QStringLiteral("Arquivo") : QStringLiteral("Arquivo ") + sufixo;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<QFileDialog> CriaDialogoArquivo(const msg::FileRequest& request, QWidget* parent) {
+    InstalaTraducaoQt();
     QString start = request.folder;
     if (!request.fileName.isEmpty())
         start = start.isEmpty() ? request.fileName : QDir(start).filePath(request.fileName);
-    if (request.save)
-        return QFileDialog::getSaveFileName(parentWindow(), request.title, start, request.filter);
-    return QFileDialog::getOpenFileName(parentWindow(), request.title, start, request.filter);
+    auto dialogo = std::make_unique<QFileDialog>(parent, request.title, start, request.filter);
+    dialogo->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialogo->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialogo->setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    static TiposEmPortugues tipos; // keeps no state: one serves every dialog
+    dialogo->setIconProvider(&tipos);
+    dialogo->setProxyModel(new DatasBrasileiras(dialogo.get()));
+    dialogo->setLabelText(QFileDialog::LookIn, QStringLiteral("Examinar:"));
+    dialogo->setLabelText(QFileDialog::FileName, QStringLiteral("Nome do arquivo:"));
+    dialogo->setLabelText(QFileDialog::FileType, QStringLiteral("Tipo de arquivo:"));
+    dialogo->setLabelText(QFileDialog::Accept, request.save ? QStringLiteral("Salvar") : QStringLiteral("Abrir"));
+    dialogo->setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    if (!request.selectedFilter.isEmpty())
+        dialogo->selectNameFilter(request.selectedFilter);
+    if (!request.defaultSuffix.isEmpty())
+        dialogo->setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        dialogo->selectFile(request.fileName);
+    return dialogo;
+}
+
+QString WidgetMessages::chooseFile(const msg::FileRequest& request) {
+    const std::unique_ptr<QFileDialog> dialogo = CriaDialogoArquivo(request, parentWindow());
+    if (dialogo->exec() != QDialog::Accepted || dialogo->selectedFiles().isEmpty())
+        return {};
+    return dialogo->selectedFiles().constFirst();
 }
 
 QString WidgetMessages::chooseFolder(const QString& title, const QString& folder) {

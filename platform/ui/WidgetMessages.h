@@ -2,6 +2,11 @@
 
 #include "platform/messages/Messages.h"
 
+#include <memory>
+
+class QFileDialog;
+class QWidget;
+
 namespace ui {
 
 // The message service of the running program: Qt message boxes with the
@@ -14,6 +19,11 @@ public:
     QString chooseFile(const msg::FileRequest& request) override;
     QString chooseFolder(const QString& title, const QString& folder) override;
 };
+
+// The file dialog of a request: Qt's own dialog (never the desktop's), its
+// words in Portuguese, dates as "dd/mm/yyyy hh:mm", the request's filter
+// entry shown first and its default suffix.
+std::unique_ptr<QFileDialog> CriaDialogoArquivo(const msg::FileRequest& request, QWidget* parent = nullptr);
 
 // Installs the Widgets message service for the rest of the run (program start).
 void installWidgetMessages();

@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -91,6 +92,27 @@ protected:
             lista->item(i)->setSelected(true);
     }
 };
+
+// The file dialogs list the program's own archives first, and the save
+// dialog adds their extension to a name typed without one.
+TEST_F(JanelaBackup, FileDialogsShowTheProgramsArchivesFirst) {
+    TForBac janela(nullptr, ServicosBackupDoPrograma());
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    mensagens.expectFile(pasta.file("Novo.mbk"));
+    janela.SpeedButton1->click();
+    mensagens.expectFile({});
+    janela.SpeedButton2->click();
+    ASSERT_EQ(mensagens.fileRequests().size(), 2);
+    for (const msg::FileRequest& r : mensagens.fileRequests()) {
+        EXPECT_EQ(r.selectedFilter, "Arquivos de Backup (*.mbk)");
+        EXPECT_TRUE(r.filter.split(";;").contains(r.selectedFilter)) << r.filter.toStdString();
+    }
+    EXPECT_TRUE(mensagens.fileRequests()[0].save);
+    EXPECT_EQ(mensagens.fileRequests()[0].defaultSuffix, "mbk");
+    EXPECT_EQ(janela.findChild<QLineEdit*>("SaveEdit")->text(), pasta.file("Novo.mbk"));
+    EXPECT_TRUE(mensagens.unexpected().isEmpty());
+}
 
 TEST_F(JanelaBackup, BackUpAndRestoreThroughTheWindow) {
     TForBac janela(nullptr, ServicosBackupDoPrograma());

@@ -1,7 +1,15 @@
 #include "platform/ui/WidgetMessages.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -112,6 +120,51 @@ TEST(WidgetMessagesTest, InstalledAsTheService) {
     ui::installWidgetMessages();
     EXPECT_NE(dynamic_cast<ui::WidgetMessages*>(&msg::service()), nullptr);
     msg::install(nullptr);
+}
+
+// The file dialog is Qt's own and speaks Portuguese whatever the machine's
+// language: its labels, Qt's words in its list (through Qt's pt_BR
+// translation) and its dates; it opens on the request's filter entry and
+// adds the request's suffix.
+TEST(WidgetMessagesTest, FileDialogSpeaksPortugueseAndOpensOnTheChosenFilter) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(QDir(pasta.path()).mkdir("Sub"));
+    QFile arquivo(pasta.filePath("Bkp01-02.mbk"));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.close();
+    msg::FileRequest r;
+    r.title = "Backup de Dados";
+    r.folder = pasta.path();
+    r.fileName = "Bkp13-12.mbk";
+    r.filter = "Arquivos de Backup Antigo (*.bck);;Arquivos de Backup (*.mbk)";
+    r.selectedFilter = "Arquivos de Backup (*.mbk)";
+    r.defaultSuffix = "mbk";
+    r.save = true;
+    const auto dialogo = ui::CriaDialogoArquivo(r);
+    EXPECT_TRUE(dialogo->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialogo->selectedNameFilter(), r.selectedFilter);
+    EXPECT_EQ(dialogo->defaultSuffix(), "mbk");
+    EXPECT_EQ(dialogo->labelText(QFileDialog::Accept), "Salvar");
+    EXPECT_EQ(dialogo->labelText(QFileDialog::Reject), "Cancelar");
+    EXPECT_EQ(dialogo->labelText(QFileDialog::LookIn), "Examinar:");
+    EXPECT_EQ(dialogo->labelText(QFileDialog::FileName), "Nome do arquivo:");
+
+    dialogo->show();
+    auto* lista = dialogo->proxyModel();
+    ASSERT_NE(lista, nullptr);
+    auto* arquivos = qobject_cast<QFileSystemModel*>(lista->sourceModel());
+    ASSERT_NE(arquivos, nullptr);
+    const QModelIndex pastaNoModelo = arquivos->index(pasta.path());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return arquivos->rowCount(pastaNoModelo) == 2; }, 5000));
+    EXPECT_EQ(lista->headerData(0, Qt::Horizontal).toString(), "Nome");
+    const QModelIndex sub = lista->mapFromSource(arquivos->index(pasta.filePath("Sub")));
+    ASSERT_TRUE(sub.isValid());
+    EXPECT_EQ(sub.siblingAtColumn(2).data().toString(), "Pasta");
+    EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$")
+                    .match(sub.siblingAtColumn(3).data().toString())
+                    .hasMatch())
+        << sub.siblingAtColumn(3).data().toString().toStdString();
+    dialogo->reject();
 }
 
 } // namespace
