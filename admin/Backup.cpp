@@ -122,37 +122,76 @@ void soltaPasta(const QString& pasta) {
     }
 }
 
-// The company lines of the system folder `pasta` (file system path or system text).
-QMap<int, QString> empresasDaPasta(const QString& pasta) {
-    QMap<int, QString> empresas;
-    db::Table emp;
-    emp.setDatabaseName(pasta);
-    emp.setTableName(QStringLiteral("TbEmp"));
-    emp.open();
-    for (emp.first(); !emp.eof(); emp.next()) {
-        const int codigo = int(emp.field(QStringLiteral("cod_emp")).asInteger());
-        empresas.insert(codigo, tresDigitos(codigo) + QStringLiteral(" - ") +
-                                    emp.field(QStringLiteral("nom_emp")).asString());
+// What the system folder `pasta` (file system path or system text) holds
+// that a restore of the standard files replaces: its companies, with their
+// last backup, and its operators.
+struct ListasDoSistema {
+    QMap<int, QString> empresas;   // code -> "NNN - name"
+    QMap<int, QDateTime> backups;  // code -> last backup
+    QMap<int, QString> operadores; // code -> name
+};
+
+ListasDoSistema listasDaPasta(const QString& pasta) {
+    ListasDoSistema l;
+    db::Database& banco = db::Database::instance();
+    if (banco.exists(pasta, QStringLiteral("TbEmp"))) {
+        db::Table emp;
+        emp.setDatabaseName(pasta);
+        emp.setTableName(QStringLiteral("TbEmp"));
+        emp.open();
+        for (emp.first(); !emp.eof(); emp.next()) {
+            const int codigo = int(emp.field(QStringLiteral("cod_emp")).asInteger());
+            l.empresas.insert(codigo, tresDigitos(codigo) + QStringLiteral(" - ") +
+                                          emp.field(QStringLiteral("nom_emp")).asString());
+            l.backups.insert(codigo, emp.field(QStringLiteral("bac_emp")).asDateTime());
+        }
     }
-    return empresas;
+    if (banco.exists(pasta, QStringLiteral("TbOpr"))) {
+        db::Table opr;
+        opr.setDatabaseName(pasta);
+        opr.setTableName(QStringLiteral("TbOpr"));
+        opr.open();
+        for (opr.first(); !opr.eof(); opr.next())
+            l.operadores.insert(int(opr.field(QStringLiteral("cod_opr")).asInteger()),
+                                opr.field(QStringLiteral("nom_opr")).asString());
+    }
+    return l;
 }
 
-// Before the standard files staged in `preparada` replace the live ones: the
-// companies registered since the backup leave the company list (their
-// folders stay on disk). The operator is told which and confirms (default
-// No); true when there are none or the operator confirmed.
-bool confirmaEmpresasQueSaem(const QString& preparada) {
-    QStringList saem;
+QString textoDataBackup(const QDateTime& quando) {
+    if (!quando.isValid() || quando.date() == QDate(1899, 12, 30))
+        return QStringLiteral("Nunca efetuado!");
+    return quando.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+// Before the standard files staged in `preparada` replace the live ones,
+// the operator hears what the archive's lists take away: the companies
+// registered since the backup leave the company list (their folders stay
+// on disk), the operators registered since are gone, and the companies'
+// last-backup dates go back to the archive's. Asked (default No) when a
+// company or an operator leaves; true when nothing does or the operator
+// confirmed. Nothing is written here.
+bool confirmaOQueSai(const QString& preparada) {
+    QStringList empresas, operadores, datas;
     try {
-        QMap<int, QString> doArquivo;
-        if (QFileInfo(paths::resolve(QStringLiteral("Dados.db"), preparada)).isFile() &&
-            db::Database::instance().exists(preparada, QStringLiteral("TbEmp")))
-            doArquivo = empresasDaPasta(preparada);
+        ListasDoSistema doArquivo;
+        if (QFileInfo(paths::resolve(QStringLiteral("Dados.db"), preparada)).isFile())
+            doArquivo = listasDaPasta(preparada);
         db::Database::instance().closeFolder(preparada);
-        if (db::Database::instance().exists(PastaSistema(), QStringLiteral("TbEmp")))
-            for (const QString& linha : empresasDaPasta(PastaSistema()))
-                if (!doArquivo.contains(CodigoDaLinha(linha)))
-                    saem << linha;
+        const ListasDoSistema vivas = listasDaPasta(PastaSistema());
+        for (auto it = vivas.empresas.cbegin(); it != vivas.empresas.cend(); ++it) {
+            if (!doArquivo.empresas.contains(it.key())) {
+                empresas << it.value();
+                continue;
+            }
+            const QString agora = textoDataBackup(vivas.backups.value(it.key()));
+            const QString antes = textoDataBackup(doArquivo.backups.value(it.key()));
+            if (agora != antes)
+                datas << it.value() + QStringLiteral(": ") + agora + QStringLiteral(" volta a ") + antes;
+        }
+        for (auto it = vivas.operadores.cbegin(); it != vivas.operadores.cend(); ++it)
+            if (!doArquivo.operadores.contains(it.key()))
+                operadores << it.value() + QStringLiteral(" (código ") + QString::number(it.key()) + u')';
         // Its files are about to be replaced.
         soltaPasta(PastaSistema());
     } catch (const std::exception& e) {
@@ -163,13 +202,31 @@ bool confirmaEmpresasQueSaem(const QString& preparada) {
         TrataErro(QStringLiteral("Não foi possível ler a lista de empresas."), e);
         return false;
     }
-    if (saem.isEmpty())
+    if (empresas.isEmpty() && operadores.isEmpty())
         return true;
-    return msg::askYesNo(
-        QStringLiteral("As empresas abaixo foram cadastradas depois deste backup e sairão da lista ") +
-            QStringLiteral("de empresas (suas pastas continuam no disco):\r\n") +
-            saem.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nConfirma a restauração?"),
-        {}, msg::Answer::No);
+    QString texto;
+    if (!empresas.isEmpty())
+        texto += QStringLiteral("As empresas abaixo foram cadastradas depois deste backup e sairão da lista ") +
+                 QStringLiteral("de empresas (suas pastas continuam no disco):\r\n") +
+                 empresas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    if (!operadores.isEmpty())
+        texto += QStringLiteral("Os operadores abaixo foram cadastrados depois deste backup e deixarão de ") +
+                 QStringLiteral("existir:\r\n") + operadores.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    texto += datas.isEmpty()
+                 ? QStringLiteral("As datas do último backup das empresas voltam às gravadas neste backup.\r\n")
+                 : QStringLiteral("As datas do último backup voltam às gravadas neste backup:\r\n") +
+                       datas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    return msg::askYesNo(texto + QStringLiteral("Confirma a restauração?"), {}, msg::Answer::No);
+}
+
+// A run that ends without its work done says so in one box: why, when
+// known, then how the run ended (boxes stacked one over another hide the
+// window the operator clicks next).
+void terminaSemSucesso(const QString& motivo, const QString& fim) {
+    if (motivo.isEmpty())
+        msg::information(fim);
+    else
+        msg::error(motivo + QStringLiteral("\r\n") + fim);
 }
 
 } // namespace
@@ -591,10 +648,10 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
             }
         }
         if (vazia) {
-            msg::error(QStringLiteral("A empresa ") + tresDigitos(codigo) +
-                       QStringLiteral(" não tem tabelas para copiar em:\r\n") +
-                       QDir::toNativeSeparators(paths::resolve(empresa)));
-            msg::information(QStringLiteral("Backup cancelado ou com falha!"));
+            terminaSemSucesso(QStringLiteral("A empresa ") + tresDigitos(codigo) +
+                                  QStringLiteral(" não tem tabelas para copiar em:\r\n") +
+                                  QDir::toNativeSeparators(paths::resolve(empresa)),
+                              QStringLiteral("Backup cancelado ou com falha!"));
             return false;
         }
     }
@@ -628,10 +685,11 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
         const QString naoTem = QStringLiteral("Tabelas da lista que a empresa ") + tresDigitos(codigo) +
                                QStringLiteral(" não tem: ") + ausentes.join(QStringLiteral(", "));
         if (achadas == 0) {
-            msg::error(QStringLiteral("O backup personalizado não teria nenhuma tabela da empresa ") +
-                       tresDigitos(codigo) + QStringLiteral(".\r\nLista de tabelas: ") + lista + QStringLiteral("\r\n") +
-                       (ausentes.isEmpty() ? QStringLiteral("A lista não nomeia nenhuma tabela.") : naoTem));
-            msg::information(QStringLiteral("Backup cancelado ou com falha!"));
+            terminaSemSucesso(QStringLiteral("O backup personalizado não teria nenhuma tabela da empresa ") +
+                                  tresDigitos(codigo) + QStringLiteral(".\r\nLista de tabelas: ") + lista +
+                                  QStringLiteral("\r\n") +
+                                  (ausentes.isEmpty() ? QStringLiteral("A lista não nomeia nenhuma tabela.") : naoTem),
+                              QStringLiteral("Backup cancelado ou com falha!"));
             return false;
         }
         if (!ausentes.isEmpty())
@@ -770,9 +828,7 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
             msg::information(QStringLiteral("Backup cancelado pelo operador: nenhum arquivo de backup foi gravado."));
             return false;
         }
-        if (!erro.isEmpty())
-            msg::error(erro);
-        msg::information(QStringLiteral("Backup cancelado ou com falha!"));
+        terminaSemSucesso(erro, QStringLiteral("Backup cancelado ou com falha!"));
         return false;
     }
     if (!avisos.isEmpty())
@@ -856,15 +912,21 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
     // Before the first file moves, each item's marker says a swap began:
     // should this run die half-way, no login offers to clear it, and only
     // the repair that undoes the swap deletes it.
-    // Restoring the standard files brings back the archive's company list:
-    // the operator confirms first which companies leave it.
+    // Restoring the standard files brings back the archive's lists of
+    // companies and operators: the operator confirms first what leaves
+    // them, once, before anything of any item is put back.
     bool recusada = false;
-    const std::function<bool(const QString&)> marcaTroca = [&codigos, &erro,
-                                                            &recusada](const QString& preparada) {
-        if (codigos.contains(0) && !confirmaEmpresasQueSaem(preparada + QStringLiteral("/Tabelas"))) {
-            recusada = true;
+    bool perguntado = false;
+    const auto confirma = [&codigos, &recusada, &perguntado](const QString& preparada) {
+        if (perguntado || !codigos.contains(0))
+            return !recusada;
+        perguntado = true;
+        recusada = !confirmaOQueSai(preparada + QStringLiteral("/Tabelas"));
+        return !recusada;
+    };
+    const std::function<bool(const QString&)> marcaTroca = [&codigos, &erro, &confirma](const QString& preparada) {
+        if (!confirma(preparada))
             return false;
-        }
         for (int codigo : codigos)
             if (!MarcaRestauracaoPendente(MarcadorBackup(codigo))) {
                 erro = QStringLiteral("Não foi possível gravar arquivo de controle de backup:\r\n") +
@@ -903,6 +965,8 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
             ok = area.mantemTabelas(QStringLiteral("Tabelas"), {QStringLiteral("TbStr"), QStringLiteral("TbStrD")},
                                     &erro);
         ok = ok && area.verifica(&erro);
+        // Asked before a custom item's tables go in below.
+        ok = ok && confirma(area.pasta());
         // Nothing restored is never a success.
         const QStringList preparados = area.arquivos();
         const int restaurados = int(std::count_if(preparados.begin(), preparados.end(), [](const QString& rel) {
@@ -953,9 +1017,7 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
     if (ok && pedido.progresso)
         pedido.progresso(textoProgresso({}, backupantigo::Acao::Fim), 100);
     if (!ok) {
-        if (!erro.isEmpty())
-            msg::error(erro);
-        msg::information(QStringLiteral("Restauração cancelada ou com falhas!"));
+        terminaSemSucesso(erro, QStringLiteral("Restauração cancelada ou com falhas!"));
         return false;
     }
     msg::information(QStringLiteral("Restauração concluída com sucesso!"));
@@ -983,19 +1045,24 @@ bool LeInformacaoArquivo(const QString& nome, InformacaoArquivo& info) {
         info.versao = cabecalho->versao;
         return true;
     }
+    // Whatever is wrong with the file is told in one box.
+    QStringList motivos;
     try {
         info.titulo = backupantigo::TBackupFile::ReadBackupTitle(arquivo);
     } catch (const backupantigo::ErroBackup& e) {
-        msg::error(e.texto());
+        motivos << e.texto() + QStringLiteral(": ") + CaminhoNaMensagem(arquivo);
     }
-    if (!backupantigo::TBackupFile::ReadContentList(arquivo, info.linhas)) {
-        msg::information(QStringLiteral("Não foi possível obter informações sobre o arquivo!"));
+    QString semCabecalho;
+    const bool temLista = backupantigo::TBackupFile::ReadContentList(arquivo, info.linhas, &semCabecalho);
+    info.versao = backupantigo::TBackupFile::ReadDictionaryVersion(arquivo, &semCabecalho);
+    if (!semCabecalho.isEmpty())
+        motivos << semCabecalho;
+    if (!temLista)
         info.linhas.clear();
-        info.versao = backupantigo::TBackupFile::ReadDictionaryVersion(arquivo);
-        return false;
-    }
-    info.versao = backupantigo::TBackupFile::ReadDictionaryVersion(arquivo);
-    return true;
+    if (!motivos.isEmpty())
+        msg::information(QStringLiteral("Não foi possível obter informações sobre o arquivo!\r\n") +
+                         motivos.join(QStringLiteral("\r\n")));
+    return temLista;
 }
 
 // ---- Archive folder ------------------------------------------------------------

@@ -2,9 +2,11 @@
 
 #include "admin/Backup.h"
 #include "admin/Restauracao.h"
+#include "core/Contexto.h"
 #include "core/Sessao.h"
 #include "platform/archive/Compactador.h"
 #include "platform/db/Database.h"
+#include "platform/db/RowLocks.h"
 #include "platform/db/WriteUnit.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/Paths.h"
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -67,21 +70,28 @@ struct CabecalhoNovo {
     QSet<int> personalizados; // the custom items
 };
 
-bool itemNoArquivo(const QStringList& nomes, int codigo, const QString& cabecalho) {
+// A header at the archive's top level (whatever name it was written under).
+bool ehCabecalho(const QString& nome) {
+    return !nome.contains(u'/') && !nome.contains(u'\\') && nome.endsWith(QStringLiteral(".ID"), Qt::CaseInsensitive);
+}
+
+bool itemNoArquivo(const QStringList& nomes, int codigo) {
     for (const QString& nome : nomes) {
         const QString topo = nome.section(u'/', 0, 0).section(u'\\', 0, 0);
         const int item = CodigoDaLinha(topo) > 0 && topo.size() == 3 ? CodigoDaLinha(topo) : 0;
-        if (item == codigo && topo.compare(cabecalho, Qt::CaseInsensitive) != 0)
+        if (item == codigo && !ehCabecalho(nome))
             return true;
     }
     return false;
 }
 
-// What an unreadable archive's refusal says.
-QString arquivoInvalido(const QString& arquivo, const QString& detalhe) {
+// What an unreadable archive's refusal says, in words (the archiver's
+// own lines mean nothing to the operator).
+QString arquivoInvalido(const QString& arquivo) {
+    const QFileInfo info(arquivo);
     return QStringLiteral("O arquivo ") + CaminhoNaMensagem(arquivo) +
-           QStringLiteral(" não é um arquivo de backup válido (vazio ou danificado).") +
-           (detalhe.isEmpty() ? QString() : u'\n' + detalhe);
+           (info.isFile() && info.size() == 0 ? QStringLiteral(" está vazio: não é um arquivo de backup válido.")
+                                              : QStringLiteral(" não é um arquivo de backup válido (vazio ou danificado)."));
 }
 
 // Nothing when an archive of that name exists and cannot be read (`erro` says why).
@@ -100,7 +110,7 @@ std::optional<CabecalhoNovo> cabecalhoAtualizado(const QString& arquivo, const Q
     const std::optional<QStringList> nomes = antigo ? compactador::entradas(arquivo) : std::nullopt;
     if (!antigo || !nomes) {
         if (antigo)
-            falha(erro, arquivoInvalido(arquivo, {}));
+            falha(erro, arquivoInvalido(arquivo));
         return std::nullopt;
     }
     QSet<int> desteBackup;
@@ -110,7 +120,7 @@ std::optional<CabecalhoNovo> cabecalhoAtualizado(const QString& arquivo, const Q
     for (const QString& linha : antigo->linhas) {
         const int codigo = CodigoDaLinha(linha);
         if (codigo < 0 || desteBackup.contains(codigo) || porItem.contains(codigo) ||
-            !itemNoArquivo(*nomes, codigo, NomeCabecalho(arquivo)))
+            !itemNoArquivo(*nomes, codigo))
             continue;
         porItem.insert(codigo, linha);
         if (codigo == 0)
@@ -143,6 +153,14 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
     QTemporaryDir privado;
     if (!privado.isValid()) {
         falha(erro, QStringLiteral("Não foi possível criar pasta temporária"));
+        return false;
+    }
+    // Another run writing into the same name goes first: this one reads the
+    // archive it leaves, under the lock, so no item of either is dropped.
+    TravaDoArquivo travaDoArquivo;
+    if (!travaDoArquivo.espera(arquivo, continua)) {
+        falha(erro, QStringLiteral("O arquivo de backup está sendo gravado por outro processo:\n") +
+                        CaminhoNaMensagem(arquivo));
         return false;
     }
     // An archive of the same name is updated, and keeps what it held: its
@@ -233,6 +251,68 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
     return true;
 }
 
+TravaDoArquivo::TravaDoArquivo() = default;
+TravaDoArquivo::~TravaDoArquivo() = default;
+
+namespace {
+// The token's name: the archive's file name, its letters in one case, so
+// names the path helper takes for one file share one lock (archives of one
+// name in different folders merely take turns).
+QString chaveDoArquivo(const QString& arquivo) {
+    return QStringLiteral("arquivo de backup:") + QFileInfo(arquivo).fileName().toLower();
+}
+
+// The token lives in the lock file of the system folder, which every
+// station of the data folder shares, so nothing is added beside the
+// archives; without a system folder, in the archive folder's own.
+QString pastaDaTrava(const QString& arquivo) {
+    const QString sistema = paths::resolve(PastaSistema());
+    return QFileInfo(sistema).isDir() ? sistema : QFileInfo(arquivo).absolutePath();
+}
+} // namespace
+
+bool TravaDoArquivo::toma(const QString& arquivo) {
+    solta();
+    auto trava = std::make_unique<db::LockFile>();
+    const QString chave = chaveDoArquivo(arquivo);
+    try {
+        trava->open(pastaDaTrava(arquivo));
+        if (!trava->lockToken(chave))
+            return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    trava_ = std::move(trava);
+    chave_ = chave;
+    return true;
+}
+
+bool TravaDoArquivo::espera(const QString& arquivo, const std::function<bool()>& continua) {
+    solta();
+    auto trava = std::make_unique<db::LockFile>();
+    const QString chave = chaveDoArquivo(arquivo);
+    try {
+        trava->open(pastaDaTrava(arquivo));
+        if (!trava->lockToken(chave)) {
+            AvisaPasso(QStringLiteral("aguardando arquivo"));
+            do {
+                if (continua && !continua())
+                    return false;
+            } while (!trava->waitToken(chave, std::chrono::milliseconds(200)));
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    trava_ = std::move(trava);
+    chave_ = chave;
+    return true;
+}
+
+void TravaDoArquivo::solta() {
+    trava_.reset(); // closing the descriptor gives the token back
+    chave_.clear();
+}
+
 QString PastaProvisoria(const QString& arquivo) {
     const QFileInfo info(arquivo);
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".parcial");
@@ -250,13 +330,17 @@ int RemoveProvisoriosAbandonados(const QString& pastaTexto) {
         if (info.isSymLink())
             continue;
         if (info.isDir()) {
-            // A folder without its lock file is being made: its run locks it next.
-            if (!nome.endsWith(QStringLiteral(".parcial")) ||
-                !QFileInfo::exists(caminho + QStringLiteral("/Dados.lck")))
+            if (!nome.endsWith(QStringLiteral(".parcial")))
                 continue;
+            // Its run holds the archive's lock from before the folder is
+            // made, and the folder's own: with both free, whether or not the
+            // folder still has its lock file, nobody is writing there.
+            const QString arquivo = pasta + u'/' + nome.mid(1, nome.size() - 1 - int(strlen(".parcial")));
+            TravaDoArquivo doArquivo;
             TravaDeBackup trava;
-            if (!trava.toma(caminho))
+            if (!doArquivo.toma(arquivo) || !trava.toma(caminho))
                 continue; // its run is still writing
+            trava.solta();
             if (compactador::removePasta(caminho))
                 ++removidos;
             continue;
@@ -284,24 +368,48 @@ std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro) {
         falha(erro, QStringLiteral("Não foi possível criar pasta temporária"));
         return std::nullopt;
     }
-    QString motivo;
-    const std::optional<QStringList> nomes =
-        compactador::entradas(arquivo, compactador::LimitePadrao, &motivo);
+    const std::optional<QStringList> nomes = compactador::entradas(arquivo, compactador::LimitePadrao);
     if (!nomes) {
-        falha(erro, arquivoInvalido(arquivo, motivo));
+        falha(erro, arquivoInvalido(arquivo));
         return std::nullopt;
     }
     Cabecalho c;
-    bool tem = false;
-    for (const QString& n : *nomes)
-        tem = tem || n.compare(NomeCabecalho(arquivo), Qt::CaseInsensitive) == 0;
-    if (!tem)
-        return c; // a renamed archive: nothing to offer
+    // The header named after the archive; else, for an archive renamed since
+    // it was written, its one header, whatever its name.
+    QStringList cabecalhos;
+    QString nomeDoCabecalho;
+    for (const QString& n : *nomes) {
+        if (!ehCabecalho(n))
+            continue;
+        if (n.compare(NomeCabecalho(arquivo), Qt::CaseInsensitive) == 0)
+            nomeDoCabecalho = n;
+        cabecalhos << n;
+    }
+    if (cabecalhos.isEmpty())
+        return c; // nothing to offer
+    if (nomeDoCabecalho.isEmpty()) {
+        // The archive's own names are untrusted: only a plain name is read.
+        static const QRegularExpression nomeSimples(QStringLiteral("^[^*?\\[\\]\\x00-\\x1f]{1,200}$"));
+        if (cabecalhos.size() > 1 || !nomeSimples.match(cabecalhos.first()).hasMatch() ||
+            !compactador::nomeSeguro(cabecalhos.first())) {
+            QStringList mostrados = cabecalhos.mid(0, 10);
+            for (QString& m : mostrados)
+                if (!nomeSimples.match(m).hasMatch())
+                    m = QStringLiteral("(nome inválido)");
+            falha(erro, QStringLiteral("O cabeçalho do backup não tem o nome do arquivo ") + CaminhoNaMensagem(arquivo) +
+                            QStringLiteral(" (") + NomeCabecalho(arquivo) +
+                            QStringLiteral("): o arquivo foi renomeado depois de gravado e contém ") +
+                            (cabecalhos.size() > 1 ? QStringLiteral("vários cabeçalhos: ") : QStringLiteral("o cabeçalho ")) +
+                            mostrados.join(QStringLiteral(", ")) + QStringLiteral(".\nDê ao arquivo o nome do seu cabeçalho."));
+            return std::nullopt;
+        }
+        nomeDoCabecalho = cabecalhos.first();
+    }
     if (!compactador::extrai(arquivo, privado.path(), {QStringLiteral("*.id"), QStringLiteral("-r-")},
                              compactador::LimitePadrao, erro, {1 << 20, 1000}))
         return std::nullopt;
-    const QString caminho = paths::resolve(NomeCabecalho(arquivo), privado.path());
-    if (!QFileInfo(caminho).isFile())
+    const QString caminho = paths::resolve(nomeDoCabecalho, privado.path());
+    if (!QFileInfo(caminho).isFile() || QFileInfo(caminho).isSymLink())
         return c;
     const IniFile ini(caminho);
     c.data = ini.readString(QStringLiteral("Cabecalho"), QStringLiteral("Data"));
@@ -437,9 +545,11 @@ bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, Q
         falha(erro, QStringLiteral("Conteúdo inválido"));
         return false;
     }
-    const std::optional<QStringList> nomes = compactador::entradas(arquivo, compactador::LimitePadrao, erro);
-    if (!nomes)
+    const std::optional<QStringList> nomes = compactador::entradas(arquivo, compactador::LimitePadrao);
+    if (!nomes) {
+        falha(erro, arquivoInvalido(arquivo));
         return false;
+    }
     auto contem = [&](const QString& nome) {
         for (const QString& n : *nomes)
             if (n.compare(nome, Qt::CaseInsensitive) == 0)

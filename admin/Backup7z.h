@@ -5,9 +5,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AreaRestauracao;
+namespace db {
+class LockFile;
+}
 
 // The 7-Zip backup archive (names ending in ".mbk"): a 7z archive holding
 // the chosen content items and a header file named after the archive
@@ -58,6 +62,32 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
 // The provisional folder of an archive being written: ".<name>.parcial"
 // beside it. The run holds its backup lock there while it lives.
 QString PastaProvisoria(const QString& arquivo);
+
+// The lock of one archive's writing, held by its run from before the
+// archive's header is read until the new archive has taken its name, so
+// two runs writing into one archive name take turns and each keeps the
+// items the other wrote. It is a token of the system folder's lock file
+// named after the archive (its letters in either case), dropped by the
+// kernel when the run ends or dies.
+class TravaDoArquivo {
+public:
+    TravaDoArquivo();
+    ~TravaDoArquivo();
+    TravaDoArquivo(const TravaDoArquivo&) = delete;
+    TravaDoArquivo& operator=(const TravaDoArquivo&) = delete;
+    // Takes it; false while another run holds it (or the folder's lock
+    // file cannot be opened).
+    bool toma(const QString& arquivo);
+    // Takes it, waiting while another run holds it and `continua` (asked
+    // between short waits) answers true. The step "aguardando arquivo" is
+    // told once when the run has to wait. False when it gave up.
+    bool espera(const QString& arquivo, const std::function<bool()>& continua = {});
+    void solta();
+
+private:
+    std::unique_ptr<db::LockFile> trava_;
+    QString chave_;
+};
 // Removes from `pasta` what the writing of archives whose run is gone left
 // beside them: provisional folders nobody holds, and the provisional files
 // of older versions (a plain ".<name>.parcial" is a whole archive: it takes
@@ -66,8 +96,11 @@ QString PastaProvisoria(const QString& arquivo);
 int RemoveProvisoriosAbandonados(const QString& pasta);
 
 // Reads the archive's header (extracted into a private temporary folder).
-// Nothing when the archive cannot be read; a header missing inside a sound
-// archive gives an empty header.
+// The header is the one named after the archive; an archive renamed after
+// it was written holds it under its earlier name, and its one header is
+// then read whatever its name. Nothing when the archive cannot be read, or
+// when it holds several headers none of which is named after it (`erro`
+// names them); a sound archive without any header gives an empty header.
 std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro = nullptr);
 
 // The custom table list: [TABELAS] TABELA_1 .. TABELA_100 of `ini`, up to the

@@ -571,25 +571,29 @@ QString TBackupFile::ReadBackupTitle(const QString& arquivo) {
 }
 
 namespace {
-bool cabecalhoPresente(const QString& cabecalho) {
+bool cabecalhoPresente(const QString& cabecalho, QString* motivo) {
     if (QFileInfo(cabecalho).isFile())
         return true;
-    msg::information(QStringLiteral("Não foi possível identificar o conteúdo do backup.\r\nArquivo não encontrado:\r\n") +
-                     QDir::toNativeSeparators(cabecalho));
+    const QString texto = QStringLiteral("Não foi possível identificar o conteúdo do backup.\r\nArquivo não encontrado:\r\n") +
+                          QDir::toNativeSeparators(cabecalho);
+    if (motivo)
+        *motivo = texto;
+    else
+        msg::information(texto);
     return false;
 }
 } // namespace
 
-int TBackupFile::ReadDictionaryVersion(const QString& arquivo) {
+int TBackupFile::ReadDictionaryVersion(const QString& arquivo, QString* motivo) {
     const QString cabecalho = ArquivoCabecalho(arquivo, 1);
-    if (!cabecalhoPresente(cabecalho))
+    if (!cabecalhoPresente(cabecalho, motivo))
         return 0;
     return IniFile(cabecalho).readInteger(QStringLiteral("CABECALHO"), QStringLiteral("VersaoStr"), 0);
 }
 
-bool TBackupFile::ReadContentList(const QString& arquivo, QStringList& linhas) {
+bool TBackupFile::ReadContentList(const QString& arquivo, QStringList& linhas, QString* motivo) {
     const QString cabecalho = ArquivoCabecalho(arquivo, 1);
-    if (!cabecalhoPresente(cabecalho))
+    if (!cabecalhoPresente(cabecalho, motivo))
         return false;
     const IniFile ini(cabecalho);
     for (const QString& chave : ini.keys(QStringLiteral("LISTA")))

@@ -91,11 +91,12 @@ public:
     // ErroBackup when it cannot be read.
     static QString ReadBackupTitle(const QString& arquivo);
     // [CABECALHO] VersaoStr of the header; 0 (after the message) when the
-    // header file is missing.
-    static int ReadDictionaryVersion(const QString& arquivo);
-    // [LISTA] values of the header in file order; false (after the message)
-    // when the header file is missing.
-    static bool ReadContentList(const QString& arquivo, QStringList& linhas);
+    // header file is missing. With `motivo`, the message is given there
+    // instead of shown (the caller tells it with the rest).
+    static int ReadDictionaryVersion(const QString& arquivo, QString* motivo = nullptr);
+    // [LISTA] values of the header in file order; false (after the message,
+    // or with it in `motivo`) when the header file is missing.
+    static bool ReadContentList(const QString& arquivo, QStringList& linhas, QString* motivo = nullptr);
 
     // The header file of volume `volume` of the archive: its folder, its
     // name without extension, the volume as three digits and ".ID".

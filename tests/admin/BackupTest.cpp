@@ -123,6 +123,17 @@ protected:
         r.versaoArquivo = info.versao;
         return r;
     }
+    // A history `codigo` named `nome` appended to company `empresaCodigo`'s TbHis.
+    void acrescentaHistorico(int empresaCodigo, int codigo, const QString& nome) {
+        db::Table his;
+        his.setDatabaseName(empresa(empresaCodigo));
+        his.setTableName("TbHis");
+        his.open();
+        his.append();
+        his.field("cod_his").setInteger(codigo);
+        his.field("nom_his").setString(nome);
+        his.post();
+    }
     // A table the backups did not see, in company `codigo`.
     void criaTabelaNova(int codigo) {
         db::TableDef nova = DicionarioDoPrograma().find("TbCen")->def;
@@ -213,7 +224,7 @@ TEST_F(BackupServico, FailuresAreFailuresAndLeaveTheDataWhole) {
     // The archiver fails: no stamp, no marker, the earlier "archive" untouched.
     QDir().mkpath(pasta.file("Ruim.mbk"));
     EXPECT_FALSE(GeraBackup(pedido(pasta.file("Ruim.mbk"), {1}), ServicosBackupDoPrograma()));
-    EXPECT_EQ(mensagens.lastText(), "Backup cancelado ou com falha!");
+    EXPECT_TRUE(mensagens.lastText().endsWith("Backup cancelado ou com falha!")) << mensagens.lastText().toStdString();
     EXPECT_FALSE(ultimoBackup(1).isValid() && ultimoBackup(1).date().year() > 1900);
     EXPECT_TRUE(QFileInfo(pasta.file("Ruim.mbk")).isDir());
     EXPECT_TRUE(marcadores().isEmpty());
@@ -226,7 +237,7 @@ TEST_F(BackupServico, FailuresAreFailuresAndLeaveTheDataWhole) {
     r.selecionadas = {0};
     r.versaoArquivo = VersaoDicionario;
     EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
-    EXPECT_EQ(mensagens.lastText(), "Restauração cancelada ou com falhas!");
+    EXPECT_TRUE(mensagens.lastText().endsWith("Restauração cancelada ou com falhas!")) << mensagens.lastText().toStdString();
     EXPECT_EQ(conteudo(empresa(1)), alfa);
     EXPECT_TRUE(marcadores().isEmpty());
 
@@ -475,15 +486,7 @@ TEST_F(BackupServico, ACustomBackupRestoredLeavesTheOtherTablesWhole) {
     }
 
     // Written after the backup, in the listed table and in another one.
-    db::Table his;
-    his.setDatabaseName(empresa(1));
-    his.setTableName("TbHis");
-    his.open();
-    his.append();
-    his.field("cod_his").setInteger(9);
-    his.field("nom_his").setString("NOVO");
-    his.post();
-    his.close();
+    acrescentaHistorico(1, 9, "NOVO");
     db::Table cen;
     cen.setDatabaseName(empresa(1));
     cen.setTableName("TBCEN");
@@ -556,7 +559,7 @@ TEST_F(BackupServico, ABackupOfACompanyWithoutTablesFails) {
         SCOPED_TRACE(posicao);
         mensagens.clear();
         EXPECT_FALSE(GeraBackup(pedido(pasta.file("Copia.mbk"), {1, posicao}), ServicosBackupDoPrograma()));
-        EXPECT_EQ(mensagens.lastText(), "Backup cancelado ou com falha!");
+        EXPECT_TRUE(mensagens.lastText().endsWith("Backup cancelado ou com falha!")) << mensagens.lastText().toStdString();
         EXPECT_TRUE(mensagens.texts().join("\n").contains("não tem tabelas para copiar"));
         EXPECT_FALSE(QFileInfo::exists(pasta.file("Copia.mbk")));
         EXPECT_FALSE(ultimoBackup(1).isValid() && ultimoBackup(1).date().year() > 1900);
@@ -643,7 +646,7 @@ TEST_F(BackupServico, RestoresThatDoNotFitAreRefusedInWords) {
         EXPECT_FALSE(restaura(pasta.file(nome)));
         EXPECT_TRUE(mensagens.texts().join("\n").contains("não cabe no espaço livre do disco"))
             << mensagens.texts().join("\n").toStdString();
-        EXPECT_EQ(mensagens.lastText(), "Restauração cancelada ou com falhas!");
+        EXPECT_TRUE(mensagens.lastText().endsWith("Restauração cancelada ou com falhas!")) << mensagens.lastText().toStdString();
         EXPECT_EQ(conteudo(empresa(1)), alfa);
         EXPECT_TRUE(semRestos());
         EXPECT_TRUE(marcadores().isEmpty());
@@ -717,7 +720,7 @@ TEST_F(BackupServico, AnArchiveWithANameThatIsNotUtf8IsRefused) {
     EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
     EXPECT_TRUE(mensagens.texts().join("\n").contains("não é UTF-8 válido no arquivo compactado: 001/\\xe9lat.db"))
         << mensagens.texts().join("\n").toStdString();
-    EXPECT_EQ(mensagens.lastText(), "Restauração cancelada ou com falhas!");
+    EXPECT_TRUE(mensagens.lastText().endsWith("Restauração cancelada ou com falhas!")) << mensagens.lastText().toStdString();
     EXPECT_EQ(conteudo(empresa(1)), alfa);
     QDirIterator it(pasta.path(), {".Restauracao-*", ".extracao-*"}, QDir::Dirs | QDir::Hidden,
                     QDirIterator::Subdirectories);
@@ -1038,6 +1041,179 @@ TEST_F(BackupServico, RestoringTheStandardFilesNamesTheCompaniesThatLeaveTheList
     EXPECT_TRUE(QFileInfo(pasta.file("Tabelas/003")).isDir());
 }
 
+// The standard files restored with a company: the question about what
+// leaves comes before anything of either is put back, names the companies
+// and the operators registered since the archive and says the last-backup
+// dates go back; No leaves the company's tables and the system files byte
+// for byte as they were, whatever the archive.
+TEST_F(BackupServico, NoToWhatLeavesLeavesEveryFileAsItWas) {
+    pasta.write("Programa/BkpPers.ini", "[TABELAS]\r\nTABELA_1=TbHis\r\n");
+    const struct {
+        const char* nome;
+        bool personalizado;
+    } casos[] = {{"Pers.mbk", true}, {"Inteiro.mbk", false}, {"Antigo.bck", false}};
+    for (const auto& c : casos) {
+        PedidoBackup p = pedido(pasta.file(c.nome), {0, 1});
+        p.personalizado = c.personalizado;
+        p.listaPersonalizada = pasta.file("Programa/BkpPers.ini");
+        ASSERT_TRUE(GeraBackup(p, ServicosBackupDoPrograma())) << c.nome << mensagens.texts().join("\n").toStdString();
+    }
+    // Since the archives: a company, an operator and rows of company 1.
+    cadastraEmpresa(3, "GAMA");
+    criaTabelas(3);
+    cadastraOperador(7, "RESTRITO", 0);
+    for (int i = 10; i < 210; ++i)
+        acrescentaHistorico(1, i, QString("DEPOIS DO BACKUP %1").arg(i));
+    db::Database::instance().closeFolder(empresa(1));
+    const Conteudo sistemaAntes = conteudo(sistema());
+    const Conteudo empresaAntes = conteudo(empresa(1));
+    db::Database::instance().closeFolder(empresa(1));
+    const QByteArray bytesSistema = pasta.read("Tabelas/Dados.db");
+    const QByteArray bytesEmpresa = pasta.read("Tabelas/001/Dados.db");
+
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        mensagens.clear();
+        InformacaoArquivo info;
+        ASSERT_TRUE(LeInformacaoArquivo(pasta.file(c.nome), info));
+        ASSERT_EQ(info.linhas, QStringList({LinhaPadroes, "001 - ALFA"}));
+        PedidoRestauracao r = restauracao(pasta.file(c.nome), info, 0);
+        r.selecionadas = {0, 1};
+        mensagens.expect(msg::Answer::No);
+        EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
+        EXPECT_TRUE(mensagens.unexpected().isEmpty());
+        ASSERT_GE(mensagens.count(), 2);
+        const auto& pergunta = mensagens.shown()[mensagens.count() - 2];
+        EXPECT_EQ(pergunta.defaultAnswer, msg::Answer::No);
+        for (const char* parte : {"\r\n003 - GAMA\r\n", "RESTRITO", "último backup"})
+            EXPECT_TRUE(pergunta.text.contains(QString::fromUtf8(parte))) << pergunta.text.toStdString();
+        EXPECT_EQ(mensagens.lastText(), "Restauração cancelada ou com falhas!");
+        EXPECT_TRUE(conteudo(empresa(1)) == empresaAntes);
+        EXPECT_TRUE(conteudo(sistema()) == sistemaAntes);
+        db::Database::instance().closeFolder(empresa(1));
+        EXPECT_TRUE(pasta.read("Tabelas/Dados.db") == bytesSistema);
+        EXPECT_TRUE(pasta.read("Tabelas/001/Dados.db") == bytesEmpresa);
+        EXPECT_TRUE(marcadores().isEmpty());
+    }
+}
+
+// Two stations back up different companies into one archive name at the
+// same time: the second waits while the first writes, then reads the
+// archive's header under its lock, so both companies stay offered.
+TEST_F(BackupServico, TwoStationsBackingUpIntoOneArchiveKeepBothCompanies) {
+    const QString arquivo = pasta.file("Copia.mbk");
+    testsupport::StationProcess primeira("backup_station",
+                                         {"gera", pasta.path(), arquivo, "001 - ALFA", "arquivo pronto"});
+    ASSERT_EQ(primeira.readLine(30000), "parado arquivo pronto");
+    testsupport::StationProcess segunda("backup_station",
+                                        {"gera", pasta.path(), arquivo, "002 - BETA", "aguardando arquivo"});
+    ASSERT_EQ(segunda.readLine(30000), "parado aguardando arquivo");
+    segunda.writeLine("");
+    primeira.writeLine("");
+    const QStringList umaSaida = primeira.readUntil("fim");
+    const QStringList outraSaida = segunda.readUntil("fim");
+    ASSERT_FALSE(umaSaida.isEmpty());
+    ASSERT_FALSE(outraSaida.isEmpty());
+    EXPECT_EQ(umaSaida.last(), "fim 0") << umaSaida.join("\n").toStdString();
+    EXPECT_EQ(outraSaida.last(), "fim 0") << outraSaida.join("\n").toStdString();
+    InformacaoArquivo info;
+    ASSERT_TRUE(LeInformacaoArquivo(arquivo, info)) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(info.linhas, QStringList({"001 - ALFA", "002 - BETA"}));
+    EXPECT_TRUE(QDir(pasta.path()).entryList({".*.parcial*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+// An archive is read by what it holds: copied under another name it keeps
+// its header under the first name, and still offers its items, which
+// restore; one holding several headers of other names says so in words.
+TEST_F(BackupServico, ARenamedArchiveOffersItsItems) {
+    ASSERT_TRUE(GeraBackup(pedido(pasta.file("Bkp13-12.mbk"), {0, 1}), ServicosBackupDoPrograma()));
+    const Conteudo arquivado = conteudo(empresa(1));
+    db::Database::instance().closeFolder(empresa(1));
+    ASSERT_TRUE(QFile::copy(pasta.file("Bkp13-12.mbk"), pasta.file("Pre2.mbk")));
+    mensagens.clear();
+    InformacaoArquivo info;
+    ASSERT_TRUE(LeInformacaoArquivo(pasta.file("Pre2.mbk"), info)) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(info.linhas, QStringList({LinhaPadroes, "001 - ALFA"}));
+    EXPECT_TRUE(info.titulo.startsWith("Backup em " + QDate::currentDate().toString("dd/MM/yyyy") + " "))
+        << info.titulo.toStdString();
+    EXPECT_EQ(info.versao, VersaoDicionario);
+
+    // Its company comes back from it.
+    acrescentaHistorico(1, 50, "DEPOIS");
+    db::Database::instance().closeFolder(empresa(1));
+    ASSERT_TRUE(RestauraBackup(restauracao(pasta.file("Pre2.mbk"), info, 1), ServicosBackupDoPrograma()))
+        << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(conteudo(empresa(1)), arquivado);
+
+    // A second header of another name: which is the archive's is not guessed.
+    pasta.write("Outro.ID", "[CABECALHO]\r\nData=01/01/2020\r\n[LISTA]\r\n000=002 - BETA\r\n");
+    ASSERT_TRUE(QFile::copy(pasta.file("Pre2.mbk"), pasta.file("Dois.mbk")));
+    ASSERT_TRUE(compactador::adiciona(pasta.file("Dois.mbk"), pasta.file("Outro.ID")));
+    mensagens.clear();
+    EXPECT_FALSE(LeInformacaoArquivo(pasta.file("Dois.mbk"), info));
+    EXPECT_TRUE(info.linhas.isEmpty());
+    ASSERT_EQ(mensagens.count(), 1);
+    for (const char* parte : {"Bkp13-12.ID", "Outro.ID", "Dois.ID"})
+        EXPECT_TRUE(mensagens.lastText().contains(parte)) << mensagens.lastText().toStdString();
+}
+
+// What dead runs left in hidden staging folders goes at start-up and at
+// login whether or not the folder still has its lock file (a run killed
+// while it removed its folder may have taken that first); what a live run
+// writes stays.
+TEST_F(BackupServico, DeadStagingFoldersGoWithOrWithoutTheirLockFile) {
+    IniFile(ArquivoIniPrograma()).writeString("Backup", "Caminho", pasta.file("Backup") + "/");
+    pasta.write("Backup/.Morto.mbk.parcial/Morto.mbk", "pela metade");
+    pasta.write("Backup/.Vivo.mbk.parcial/Vivo.mbk", "sendo gravado");
+    pasta.write(".Restauracao-morta/Tabelas/Dados.db", "extraido pela metade");
+    backup7z::TravaDoArquivo vivo;
+    ASSERT_TRUE(vivo.toma(pasta.file("Backup/Vivo.mbk")));
+    const auto backup = [this] {
+        return QDir(pasta.file("Backup")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+
+    ReparaBackupsInterrompidos();
+    EXPECT_EQ(backup(), QStringList({".Vivo.mbk.parcial"}));
+    EXPECT_EQ(pasta.read("Backup/.Vivo.mbk.parcial/Vivo.mbk"), "sendo gravado");
+    EXPECT_FALSE(QFileInfo::exists(pasta.file(".Restauracao-morta")));
+
+    vivo.solta();
+    ReparaBackupsInterrompidos();
+    EXPECT_TRUE(backup().isEmpty()) << backup().join(", ").toStdString();
+}
+
+// A file that is not an old-format archive is told in one box, in words,
+// on the restore page and by a restore; so is a refused backup.
+TEST_F(BackupServico, ARefusalIsToldInOneBox) {
+    pasta.write("Lixo.bck", "isto nao e um backup");
+    InformacaoArquivo info;
+    EXPECT_FALSE(LeInformacaoArquivo(pasta.file("Lixo.bck"), info));
+    EXPECT_TRUE(info.linhas.isEmpty());
+    ASSERT_EQ(mensagens.count(), 1) << mensagens.texts().join("\n---\n").toStdString();
+    EXPECT_TRUE(mensagens.lastText().startsWith("Não foi possível obter informações sobre o arquivo!\r\n"));
+    EXPECT_TRUE(mensagens.lastText().contains("Lixo001.ID")) << mensagens.lastText().toStdString();
+
+    pasta.write("Lixo001.ID", "[CABECALHO]\r\nVersaoStr=1\r\n[LISTA]\r\n000=001 - ALFA\r\n");
+    const Conteudo alfa = conteudo(empresa(1));
+    mensagens.clear();
+    PedidoRestauracao r;
+    r.arquivo = pasta.file("Lixo.bck");
+    r.linhas = {"001 - ALFA"};
+    r.selecionadas = {0};
+    r.versaoArquivo = VersaoDicionario;
+    EXPECT_FALSE(RestauraBackup(r, ServicosBackupDoPrograma()));
+    ASSERT_EQ(mensagens.count(), 1) << mensagens.texts().join("\n---\n").toStdString();
+    EXPECT_TRUE(mensagens.lastText().endsWith("\r\nRestauração cancelada ou com falhas!")) << mensagens.lastText().toStdString();
+    EXPECT_EQ(conteudo(empresa(1)), alfa);
+
+    // A backup the archiver refuses (a folder where the archive goes).
+    QDir().mkpath(pasta.file("Ruim.mbk"));
+    mensagens.clear();
+    EXPECT_FALSE(GeraBackup(pedido(pasta.file("Ruim.mbk"), {1}), ServicosBackupDoPrograma()));
+    ASSERT_EQ(mensagens.count(), 1) << mensagens.texts().join("\n---\n").toStdString();
+    EXPECT_TRUE(mensagens.lastText().endsWith("\r\nBackup cancelado ou com falha!")) << mensagens.lastText().toStdString();
+}
+
 // A damaged archive (zeroed, cut short) is refused in words, without the
 // archiver's banner: a backup does not write over it, a restore takes
 // nothing from it.
@@ -1048,7 +1224,9 @@ TEST_F(BackupServico, ADamagedArchiveIsRefusedWithItsReason) {
     const struct {
         const char* nome;
         QByteArray conteudo;
-    } casos[] = {{"Zerado.mbk", QByteArray(4096, '\0')}, {"Cortado.mbk", copia.left(copia.size() / 2)}};
+    } casos[] = {{"Zerado.mbk", QByteArray(4096, '\0')},
+                 {"Vazio.mbk", QByteArray()},
+                 {"Cortado.mbk", copia.left(copia.size() / 2)}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         pasta.write(c.nome, c.conteudo);
@@ -1059,6 +1237,10 @@ TEST_F(BackupServico, ADamagedArchiveIsRefusedWithItsReason) {
             EXPECT_TRUE(textos.contains(pasta.file(c.nome))) << etapa << textos.toStdString();
             EXPECT_FALSE(textos.contains("Copyright")) << etapa << textos.toStdString();
             EXPECT_FALSE(textos.contains("locale=")) << etapa << textos.toStdString();
+            // Words only: none of the archiver's own lines, one box.
+            for (const char* cru : {"ERROR", "Open ERROR", "Can not", "Is not archive", "7-Zip", "Scanning"})
+                EXPECT_FALSE(textos.contains(cru)) << etapa << textos.toStdString();
+            EXPECT_EQ(mensagens.count(), 1) << etapa << textos.toStdString();
             EXPECT_EQ(pasta.read(c.nome), c.conteudo);
             EXPECT_TRUE(marcadores().isEmpty());
         };

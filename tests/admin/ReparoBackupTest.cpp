@@ -156,16 +156,7 @@ protected:
         return estacao;
     }
     // What a station prints up to its end ("fim <code>").
-    static QStringList ateOFim(testsupport::StationProcess& estacao) {
-        QStringList saida;
-        for (QString linha; !linha.startsWith("fim") && saida.size() < 60;) {
-            linha = estacao.readLine(60000);
-            if (linha.isEmpty())
-                break;
-            saida << linha;
-        }
-        return saida;
-    }
+    static QStringList ateOFim(testsupport::StationProcess& estacao) { return estacao.readUntil("fim"); }
 
     // A backup of `linha` into `arquivo` by a real process, killed once its
     // new archive is written and about to take the archive's name.

@@ -24,6 +24,17 @@ QString StationProcess::readLine(int timeoutMs) {
     return QString::fromUtf8(process.readLine()).trimmed(); // the stations speak UTF-8
 }
 
+QStringList StationProcess::readUntil(const QString& prefix, int timeoutMs, int maxLines) {
+    QStringList lines;
+    for (QString line; !line.startsWith(prefix) && lines.size() < maxLines;) {
+        line = readLine(timeoutMs);
+        if (line.isEmpty())
+            break;
+        lines << line;
+    }
+    return lines;
+}
+
 void StationProcess::writeLine(const QByteArray& text) {
     process.write(text + "\n");
     process.waitForBytesWritten();

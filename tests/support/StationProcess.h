@@ -21,6 +21,10 @@ public:
     // The next line the station prints, trimmed; empty when none comes
     // within `timeoutMs`.
     QString readLine(int timeoutMs = 10000);
+    // The lines printed up to and including the first that begins with
+    // `prefix` ("fim"), each within `timeoutMs`; fewer when the station
+    // falls silent, at most `maxLines`.
+    QStringList readUntil(const QString& prefix, int timeoutMs = 60000, int maxLines = 60);
     // Sends `text` and a line break, waiting until it is written.
     void writeLine(const QByteArray& text);
 
