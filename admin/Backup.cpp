@@ -160,7 +160,7 @@ ListasDoSistema listasDaPasta(const QString& pasta) {
 
 QString textoDataBackup(const QDateTime& quando) {
     if (!quando.isValid() || quando.date() == QDate(1899, 12, 30))
-        return QStringLiteral("Nunca efetuado!");
+        return QStringLiteral("nunca efetuado");
     return quando.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
@@ -187,7 +187,7 @@ bool confirmaOQueSai(const QString& preparada) {
             const QString agora = textoDataBackup(vivas.backups.value(it.key()));
             const QString antes = textoDataBackup(doArquivo.backups.value(it.key()));
             if (agora != antes)
-                datas << it.value() + QStringLiteral(": ") + agora + QStringLiteral(" volta a ") + antes;
+                datas << it.value() + QStringLiteral(": de ") + agora + QStringLiteral(" para ") + antes;
         }
         for (auto it = vivas.operadores.cbegin(); it != vivas.operadores.cend(); ++it)
             if (!doArquivo.operadores.contains(it.key()))
