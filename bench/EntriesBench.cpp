@@ -302,7 +302,7 @@ void BM_LoginDeadSignaturesRaw(benchmark::State& state) {
         state.PauseTiming();
         exec(h, SignThousand);
         state.ResumeTiming();
-        exec(h, "UPDATE TbLct SET ASS_OPR = 0 WHERE ASS_OPR = 1");
+        exec(h, "UPDATE TbLct SET ASS_OPR = 0 WHERE ASS_OPR = 1 AND ASS_OPR <> 0"); // by the index
     }
     sqlite3_close(h);
 }
