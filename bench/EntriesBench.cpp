@@ -268,8 +268,49 @@ void BM_LoginSignatureCleanupRaw(benchmark::State& state) {
     sqlite3_close(h);
 }
 
+// A station that died holding a thousand rows (a batch being reopened): the
+// next login of its operator clears them all, in one commit.
+constexpr const char* SignThousand = "UPDATE TbLct SET ASS_OPR = 1 WHERE rowid <= 1000";
+
+void BM_LoginDeadSignaturesEngine(benchmark::State& state) {
+    const QString root = loginRoot(int(state.range(0)));
+    const QString company = root + QStringLiteral("/Tabelas/001");
+    DiretorioRaiz = root + u'/';
+    LimpaAssinaturasDoOperador(1); // the first login after an upgrade, untimed
+    for (auto _ : state) {
+        state.PauseTiming();
+        db::Query sign;
+        sign.setDatabaseName(company);
+        sign.setSql(QLatin1String(SignThousand));
+        if (sign.exec() != 1000)
+            state.SkipWithError("signing failed");
+        state.ResumeTiming();
+        if (!LimpaAssinaturasDoOperador(1))
+            state.SkipWithError("clean-up failed");
+    }
+    DiretorioRaiz.clear();
+    db::Database::instance().closeAll();
+}
+
+// The best plain SQLite does for the same result: one UPDATE ... WHERE through
+// the index of the signed rows.
+void BM_LoginDeadSignaturesRaw(benchmark::State& state) {
+    const QString root = loginRoot(int(state.range(0)));
+    sqlite3* h = rawOpen(root + QStringLiteral("/Tabelas/001"));
+    exec(h, "CREATE INDEX IF NOT EXISTS Assinadas ON TbLct(ASS_OPR) WHERE ASS_OPR <> 0");
+    for (auto _ : state) {
+        state.PauseTiming();
+        exec(h, SignThousand);
+        state.ResumeTiming();
+        exec(h, "UPDATE TbLct SET ASS_OPR = 0 WHERE ASS_OPR = 1 AND ASS_OPR <> 0"); // by the index
+    }
+    sqlite3_close(h);
+}
+
 } // namespace
 
+BENCHMARK(BM_LoginDeadSignaturesEngine)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LoginDeadSignaturesRaw)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_LoginSignatureCleanupEngine)
     ->Arg(1000)
     ->Arg(1000000)

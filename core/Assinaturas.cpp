@@ -261,7 +261,12 @@ QString RecusaDoCartao(const QString& pasta, const QString& tabela, const QStrin
     bool mesma = false;
     for (q.first(); !q.eof(); q.next()) {
         dono = q.field(1).asInteger();
-        mesma = linha > 0 && q.field(0).asInteger() == linha && dono == operador;
+        // The operator's code alone does not make it the card's: the row
+        // must carry this station's own signing of it, not a later one (the
+        // same operator at another station, or a new row that took the
+        // deleted row's rowid and was signed since).
+        mesma = linha > 0 && q.field(0).asInteger() == linha && dono == operador &&
+                AssinaturaDestaEstacao(pasta, tabela, linha, int(operador));
         if (mesma)
             break;
     }
@@ -361,8 +366,10 @@ bool AssinaRegistros(db::Table& tabela, const QStringList& campos, const QVarian
                 faixa.grava(QStringLiteral(":OPR"), tomaDeOutros, abandonados);
                 // Marked before the commit: no other station sees the
                 // signatures without this station's mark on them.
-                for (const qint64 rowid : faixa.minhas())
+                for (const qint64 rowid : faixa.minhas()) {
                     MarcaAssinatura(faixa.pasta, faixa.tabela, rowid, CodigoOperador);
+                    CarimbaAssinatura(faixa.pasta, faixa.tabela, rowid, CodigoOperador);
+                }
                 unidade.commit();
                 releTabela(tabela);
                 return true;
@@ -454,9 +461,13 @@ void LimpaAssinaturas(const QString& arquivo, const QString& nomeDicionario, con
 
 namespace {
 
-// The dead signatures of `operador` in the tables of one data folder.
+// The dead signatures of `operador` in the tables of one data folder,
+// found, tested and cleared in one write unit: one commit however many there
+// are. A station that signs meanwhile marks its token before its signature
+// is written, so no live signature is taken for a dead one.
 void limpaAssinaturasNaPasta(const QString& pasta, int operador) {
     db::Database& banco = db::Database::instance();
+    QStringList tabelas;
     for (const QString& arquivo : banco.list(pasta)) {
         const db::TableDef def = banco.tableDef(pasta, arquivo);
         const auto campo = std::find_if(def.fields.cbegin(), def.fields.cend(), [](const db::FieldDef& f) {
@@ -472,26 +483,45 @@ void limpaAssinaturasNaPasta(const QString& pasta, int operador) {
             banco.ensureSetIndex(pasta, tabela, campo->name);
         } catch (const db::Error&) {
         }
+        tabelas << tabela;
+    }
+    const auto mortasDe = [&](const QString& tabela) {
+        QList<qint64> mortas;
         db::Query q;
         q.setDatabaseName(pasta);
         q.setSql(QStringLiteral("SELECT rowid FROM ") + tabela +
                  QStringLiteral(" WHERE ass_opr = :OPR AND ass_opr <> 0"));
         q.setParam(QStringLiteral("OPR"), qint64(operador));
         q.open();
-        QList<qint64> mortas;
         for (q.first(); !q.eof(); q.next())
             if (!AssinaturaViva(pasta, tabela, q.field(0).asInteger(), operador))
                 mortas.append(q.field(0).asInteger());
-        for (const qint64 rowid : mortas) {
-            db::Query limpa;
-            limpa.setDatabaseName(pasta);
-            limpa.setSql(QStringLiteral("UPDATE ") + tabela +
-                         QStringLiteral(" SET ass_opr = 0 WHERE rowid = :R AND ass_opr = :OPR"));
+        return mortas;
+    };
+    // A login that finds nothing dead takes no write lock.
+    if (std::none_of(tabelas.cbegin(), tabelas.cend(),
+                     [&](const QString& tabela) { return !mortasDe(tabela).isEmpty(); }))
+        return;
+    db::WriteUnit unidade(pasta);
+    bool limpou = false;
+    for (const QString& tabela : std::as_const(tabelas)) {
+        const QList<qint64> mortas = mortasDe(tabela);
+        if (mortas.isEmpty())
+            continue;
+        db::Query limpa;
+        limpa.setDatabaseName(pasta);
+        limpa.setSql(QStringLiteral("UPDATE ") + tabela +
+                     QStringLiteral(" SET ass_opr = 0 WHERE rowid = :R AND ass_opr = :OPR"));
+        limpa.setParam(QStringLiteral("OPR"), qint64(operador));
+        for (const qint64 rowid : std::as_const(mortas)) {
             limpa.setParam(QStringLiteral("R"), rowid);
-            limpa.setParam(QStringLiteral("OPR"), qint64(operador));
             limpa.exec();
         }
+        limpou = true;
     }
+    // Nothing found: nothing written, and the unit ends without a commit.
+    if (limpou)
+        unidade.commit();
 }
 
 } // namespace

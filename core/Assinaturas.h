@@ -50,11 +50,14 @@ QString RecusaDeGravacao(const QString& pasta, const QString& tabela, const QStr
 // The check a card's save or deletion makes inside its write unit: the row
 // whose `campoChave` equals `chave` must be the row the card signed (`linha`,
 // its row identity when it was signed) and still carry `operador`'s
-// signature. A row gone, another row that took the key, a signature cleared
-// or another's: the row was taken from the card (pulled into a batch,
-// renumbered, taken over), and the answer is the update error ("ERRO DE
-// ATUALIZAÇÃO ... Registro já modificado ...", with `exclusao` the deletion's)
-// naming the holder; the caller then writes nothing. Empty: go ahead.
+// signature as this station signed it (its signing stamp, core/Presenca.h).
+// A row gone, another row that took the key, a signature cleared or
+// another's, a row signed since by another station (the same operator at
+// another station, or a new row on a deleted row's rowid): the row was taken
+// from the card (pulled into a batch, renumbered, taken over), and the
+// answer is the update error ("ERRO DE ATUALIZAÇÃO ... Registro já modificado
+// ...", with `exclusao` the deletion's) naming the holder; the caller then
+// writes nothing. Empty: go ahead.
 QString RecusaDoCartao(const QString& pasta, const QString& tabela, const QString& campoChave,
                        const QVariant& chave, qint64 linha, qint64 operador, bool exclusao = false);
 
@@ -122,8 +125,9 @@ void LimpaAssinaturas(const QString& arquivo, const QString& nomeDicionario, con
 
 // At login: clears every signature of `codigoOperador` that no live station
 // holds (left by a station of his that died), in every table with the
-// column ass_opr of the system folder and of every company folder. Rows his
-// live stations hold keep theirs. False when a folder could not be read.
+// column ass_opr of the system folder and of every company folder, in one
+// write unit per folder (one commit, however many rows). Rows his live
+// stations hold keep theirs. False when a folder could not be read.
 bool LimpaAssinaturasDoOperador(int codigoOperador);
 
 // The field names joined with ";" (the index field list of a key range).

@@ -4,6 +4,7 @@
 #include "core/Contexto.h"
 #include "core/Presenca.h"
 #include "core/Semaforo.h"
+#include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -201,6 +202,8 @@ int AssinaLinha(const QString& pasta, const QString& tabela, const QString& camp
     // A signature whose signing station died is taken over like a free one,
     // even while its operator works at another station.
     MarcaPresenca(int(operador));
+    // One unit: the signature and its stamp are seen together or not at all.
+    db::WriteUnit unidade(pasta);
     const auto [rowid, dono] = linhaAssinada(pasta, tabela, campoChave, chave);
     const qint64 abandonado =
         dono > 0 && dono != operador && !AssinaturaViva(pasta, tabela, rowid, int(dono)) ? dono : 0;
@@ -217,13 +220,30 @@ int AssinaLinha(const QString& pasta, const QString& tabela, const QString& camp
     q.setParam(QStringLiteral("OPR"), operador);
     q.setParam(QStringLiteral("MORTO"), abandonado == 0 ? operador : abandonado);
     const int feitas = q.exec();
-    if (feitas == 0 && dono != operador)
+    if (feitas == 0 && dono != operador) {
         DesmarcaAssinatura(pasta, tabela, rowid, int(operador));
+        return feitas;
+    }
+    if (feitas > 0)
+        CarimbaAssinatura(pasta, tabela, rowid, int(operador));
+    unidade.commit();
     return feitas;
 }
 
 int LiberaLinha(const QString& pasta, const QString& tabela, const QString& campoChave, const QVariant& chave,
                 qint64 operador) {
+    // A row of a table that went (a batch closed meanwhile) holds nothing.
+    if (!db::Database::instance().exists(pasta, tabela))
+        return 0;
+    // One unit: the row found is the row released.
+    db::WriteUnit unidade(pasta);
+    // A row signed since by another station (the same operator elsewhere,
+    // or a new row on a deleted row's rowid) keeps its signature.
+    const qint64 rowid = linhaAssinada(pasta, tabela, campoChave, chave).first;
+    if (rowid > 0 && AssinadaDepoisPorOutro(pasta, tabela, rowid, int(operador))) {
+        DesmarcaAssinatura(pasta, tabela, rowid, int(operador));
+        return 0;
+    }
     db::Query q;
     q.setName(QStringLiteral("QAssinatura"));
     q.setDatabaseName(pasta);
@@ -232,8 +252,9 @@ int LiberaLinha(const QString& pasta, const QString& tabela, const QString& camp
     q.setParam(QStringLiteral("K"), chave);
     q.setParam(QStringLiteral("OPR"), operador);
     const int feitas = q.exec();
+    unidade.commit();
     if (feitas > 0)
-        DesmarcaAssinatura(pasta, tabela, linhaAssinada(pasta, tabela, campoChave, chave).first, int(operador));
+        DesmarcaAssinatura(pasta, tabela, rowid, int(operador));
     return feitas;
 }
 
@@ -247,10 +268,17 @@ bool TomaAssinatura(db::Table& tabela, const QString& campoChave, const QVariant
 }
 
 bool DevolveAssinatura(db::Table& tabela, const QString& campoChave, const QVariant& codigo) {
-    campoSql(tabela, CampoAssinatura);
-    const int linhas = LiberaLinha(tabela.databaseName(), tabelaSql(tabela), campoSql(tabela, campoChave),
-                                   chaveGuardada(tabela, campoChave, codigo), qint64(CodigoOperador));
-    if (tabela.state() == db::State::Browse)
-        tabela.refresh();
-    return linhas > 0;
+    // Called on every way out of a card (Sair, a close, after a save): a
+    // table gone or a folder busy leaves nothing to give back, and the
+    // window goes on.
+    try {
+        campoSql(tabela, CampoAssinatura);
+        const int linhas = LiberaLinha(tabela.databaseName(), tabelaSql(tabela), campoSql(tabela, campoChave),
+                                       chaveGuardada(tabela, campoChave, codigo), qint64(CodigoOperador));
+        if (tabela.state() == db::State::Browse)
+            tabela.refresh();
+        return linhas > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
 }

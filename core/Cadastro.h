@@ -97,5 +97,6 @@ int LiberaLinha(const QString& pasta, const QString& tabela, const QString& camp
 bool TomaAssinatura(db::Table& tabela, const QString& campoChave, const QVariant& codigo);
 
 // Gives the row's signature back when it is this operator's (another
-// operator's stays). True when a signature was cleared.
+// operator's stays). True when a signature was cleared; never throws (a
+// row whose table went has nothing to give back).
 bool DevolveAssinatura(db::Table& tabela, const QString& campoChave, const QVariant& codigo);

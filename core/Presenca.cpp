@@ -1,6 +1,7 @@
 #include "core/Presenca.h"
 
 #include "core/Contexto.h"
+#include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/RowLocks.h"
@@ -80,7 +81,38 @@ QString chaveAssinatura(const QString& tabela, qint64 rowid, int operador) {
            QString::number(operador);
 }
 
+// This station's stamps of the rows it signed, by folder, table, rowid and operator.
+QHash<QString, qint64>& carimbos() {
+    static QHash<QString, qint64> mapa;
+    return mapa;
+}
+
+QString chaveCarimbo(const QString& pasta, const QString& tabela, qint64 rowid, int operador) {
+    const QString real = pastaReal(pasta);
+    return (real.isEmpty() ? pasta : real) + u'\n' + chaveAssinatura(tabela, rowid, operador);
+}
+
 } // namespace
+
+void CarimbaAssinatura(const QString& pasta, const QString& tabela, qint64 rowid, int operador) {
+    if (operador < 1 || rowid < 1)
+        return;
+    carimbos().insert(chaveCarimbo(pasta, tabela, rowid, operador),
+                      db::Database::instance().stampRow(pasta, tabela, rowid));
+}
+
+bool AssinaturaDestaEstacao(const QString& pasta, const QString& tabela, qint64 rowid, int operador) {
+    const auto it = carimbos().constFind(chaveCarimbo(pasta, tabela, rowid, operador));
+    return it != carimbos().cend() && *it == db::Database::instance().rowStamp(pasta, tabela, rowid);
+}
+
+bool AssinadaDepoisPorOutro(const QString& pasta, const QString& tabela, qint64 rowid, int operador) {
+    const qint64 atual = db::Database::instance().rowStamp(pasta, tabela, rowid);
+    if (atual == 0)
+        return false;
+    const auto it = carimbos().constFind(chaveCarimbo(pasta, tabela, rowid, operador));
+    return it == carimbos().cend() || *it != atual;
+}
 
 void MarcaAssinatura(const QString& pasta, const QString& tabela, qint64 rowid, int operador) {
     if (operador < 1 || rowid < 1)
@@ -96,6 +128,7 @@ void MarcaAssinatura(const QString& pasta, const QString& tabela, qint64 rowid, 
 void DesmarcaAssinatura(const QString& pasta, const QString& tabela, qint64 rowid, int operador) {
     if (operador < 1 || rowid < 1)
         return;
+    carimbos().remove(chaveCarimbo(pasta, tabela, rowid, operador));
     if (Pasta* p = abre(pastaReal(pasta))) {
         try {
             p->marcas.unlockToken(chaveAssinatura(tabela, rowid, operador));
@@ -151,6 +184,8 @@ AssinaturaDeOutraEstacao::AssinaturaDeOutraEstacao(const QString& pasta, const Q
     assina.setParam(QStringLiteral("OPR"), qint64(operador));
     assina.setParam(QStringLiteral("R"), rowid);
     assina.exec();
+    // Its signing, as any station's: the row's earlier signers lose it.
+    db::Database::instance().stampRow(pasta, tabela, rowid);
 }
 
 AssinaturaDeOutraEstacao::~AssinaturaDeOutraEstacao() = default;

@@ -39,6 +39,22 @@ bool OperadorPresente(int codigoOperador);
 // `ass_opr` itself keeps the operator's code, as the other programs read it.
 void MarcaAssinatura(const QString& pasta, const QString& tabela, qint64 rowid, int operador);
 void DesmarcaAssinatura(const QString& pasta, const QString& tabela, qint64 rowid, int operador);
+// A signature also names its signing: once a station's signing of a row has
+// been written (inside the signing's write unit), CarimbaAssinatura stamps
+// the row anew beside the table and this station keeps the stamp. Any later
+// signing of that row, by any station or operator, stamps it again. So a
+// row whose stamp is no longer the one this station keeps was signed since
+// by someone else; and a row that took a deleted row's rowid is never the
+// deleted row's: whoever signs it stamps it. DesmarcaAssinatura forgets the
+// stamp with the token.
+void CarimbaAssinatura(const QString& pasta, const QString& tabela, qint64 rowid, int operador);
+// True when this station's latest signing of the row for `operador` is
+// still the row's latest signing (read in the caller's write unit).
+bool AssinaturaDestaEstacao(const QString& pasta, const QString& tabela, qint64 rowid, int operador);
+// True when the row carries a signing stamp that is not this station's
+// (someone signed it after this station did): a release of this station's
+// stale card then leaves the row as it is. A row never stamped answers false.
+bool AssinadaDepoisPorOutro(const QString& pasta, const QString& tabela, qint64 rowid, int operador);
 // True when some live station (this one included) holds the row's token
 // for `operador`. Also true when it cannot be known (no data root, no lock
 // file), as before stations marked their signatures.

@@ -14,6 +14,7 @@
 #include "entries/RegrasCartao.h"
 #include "entries/Totais.h"
 #include "libs/vispo/Vispo.h"
+#include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/RowInsert.h"
@@ -492,6 +493,14 @@ RespostaGravacao ServicoLancamentos::AssinaParaExcluir(qint64 numero, RegistroDo
     }
 }
 
+RespostaGravacao ServicoLancamentos::AssinaParaAlterar(qint64 numero, RegistroDoCartao& registro) {
+    try {
+        return assina(numero, AssinaturaAlteracao, registro);
+    } catch (const std::exception& e) {
+        return falha(QStringLiteral("Erro:\r\nAlteração nao efetuada\r\n"), QString::fromUtf8(e.what()));
+    }
+}
+
 namespace {
 
 // The signature of the card's row passed from `de` to `para` (0: none), only
@@ -513,11 +522,28 @@ int passaAssinatura(const AmbienteLancamento& a, const RegistroDoCartao& registr
 } // namespace
 
 bool ServicoLancamentos::LiberaRegistro(const RegistroDoCartao& registro) {
-    db::WriteUnit unidade(m_ambiente.pastaEmpresa);
-    const int feitas = passaAssinatura(m_ambiente, registro, m_ambiente.operador, 0);
-    unidade.commit();
-    DesmarcaAssinatura(m_ambiente.pastaEmpresa, m_ambiente.tabela, registro.linha, int(m_ambiente.operador));
-    return feitas == 1;
+    struct Desmarca {
+        const AmbienteLancamento& a;
+        qint64 linha;
+        ~Desmarca() { DesmarcaAssinatura(a.pastaEmpresa, a.tabela, linha, int(a.operador)); }
+    } desmarca{m_ambiente, registro.linha};
+    try {
+        db::WriteUnit unidade(m_ambiente.pastaEmpresa);
+        // A table gone (its batch closed meanwhile) holds nothing to give back,
+        // and a row signed since by another station (the same operator at
+        // another station, on the card's old rowid) keeps its signature.
+        if (!db::Database::instance().exists(m_ambiente.pastaEmpresa, m_ambiente.tabela) ||
+            AssinadaDepoisPorOutro(m_ambiente.pastaEmpresa, m_ambiente.tabela, registro.linha,
+                                   int(m_ambiente.operador)))
+            return false;
+        const int feitas = passaAssinatura(m_ambiente, registro, m_ambiente.operador, 0);
+        unidade.commit();
+        return feitas == 1;
+    } catch (const std::exception&) {
+        // Nothing given back (the folder busy or gone): the signature stays
+        // until this station ends, when it no longer holds anything.
+        return false;
+    }
 }
 
 QString ServicoLancamentos::recusaDoCartao(const RegistroDoCartao& registro, bool exclusao) const {
@@ -532,11 +558,26 @@ QString ServicoLancamentos::recusaDoCartao(const RegistroDoCartao& registro, boo
 }
 
 bool ServicoLancamentos::LiberaLancamento(qint64 numero) {
-    db::WriteUnit unidade(m_ambiente.pastaEmpresa);
-    const int feitas = LiberaLinha(m_ambiente.pastaEmpresa, m_ambiente.tabela, QStringLiteral("NUM_LCT"), numero,
-                                   m_ambiente.operador);
-    unidade.commit();
-    return feitas == 1;
+    try {
+        db::WriteUnit unidade(m_ambiente.pastaEmpresa);
+        const int feitas = LiberaLinha(m_ambiente.pastaEmpresa, m_ambiente.tabela, QStringLiteral("NUM_LCT"),
+                                       numero, m_ambiente.operador);
+        unidade.commit();
+        return feitas == 1;
+    } catch (const std::exception&) {
+        return false; // as LiberaRegistro
+    }
+}
+
+std::optional<RespostaGravacao> ServicoLancamentos::recusaDoLote(bool exclusao) const {
+    const bool emLote = !LoteDaTabela(m_ambiente.tabela).isEmpty() || !m_ambiente.loteAtual.isEmpty();
+    if (!emLote)
+        return std::nullopt;
+    // Closed by another station (the batch's table goes with the close), or
+    // closed and reopened: refused in words, before any read of the table.
+    if (db::Database::instance().exists(m_ambiente.pastaEmpresa, m_ambiente.tabela) && !loteEncerrado())
+        return std::nullopt;
+    return recusa(exclusao ? kExclusaoLoteEncerrado : kLoteEncerrado, CampoLancamento::Nenhum);
 }
 
 // Takes the signature; when another operator holds the row, the signature
@@ -577,6 +618,7 @@ RespostaGravacao ServicoLancamentos::assina(qint64 numero, int modo, RegistroDoC
         DesmarcaAssinatura(m_ambiente.pastaEmpresa, m_ambiente.tabela, linha, int(m_ambiente.operador));
         return situacao(Situacao::Recarregar);
     }
+    CarimbaAssinatura(m_ambiente.pastaEmpresa, m_ambiente.tabela, linha, int(m_ambiente.operador));
     unidade.commit();
     registro = RegistroDoCartao{numero, linha};
     return gravado();
@@ -698,15 +740,17 @@ RespostaGravacao ServicoLancamentos::verificaVinculo(const Lancamento& armazenad
     return gravado();
 }
 
-RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(std::optional<RegistroDoCartao> registro,
-                                                             qint64 numero, const CartaoLancamento& c) {
+RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(const RegistroDoCartao& doCartao,
+                                                             const CartaoLancamento& c) {
+    const qint64 numero = doCartao.numero;
     RespostaGravacao r = verifica(c);
     if (!r.gravado())
         return r;
-    // A card that lost its row asks nothing: it is refused at once.
-    if (registro)
-        if (const QString recusa = recusaDoCartao(*registro, false); !recusa.isEmpty())
-            return ::recusa(recusa, CampoLancamento::Nenhum, msg::Kind::Error);
+    // A card that lost its row (or its batch) asks nothing: it is refused at once.
+    if (std::optional<RespostaGravacao> fechado = recusaDoLote(false))
+        return *fechado;
+    if (const QString recusa = recusaDoCartao(doCartao, false); !recusa.isEmpty())
+        return ::recusa(recusa, CampoLancamento::Nenhum, msg::Kind::Error);
     const std::optional<Lancamento> armazenado = leRegistro(numero);
     if (!armazenado)
         return situacao(Situacao::Encerrado, CampoLancamento::Nenhum, kNaoLocalizado);
@@ -734,10 +778,6 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(std::optional<Regis
         }
     }
 
-    RegistroDoCartao doCartao = registro.value_or(RegistroDoCartao{});
-    if (!registro)
-        if (RespostaGravacao a = assina(numero, AssinaturaAlteracao, doCartao); !a.gravado())
-            return a;
     if (!VerificaOrigem(armazenado->origem))
         return situacao(Situacao::Encerrado);
 
@@ -748,6 +788,8 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(std::optional<Regis
         db::WriteUnit unidade(m_ambiente.pastaEmpresa);
         const CodigosDoPlano plano = codigosDoPlano(c.contraPartidas); // in the unit, as on a new entry
         MovimentoTotais totais;
+        if (std::optional<RespostaGravacao> fechado = recusaDoLote(false))
+            return *fechado;
         // The row is the card's own (the one it signed, still signed): a
         // signature gone or another's, or another row that took the number,
         // means another station saved, pulled or took it meanwhile.
@@ -838,21 +880,18 @@ RespostaGravacao ServicoLancamentos::gravaAlteracaoNaUnidade(std::optional<Regis
 // ---------------------------------------------------------------------------
 // Deleting one entry (its counter-entries stay)
 
-RespostaGravacao ServicoLancamentos::excluiNaUnidade(std::optional<RegistroDoCartao> registro,
-                                                     qint64 numero) {
-    if (registro)
-        if (const QString recusa = recusaDoCartao(*registro, true); !recusa.isEmpty())
-            return ::recusa(recusa, CampoLancamento::Nenhum, msg::Kind::Error);
+RespostaGravacao ServicoLancamentos::excluiNaUnidade(const RegistroDoCartao& doCartao) {
+    const qint64 numero = doCartao.numero;
+    if (std::optional<RespostaGravacao> fechado = recusaDoLote(true))
+        return *fechado;
+    if (const QString recusa = recusaDoCartao(doCartao, true); !recusa.isEmpty())
+        return ::recusa(recusa, CampoLancamento::Nenhum, msg::Kind::Error);
     const std::optional<Lancamento> armazenado = leRegistro(numero);
     if (!armazenado)
         return situacao(Situacao::Encerrado);
     if (m_ambiente.loteAtual.isEmpty() && armazenado->deEncerramento())
         return recusa(QStringLiteral("Impossível excluir lançamento gerado por encerramento de exercício!"),
                       CampoLancamento::Nenhum);
-    RegistroDoCartao doCartao = registro.value_or(RegistroDoCartao{});
-    if (!registro)
-        if (RespostaGravacao a = assina(numero, AssinaturaExclusao, doCartao); !a.gravado())
-            return a;
 
     TravasTabelas trava(kTrava);
     if (!trava.toma()) {
@@ -862,6 +901,8 @@ RespostaGravacao ServicoLancamentos::excluiNaUnidade(std::optional<RegistroDoCar
     RespostaGravacao r;
     try {
         db::WriteUnit unidade(m_ambiente.pastaEmpresa);
+        if (recusaDoLote(true))
+            throw LoteFechado();
         // Only the row the card signed goes: one pulled or renumbered
         // meanwhile, or another that took its number, stays as it is.
         if (const QString recusa = recusaDoCartao(doCartao, true); !recusa.isEmpty())
@@ -902,35 +943,18 @@ RespostaGravacao ServicoLancamentos::gravaNovo(const CartaoLancamento& c) {
     }
 }
 
-RespostaGravacao ServicoLancamentos::gravaAlteracao(qint64 numero, const CartaoLancamento& c) {
-    try {
-        return gravaAlteracaoNaUnidade(std::nullopt, numero, c);
-    } catch (const std::exception& e) {
-        return falha(QStringLiteral("Erro:\r\nAlteração nao efetuada\r\n"), QString::fromUtf8(e.what()));
-    }
-}
-
 RespostaGravacao ServicoLancamentos::gravaAlteracao(const RegistroDoCartao& registro,
                                                     const CartaoLancamento& c) {
     try {
-        return gravaAlteracaoNaUnidade(registro, registro.numero, c);
+        return gravaAlteracaoNaUnidade(registro, c);
     } catch (const std::exception& e) {
         return falha(QStringLiteral("Erro:\r\nAlteração nao efetuada\r\n"), QString::fromUtf8(e.what()));
-    }
-}
-
-RespostaGravacao ServicoLancamentos::exclui(qint64 numero) {
-    try {
-        return excluiNaUnidade(std::nullopt, numero);
-    } catch (const std::exception& e) {
-        return falha(QStringLiteral("Erro:\r\nNão foi possivel excluir lançamentos da grade\r\n"),
-                     QString::fromUtf8(e.what()));
     }
 }
 
 RespostaGravacao ServicoLancamentos::exclui(const RegistroDoCartao& registro) {
     try {
-        return excluiNaUnidade(registro, registro.numero);
+        return excluiNaUnidade(registro);
     } catch (const std::exception& e) {
         return falha(QStringLiteral("Erro:\r\nNão foi possivel excluir lançamentos da grade\r\n"),
                      QString::fromUtf8(e.what()));

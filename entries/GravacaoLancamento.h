@@ -127,11 +127,10 @@ public:
     // inside the write unit the row must still be that row, signed by this
     // operator; otherwise the update error, and nothing is written.
     RespostaGravacao gravaAlteracao(const RegistroDoCartao& registro, const CartaoLancamento& cartao);
+    // There is no form by number alone: a save or deletion always names the
+    // row its card signed. In a batch closed meanwhile (closed and reopened
+    // too) either ends with the closed batch's message or the update error.
     RespostaGravacao exclui(const RegistroDoCartao& registro);
-    // The same for a caller that signed nothing: the row is signed here
-    // first (with the signature dialogs), then saved or deleted as above.
-    RespostaGravacao gravaAlteracao(qint64 numero, const CartaoLancamento& cartao);
-    RespostaGravacao exclui(qint64 numero);
 
     // The checks every save makes before asking or writing anything, in
     // their order; an answer Gravado means the card passed.
@@ -152,7 +151,11 @@ public:
     // holds the row, the deletion's signature dialogs decide, and a "Sim"
     // takes the row over. Gravado: `registro` is the row to delete.
     RespostaGravacao AssinaParaExcluir(qint64 numero, RegistroDoCartao& registro);
-    // Gives the card's signature back, on its own row only.
+    // The signing of an alteration: when another operator holds the row, the
+    // alteration's signature dialogs decide (reload or give up).
+    RespostaGravacao AssinaParaAlterar(qint64 numero, RegistroDoCartao& registro);
+    // Gives the card's signature back, on its own row only. Never throws: a
+    // row whose table went (its batch closed) has nothing to give back.
     bool LiberaRegistro(const RegistroDoCartao& registro);
 
     const AmbienteLancamento& ambiente() const { return m_ambiente; }
@@ -164,9 +167,11 @@ public:
 
 private:
     RespostaGravacao gravaNovoNaUnidade(const CartaoLancamento& cartao);
-    RespostaGravacao gravaAlteracaoNaUnidade(std::optional<RegistroDoCartao> registro, qint64 numero,
-                                             const CartaoLancamento& cartao);
-    RespostaGravacao excluiNaUnidade(std::optional<RegistroDoCartao> registro, qint64 numero);
+    RespostaGravacao gravaAlteracaoNaUnidade(const RegistroDoCartao& registro, const CartaoLancamento& cartao);
+    RespostaGravacao excluiNaUnidade(const RegistroDoCartao& registro);
+    // The closed batch's refusal when the operation works in a batch that
+    // another station closed (its table gone, or its status closed).
+    std::optional<RespostaGravacao> recusaDoLote(bool exclusao) const;
     // Inside the write unit: empty when the row is the card's (see RegistroDoCartao).
     QString recusaDoCartao(const RegistroDoCartao& registro, bool exclusao) const;
     struct Lote;

@@ -1076,13 +1076,18 @@ void TForLan::Sair() {
     Pagina->setCurrentWidget(Tabela);
     estadoNavegacao();
     if (TabelasAbertas) {
-        db::Table& lan = TabEmpresa->TbLan;
-        lan.refresh();
-        if (eraModo == u'a' && NumeroEmAlteracao) {
+        if (eraModo == u'a' && NumeroEmAlteracao)
             ServicoLancamentos(AmbienteLancamento::doContexto()).LiberaRegistro(RegistroEmAlteracao);
-            lan.locate(QStringLiteral("num_lct"), {NumeroEmAlteracao});
-        } else {
-            lan.last();
+        // A batch closed by another station took its table along: the grid
+        // stays as it was, and the operator goes on.
+        try {
+            db::Table& lan = TabEmpresa->TbLan;
+            lan.refresh();
+            if (eraModo == u'a' && NumeroEmAlteracao)
+                lan.locate(QStringLiteral("num_lct"), {NumeroEmAlteracao});
+            else
+                lan.last();
+        } catch (const db::Error&) {
         }
     }
     MostraTotais();

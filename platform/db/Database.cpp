@@ -32,6 +32,8 @@ namespace {
 
 constexpr int MaxFolders = 10; // SQLite's limit of attached databases
 const QString SchemaTable = QStringLiteral("_contab_schema");
+// Row stamps (stampRow): kept beside the tables, keyed by table and rowid.
+const QString StampTable = QStringLiteral("_contab_stamp");
 
 QString stripExtension(const QString& name) {
     QString n = name.trimmed();
@@ -714,6 +716,14 @@ QString Database::schemaOf(const QString& folder) {
             execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2(tab TEXT PRIMARY KEY COLLATE NOCASE, "
                                    "def TEXT NOT NULL)")
                         .arg(schema, SchemaTable));
+        sql::Statement hasStamps(
+            m_db,
+            QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type='table' AND name=?1").arg(schema));
+        hasStamps.bind(1, StampTable);
+        if (!hasStamps.step())
+            execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2(tab TEXT COLLATE NOCASE, linha INTEGER, "
+                                   "carimbo INTEGER NOT NULL, PRIMARY KEY(tab, linha)) WITHOUT ROWID")
+                        .arg(schema, StampTable));
     } catch (const Error& e) {
         detach(schema);
         throw Error(QStringLiteral("Não foi possível abrir o banco de dados da pasta %1: %2")
@@ -873,6 +883,49 @@ void Database::dropDef(const QString& schema, const QString& table) {
     sql::Statement del(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE tab=?1").arg(schema, SchemaTable));
     del.bind(1, table);
     del.step();
+}
+
+void Database::dropStamps(const QString& schema, const QString& table) {
+    sql::Statement del(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE tab=?1").arg(schema, StampTable));
+    del.bind(1, table);
+    del.step();
+}
+
+qint64 Database::stampRow(const QString& folder, const QString& name, qint64 rowid) {
+    const QString schema = schemaOf(folder);
+    const QString real = tableName(folder, name);
+    if (real.isEmpty())
+        throw Error(QStringLiteral("Tabela não encontrada: %1 (pasta %2)").arg(stripExtension(name), folder));
+    // Random, never 0: two stamps of one row never match by chance.
+    static std::mt19937_64 gerador{std::random_device{}()};
+    qint64 stamp = 0;
+    while (stamp == 0)
+        stamp = qint64(gerador() >> 1);
+    sqlite3_stmt* s = cached(QStringLiteral("INSERT INTO %1.%2(tab, linha, carimbo) VALUES(?1, ?2, ?3) "
+                                            "ON CONFLICT(tab, linha) DO UPDATE SET carimbo = excluded.carimbo")
+                                 .arg(schema, StampTable));
+    sql::bind(s, 1, real);
+    sql::bind(s, 2, rowid);
+    sql::bind(s, 3, stamp);
+    sql::step(m_db, s, real);
+    sqlite3_reset(s);
+    return stamp;
+}
+
+qint64 Database::rowStamp(const QString& folder, const QString& name, qint64 rowid) {
+    const QString schema = schemaOf(folder);
+    const QString real = tableName(folder, name);
+    if (real.isEmpty())
+        return 0;
+    sqlite3_stmt* s =
+        cached(QStringLiteral("SELECT carimbo FROM %1.%2 WHERE tab=?1 AND linha=?2").arg(schema, StampTable));
+    sql::bind(s, 1, real);
+    sql::bind(s, 2, rowid);
+    qint64 stamp = 0;
+    if (sql::step(m_db, s, real))
+        stamp = sql::column(s, 0).toLongLong();
+    sqlite3_reset(s);
+    return stamp;
 }
 
 void Database::lockExclusive(LockFile& lock, const QString& folder, const QString& real) {
@@ -1057,6 +1110,7 @@ bool Database::remove(const QString& folder, const QString& name) {
     execute(QStringLiteral("DROP TABLE %1.%2").arg(schema, quoteName(real)),
             QStringLiteral("Exclusão da tabela %1").arg(real));
     dropDef(schema, real);
+    dropStamps(schema, real);
     sp.release();
     noteChange();
     return true;
@@ -1079,6 +1133,13 @@ void Database::rename(const QString& folder, const QString& from, const QString&
     execute(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(schema, quoteName(real), quoteName(target)),
             QStringLiteral("Renomear a tabela %1").arg(real));
     dropDef(schema, real);
+    dropStamps(schema, target);
+    {
+        sql::Statement moves(m_db, QStringLiteral("UPDATE %1.%2 SET tab=?2 WHERE tab=?1").arg(schema, StampTable));
+        moves.bind(1, real);
+        moves.bind(2, target);
+        moves.step();
+    }
     def.name = target;
     createIndexes(schema, def);
     writeDef(schema, def);
@@ -1112,6 +1173,7 @@ void Database::copy(const QString& fromFolder, const QString& fromName, const QS
     if (!existing.isEmpty()) {
         execute(QStringLiteral("DROP TABLE %1.%2").arg(toSchema, quoteName(existing)), what);
         dropDef(toSchema, existing);
+        dropStamps(toSchema, existing);
     }
     QStringList decl;
     for (const FieldDef& f : def.fields)

@@ -106,6 +106,15 @@ public:
     // next call makes it again. Throws db::Error when the table is missing
     // or the index cannot be made.
     void ensureSetIndex(const QString& folder, const QString& name, const QString& field);
+    // Row stamps: a writer stamps a row of `name` and keeps the value; a later
+    // rowStamp() equal to it tells that nobody stamped that row since. Each
+    // stamp is new (random, never 0) and replaces the row's last. Stamps are
+    // kept beside the table, by rowid: a restructure keeps them, a rename
+    // takes them along, a removed (or copied over) table loses them. Written
+    // in the caller's transaction. stampRow throws db::Error when the table
+    // is missing; rowStamp answers 0 for a row never stamped or a table gone.
+    qint64 stampRow(const QString& folder, const QString& name, qint64 rowid);
+    qint64 rowStamp(const QString& folder, const QString& name, qint64 rowid);
     // The schema version SQLite keeps for an attached folder ("f1"): it
     // changes with every table, index or column made, changed or dropped
     // there, by any station. Throws db::Error (naming `what`) when it
@@ -246,6 +255,7 @@ private:
     void writeDef(const QString& schema, const TableDef& def);
     // Forgets the stored definition of a table (before it is written anew or dropped).
     void dropDef(const QString& schema, const QString& table);
+    void dropStamps(const QString& schema, const QString& table);
     // Holds a table for this station alone while it is rebuilt, dropped or
     // renamed; throws db::Error when another station has it open.
     void lockExclusive(LockFile& lock, const QString& folder, const QString& real);

@@ -7,9 +7,12 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/db/WriteUnit.h"
 #include "platform/messages/ScriptedMessages.h"
 
 #include <QDir>
+
+#include <sqlite3.h>
 
 #include <optional>
 #include <gtest/gtest.h>
@@ -145,6 +148,41 @@ TEST_F(Assinaturas, ASaveIsRefusedOnlyByAnotherLiveStationsSignature) {
     EXPECT_EQ(script.count(), 0);
     EXPECT_TRUE(LimpaAssinaturasDoOperador(Maria));
     EXPECT_EQ(donos(), (QList<qint64>{0, Eu, Maria, 0}));
+    DiretorioRaiz.clear();
+}
+
+// A login that finds many signatures left by a dead station clears them all
+// in one commit (one write to the disk, not one per row), and leaves the rows
+// a live station holds and the rows of other operators.
+TEST_F(Assinaturas, ALoginClearsEveryDeadSignatureInOneCommit) {
+    DiretorioRaiz = pasta.path() + "/";
+    QList<QPair<QString, qint64>> rows;
+    for (int i = 0; i < 1002; ++i)
+        rows.append({"A", i == 1000 ? qint64(Maria) : qint64(Eu)});
+    {
+        db::WriteUnit unidade(empresa);
+        linhas(rows);
+        unidade.commit();
+    }
+    lct.close();
+    const AssinaturaDeOutraEstacao viva(empresa, "TbLct", 1002, Eu);
+    db::Database::instance().ensureSetIndex(empresa, "TbLct", "ass_opr"); // made once, at the first login
+    int commits = 0;
+    sqlite3_commit_hook(
+        db::Database::instance().handle(),
+        [](void* n) {
+            ++*static_cast<int*>(n);
+            return 0;
+        },
+        &commits);
+    const bool limpou = LimpaAssinaturasDoOperador(Eu);
+    sqlite3_commit_hook(db::Database::instance().handle(), nullptr, nullptr);
+    EXPECT_TRUE(limpou);
+    EXPECT_EQ(commits, 1);
+    const QList<qint64> agora = donos();
+    EXPECT_EQ(agora.count(0), 1000);
+    EXPECT_EQ(agora.value(1000), Maria);
+    EXPECT_EQ(agora.value(1001), Eu); // its station lives
     DiretorioRaiz.clear();
 }
 

@@ -56,7 +56,7 @@ TEST(AlteraLancamento, TotalsCasesAsOneTable) {
         ASSERT_TRUE(s.gravaNovo(lados(c.d0, c.c0, c.v0)).gravado());
         if (!(c.d1 && c.c1))
             script.expect(msg::Answer::Yes);
-        const RespostaGravacao r = s.gravaAlteracao(1, lados(c.d1, c.c1, c.v1));
+        const RespostaGravacao r = alteraAssinado(s, 1, lados(c.d1, c.c1, c.v1));
         EXPECT_TRUE(r.gravado()) << r.mensagem.toStdString();
         EXPECT_EQ(e.tbtot(), QStringList{QString::fromLatin1(c.empresa)});
         EXPECT_EQ(divergencias(e), QString());
@@ -72,7 +72,7 @@ TEST(AlteraLancamento, TotalsCasesAsOneTable) {
     ASSERT_TRUE(s.gravaNovo(c).gravado());
     c.contraPartidas = {salva(2, "100,00", "", "3.1.01")};
     script.expect(msg::Answer::Yes); // both on the debit side now
-    ASSERT_TRUE(s.gravaAlteracao(1, c).gravado());
+    ASSERT_TRUE(alteraAssinado(s, 1, c).gravado());
     EXPECT_EQ(e.tbtot(), QStringList{"=200,00/0,00"});
     EXPECT_EQ(divergencias(e), QString());
 }
@@ -83,8 +83,8 @@ TEST(AlteraLancamento, DeltasFromTheStoredRows) {
     EmpresaDeLancamentos e;
     ServicoLancamentos primeiro(e.ambiente()), segundo(e.ambiente());
     ASSERT_TRUE(primeiro.gravaNovo(lados(true, true, "100,00")).gravado());
-    ASSERT_TRUE(segundo.gravaAlteracao(1, lados(true, true, "120,00")).gravado());
-    ASSERT_TRUE(primeiro.gravaAlteracao(1, lados(true, true, "150,00")).gravado());
+    ASSERT_TRUE(alteraAssinado(segundo, 1, lados(true, true, "120,00")).gravado());
+    ASSERT_TRUE(alteraAssinado(primeiro, 1, lados(true, true, "150,00")).gravado());
     EXPECT_EQ(e.tbtot(), QStringList{"=150,00/150,00"});
 }
 
@@ -103,7 +103,7 @@ TEST(AlteraLancamento, CounterEntriesDeletedRewrittenAndAdded) {
     c.contraPartidas = {salva(2, "0,10", "2.1.01"), salva(3, "0,30", "2.1.01"), contraPartida("0,10")};
     c.contraPartidas[0].excluir = true;
     c.contraPartidas << contraPartida("0,10", "3.1.01");
-    const RespostaGravacao r = semLote.gravaAlteracao(1, c);
+    const RespostaGravacao r = alteraAssinado(semLote, 1, c);
     ASSERT_TRUE(r.gravado()) << r.mensagem.toStdString();
     EXPECT_EQ(r.numeros, (QList<qint64>{1, 3, 4, 5}));
     const QList<Lancamento> d = e.diario();
@@ -132,7 +132,7 @@ TEST(AlteraLancamento, FailureLeavesEverythingAsItWas) {
         if (linha == 2)
             throw db::Error("falha de escrita");
     };
-    const RespostaGravacao r = s.gravaAlteracao(1, c);
+    const RespostaGravacao r = alteraAssinado(s, 1, c);
     EXPECT_EQ(r.situacao, Situacao::Falhou);
     EXPECT_EQ(r.mensagem, "Erro:\r\nAlteração nao efetuada\r\nfalha de escrita");
     const QList<Lancamento> d = e.diario();
@@ -154,15 +154,15 @@ TEST(AlteraLancamento, SignatureOfAnotherOperator) {
     EXPECT_FALSE(eu.AssinaLancamento(1));
 
     script.expect(msg::Answer::Cancel);
-    EXPECT_EQ(eu.gravaAlteracao(1, lados(true, true, "20,00")).situacao, Situacao::Encerrado);
+    EXPECT_EQ(alteraAssinado(eu, 1, lados(true, true, "20,00")).situacao, Situacao::Encerrado);
     EXPECT_TRUE(script.lastText().startsWith("ERRO DE ATUALIZAÇÃO")) << script.lastText().toStdString();
     script.expect(msg::Answer::Yes);
-    EXPECT_EQ(eu.gravaAlteracao(1, lados(true, true, "20,00")).situacao, Situacao::Recarregar);
+    EXPECT_EQ(alteraAssinado(eu, 1, lados(true, true, "20,00")).situacao, Situacao::Recarregar);
     EXPECT_EQ(e.diario().at(0).valor, R("10,00"));
     EXPECT_EQ(e.tbtot(), QStringList{"=10,00/10,00"});
 
     ASSERT_TRUE(outro.LiberaLancamento(1));
-    EXPECT_TRUE(eu.gravaAlteracao(1, lados(true, true, "20,00")).gravado());
+    EXPECT_TRUE(alteraAssinado(eu, 1, lados(true, true, "20,00")).gravado());
     EXPECT_EQ(e.diario().at(0).assinatura, 0);
 }
 
@@ -194,7 +194,7 @@ TEST(AlteraLancamento, OriginWarnings) {
         ASSERT_TRUE(s.gravaNovo(lados(true, true, "10,00")).gravado());
         sql(e, QString("UPDATE TbLct SET ORL_LCT = '%1'").arg(QString::fromLatin1(c.origem)));
         script.expect(c.resposta);
-        EXPECT_EQ(s.gravaAlteracao(1, lados(true, true, "20,00")).situacao, c.esperada);
+        EXPECT_EQ(alteraAssinado(s, 1, lados(true, true, "20,00")).situacao, c.esperada);
         EXPECT_EQ(script.texts(), c.perguntas);
         EXPECT_EQ(e.diario().at(0).origem, QString::fromLatin1(c.origem)); // kept as stored
         EXPECT_EQ(e.diario().at(0).valor, R(c.esperada == Situacao::Gravado ? "20,00" : "10,00"));
@@ -214,25 +214,25 @@ TEST(AlteraLancamento, LinkChecks) {
     CartaoLancamento a = c;
     a.contraPartidas = {salva(2, "0,30", "2.1.01")};
     a.vinculo = 3;
-    RespostaGravacao r = s.gravaAlteracao(1, a);
+    RespostaGravacao r = alteraAssinado(s, 1, a);
     EXPECT_EQ(r.mensagem, "Não é possivel efetuar alteração!\r\nExistem contra-partidas vinculadas a este lançamento");
     EXPECT_EQ(r.foco, CampoLancamento::Vinculo);
     // Both sides on the card: it is its own counter-part.
     CartaoLancamento b = lados(true, true, "1,00");
     b.vinculo = 1;
-    EXPECT_EQ(s.gravaAlteracao(3, b).mensagem,
+    EXPECT_EQ(alteraAssinado(s, 3, b).mensagem,
               "Não é possivel efetuar alteração!\r\nEste lançamento ja possui sua contra-partida");
     // A link to itself, to a counter-entry or to nothing.
     for (qint64 v : {qint64(3), qint64(2), qint64(8)}) {
         CartaoLancamento x = lados(false, true, "1,00");
         x.vinculo = v;
-        EXPECT_EQ(s.gravaAlteracao(3, x).situacao, Situacao::Recusado) << v;
+        EXPECT_EQ(alteraAssinado(s, 3, x).situacao, Situacao::Recusado) << v;
     }
     // Keeping the link asks nothing about it.
     a.vinculo = 0;
-    EXPECT_TRUE(s.gravaAlteracao(1, a).gravado());
+    EXPECT_TRUE(alteraAssinado(s, 1, a).gravado());
     // The entry is gone meanwhile.
-    EXPECT_EQ(s.gravaAlteracao(9, a).mensagem,
+    EXPECT_EQ(alteraAssinado(s, 9, a).mensagem,
               "Não foi possível localizar registro que estava sendo alterado. Processo cancelado!");
 }
 
@@ -244,11 +244,11 @@ TEST(ExcluiLancamento, SubtractsFromBothRowsAndKeepsCounterEntries) {
     c.contraPartidas << contraPartida("0,30");
     ASSERT_TRUE(noLote.gravaNovo(c).gravado());
     ServicoLancamentos semLote(e.ambiente());
-    ASSERT_TRUE(semLote.exclui(1).gravado());
+    ASSERT_TRUE(excluiAssinado(semLote, 1).gravado());
     EXPECT_EQ(e.diario().size(), 1);
     EXPECT_EQ(e.tbtot(), (QStringList{"=0,00/0,30", "001/2024=0,00/0,30"}));
     EXPECT_EQ(divergencias(e), QString());
-    EXPECT_EQ(semLote.exclui(1).situacao, Situacao::Encerrado); // already gone
+    EXPECT_EQ(excluiAssinado(semLote, 1).situacao, Situacao::Encerrado); // already gone
 }
 
 TEST(ExcluiLancamento, ClosingEntriesAndOtherOperators) {
@@ -258,17 +258,17 @@ TEST(ExcluiLancamento, ClosingEntriesAndOtherOperators) {
     ASSERT_TRUE(s.gravaNovo(lados(true, true, "1,00")).gravado());
     ASSERT_TRUE(s.gravaNovo(lados(true, true, "2,00")).gravado());
     sql(e, "UPDATE TbLct SET ENC_LCT = 4, LOT_LCT = '0' WHERE NUM_LCT = 1");
-    EXPECT_EQ(s.exclui(1).mensagem, "Impossível excluir lançamento gerado por encerramento de exercício!");
+    EXPECT_EQ(excluiAssinado(s, 1).mensagem, "Impossível excluir lançamento gerado por encerramento de exercício!");
 
     AmbienteLancamento outroAmbiente = e.ambiente();
     outroAmbiente.operador = 2;
     ASSERT_TRUE(ServicoLancamentos(outroAmbiente).AssinaLancamento(2));
     script.expect(msg::Answer::No);     // "Deseja exclui-lo mesmo assim?"
     script.expect(msg::Answer::Cancel); // then the reload question
-    EXPECT_EQ(s.exclui(2).situacao, Situacao::Encerrado);
+    EXPECT_EQ(excluiAssinado(s, 2).situacao, Situacao::Encerrado);
     EXPECT_EQ(e.diario().size(), 2);
     script.expect(msg::Answer::Yes);
-    EXPECT_TRUE(s.exclui(2).gravado());
+    EXPECT_TRUE(excluiAssinado(s, 2).gravado());
     EXPECT_EQ(e.diario().size(), 1);
     EXPECT_EQ(divergencias(e), QString());
 }

@@ -123,7 +123,7 @@ TEST_F(Estacoes, AnEntrySignedByAKilledStationIsAlteredWithoutAQuestion) {
     Estacao assinante(raiz, 2);
     ASSERT_EQ(assinante.pede("assina " + QByteArray::number(numero)), "sim 0");
     mensagens.expect(msg::Answer::Cancel);
-    EXPECT_EQ(s.gravaAlteracao(numero, cartao("2,00")).situacao, RespostaGravacao::Situacao::Encerrado);
+    EXPECT_EQ(alteraAssinado(s, numero, cartao("2,00")).situacao, RespostaGravacao::Situacao::Encerrado);
     ASSERT_EQ(mensagens.count(), 1);
     EXPECT_TRUE(mensagens.lastText().startsWith("ERRO DE ATUALIZAÇÃO")) << mensagens.lastText().toStdString();
     mensagens.clear();
@@ -131,7 +131,7 @@ TEST_F(Estacoes, AnEntrySignedByAKilledStationIsAlteredWithoutAQuestion) {
     assinante.mata();
     QElapsedTimer relogio;
     relogio.start();
-    const RespostaGravacao r = s.gravaAlteracao(numero, cartao("2,00"));
+    const RespostaGravacao r = alteraAssinado(s, numero, cartao("2,00"));
     EXPECT_TRUE(r.gravado()) << r.mensagem.toStdString();
     EXPECT_LT(relogio.elapsed(), 3000);
     EXPECT_EQ(mensagens.count(), 0);
@@ -183,7 +183,7 @@ TEST_F(Estacoes, AKilledStationsSignaturesDieThoughItsOperatorIsBackElsewhere) {
 
         QElapsedTimer relogio;
         relogio.start();
-        const RespostaGravacao r = s.gravaAlteracao(numero, cartao("2,00"));
+        const RespostaGravacao r = alteraAssinado(s, numero, cartao("2,00"));
         EXPECT_TRUE(r.gravado()) << r.mensagem.toStdString();
         clientes.refresh();
         ASSERT_TRUE(clientes.locate("cod_cli", {7}));
@@ -215,10 +215,10 @@ TEST_F(Estacoes, ABatchClosedByAnotherStationRefusesTheWrite) {
     const RespostaGravacao novo = s.gravaNovo(cartao("5,00"));
     EXPECT_EQ(novo.situacao, RespostaGravacao::Situacao::Recusado);
     EXPECT_EQ(novo.mensagem, "Impossível gravar em lote encerrado!");
-    const RespostaGravacao alterado = s.gravaAlteracao(numero, cartao("7,00"));
+    const RespostaGravacao alterado = alteraAssinado(s, numero, cartao("7,00"));
     EXPECT_EQ(alterado.situacao, RespostaGravacao::Situacao::Recusado);
     EXPECT_EQ(alterado.mensagem, "Impossível gravar em lote encerrado!");
-    const RespostaGravacao excluido = s.exclui(numero);
+    const RespostaGravacao excluido = excluiAssinado(s, numero);
     EXPECT_EQ(excluido.situacao, RespostaGravacao::Situacao::Recusado);
     EXPECT_EQ(excluido.mensagem, "Impossível excluir lançamento de lote encerrado!");
 

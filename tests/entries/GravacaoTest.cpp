@@ -298,7 +298,7 @@ TEST(GravaLancamento, AlterationKeepsEveryColumnTheCardDoesNotShow) {
     alterado.contraPartidas[0].numero = 2;
     alterado.contraPartidas[1].numero = 3;
     alterado.contraPartidas[0].historicoVariavel = "NOVO";
-    const RespostaGravacao r = s.gravaAlteracao(1, alterado);
+    const RespostaGravacao r = alteraAssinado(s, 1, alterado);
     ASSERT_TRUE(r.gravado()) << r.mensagem.toStdString();
     const QList<Lancamento> depois = e.diario();
     ASSERT_EQ(depois.size(), 3);
@@ -328,7 +328,7 @@ TEST(GravaLancamento, NewEntryNeverAdoptsOrphans) {
     CartaoLancamento c = cartao("0,30");
     c.contraPartidas << contraPartida("0,10") << contraPartida("0,20");
     ASSERT_EQ(s.gravaNovo(c).numeros, (QList<qint64>{1, 2, 3}));
-    ASSERT_TRUE(s.exclui(1).gravado());
+    ASSERT_TRUE(excluiAssinado(s, 1).gravado());
     // The counter-entries 2 and 3 stay; they still name 1.
     const RespostaGravacao r = s.gravaNovo(cartao("5,00", "1.1.01", "2.1.01"));
     ASSERT_EQ(r.situacao, Situacao::Gravado);
@@ -385,8 +385,8 @@ TEST(GravaLancamento, JournalLockGivenBackAfterEverySave) {
         EXPECT_EQ(detentor("TBLCL"), -1) << lote.toStdString();
     }
     ServicoLancamentos s(e.ambiente());
-    ASSERT_TRUE(s.gravaAlteracao(1, cartao("2,00", "1.1.01", "2.1.01")).gravado());
-    ASSERT_TRUE(s.exclui(2).gravado());
+    ASSERT_TRUE(alteraAssinado(s, 1, cartao("2,00", "1.1.01", "2.1.01")).gravado());
+    ASSERT_TRUE(excluiAssinado(s, 2).gravado());
     EXPECT_EQ(detentor("TBLCT"), 0);
     EXPECT_EQ(detentor("TBTOT"), 0);
     TravamentoAtivo = false;
@@ -414,7 +414,7 @@ TEST(GravaLancamento, DeletionStoppedAtTheSemaphoreGivesTheSignatureBack) {
     }
     msg::ScriptedMessages script;
     script.expect(msg::Answer::No); // stop waiting
-    EXPECT_EQ(s.exclui(1).situacao, Situacao::Interrompido);
+    EXPECT_EQ(excluiAssinado(s, 1).situacao, Situacao::Interrompido);
     AmbienteLancamento outro = e.ambiente();
     outro.operador = 77;
     EXPECT_TRUE(ServicoLancamentos(outro).AssinaLancamento(1)) << "the signature was given back";

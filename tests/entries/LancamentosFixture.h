@@ -142,6 +142,22 @@ public:
     QString empresa;
 };
 
+// The entry window's way to alter or delete entry `numero`: the row is
+// signed first (with the signature dialogs), then the card's row is saved
+// or deleted; a signing refused answers as the window's would stop.
+inline RespostaGravacao alteraAssinado(ServicoLancamentos& s, qint64 numero, const CartaoLancamento& c) {
+    RegistroDoCartao r;
+    if (RespostaGravacao a = s.AssinaParaAlterar(numero, r); !a.gravado())
+        return a;
+    return s.gravaAlteracao(r, c);
+}
+inline RespostaGravacao excluiAssinado(ServicoLancamentos& s, qint64 numero) {
+    RegistroDoCartao r;
+    if (RespostaGravacao a = s.AssinaParaExcluir(numero, r); !a.gravado())
+        return a;
+    return s.exclui(r);
+}
+
 // A card with a date, a value and a debit account, the rest empty.
 inline CartaoLancamento cartao(const char* valor, const QString& debito = QStringLiteral("1.1.01"),
                                const QString& credito = {}) {

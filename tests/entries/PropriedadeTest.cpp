@@ -91,11 +91,11 @@ TEST(PropriedadeTotais, RandomChangesKeepTotalsEqualToARecount) {
                 g.valor = valor();
                 c.contraPartidas << g;
             }
-            const RespostaGravacao r = s.gravaAlteracao(alvo.numero, c);
+            const RespostaGravacao r = alteraAssinado(s, alvo.numero, c);
             ASSERT_TRUE(r.gravado()) << r.mensagem.toStdString();
         } else {
             const Lancamento alvo = diario[sorteio(int(diario.size()))];
-            ASSERT_TRUE(s.exclui(alvo.numero).gravado());
+            ASSERT_TRUE(excluiAssinado(s, alvo.numero).gravado());
         }
         ++feitas[operacao];
         ASSERT_EQ(divergencias(e), QString());

@@ -7,6 +7,9 @@
 //   trava NAME...      takes the semaphore names, holds them: travado | recusado
 //   destrava NAME...   gives them back: liberado
 //   assina N           signs journal entry N (as an alteration starts): sim | nao
+//   exclui N           deletes journal entry N as the entry window does (signed
+//                      first, then deleted), answering "Sim" to its questions:
+//                      excluido | recusado <message>
 //   grava [BATCH]      saves an entry of 1,00 with counter-entries of 0,40 and
 //                      0,60 in the journal (tagged with BATCH when given):
 //                      gravado <numbers> | recusado <message>
@@ -116,6 +119,15 @@ int main(int argc, char** argv) {
                 ServicoLancamentos s(lancamentos);
                 responde(s.AssinaLancamento(resto.value(0).toLongLong()) ? QStringLiteral("sim")
                                                                           : QStringLiteral("nao"),
+                         mensagens);
+            } else if (comando == QLatin1String("exclui")) {
+                ServicoLancamentos s(lancamentos);
+                RegistroDoCartao registro;
+                mensagens.expect(msg::Answer::Yes); // "Deseja exclui-lo mesmo assim?", when asked
+                RespostaGravacao r = s.AssinaParaExcluir(resto.value(0).toLongLong(), registro);
+                if (r.gravado())
+                    r = s.exclui(registro);
+                responde(r.gravado() ? QStringLiteral("excluido") : QStringLiteral("recusado ") + r.mensagem,
                          mensagens);
             } else if (comando == QLatin1String("grava")) {
                 AmbienteLancamento a = lancamentos;

@@ -463,6 +463,64 @@ TEST_F(UniLanTest, AlterarEExcluir) {
     EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
 }
 
+// A batch closed by another station while Excluir's question is open, or
+// while its entry is being altered: the operator is told in words, nothing is
+// written, the signature goes back, and the window goes on.
+TEST_F(UniLanTest, LoteEncerradoSobOCartao) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {20, 'S'}});
+    const auto status = [](const char* sta) {
+        db::Query q;
+        q.setDatabaseName(DiretorioEmpresa);
+        q.setSql("UPDATE TbCtl SET STA_LOT = :S WHERE NUM_LOT = '002/2024'");
+        q.setParam("S", QString::fromLatin1(sta));
+        q.exec();
+    };
+    {
+        db::Query q;
+        q.setDatabaseName(DiretorioEmpresa);
+        q.setSql("INSERT INTO TbCtl (NUM_LOT, INI_LOT, FIM_LOT, STA_LOT) "
+                 "VALUES ('002/2024', '2024-03-01', '2024-03-31', 'A')");
+        ASSERT_EQ(q.exec(), 1);
+    }
+    LoteAtual = "002/2024";
+    CartaoLancamento c;
+    c.data = QDate(2024, 3, 15);
+    c.valor = Money::fromInt(100);
+    c.contaFiscalDebito = "1.1.01";
+    c.contaFiscalCredito = "2.1.01";
+    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    abre();
+    db::Table& lan = TabEmpresa->TbLan;
+    lan.refresh();
+    ASSERT_TRUE(lan.locate("num_lct", {1}));
+    {
+        MensagensComAcao fecha(mensagens, [&] { status("E"); });
+        mensagens.expect(msg::Answer::Yes);
+        janela->BtExcluir->click();
+    }
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_EQ(mensagens.lastText(), "Impossível excluir lançamento de lote encerrado!");
+    EXPECT_EQ(diario(), (QStringList{"1 100,00 D=1.1.01 C=2.1.01 V=0"}));
+    EXPECT_EQ(empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 1").toLongLong(), 0);
+
+    status("A");
+    lan.refresh();
+    ASSERT_TRUE(lan.locate("num_lct", {1}));
+    janela->BtAlterar->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    status("E");
+    janela->Ed_Valor->setFocus();
+    janela->Ed_Valor->selectAll();
+    digita("250,00");
+    tecla(Qt::Key_PageDown);
+    EXPECT_EQ(mensagens.lastText(), "Impossível gravar em lote encerrado!");
+    janela->BtSair->click();
+    EXPECT_EQ(janela->Modo, u'x');
+    EXPECT_EQ(diario(), (QStringList{"1 100,00 D=1.1.01 C=2.1.01 V=0"}));
+    EXPECT_EQ(empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 1").toLongLong(), 0);
+    LoteAtual = "";
+}
+
 // Under a working batch the window lists the batch's entries; the filter
 // dialog narrows them and never lifts the batch, "Limpar Filtro" included.
 TEST_F(UniLanTest, FiltroMantemOLote) {

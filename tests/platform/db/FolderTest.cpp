@@ -424,3 +424,38 @@ TEST_F(DbTest, SetIndexServesTheSearchForSetRowsAndComesBackAfterARestructure) {
     EXPECT_EQ(achados(), (QList<qint64>{1, 3}));
     EXPECT_THROW(session().ensureSetIndex(folder(), "TbNada", "val"), db::Error);
 }
+
+// Row stamps: each stamp of a row is new and replaces the last; they stay
+// with the table's rows through a restructure and a rename, and go with the
+// table (removed, or copied over); a row never stamped, or of a table gone,
+// answers 0.
+TEST_F(DbTest, RowStampsChangeAtEachStampAndGoWithTheirTable) {
+    makeClients({{1, "A", 1, ""}, {2, "B", 0, ""}});
+    db::Database& s = session();
+    EXPECT_EQ(s.rowStamp(folder(), "TbCli", 1), 0);
+    const qint64 primeiro = s.stampRow(folder(), "TbCli", 1);
+    EXPECT_NE(primeiro, 0);
+    EXPECT_EQ(s.rowStamp(folder(), "tbcli", 1), primeiro);
+    EXPECT_EQ(s.rowStamp(folder(), "TbCli", 2), 0);
+    const qint64 segundo = s.stampRow(folder(), "TbCli", 1);
+    EXPECT_NE(segundo, primeiro);
+    EXPECT_EQ(s.rowStamp(folder(), "TbCli", 1), segundo);
+
+    s.restructure(folder(), clientDef());
+    EXPECT_EQ(s.rowStamp(folder(), "TbCli", 1), segundo);
+    s.rename(folder(), "TbCli", "TbOutra");
+    EXPECT_EQ(s.rowStamp(folder(), "TbOutra", 1), segundo);
+    EXPECT_EQ(s.rowStamp(folder(), "TbCli", 1), 0);
+    s.copy(folder(), "TbOutra", folder(), "TbCli");
+    EXPECT_EQ(s.rowStamp(folder(), "TbCli", 1), 0); // a copy is another table
+    const qint64 daCopia = s.stampRow(folder(), "TbCli", 1);
+    s.copy(folder(), "TbOutra", folder(), "TbCli"); // copied over: its stamps go
+    EXPECT_NE(daCopia, 0);
+    EXPECT_EQ(s.rowStamp(folder(), "TbCli", 1), 0);
+    EXPECT_TRUE(s.remove(folder(), "TbOutra"));
+    EXPECT_EQ(s.rowStamp(folder(), "TbOutra", 1), 0);
+    s.createTable(folder(), clientDef("TbOutra"));
+    EXPECT_EQ(s.rowStamp(folder(), "TbOutra", 1), 0); // a new table of the same name starts unstamped
+    EXPECT_THROW(s.stampRow(folder(), "TbNada", 1), db::Error);
+    EXPECT_FALSE(s.list(folder()).join(' ').contains("stamp", Qt::CaseInsensitive));
+}
