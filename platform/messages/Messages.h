@@ -51,5 +51,10 @@ bool confirm(const QString& text, const QString& title = {}, Answer defaultAnswe
 bool askYesCancel(const QString& text, const QString& title = {}, Answer defaultAnswer = Answer::Yes);
 // Box with OK/Cancel; true for OK.
 bool askOkCancel(const QString& text, const QString& title = {}, Answer defaultAnswer = Answer::Ok);
+// A question whose Yes deletes or replaces stored rows: its default is the
+// answer that keeps them (No, or Cancel on a Yes/Cancel box), so an Enter
+// pressed by habit never deletes. `kind` keeps the box's look. True for Yes.
+bool askDeletion(const QString& text, Kind kind = Kind::Question, Buttons buttons = Buttons::YesNo,
+                 const QString& title = {});
 
 } // namespace msg
