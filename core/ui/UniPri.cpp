@@ -1117,8 +1117,10 @@ void TForPri::tocaSomDoTema(const char* chave) {
 void TForPri::AplicaFundo() {
     const AmbienteAparencia ambiente = AmbienteDoOperador();
     if (!ambiente.operador) {
-        msg::information(QStringLiteral("Operador ") + ambiente.nomeOperador +
-                         QStringLiteral(" não encontrado!"));
+        // Run at every activation: said once, and the station goes back to
+        // its login, so closing the box does not bring it back.
+        OperadorLogadoAusente(QStringLiteral("Operador ") + ambiente.nomeOperador +
+                              QStringLiteral(" não encontrado!"));
         return;
     }
     const AparenciaOperador& op = *ambiente.operador;

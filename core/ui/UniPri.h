@@ -42,9 +42,8 @@ class QToolBar;
 
 // Each function left empty gets the default described with it.
 struct ServicosPrincipal {
-    // A column of the logged operator's row (TbOpr on NomeOperador,
-    // SenhaOperador); nullopt when the row is missing. Default: the system
-    // folder's TbOpr.
+    // A column of the logged operator's row (TbOpr on CodigoOperador);
+    // nullopt when the row is missing. Default: the system folder's TbOpr.
     std::function<std::optional<QString>(const QString& coluna)> leOperador;
     // Locates the logged operator's row, puts it in edit, writes the column
     // and posts; false when the row cannot be put in edit. Default: the
