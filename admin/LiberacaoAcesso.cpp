@@ -1,7 +1,7 @@
 #include "admin/LiberacaoAcesso.h"
 
 #include "core/Acesso.h"
-#include "core/Sessao.h"
+#include "core/Senhas.h"
 #include "platform/db/Table.h"
 
 ListaOperadores OperadoresDaLiberacao(db::Table& tbOpr, const QString& usuarioEstacao) {
@@ -19,9 +19,17 @@ ListaOperadores OperadoresDaLiberacao(db::Table& tbOpr, const QString& usuarioEs
 
 ResultadoLiberacao ConfereLiberacao(db::Table& tbOpr, db::Table& tbNiv, const QString& nome,
                                     const QString& senhaDigitada, const QString& modulo, int operacao) {
-    // The name and password typed, checked as the login checks them (the
-    // rows re-read: a password changed at another station counts at once).
-    if (!LocalizaOperadorPorSenha(tbOpr, nome, senhaDigitada))
+    tbOpr.setIndexFieldNames(QStringLiteral("nom_opr;sen_opr"));
+    bool achou = false;
+    if (!nome.isEmpty() && tbOpr.findKey({nome})) {
+        for (; !tbOpr.eof() && tbOpr.field(QStringLiteral("nom_opr")).asString() == nome; tbOpr.next()) {
+            if (senhas::confere(senhaDigitada, tbOpr.field(QStringLiteral("sen_opr")).asString())) {
+                achou = true;
+                break;
+            }
+        }
+    }
+    if (!achou)
         return ResultadoLiberacao::SenhaInvalida;
     const int nivel = int(tbOpr.field(QStringLiteral("niv_opr")).asInteger());
     return NivelPermite(tbNiv, nivel, modulo, operacao) ? ResultadoLiberacao::Liberado

@@ -148,8 +148,9 @@ void TForPer::FormActivate() {
                                              opr.field(QStringLiteral("ano_opr")).asString(), QDate::currentDate());
         Calendario->setCurrentPage(m.ano, m.mes);
         Cb_Ano->setChecked(opr.field(QStringLiteral("lan_opr")).asString() == QLatin1StringView("S"));
+        avisoDeAtivacao_.clear();
     } catch (const std::exception& e) {
-        msg::error(QString::fromUtf8(e.what()));
+        avisoDeAtivacao_.show(msg::Kind::Error, QString::fromUtf8(e.what()));
     }
 }
 

@@ -113,10 +113,13 @@ void TForSen::FormActivate() {
         // Coming back to the window keeps the name chosen.
         const int manter = escolhido.isEmpty() ? -1 : int(lista.nomes.indexOf(escolhido));
         Ed_Nome->setCurrentIndex(manter >= 0 ? manter : lista.selecionado);
-        if (!LocalizaOperadorLogado(opr))
-            msg::information(QStringLiteral("Não foi possível encontrar o operador atual!"));
+        if (LocalizaOperadorLogado(opr))
+            avisoDeAtivacao_.clear();
+        else
+            avisoDeAtivacao_.show(msg::Kind::Information,
+                                  QStringLiteral("Não foi possível encontrar o operador atual!"));
     } catch (const std::exception& e) {
-        msg::error(QString::fromUtf8(e.what()));
+        avisoDeAtivacao_.show(msg::Kind::Error, QString::fromUtf8(e.what()));
         return;
     }
     Ed_senha->setFocus(Qt::OtherFocusReason);

@@ -1144,10 +1144,12 @@ void TForPri::AplicaFundo() {
         if (auto posicao = PosicaoDaImagem(op.eim))
             f.posicao = *posicao;
         const QString arquivo = paths::resolve(op.ima);
-        if (!op.ima.isEmpty() && QFileInfo::exists(arquivo))
+        if (!op.ima.isEmpty() && QFileInfo::exists(arquivo)) {
             f.imagem = QImage(arquivo);
-        else
-            msg::information(QStringLiteral("Arquivo não encontrado:\r\n") + op.ima);
+            avisoDoFundo_.clear();
+        } else {
+            avisoDoFundo_.show(msg::Kind::Information, QStringLiteral("Arquivo não encontrado:\r\n") + op.ima);
+        }
     }
     fundoMdi->define(f);
 }

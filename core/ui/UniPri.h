@@ -12,6 +12,7 @@
 
 #include "core/ui/FabricaJanelas.h"
 #include "core/ui/UniDesligar.h"
+#include "platform/messages/Messages.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -158,6 +159,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The background is applied at every activation: a missing picture is
+    // said once, until the setting names another or the picture is found.
+    msg::ActivationNotice avisoDoFundo_;
+
     void FormCreate();
     void FormShow();
     void FormClose();

@@ -57,4 +57,18 @@ bool askOkCancel(const QString& text, const QString& title = {}, Answer defaultA
 bool askDeletion(const QString& text, Kind kind = Kind::Question, Buttons buttons = Buttons::YesNo,
                  const QString& title = {});
 
+// A box shown from a window's activation handler. Closing a box activates
+// the window again, so the same text is shown once and not again until the
+// handler clears it (an activation that found nothing to say) or has
+// another text to show.
+class ActivationNotice {
+public:
+    void show(Kind kind, const QString& text);
+    void clear() { last_.clear(); shown_ = false; }
+
+private:
+    QString last_;
+    bool shown_ = false;
+};
+
 } // namespace msg

@@ -630,7 +630,7 @@ TEST_F(UniPriTest, PosicaoDaBarraGravadaNoOperador) {
     EXPECT_EQ(pri->toolBarArea(pri->BarraBotoes), Qt::TopToolBarArea);
 
     // The operator's row missing: the setting is not changed, the mark comes back.
-    DefineOperador(1, "ANA", "outra-senha", 0);
+    DefineOperador(2, "ANA", "outra-senha", 0);
     pri->Item("Fra_Con")->setChecked(false);
     pri->Item("Fra_Con")->trigger();
     EXPECT_EQ(mensagens.lastText(), "Não foi possível atualizar configuração!");
@@ -731,10 +731,27 @@ TEST_F(UniPriTest, AtivacaoSemALinhaDoOperadorAvisaUmaVez) {
     InstalaRetornoAoLogin([&] { ++retornos; });
     auto opr = AbreTabelaSistema("TbOpr");
     opr->setIndexFieldNames("cod_opr");
-    ASSERT_TRUE(opr->findKey({1}));
-    opr->edit();
-    opr->field("sen_opr").setString("outro-hash-da-ana");
-    opr->post();
+    const auto muda = [&](const char* coluna, const QString& valor) {
+        ASSERT_TRUE(opr->findKey({1}));
+        opr->edit();
+        opr->field(coluna).setString(valor);
+        opr->post();
+    };
+    // A background picture that is missing is said once, and again only
+    // once the setting names another.
+    muda("tpf_opr", "Imagem");
+    muda("ima_opr", pasta.file("nao-existe.png"));
+    for (int vez = 0; vez < 3; ++vez)
+        pri->FormActivate();
+    muda("ima_opr", pasta.file("outra.png"));
+    pri->FormActivate();
+    pri->FormActivate();
+    EXPECT_EQ(mensagens.texts(), (QStringList{"Arquivo não encontrado:\r\n" + pasta.file("nao-existe.png"),
+                                              "Arquivo não encontrado:\r\n" + pasta.file("outra.png")}));
+    muda("tpf_opr", "");
+    mensagens.clear();
+
+    muda("sen_opr", "outro-hash-da-ana");
     for (int vez = 0; vez < 3; ++vez)
         pri->FormActivate();
     QCoreApplication::processEvents();

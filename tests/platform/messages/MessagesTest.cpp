@@ -79,3 +79,19 @@ TEST(Messages, DeletionQuestionDefaultsToTheAnswerThatKeeps) {
     EXPECT_FALSE(askDeletion("Deseja realmente excluir?"));
     EXPECT_FALSE(askDeletion("Deseja realmente excluir?", Kind::Warning, Buttons::YesCancel));
 }
+
+// A box of an activation handler: closing it activates the window again,
+// so the same text is shown once, until the handler clears it or has
+// another text.
+TEST(Messages, ActivationNoticeShowsATextOnceUntilCleared) {
+    ScriptedMessages script;
+    ActivationNotice notice;
+    for (int n = 0; n < 3; ++n)
+        notice.show(Kind::Error, "Falhou");
+    notice.show(Kind::Error, "Outra falha");
+    notice.show(Kind::Error, "Outra falha");
+    notice.clear();
+    notice.show(Kind::Error, "Outra falha");
+    EXPECT_EQ(script.texts(), (QStringList{"Falhou", "Outra falha", "Outra falha"}));
+    EXPECT_EQ(script.count(Kind::Error), 3);
+}
