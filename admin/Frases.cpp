@@ -1,6 +1,7 @@
 #include "admin/Frases.h"
 
 #include "core/Contexto.h"
+#include "core/OperadorLogado.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
@@ -66,9 +67,8 @@ int HistoricoFrases::anterior(bool* primeira) {
 }
 
 ResultadoFrases GravaMostrarFrases(db::Table& tbOpr, bool mostrar) {
-    // By the operator's code: names repeat, and the password may have changed.
-    if (!tbOpr.locate(QStringLiteral("cod_opr"), {CodigoOperador})) {
-        msg::information(QStringLiteral("Operador não encontrado!"));
+    if (!LocalizaOperadorLogado(tbOpr)) {
+        OperadorLogadoAusente(QStringLiteral("Operador não encontrado!"));
         return ResultadoFrases::OperadorNaoEncontrado;
     }
     try {

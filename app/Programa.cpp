@@ -19,6 +19,7 @@
 #include "core/EntradaOperador.h"
 #include "core/Inicio.h"
 #include "core/Ligacoes.h"
+#include "core/OperadorLogado.h"
 #include "core/Periodo.h"
 #include "core/RegistroTabelas.h"
 #include "core/SelecaoEmpresa.h"
@@ -171,6 +172,30 @@ ServicosLogin servicosDoLogin() {
             ForPri->InstalaSaidaStatus();
     };
     return s;
+}
+
+// The logged operator's row is gone: the station ends the session as its
+// exit would (its windows closed, its session row given back), forgets the
+// operator and the company, and shows the login again over the hidden main
+// window. A window that refuses to close stays behind the login.
+void voltaAoLogin() {
+    if (!ForPri || !TabPadroes)
+        return;
+    FechaOutrasJanelas(nullptr, QString());
+    try {
+        RemoveSessao(TabPadroes->TbOprLog, CodigoOperador);
+    } catch (const std::exception&) {
+        // The row goes with the process's lock all the same.
+    }
+    LimpaOperador();
+    LimpaEmpresaDeTrabalho();
+    LoteAtual.clear();
+    PrimeiraAtivacao = true;
+    ForPri->hide();
+    auto* login = new TForApr(servicosDoLogin());
+    login->show();
+    login->PreparaLogin();
+    login->activateWindow();
 }
 
 // Watches a window's paints until the first one is on the screen, then
@@ -329,6 +354,7 @@ int ExecutaPrograma(QApplication& app) {
         });
     }
     InstalaAcaoTermino([] { QCoreApplication::exit(codigoSaida); });
+    InstalaRetornoAoLogin(voltaAoLogin);
     // The main window freed (closed through the exit window, or by a control
     // file at login) ends the run, whatever other window is still up.
     principal->setAttribute(Qt::WA_DeleteOnClose);

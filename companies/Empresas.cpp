@@ -4,6 +4,7 @@
 #include "core/Cadastro.h"
 #include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
+#include "core/OperadorLogado.h"
 #include "core/Estrutura.h"
 #include "core/SelecaoEmpresa.h"
 #include "core/Semaforo.h"
@@ -279,8 +280,7 @@ PercentuaisEmpresa LePercentuaisEmpresa(const QString& simples, const QString& f
 }
 
 bool OperadorPodeTrabalharNaEmpresa(db::Table& tbEmp, db::Table& tbOpr) {
-    tbOpr.refresh();
-    if (!PosicionaOperadorLogado(tbOpr))
+    if (!LocalizaOperadorLogado(tbOpr))
         return false;
     return NivelPermiteEmpresa(int(tbOpr.field(QStringLiteral("niv_opr")).asInteger()),
                                int(tbEmp.field(QStringLiteral("niv_emp")).asInteger()));

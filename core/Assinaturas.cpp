@@ -50,8 +50,7 @@ int perguntaRecarregar(const QString& inicio, qint64 dono) {
 int perguntaExcluir(qint64 dono) {
     const QString inicio = QStringLiteral("ERRO DE EXCLUSÃO\r\nRegistro está sendo modificado ");
     const QString detentor = TextoDoDetentor(int(dono));
-    if (msg::askYesNo(inicio + detentor + QStringLiteral("\r\nDeseja exclui-lo mesmo assim?"), {},
-                      msg::Answer::No))
+    if (msg::askDeletion(inicio + detentor + QStringLiteral("\r\nDeseja exclui-lo mesmo assim?"), msg::Kind::Warning))
         return AssinaturaLivre;
     return msg::askYesCancel(inicio + detentor + LinhasRecarregar) ? AssinaturaRecarrega : AssinaturaDesiste;
 }

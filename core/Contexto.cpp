@@ -63,7 +63,10 @@ void LimpaEmpresaDeTrabalho() {
     TipoEmpresa = QChar();
 }
 
+uint64_t GeracaoOperador = 1;
+
 void DefineOperador(int32_t codigo, const QString& nome, const QString& senha, int32_t nivel) {
+    ++GeracaoOperador;
     CodigoOperador = codigo;
     NomeOperador = nome;
     SenhaOperador = senha;

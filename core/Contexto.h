@@ -44,7 +44,7 @@ extern int32_t CodigoEmpresa;
 extern int32_t CodigoCentral;
 
 extern QString NomeOperador;
-extern QString SenhaOperador;  // the stored password form of the logged operator
+extern QString SenhaOperador;  // the logged operator's stored hash at login; its row is found by CodigoOperador
 extern int32_t CodigoOperador;
 extern int32_t NivelOperador;
 
@@ -70,7 +70,10 @@ void DefineEmpresaDeTrabalho(int32_t codigoEmpresa, int32_t codigoCentral, const
                              const QString& diretorioCentral);
 // No working company: every company value empty or 0.
 void LimpaEmpresaDeTrabalho();
-// The operator values change together.
+// The operator values change together. Each call starts a new operator
+// generation (GeracaoOperador), so what was said about one session's operator
+// is not taken for the next one's.
+extern uint64_t GeracaoOperador;
 void DefineOperador(int32_t codigo, const QString& nome, const QString& senha, int32_t nivel);
 void LimpaOperador();
 // Every value back to its state at process start.

@@ -4,6 +4,10 @@
 #include "core/Contexto.h"
 #include "core/TabPadroes.h"
 #include "platform/db/Table.h"
+#include "platform/messages/Messages.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <memory>
 
@@ -19,8 +23,7 @@ template <class F> bool naLinhaDoOperador(F f) {
             propria = AbreTabelaSistema(QStringLiteral("TbOpr"));
             t = propria.get();
         }
-        t->setIndexFieldNames(QStringLiteral("nom_opr;sen_opr"));
-        if (!t->findKey({NomeOperador, SenhaOperador}))
+        if (!LocalizaOperadorLogado(*t))
             return false;
         return f(*t);
     } catch (const std::exception&) {
@@ -28,7 +31,45 @@ template <class F> bool naLinhaDoOperador(F f) {
     }
 }
 
+std::function<void()>& retornoAoLogin() {
+    static std::function<void()> retorno;
+    return retorno;
+}
+
+// The operator generation whose missing row was reported (0: none): the
+// next session (a new login, the operator values set again) is told anew.
+uint64_t ausenteAvisado = 0;
+
 } // namespace
+
+bool LocalizaOperadorLogado(db::Table& tbOpr) {
+    try {
+        if (tbOpr.state() == db::State::Browse)
+            tbOpr.refresh();
+        return CodigoOperador != 0 && tbOpr.locate(QStringLiteral("cod_opr"), {CodigoOperador});
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void OperadorLogadoAusente(const QString& mensagem) {
+    if (ausenteAvisado == GeracaoOperador)
+        return;
+    ausenteAvisado = GeracaoOperador;
+    msg::information(mensagem);
+    if (!retornoAoLogin() || !QCoreApplication::instance())
+        return;
+    // Not from inside the handler that noticed: it may be a window's
+    // activation, and the return closes windows.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        if (retornoAoLogin())
+            retornoAoLogin()();
+    });
+}
+
+void InstalaRetornoAoLogin(std::function<void()> retorno) {
+    retornoAoLogin() = std::move(retorno);
+}
 
 std::optional<QMap<QString, QString>> LeColunasDoOperador(const QStringList& colunas) {
     QMap<QString, QString> valores;

@@ -1,6 +1,7 @@
 #include "core/SelecaoEmpresa.h"
 
 #include "core/Contexto.h"
+#include "core/OperadorLogado.h"
 #include "core/Periodo.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -119,7 +120,7 @@ bool abreEmpresa(TabelasSelecao t, const ServicosSelecao& s) {
     // station holds that row the selection still stands, only unrecorded, so
     // the context stays whole.
     chama(s.limpaPainelLote);
-    if (PosicionaOperadorLogado(t.tbOpr) && t.tbOpr.edit() == db::EditResult::Granted) {
+    if (LocalizaOperadorLogado(t.tbOpr) && t.tbOpr.edit() == db::EditResult::Granted) {
         try {
             t.tbOpr.field(QStringLiteral("lot_opr")).clear();
             t.tbOpr.field(QStringLiteral("emp_opr")).setInteger(codigo);
@@ -188,10 +189,6 @@ bool NivelPermiteEmpresa(int nivelOperador, int nivelEmpresa) {
     return nivelOperador <= nivelEmpresa;
 }
 
-bool PosicionaOperadorLogado(db::Table& tbOpr) {
-    return tbOpr.locate(QStringLiteral("cod_opr"), {CodigoOperador});
-}
-
 bool SelecionaEmpresa(TabelasSelecao t, const ServicosSelecao& s) {
     if (!t.tbEmp.isEmpty() && t.tbEmp.field(QStringLiteral("cod_emp")).asInteger() == CodigoEmpresa) {
         msg::information(QStringLiteral("Esta empresa já está selecionada!"));
@@ -208,8 +205,8 @@ bool SelecionaEmpresaDoBotao(TabelasSelecao t, const ServicosSelecao& s) {
 
     const int nivelEmpresa = int(t.tbEmp.field(QStringLiteral("niv_emp")).asInteger());
     // Without the operator's row the level cannot be checked: no company opens.
-    if (!PosicionaOperadorLogado(t.tbOpr)) {
-        msg::information(QStringLiteral("Operador não encontrado : ") + NomeOperador);
+    if (!LocalizaOperadorLogado(t.tbOpr)) {
+        OperadorLogadoAusente(QStringLiteral("Operador não encontrado : ") + NomeOperador);
         return false;
     }
     if (!NivelPermiteEmpresa(int(t.tbOpr.field(QStringLiteral("niv_opr")).asInteger()), nivelEmpresa)) {

@@ -122,5 +122,3 @@ void PosicionaEmpresaDoOperador(TabelasSelecao tabelas, int empOpr);
 // without the test of the company already working.
 bool AbreEmpresaDoOperador(TabelasSelecao tabelas, const ServicosSelecao& servicos);
 
-// Puts TbOpr on the logged operator's row (CodigoOperador); false when missing.
-bool PosicionaOperadorLogado(db::Table& tbOpr);

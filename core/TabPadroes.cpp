@@ -7,6 +7,7 @@
 #include "core/Estrutura.h"
 #include "core/Impressora.h"
 #include "core/Inicio.h"
+#include "core/OperadorLogado.h"
 #include "core/Periodo.h"
 #include "core/RegistroTabelas.h"
 #include "core/Rotinas.h"
@@ -419,15 +420,15 @@ void TTabPadroes::TbOprAfterOpen(db::Table& t) {
 }
 
 void TTabPadroes::TbOprBeforeEdit(db::Table& t) {
-    const QString nome = t.field(QStringLiteral("nom_opr")).asString();
-    const QString senha = t.field(QStringLiteral("sen_opr")).asString();
+    const qint64 codigo = t.field(QStringLiteral("cod_opr")).asInteger();
     const db::Table::Bookmark marca = t.bookmark();
     if (!TravaTabelas({QStringLiteral("TbOpr")}))
         throw db::Abort();
-    // Back on the same row under the name index, which the table keeps.
+    // Back on the same row under the name index, which the table keeps; found
+    // again by its code, which no save of the card changes (its hash does).
     t.setIndexFieldNames(QStringLiteral("nom_opr;sen_opr"));
     if (!(marca.isValid() && t.gotoBookmark(marca)))
-        t.locate(QStringLiteral("nom_opr;sen_opr"), {nome, senha});
+        t.locate(QStringLiteral("cod_opr"), {codigo});
 }
 
 void TTabPadroes::TbOprAfterPost(db::Table&) {
@@ -551,11 +552,8 @@ bool PosicionaEmpresa() {
 bool PosicionaOperador() {
     if (!TabPadroes || !TabPadroes->TbOpr.isOpen())
         return false;
-    db::Table& opr = TabPadroes->TbOpr;
-    // By the operator's code: names may repeat, and the stored password
-    // changes when the operator changes it during the session.
-    if (opr.locate(QStringLiteral("cod_opr"), {CodigoOperador}))
+    if (LocalizaOperadorLogado(TabPadroes->TbOpr))
         return true;
-    msg::information(QStringLiteral("Operador não encontrado : ") + NomeOperador);
+    OperadorLogadoAusente(QStringLiteral("Operador não encontrado : ") + NomeOperador);
     return false;
 }

@@ -415,10 +415,10 @@ RespostaEncerramento ServicoEncerramento::verifica(const CartaoEncerramento& c, 
             if (mesmoPeriodo && numero == numeroAlterado)
                 continue;
             if (mesmoPeriodo) {
-                if (!msg::askYesCancel(QStringLiteral("Já existe um encerramento para o grupo ") + grupo +
-                                           QStringLiteral("\r\nneste mesmo período.\r\nDeseja cancelar o encerramento "
-                                                          "existente e reprocessá-lo?"),
-                                       {}, msg::Answer::Cancel))
+                if (!msg::askDeletion(QStringLiteral("Já existe um encerramento para o grupo ") + grupo +
+                                          QStringLiteral("\r\nneste mesmo período.\r\nDeseja cancelar o encerramento "
+                                                         "existente e reprocessá-lo?"),
+                                      msg::Kind::Warning, msg::Buttons::YesCancel))
                     return situacao(Situacao::Interrompido);
                 mesmos << numero;
                 continue;

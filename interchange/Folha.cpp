@@ -701,7 +701,7 @@ void ImportacaoFolha::grava(Execucao& ex) {
     const auto pergunte = [&](const QString& texto, bool simNao) {
         if (pergunta)
             return pergunta(texto);
-        return simNao ? msg::askYesNo(texto) : msg::askYesCancel(texto);
+        return msg::askDeletion(texto, msg::Kind::Warning, simNao ? msg::Buttons::YesNo : msg::Buttons::YesCancel);
     };
 
     if (ex.layout.tipo == TipoFolha::Darodiz) {
@@ -841,7 +841,7 @@ void ImportacaoFolha::gravaDarodiz(Execucao& ex) {
             return;
         }
         const bool sim = pergunta ? pergunta(QStringLiteral("Lote já encontrado. Desejá substituilo?"))
-                                  : msg::askYesNo(QStringLiteral("Lote já encontrado. Desejá substituilo?"));
+                                  : msg::askDeletion(QStringLiteral("Lote já encontrado. Desejá substituilo?"), msg::Kind::Warning);
         if (!sim) {
             res.cancelada = true;
             res.mensagem = QStringLiteral("Nenhum registro para ser importado!");

@@ -394,7 +394,7 @@ ExecucaoImportacao::eliminaAnteriores(db::Query& rep, const std::function<bool(c
     rep.close();
     if (antigos.isEmpty())
         return Reimportacao::SemAnteriores;
-    if (!msg::askYesNo(pergunta(int(antigos.size()))))
+    if (!msg::askDeletion(pergunta(int(antigos.size())), msg::Kind::Warning))
         return Reimportacao::Recusada;
     db::Query apaga;
     apaga.setDatabaseName(m_ambiente.pastaEmpresa);

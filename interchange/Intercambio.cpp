@@ -951,8 +951,9 @@ ResultadoIntercambio ImportaIntercambio(const PedidoImportacaoIntercambio& p, co
         }
         status(a, {});
         if (repetidos > 0 &&
-            !msg::askYesCancel(QStringLiteral("Já existem lançamentos importados no mesmo período.\r\n"
-                                              "Deseja excluir estes lançamentos para importá-los novamente?")))
+            !msg::askDeletion(QStringLiteral("Já existem lançamentos importados no mesmo período.\r\n"
+                                             "Deseja excluir estes lançamentos para importá-los novamente?"),
+                              msg::Kind::Warning, msg::Buttons::YesCancel))
             return resultado(S::Desistiu);
 
         db::WriteUnit unidade(p.pastaEmpresa, unidadesExtras(p.pastaEmpresa, p.pastaCentral));

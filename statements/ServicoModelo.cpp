@@ -359,7 +359,7 @@ ResultadoModelo ServicoModelo::Exclui(const QString& codigo) {
     };
     if (const int resposta = verificaAssinaturas(subarvore, AssinaturaExclusao); resposta != AssinaturaLivre)
         return parou(resposta);
-    if (!msg::confirm(QStringLiteral("Deseja realmente excluir este item do %1?").arg(m.sigla)))
+    if (!msg::askDeletion(QStringLiteral("Deseja realmente excluir este item do %1?").arg(m.sigla)))
         return recusa();
     if (const int resposta = verificaAssinaturas(subarvore, AssinaturaExclusaoAposAlterar);
         resposta != AssinaturaLivre)
@@ -393,7 +393,7 @@ ResultadoModelo ServicoModelo::Limpa(const QString& codigo) {
         msg::warning(QStringLiteral("Não existe vínculos para limpar!"));
         return recusa();
     }
-    if (!msg::confirm(QStringLiteral("Deseja realmente limpar o(s) vínculos?")))
+    if (!msg::askDeletion(QStringLiteral("Deseja realmente limpar o(s) vínculos?")))
         return recusa();
     return gravaNumaUnidade(QStringLiteral("Não foi possível excluir o item!"), [&](db::Query& q, ResultadoModelo& r) {
         q.setSql(QStringLiteral("DELETE FROM %1 WHERE %2 = :COD").arg(arquivos_.vinculos, m.campoVinculo("COD")));
@@ -411,7 +411,7 @@ ResultadoModelo ServicoModelo::ExcluiVinculo(const QString& codigo, const QStrin
         msg::warning(QStringLiteral("Não existe vínculos para limpar!"));
         return recusa();
     }
-    if (!msg::confirm(QStringLiteral("Deseja realmente excluir o vínculo?")))
+    if (!msg::askDeletion(QStringLiteral("Deseja realmente excluir o vínculo?")))
         return recusa();
     return gravaNumaUnidade(QStringLiteral("Não foi possível excluir o item!"), [&](db::Query& q, ResultadoModelo& r) {
         q.setSql(QStringLiteral("DELETE FROM %1 WHERE %2 = :COD AND %3 = :VIN")
@@ -431,7 +431,7 @@ ResultadoModelo ServicoModelo::LimpaTudo() {
         msg::warning(QStringLiteral("Não existe item para ser limpado!"));
         return recusa();
     }
-    if (!msg::confirm(QStringLiteral("Deseja realmente limpar o %1?").arg(m.sigla)))
+    if (!msg::askDeletion(QStringLiteral("Deseja realmente limpar o %1?").arg(m.sigla)))
         return recusa();
     return gravaNumaUnidade(QStringLiteral("Não foi possível excluir o item!"), [&](db::Query& q, ResultadoModelo& r) {
         q.setSql(QStringLiteral("DELETE FROM %1").arg(arquivos_.linhas));

@@ -6,6 +6,7 @@
 #include "core/Acesso.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
+#include "core/OperadorLogado.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/PageControl.h"
@@ -84,11 +85,8 @@ void TForDireito::FormActivate() {
     const ListaOperadores lista = OperadoresDaLiberacao(opr, usuario);
     Ed_Nome->addItems(lista.nomes);
 
-    if (!NomeOperador.isEmpty()) {
-        opr.setIndexFieldNames(QStringLiteral("nom_opr;sen_opr"));
-        if (!opr.findKey({NomeOperador, SenhaOperador}))
-            msg::information(QStringLiteral("Não foi possível encontrar o operador atual!"));
-    }
+    if (CodigoOperador != 0 && !LocalizaOperadorLogado(opr))
+        msg::information(QStringLiteral("Não foi possível encontrar o operador atual!"));
 
     Ed_Nome->setCurrentIndex(lista.selecionado);
     Ed_senha->setFocus();

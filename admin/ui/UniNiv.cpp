@@ -290,7 +290,7 @@ void TForNiv::ExcluirNivel() {
     }
     MostraPagina(Ficha);
     LoadGets();
-    if (!msg::askYesNo(QStringLiteral("Deseja realmente excluir este nível de senha?"), {}, msg::Answer::No))
+    if (!msg::askDeletion(QStringLiteral("Deseja realmente excluir este nível de senha?"), msg::Kind::Warning))
         return voltaANavegacao(BtExcluir);
     MostraStatus(QStringLiteral("Aguarde.. excluindo nível..."));
     const GravacaoNivel r = ExcluiNivel(PastaSistema(), nivel);

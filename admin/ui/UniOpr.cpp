@@ -189,7 +189,7 @@ bool TForOpr::antesDeExcluir() {
 bool TForOpr::PodeExcluir() {
     if (tabela().field(QStringLiteral("niv_opr")).asInteger() != 0)
         return true;
-    if (!msg::askYesNo(QStringLiteral("Atenção: O operador é de nível 0. Confirma?"), {}, msg::Answer::No))
+    if (!msg::askDeletion(QStringLiteral("Atenção: O operador é de nível 0. Confirma?"), msg::Kind::Warning))
         return false;
     // Another level-0 operator may have gone meanwhile.
     return !recusa(UltimoNivelZero(PastaSistema(), ChaveAtual().toInt()) ? RecusaOperador::UltimoNivelZero

@@ -6,6 +6,7 @@
 #include "core/Assinaturas.h"
 #include "admin/ui/JanelasAdmin.h"
 #include "core/Contexto.h"
+#include "core/OperadorLogado.h"
 #include "core/ui/UniPri.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
@@ -130,11 +131,9 @@ void TForPer::fecha() {
 // The operator at work, by code: names repeat and the password may have
 // changed since the login.
 bool TForPer::localizaOperador() {
-    db::Table& opr = tbOpr();
-    opr.refresh();
-    if (opr.locate(QStringLiteral("cod_opr"), {CodigoOperador}))
+    if (LocalizaOperadorLogado(tbOpr()))
         return true;
-    msg::information(QStringLiteral("Operador não encontrado : ") + NomeOperador);
+    OperadorLogadoAusente(QStringLiteral("Operador não encontrado : ") + NomeOperador);
     return false;
 }
 
@@ -149,8 +148,9 @@ void TForPer::FormActivate() {
                                              opr.field(QStringLiteral("ano_opr")).asString(), QDate::currentDate());
         Calendario->setCurrentPage(m.ano, m.mes);
         Cb_Ano->setChecked(opr.field(QStringLiteral("lan_opr")).asString() == QLatin1StringView("S"));
+        avisoDeAtivacao_.clear();
     } catch (const std::exception& e) {
-        msg::error(QString::fromUtf8(e.what()));
+        avisoDeAtivacao_.show(msg::Kind::Error, QString::fromUtf8(e.what()));
     }
 }
 

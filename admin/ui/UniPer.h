@@ -4,6 +4,8 @@
 // year ("Liberar para o ano"), or releases the period; a level-0 operator
 // may give the same choice to every other operator.
 
+#include "platform/messages/Messages.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -49,6 +51,9 @@ private:
 
     std::unique_ptr<db::Table> tbOprPropria_;
     bool fechando_ = false;
+    // What the activation could not do, said once (closing the box
+    // activates the window again).
+    msg::ActivationNotice avisoDeAtivacao_;
     // A button at work: its message boxes give the activation back, which
     // must not reload the calendar under it.
     bool ocupado_ = false;

@@ -488,8 +488,9 @@ bool TForPerso::Gravar() {
 }
 
 void TForPerso::aplica() {
-    Gravar();
-    if (!ForPri)
+    // What was not saved is not applied: the main window shows the
+    // operator's stored settings, and without the row there are none.
+    if (!Gravar() || !ForPri)
         return;
     AplicaAparencia(ForPri->Mdi);
     MontaBarraBotoes(ForPri->BarraBotoes, ForPri->Imagens_Botoes);

@@ -5,6 +5,7 @@
 #include "admin/ui/PainelSenha.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
+#include "core/OperadorLogado.h"
 #include "core/Sessao.h"
 #include "core/TabPadroes.h"
 #include "core/ui/UniPri.h"
@@ -99,9 +100,8 @@ void TForSen::FormActivate() {
         return;
     try {
         db::Table& opr = t->tbOpr;
-        opr.refresh();
-        if (!opr.locate(QStringLiteral("cod_opr"), {CodigoOperador})) {
-            msg::information(QStringLiteral("Operador ") + NomeOperador + QStringLiteral(" não encontrado!"));
+        if (!LocalizaOperadorLogado(opr)) {
+            OperadorLogadoAusente(QStringLiteral("Operador ") + NomeOperador + QStringLiteral(" não encontrado!"));
             return;
         }
         AplicaIconeDaJanela(this);
@@ -113,10 +113,13 @@ void TForSen::FormActivate() {
         // Coming back to the window keeps the name chosen.
         const int manter = escolhido.isEmpty() ? -1 : int(lista.nomes.indexOf(escolhido));
         Ed_Nome->setCurrentIndex(manter >= 0 ? manter : lista.selecionado);
-        if (!opr.locate(QStringLiteral("cod_opr"), {CodigoOperador}))
-            msg::information(QStringLiteral("Não foi possível encontrar o operador atual!"));
+        if (LocalizaOperadorLogado(opr))
+            avisoDeAtivacao_.clear();
+        else
+            avisoDeAtivacao_.show(msg::Kind::Information,
+                                  QStringLiteral("Não foi possível encontrar o operador atual!"));
     } catch (const std::exception& e) {
-        msg::error(QString::fromUtf8(e.what()));
+        avisoDeAtivacao_.show(msg::Kind::Error, QString::fromUtf8(e.what()));
         return;
     }
     Ed_senha->setFocus(Qt::OtherFocusReason);

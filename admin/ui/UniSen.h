@@ -5,6 +5,7 @@
 // Three wrong passwords close the window.
 
 #include "admin/TrocaOperador.h"
+#include "platform/messages/Messages.h"
 
 #include <QWidget>
 
@@ -50,4 +51,7 @@ private:
     std::optional<TabelasTroca> tabelas();
 
     bool fechando_ = false;
+    // What the activation could not do, said once (closing the box
+    // activates the window again).
+    msg::ActivationNotice avisoDeAtivacao_;
 };

@@ -655,7 +655,7 @@ void TJanelaPlano::ExcluirConta() {
         const bool sintetica = ContaSintetica(codigo);
         const QString pergunta = sintetica ? confirmaSintetica()
                                            : QStringLiteral("Confirma a exclusão desta conta analítica?");
-        if (!msg::askYesNo(pergunta, {}, msg::Answer::No))
+        if (!msg::askDeletion(pergunta, msg::Kind::Warning))
             return finalizaExclusao(assinadas, false);
         MostraStatus(QStringLiteral("Verificando lançamentos..."));
         const bool usada = emUso(codigo);

@@ -1424,7 +1424,7 @@ void TForEmp::ExcluirEmpresa() {
     }
     MostraPagina(Ficha);
     LoadGets();
-    if (!msg::askYesNo(QStringLiteral("Deseja realmente excluir a empresa?"), {}, msg::Answer::No))
+    if (!msg::askDeletion(QStringLiteral("Deseja realmente excluir a empresa?"), msg::Kind::Warning))
         return termina();
     RespostaEmpresa r;
     {

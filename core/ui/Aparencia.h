@@ -51,7 +51,7 @@ struct AparenciaOperador {
     QString cst; // "S" = play the theme's sounds
 };
 
-// Positions the logged operator's row (NomeOperador, SenhaOperador) and gives
+// Positions the logged operator's row (by CodigoOperador) and gives
 // its appearance columns; nullopt when there is no such row. Installed by the
 // system data module.
 using LeitorAparencia = std::function<std::optional<AparenciaOperador>()>;

@@ -557,8 +557,8 @@ void TCadastroBase::Excluir() {
         }
         const bool confirmou = def_.mensagens.confirmaExcluir.isEmpty() ||
                                (def_.confirmaComCancelar
-                                    ? msg::askYesCancel(def_.mensagens.confirmaExcluir, {}, msg::Answer::Cancel)
-                                    : msg::askYesNo(def_.mensagens.confirmaExcluir, {}, msg::Answer::No));
+                                    ? msg::askDeletion(def_.mensagens.confirmaExcluir, msg::Kind::Warning, msg::Buttons::YesCancel)
+                                    : msg::askDeletion(def_.mensagens.confirmaExcluir, msg::Kind::Warning));
         if (!confirmou || !PodeExcluir())
             return termina();
         if (!Reposiciona())

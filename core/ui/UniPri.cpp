@@ -1117,8 +1117,10 @@ void TForPri::tocaSomDoTema(const char* chave) {
 void TForPri::AplicaFundo() {
     const AmbienteAparencia ambiente = AmbienteDoOperador();
     if (!ambiente.operador) {
-        msg::information(QStringLiteral("Operador ") + ambiente.nomeOperador +
-                         QStringLiteral(" não encontrado!"));
+        // Run at every activation: said once, and the station goes back to
+        // its login, so closing the box does not bring it back.
+        OperadorLogadoAusente(QStringLiteral("Operador ") + ambiente.nomeOperador +
+                              QStringLiteral(" não encontrado!"));
         return;
     }
     const AparenciaOperador& op = *ambiente.operador;
@@ -1142,10 +1144,12 @@ void TForPri::AplicaFundo() {
         if (auto posicao = PosicaoDaImagem(op.eim))
             f.posicao = *posicao;
         const QString arquivo = paths::resolve(op.ima);
-        if (!op.ima.isEmpty() && QFileInfo::exists(arquivo))
+        if (!op.ima.isEmpty() && QFileInfo::exists(arquivo)) {
             f.imagem = QImage(arquivo);
-        else
-            msg::information(QStringLiteral("Arquivo não encontrado:\r\n") + op.ima);
+            avisoDoFundo_.clear();
+        } else {
+            avisoDoFundo_.show(msg::Kind::Information, QStringLiteral("Arquivo não encontrado:\r\n") + op.ima);
+        }
     }
     fundoMdi->define(f);
 }

@@ -12,6 +12,7 @@
 
 #include "core/ui/FabricaJanelas.h"
 #include "core/ui/UniDesligar.h"
+#include "platform/messages/Messages.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -42,9 +43,8 @@ class QToolBar;
 
 // Each function left empty gets the default described with it.
 struct ServicosPrincipal {
-    // A column of the logged operator's row (TbOpr on NomeOperador,
-    // SenhaOperador); nullopt when the row is missing. Default: the system
-    // folder's TbOpr.
+    // A column of the logged operator's row (TbOpr on CodigoOperador);
+    // nullopt when the row is missing. Default: the system folder's TbOpr.
     std::function<std::optional<QString>(const QString& coluna)> leOperador;
     // Locates the logged operator's row, puts it in edit, writes the column
     // and posts; false when the row cannot be put in edit. Default: the
@@ -159,6 +159,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The background is applied at every activation: a missing picture is
+    // said once, until the setting names another or the picture is found.
+    msg::ActivationNotice avisoDoFundo_;
+
     void FormCreate();
     void FormShow();
     void FormClose();

@@ -910,8 +910,8 @@ void TForEnc::ExcluiEncerramento() {
         }
         if (assinatura != AssinaturaLivre)
             return termina();
-        if (!msg::askYesNo(QStringLiteral("Deseja realmente cancelar este encerramento de exercício?"), {},
-                           msg::Answer::No))
+        if (!msg::askDeletion(QStringLiteral("Deseja realmente cancelar este encerramento de exercício?"),
+                              msg::Kind::Warning))
             return termina();
         // A later closing of the same group and chart builds on this one.
         ServicoEncerramento servico;
@@ -919,11 +919,11 @@ void TForEnc::ExcluiEncerramento() {
             t.field(QStringLiteral("gru_enc")).asString(), t.field(QStringLiteral("tpc_enc")).asString(),
             t.field(QStringLiteral("fim_enc")).asDate());
         if (posteriores > 0 &&
-            !msg::askYesNo(
+            !msg::askDeletion(
                 QStringLiteral("Existem encerramentos para o mesmo grupo com datas posteriores.\r\nCancelar "
                                "este encerramento influenciará no saldo dos demais encerramentos.\r\n"
                                "Continuar com a exclusão?"),
-                {}, msg::Answer::No))
+                msg::Kind::Warning))
             return termina();
         if (!LocalizaCodigo(numero)) {
             msg::warning(QStringLiteral("Encerramento ") + numero.toString() + QStringLiteral(" não encontrado!"));

@@ -1020,7 +1020,7 @@ void TForLan::Excluir() {
         Sair();
         return;
     }
-    if (!msg::confirm(QStringLiteral("Deseja realmente excluir o lançamento?"))) {
+    if (!msg::askDeletion(QStringLiteral("Deseja realmente excluir o lançamento?"))) {
         servico.LiberaRegistro(registro);
         Sair();
         return;

@@ -807,8 +807,8 @@ void TForLot::ExcluirLote() {
         if (VerificaAssinatura(t, AssinaturaExclusao) != AssinaturaLivre)
             return;
         assinou = TomaAssinatura(t, QStringLiteral("NUM_LOT"), NumeroLote);
-        if (!msg::askYesNo(QStringLiteral("Deseja realmente excluir o lote e todos os seus lançamentos? "), {},
-                           msg::Answer::No))
+        if (!msg::askDeletion(QStringLiteral("Deseja realmente excluir o lote e todos os seus lançamentos? "),
+                              msg::Kind::Warning))
             return;
         t.refresh();
         if (!LocalizaCodigo(NumeroLote))

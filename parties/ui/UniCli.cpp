@@ -1332,7 +1332,7 @@ void TForCli::ExcluirCliente() {
             }
             assinou = TomaAssinatura(t, QStringLiteral("cod_cli"), CodigoSalvo);
             LocalizaCodigo(CodigoSalvo);
-            if (!msg::askYesNo(QStringLiteral("Deseja realmente excluir o cliente?"), {}, msg::Answer::No) ||
+            if (!msg::askDeletion(QStringLiteral("Deseja realmente excluir o cliente?"), msg::Kind::Warning) ||
                 !TTabPadroes::PodeExcluirCliente(true))
                 return termina(true);
             if (!Reposiciona())

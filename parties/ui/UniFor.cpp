@@ -530,10 +530,10 @@ bool TForFor::PodeExcluir() {
         const std::optional<ClienteDoFornecedor> c = ClienteVinculado(tabela().field(QStringLiteral("cod_for")).asInteger());
         if (!c)
             return TTabPadroes::PodeExcluirFornecedor(true);
-        return msg::askYesNo(QStringLiteral("Este fornecedor está vinculado ao cliente: \n") + QString::number(c->codigo) +
-                                 QStringLiteral(" - ") + c->nome +
-                                 QStringLiteral("\nDeseja realmente excluir o fornecedor e perder o vínculo do cliente?"),
-                             {}, msg::Answer::No) &&
+        return msg::askDeletion(QStringLiteral("Este fornecedor está vinculado ao cliente: \n") +
+                                    QString::number(c->codigo) + QStringLiteral(" - ") + c->nome +
+                                    QStringLiteral("\nDeseja realmente excluir o fornecedor e perder o vínculo do cliente?"),
+                                msg::Kind::Warning) &&
                TTabPadroes::PodeExcluirFornecedor(true);
     } catch (const std::exception& e) {
         TrataErro(QStringLiteral("Erro na exclusão do fornecedor"), e);

@@ -81,4 +81,17 @@ bool askOkCancel(const QString& text, const QString& title, Answer defaultAnswer
     return service().show(Kind::Question, title, text, Buttons::OkCancel, defaultAnswer) == Answer::Ok;
 }
 
+void ActivationNotice::show(Kind kind, const QString& text) {
+    if (shown_ && last_ == text)
+        return;
+    shown_ = true;
+    last_ = text;
+    service().show(kind, {}, text, Buttons::Ok, Answer::Ok);
+}
+
+bool askDeletion(const QString& text, Kind kind, Buttons buttons, const QString& title) {
+    const Answer keeps = buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    return service().show(kind, title, text, buttons, keeps) == Answer::Yes;
+}
+
 } // namespace msg

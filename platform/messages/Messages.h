@@ -53,5 +53,24 @@ bool confirm(const QString& text, const QString& title = {}, Answer defaultAnswe
 bool askYesCancel(const QString& text, const QString& title = {}, Answer defaultAnswer = Answer::Yes);
 // Box with OK/Cancel; true for OK.
 bool askOkCancel(const QString& text, const QString& title = {}, Answer defaultAnswer = Answer::Ok);
+// A question whose Yes deletes or replaces stored rows: its default is the
+// answer that keeps them (No, or Cancel on a Yes/Cancel box), so an Enter
+// pressed by habit never deletes. `kind` keeps the box's look. True for Yes.
+bool askDeletion(const QString& text, Kind kind = Kind::Question, Buttons buttons = Buttons::YesNo,
+                 const QString& title = {});
+
+// A box shown from a window's activation handler. Closing a box activates
+// the window again, so the same text is shown once and not again until the
+// handler clears it (an activation that found nothing to say) or has
+// another text to show.
+class ActivationNotice {
+public:
+    void show(Kind kind, const QString& text);
+    void clear() { last_.clear(); shown_ = false; }
+
+private:
+    QString last_;
+    bool shown_ = false;
+};
 
 } // namespace msg

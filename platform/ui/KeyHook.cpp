@@ -345,28 +345,6 @@ bool focusPrevious(QWidget* from) {
     return moveFocus(fieldOf(from), false);
 }
 
-namespace {
-
-// The page control the key's widget is on; outside any (a button beside the
-// pages, the tab bar's owner having lost the focus), the form's first visible one.
-QTabWidget* pagesOf(QWidget* w) {
-    for (QWidget* p = w; p; p = p->parentWidget()) {
-        if (auto* pages = qobject_cast<QTabWidget*>(p))
-            return pages;
-        if (p->isWindow() || qobject_cast<QMdiSubWindow*>(p))
-            break;
-    }
-    QWidget* form = formOf(w);
-    if (!form)
-        return nullptr;
-    for (QTabWidget* pages : form->findChildren<QTabWidget*>())
-        if (pages->isVisibleTo(form))
-            return pages;
-    return nullptr;
-}
-
-} // namespace
-
 KeyHandler WindowKeys::handler() const {
     const WindowKeys keys = *this;
     return [keys](QKeyEvent* e, QWidget* receiver) -> bool {
@@ -374,7 +352,7 @@ KeyHandler WindowKeys::handler() const {
         // The page keys change pages and nothing else: no field or grid of
         // the window sees them as its own Page Down, Enter or Tab.
         if (const int direction = pageKeyDirection(e)) {
-            QTabWidget* pages = pagesOf(receiver);
+            QTabWidget* pages = outerPagesOf(receiver);
             if (!pages)
                 return false;
             stepPage(pages, direction);

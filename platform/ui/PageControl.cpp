@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QShortcutEvent>
 #include <QWheelEvent>
@@ -37,7 +38,7 @@ bool PageControl::requestCurrentIndex(int index) {
 
 void PageControl::keyPressEvent(QKeyEvent* e) {
     if (const int direction = pageKeyDirection(e)) {
-        stepPage(this, direction);
+        stepPage(outerPagesOf(this), direction);
         e->accept();
         return;
     }
@@ -84,35 +85,137 @@ QWidget* firstField(QWidget* page) {
     return nullptr;
 }
 
+// A place in a window's pages: the page controls from the outermost down,
+// each with the page it shows there.
+using PagePlace = QList<QPair<QTabWidget*, int>>;
+
+// The page controls inside `page` with no other page control between: the
+// ones its own turn walks, in the order they were made.
+QList<QTabWidget*> innerPages(QWidget* page) {
+    QList<QTabWidget*> inner;
+    for (QTabWidget* t : page->findChildren<QTabWidget*>()) {
+        bool direct = true;
+        for (QWidget* p = t->parentWidget(); p && p != page; p = p->parentWidget())
+            if (qobject_cast<QTabWidget*>(p)) {
+                direct = false;
+                break;
+            }
+        if (direct && t->isVisibleTo(page))
+            inner << t;
+    }
+    return inner;
+}
+
+// Every place of `pages` in reading order: each reachable page, and where
+// it holds page controls, their places in its stead.
+void collectPlaces(QTabWidget* pages, const PagePlace& above, QList<PagePlace>& places) {
+    for (int i = 0; i < pages->count(); ++i) {
+        if (!reachable(pages, i))
+            continue;
+        PagePlace here = above;
+        here << qMakePair(pages, i);
+        const qsizetype before = places.size();
+        if (QWidget* page = pages->widget(i))
+            for (QTabWidget* inner : innerPages(page))
+                collectPlaces(inner, here, places);
+        if (places.size() == before)
+            places << here;
+    }
+}
+
+bool shown(const PagePlace& place) {
+    for (const auto& [pages, index] : place)
+        if (pages->currentIndex() != index)
+            return false;
+    return true;
+}
+
+bool isForm(const QWidget* w) {
+    return w->isWindow() || qobject_cast<const QMdiSubWindow*>(w->parentWidget());
+}
+
 } // namespace
 
-bool stepPage(QTabWidget* pages, int direction) {
-    if (!pages || direction == 0 || pages->count() < 2)
-        return false;
-    const int from = pages->currentIndex();
-    int to = from;
-    for (int n = 0; n < pages->count(); ++n) {
-        to = (to + direction + pages->count()) % pages->count();
-        if (reachable(pages, to))
+QTabWidget* outerPagesOf(QWidget* w) {
+    if (!w)
+        return nullptr;
+    QTabWidget* outer = nullptr;
+    QWidget* form = w;
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        form = p;
+        if (auto* pages = qobject_cast<QTabWidget*>(p))
+            outer = pages;
+        if (isForm(p))
             break;
     }
-    if (to == from || !reachable(pages, to))
-        return false;
-    if (auto* control = qobject_cast<PageControl*>(pages)) {
-        if (!control->requestCurrentIndex(to))
-            return false;
-    } else {
-        pages->setCurrentIndex(to);
+    if (outer)
+        return outer;
+    // Outside any page control (a button beside the pages): the form's first
+    // visible one that no other holds.
+    for (QTabWidget* pages : form->findChildren<QTabWidget*>()) {
+        if (!pages->isVisibleTo(form))
+            continue;
+        bool held = false;
+        for (QWidget* p = pages->parentWidget(); p && p != form; p = p->parentWidget())
+            held = held || qobject_cast<QTabWidget*>(p);
+        if (!held)
+            return pages;
     }
-    if (pages->currentIndex() != to)
+    return nullptr;
+}
+
+bool stepPage(QTabWidget* pages, int direction) {
+    if (!pages || direction == 0)
         return false;
-    QWidget* page = pages->currentWidget();
+    QList<PagePlace> places;
+    collectPlaces(pages, {}, places);
+    if (places.size() < 2)
+        return false;
+    // Where the window stands: the place shown; of two shown (page controls
+    // side by side on one page), the one holding the focus.
     QWidget* focus = QApplication::focusWidget();
+    qsizetype from = -1;
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        if (!shown(places[i]))
+            continue;
+        QWidget* page = places[i].last().first->currentWidget();
+        if (from < 0 || (focus && page && page->isAncestorOf(focus))) {
+            from = i;
+            if (focus && page && page->isAncestorOf(focus))
+                break;
+        }
+    }
+    if (from < 0) {
+        // An inner page control left on a page the keys never enter: forward
+        // goes to the outer page's first place, backward to the place before it.
+        for (qsizetype i = 0; i < places.size() && from < 0; ++i)
+            if (places[i].first().second == pages->currentIndex())
+                from = direction > 0 ? i - 1 : i;
+        if (from < 0)
+            from = direction > 0 ? -1 : 0;
+    }
+    const qsizetype to = ((from + direction) % places.size() + places.size()) % places.size();
+    const PagePlace& target = places[to];
+    for (const auto& [control, index] : target) {
+        if (control->currentIndex() == index)
+            continue;
+        if (auto* veto = qobject_cast<PageControl*>(control)) {
+            if (!veto->requestCurrentIndex(index))
+                return false;
+        } else {
+            control->setCurrentIndex(index);
+        }
+        if (control->currentIndex() != index)
+            return false;
+    }
+    QTabWidget* deepest = target.last().first;
+    QWidget* page = deepest->currentWidget();
+    focus = QApplication::focusWidget();
     if (page && (!focus || !page->isAncestorOf(focus) || !focus->isVisible())) {
         if (QWidget* field = firstField(page))
             field->setFocus(Qt::TabFocusReason);
         else
-            pages->tabBar()->setFocus(Qt::TabFocusReason);
+            deepest->tabBar()->setFocus(Qt::TabFocusReason);
     }
     return true;
 }

@@ -37,11 +37,21 @@ private:
 // The page keys of every window: Ctrl+Tab and Ctrl+PageDown (direction 1),
 // Ctrl+Shift+Tab and Ctrl+PageUp (-1); 0 for any other key.
 int pageKeyDirection(const QKeyEvent* e);
-// Moves `pages` to its next (direction 1) or previous (-1) visible, enabled
-// page, round the ends, asking the veto of a PageControl. When the page
-// changed and the focus is not inside the new page, the focus goes to the
-// page's first field that takes it (else to the tab bar), so that the keys
-// that follow are the new page's. True when the page changed.
+// The page keys walk a window's pages as one row, in reading order: the
+// pages of its outermost page control, and where a page holds page controls
+// of its own, their pages in its place, before the next outer page
+// (forward into such a page lands on its inner first page, backward on its
+// last). Round the ends; only visible, enabled pages; the veto of each
+// PageControl that changes is asked.
+//
+// The outermost page control around `w` in its window; outside any, the
+// window's first visible page control that no other holds; null when none.
+QTabWidget* outerPagesOf(QWidget* w);
+// Moves `pages` (the outermost) and the page controls inside it to the next
+// (direction 1) or previous (-1) place of that row. When the page changed
+// and the focus is not inside the new page, the focus goes to the page's
+// first field that takes it (else to the tab bar), so that the keys that
+// follow are the new page's. True when the place changed.
 bool stepPage(QTabWidget* pages, int direction);
 
 // The tab bar of a PageControl: refuses what the veto refuses.

@@ -654,7 +654,7 @@ void TForDemonstrativo::SelecionaVinculos() {
 
 void TForDemonstrativo::ExcluiVinculoDaGrade() {
     const int linha = Grade_Vinc->currentRow();
-    if (linha < 0 || !msg::confirm(QStringLiteral("Deseja realmente excluir o vínculo?")))
+    if (linha < 0 || !msg::askDeletion(QStringLiteral("Deseja realmente excluir o vínculo?")))
         return;
     grade_.excluiLinha(linha);
     mostraGrade();
@@ -663,7 +663,7 @@ void TForDemonstrativo::ExcluiVinculoDaGrade() {
 void TForDemonstrativo::CB_OrigemChange(int indice) {
     if (!MudancaDeOrigemPerdeVinculos(OrigemAnterior, indice, grade_))
         return;
-    if (!msg::confirm(QStringLiteral("Mudando o tipo de origem dos dados, os vínculos definidos\r\nna grade serão "
+    if (!msg::askDeletion(QStringLiteral("Mudando o tipo de origem dos dados, os vínculos definidos\r\nna grade serão "
                                      "perdidos e poderão ser feitos novos vínculos.\r\nConfirma a perda dos "
                                      "vínculos digitados na grade?"))) {
         const QSignalBlocker bloqueio(CB_Origem);

@@ -41,6 +41,9 @@ protected:
             return;
         pri = std::make_unique<TForPri>();
         LigaServicosDaInterface();
+        // The first activation's work (the phrase of the day, a modal window
+        // read from the operator's row) is not what these tests look at.
+        PrimeiraAtivacao = false;
         pri->resize(1280, 800);
         pri->show();
         pri->activateWindow();

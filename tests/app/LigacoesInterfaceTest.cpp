@@ -105,7 +105,9 @@ TEST_F(LigacoesInterfaceTest, IconeEAparenciaDoOperadorDoModulo) {
     EXPECT_STREQ(saida, "");
     EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join('|').toStdString();
 
+    // An operator whose row is gone.
     NomeOperador = "NINGUEM";
+    CodigoOperador = 99;
     EXPECT_EQ(icone("ForHis", saida, sizeof saida), 0u);
     EXPECT_EQ(mensagens.lastText(), "Operador não encontrado:NINGUEM\r\nProcesso cancelado.");
 }

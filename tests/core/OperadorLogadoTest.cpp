@@ -7,6 +7,10 @@
 #include "core/OperadorLogado.h"
 #include "platform/db/Table.h"
 
+#include "StationProcess.h"
+
+#include <QCoreApplication>
+
 namespace {
 
 class OperadorLogadoTest : public SistemaDeTeste {
@@ -40,8 +44,10 @@ TEST_F(OperadorLogadoTest, LinhaOuColunaQueFaltaRecusa) {
     EXPECT_EQ(LeColunaDoOperador("coluna_que_nao_ha"), std::nullopt);
     EXPECT_FALSE(GravaColunaDoOperador("coluna_que_nao_ha", "S"));
 
-    // A password that is not the stored hash finds no row.
+    // The row is the operator's code's, whatever hash the session holds.
     SenhaOperador = "OUTRA";
+    EXPECT_TRUE(LeColunaDoOperador("bot_opr"));
+    CodigoOperador = 99;
     EXPECT_EQ(LeColunaDoOperador("bot_opr"), std::nullopt);
     EXPECT_EQ(LeColunasDoOperador({"bot_opr"}), std::nullopt);
     EXPECT_FALSE(GravaColunaDoOperador("bot_opr", "N"));
@@ -62,6 +68,49 @@ TEST_F(OperadorLogadoTest, LinhaPresaPorOutroCursorNaoEhGravada) {
     EXPECT_EQ(LeColunaDoOperador("frs_opr"), "N");
     EXPECT_TRUE(GravaColunaDoOperador("frs_opr", ""));
     EXPECT_EQ(LeColunaDoOperador("frs_opr"), "");
+}
+
+// The session's operator row changed by another station: saved again (the
+// card hashes the password anew at every save, same password or a new one),
+// put back older by a restore (another hash), or deleted. The station finds
+// its operator by code and goes on; a row that is gone is said once, however
+// often it is looked for, and the station goes back to its login once.
+TEST_F(OperadorLogadoTest, LinhaMudadaEmOutraEstacao) {
+    struct Caso {
+        const char* acao;
+        const char* senha;
+        bool segue;
+    };
+    const QString senhaInicial = SenhaInicialOperador();
+    for (const Caso& c : {Caso{"grava", nullptr, true}, Caso{"grava", "NOVA", true},
+                          Caso{"restaura", nullptr, true}, Caso{"apaga", nullptr, false}}) {
+        SCOPED_TRACE(std::string(c.acao) + (c.senha ? " nova senha" : ""));
+        DefineOperador(1, NomeOperador, SenhaOperador, 0);
+        int retornos = 0;
+        InstalaRetornoAoLogin([&] { ++retornos; });
+        mensagens.clear();
+
+        QStringList args{"operador", DiretorioRaiz, "1", c.acao};
+        args << (c.senha ? QString::fromLatin1(c.senha) : senhaInicial);
+        testsupport::StationProcess outra("sessao_station", args);
+        ASSERT_EQ(outra.readLine(), "feito");
+        ASSERT_TRUE(outra.process.waitForFinished(10000));
+
+        // Every way the session reaches its row: the main window's reader
+        // and writer, and the shared positioning the other windows use.
+        for (int vez = 0; vez < 3; ++vez) {
+            EXPECT_EQ(LeColunaDoOperador("nom_opr").has_value(), c.segue);
+            EXPECT_EQ(GravaColunaDoOperador("frs_opr", "N"), c.segue);
+            EXPECT_EQ(PosicionaOperador(), c.segue);
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(mensagens.count(), c.segue ? 0 : 1) << mensagens.texts().join("|").toStdString();
+        if (!c.segue)
+            EXPECT_EQ(mensagens.lastText(), "Operador não encontrado : " + NomeOperador);
+        EXPECT_EQ(retornos, c.segue ? 0 : 1);
+        InstalaRetornoAoLogin({});
+    }
 }
 
 } // namespace

@@ -607,6 +607,86 @@ TEST_F(UniEmpTest, TeclasEmTodasAsPaginas) {
     }
 }
 
+// The page keys walk the card's pages as one row: the outer pages, with the
+// sub-pages of "Comercial" and "Quorvalindeto" in their places. Browsing,
+// each key alone reaches every page from every page; while the card is
+// edited the list page stays away (the card's own rule), and the two keys
+// together reach every other page from every page. No key saves.
+TEST_F(UniEmpTest, TeclasDePaginaAlcancamTodasAsPaginas) {
+    abreAtiva();
+    vaiPara(1);
+    auto* paginas = janela->findChild<ui::PageControl*>();
+    ASSERT_NE(paginas, nullptr);
+    const QStringList ordem{"Tabela",        "Ficha",        "Complemento",           "Comercial/Config1",
+                            "Comercial/Config2", "Financeiro", "Quorvalindeto/Padrao", "Quorvalindeto/Digital",
+                            "LivrosFiscais", "Conhecimento", "Darf",                  "Lista"};
+    const auto onde = [&] {
+        QWidget* p = paginas->currentWidget();
+        QString nome = p->objectName();
+        if (auto* abas = p->findChild<QTabWidget*>())
+            nome += "/" + abas->currentWidget()->objectName();
+        return nome;
+    };
+    const auto poe = [&](const QString& lugar) {
+        const QStringList partes = lugar.split('/');
+        QWidget* p = janela->findChild<QWidget*>(partes[0]);
+        paginas->setCurrentWidget(p);
+        if (partes.size() > 1) {
+            auto* abas = p->findChild<QTabWidget*>();
+            abas->setCurrentWidget(abas->findChild<QWidget*>(partes[1]));
+        }
+        janela->BtSair->setFocus();
+        QCoreApplication::processEvents();
+    };
+    const auto tecla = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : janela.data();
+        QTest::keyClick(alvo, key, mods);
+        return onde();
+    };
+    const auto distintos = [](QStringList lugares) {
+        lugares.sort();
+        lugares.removeDuplicates();
+        return lugares.join(",").toStdString();
+    };
+    const auto anda = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+        QStringList visto;
+        for (int n = 0; n < ordem.size(); ++n)
+            visto << tecla(key, mods);
+        return visto;
+    };
+
+    // Browsing: forward in reading order, backward in reverse, from every page.
+    poe("Tabela");
+    QStringList adiante = ordem.mid(1);
+    adiante << "Tabela";
+    EXPECT_EQ(anda(Qt::Key_PageDown, Qt::ControlModifier), adiante);
+    for (const QString& inicio : ordem) {
+        for (auto [key, mods] : {std::pair{Qt::Key_PageDown, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                 std::pair{Qt::Key_Tab, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                 std::pair{Qt::Key_PageUp, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                 std::pair{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}}) {
+            poe(inicio);
+            EXPECT_EQ(distintos(anda(key, mods)), distintos(ordem)) << inicio.toStdString();
+        }
+    }
+
+    // Editing: every page but the list, from every page, by the two keys.
+    bt(2)->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    const QStringList naFicha = ordem.mid(1);
+    for (const QString& inicio : naFicha) {
+        poe(inicio);
+        QStringList visto = anda(Qt::Key_PageDown, Qt::ControlModifier);
+        poe(inicio);
+        visto << inicio << anda(Qt::Key_PageUp, Qt::ControlModifier);
+        EXPECT_EQ(distintos(visto), distintos(naFicha)) << inicio.toStdString();
+        EXPECT_EQ(janela->Modo, u'a') << "a page key saved";
+    }
+    poe("Ficha");
+    EXPECT_EQ(anda(Qt::Key_PageDown, Qt::ControlModifier).mid(0, naFicha.size() - 1), naFicha.mid(1));
+    EXPECT_EQ(onde(), "Lista");
+}
+
 // The accountant is found by code or whole name; anything else opens the
 // record picker, whose choice (or its cancelling) decides: nothing chosen
 // leaves no accountant and the field empty, as it is saved.

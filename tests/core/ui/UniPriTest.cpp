@@ -13,6 +13,7 @@
 #include "core/Contexto.h"
 #include "core/Dicionario.h"
 #include "core/Inicio.h"
+#include "core/OperadorLogado.h"
 #include "core/Periodo.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
@@ -629,7 +630,7 @@ TEST_F(UniPriTest, PosicaoDaBarraGravadaNoOperador) {
     EXPECT_EQ(pri->toolBarArea(pri->BarraBotoes), Qt::TopToolBarArea);
 
     // The operator's row missing: the setting is not changed, the mark comes back.
-    DefineOperador(1, "ANA", "outra-senha", 0);
+    DefineOperador(2, "ANA", "outra-senha", 0);
     pri->Item("Fra_Con")->setChecked(false);
     pri->Item("Fra_Con")->trigger();
     EXPECT_EQ(mensagens.lastText(), "Não foi possível atualizar configuração!");
@@ -716,9 +717,61 @@ TEST_F(UniPriTest, FundoDoOperador) {
     EXPECT_EQ(FundoMdi::de(pri->Mdi)->fundo().tipo, TipoFundo::Nenhum);
 
     mensagens.clear();
-    DefineOperador(1, "BIA", "x", 0);
+    DefineOperador(2, "BIA", "x", 0);
     pri->AplicaFundo();
     EXPECT_EQ(mensagens.lastText(), "Operador BIA não encontrado!");
+}
+
+// The background is applied at every activation, and closing a box
+// activates the window again: the operator's row found by code whatever
+// hash it holds now; a row that is gone said once, and the station sent back
+// to its login once, however often the window comes back.
+TEST_F(UniPriTest, AtivacaoSemALinhaDoOperadorAvisaUmaVez) {
+    int retornos = 0;
+    InstalaRetornoAoLogin([&] { ++retornos; });
+    auto opr = AbreTabelaSistema("TbOpr");
+    opr->setIndexFieldNames("cod_opr");
+    const auto muda = [&](const char* coluna, const QString& valor) {
+        ASSERT_TRUE(opr->findKey({1}));
+        opr->edit();
+        opr->field(coluna).setString(valor);
+        opr->post();
+    };
+    // A background picture that is missing is said once, and again only
+    // once the setting names another.
+    muda("tpf_opr", "Imagem");
+    muda("ima_opr", pasta.file("nao-existe.png"));
+    for (int vez = 0; vez < 3; ++vez)
+        pri->FormActivate();
+    muda("ima_opr", pasta.file("outra.png"));
+    pri->FormActivate();
+    pri->FormActivate();
+    EXPECT_EQ(mensagens.texts(), (QStringList{"Arquivo não encontrado:\r\n" + pasta.file("nao-existe.png"),
+                                              "Arquivo não encontrado:\r\n" + pasta.file("outra.png")}));
+    muda("tpf_opr", "");
+    mensagens.clear();
+
+    muda("sen_opr", "outro-hash-da-ana");
+    for (int vez = 0; vez < 3; ++vez)
+        pri->FormActivate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+
+    ASSERT_TRUE(opr->findKey({1}));
+    opr->remove();
+    for (int vez = 0; vez < 3; ++vez)
+        pri->FormActivate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mensagens.texts(), QStringList{"Operador ANA não encontrado!"});
+    EXPECT_EQ(retornos, 1);
+
+    // The next session is told again.
+    DefineOperador(3, "BIA", "x", 0);
+    pri->FormActivate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mensagens.lastText(), "Operador BIA não encontrado!");
+    EXPECT_EQ(retornos, 2);
+    InstalaRetornoAoLogin({});
 }
 
 TEST_F(UniPriTest, SobreFechaComEsc) {

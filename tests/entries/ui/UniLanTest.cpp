@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 class UniLanTest : public JanelaCadastro {
@@ -37,6 +39,15 @@ protected:
         conta("1.1.01", 101, "CAIXA");
         conta("2.1.01", 201, "FORNECEDORES");
         conta("3.1.01", 301, "RECEITAS");
+    }
+    // An entry of 15/03/2024 from 1.1.01 to 2.1.01, saved through the service.
+    void lancamento(const char* valor) {
+        CartaoLancamento c;
+        c.data = QDate(2024, 3, 15);
+        Money::parseTyped(valor, c.valor);
+        c.contaFiscalDebito = "1.1.01";
+        c.contaFiscalCredito = "2.1.01";
+        ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
     }
     void conta(const QString& codigo, int reduzido, const QString& nome) {
         ASSERT_EQ(1, sql("INSERT INTO TbPla (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES (:P0, :P1, :P2, 'A')",
@@ -383,14 +394,8 @@ private:
 // station before Yes leaves everything unchanged.
 TEST_F(UniLanTest, AlterarEExcluir) {
     configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {20, 'S'}});
-    for (const char* valor : {"100,00", "40,00"}) {
-        CartaoLancamento c;
-        c.data = QDate(2024, 3, 15);
-        Money::parseTyped(valor, c.valor);
-        c.contaFiscalDebito = "1.1.01";
-        c.contaFiscalCredito = "2.1.01";
-        ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
-    }
+    for (const char* valor : {"100,00", "40,00"})
+        lancamento(valor);
     abre();
     db::Table& lan = TabEmpresa->TbLan;
     lan.refresh();
@@ -519,6 +524,24 @@ TEST_F(UniLanTest, LoteEncerradoSobOCartao) {
     EXPECT_EQ(diario(), (QStringList{"1 100,00 D=1.1.01 C=2.1.01 V=0"}));
     EXPECT_EQ(empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 1").toLongLong(), 0);
     LoteAtual = "";
+}
+
+// Enter on the deletion question keeps the entry: its default is "Não".
+TEST_F(UniLanTest, PerguntaDeExclusaoTemNaoPorPadrao) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {20, 'S'}});
+    lancamento("10,00");
+    abre();
+    db::Table& lan = TabEmpresa->TbLan;
+    lan.refresh();
+    ASSERT_TRUE(lan.locate("num_lct", {1}));
+    mensagens.expect(msg::Answer::No);
+    janela->BtExcluir->click();
+    const auto pergunta = std::find_if(mensagens.shown().begin(), mensagens.shown().end(), [](const auto& m) {
+        return m.text == "Deseja realmente excluir o lançamento?";
+    });
+    ASSERT_NE(pergunta, mensagens.shown().end()) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(pergunta->defaultAnswer, msg::Answer::No);
+    EXPECT_EQ(diario().size(), 1);
 }
 
 // Under a working batch the window lists the batch's entries; the filter

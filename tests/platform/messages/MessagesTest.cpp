@@ -55,3 +55,43 @@ TEST(Messages, UnansweredQuestionIsReportedAndGetsItsDefault) {
     EXPECT_EQ(script.unexpected().first(), "Sem resposta?");
     EXPECT_EQ(failures, script.unexpected());
 }
+
+// A question whose Yes deletes: Enter on the box keeps the data, whatever
+// the buttons; the box keeps the look its window gives it.
+TEST(Messages, DeletionQuestionDefaultsToTheAnswerThatKeeps) {
+    struct Caso {
+        Kind kind;
+        Buttons buttons;
+        Answer keeps;
+    };
+    for (const Caso& c : {Caso{Kind::Question, Buttons::YesNo, Answer::No},
+                          Caso{Kind::Warning, Buttons::YesNo, Answer::No},
+                          Caso{Kind::Warning, Buttons::YesCancel, Answer::Cancel}}) {
+        ScriptedMessages script;
+        script.expect(Answer::Yes);
+        EXPECT_TRUE(askDeletion("Deseja realmente excluir?", c.kind, c.buttons));
+        ASSERT_EQ(script.count(), 1);
+        EXPECT_EQ(script.shown()[0].defaultAnswer, c.keeps);
+        EXPECT_EQ(script.shown()[0].kind, c.kind);
+        EXPECT_EQ(script.shown()[0].buttons, c.buttons);
+    }
+    // Without a service installed, the default answer is taken: nothing goes.
+    EXPECT_FALSE(askDeletion("Deseja realmente excluir?"));
+    EXPECT_FALSE(askDeletion("Deseja realmente excluir?", Kind::Warning, Buttons::YesCancel));
+}
+
+// A box of an activation handler: closing it activates the window again,
+// so the same text is shown once, until the handler clears it or has
+// another text.
+TEST(Messages, ActivationNoticeShowsATextOnceUntilCleared) {
+    ScriptedMessages script;
+    ActivationNotice notice;
+    for (int n = 0; n < 3; ++n)
+        notice.show(Kind::Error, "Falhou");
+    notice.show(Kind::Error, "Outra falha");
+    notice.show(Kind::Error, "Outra falha");
+    notice.clear();
+    notice.show(Kind::Error, "Outra falha");
+    EXPECT_EQ(script.texts(), (QStringList{"Falhou", "Outra falha", "Outra falha"}));
+    EXPECT_EQ(script.count(Kind::Error), 3);
+}

@@ -185,3 +185,76 @@ TEST(PageControlTest, PageKeysChangeVisiblePagesOnlyAndNeverReachTheFields) {
         EXPECT_EQ(w.saves, 1);
     }
 }
+
+// Page controls inside pages: the keys walk the outer pages with each inner
+// control's visible pages in their page's place (forward into it on its
+// first, backward on its last), the same wherever the focus is (a field of
+// an inner page, the inner tab bar, a button beside the pages), and each
+// veto is asked.
+TEST(PageControlTest, PageKeysWalkNestedPagesAsOneRow) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* outer = new PageControl(&window);
+    auto* beside = new QPushButton("Sair", &window);
+    layout->addWidget(outer);
+    layout->addWidget(beside);
+    outer->addTab(new QLineEdit, "A");
+    auto* holder = new QWidget;
+    auto* inner = new PageControl(holder);
+    (new QVBoxLayout(holder))->addWidget(inner);
+    for (const char* name : {"B1", "B2", "B3"})
+        inner->addTab(new QLineEdit, name);
+    inner->setTabVisible(1, false);
+    outer->addTab(holder, "B");
+    outer->addTab(new QLineEdit, "C");
+    ui::KeyHook::instance().bindToWindow(&window, ui::WindowKeys{}.handler());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    const auto where = [&] {
+        return outer->currentIndex() == 1 ? inner->tabText(inner->currentIndex()) : outer->tabText(outer->currentIndex());
+    };
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QWidget* focus;
+        QStringList walk; // from A
+    };
+    const QStringList forward{"B1", "B3", "C", "A"};
+    const QStringList backward{"C", "B3", "B1", "A"};
+    const Case cases[] = {
+        {"forward from a field", Qt::Key_PageDown, Qt::ControlModifier, nullptr, forward},
+        {"forward from the button", Qt::Key_Tab, Qt::ControlModifier, beside, forward},
+        {"backward from a field", Qt::Key_PageUp, Qt::ControlModifier, nullptr, backward},
+        {"backward from the button", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, beside, backward},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outer->setCurrentIndex(0);
+        inner->setCurrentIndex(0);
+        (c.focus ? c.focus : outer->currentWidget())->setFocus();
+        QStringList walk;
+        for (int n = 0; n < c.walk.size(); ++n) {
+            QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
+            walk << where();
+            if (c.focus)
+                c.focus->setFocus();
+        }
+        EXPECT_EQ(walk, c.walk);
+    }
+
+    // From the inner tab bar the row is the same; the inner veto is asked.
+    outer->setCurrentIndex(1);
+    inner->setCurrentIndex(2);
+    inner->tabBar()->setFocus();
+    QTest::keyClick(inner->tabBar(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(where(), "C");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(where(), "B3");
+    inner->setVeto([](int, int) { return false; });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(where(), "B3");
+}

@@ -104,6 +104,9 @@ TEST_F(MenuRelatoriosTest, CadaItemProduzSeuDocumento) {
     pri = std::make_unique<TForPri>();
     // The operator's appearance, which the main window applies whenever it is active again.
     DefineLeitorAparencia([] { return std::optional<AparenciaOperador>(AparenciaOperador{}); });
+    // The first activation's work (the phrase of the day, read from the
+    // operator's row) is not what this test looks at.
+    PrimeiraAtivacao = false;
     pri->show();
     pri->AtualizaMenus();
     mensagens.clear();
