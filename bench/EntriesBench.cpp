@@ -216,23 +216,30 @@ QString loginRoot(int entries) {
 
 constexpr const char* SignOne = "UPDATE TbLct SET ASS_OPR = 1 WHERE NUM_LCT = 5";
 
-void BM_LoginSignatureCleanupEngine(benchmark::State& state) {
+// The login clean-up timed after `sign` left `signedRows` rows signed by a
+// station that died.
+void loginCleanupEngine(benchmark::State& state, const char* sign, int signedRows) {
     const QString root = loginRoot(int(state.range(0)));
     const QString company = root + QStringLiteral("/Tabelas/001");
     DiretorioRaiz = root + u'/';
     LimpaAssinaturasDoOperador(1); // the first login after an upgrade, untimed
     for (auto _ : state) {
         state.PauseTiming();
-        db::Query sign;
-        sign.setDatabaseName(company);
-        sign.setSql(QLatin1String(SignOne));
-        sign.exec();
+        db::Query q;
+        q.setDatabaseName(company);
+        q.setSql(QLatin1String(sign));
+        if (q.exec() != signedRows)
+            state.SkipWithError("signing failed");
         state.ResumeTiming();
         if (!LimpaAssinaturasDoOperador(1))
             state.SkipWithError("clean-up failed");
     }
     DiretorioRaiz.clear();
     db::Database::instance().closeAll();
+}
+
+void BM_LoginSignatureCleanupEngine(benchmark::State& state) {
+    loginCleanupEngine(state, SignOne, 1);
 }
 
 // The same result on plain SQLite: the operator's signed rows found with one
@@ -273,23 +280,7 @@ void BM_LoginSignatureCleanupRaw(benchmark::State& state) {
 constexpr const char* SignThousand = "UPDATE TbLct SET ASS_OPR = 1 WHERE rowid <= 1000";
 
 void BM_LoginDeadSignaturesEngine(benchmark::State& state) {
-    const QString root = loginRoot(int(state.range(0)));
-    const QString company = root + QStringLiteral("/Tabelas/001");
-    DiretorioRaiz = root + u'/';
-    LimpaAssinaturasDoOperador(1); // the first login after an upgrade, untimed
-    for (auto _ : state) {
-        state.PauseTiming();
-        db::Query sign;
-        sign.setDatabaseName(company);
-        sign.setSql(QLatin1String(SignThousand));
-        if (sign.exec() != 1000)
-            state.SkipWithError("signing failed");
-        state.ResumeTiming();
-        if (!LimpaAssinaturasDoOperador(1))
-            state.SkipWithError("clean-up failed");
-    }
-    DiretorioRaiz.clear();
-    db::Database::instance().closeAll();
+    loginCleanupEngine(state, SignThousand, 1000);
 }
 
 // The best plain SQLite does for the same result: one UPDATE ... WHERE through

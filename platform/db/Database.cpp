@@ -708,22 +708,18 @@ QString Database::schemaOf(const QString& folder) {
     try {
         execute(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
         execute(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(schema));
-        sql::Statement has(
-            m_db,
-            QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type='table' AND name=?1").arg(schema));
-        has.bind(1, SchemaTable);
-        if (!has.step())
-            execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2(tab TEXT PRIMARY KEY COLLATE NOCASE, "
-                                   "def TEXT NOT NULL)")
-                        .arg(schema, SchemaTable));
-        sql::Statement hasStamps(
-            m_db,
-            QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type='table' AND name=?1").arg(schema));
-        hasStamps.bind(1, StampTable);
-        if (!hasStamps.step())
-            execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2(tab TEXT COLLATE NOCASE, linha INTEGER, "
-                                   "carimbo INTEGER NOT NULL, PRIMARY KEY(tab, linha)) WITHOUT ROWID")
-                        .arg(schema, StampTable));
+        // The adapter's own tables of a folder, made at its first open.
+        const auto ensureOwnTable = [&](const QString& table, const QString& definition) {
+            sql::Statement has(
+                m_db,
+                QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type='table' AND name=?1").arg(schema));
+            has.bind(1, table);
+            if (!has.step())
+                execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2%3").arg(schema, table, definition));
+        };
+        ensureOwnTable(SchemaTable, QStringLiteral("(tab TEXT PRIMARY KEY COLLATE NOCASE, def TEXT NOT NULL)"));
+        ensureOwnTable(StampTable, QStringLiteral("(tab TEXT COLLATE NOCASE, linha INTEGER, carimbo INTEGER NOT NULL, "
+                                                  "PRIMARY KEY(tab, linha)) WITHOUT ROWID"));
     } catch (const Error& e) {
         detach(schema);
         throw Error(QStringLiteral("Não foi possível abrir o banco de dados da pasta %1: %2")
