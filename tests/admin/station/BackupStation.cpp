@@ -20,6 +20,7 @@
 #include "admin/Backup.h"
 #include "admin/Restauracao.h"
 #include "core/Contexto.h"
+#include "core/Inicio.h"
 #include "platform/archive/Compactador.h"
 #include "platform/messages/Messages.h"
 
@@ -50,6 +51,10 @@ public:
 // so and waits for a line on its standard input.
 void preparaExecucao(const QStringList& args, const QString& parada) {
     DiretorioRaiz = args[2].endsWith(u'/') ? args[2] : args[2] + u'/';
+    // The run's program lives in its data folder: what a run writes beside
+    // its program (the INI's last backup folder, Temp/) stays in the test's
+    // folder, never beside the test executables where other tests look.
+    DefinePrograma(DiretorioRaiz + QStringLiteral("backup_station"));
     InstalaGanchoTroca([parada](const QString& passo) {
         if (passo != parada)
             return;
