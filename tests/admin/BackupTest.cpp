@@ -41,28 +41,28 @@ protected:
         SistemaDeTeste::TearDown();
     }
 
+    // One row appended to `tabela` of `pasta`, its fields as given.
+    static void acrescentaLinha(const QString& pasta, const QString& tabela,
+                                const QList<QPair<QString, QVariant>>& campos) {
+        db::Table t;
+        t.setDatabaseName(pasta);
+        t.setTableName(tabela);
+        t.open();
+        t.append();
+        for (const auto& [campo, valor] : campos)
+            t.field(campo).setValue(valor);
+        t.post();
+    }
     void cadastraEmpresa(int codigo, const QString& nome) {
-        db::Table emp;
-        emp.setDatabaseName(sistema());
-        emp.setTableName("TbEmp");
-        emp.open();
-        emp.append();
-        emp.field("cod_emp").setInteger(codigo);
-        emp.field("nom_emp").setString(nome);
-        emp.post();
+        acrescentaLinha(sistema(), "TbEmp", {{"cod_emp", codigo}, {"nom_emp", nome}});
     }
     void cadastraOperador(int codigo, const QString& nome, int empresa) {
-        db::Table opr;
-        opr.setDatabaseName(sistema());
-        opr.setTableName("TbOpr");
-        opr.open();
-        opr.append();
-        opr.field("cod_opr").setInteger(codigo);
-        opr.field("nom_opr").setString(nome);
-        opr.field("sen_opr").setString("x");
-        opr.field("niv_opr").setInteger(1);
-        opr.field("emp_opr").setInteger(empresa);
-        opr.post();
+        acrescentaLinha(sistema(), "TbOpr",
+                        {{"cod_opr", codigo},
+                         {"nom_opr", nome},
+                         {"sen_opr", "x"},
+                         {"niv_opr", 1},
+                         {"emp_opr", empresa}});
     }
     // A company folder with a registry and a table whose name is in capitals.
     void criaTabelas(int codigo) {
@@ -125,14 +125,7 @@ protected:
     }
     // A history `codigo` named `nome` appended to company `empresaCodigo`'s TbHis.
     void acrescentaHistorico(int empresaCodigo, int codigo, const QString& nome) {
-        db::Table his;
-        his.setDatabaseName(empresa(empresaCodigo));
-        his.setTableName("TbHis");
-        his.open();
-        his.append();
-        his.field("cod_his").setInteger(codigo);
-        his.field("nom_his").setString(nome);
-        his.post();
+        acrescentaLinha(empresa(empresaCodigo), "TbHis", {{"cod_his", codigo}, {"nom_his", nome}});
     }
     // A table the backups did not see, in company `codigo`.
     void criaTabelaNova(int codigo) {
