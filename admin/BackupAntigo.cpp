@@ -2,8 +2,8 @@
 
 #include "admin/Backup7z.h"
 #include "admin/Lzrw1kh.h"
-#include "core/Sessao.h"
 #include "admin/Restauracao.h"
+#include "core/Sessao.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"

@@ -944,6 +944,38 @@ TEST_F(BackupServico, TheRepairSweepsOnlyWhatDeadBackupsLeft) {
               QStringList({"Unico.mbk", "Velho.mbk"}));
 }
 
+// What an older version's killed old-format runs left beside their pieces
+// (visible "<piece>.parcial" files) goes at start-up once an hour old, when
+// the piece of that name is there; one without its piece may be the only
+// copy and stays, and so does a fresh one (a run may still be writing it).
+TEST_F(BackupServico, AnOlderVersionsOldFormatLeftoversGoBesideTheirPieces) {
+    IniFile(ArquivoIniPrograma()).writeString("Backup", "Caminho", pasta.file("Backup") + "/");
+    const struct {
+        const char* nome;
+        bool comPeca;
+        bool antigo;
+        bool fica;
+    } casos[] = {{"Velho.bck", true, true, false},
+                 {"Velho001.ID", true, true, false},
+                 {"Unico.bck", false, true, true},
+                 {"Recente.bck", true, false, true}};
+    for (const auto& c : casos) {
+        if (c.comPeca)
+            pasta.write(QString("Backup/") + c.nome, "a peca");
+        pasta.write(QString("Backup/") + c.nome + ".parcial", "a copia");
+        QFile f(pasta.file(QString("Backup/") + c.nome + ".parcial"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        if (c.antigo)
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
+    }
+    ReparaBackupsInterrompidos();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(QFileInfo::exists(pasta.file(QString("Backup/") + c.nome + ".parcial")), c.fica);
+        EXPECT_EQ(QFileInfo::exists(pasta.file(QString("Backup/") + c.nome)), c.comPeca);
+    }
+}
+
 // A custom backup into an archive that holds a whole copy of the same
 // company asks before replacing it (default No): No writes nothing; Yes makes
 // that company's item custom while the archive's other whole copies stay
