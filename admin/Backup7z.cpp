@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <algorithm>
 #include <chrono>
@@ -475,11 +476,24 @@ int RemoveProvisoriosAbandonados(const QString& pastaTexto) {
     // ".parcial" over it: one left beside its piece belongs to a run that
     // died (or a long-idle one, an hour untouched) and the piece of that name
     // is whole; one whose piece is missing may be the only copy, and stays.
+    // Only what such a run wrote: a header ("…001.ID"), a volume ("….002")
+    // or an archive (its title's length first).
+    static const QRegularExpression pecaDoFormatoAntigo(QStringLiteral("(\\d{3}\\.ID|\\.\\d{3})$"),
+                                                        QRegularExpression::CaseInsensitiveOption);
+    const auto ehPecaAntiga = [](const QString& peca) {
+        if (pecaDoFormatoAntigo.match(peca).hasMatch())
+            return true;
+        QFile f(peca);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray inicio = f.read(4);
+        return inicio.size() == 4 && qFromLittleEndian<quint32>(inicio.constData()) <= 32774 && f.size() >= 12;
+    };
     const QDateTime parado = QDateTime::currentDateTime().addSecs(-3600);
     for (const QFileInfo& info : QDir(pasta).entryInfoList({QStringLiteral("*.parcial")}, QDir::Files)) {
         const QString peca = info.absoluteFilePath().chopped(int(strlen(".parcial")));
         if (info.isSymLink() || info.fileName().startsWith(u'.') || peca.endsWith(QStringLiteral(".mbk")) ||
-            info.lastModified() > parado || !QFileInfo(peca).isFile())
+            info.lastModified() > parado || !QFileInfo(peca).isFile() || !ehPecaAntiga(peca))
             continue;
         if (QFile::remove(info.absoluteFilePath()))
             ++removidos;

@@ -950,6 +950,8 @@ TEST_F(BackupServico, TheRepairSweepsOnlyWhatDeadBackupsLeft) {
 // copy and stays, and so does a fresh one (a run may still be writing it).
 TEST_F(BackupServico, AnOlderVersionsOldFormatLeftoversGoBesideTheirPieces) {
     IniFile(ArquivoIniPrograma()).writeString("Backup", "Caminho", pasta.file("Backup") + "/");
+    // An old-format archive begins with its title's length.
+    const QByteArray arquivo = QByteArray("\x05\0\0\0Title", 9) + QByteArray(8, '\0');
     const struct {
         const char* nome;
         bool comPeca;
@@ -958,10 +960,11 @@ TEST_F(BackupServico, AnOlderVersionsOldFormatLeftoversGoBesideTheirPieces) {
     } casos[] = {{"Velho.bck", true, true, false},
                  {"Velho001.ID", true, true, false},
                  {"Unico.bck", false, true, true},
-                 {"Recente.bck", true, false, true}};
+                 {"Recente.bck", true, false, true},
+                 {"Notas.txt", true, true, true}}; // not a piece of an archive
     for (const auto& c : casos) {
         if (c.comPeca)
-            pasta.write(QString("Backup/") + c.nome, "a peca");
+            pasta.write(QString("Backup/") + c.nome, QString(c.nome).endsWith(".bck") ? arquivo : "texto qualquer");
         pasta.write(QString("Backup/") + c.nome + ".parcial", "a copia");
         QFile f(pasta.file(QString("Backup/") + c.nome + ".parcial"));
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
