@@ -84,6 +84,8 @@ QString textoProgresso(const QString& nome, backupantigo::Acao acao) {
         return QStringLiteral("Copiando arquivo: ...") + curto;
     case backupantigo::Acao::Fim:
         return QStringLiteral("Processo concluído");
+    case backupantigo::Acao::Aguardando:
+        return backup7z::TextoAguardando;
     }
     return {};
 }
@@ -448,6 +450,11 @@ void ReparaBackupsInterrompidos(const QList<int>& escolhidos) {
         return;
     QList<int> itens = escolhidos;
     const QList<int> interrompidos = ItensInterrompidos(DiretorioRaiz);
+    // Items a dead restore had put back in full before it died stay so:
+    // they are told as restored, never as undone.
+    QList<int> restaurados = ItensRestauradosInterrompidos(DiretorioRaiz);
+    if (!escolhidos.isEmpty())
+        restaurados.removeIf([&escolhidos](int codigo) { return !escolhidos.contains(codigo); });
     if (itens.isEmpty()) {
         // What a run killed before its swap staged has nothing to undo: it goes,
         // and so do the custom stagings and provisional archives of dead backups.
@@ -519,6 +526,14 @@ void ReparaBackupsInterrompidos(const QList<int>& escolhidos) {
     if (!desfeitos.isEmpty())
         partes << QStringLiteral("A restauração interrompida ") + desfeitos.join(QStringLiteral(", ")) +
                       QStringLiteral(" foi desfeita: os dados anteriores a ela foram mantidos.");
+    QStringList mantidos;
+    for (int codigo : restaurados)
+        mantidos << nomeDoItem(codigo);
+    if (!mantidos.isEmpty())
+        partes << QStringLiteral("A restauração ") + mantidos.join(QStringLiteral(", ")) +
+                      QStringLiteral(" foi concluída antes da interrupção: ") +
+                      (mantidos.size() > 1 ? QStringLiteral("esses itens continuam restaurados.")
+                                           : QStringLiteral("o item continua restaurado."));
     if (!liberados.isEmpty())
         partes << QStringLiteral("O backup/restauração interrompido ") + liberados.join(QStringLiteral(", ")) +
                       QStringLiteral(" não está mais em andamento: o acesso foi liberado.");
@@ -663,6 +678,7 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
     // A custom backup holds the listed tables the company has: none is a
     // refusal, never an archive without data; names it lacks are told.
     QStringList avisos;
+    QMap<int, QStringList> tabelasDaCopia; // the tables each custom copy will hold
     for (int p : personalizado ? posicoes : QList<int>()) {
         const int codigo = CodigoDaLinha(pedido.linhas[p]);
         if (codigo <= 0)
@@ -671,15 +687,18 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
         QStringList ausentes = recusadas;
         int achadas = 0;
         for (const QString& tabela : tabelasPers) {
-            bool existe = false;
+            QString real;
             try {
-                existe = !db::Database::instance().tableName(empresa, tabela).isEmpty();
+                real = db::Database::instance().tableName(empresa, tabela);
             } catch (const std::exception&) {
             }
-            if (existe)
+            if (!real.isEmpty()) {
                 ++achadas;
-            else
+                if (!tabelasDaCopia[codigo].contains(real, Qt::CaseInsensitive))
+                    tabelasDaCopia[codigo] << real;
+            } else {
                 ausentes << tabela;
+            }
         }
         const QString lista = QDir::toNativeSeparators(pedido.listaPersonalizada);
         const QString naoTem = QStringLiteral("Tabelas da lista que a empresa ") + tresDigitos(codigo) +
@@ -697,26 +716,44 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
     }
 
     // A custom copy never takes the place of a whole copy of the same
-    // company in the archive unless the operator says so.
+    // company in the archive, nor drops tables an earlier custom copy holds,
+    // unless the operator says so.
     if (personalizado && QFileInfo(arquivo).isFile()) {
-        QStringList inteiras;
+        QStringList inteiras, perdidas;
         if (const auto cabecalho = backup7z::LeCabecalho(arquivo))
             for (const QString& linha : cabecalho->linhas) {
                 const int codigo = CodigoDaLinha(linha);
                 const bool escolhida = std::any_of(posicoes.begin(), posicoes.end(), [&](int p) {
                     return CodigoDaLinha(pedido.linhas[p]) == codigo;
                 });
-                if (codigo > 0 && escolhida && !cabecalho->itemPersonalizado(codigo))
+                if (codigo <= 0 || !escolhida)
+                    continue;
+                if (!cabecalho->itemPersonalizado(codigo)) {
                     inteiras << linha;
+                    continue;
+                }
+                const std::optional<QStringList> antes = backup7z::TabelasDaCopia(arquivo, *cabecalho, codigo);
+                QStringList saem;
+                for (const QString& tabela : antes.value_or(QStringList()))
+                    if (!tabelasDaCopia.value(codigo).contains(tabela, Qt::CaseInsensitive))
+                        saem << tabela;
+                if (!antes)
+                    perdidas << linha + QStringLiteral(": as tabelas da cópia anterior que não estão na lista");
+                else if (!saem.isEmpty())
+                    perdidas << linha + QStringLiteral(": ") + saem.join(QStringLiteral(", "));
             }
-        if (!inteiras.isEmpty() &&
-            !msg::askYesNo(
-                QStringLiteral("O arquivo ") + CaminhoNaMensagem(arquivo) +
-                    QStringLiteral(" já contém a cópia completa de:\r\n") +
-                    inteiras.join(QStringLiteral("\r\n")) +
-                    QStringLiteral(
-                        "\r\nSubstituí-la pela cópia personalizada (somente as tabelas listadas)?"),
-                {}, msg::Answer::No)) {
+        QString texto;
+        if (!inteiras.isEmpty())
+            texto += QStringLiteral("O arquivo ") + CaminhoNaMensagem(arquivo) +
+                     QStringLiteral(" já contém a cópia completa de:\r\n") + inteiras.join(QStringLiteral("\r\n")) +
+                     QStringLiteral("\r\nSubstituí-la pela cópia personalizada (somente as tabelas listadas)?");
+        if (!perdidas.isEmpty())
+            texto += (texto.isEmpty() ? QString() : QStringLiteral("\r\n")) + QStringLiteral("O arquivo ") +
+                     CaminhoNaMensagem(arquivo) +
+                     QStringLiteral(" já contém uma cópia personalizada feita com outra lista de tabelas. ") +
+                     QStringLiteral("Substituí-la fará sair do arquivo:\r\n") + perdidas.join(QStringLiteral("\r\n")) +
+                     QStringLiteral("\r\nSubstituir a cópia personalizada anterior?");
+        if (!texto.isEmpty() && !msg::askYesNo(texto, {}, msg::Answer::No)) {
             msg::information(
                 QStringLiteral("Backup cancelado pelo operador: nenhum arquivo de backup foi gravado."));
             return false;
@@ -782,8 +819,8 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
         int ultimo = 0;
         ok = backup7z::Escreve(
             arquivo, entradas, linhas, NomeOperador, VersaoDicionario, &erro,
-            [&](const QString& entrada, int percentual) {
-                texto = QStringLiteral("Compactando: ") + entrada;
+            [&](const QString& status, int percentual) {
+                texto = status;
                 ultimo = percentual;
                 if (pedido.progresso && !pedido.progresso(texto, percentual))
                     cancelado = true;
@@ -794,7 +831,8 @@ bool GeraBackup(const PedidoBackup& pedido, const ServicosBackup& servicos) {
                 if (pedido.progresso && !pedido.progresso(texto, ultimo))
                     cancelado = true;
                 return !cancelado;
-            });
+            },
+            tabelasDaCopia);
         if (personalizado)
             backup7z::RemovePersonalizado(DiretorioRaiz, empresas);
     } else {
@@ -981,6 +1019,8 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
                     continue;
                 const int tabelas = backup7z::RestauraTabelas(preparada, pastaDoItem(codigo), &erro);
                 ok = tabelas >= 0;
+                if (ok)
+                    area.registraRestaurado(codigo);
                 // What was put back leaves the staging: it takes no part in the swap.
                 QDir(preparada).removeRecursively();
             }
@@ -1034,6 +1074,14 @@ bool LeInformacaoArquivo(const QString& nome, InformacaoArquivo& info) {
             // Why, in words (a damaged archive, say).
             msg::information(QStringLiteral("Não foi possível obter informações sobre o arquivo!") +
                              (erro.isEmpty() ? QString() : QStringLiteral("\r\n") + erro));
+            return false;
+        }
+        if (!cabecalho->encontrado) {
+            // A sound archive without the header that says what it holds.
+            msg::information(QStringLiteral("Não foi possível obter informações sobre o arquivo!\r\nO arquivo ") +
+                             CaminhoNaMensagem(arquivo) + QStringLiteral(" não contém o cabeçalho do backup (") +
+                             backup7z::NomeCabecalho(arquivo) +
+                             QStringLiteral("): não há conteúdo para restaurar."));
             return false;
         }
         info.titulo = cabecalho->titulo();

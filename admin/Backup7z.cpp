@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +29,9 @@
 namespace backup7z {
 
 namespace {
+
+// The header's section naming the tables of each custom item.
+const QString SecaoTabelas = QStringLiteral("TABELAS_PERSONALIZADAS");
 
 void falha(QString* erro, const QString& texto) {
     if (erro)
@@ -67,12 +71,20 @@ namespace {
 struct CabecalhoNovo {
     QMap<int, QString> lista;
     int versao = 0;
-    QSet<int> personalizados; // the custom items
+    QSet<int> personalizados;             // the custom items
+    QMap<int, QStringList> tabelas;       // the tables of each custom item, when known
+    QStringList outrosCabecalhos;         // headers of other names, which go
 };
 
 // A header at the archive's top level (whatever name it was written under).
 bool ehCabecalho(const QString& nome) {
     return !nome.contains(u'/') && !nome.contains(u'\\') && nome.endsWith(QStringLiteral(".ID"), Qt::CaseInsensitive);
+}
+
+// The archive's own names are untrusted: only a plain name is read or removed.
+bool nomeSimples(const QString& nome) {
+    static const QRegularExpression simples(QStringLiteral("^[^*?\\[\\]\\x00-\\x1f]{1,200}$"));
+    return simples.match(nome).hasMatch() && compactador::nomeSeguro(nome);
 }
 
 bool itemNoArquivo(const QStringList& nomes, int codigo) {
@@ -85,24 +97,19 @@ bool itemNoArquivo(const QStringList& nomes, int codigo) {
     return false;
 }
 
-// What an unreadable archive's refusal says, in words (the archiver's
-// own lines mean nothing to the operator).
-QString arquivoInvalido(const QString& arquivo) {
-    const QFileInfo info(arquivo);
-    return QStringLiteral("O arquivo ") + CaminhoNaMensagem(arquivo) +
-           (info.isFile() && info.size() == 0 ? QStringLiteral(" está vazio: não é um arquivo de backup válido.")
-                                              : QStringLiteral(" não é um arquivo de backup válido (vazio ou danificado)."));
-}
-
 // Nothing when an archive of that name exists and cannot be read (`erro` says why).
 std::optional<CabecalhoNovo> cabecalhoAtualizado(const QString& arquivo, const QMap<int, QString>& linhas,
-                                                 int versao, bool personalizado, QString* erro) {
+                                                 int versao, bool personalizado,
+                                                 const QMap<int, QStringList>& tabelas, QString* erro) {
     CabecalhoNovo novo;
     novo.lista = linhas;
     novo.versao = versao;
     for (const QString& linha : linhas)
-        if (personalizado && CodigoDaLinha(linha) > 0)
+        if (personalizado && CodigoDaLinha(linha) > 0) {
             novo.personalizados << CodigoDaLinha(linha);
+            if (tabelas.contains(CodigoDaLinha(linha)))
+                novo.tabelas.insert(CodigoDaLinha(linha), tabelas.value(CodigoDaLinha(linha)));
+        }
     if (!QFileInfo(arquivo).isFile())
         return novo;
     // An archive that cannot be read is never written over: it may be the only copy.
@@ -110,9 +117,13 @@ std::optional<CabecalhoNovo> cabecalhoAtualizado(const QString& arquivo, const Q
     const std::optional<QStringList> nomes = antigo ? compactador::entradas(arquivo) : std::nullopt;
     if (!antigo || !nomes) {
         if (antigo)
-            falha(erro, arquivoInvalido(arquivo));
+            falha(erro, ArquivoInvalido(arquivo));
         return std::nullopt;
     }
+    // One header per archive, under its current name.
+    for (const QString& nome : *nomes)
+        if (ehCabecalho(nome) && nome != NomeCabecalho(arquivo) && nomeSimples(nome))
+            novo.outrosCabecalhos << nome;
     QSet<int> desteBackup;
     for (const QString& linha : linhas)
         desteBackup << CodigoDaLinha(linha);
@@ -123,10 +134,13 @@ std::optional<CabecalhoNovo> cabecalhoAtualizado(const QString& arquivo, const Q
             !itemNoArquivo(*nomes, codigo))
             continue;
         porItem.insert(codigo, linha);
-        if (codigo == 0)
+        if (codigo == 0) {
             novo.versao = std::min(novo.versao, antigo->versao);
-        else if (antigo->itemPersonalizado(codigo))
+        } else if (antigo->itemPersonalizado(codigo)) {
             novo.personalizados << codigo;
+            if (antigo->tabelasPersonalizadas.contains(codigo))
+                novo.tabelas.insert(codigo, antigo->tabelasPersonalizadas.value(codigo));
+        }
     }
     if (porItem.isEmpty())
         return novo;
@@ -137,6 +151,17 @@ std::optional<CabecalhoNovo> cabecalhoAtualizado(const QString& arquivo, const Q
 }
 
 } // namespace
+
+QString ArquivoInvalido(const QString& arquivo) {
+    const QFileInfo info(arquivo);
+    return QStringLiteral("O arquivo ") + CaminhoNaMensagem(arquivo) +
+           (info.isFile() && info.size() == 0 ? QStringLiteral(" está vazio: não é um arquivo de backup válido.")
+                                              : QStringLiteral(" não é um arquivo de backup válido (vazio ou danificado)."));
+}
+
+QString EmPalavras(const QString& arquivo, const QString& erro) {
+    return compactador::falhaDoArquivador(erro) ? ArquivoInvalido(arquivo) : erro;
+}
 
 bool EhArquivo7z(const QString& arquivo) {
     return arquivo.endsWith(QStringLiteral(".mbk"), Qt::CaseSensitive);
@@ -149,7 +174,7 @@ QString NomeCabecalho(const QString& arquivo) {
 bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int, QString>& linhas,
              const QString& operador, int versaoDicionario, QString* erro,
              const std::function<void(const QString&, int)>& progresso, bool personalizado,
-             const std::function<bool()>& continua) {
+             const std::function<bool()>& continua, const QMap<int, QStringList>& tabelas) {
     QTemporaryDir privado;
     if (!privado.isValid()) {
         falha(erro, QStringLiteral("Não foi possível criar pasta temporária"));
@@ -158,7 +183,11 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
     // Another run writing into the same name goes first: this one reads the
     // archive it leaves, under the lock, so no item of either is dropped.
     TravaDoArquivo travaDoArquivo;
-    if (!travaDoArquivo.espera(arquivo, continua)) {
+    const auto aguardando = [&progresso] {
+        if (progresso)
+            progresso(TextoAguardando, 0);
+    };
+    if (!travaDoArquivo.espera(arquivo, continua, aguardando)) {
         falha(erro, QStringLiteral("O arquivo de backup está sendo gravado por outro processo:\n") +
                         CaminhoNaMensagem(arquivo));
         return false;
@@ -166,7 +195,7 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
     // An archive of the same name is updated, and keeps what it held: its
     // header keeps offering the items this run does not replace.
     const std::optional<CabecalhoNovo> atualizado =
-        cabecalhoAtualizado(arquivo, linhas, versaoDicionario, personalizado, erro);
+        cabecalhoAtualizado(arquivo, linhas, versaoDicionario, personalizado, tabelas, erro);
     if (!atualizado)
         return false;
     const CabecalhoNovo& conteudo = *atualizado;
@@ -193,8 +222,14 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
         QList<QPair<QString, QString>> lista;
         for (auto it = conteudo.lista.cbegin(); it != conteudo.lista.cend(); ++it)
             lista.append({tresDigitos(it.key()), it.value()});
+        // What each custom copy holds, so a later one can tell what it would drop.
+        QList<QPair<QString, QString>> listas;
+        for (auto it = conteudo.tabelas.cbegin(); it != conteudo.tabelas.cend(); ++it)
+            if (conteudo.personalizados.contains(it.key()))
+                listas.append({tresDigitos(it.key()), it.value().join(u',')});
         const bool ok = ini.writeStrings(QStringLiteral("CABECALHO"), cabeca) &&
-                        ini.writeStrings(QStringLiteral("LISTA"), lista);
+                        ini.writeStrings(QStringLiteral("LISTA"), lista) &&
+                        (listas.isEmpty() || ini.writeStrings(SecaoTabelas, listas));
         if (!ok) {
             falha(erro, QStringLiteral("Não foi possível gravar arquivo"));
             return false;
@@ -206,7 +241,11 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
     const QString pasta = QFileInfo(arquivo).absolutePath();
     RemoveProvisoriosAbandonados(pasta);
     const QString provisoria = PastaProvisoria(arquivo);
+    // One a dead run of this archive left (this run holds the archive's lock).
     TravaDeBackup trava;
+    if (trava.toma(provisoria))
+        TerminaProvisoria(provisoria);
+    trava.solta();
     if (!QDir().mkpath(provisoria) || !trava.toma(provisoria)) {
         falha(erro, QStringLiteral("O arquivo de backup já está sendo gravado por outro processo:\n") +
                         CaminhoNaMensagem(arquivo));
@@ -218,8 +257,16 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
         return false;
     };
     QFile::remove(provisorio);
-    if (QFileInfo(arquivo).isFile() && !QFile::copy(arquivo, provisorio)) {
+    const bool havia = QFileInfo(arquivo).isFile();
+    if (havia && !QFile::copy(arquivo, provisorio)) {
         falha(erro, QStringLiteral("Não foi possível gravar arquivo"));
+        return desiste();
+    }
+    // The header it held under another name is merged into this one: it goes.
+    if (havia && !compactador::remove(provisorio, conteudo.outrosCabecalhos, compactador::LimitePadrao, erro)) {
+        falha(erro, compactador::testa(arquivo) ? QStringLiteral("Não foi possível gravar o arquivo de backup ") +
+                                                      CaminhoNaMensagem(arquivo) + u'.'
+                                                : ArquivoInvalido(arquivo));
         return desiste();
     }
     // 2-4. Every entry in order, then the header: one run of the archiver
@@ -233,22 +280,83 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
     origens << cabecalho;
     compactador::Progresso doArquivo;
     if (progresso)
-        doArquivo = [&progresso, &arquivo](int percentual) { progresso(arquivo, percentual); };
-    if (!compactador::adiciona(provisorio, origens, compactador::LimitePadrao, erro, doArquivo, continua))
+        doArquivo = [&progresso, &arquivo](int percentual) {
+            progresso(QStringLiteral("Compactando: ") + arquivo, percentual);
+        };
+    if (progresso)
+        progresso(QStringLiteral("Compactando: ") + arquivo, 0);
+    if (!compactador::adiciona(provisorio, origens, compactador::LimitePadrao, erro, doArquivo, continua)) {
+        // The archiver's lines went to the log; the operator reads why in words.
+        if (erro && compactador::falhaDoArquivador(*erro))
+            *erro = havia && !compactador::testa(arquivo)
+                        ? ArquivoInvalido(arquivo)
+                        : QStringLiteral("Não foi possível gravar o arquivo de backup ") + CaminhoNaMensagem(arquivo) +
+                              u'.';
         return desiste();
+    }
     // On disk before it takes the name, then one rename over the previous archive.
-    const QByteArray novo = QFile::encodeName(provisorio);
-    if (const int fd = ::open(novo.constData(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    AvisaPasso(QStringLiteral("arquivo pronto"));
+    if (!ColocaNoLugar(provisoria)) {
+        falha(erro, QStringLiteral("Não foi possível gravar arquivo:\n") + CaminhoNaMensagem(arquivo));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// The mark of a provisional folder whose files are all written: from then
+// on they are to be put in place, by their run or by the sweep.
+const QString MarcaPronto = QStringLiteral(".pronto");
+
+void sincroniza(const QString& caminho) {
+    if (const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC); fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
-    AvisaPasso(QStringLiteral("arquivo pronto"));
-    if (::rename(novo.constData(), QFile::encodeName(arquivo).constData()) != 0) {
-        falha(erro, QStringLiteral("Não foi possível gravar arquivo:\n") + CaminhoNaMensagem(arquivo));
-        return desiste();
+}
+
+// The files of a provisional folder that take their place beside it, in name order.
+QStringList pecas(const QString& provisoria) {
+    QStringList nomes = QDir(provisoria).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    nomes.removeAll(MarcaPronto);
+    nomes.removeAll(QStringLiteral("Dados.lck"));
+    return nomes;
+}
+
+// Renames the pieces of a provisional folder marked complete over their
+// places, then removes the folder.
+bool colocaPecas(const QString& provisoria) {
+    const QString destino = QFileInfo(provisoria).absolutePath();
+    int n = 0;
+    for (const QString& nome : pecas(provisoria)) {
+        if (::rename(QFile::encodeName(provisoria + u'/' + nome).constData(),
+                     QFile::encodeName(destino + u'/' + nome).constData()) != 0)
+            return false;
+        AvisaPasso(QStringLiteral("no lugar %1").arg(++n));
     }
+    sincroniza(destino);
     compactador::removePasta(provisoria);
     return true;
+}
+} // namespace
+
+bool TerminaProvisoria(const QString& provisoria) {
+    if (QFileInfo::exists(provisoria + u'/' + MarcaPronto))
+        return colocaPecas(provisoria);
+    return compactador::removePasta(provisoria);
+}
+
+bool ColocaNoLugar(const QString& provisoria) {
+    for (const QString& nome : pecas(provisoria))
+        sincroniza(provisoria + u'/' + nome);
+    QFile marca(provisoria + u'/' + MarcaPronto);
+    if (!marca.open(QIODevice::WriteOnly))
+        return false;
+    marca.close();
+    sincroniza(marca.fileName());
+    sincroniza(provisoria);
+    AvisaPasso(QStringLiteral("marcado pronto"));
+    return colocaPecas(provisoria);
 }
 
 TravaDoArquivo::TravaDoArquivo() = default;
@@ -287,13 +395,16 @@ bool TravaDoArquivo::toma(const QString& arquivo) {
     return true;
 }
 
-bool TravaDoArquivo::espera(const QString& arquivo, const std::function<bool()>& continua) {
+bool TravaDoArquivo::espera(const QString& arquivo, const std::function<bool()>& continua,
+                            const std::function<void()>& aguardando) {
     solta();
     auto trava = std::make_unique<db::LockFile>();
     const QString chave = chaveDoArquivo(arquivo);
     try {
         trava->open(pastaDaTrava(arquivo));
         if (!trava->lockToken(chave)) {
+            if (aguardando)
+                aguardando();
             AvisaPasso(QStringLiteral("aguardando arquivo"));
             do {
                 if (continua && !continua())
@@ -340,8 +451,9 @@ int RemoveProvisoriosAbandonados(const QString& pastaTexto) {
             TravaDeBackup trava;
             if (!doArquivo.toma(arquivo) || !trava.toma(caminho))
                 continue; // its run is still writing
-            trava.solta();
-            if (compactador::removePasta(caminho))
+            // A run that had written everything dies while putting it in
+            // place: the sweep finishes its work, never half of it.
+            if (TerminaProvisoria(caminho))
                 ++removidos;
             continue;
         }
@@ -359,58 +471,42 @@ int RemoveProvisoriosAbandonados(const QString& pastaTexto) {
         if (feito)
             ++removidos;
     }
+    // An older version wrote the old format's pieces under their names plus
+    // ".parcial" beside them, then deleted each piece and renamed its
+    // ".parcial" over it: one left beside its piece belongs to a run that
+    // died (or a long-idle one, an hour untouched) and the piece of that name
+    // is whole; one whose piece is missing may be the only copy, and stays.
+    // Only what such a run wrote: a header ("…001.ID"), a volume ("….002")
+    // or an archive (its title's length first).
+    static const QRegularExpression pecaDoFormatoAntigo(QStringLiteral("(\\d{3}\\.ID|\\.\\d{3})$"),
+                                                        QRegularExpression::CaseInsensitiveOption);
+    const auto ehPecaAntiga = [](const QString& peca) {
+        if (pecaDoFormatoAntigo.match(peca).hasMatch())
+            return true;
+        QFile f(peca);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray inicio = f.read(4);
+        return inicio.size() == 4 && qFromLittleEndian<quint32>(inicio.constData()) <= 32774 && f.size() >= 12;
+    };
+    const QDateTime parado = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QFileInfo& info : QDir(pasta).entryInfoList({QStringLiteral("*.parcial")}, QDir::Files)) {
+        const QString peca = info.absoluteFilePath().chopped(int(strlen(".parcial")));
+        if (info.isSymLink() || info.fileName().startsWith(u'.') || peca.endsWith(QStringLiteral(".mbk")) ||
+            info.lastModified() > parado || !QFileInfo(peca).isFile() || !ehPecaAntiga(peca))
+            continue;
+        if (QFile::remove(info.absoluteFilePath()))
+            ++removidos;
+    }
     return removidos;
 }
 
-std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro) {
-    QTemporaryDir privado;
-    if (!privado.isValid()) {
-        falha(erro, QStringLiteral("Não foi possível criar pasta temporária"));
-        return std::nullopt;
-    }
-    const std::optional<QStringList> nomes = compactador::entradas(arquivo, compactador::LimitePadrao);
-    if (!nomes) {
-        falha(erro, arquivoInvalido(arquivo));
-        return std::nullopt;
-    }
+namespace {
+
+// One header file as written (an extracted ".ID").
+Cabecalho leArquivoCabecalho(const QString& caminho) {
     Cabecalho c;
-    // The header named after the archive; else, for an archive renamed since
-    // it was written, its one header, whatever its name.
-    QStringList cabecalhos;
-    QString nomeDoCabecalho;
-    for (const QString& n : *nomes) {
-        if (!ehCabecalho(n))
-            continue;
-        if (n.compare(NomeCabecalho(arquivo), Qt::CaseInsensitive) == 0)
-            nomeDoCabecalho = n;
-        cabecalhos << n;
-    }
-    if (cabecalhos.isEmpty())
-        return c; // nothing to offer
-    if (nomeDoCabecalho.isEmpty()) {
-        // The archive's own names are untrusted: only a plain name is read.
-        static const QRegularExpression nomeSimples(QStringLiteral("^[^*?\\[\\]\\x00-\\x1f]{1,200}$"));
-        if (cabecalhos.size() > 1 || !nomeSimples.match(cabecalhos.first()).hasMatch() ||
-            !compactador::nomeSeguro(cabecalhos.first())) {
-            QStringList mostrados = cabecalhos.mid(0, 10);
-            for (QString& m : mostrados)
-                if (!nomeSimples.match(m).hasMatch())
-                    m = QStringLiteral("(nome inválido)");
-            falha(erro, QStringLiteral("O cabeçalho do backup não tem o nome do arquivo ") + CaminhoNaMensagem(arquivo) +
-                            QStringLiteral(" (") + NomeCabecalho(arquivo) +
-                            QStringLiteral("): o arquivo foi renomeado depois de gravado e contém ") +
-                            (cabecalhos.size() > 1 ? QStringLiteral("vários cabeçalhos: ") : QStringLiteral("o cabeçalho ")) +
-                            mostrados.join(QStringLiteral(", ")) + QStringLiteral(".\nDê ao arquivo o nome do seu cabeçalho."));
-            return std::nullopt;
-        }
-        nomeDoCabecalho = cabecalhos.first();
-    }
-    if (!compactador::extrai(arquivo, privado.path(), {QStringLiteral("*.id"), QStringLiteral("-r-")},
-                             compactador::LimitePadrao, erro, {1 << 20, 1000}))
-        return std::nullopt;
-    const QString caminho = paths::resolve(nomeDoCabecalho, privado.path());
-    if (!QFileInfo(caminho).isFile() || QFileInfo(caminho).isSymLink())
-        return c;
+    c.encontrado = true;
     const IniFile ini(caminho);
     c.data = ini.readString(QStringLiteral("Cabecalho"), QStringLiteral("Data"));
     c.hora = ini.readString(QStringLiteral("Cabecalho"), QStringLiteral("Hora"));
@@ -435,9 +531,148 @@ std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro) {
             for (const QString& linha : c.linhas)
                 if (CodigoDaLinha(linha) > 0)
                     c.itensPersonalizados << CodigoDaLinha(linha);
+        for (int item : std::as_const(c.itensPersonalizados)) {
+            const QString tabelas = ini.readString(SecaoTabelas, tresDigitos(item)).trimmed();
+            if (!tabelas.isEmpty())
+                c.tabelasPersonalizadas.insert(item, tabelas.split(u',', Qt::SkipEmptyParts));
+        }
     }
     c.personalizado = !c.itensPersonalizados.isEmpty();
     return c;
+}
+
+QDateTime quandoDoCabecalho(const Cabecalho& c) {
+    return QDateTime::fromString(c.data + u' ' + c.hora, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+// Several headers of one archive read as one: the first (the newest) gives
+// the title; each item the archive holds takes its line, its custom mark and
+// its tables from the first header that lists it; the dictionary version is
+// that of the header whose standard files are offered.
+Cabecalho juntaCabecalhos(QList<Cabecalho> cabecalhos, const QStringList& nomes) {
+    Cabecalho c = cabecalhos.takeFirst();
+    QSet<int> itens;
+    for (const QString& linha : std::as_const(c.linhas))
+        itens << CodigoDaLinha(linha);
+    bool juntou = false;
+    for (const Cabecalho& outro : cabecalhos)
+        for (const QString& linha : outro.linhas) {
+            const int codigo = CodigoDaLinha(linha);
+            if (codigo < 0 || itens.contains(codigo) || !itemNoArquivo(nomes, codigo))
+                continue;
+            itens << codigo;
+            c.linhas << linha;
+            juntou = true;
+            if (codigo == 0)
+                c.versao = outro.versao;
+            if (outro.itemPersonalizado(codigo))
+                c.itensPersonalizados << codigo;
+            if (outro.tabelasPersonalizadas.contains(codigo))
+                c.tabelasPersonalizadas.insert(codigo, outro.tabelasPersonalizadas.value(codigo));
+        }
+    if (juntou)
+        std::stable_sort(c.linhas.begin(), c.linhas.end(),
+                         [](const QString& a, const QString& b) { return CodigoDaLinha(a) < CodigoDaLinha(b); });
+    c.personalizado = !c.itensPersonalizados.isEmpty();
+    return c;
+}
+
+} // namespace
+
+std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro) {
+    QTemporaryDir privado;
+    if (!privado.isValid()) {
+        falha(erro, QStringLiteral("Não foi possível criar pasta temporária"));
+        return std::nullopt;
+    }
+    const std::optional<QStringList> nomes = compactador::entradas(arquivo, compactador::LimitePadrao);
+    if (!nomes) {
+        falha(erro, ArquivoInvalido(arquivo));
+        return std::nullopt;
+    }
+    Cabecalho c;
+    // The header named after the archive; else, for an archive renamed since
+    // it was written, its one header, whatever its name.
+    QStringList cabecalhos;
+    QString nomeDoCabecalho;
+    for (const QString& n : *nomes) {
+        if (!ehCabecalho(n))
+            continue;
+        if (n.compare(NomeCabecalho(arquivo), Qt::CaseInsensitive) == 0)
+            nomeDoCabecalho = n;
+        cabecalhos << n;
+    }
+    if (cabecalhos.isEmpty())
+        return c; // nothing to offer
+    if (nomeDoCabecalho.isEmpty()) {
+        if (cabecalhos.size() > 1 || !nomeSimples(cabecalhos.first())) {
+            QStringList mostrados = cabecalhos.mid(0, 10);
+            for (QString& m : mostrados)
+                if (!nomeSimples(m))
+                    m = QStringLiteral("(nome inválido)");
+            falha(erro, QStringLiteral("O cabeçalho do backup não tem o nome do arquivo ") + CaminhoNaMensagem(arquivo) +
+                            QStringLiteral(" (") + NomeCabecalho(arquivo) +
+                            QStringLiteral("): o arquivo foi renomeado depois de gravado e contém ") +
+                            (cabecalhos.size() > 1 ? QStringLiteral("vários cabeçalhos: ") : QStringLiteral("o cabeçalho ")) +
+                            mostrados.join(QStringLiteral(", ")) + QStringLiteral(".\nDê ao arquivo o nome do seu cabeçalho."));
+            return std::nullopt;
+        }
+        nomeDoCabecalho = cabecalhos.first();
+    }
+    QString motivo;
+    if (!compactador::extrai(arquivo, privado.path(), {QStringLiteral("*.id"), QStringLiteral("-r-")},
+                             compactador::LimitePadrao, &motivo, {1 << 20, 1000})) {
+        falha(erro, EmPalavras(arquivo, motivo));
+        return std::nullopt;
+    }
+    // The header named after the archive first, then the others, newest first.
+    QList<Cabecalho> lidos;
+    for (const QString& nome : cabecalhos) {
+        if (nome != nomeDoCabecalho && !nomeSimples(nome))
+            continue;
+        const QString caminho = paths::resolve(nome, privado.path());
+        if (!QFileInfo(caminho).isFile() || QFileInfo(caminho).isSymLink())
+            continue;
+        Cabecalho lido = leArquivoCabecalho(caminho);
+        if (nome == nomeDoCabecalho)
+            lidos.prepend(lido);
+        else
+            lidos.append(lido);
+    }
+    if (lidos.isEmpty())
+        return c;
+    std::stable_sort(lidos.begin(), lidos.end(), [](const Cabecalho& a, const Cabecalho& b) {
+        return quandoDoCabecalho(a) > quandoDoCabecalho(b);
+    });
+    return juntaCabecalhos(lidos, *nomes);
+}
+
+std::optional<QStringList> TabelasDaCopia(const QString& arquivo, const Cabecalho& cabecalho, int codigo) {
+    if (cabecalho.tabelasPersonalizadas.contains(codigo))
+        return cabecalho.tabelasPersonalizadas.value(codigo);
+    // Written before headers said: the copy itself tells.
+    QTemporaryDir privado;
+    const QString nnn = tresDigitos(codigo);
+    if (!privado.isValid() || !compactador::extrai(arquivo, privado.path(), {nnn}))
+        return std::nullopt;
+    const QString pasta = privado.path() + u'/' + nnn;
+    if (!QFileInfo(pasta + QStringLiteral("/Dados.db")).isFile())
+        return QStringList();
+    QStringList tabelas;
+    try {
+        for (QString tabela : db::Database::instance().list(pasta, QStringLiteral("*"))) {
+            tabela.chop(3); // ".db"
+            tabelas << tabela;
+        }
+        db::Database::instance().closeFolder(pasta);
+    } catch (const std::exception&) {
+        try {
+            db::Database::instance().closeFolder(pasta);
+        } catch (...) {
+        }
+        return std::nullopt;
+    }
+    return tabelas;
 }
 
 QStringList TabelasPersonalizadas(const QString& caminho, QStringList* recusados) {
@@ -547,7 +782,7 @@ bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, Q
     }
     const std::optional<QStringList> nomes = compactador::entradas(arquivo, compactador::LimitePadrao);
     if (!nomes) {
-        falha(erro, arquivoInvalido(arquivo));
+        falha(erro, ArquivoInvalido(arquivo));
         return false;
     }
     auto contem = [&](const QString& nome) {
@@ -557,6 +792,15 @@ bool ExtraiConteudo(const QString& arquivo, int codigo, AreaRestauracao& area, Q
         return false;
     };
     const QString tabelas = area.pasta() + QStringLiteral("/Tabelas");
+    // The archiver's lines go to the log; the operator reads why in words.
+    struct EmPalavrasAoSair {
+        const QString& arquivo;
+        QString* erro;
+        ~EmPalavrasAoSair() {
+            if (erro)
+                *erro = EmPalavras(arquivo, *erro);
+        }
+    } emPalavras{arquivo, erro};
     if (codigo == 0) {
         if (!compactador::extrai(arquivo, tabelas,
                                  {QStringLiteral("*.db"), QStringLiteral("*.mb"), QStringLiteral("*.p*"),

@@ -40,6 +40,11 @@ struct Cabecalho {
     bool personalizado = false;
     QSet<int> itensPersonalizados;
     bool itemPersonalizado(int codigo) const { return itensPersonalizados.contains(codigo); }
+    // The tables each custom item holds, as its backup copied them; an item
+    // missing here was written by a version that did not say.
+    QMap<int, QStringList> tabelasPersonalizadas;
+    // False when the archive holds no header at all (nothing to offer).
+    bool encontrado = false;
     QString titulo() const { return QStringLiteral("Backup em ") + data + u' ' + hora; }
 };
 
@@ -51,13 +56,34 @@ struct Cabecalho {
 // when every run succeeded, by one rename over the previous archive: at any
 // moment the archive's name holds either the previous archive whole or the
 // new one. Entries that name nothing are passed over.
-// `progresso` (the archive, percent) is told while the run goes on.
-// `personalizado` marks the header of a custom backup. `continua` is asked
-// while the archiver works: false stops it (no archive is written).
+// The archive holds one header, under its current name: the header it held
+// (whatever its name) is merged into the new one and any other goes.
+// `progresso` (the status text, percent) is told while the run goes on:
+// "Compactando: <archive>", or TextoAguardando while another run writes
+// into the same archive. `personalizado` marks the header of a custom
+// backup, `tabelas` the tables each custom company holds. `continua` is
+// asked while the archiver works or the run waits: false stops it (no
+// archive is written).
 bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int, QString>& linhas,
              const QString& operador, int versaoDicionario, QString* erro = nullptr,
-             const std::function<void(const QString& entrada, int percentual)>& progresso = {},
-             bool personalizado = false, const std::function<bool()>& continua = {});
+             const std::function<void(const QString& texto, int percentual)>& progresso = {},
+             bool personalizado = false, const std::function<bool()>& continua = {},
+             const QMap<int, QStringList>& tabelas = {});
+
+// The status text of a run waiting for another station's run on the same archive.
+inline const QString TextoAguardando = QStringLiteral("Aguardando o backup de outra estação no mesmo arquivo…");
+
+// The refusal of an archive that cannot be read, in words.
+QString ArquivoInvalido(const QString& arquivo);
+// `erro` as the operator reads it: an archiver's own failure reading
+// `arquivo` becomes ArquivoInvalido (its lines went to the log); any other
+// text stands.
+QString EmPalavras(const QString& arquivo, const QString& erro);
+
+// The tables the custom copy of company `codigo` in `arquivo` holds: the
+// header's list, or, for an archive whose header does not say, the tables
+// of the copy itself (extracted aside). Nothing when it cannot be read.
+std::optional<QStringList> TabelasDaCopia(const QString& arquivo, const Cabecalho& cabecalho, int codigo);
 
 // The provisional folder of an archive being written: ".<name>.parcial"
 // beside it. The run holds its backup lock there while it lives.
@@ -80,8 +106,10 @@ public:
     bool toma(const QString& arquivo);
     // Takes it, waiting while another run holds it and `continua` (asked
     // between short waits) answers true. The step "aguardando arquivo" is
-    // told once when the run has to wait. False when it gave up.
-    bool espera(const QString& arquivo, const std::function<bool()>& continua = {});
+    // told once when the run has to wait, and so is `aguardando`. False
+    // when it gave up.
+    bool espera(const QString& arquivo, const std::function<bool()>& continua = {},
+                const std::function<void()>& aguardando = {});
     void solta();
 
 private:
@@ -91,16 +119,35 @@ private:
 // Removes from `pasta` what the writing of archives whose run is gone left
 // beside them: provisional folders nobody holds, and the provisional files
 // of older versions (a plain ".<name>.parcial" is a whole archive: it takes
-// the archive's name when that is missing, and goes otherwise). Answers how
-// many went.
+// the archive's name when that is missing, and goes otherwise). A
+// provisional folder whose run had finished writing (it holds the mark
+// ColocaNoLugar leaves) is first put in place, as its run would have.
+// Answers how many went.
 int RemoveProvisoriosAbandonados(const QString& pasta);
+
+// Puts every file of the provisional folder `provisoria` in place beside it,
+// each by one rename over the file of the same name (never a deletion
+// first), after marking the folder complete: a run killed half-way is
+// finished by the next sweep, so an archive written in several files (the
+// old format's archive, volumes and headers) is never left half old, half
+// new for longer than that. The folder goes at the end. False when a rename
+// failed (what is left stays marked, for the sweep).
+bool ColocaNoLugar(const QString& provisoria);
+// What a dead run left in the provisional folder `provisoria` (the caller
+// holds the archive's lock and the folder's): put in place when it was
+// marked complete, removed otherwise.
+bool TerminaProvisoria(const QString& provisoria);
 
 // Reads the archive's header (extracted into a private temporary folder).
 // The header is the one named after the archive; an archive renamed after
 // it was written holds it under its earlier name, and its one header is
-// then read whatever its name. Nothing when the archive cannot be read, or
-// when it holds several headers none of which is named after it (`erro`
-// names them); a sound archive without any header gives an empty header.
+// then read whatever its name. An archive an older version left with
+// several headers, one named after it, is read as one: each item the
+// archive holds comes from the newest header that lists it. Nothing when
+// the archive cannot be read (`erro` says so in words), or when it holds
+// several headers none of which is named after it (`erro` names them); a
+// sound archive without any header gives an empty header (`encontrado`
+// false).
 std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro = nullptr);
 
 // The custom table list: [TABELAS] TABELA_1 .. TABELA_100 of `ini`, up to the

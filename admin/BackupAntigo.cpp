@@ -1,7 +1,9 @@
 #include "admin/BackupAntigo.h"
 
+#include "admin/Backup7z.h"
 #include "admin/Lzrw1kh.h"
 #include "admin/Restauracao.h"
+#include "core/Sessao.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
@@ -24,7 +26,6 @@ namespace {
 
 const QByteArray Marca("ECS\0", 4);
 const QString ProximoDisco = QStringLiteral("NEXT:DISK");
-const QString Parcial = QStringLiteral(".parcial");
 
 [[noreturn]] void falha(const QString& texto) { throw ErroBackup(texto); }
 
@@ -252,21 +253,48 @@ bool TBackupFile::BackupFiles(const QStringList& mascaras, const QString& arquiv
     for (const QString& n : nomes)
         totalKb += QFileInfo(n).size() / 1024;
 
-    // Everything is written under temporary names first.
-    QMap<QString, QString> provisorios; // temporary -> final
-    auto provisorio = [&provisorios](const QString& final) {
-        const QString p = final + Parcial;
-        provisorios.insert(p, final);
-        return p;
+    // Everything is written in the archive's provisional folder (held by
+    // this run) under the final names, and put in place in one step once
+    // complete (backup7z::ColocaNoLugar). Another run writing into the same
+    // name goes first.
+    backup7z::TravaDoArquivo travaDoArquivo;
+    const bool livre = travaDoArquivo.espera(
+        arquivo,
+        [this] {
+            progresso(backup7z::TextoAguardando, 0, Acao::Aguardando);
+            return continua_;
+        },
+        [this] { progresso(backup7z::TextoAguardando, 0, Acao::Aguardando); });
+    if (!livre) {
+        if (!continua_) {
+            progresso({}, 100, Acao::Fim);
+            return false;
+        }
+        falha(NaoGravou);
+    }
+    const QString pastaArquivo = QFileInfo(arquivo).absolutePath();
+    backup7z::RemoveProvisoriosAbandonados(pastaArquivo);
+    const QString provisoria = backup7z::PastaProvisoria(arquivo);
+    TravaDeBackup travaProvisoria;
+    if (travaProvisoria.toma(provisoria))
+        backup7z::TerminaProvisoria(provisoria); // a dead run's of this archive
+    travaProvisoria.solta();
+    if (!QDir().mkdir(provisoria) || !travaProvisoria.toma(provisoria)) {
+        compactador::removePasta(provisoria);
+        falha(NaoGravou);
+    }
+    auto provisorio = [&provisoria](const QString& final) {
+        return provisoria + u'/' + QFileInfo(final).fileName();
     };
-    auto descarta = [&provisorios] {
-        for (auto it = provisorios.cbegin(); it != provisorios.cend(); ++it)
-            QFile::remove(it.key());
+    auto descarta = [&provisoria, &travaProvisoria] {
+        travaProvisoria.solta();
+        compactador::removePasta(provisoria);
     };
 
     const QDateTime quando = QDateTime::currentDateTime();
     int volume = 1;
     QFile saida;
+    bool colocando = false;
     try {
         if (SaveFileID)
             gravaCabecalho(provisorio(ArquivoCabecalho(arquivo, 1)), QStringLiteral("001"), quando, operador,
@@ -358,12 +386,11 @@ bool TBackupFile::BackupFiles(const QStringList& mascaras, const QString& arquiv
             falha(NaoGravou);
         saida.close();
         if (completo) {
-            // Complete: every piece takes its name.
-            for (auto it = provisorios.cbegin(); it != provisorios.cend(); ++it) {
-                QFile::remove(it.value());
-                if (!QFile::rename(it.key(), it.value()))
-                    falha(NaoGravou);
-            }
+            // Complete: every piece takes its name, by one rename over the previous one.
+            AvisaPasso(QStringLiteral("arquivo pronto"));
+            colocando = true;
+            if (!backup7z::ColocaNoLugar(provisoria))
+                throw ErroBackup(NaoGravou); // what is left is put in place by the next sweep
         } else {
             descarta();
         }
@@ -372,7 +399,8 @@ bool TBackupFile::BackupFiles(const QStringList& mascaras, const QString& arquiv
     } catch (const ErroBackup&) {
         continua_ = false;
         saida.close();
-        descarta();
+        if (!colocando)
+            descarta();
         throw;
     }
 }

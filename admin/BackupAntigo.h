@@ -34,7 +34,8 @@ private:
 };
 
 // Progress actions.
-enum class Acao { Inicio = 0, Compactando = 1, Descompactando = 2, Copiando = 3, Fim = 4 };
+// Aguardando: another run is writing into the same archive name; this one waits.
+enum class Acao { Inicio = 0, Compactando = 1, Descompactando = 2, Copiando = 3, Fim = 4, Aguardando = 5 };
 
 // Bounds of the lengths read from an archive.
 inline constexpr qint32 MaxTexto = 32774;      // title and file names
@@ -65,11 +66,13 @@ public:
     std::function<void(QString& arquivo, bool& restaurar)> OnRestoreFile;
 
     // Writes the archive from the files matching `mascaras` (system path
-    // texts with a wildcard file part: "…\Tabelas\*.db"). The archive and its
-    // later volumes are written under temporary names and put in place only
-    // when complete, so an archive of the same name survives a failed or
-    // cancelled run. True when complete; false when cancelled. Raises
-    // ErroBackup on failure.
+    // texts with a wildcard file part: "…\Tabelas\*.db"). The archive, its
+    // later volumes and headers are written in the archive's provisional
+    // folder and put in place only when complete, each by one rename over
+    // the previous one (a run killed meanwhile is finished by the next
+    // sweep), so an archive of the same name survives a failed or cancelled
+    // run. Two runs writing into one archive name take turns. True when
+    // complete; false when cancelled. Raises ErroBackup on failure.
     bool BackupFiles(const QStringList& mascaras, const QString& arquivo, int versaoDicionario,
                      const QStringList& linhasConteudo, const QString& operador);
 

@@ -30,6 +30,21 @@ const QString PrefixoNovo = QStringLiteral(".RestauracaoNova-");
 constexpr qint64 IdadeAbandonoNovo = 60; // seconds
 const QString Reserva = QStringLiteral(".reserva");
 const QString Diario = QStringLiteral(".diario");
+const QString Restaurados = QStringLiteral(".restaurados");
+
+QList<int> leRestaurados(const QString& pasta) {
+    QList<int> itens;
+    QFile f(pasta + u'/' + Restaurados);
+    if (!f.open(QIODevice::ReadOnly))
+        return itens;
+    for (const QByteArray& linha : f.readAll().split('\n')) {
+        bool ok = false;
+        const int codigo = linha.trimmed().toInt(&ok);
+        if (ok && codigo >= 0 && codigo <= 999 && !itens.contains(codigo))
+            itens << codigo;
+    }
+    return itens;
+}
 
 std::function<void(const QString&)> ganchoTroca;
 void passo(const QString& nome) {
@@ -161,7 +176,7 @@ QStringList AreaRestauracao::arquivos() const {
     const QDir base(pasta_);
     while (it.hasNext()) {
         const QString rel = base.relativeFilePath(it.next());
-        if (rel == u"Dados.lck" || rel == Diario || rel.startsWith(Reserva + u'/'))
+        if (rel == u"Dados.lck" || rel == Diario || rel == Restaurados || rel.startsWith(Reserva + u'/'))
             continue;
         lista << rel;
     }
@@ -320,6 +335,20 @@ bool AreaRestauracao::aplica(QString* erro, QStringList* aplicados,
     return true;
 }
 
+bool AreaRestauracao::registraRestaurado(int codigo) {
+    if (pasta_.isEmpty())
+        return false;
+    QList<int> itens = leRestaurados(pasta_);
+    if (!itens.contains(codigo))
+        itens << codigo;
+    QSaveFile f(pasta_ + u'/' + Restaurados);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    for (int item : itens)
+        f.write(QByteArray::number(item) + '\n');
+    return f.commit();
+}
+
 int ItemDoArquivo(const QString& relativo) {
     const QStringList partes = QString(relativo).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
     if (partes.size() >= 3 && partes[0].compare(u"Tabelas", Qt::CaseInsensitive) == 0 &&
@@ -329,7 +358,10 @@ int ItemDoArquivo(const QString& relativo) {
     return 0;
 }
 
-QList<int> ItensInterrompidos(const QString& raizSistema) {
+namespace {
+// The content items `doItem` names for each staging folder whose run is gone, sorted.
+QList<int> itensDasAreasMortas(const QString& raizSistema,
+                               const std::function<QList<int>(const QString& pasta)>& doItem) {
     const QString raiz = paths::resolve(raizSistema);
     QList<int> itens;
     const QStringList pastas =
@@ -338,13 +370,27 @@ QList<int> ItensInterrompidos(const QString& raizSistema) {
         const QString pasta = raiz + u'/' + nome;
         TravaDeBackup trava;
         if (!trava.toma(pasta))
-            continue;
-        for (const Passo& p : leDiario(pasta + u'/' + Diario))
-            if (!itens.contains(ItemDoArquivo(p.relativo)))
-                itens << ItemDoArquivo(p.relativo);
+            continue; // its run is still at work
+        for (int item : doItem(pasta))
+            if (!itens.contains(item))
+                itens << item;
     }
     std::sort(itens.begin(), itens.end());
     return itens;
+}
+} // namespace
+
+QList<int> ItensInterrompidos(const QString& raizSistema) {
+    return itensDasAreasMortas(raizSistema, [](const QString& pasta) {
+        QList<int> itens;
+        for (const Passo& p : leDiario(pasta + u'/' + Diario))
+            itens << ItemDoArquivo(p.relativo);
+        return itens;
+    });
+}
+
+QList<int> ItensRestauradosInterrompidos(const QString& raizSistema) {
+    return itensDasAreasMortas(raizSistema, leRestaurados);
 }
 
 int RemoveAreasAbandonadas(const QString& raizSistema) {

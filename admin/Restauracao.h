@@ -63,6 +63,11 @@ public:
     // Nothing is done when that folder has no staged database.
     bool mantemTabelas(const QString& pastaRelativa, const QStringList& tabelas, QString* erro = nullptr);
 
+    // Records that content item `codigo` was put back in full outside the
+    // swap (a custom company's tables, in their own write unit): should the
+    // run die before its end, the repair says that item stays restored.
+    bool registraRestaurado(int codigo);
+
     // True for a control file name that a restore must never bring back.
     static bool arquivoDeControle(const QString& nome);
 
@@ -90,6 +95,10 @@ int RecuperaRestauracoes(const QString& raiz, const QList<int>& itens = {});
 // ended). A folder being created is never taken for a dead one: it takes
 // its staging name only once its run holds it. Answers how many went.
 int RemoveAreasAbandonadas(const QString& raiz);
+
+// The content items that restores whose run is gone had put back in full
+// before they died (AreaRestauracao::registraRestaurado): they stay restored.
+QList<int> ItensRestauradosInterrompidos(const QString& raiz);
 
 // The content items with files of a swap interrupted (its run gone) still
 // to be put back.

@@ -2,6 +2,7 @@
 
 #include "platform/os/Processo.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -47,6 +48,12 @@ QString semApresentacao(const QByteArray& saida) {
     return (erros.isEmpty() ? linhas : erros).join(u'\n');
 }
 
+// The archiver's own account of a failed run goes to the program's log.
+void registra(const QStringList& argumentos, const processo::Resultado& r) {
+    qWarning().noquote() << programa() << argumentos.join(u' ') << "-> código" << r.codigo << '\n'
+                         << QString::fromUtf8(r.saida).trimmed();
+}
+
 // With a progress receiver, the archiver writes its percentages ("-bsp1"
 // in place of "-bd") and the last one read is passed on.
 bool roda(QStringList argumentos, milliseconds limite, QString* erro, const Progresso& progresso = {},
@@ -68,6 +75,8 @@ bool roda(QStringList argumentos, milliseconds limite, QString* erro, const Prog
         processo::executa(programa(), argumentos, limite, {}, processo::LimiteSaidaPadrao, aoReceber, continua);
     if (r.sucesso())
         return true;
+    if (r.fim != processo::Fim::Cancelado)
+        registra(argumentos, r);
     if (erro) {
         switch (r.fim) {
         case processo::Fim::NaoIniciou:
@@ -147,6 +156,7 @@ std::optional<QList<Item>> lista(const QString& arquivo, const QStringList& sele
     args += mascaras;
     const processo::Resultado r = processo::executa(programa(), args, limite, {}, LimiteListagem);
     if (!r.sucesso()) {
+        registra(args, r);
         falha(erro,
               programa() + " não conseguiu ler " + arquivo + "\n" + QString::fromUtf8(r.saida).trimmed());
         return std::nullopt;
@@ -460,6 +470,32 @@ bool adiciona(const QString& arquivo, const QStringList& origens, milliseconds l
     args << QStringLiteral("--") << arquivo;
     args += origens;
     return roda(args, limite, erro, progresso, continua);
+}
+
+bool remove(const QString& arquivo, const QStringList& nomes, milliseconds limite, QString* erro) {
+    if (nomes.isEmpty())
+        return true;
+    for (const QString& nome : nomes)
+        if (!nomeSeguro(nome) || nome.contains(u'*') || nome.contains(u'?')) {
+            falha(erro, "nome não permitido: " + nome);
+            return false;
+        }
+    QStringList args{QStringLiteral("d"), QStringLiteral("-t7z")};
+    args += Comuns;
+    args << QStringLiteral("-r-") << QStringLiteral("--") << arquivo;
+    args += nomes;
+    return roda(args, limite, erro);
+}
+
+bool testa(const QString& arquivo, milliseconds limite, QString* erro) {
+    QStringList args{QStringLiteral("t")};
+    args += Comuns;
+    args << QStringLiteral("--") << arquivo;
+    return roda(args, limite, erro);
+}
+
+bool falhaDoArquivador(const QString& erro) {
+    return erro.startsWith(programa()) || erro.startsWith(QStringLiteral("não foi possível executar "));
 }
 
 std::optional<QStringList> entradas(const QString& arquivo, milliseconds limite, QString* erro) {

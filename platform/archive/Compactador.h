@@ -79,6 +79,22 @@ bool extrai(const QString& arquivo, const QString& pasta, const QStringList& sel
 // are not UTF-8 included); links are removed, never followed.
 bool removePasta(const QString& pasta);
 
+// Removes the top-level entries `nomes` (plain names, no wildcards) from the
+// 7z archive `arquivo`, in place.
+bool remove(const QString& arquivo, const QStringList& nomes, milliseconds limite = LimitePadrao,
+            QString* erro = nullptr);
+
+// Reads the whole archive through (every entry decompressed, its checksum
+// compared) without writing anything; false when any of it is damaged.
+bool testa(const QString& arquivo, milliseconds limite = LimitePadrao, QString* erro = nullptr);
+
+// True when `erro` is the archiver's own account of a failed run (its exit
+// code and lines, as the functions above give it): the archiver's lines
+// are for the log, the operator is told in words by the caller. Each such
+// failure is also written to the program's log (Qt's warning channel) as
+// it happens.
+bool falhaDoArquivador(const QString& erro);
+
 // Names of the archive's entries; nothing when it cannot be read.
 std::optional<QStringList> entradas(const QString& arquivo, milliseconds limite = LimitePadrao,
                                     QString* erro = nullptr);

@@ -1,5 +1,6 @@
 #include "admin/BackupAntigo.h"
 #include "admin/Lzrw1kh.h"
+#include "core/Contexto.h"
 
 #include "TestSupport.h"
 #include "platform/messages/ScriptedMessages.h"
@@ -61,7 +62,11 @@ protected:
         origem.write("dados/Tabelas/006/TbLct.db", "lancamentos 6");
         origem.write("dados/Reports/Razao.rnf", "layout");
         raiz = origem.file("dados") + "\\";
+        // A data folder of its own: the archive's writing lock lives in its system folder.
+        sistema.write("Tabelas/.mantem", {});
+        DiretorioRaiz = sistema.path() + "/";
     }
+    void TearDown() override { DiretorioRaiz.clear(); }
     QStringList mascaras() const {
         return {raiz + "Tabelas\\*.db", raiz + "Tabelas\\005\\*.db", raiz + "Tabelas\\006\\*.db",
                 raiz + "Reports\\*.rnf"};
@@ -71,6 +76,7 @@ protected:
 
     testsupport::TempFolder origem;
     testsupport::TempFolder destino;
+    testsupport::TempFolder sistema;
     QString raiz;
     msg::ScriptedMessages mensagens;
 };

@@ -944,6 +944,41 @@ TEST_F(BackupServico, TheRepairSweepsOnlyWhatDeadBackupsLeft) {
               QStringList({"Unico.mbk", "Velho.mbk"}));
 }
 
+// What an older version's killed old-format runs left beside their pieces
+// (visible "<piece>.parcial" files) goes at start-up once an hour old, when
+// the piece of that name is there; one without its piece may be the only
+// copy and stays, and so does a fresh one (a run may still be writing it).
+TEST_F(BackupServico, AnOlderVersionsOldFormatLeftoversGoBesideTheirPieces) {
+    IniFile(ArquivoIniPrograma()).writeString("Backup", "Caminho", pasta.file("Backup") + "/");
+    // An old-format archive begins with its title's length.
+    const QByteArray arquivo = QByteArray("\x05\0\0\0Title", 9) + QByteArray(8, '\0');
+    const struct {
+        const char* nome;
+        bool comPeca;
+        bool antigo;
+        bool fica;
+    } casos[] = {{"Velho.bck", true, true, false},
+                 {"Velho001.ID", true, true, false},
+                 {"Unico.bck", false, true, true},
+                 {"Recente.bck", true, false, true},
+                 {"Notas.txt", true, true, true}}; // not a piece of an archive
+    for (const auto& c : casos) {
+        if (c.comPeca)
+            pasta.write(QString("Backup/") + c.nome, QString(c.nome).endsWith(".bck") ? arquivo : "texto qualquer");
+        pasta.write(QString("Backup/") + c.nome + ".parcial", "a copia");
+        QFile f(pasta.file(QString("Backup/") + c.nome + ".parcial"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        if (c.antigo)
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
+    }
+    ReparaBackupsInterrompidos();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(QFileInfo::exists(pasta.file(QString("Backup/") + c.nome + ".parcial")), c.fica);
+        EXPECT_EQ(QFileInfo::exists(pasta.file(QString("Backup/") + c.nome)), c.comPeca);
+    }
+}
+
 // A custom backup into an archive that holds a whole copy of the same
 // company asks before replacing it (default No): No writes nothing; Yes makes
 // that company's item custom while the archive's other whole copies stay
@@ -1207,18 +1242,26 @@ TEST_F(BackupServico, ARefusalIsToldInOneBox) {
     EXPECT_TRUE(mensagens.lastText().endsWith("\r\nBackup cancelado ou com falha!")) << mensagens.lastText().toStdString();
 }
 
-// A damaged archive (zeroed, cut short) is refused in words, without the
-// archiver's banner: a backup does not write over it, a restore takes
-// nothing from it.
+// A damaged archive (zeroed, zeroed in its middle, cut short, a text
+// given the name, empty) is refused in words, without the archiver's
+// lines: a backup does not write over it, a restore takes nothing from it.
 TEST_F(BackupServico, ADamagedArchiveIsRefusedWithItsReason) {
     ASSERT_TRUE(GeraBackup(pedido(pasta.file("Copia.mbk"), {1}), ServicosBackupDoPrograma()));
     const QByteArray copia = pasta.read("Copia.mbk");
     const Conteudo alfa = conteudo(empresa(1));
+    // The middle of the packed data zeroed: the archive still lists (its
+    // index, at the end, is whole) but nothing in it decompresses.
+    QByteArray zeradoNoMeio = copia;
+    const qint64 dados = qFromLittleEndian<qint64>(copia.constData() + 12);
+    ASSERT_GT(dados, 64);
+    zeradoNoMeio.replace(32 + dados / 4, dados / 2, QByteArray(dados / 2, '\0'));
     const struct {
         const char* nome;
         QByteArray conteudo;
     } casos[] = {{"Zerado.mbk", QByteArray(4096, '\0')},
+                 {"ZeradoNoMeio.mbk", zeradoNoMeio},
                  {"Vazio.mbk", QByteArray()},
+                 {"Texto.mbk", "Lista de compras\r\narroz\r\nfeijao\r\n"},
                  {"Cortado.mbk", copia.left(copia.size() / 2)}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -1231,8 +1274,10 @@ TEST_F(BackupServico, ADamagedArchiveIsRefusedWithItsReason) {
             EXPECT_FALSE(textos.contains("Copyright")) << etapa << textos.toStdString();
             EXPECT_FALSE(textos.contains("locale=")) << etapa << textos.toStdString();
             // Words only: none of the archiver's own lines, one box.
-            for (const char* cru : {"ERROR", "Open ERROR", "Can not", "Is not archive", "7-Zip", "Scanning"})
+            for (const char* cru : {"ERROR", "Open ERROR", "Can not", "Is not archive", "7-Zip", "Scanning",
+                                    "Data Error", "terminou com código"})
                 EXPECT_FALSE(textos.contains(cru)) << etapa << textos.toStdString();
+            EXPECT_FALSE(textos.contains(compactador::programa())) << etapa << textos.toStdString();
             EXPECT_EQ(mensagens.count(), 1) << etapa << textos.toStdString();
             EXPECT_EQ(pasta.read(c.nome), c.conteudo);
             EXPECT_TRUE(marcadores().isEmpty());
@@ -1270,6 +1315,137 @@ TEST_F(BackupServico, ACustomBackupLeavesAnotherRunsStaging) {
     ASSERT_TRUE(GeraBackup(p, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
     EXPECT_EQ(QDir(pasta.file("BkpPers")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"002"}));
     EXPECT_EQ(pasta.read("BkpPers/002/Dados.db"), "a copia da outra estacao");
+}
+
+// An archive holds one header, whatever its name: backed up into under
+// another name and renamed back, then backed up into again, it offers (and
+// restores) every company it holds. An archive an older version left with
+// two headers (the one named after it older) is read as one.
+TEST_F(BackupServico, RenamingAnArchiveBackAndForthHidesNoCompany) {
+    const Conteudo sistemaAntes = conteudo(sistema());
+    const Conteudo alfa = conteudo(empresa(1));
+    const Conteudo beta = conteudo(empresa(2));
+    db::Database::instance().closeFolder(empresa(1));
+    db::Database::instance().closeFolder(empresa(2));
+    ASSERT_TRUE(GeraBackup(pedido(pasta.file("Bkp13-12.mbk"), {0, 1}), ServicosBackupDoPrograma()));
+    ASSERT_TRUE(QFile::rename(pasta.file("Bkp13-12.mbk"), pasta.file("Pre2.mbk")));
+    ASSERT_TRUE(GeraBackup(pedido(pasta.file("Pre2.mbk"), {2}), ServicosBackupDoPrograma()))
+        << mensagens.texts().join("\n").toStdString();
+    ASSERT_TRUE(QFile::rename(pasta.file("Pre2.mbk"), pasta.file("Bkp13-12.mbk")));
+    const QString arquivo = pasta.file("Bkp13-12.mbk");
+    const QStringList todas{LinhaPadroes, "001 - ALFA", "002 - BETA"};
+    InformacaoArquivo info;
+    ASSERT_TRUE(LeInformacaoArquivo(arquivo, info)) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(info.linhas, todas);
+    ASSERT_TRUE(GeraBackup(pedido(arquivo, {1}), ServicosBackupDoPrograma()));
+    ASSERT_TRUE(LeInformacaoArquivo(arquivo, info));
+    EXPECT_EQ(info.linhas, todas);
+    const auto cabecalhos = [&] {
+        QStringList c = compactador::entradas(arquivo).value_or(QStringList());
+        c.removeIf([](const QString& n) { return !n.endsWith(".ID", Qt::CaseInsensitive); });
+        return c;
+    };
+    EXPECT_EQ(cabecalhos(), QStringList({"Bkp13-12.ID"}));
+    for (int i = 0; i < info.linhas.size(); ++i) {
+        SCOPED_TRACE(info.linhas[i].toStdString());
+        testsupport::TempFolder novo;
+        DiretorioRaiz = novo.path() + "\\";
+        mensagens.clear();
+        EXPECT_TRUE(RestauraBackup(restauracao(arquivo, info, i), {})) << mensagens.texts().join("\n").toStdString();
+        DiretorioRaiz = pasta.path() + "\\";
+        const QString restaurada = novo.path() + QStringList{"/Tabelas", "/Tabelas/001", "/Tabelas/002"}[i];
+        EXPECT_EQ(conteudo(restaurada), (QList<Conteudo>{sistemaAntes, alfa, beta}[i]));
+        db::Database::instance().closeFolder(restaurada);
+    }
+
+    // What an older version left: the header named after the archive is
+    // the older one, and lists company 1 only.
+    ASSERT_TRUE(QFile::copy(arquivo, pasta.file("Velho.mbk")));
+    pasta.write("Velho.ID", "[CABECALHO]\r\nData=01/01/2020\r\nHora=08:00:00\r\nVersaoStr=" +
+                                QByteArray::number(VersaoDicionario) + "\r\n[LISTA]\r\n001=001 - ALFA\r\n");
+    ASSERT_TRUE(compactador::adiciona(pasta.file("Velho.mbk"), pasta.file("Velho.ID")));
+    ASSERT_TRUE(LeInformacaoArquivo(pasta.file("Velho.mbk"), info)) << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(info.linhas, todas);
+    EXPECT_EQ(info.titulo.left(20), "Backup em " + QDate::currentDate().toString("dd/MM/yyyy"));
+}
+
+// A custom copy over an earlier custom copy of the same company made with
+// another table list: a question (default No) names the tables that would
+// leave the archive; No keeps the archive byte for byte, Yes replaces the
+// copy. A list that keeps every table asks nothing.
+TEST_F(BackupServico, ACustomCopyDroppingTablesOfAnEarlierOneIsAskedFirst) {
+    pasta.write("Programa/Duas.ini", "[TABELAS]\r\nTABELA_1=TbHis\r\nTABELA_2=TbCen\r\n");
+    pasta.write("Programa/Uma.ini", "[TABELAS]\r\nTABELA_1=TbHis\r\n");
+    const QString arquivo = pasta.file("Copia.mbk");
+    auto personalizado = [&](const char* lista) {
+        PedidoBackup p = pedido(arquivo, {1});
+        p.personalizado = true;
+        p.listaPersonalizada = pasta.file(QString("Programa/") + lista);
+        return p;
+    };
+    ASSERT_TRUE(GeraBackup(personalizado("Duas.ini"), ServicosBackupDoPrograma()))
+        << mensagens.texts().join("\n").toStdString();
+    const QByteArray antes = pasta.read("Copia.mbk");
+
+    mensagens.clear();
+    mensagens.expect(msg::Answer::No);
+    EXPECT_FALSE(GeraBackup(personalizado("Uma.ini"), ServicosBackupDoPrograma()));
+    ASSERT_EQ(mensagens.count(), 2) << mensagens.texts().join("\n---\n").toStdString();
+    const auto& pergunta = mensagens.shown()[0];
+    EXPECT_TRUE(pergunta.text.contains("001 - ALFA: TBCEN")) << pergunta.text.toStdString();
+    EXPECT_FALSE(pergunta.text.contains("TbHis")) << pergunta.text.toStdString();
+    EXPECT_EQ(pergunta.defaultAnswer, msg::Answer::No);
+    EXPECT_EQ(mensagens.lastText(), "Backup cancelado pelo operador: nenhum arquivo de backup foi gravado.");
+    EXPECT_TRUE(pasta.read("Copia.mbk") == antes);
+    EXPECT_TRUE(marcadores().isEmpty());
+
+    mensagens.clear();
+    mensagens.expect(msg::Answer::Yes);
+    ASSERT_TRUE(GeraBackup(personalizado("Uma.ini"), ServicosBackupDoPrograma()))
+        << mensagens.texts().join("\n").toStdString();
+    EXPECT_EQ(mensagens.pendingAnswers(), 0);
+    const auto cabecalho = backup7z::LeCabecalho(arquivo);
+    ASSERT_TRUE(cabecalho.has_value());
+    EXPECT_EQ(cabecalho->tabelasPersonalizadas.value(1), QStringList({"TbHis"}));
+    // The copy itself holds only that table (read as an older header, which did not say).
+    EXPECT_EQ(backup7z::TabelasDaCopia(arquivo, backup7z::Cabecalho{}, 1), QStringList({"TbHis"}));
+
+    // Back to both tables: nothing leaves, nothing is asked.
+    mensagens.clear();
+    ASSERT_TRUE(GeraBackup(personalizado("Duas.ini"), ServicosBackupDoPrograma()))
+        << mensagens.texts().join("\n").toStdString();
+    EXPECT_TRUE(mensagens.unexpected().isEmpty());
+    EXPECT_EQ(mensagens.count(), 1) << mensagens.texts().join("\n---\n").toStdString();
+}
+
+// A backup waiting for another station's run on the same archive says so
+// while it waits; a sound archive without its header is said in words on
+// the restore page.
+TEST_F(BackupServico, AWaitAndAMissingHeaderAreSaidInWords) {
+    const QString arquivo = pasta.file("Copia.mbk");
+    backup7z::TravaDoArquivo outra;
+    ASSERT_TRUE(outra.toma(arquivo));
+    QStringList textos;
+    PedidoBackup p = pedido(arquivo, {1});
+    p.progresso = [&textos](const QString& texto, int) {
+        textos << texto;
+        return false; // the operator gives up waiting
+    };
+    EXPECT_FALSE(GeraBackup(p, ServicosBackupDoPrograma()));
+    ASSERT_FALSE(textos.isEmpty());
+    EXPECT_EQ(textos.first(), backup7z::TextoAguardando);
+    EXPECT_FALSE(textos.join("\n").contains("Compactando")) << textos.join("\n").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(arquivo));
+
+    pasta.write("Solto.txt", "um arquivo qualquer");
+    ASSERT_TRUE(compactador::adiciona(pasta.file("SemCabecalho.mbk"), pasta.file("Solto.txt")));
+    mensagens.clear();
+    InformacaoArquivo info;
+    EXPECT_FALSE(LeInformacaoArquivo(pasta.file("SemCabecalho.mbk"), info));
+    EXPECT_TRUE(info.linhas.isEmpty());
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_TRUE(mensagens.lastText().contains("não contém o cabeçalho do backup (SemCabecalho.ID)"))
+        << mensagens.lastText().toStdString();
 }
 
 // Paths in the boxes are spelled one way, whatever separators the name

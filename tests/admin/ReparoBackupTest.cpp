@@ -2,6 +2,7 @@
 // process restoring an item is killed at each step of its swap, then the
 // real program starts on the data folder and an operator logs in.
 #include "admin/Backup.h"
+#include "admin/BackupAntigo.h"
 #include "core/Contexto.h"
 #include "core/Estrutura.h"
 #include "core/Inicio.h"
@@ -432,6 +433,98 @@ TEST_F(ReparoBackup, ABackupKilledBeforeItsArchiveTakesItsNameLeavesTheLastGoodO
     db::Database::instance().closeAll();
     EXPECT_EQ(conteudoFechado(dados + "Tabelas/001"), hoje);
     EXPECT_TRUE(sobras().isEmpty()) << sobras().join(", ").toStdString();
+}
+
+// An old-format archive (its archive and its header, two files) replaced
+// by a backup killed at chosen points of putting the new one in place: the
+// next start leaves, under that name, the old pair or the new one, whole,
+// and no provisional folder.
+TEST_F(ReparoBackup, AnOldFormatArchiveIsReplacedInOneStep) {
+    const QString arquivo = pasta.file("prog/Backup/Copia.bck");
+    const QString cabecalho = pasta.file("prog/Backup/Copia001.ID");
+    QDir().mkpath(pasta.file("prog/Backup"));
+    ASSERT_TRUE(backupDosPadroes(arquivo)) << mensagens.texts().join("\n").toStdString();
+    db::Database::instance().closeAll();
+    const auto le = [](const QString& caminho) {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray velho = le(arquivo);
+    const QByteArray velhoCabecalho = le(cabecalho);
+    const auto provisorios = [&] {
+        return QDir(pasta.file("prog/Backup")).entryList({".*.parcial*"}, QDir::AllEntries | QDir::Hidden);
+    };
+    for (const char* passo : {"arquivo pronto", "marcado pronto", "no lugar 1"}) {
+        SCOPED_TRACE(passo);
+        {
+            testsupport::StationProcess backup("backup_station", {"gera", dados, arquivo, "001 - EMPRESA UM", passo});
+            ASSERT_EQ(backup.readLine(30000), QString("parado ") + passo);
+            backup.process.kill(); // SIGKILL
+            ASSERT_TRUE(backup.process.waitForFinished(5000));
+        }
+        const Execucao e = executa();
+        EXPECT_TRUE(e.linhas.contains("principal")) << e.texto().toStdString();
+        EXPECT_TRUE(provisorios().isEmpty()) << provisorios().join(", ").toStdString();
+        QStringList linhas;
+        ASSERT_TRUE(backupantigo::TBackupFile::ReadContentList(arquivo, linhas));
+        if (le(arquivo) == velho) {
+            EXPECT_TRUE(le(cabecalho) == velhoCabecalho);
+            EXPECT_EQ(linhas, QStringList({LinhaPadroes}));
+        } else {
+            // The new one, whole: its header, and its company restores.
+            EXPECT_EQ(linhas, QStringList({"001 - EMPRESA UM"}));
+            testsupport::TempFolder outra;
+            backupantigo::TBackupFile leitura;
+            EXPECT_GT(leitura.RestoreFiles(arquivo, {"Tabelas\\001"}, true, outra.path() + "/"), 0);
+        }
+        // The pair as it stands is the old one for the next point.
+        {
+            QFile f(arquivo);
+            f.open(QIODevice::WriteOnly);
+            f.write(velho);
+            QFile h(cabecalho);
+            h.open(QIODevice::WriteOnly);
+            h.write(velhoCabecalho);
+        }
+    }
+}
+
+// A custom restore of the standard files and a company killed while the
+// standard files are swapped in: the company's tables were put back before
+// (in their own write unit) and stay so; the standard files are undone.
+// The next start says both, as they are.
+TEST_F(ReparoBackup, AKilledRestoreOfSeveralItemsIsToldAsItIs) {
+    pasta.write("prog/BkpPers.ini", "[TABELAS]\r\nTABELA_1=TbHis\r\n");
+    const QString arquivo = pasta.file("Pers.mbk");
+    PedidoBackup p = pedido(arquivo, {LinhaPadroes, "001 - EMPRESA UM"});
+    p.personalizado = true;
+    p.listaPersonalizada = pasta.file("prog/BkpPers.ini");
+    ASSERT_TRUE(GeraBackup(p, {})) << mensagens.texts().join("\n").toStdString();
+    db::Database::instance().closeAll();
+    const Conteudo copiada = conteudoFechado(dados + "Tabelas/001");
+    historicos(5);
+    db::Database::instance().closeAll();
+    const Conteudo sistema = conteudoFechado(dados + "Tabelas");
+    {
+        testsupport::StationProcess restauracao(
+            "backup_station", {"restaura", dados, arquivo, LinhaPadroes + "|001 - EMPRESA UM", "reserva 1"});
+        ASSERT_EQ(restauracao.readLine(30000), "parado reserva 1");
+        restauracao.process.kill(); // SIGKILL
+        ASSERT_TRUE(restauracao.process.waitForFinished(5000));
+    }
+    const Execucao e = executa();
+    EXPECT_TRUE(e.linhas.contains("principal")) << e.texto().toStdString();
+    EXPECT_TRUE(e.texto().contains("A restauração interrompida dos arquivos padrões foi desfeita"))
+        << e.texto().toStdString();
+    EXPECT_TRUE(e.texto().contains("A restauração da empresa 001 foi concluída antes da interrupção"))
+        << e.texto().toStdString();
+    EXPECT_FALSE(e.texto().contains("da empresa 001 foi desfeita")) << e.texto().toStdString();
+    EXPECT_TRUE(restos().isEmpty());
+    EXPECT_EQ(conteudoFechado(dados + "Tabelas"), sistema);
+    EXPECT_EQ(conteudoFechado(dados + "Tabelas/001"), copiada);
+    // Said once: the next start has nothing to tell.
+    const Execucao outra = executa();
+    EXPECT_FALSE(outra.texto().contains("antes da interrupção")) << outra.texto().toStdString();
 }
 
 // A custom backup killed while its archive is written leaves its staging of

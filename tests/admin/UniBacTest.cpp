@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QtEndian>
 #include <QToolButton>
 
 namespace {
@@ -191,6 +192,33 @@ TEST_F(JanelaBackup, TheBarShowsOnlyWhatThePagesOwnRunDid) {
     janela.Pagina->setCurrentIndex(0);
     EXPECT_EQ(janela.ProgressBar1->value(), 0) << "nothing backed up yet";
     EXPECT_TRUE(mensagens.unexpected().isEmpty());
+}
+
+// A damaged archive chosen on the restore page: one box, in words, and
+// nothing offered.
+TEST_F(JanelaBackup, ADamagedArchiveOnTheRestorePageIsOneBoxInWords) {
+    TForBac janela(nullptr, ServicosBackupDoPrograma());
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    janela.SaveEdit->setText(pasta.file("Copia.mbk"));
+    seleciona(janela.Lb_Conteudo, {1});
+    QTest::mouseClick(janela.Bt_Gerar, Qt::LeftButton);
+    ASSERT_EQ(mensagens.lastText(), "Backup concluído com sucesso!");
+    QByteArray bytes = pasta.read("Copia.mbk");
+    const qint64 dados = qFromLittleEndian<qint64>(bytes.constData() + 12);
+    bytes.replace(32 + dados / 4, dados / 2, QByteArray(dados / 2, '\0'));
+    pasta.write("Danificado.mbk", bytes);
+
+    mensagens.clear();
+    janela.Pagina->setCurrentIndex(1);
+    janela.OpenEdit->setFocus();
+    janela.OpenEdit->setText(pasta.file("Danificado.mbk"));
+    QTest::keyClick(janela.OpenEdit, Qt::Key_Return);
+    ASSERT_EQ(mensagens.count(), 1) << mensagens.texts().join("\n---\n").toStdString();
+    EXPECT_EQ(mensagens.lastText(), "Não foi possível obter informações sobre o arquivo!\r\nO arquivo " +
+                                        pasta.file("Danificado.mbk") +
+                                        " não é um arquivo de backup válido (vazio ou danificado).");
+    EXPECT_EQ(janela.Lb_Conteudo->count(), 0);
 }
 
 TEST_F(JanelaBackup, TypedNamesAndChecksBeforeAnyLock) {

@@ -4,7 +4,7 @@
 //     the first file is in place prints "movido" and waits for a line on its
 //     standard input (the test kills it there), then prints "fim".
 //   backup_station restaura <data folder> <archive> <content line> <step>
-//     restores the content line from the archive through the backup
+//     restores the content line (several joined by "|") from the archive through the backup
 //     service, as the backup window does; at the swap's step <step>
 //     ("diario", "reserva 1", "colocado 1", ..., "concluido") prints
 //     "parado <step>" and waits for a line on its standard input. Messages
@@ -15,7 +15,8 @@
 //   backup_station gera <data folder> <archive> <content line> <step> [custom list]
 //     backs up the content line into the archive through the backup service,
 //     a custom backup when a list is named; at the step <step> ("arquivo
-//     pronto": the new archive written, about to take the archive's name)
+//     pronto": the new archive written, about to take the archive's name;
+//     "marcado pronto": marked complete; "no lugar <n>": its n-th file in place)
 //     prints "parado <step>" and waits as above; "fim <0|1>" at the end.
 #include "admin/Backup.h"
 #include "admin/Restauracao.h"
@@ -93,8 +94,9 @@ int restaura(const QStringList& args) {
             return true;
         };
     pedido.arquivo = args[3];
-    pedido.linhas = {args[4]};
-    pedido.selecionadas = {0};
+    pedido.linhas = args[4].split(u'|');
+    for (int i = 0; i < pedido.linhas.size(); ++i)
+        pedido.selecionadas << i;
     pedido.versaoArquivo = VersaoDicionario;
     return termina(RestauraBackup(pedido, {}));
 }
