@@ -175,6 +175,7 @@ QString textoDataBackup(const QDateTime& quando) {
 // confirmed. Nothing is written here.
 bool confirmaOQueSai(const QString& preparada) {
     QStringList empresas, operadores, datas;
+    QString desteOperador; // this station's own operator, when he leaves
     try {
         ListasDoSistema doArquivo;
         if (QFileInfo(paths::resolve(QStringLiteral("Dados.db"), preparada)).isFile())
@@ -192,8 +193,11 @@ bool confirmaOQueSai(const QString& preparada) {
                 datas << it.value() + QStringLiteral(": de ") + agora + QStringLiteral(" para ") + antes;
         }
         for (auto it = vivas.operadores.cbegin(); it != vivas.operadores.cend(); ++it)
-            if (!doArquivo.operadores.contains(it.key()))
+            if (!doArquivo.operadores.contains(it.key())) {
                 operadores << it.value() + QStringLiteral(" (código ") + QString::number(it.key()) + u')';
+                if (it.key() == CodigoOperador)
+                    desteOperador = it.value().trimmed();
+            }
         // Its files are about to be replaced.
         soltaPasta(PastaSistema());
     } catch (const std::exception& e) {
@@ -214,6 +218,10 @@ bool confirmaOQueSai(const QString& preparada) {
     if (!operadores.isEmpty())
         texto += QStringLiteral("Os operadores abaixo foram cadastrados depois deste backup e deixarão de ") +
                  QStringLiteral("existir:\r\n") + operadores.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    // The operator at work here leaves too: the station cannot go on as him.
+    if (!desteOperador.isEmpty())
+        texto += desteOperador + QStringLiteral(", o operador desta estação, está entre eles: ao fim da ") +
+                 QStringLiteral("restauração esta estação volta à tela de entrada.\r\n");
     texto += datas.isEmpty()
                  ? QStringLiteral("As datas do último backup das empresas voltam às gravadas neste backup.\r\n")
                  : QStringLiteral("As datas do último backup voltam às gravadas neste backup:\r\n") +

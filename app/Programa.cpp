@@ -181,6 +181,11 @@ ServicosLogin servicosDoLogin() {
 void voltaAoLogin() {
     if (!ForPri || !TabPadroes)
         return;
+    // One login window: a station already back at it stays there.
+    if (ForApr && ForApr->isVisible()) {
+        ForApr->activateWindow();
+        return;
+    }
     FechaOutrasJanelas(nullptr, QString());
     try {
         RemoveSessao(TabPadroes->TbOprLog, CodigoOperador);

@@ -311,18 +311,7 @@ bool EmpresaEmUsoPorOutroOperador(TabelasEmpresas, int codigo, bool qualquerProg
             const QString programa = q.field(0).asString();
             if (!qualquerPrograma && programa.compare(QLatin1String(CodigoAplicacao), Qt::CaseInsensitive) != 0)
                 continue;
-            // An open session holds its row: an edit attempt fails.
-            db::Table sonda;
-            sonda.setDatabaseName(sistema());
-            sonda.setTableName(QStringLiteral("TbOprLog"));
-            sonda.open();
-            sonda.setIndexFieldNames(QStringLiteral("cod_opr;sis_opr"));
-            if (!sonda.findKey({operador, programa}))
-                continue;
-            const db::EditResult r = sonda.edit();
-            if (r == db::EditResult::Granted)
-                sonda.cancel();
-            else
+            if (SessaoViva(sistema(), operador, programa))
                 return true;
         }
     }

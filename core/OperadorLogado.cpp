@@ -53,7 +53,7 @@ bool LocalizaOperadorLogado(db::Table& tbOpr) {
 }
 
 void OperadorLogadoAusente(const QString& mensagem) {
-    if (ausenteAvisado == GeracaoOperador)
+    if (OperadorLogadoAusenteAvisado())
         return;
     ausenteAvisado = GeracaoOperador;
     msg::information(mensagem);
@@ -65,6 +65,11 @@ void OperadorLogadoAusente(const QString& mensagem) {
         if (retornoAoLogin())
             retornoAoLogin()();
     });
+}
+
+bool OperadorLogadoAusenteAvisado() {
+    // Back at the login (the operator cleared): the return already happened.
+    return CodigoOperador == 0 || ausenteAvisado == GeracaoOperador;
 }
 
 void InstalaRetornoAoLogin(std::function<void()> retorno) {

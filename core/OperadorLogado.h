@@ -38,7 +38,13 @@ bool GravaColunaDoOperador(const QString& coluna, const QString& valor);
 // the event loop, sends the station back to its login through the installed
 // return. Further calls for the same session (an activation handler run again
 // because the box closed, another window looking for the row) show nothing.
+// With no operator logged in (the station back at its login) there is no
+// session to end: nothing is shown and nothing happens.
 void OperadorLogadoAusente(const QString& mensagem);
+// True when the logged operator's missing row was already told for this
+// session (or no operator is logged in): other notices of the same absence
+// then say nothing.
+bool OperadorLogadoAusenteAvisado();
 // The program's way back to the login (its windows closed, the session row
 // given back); without one, the message is still shown once per operator.
 void InstalaRetornoAoLogin(std::function<void()> retorno);

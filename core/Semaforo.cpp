@@ -4,6 +4,7 @@
 #include "core/Periodo.h"
 #include "core/Assinaturas.h"
 #include "core/Presenca.h"
+#include "core/Sessao.h"
 #include "platform/db/RowLocks.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
@@ -563,5 +564,12 @@ bool LimpaTravasDoOperador(int codigoOperador) {
     // held, no other station of his holds them.
     if (!LimpaAssinaturasDoOperador(codigoOperador))
         tudo = false;
+    // And the session rows of every station that died (whoever its operator
+    // was, one since deleted too), so no dead session keeps a batch in use.
+    try {
+        LimpaSessoesMortas(PastaSistema());
+    } catch (const std::exception&) {
+        tudo = false;
+    }
     return tudo;
 }

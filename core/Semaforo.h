@@ -114,7 +114,8 @@ int ProcuraSemaforo(const QString& nome, const QByteArray& conteudo, qsizetype* 
 // At login: frees every record still held by `codigoOperador` (left by a
 // crash of that operator's station) in the system folder and in every
 // company folder, and the record signatures his dead station left
-// (LimpaAssinaturasDoOperador). Call it once the operator's session row is held, so no
+// (LimpaAssinaturasDoOperador), and the session rows no live station holds
+// (LimpaSessoesMortas). Call it once the operator's session row is held, so no
 // other station works as that operator. False when a file could not be
 // accessed.
 bool LimpaTravasDoOperador(int codigoOperador);

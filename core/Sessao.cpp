@@ -2,6 +2,7 @@
 
 #include "core/Contexto.h"
 #include "core/Senhas.h"
+#include "platform/db/Database.h"
 #include "platform/db/RowLocks.h"
 #include "platform/db/Table.h"
 #include "platform/os/Paths.h"
@@ -193,24 +194,83 @@ ResultadoSessao TomaSessao(db::Table& tbOprLog, int codigoOperador) {
         tbOprLog.cancel();
     tbOprLog.close();
     tbOprLog.open();
-    tbOprLog.refresh();
-    tbOprLog.setIndexFieldNames(QStringLiteral("cod_opr;sis_opr"));
     const QString sistema = QString::fromLatin1(CodigoAplicacao);
-    if (!tbOprLog.findKey({codigoOperador, sistema})) {
-        tbOprLog.append();
-        tbOprLog.field(QStringLiteral("cod_opr")).setInteger(codigoOperador);
-        tbOprLog.field(QStringLiteral("sis_opr")).setString(sistema);
-        try {
-            tbOprLog.post();
-        } catch (const db::Error&) {
-            // Another station appended the same row a moment before.
-            tbOprLog.cancel();
-            tbOprLog.refresh();
+    // A row no live station held may be swept by another station's login
+    // between our finding it and our edit: then it is appended again.
+    for (int volta = 0;; ++volta) {
+        tbOprLog.refresh();
+        tbOprLog.setIndexFieldNames(QStringLiteral("cod_opr;sis_opr"));
+        if (!tbOprLog.findKey({codigoOperador, sistema})) {
+            tbOprLog.append();
+            tbOprLog.field(QStringLiteral("cod_opr")).setInteger(codigoOperador);
+            tbOprLog.field(QStringLiteral("sis_opr")).setString(sistema);
+            try {
+                tbOprLog.post();
+            } catch (const db::Error&) {
+                // Another station appended the same row a moment before.
+                tbOprLog.cancel();
+                tbOprLog.refresh();
+            }
+            if (!tbOprLog.findKey({codigoOperador, sistema}))
+                return ResultadoSessao::JaLogado;
         }
-        if (!tbOprLog.findKey({codigoOperador, sistema}))
-            return ResultadoSessao::JaLogado;
+        try {
+            return tbOprLog.edit() == db::EditResult::Granted ? ResultadoSessao::Tomada : ResultadoSessao::JaLogado;
+        } catch (const db::Error&) {
+            tbOprLog.refresh();
+            if (volta > 0 || tbOprLog.findKey({codigoOperador, sistema}))
+                throw;
+        }
     }
-    return tbOprLog.edit() == db::EditResult::Granted ? ResultadoSessao::Tomada : ResultadoSessao::JaLogado;
+}
+
+bool SessaoViva(const QString& pastaSistema, int codigoOperador, const QString& sistema) {
+    db::Table sonda;
+    sonda.setDatabaseName(pastaSistema);
+    sonda.setTableName(QStringLiteral("TbOprLog"));
+    sonda.open();
+    sonda.setIndexFieldNames(QStringLiteral("cod_opr;sis_opr"));
+    if (!sonda.findKey({codigoOperador, sistema}))
+        return false;
+    // The session holds its row in edit until its exit: the edit is refused.
+    switch (sonda.edit()) {
+    case db::EditResult::HeldElsewhere:
+        return true;
+    case db::EditResult::Granted:
+        sonda.cancel();
+        return false;
+    case db::EditResult::Aborted:
+        return false;
+    }
+    return false;
+}
+
+void LimpaSessoesMortas(const QString& pastaSistema) {
+    // A folder without session rows (no system tables yet) has none to sweep.
+    if (!db::Database::instance().exists(pastaSistema, QStringLiteral("TbOprLog")))
+        return;
+    db::Table log;
+    log.setDatabaseName(pastaSistema);
+    log.setTableName(QStringLiteral("TbOprLog"));
+    log.open();
+    const QString sistema = QString::fromLatin1(CodigoAplicacao);
+    QList<int> codigos;
+    for (log.first(); !log.eof(); log.next())
+        if (log.field(QStringLiteral("sis_opr")).asString().trimmed().compare(sistema, Qt::CaseInsensitive) == 0)
+            codigos << int(log.field(QStringLiteral("cod_opr")).asInteger());
+    log.setIndexFieldNames(QStringLiteral("cod_opr;sis_opr"));
+    for (const int codigo : std::as_const(codigos)) {
+        if (!log.findKey({codigo, sistema}))
+            continue;
+        try {
+            if (log.edit() == db::EditResult::Granted)
+                log.remove(); // under the lock the edit took, as the exit deletes its own
+        } catch (const db::Error&) {
+            // Gone meanwhile (another login swept it first): nothing to do.
+            if (log.state() != db::State::Browse)
+                log.cancel();
+        }
+    }
 }
 
 void RemoveSessao(db::Table& tbOprLog, int codigoOperador) {

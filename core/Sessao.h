@@ -105,6 +105,20 @@ enum class ResultadoSessao {
 // left so until the exit; the row's lock also goes when the process dies.
 // Database failures propagate as db::Error.
 ResultadoSessao TomaSessao(db::Table& tbOprLog, int codigoOperador);
+// True when a live station (this one included) holds the session row
+// (`codigoOperador`, `sistema`) of the system folder `pastaSistema`: the row's
+// lock goes with its holder, so an edit from a cursor of our own is refused
+// exactly while some station's session keeps it. A row no station holds (left
+// by a station that died) answers false, as a missing row does. Database
+// failures propagate as db::Error.
+bool SessaoViva(const QString& pastaSistema, int codigoOperador,
+                const QString& sistema = QString::fromLatin1(CodigoAplicacao));
+// Deletes this program's session rows of `pastaSistema` that no live station
+// holds: those of stations that died, whatever operator they name, one whose
+// operator no longer exists included. Each is deleted under the lock the
+// test took, so no station takes it meanwhile. Run at login, where the dead
+// signatures are cleared; database failures propagate as db::Error.
+void LimpaSessoesMortas(const QString& pastaSistema);
 // Deletes the operator's session row (the exit window's step): the one the
 // cursor holds, else the row (`codigoOperador`, "QV") sought in the table;
 // nothing when there is none or another station holds it. Database failures

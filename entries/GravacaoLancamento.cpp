@@ -471,14 +471,23 @@ bool ServicoLancamentos::AssinaLancamento(qint64 numero) {
 }
 
 std::optional<RegistroDoCartao> ServicoLancamentos::AssinaRegistro(qint64 numero) {
-    db::WriteUnit unidade(m_ambiente.pastaEmpresa);
-    const int feitas = AssinaLinha(m_ambiente.pastaEmpresa, m_ambiente.tabela, QStringLiteral("NUM_LCT"), numero,
-                                   m_ambiente.operador);
-    // The row signed, read in the same unit: the card's row from now on.
-    const qint64 linha = feitas == 1 ? LinhaDaChave(m_ambiente.pastaEmpresa, m_ambiente.tabela,
-                                                    QStringLiteral("NUM_LCT"), numero)
-                                     : 0;
-    unidade.commit();
+    qint64 linha = 0;
+    try {
+        db::WriteUnit unidade(m_ambiente.pastaEmpresa);
+        const int feitas = AssinaLinha(m_ambiente.pastaEmpresa, m_ambiente.tabela, QStringLiteral("NUM_LCT"),
+                                       numero, m_ambiente.operador);
+        // The row signed, read in the same unit: the card's row from now on.
+        linha = feitas == 1 ? LinhaDaChave(m_ambiente.pastaEmpresa, m_ambiente.tabela, QStringLiteral("NUM_LCT"),
+                                           numero)
+                            : 0;
+        unidade.commit();
+    } catch (const db::Error&) {
+        // A batch's table that another station's close took along holds
+        // nothing to sign: a refusal, as a row gone is.
+        if (!db::Database::instance().exists(m_ambiente.pastaEmpresa, m_ambiente.tabela))
+            return std::nullopt;
+        throw;
+    }
     if (linha == 0)
         return std::nullopt;
     return RegistroDoCartao{numero, linha};
@@ -583,6 +592,10 @@ std::optional<RespostaGravacao> ServicoLancamentos::recusaDoLote(bool exclusao) 
 // Takes the signature; when another operator holds the row, the signature
 // dialogs of `modo` decide (a deletion may go on anyway).
 RespostaGravacao ServicoLancamentos::assina(qint64 numero, int modo, RegistroDoCartao& registro) {
+    // A batch closed by another station (its table gone with the close):
+    // its message, before any signing or read of the table.
+    if (std::optional<RespostaGravacao> fechado = recusaDoLote(modo != AssinaturaAlteracao))
+        return *fechado;
     if (const std::optional<RegistroDoCartao> assinado = AssinaRegistro(numero)) {
         registro = *assinado;
         return gravado();

@@ -7,6 +7,7 @@
 #include "core/Periodo.h"
 #include "core/Presenca.h"
 #include "core/Semaforo.h"
+#include "core/Sessao.h"
 #include "core/TabEmpresa.h"
 #include "entries/Numeracao.h"
 #include "entries/Totais.h"
@@ -324,7 +325,7 @@ RespostaLote ServicoLotes::fecha() {
 
 QString ServicoLotes::operadorUsandoLote(const QString& chave) const {
     db::Query q = consulta(m_ambiente.pastaSistema, QStringLiteral("QOperador"));
-    q.addLine(QStringLiteral("SELECT OPR.nom_opr FROM TbOpr OPR, TbOprLog LGN"));
+    q.addLine(QStringLiteral("SELECT OPR.cod_opr, OPR.nom_opr FROM TbOpr OPR, TbOprLog LGN"));
     q.addLine(QStringLiteral("WHERE OPR.lot_opr = :LOTE AND OPR.emp_opr = :EMP AND OPR.cod_opr <> :EU"));
     q.addLine(QStringLiteral("AND LGN.cod_opr = OPR.cod_opr AND LGN.sis_opr = :SIS ORDER BY OPR.cod_opr"));
     q.setParam(QStringLiteral("LOTE"), chave);
@@ -332,10 +333,12 @@ QString ServicoLotes::operadorUsandoLote(const QString& chave) const {
     q.setParam(QStringLiteral("EU"), m_ambiente.operador);
     q.setParam(QStringLiteral("SIS"), kSistema);
     q.open();
-    if (q.recordCount() == 0)
-        return {};
-    q.first();
-    return q.field(QStringLiteral("nom_opr")).asString().trimmed();
+    // A session row counts while a live station holds it: one left by a
+    // station that died keeps nothing in use.
+    for (q.first(); !q.eof(); q.next())
+        if (SessaoViva(m_ambiente.pastaSistema, int(q.field(QStringLiteral("cod_opr")).asInteger())))
+            return q.field(QStringLiteral("nom_opr")).asString().trimmed();
+    return {};
 }
 
 // ---------------------------------------------------------------------------

@@ -685,6 +685,12 @@ void TJanelaPlano::finalizaExclusao(const QStringList& assinadas, bool reclica) 
         } catch (...) {
         }
     }
+    // The walk over the group moved the cursor: a deletion that did not
+    // happen leaves the grid on the account it was asked for.
+    try {
+        LocalizaCodigo(CodigoSalvo);
+    } catch (const std::exception&) {
+    }
     Modo = u'x';
     ui::pressionar(BtExcluir, false);
     MostraPagina(Tabela);

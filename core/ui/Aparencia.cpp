@@ -1,6 +1,7 @@
 #include "core/ui/Aparencia.h"
 
 #include "core/Contexto.h"
+#include "core/OperadorLogado.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
@@ -30,6 +31,10 @@ const QColor Azul(0, 0, 255);
 const QColor Preto(0, 0, 0);
 
 void operadorNaoEncontrado(const AmbienteAparencia& ambiente) {
+    // No operator at work (the station back at its login), or his missing
+    // row already told for this session: nothing more to say.
+    if (ambiente.nomeOperador.trimmed().isEmpty() || (CodigoOperador != 0 && OperadorLogadoAusenteAvisado()))
+        return;
     msg::error(QStringLiteral("Operador não encontrado:") + ambiente.nomeOperador + QStringLiteral("\r\n") +
                QStringLiteral("Processo cancelado."));
 }

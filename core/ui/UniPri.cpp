@@ -1025,7 +1025,9 @@ void TForPri::showEvent(QShowEvent* e) {
 
 void TForPri::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+    // A hidden window (the station back at its login) has nothing to show:
+    // an activation the window system delivers late is not the operator's.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
         FormActivate();
 }
 

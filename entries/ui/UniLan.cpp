@@ -971,17 +971,32 @@ bool TForLan::assinaParaAlterar() {
     db::Table& lan = TabEmpresa->TbLan;
     ServicoLancamentos servico(AmbienteLancamento::doContexto());
     for (int volta = 0; volta < 5; ++volta) {
-        if (const std::optional<RegistroDoCartao> registro = servico.AssinaRegistro(NumeroEmAlteracao)) {
-            RegistroEmAlteracao = *registro;
+        RegistroDoCartao registro;
+        const RespostaGravacao r = servico.AssinaParaAlterar(NumeroEmAlteracao, registro);
+        if (r.gravado()) {
+            RegistroEmAlteracao = registro;
             lan.refresh();
             return localizaLancamento();
         }
-        // Held by another operator (or gone): the entry as it is now, and
-        // the operator decides between reloading it and giving up.
+        if (r.situacao == RespostaGravacao::Situacao::Encerrado) {
+            // The operator gave up; or the entry is gone, which the window
+            // says as its own search does.
+            if (!r.mensagem.isEmpty()) {
+                lan.refresh();
+                localizaLancamento();
+            }
+            return false;
+        }
+        // A batch closed meanwhile, or a failure: in words.
+        if (r.situacao != RespostaGravacao::Situacao::Recarregar) {
+            if (!r.mensagem.isEmpty())
+                msg::service().show(r.tipo, QString(), r.mensagem, msg::Buttons::Ok, msg::Answer::Ok);
+            return false;
+        }
+        // Held by another operator, who let it go or changed it: the entry
+        // as it is now.
         lan.refresh();
         if (!localizaLancamento())
-            return false;
-        if (VerificaAssinatura(lan, AssinaturaAlteracao) == AssinaturaDesiste)
             return false;
     }
     return false;
@@ -1015,7 +1030,8 @@ void TForLan::Excluir() {
     ServicoLancamentos servico(AmbienteLancamento::doContexto());
     RegistroDoCartao registro;
     if (const RespostaGravacao a = servico.AssinaParaExcluir(NumeroEmAlteracao, registro); !a.gravado()) {
-        if (a.situacao == RespostaGravacao::Situacao::Falhou)
+        // A failure, or the closed batch's refusal, in words.
+        if (a.situacao == RespostaGravacao::Situacao::Falhou || a.situacao == RespostaGravacao::Situacao::Recusado)
             mostraResposta(a);
         Sair();
         return;
@@ -1033,6 +1049,8 @@ void TForLan::Excluir() {
         servico.LiberaRegistro(registro);
         if (r.situacao != RespostaGravacao::Situacao::Encerrado)
             mostraResposta(r);
+    } else {
+        NumeroEmAlteracao = 0; // gone: the grid moves on to the last entry
     }
     Sair();
 }
@@ -1083,9 +1101,12 @@ void TForLan::Sair() {
         try {
             db::Table& lan = TabEmpresa->TbLan;
             lan.refresh();
-            if (eraModo == u'a' && NumeroEmAlteracao)
-                lan.locate(QStringLiteral("num_lct"), {NumeroEmAlteracao});
-            else
+            // An alteration, and a deletion that did not happen (the operator
+            // said Não, or it was refused), end on the entry they showed; an
+            // insertion, or an entry gone, on the last one.
+            const bool naEntrada = (eraModo == u'a' || eraModo == u'e') && NumeroEmAlteracao &&
+                                   lan.locate(QStringLiteral("num_lct"), {NumeroEmAlteracao});
+            if (!naEntrada && eraModo != u'a')
                 lan.last();
         } catch (const db::Error&) {
         }

@@ -144,6 +144,19 @@ public:
     }
 };
 
+// The file dialogs Qt opens by itself (the print dialog's "..." button, the
+// print preview's export) get the program's dates as they show.
+class DialogosDoQt : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::Show)
+            if (auto* dialogo = qobject_cast<QFileDialog*>(objeto); dialogo && !dialogo->proxyModel())
+                dialogo->setProxyModel(new DatasBrasileiras(dialogo));
+        return false;
+    }
+};
+
 // The type column in Portuguese: Qt's pt_BR translation lacks these words.
 class TiposEmPortugues : public QFileIconProvider {
 public:
@@ -199,6 +212,16 @@ QString WidgetMessages::chooseFolder(const QString& title, const QString& folder
 void installWidgetMessages() {
     static WidgetMessages service;
     msg::install(&service);
+    InstalaDatasDosDialogosDoQt();
+}
+
+void InstalaDatasDosDialogosDoQt() {
+    QCoreApplication* app = QCoreApplication::instance();
+    const char* marca = "contab_datas_dialogos";
+    if (!app || app->property(marca).toBool())
+        return;
+    app->setProperty(marca, true);
+    app->installEventFilter(new DialogosDoQt(app));
 }
 
 } // namespace ui

@@ -25,7 +25,13 @@ public:
 // entry shown first and its default suffix.
 std::unique_ptr<QFileDialog> CriaDialogoArquivo(const msg::FileRequest& request, QWidget* parent = nullptr);
 
-// Installs the Widgets message service for the rest of the run (program start).
+// Qt's own file dialogs (the print dialog's file chooser, which the program
+// does not build) write their dates as the program's do, whatever the
+// machine's locale; once per application.
+void InstalaDatasDosDialogosDoQt();
+
+// Installs the Widgets message service for the rest of the run (program
+// start), with the dates of Qt's own file dialogs.
 void installWidgetMessages();
 
 } // namespace ui

@@ -65,6 +65,17 @@ protected:
         EXPECT_TRUE(a.gravado()) << a.mensagem.toStdString();
         return r;
     }
+    // An entry with its counter-entries saved in the journal and pulled by
+    // station `b` into batch 001/2024's own table; A's service on that table.
+    ServicoLancamentos noLoteTransferido(Estacao& b) {
+        e.lote("001/2024");
+        ServicoLancamentos noDiario(e.ambiente());
+        EXPECT_TRUE(noDiario.gravaNovo(cartaoDaEstacao()).gravado());
+        EXPECT_EQ(b.pede("transfere 001/2024"), "feito 0");
+        AmbienteLancamento ambiente = e.ambiente(QStringLiteral("001/2024"));
+        ambiente.tabela = TabelaDoLote(QStringLiteral("001/2024"));
+        return ServicoLancamentos(ambiente);
+    }
     static RespostaGravacao executa(ServicoLancamentos& s, Operacao operacao, const RegistroDoCartao& r) {
         return operacao == Operacao::Alteracao ? s.gravaAlteracao(r, alterado(r.numero)) : s.exclui(r);
     }
@@ -163,17 +174,10 @@ INSTANTIATE_TEST_SUITE_P(, LinhaQueVoltou,
 // nothing; nothing is written.
 TEST_P(LoteFechadoSobOCartao, IsRefusedInWordsAndWritesNothing) {
     const CasoLote caso = GetParam();
-    e.lote("001/2024");
     const QString tabelaDoLote = TabelaDoLote(QStringLiteral("001/2024"));
-    ServicoLancamentos noDiario(e.ambiente());
-    ASSERT_TRUE(noDiario.gravaNovo(cartaoDaEstacao()).gravado());
     Estacao b(raiz, 2);
-    ASSERT_EQ(b.pede("transfere 001/2024"), "feito 0");
+    ServicoLancamentos a = noLoteTransferido(b);
     ASSERT_EQ(linhasDe(e, tabelaDoLote).size(), 3);
-
-    AmbienteLancamento ambiente = e.ambiente(QStringLiteral("001/2024"));
-    ambiente.tabela = tabelaDoLote;
-    ServicoLancamentos a(ambiente);
     const RegistroDoCartao registro = assina(a, caso.operacao, 1);
     ASSERT_EQ(b.pede("encerra 001/2024"), "feito 0");
     if (caso.reaberto)
@@ -204,3 +208,44 @@ INSTANTIATE_TEST_SUITE_P(, LoteFechadoSobOCartao,
                          ::testing::Values(CasoLote{Operacao::Alteracao, false}, CasoLote{Operacao::Alteracao, true},
                                            CasoLote{Operacao::Exclusao, false}, CasoLote{Operacao::Exclusao, true}),
                          nomeDoCasoLote);
+
+namespace {
+
+// Station B closes batch 001/2024 (its table goes) before A signs an entry
+// of it: every way of signing answers a refusal, in the closed batch's
+// words where it speaks, and none throws or writes.
+TEST_F(CartaoAntigo, SigningInABatchWhoseTableWentIsARefusal) {
+    const QString tabelaDoLote = TabelaDoLote(QStringLiteral("001/2024"));
+    Estacao b(raiz, 2);
+    ServicoLancamentos a = noLoteTransferido(b);
+    ASSERT_EQ(b.pede("encerra 001/2024"), "feito 0");
+    ASSERT_FALSE(e.existe(tabelaDoLote));
+    const QStringList diario = linhasDe(e, QStringLiteral("TbLct"));
+
+    std::optional<RegistroDoCartao> assinado;
+    EXPECT_NO_THROW(assinado = a.AssinaRegistro(1));
+    EXPECT_FALSE(assinado.has_value());
+    bool lancamento = true;
+    EXPECT_NO_THROW(lancamento = a.AssinaLancamento(1));
+    EXPECT_FALSE(lancamento);
+    const struct {
+        Operacao operacao;
+        const char* mensagem;
+    } casos[] = {
+        {Operacao::Alteracao, "Impossível gravar em lote encerrado!"},
+        {Operacao::Exclusao, "Impossível excluir lançamento de lote encerrado!"},
+    };
+    for (const auto& c : casos) {
+        RegistroDoCartao r;
+        RespostaGravacao resposta;
+        ASSERT_NO_THROW(resposta = c.operacao == Operacao::Alteracao ? a.AssinaParaAlterar(1, r)
+                                                                     : a.AssinaParaExcluir(1, r));
+        EXPECT_EQ(resposta.situacao, RespostaGravacao::Situacao::Recusado) << resposta.mensagem.toStdString();
+        EXPECT_EQ(resposta.mensagem, c.mensagem);
+    }
+    EXPECT_FALSE(e.existe(tabelaDoLote));
+    EXPECT_EQ(linhasDe(e, QStringLiteral("TbLct")), diario);
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.lastText().toStdString();
+}
+
+} // namespace

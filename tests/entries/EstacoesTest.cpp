@@ -283,3 +283,82 @@ TEST_F(Estacoes, EightStationsSavingBackToBackAllGetTheirTurn) {
     EXPECT_EQ(divergencias(e), QString());
     EXPECT_EQ(semaforo(), reg("TBLCT=0") + reg("TBTOT=0"));
 }
+
+// A batch is in use only by an operator whose session a live station holds:
+// closing or deleting it is refused naming that operator, and neither a
+// station killed while its operator worked in a batch nor the session row
+// of an operator who no longer exists stops it. The next login sweeps what
+// no live station holds.
+TEST_F(Estacoes, OnlyALiveStationKeepsABatchInUse) {
+    senhas::usaCustoMinimo(true);
+    const auto sql = [this](const QString& texto) {
+        db::Query q;
+        q.setDatabaseName(e.sistema);
+        q.setSql(texto);
+        q.exec();
+    };
+    const auto senha = [this](int codigo) {
+        db::Query q;
+        q.setDatabaseName(e.sistema);
+        q.setSql("UPDATE TbOpr SET sen_opr = :S WHERE cod_opr = :C");
+        q.setParam("S", senhas::gera("SEGREDO"));
+        q.setParam("C", codigo);
+        q.exec();
+    };
+    enum Situacao { Viva, Morta, Excluido }; // the station, and whether its operator still exists
+    const struct {
+        const char* lote;
+        int codigo;
+        const char* nome;
+        Situacao estacao;
+        const char* usando; // the operator named by the refusal, or empty
+    } casos[] = {
+        {"001/2024", 2, "BETO", Viva, "BETO"},
+        {"002/2024", 3, "CAIO", Morta, ""},
+        {"003/2024", 4, "DUDA", Excluido, ""},
+    };
+    std::vector<std::unique_ptr<Estacao>> vivas;
+    for (const auto& c : casos) {
+        e.lote(c.lote);
+        e.operador(c.codigo, c.nome, c.lote);
+        senha(c.codigo);
+        auto estacao = std::make_unique<Estacao>(raiz, c.codigo);
+        ASSERT_EQ(estacao->pede("entra " + QByteArray(c.nome) + " SEGREDO"), "entrou 0");
+        if (c.estacao == Viva) {
+            vivas.push_back(std::move(estacao));
+            continue;
+        }
+        estacao->mata();
+        if (c.estacao == Excluido)
+            sql(QStringLiteral("DELETE FROM TbOpr WHERE cod_opr = %1").arg(c.codigo));
+    }
+    ServicoLotes s(e.ambienteLotes());
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.lote);
+        EXPECT_EQ(s.operadorUsandoLote(c.lote), QString::fromLatin1(c.usando));
+        const RespostaLote exclusao = s.verificaExcluir(c.lote);
+        if (*c.usando)
+            EXPECT_EQ(exclusao.mensagem, QStringLiteral("Lote em uso pelo operador %1!").arg(c.usando));
+        else
+            EXPECT_TRUE(exclusao.ok) << exclusao.mensagem.toStdString();
+    }
+    EXPECT_TRUE(s.exclui("002/2024").ok);
+    EXPECT_FALSE(s.exclui("001/2024").ok);
+    EXPECT_EQ(e.status("002/2024"), "-");
+    EXPECT_EQ(e.status("001/2024"), "A");
+
+    // Another operator's login sweeps the rows no live station holds.
+    e.operador(5, "EVA");
+    senha(5);
+    Estacao eva(raiz, 5);
+    ASSERT_EQ(eva.pede("entra EVA SEGREDO"), "entrou 0");
+    db::Query log;
+    log.setDatabaseName(e.sistema);
+    log.setSql("SELECT cod_opr FROM TbOprLog ORDER BY cod_opr");
+    log.open();
+    QList<qint64> sessoes;
+    for (log.first(); !log.eof(); log.next())
+        sessoes << log.field(0).asInteger();
+    EXPECT_EQ(sessoes, (QList<qint64>{2, 5}));
+    EXPECT_EQ(s.operadorUsandoLote("001/2024"), "BETO") << "the live station's session stays";
+}

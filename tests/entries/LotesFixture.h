@@ -6,7 +6,12 @@
 
 #include "LancamentosFixture.h"
 #include "core/Estrutura.h"
+#include "core/Sessao.h"
 #include "entries/Lotes.h"
+#include "platform/db/Table.h"
+
+#include <memory>
+#include <vector>
 
 namespace entriestest {
 
@@ -34,11 +39,13 @@ public:
         q.setParam("L", lote);
         q.exec();
         if (logado) {
-            db::Query l;
-            l.setDatabaseName(sistema);
-            l.addLine(QStringLiteral("INSERT INTO TbOprLog (cod_opr, sis_opr) VALUES (:C, \"QV\")"));
-            l.setParam("C", codigo);
-            l.exec();
+            // Logged in at a live station: its session row held, as a login
+            // holds it, by a cursor of its own kept open with the fixture.
+            auto& sessao = sessoes.emplace_back(std::make_unique<db::Table>());
+            sessao->setDatabaseName(sistema);
+            sessao->setTableName(QStringLiteral("TbOprLog"));
+            sessao->open();
+            TomaSessao(*sessao, codigo);
         }
     }
     QString loteDoOperador(int codigo) const {
@@ -122,6 +129,7 @@ public:
     }
 
     QString sistema;
+    std::vector<std::unique_ptr<db::Table>> sessoes; // the session rows of operators logged in
 };
 
 } // namespace entriestest

@@ -8,6 +8,11 @@
 // environment's RECUPERACAO_ITEM (0 when unset). With ESPERA_LOGIN set, it
 // prints "login" when the login window first asks for the password and
 // waits there for a line on its standard input. Prints "fim <exit code>" at the end.
+// A password "NAME=PASSWORD" logs that operator in instead of <operator>.
+// With RESTAURA_PADROES naming an archive, the first main window opens the
+// backup window, restores "000" from it (answering "Sim" to the restore's
+// question), prints "restaurado" and closes the backup window; the next main
+// window shown prints "logins=<login windows on the screen>" before the exit.
 #include "admin/ui/UniBac.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
@@ -17,12 +22,14 @@
 #include "core/ui/UniLiberar.h"
 #include "core/ui/UniPri.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/PageControl.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 
@@ -44,11 +51,22 @@ public:
         QString t = text;
         t.replace(QStringLiteral("\r\n"), QStringLiteral("|"));
         diz(QStringLiteral("msg: ") + t);
+        if (qEnvironmentVariableIsSet("RESTAURA_PADROES") && text.contains(QStringLiteral("Confirma a restauração?")))
+            return msg::Answer::Yes;
         return padrao;
     }
     QString chooseFile(const msg::FileRequest&) override { return {}; }
     QString chooseFolder(const QString&, const QString&) override { return {}; }
 };
+
+// The login windows on the screen.
+int janelasDeLogin() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TForApr*>(w) && w->isVisible())
+            ++n;
+    return n;
+}
 
 QString habilitado(const char* nome) {
     QAction* a = ForPri ? ForPri->Item(QString::fromLatin1(nome)) : nullptr;
@@ -74,6 +92,11 @@ int main(int argc, char** argv) {
     msg::install(&mensagens);
 
     bool viuPrincipal = false;
+    const QString arquivoRestauracao = qEnvironmentVariable("RESTAURA_PADROES");
+    bool restauracaoPedida = false;
+    bool restaurado = false;
+    bool relogado = false;
+    bool contado = false;
     bool esperaLogin = qEnvironmentVariableIsSet("ESPERA_LOGIN");
     QTimer operador_;
     operador_.setInterval(20);
@@ -107,7 +130,7 @@ int main(int argc, char** argv) {
             QTimer::singleShot(0, saida->btOk, &QPushButton::click);
             return;
         }
-        if (ForApr && ForApr->SenhaVisivel() && senhas.isEmpty()) {
+        if (ForApr && ForApr->SenhaVisivel() && senhas.isEmpty() && !contado) {
             diz(QStringLiteral("sem senhas"));
             ForApr->BtSen2->click();
             return;
@@ -120,9 +143,45 @@ int main(int argc, char** argv) {
             std::getline(std::cin, linha);
             return;
         }
-        if (ForApr && ForApr->SenhaVisivel()) {
-            ForApr->Ed_Nome->setCurrentText(operador);
-            const QString senha = senhas.takeFirst();
+        if (auto* backup = qobject_cast<TForBac*>(QApplication::activeModalWidget());
+            backup && !arquivoRestauracao.isEmpty() && !restauracaoPedida) {
+            restauracaoPedida = true;
+            backup->Pagina->setCurrentIndex(1);
+            backup->OpenEdit->setText(arquivoRestauracao);
+            backup->PreencheRestauracao();
+            for (int i = 0; i < backup->Lb_Conteudo->count(); ++i)
+                backup->Lb_Conteudo->item(i)->setSelected(backup->Lb_Conteudo->item(i)->text().startsWith("000"));
+            // The run blocks: from an event of its own, so this timer goes on.
+            QTimer::singleShot(0, backup, [backup, &restaurado] {
+                backup->Bt_Restaurar->click();
+                restaurado = true;
+                diz(QStringLiteral("restaurado"));
+                backup->Bt_Cancelar1->click();
+                // The window system gives the main window back its activation.
+                if (ForPri)
+                    ForPri->activateWindow();
+            });
+            return;
+        }
+        // Back at work after the restore and a new login: whatever login
+        // window is left on the screen.
+        if (relogado && ForPri && ForPri->isVisible() && !PrimeiraAtivacao && !contado &&
+            !QApplication::activeModalWidget()) {
+            contado = true;
+            diz(QStringLiteral("principal ") + ForPri->TextoPainel(2));
+            diz(QStringLiteral("logins=%1").arg(janelasDeLogin()));
+            QTimer::singleShot(50, ForPri, [] { ForPri->close(); });
+            return;
+        }
+        if (ForApr && ForApr->SenhaVisivel() && !contado) {
+            relogado = restaurado;
+            QString senha = senhas.takeFirst();
+            QString nome = operador;
+            if (senha.contains(QLatin1Char('='))) {
+                nome = senha.section(QLatin1Char('='), 0, 0);
+                senha = senha.section(QLatin1Char('='), 1);
+            }
+            ForApr->Ed_Nome->setCurrentText(nome);
             if (senha != QLatin1String("-")) // "-": Ok on what the box already holds
                 ForApr->Ed_Senha->setText(senha);
             ForApr->BtSen1->click();
@@ -135,8 +194,13 @@ int main(int argc, char** argv) {
             diz(QStringLiteral("painel2=") + ForPri->TextoPainel(2));
             diz(habilitado("CadPla") + QLatin1Char(' ') + habilitado("LanMen") + QLatin1Char(' ') +
                 habilitado("Arqmen"));
+            if (!arquivoRestauracao.isEmpty()) {
+                QTimer::singleShot(0, ForPri, [] { ForPri->Item(QStringLiteral("BacArq"))->trigger(); });
+                return;
+            }
             QTimer::singleShot(50, ForPri, [] { ForPri->close(); });
         }
+
     });
     operador_.start();
 

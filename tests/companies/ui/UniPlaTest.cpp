@@ -14,6 +14,7 @@
 #include "core/Acesso.h"
 #include "core/Ligacoes.h"
 #include "core/SelecaoEmpresa.h"
+#include "core/Presenca.h"
 #include "core/Procura.h"
 #include "core/SelecaoEmpresa.h"
 #include "core/CodigosConta.h"
@@ -36,6 +37,9 @@
 #include <QGroupBox>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -355,6 +359,38 @@ TEST_F(UniPlaTest, ExclusaoDoGrupo) {
     EXPECT_EQ(j->Modo, u'x');
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TbPla").toInt(), 4);
     EXPECT_EQ(doPlano("NOM_PLA", "10.1.01.001"), "AVAIS");
+}
+
+// A group deletion that does not happen (Não to its question, or an account
+// of the group held by another live station and given up) leaves the grid on
+// the account it was asked for, not on one of its group.
+TEST_F(UniPlaTest, ExclusaoDoGrupoNaoFeitaMantemAConta) {
+    planoPadrao();
+    auto* j = abre<TForPla>();
+    const struct {
+        const char* nome;
+        bool outraEstacao;
+        std::vector<msg::Answer> respostas;
+    } casos[] = {
+        {"Não", false, {msg::Answer::No}},
+        {"held elsewhere, given up", true, {msg::Answer::No, msg::Answer::Cancel}},
+    };
+    const int contas = valor("SELECT COUNT(*) FROM TbPla").toInt();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::optional<AssinaturaDeOutraEstacao> outra;
+        if (c.outraEstacao)
+            outra.emplace(j->tabela().databaseName(), "TbPla", "CDE_PLA", "1.1.01.001", 2);
+        j->tabela().setIndexFieldNames("CDE_PLA");
+        ASSERT_TRUE(j->tabela().locate("CDE_PLA", {"1.0.00.000"}));
+        mensagens.clear();
+        for (const msg::Answer r : c.respostas)
+            mensagens.expect(r);
+        j->BtExcluir->click();
+        EXPECT_EQ(j->Modo, u'x');
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TbPla").toInt(), contas) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(j->tabela().field("CDE_PLA").asString(), "1.0.00.000");
+    }
 }
 
 // The referential chart: read when the company answers for it and the file

@@ -765,6 +765,15 @@ TEST_F(UniPriTest, AtivacaoSemALinhaDoOperadorAvisaUmaVez) {
     EXPECT_EQ(mensagens.texts(), QStringList{"Operador ANA não encontrado!"});
     EXPECT_EQ(retornos, 1);
 
+    // Back at the login (no operator): an activation that comes late says
+    // nothing, the first activation's work included, and returns no more.
+    LimpaOperador();
+    PrimeiraAtivacao = true;
+    pri->FormActivate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mensagens.texts(), QStringList{"Operador ANA não encontrado!"});
+    EXPECT_EQ(retornos, 1);
+
     // The next session is told again.
     DefineOperador(3, "BIA", "x", 0);
     pri->FormActivate();

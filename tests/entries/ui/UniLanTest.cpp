@@ -29,6 +29,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -523,6 +525,18 @@ TEST_F(UniLanTest, LoteEncerradoSobOCartao) {
     EXPECT_EQ(janela->Modo, u'x');
     EXPECT_EQ(diario(), (QStringList{"1 100,00 D=1.1.01 C=2.1.01 V=0"}));
     EXPECT_EQ(empresaValor("SELECT ASS_OPR FROM TbLct WHERE NUM_LCT = 1").toLongLong(), 0);
+
+    // Closed before Alterar or Excluir: their signing says so in words.
+    status("E");
+    for (QPushButton* botao : {janela->BtAlterar, janela->BtExcluir}) {
+        SCOPED_TRACE(botao->objectName().toStdString());
+        mensagens.clear();
+        EXPECT_NO_THROW(botao->click());
+        EXPECT_EQ(janela->Modo, u'x');
+        EXPECT_EQ(mensagens.texts(), QStringList{botao == janela->BtAlterar
+                                                     ? "Impossível gravar em lote encerrado!"
+                                                     : "Impossível excluir lançamento de lote encerrado!"});
+    }
     LoteAtual = "";
 }
 
@@ -542,6 +556,51 @@ TEST_F(UniLanTest, PerguntaDeExclusaoTemNaoPorPadrao) {
     ASSERT_NE(pergunta, mensagens.shown().end()) << mensagens.texts().join("|").toStdString();
     EXPECT_EQ(pergunta->defaultAnswer, msg::Answer::No);
     EXPECT_EQ(diario().size(), 1);
+}
+
+// A deletion that does not happen (the operator says Não, or another live
+// station holds the entry and the operator gives up) leaves the grid on the
+// entry it showed, not on the last one; a deletion done moves on as before.
+TEST_F(UniLanTest, ExclusaoNaoFeitaMantemOLancamentoNaGrade) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {20, 'S'}});
+    for (const char* valor : {"10,00", "20,00", "30,00"})
+        lancamento(valor);
+    struct Caso {
+        const char* nome;
+        bool outraEstacao;
+        std::vector<msg::Answer> respostas;
+        int lancamentos;
+        qint64 naGrade;
+    };
+    const Caso casos[] = {
+        {"Não", false, {msg::Answer::No}, 3, 2},
+        {"held elsewhere, given up", true, {msg::Answer::No, msg::Answer::Cancel}, 3, 2},
+        {"Sim", false, {msg::Answer::Yes}, 2, 3},
+    };
+    abre();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::optional<AssinaturaDeOutraEstacao> outra;
+        if (c.outraEstacao)
+            outra.emplace(DiretorioEmpresa, "TbLct", "NUM_LCT", 2, 2);
+        db::Table& lan = TabEmpresa->TbLan;
+        lan.refresh();
+        ASSERT_TRUE(lan.locate("num_lct", {2}));
+        mensagens.clear();
+        for (const msg::Answer r : c.respostas)
+            mensagens.expect(r);
+        janela->BtExcluir->click();
+        EXPECT_EQ(janela->Modo, u'x');
+        EXPECT_EQ(diario().size(), c.lancamentos) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(lan.field("num_lct").asInteger(), c.naGrade);
+        // The grid shows the cursor's row as its current one.
+        QCoreApplication::processEvents();
+        const ui::GridModel* grade = janela->DBGrid1->gridModel();
+        const QModelIndex atual = janela->DBGrid1->currentIndex();
+        for (int coluna = 0; coluna < grade->columnCount(); ++coluna)
+            if (grade->fieldName(coluna).compare("num_lct", Qt::CaseInsensitive) == 0)
+                EXPECT_EQ(grade->index(atual.row(), coluna).data().toLongLong(), c.naGrade);
+    }
 }
 
 // Under a working batch the window lists the batch's entries; the filter

@@ -1,4 +1,5 @@
 #include "platform/ui/WidgetMessages.h"
+#include "platform/ui/TraducaoQt.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -6,6 +7,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLocale>
+#include <QProcess>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -165,6 +168,57 @@ TEST(WidgetMessagesTest, FileDialogSpeaksPortugueseAndOpensOnTheChosenFilter) {
                     .hasMatch())
         << sub.siblingAtColumn(3).data().toString().toStdString();
     dialogo->reject();
+}
+
+// Under LANG=C.UTF-8 (a machine in English, or none) the program's default
+// locale is still pt_BR, and the file dialogs Qt opens by itself (the print
+// dialog's "..." button) show file types and dates in Portuguese as the
+// program's own do. Run in a process of its own, started with that language.
+TEST(DialogosDoQt, PortuguesSobLangC) {
+    if (!qEnvironmentVariableIsSet("CONTAB_LANG_C")) {
+        QProcess filho;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        for (const char* v : {"LC_ALL", "LC_TIME", "LC_MESSAGES", "LANGUAGE"})
+            ambiente.remove(v);
+        ambiente.insert("LANG", "C.UTF-8");
+        ambiente.insert("CONTAB_LANG_C", "1");
+        filho.setProcessEnvironment(ambiente);
+        filho.setProcessChannelMode(QProcess::MergedChannels);
+        filho.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DialogosDoQt.PortuguesSobLangC"});
+        ASSERT_TRUE(filho.waitForFinished(60000));
+        const QByteArray saida = filho.readAll();
+        EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
+        EXPECT_TRUE(saida.contains("[  PASSED  ] 1 test")) << saida.toStdString();
+        return;
+    }
+    ASSERT_EQ(QLocale::system().language(), QLocale::C) << "the child runs under LANG=C.UTF-8";
+    ui::InstalaTraducaoQt();
+    ui::InstalaDatasDosDialogosDoQt();
+    EXPECT_EQ(QLocale().name(), "pt_BR");
+
+    QTemporaryDir pasta;
+    QFile livro(pasta.filePath("Diario.pdf"));
+    ASSERT_TRUE(livro.open(QIODevice::WriteOnly));
+    livro.write("%PDF-1.4\n");
+    livro.close();
+    // As the print dialog makes it: a plain Qt file dialog, none of the program's.
+    QFileDialog dialogo(nullptr, "Imprimir em arquivo", pasta.path());
+    dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialogo.show();
+    auto* lista = dialogo.proxyModel();
+    ASSERT_NE(lista, nullptr);
+    auto* arquivos = qobject_cast<QFileSystemModel*>(lista->sourceModel());
+    ASSERT_NE(arquivos, nullptr);
+    const QModelIndex pastaNoModelo = arquivos->index(pasta.path());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return arquivos->rowCount(pastaNoModelo) == 1; }, 5000));
+    const QModelIndex pdf = lista->mapFromSource(arquivos->index(pasta.filePath("Diario.pdf")));
+    ASSERT_TRUE(pdf.isValid());
+    EXPECT_EQ(pdf.siblingAtColumn(2).data().toString(), "Documento PDF");
+    EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$")
+                    .match(pdf.siblingAtColumn(3).data().toString())
+                    .hasMatch())
+        << pdf.siblingAtColumn(3).data().toString().toStdString();
+    dialogo.reject();
 }
 
 } // namespace
