@@ -13,6 +13,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/messages/ScriptedMessages.h"
 
+#include "ProgramaDeTeste.h"
 #include "StationProcess.h"
 #include "TestSupport.h"
 
@@ -47,30 +48,14 @@ class ReparoBackup : public ::testing::Test {
 protected:
     void SetUp() override {
         ReiniciaContexto();
-        dados = pasta.file("dados") + "/";
-        QDir().mkpath(dados + "Tabelas");
-        QDir().mkpath(pasta.file("prog"));
-        programa = pasta.file("prog/Contab");
         // The backups this test makes keep their folder in this program's INI.
-        DefinePrograma(programa);
-        IniFile(programa + ".ini").writeString("BD", "LOCAL", dados);
         // The first start makes the system tables and the first operator.
         const Execucao primeira = executa();
         ASSERT_TRUE(primeira.linhas.contains("principal")) << primeira.texto().toStdString();
 
         DiretorioRaiz = dados;
         auto& banco = db::Database::instance();
-        {
-            db::Table emp;
-            emp.setDatabaseName(dados + "Tabelas");
-            emp.setTableName("TbEmp");
-            emp.open();
-            emp.append();
-            emp["cod_emp"].setInteger(1);
-            emp["nom_emp"].setString("EMPRESA UM");
-            emp["niv_emp"].setInteger(9);
-            emp.post();
-        }
+        testsupport::CadastraEmpresaUm(dados);
         QDir().mkpath(dados + "Tabelas/001");
         banco.createTable(dados + "Tabelas/001", DicionarioDoPrograma().find("TbHis")->def);
         historicos(3);
@@ -183,8 +168,9 @@ protected:
     }
 
     testsupport::TempFolder pasta;
-    QString dados;
-    QString programa;
+    testsupport::ProgramaDeTeste prog{pasta};
+    const QString dados = prog.dados;
+    const QString programa = prog.programa;
     msg::ScriptedMessages mensagens;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/messages/ScriptedMessages.h"
 
+#include "ProgramaDeTeste.h"
 #include "StationProcess.h"
 #include "TestSupport.h"
 
@@ -27,28 +28,12 @@ class SessaoSemOperador : public ::testing::Test {
 protected:
     void SetUp() override {
         ReiniciaContexto();
-        dados = pasta.file("dados") + "/";
-        QDir().mkpath(dados + "Tabelas");
-        QDir().mkpath(pasta.file("prog"));
-        programa = pasta.file("prog/Contab");
-        DefinePrograma(programa);
-        IniFile(programa + ".ini").writeString("BD", "LOCAL", dados);
         // The first start makes the system tables and the first operator.
         const QStringList primeira = executa({programa, "ZUVARU", "ZUVARU"});
         ASSERT_TRUE(primeira.contains("principal")) << primeira.join("\n").toStdString();
         DiretorioRaiz = dados;
-        db::Table emp;
-        emp.setDatabaseName(dados + "Tabelas");
-        emp.setTableName("TbEmp");
-        emp.open();
-        emp.append();
-        emp["cod_emp"].setInteger(1);
-        emp["nom_emp"].setString("EMPRESA UM");
-        emp["niv_emp"].setInteger(9);
-        emp.post();
-        emp.close();
+        testsupport::CadastraEmpresaUm(dados);
         QDir().mkpath(dados + "Tabelas/001");
-        db::Database::instance().closeAll();
     }
     void TearDown() override {
         db::Database::instance().closeAll();
@@ -72,8 +57,9 @@ protected:
     }
 
     testsupport::TempFolder pasta;
-    QString dados;
-    QString programa;
+    testsupport::ProgramaDeTeste prog{pasta};
+    const QString dados = prog.dados;
+    const QString programa = prog.programa;
     msg::ScriptedMessages mensagens;
 };
 

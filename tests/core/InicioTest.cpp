@@ -5,6 +5,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/messages/ScriptedMessages.h"
 
+#include "tests/support/ProgramaDeTeste.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -265,21 +266,7 @@ protected:
         return n;
     }
     // Company 1 in the system folder, with its last backup when given.
-    void cadastraEmpresaUm(const QDateTime& ultimoBackup = {}) {
-        db::Table emp;
-        emp.setDatabaseName(dados + "Tabelas");
-        emp.setTableName("TbEmp");
-        emp.open();
-        emp.append();
-        emp["cod_emp"].setInteger(1);
-        emp["nom_emp"].setString("EMPRESA UM");
-        emp["niv_emp"].setInteger(9);
-        if (ultimoBackup.isValid())
-            emp["bac_emp"].setDateTime(ultimoBackup);
-        emp.post();
-        emp.close();
-        db::Database::instance().closeAll();
-    }
+    void cadastraEmpresaUm(const QDateTime& ultimoBackup = {}) { testsupport::CadastraEmpresaUm(dados, ultimoBackup); }
     QString dados;
 };
 
