@@ -319,6 +319,9 @@ TEST_F(LotesEncerrados, APullRacingACloseAndReopenMakesItsTableAgainOrRefusesAsC
             QThread::msleep(20);
         ASSERT_TRUE(x.existe("TbLcl0012024"));
         {
+            // One unit, as a close and a reopen by another station would be
+            // seen by the pull: its status read never falls between them.
+            db::WriteUnit unidade(x.empresa);
             db::Query q;
             q.setDatabaseName(x.empresa);
             q.setSql("UPDATE TbCtl SET STA_LOT = \"E\" WHERE NUM_LOT = \"001/2024\"");
@@ -328,6 +331,7 @@ TEST_F(LotesEncerrados, APullRacingACloseAndReopenMakesItsTableAgainOrRefusesAsC
                 q.setSql("UPDATE TbCtl SET STA_LOT = \"A\" WHERE NUM_LOT = \"001/2024\"");
                 q.exec();
             }
+            unidade.commit();
         }
         ASSERT_EQ(segura.pede("destrava TbLcl"), "liberado 0");
         const QString puxou = puxa.readLine(60000);
