@@ -238,15 +238,9 @@ bool Escreve(const QString& arquivo, const QStringList& entradas, const QMap<int
 
     // The runs update a copy in the provisional folder, which this run
     // holds; the archive keeps its name, and its content, until the end.
-    const QString pasta = QFileInfo(arquivo).absolutePath();
-    RemoveProvisoriosAbandonados(pasta);
-    const QString provisoria = PastaProvisoria(arquivo);
-    // One a dead run of this archive left (this run holds the archive's lock).
     TravaDeBackup trava;
-    if (trava.toma(provisoria))
-        TerminaProvisoria(provisoria);
-    trava.solta();
-    if (!QDir().mkpath(provisoria) || !trava.toma(provisoria)) {
+    const QString provisoria = TomaPastaProvisoria(arquivo, trava);
+    if (provisoria.isEmpty()) {
         falha(erro, QStringLiteral("O arquivo de backup já está sendo gravado por outro processo:\n") +
                         CaminhoNaMensagem(arquivo));
         return false;
@@ -344,6 +338,18 @@ bool TerminaProvisoria(const QString& provisoria) {
     if (QFileInfo::exists(provisoria + u'/' + MarcaPronto))
         return colocaPecas(provisoria);
     return compactador::removePasta(provisoria);
+}
+
+QString TomaPastaProvisoria(const QString& arquivo, TravaDeBackup& trava) {
+    RemoveProvisoriosAbandonados(QFileInfo(arquivo).absolutePath());
+    const QString provisoria = PastaProvisoria(arquivo);
+    // One a dead run of this archive left (the caller holds the archive's lock).
+    if (trava.toma(provisoria))
+        TerminaProvisoria(provisoria);
+    trava.solta();
+    if (!QDir().mkpath(provisoria) || !trava.toma(provisoria))
+        return {};
+    return provisoria;
 }
 
 bool ColocaNoLugar(const QString& provisoria) {
@@ -625,7 +631,7 @@ std::optional<Cabecalho> LeCabecalho(const QString& arquivo, QString* erro) {
         falha(erro, EmPalavras(arquivo, motivo));
         return std::nullopt;
     }
-    // The header named after the archive first, then the others, newest first.
+    // Newest first; of two written at the same second, the one named after the archive.
     QList<Cabecalho> lidos;
     for (const QString& nome : cabecalhos) {
         if (nome != nomeDoCabecalho && !nomeSimples(nome))

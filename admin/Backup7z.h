@@ -19,6 +19,8 @@ class LockFile;
 // with which dictionary version and what it contains. The archiver runs
 // through platform/archive (absolute path, argument vectors, exit codes
 // checked): any failed run fails the backup or the restore.
+class TravaDeBackup;
+
 namespace backup7z {
 
 // True when the name selects this format: it ends in ".mbk" exactly.
@@ -133,6 +135,12 @@ int RemoveProvisoriosAbandonados(const QString& pasta);
 // new for longer than that. The folder goes at the end. False when a rename
 // failed (what is left stays marked, for the sweep).
 bool ColocaNoLugar(const QString& provisoria);
+// The provisional folder of `arquivo`, made and held by `trava` for this run
+// (the caller holds the archive's lock, TravaDoArquivo): what dead runs left
+// beside the archive is swept first, and what a dead run of this archive
+// left in its folder is finished (TerminaProvisoria). Empty when the folder
+// cannot be made or held.
+QString TomaPastaProvisoria(const QString& arquivo, TravaDeBackup& trava);
 // What a dead run left in the provisional folder `provisoria` (the caller
 // holds the archive's lock and the folder's): put in place when it was
 // marked complete, removed otherwise.

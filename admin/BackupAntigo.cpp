@@ -272,17 +272,13 @@ bool TBackupFile::BackupFiles(const QStringList& mascaras, const QString& arquiv
         }
         falha(NaoGravou);
     }
-    const QString pastaArquivo = QFileInfo(arquivo).absolutePath();
-    backup7z::RemoveProvisoriosAbandonados(pastaArquivo);
-    const QString provisoria = backup7z::PastaProvisoria(arquivo);
-    TravaDeBackup travaProvisoria;
-    if (travaProvisoria.toma(provisoria))
-        backup7z::TerminaProvisoria(provisoria); // a dead run's of this archive
-    travaProvisoria.solta();
-    if (!QDir().mkdir(provisoria) || !travaProvisoria.toma(provisoria)) {
-        compactador::removePasta(provisoria);
+    // The archive's folder must be there: it is never made.
+    if (!QFileInfo(QFileInfo(arquivo).absolutePath()).isDir())
         falha(NaoGravou);
-    }
+    TravaDeBackup travaProvisoria;
+    const QString provisoria = backup7z::TomaPastaProvisoria(arquivo, travaProvisoria);
+    if (provisoria.isEmpty())
+        falha(NaoGravou);
     auto provisorio = [&provisoria](const QString& final) {
         return provisoria + u'/' + QFileInfo(final).fileName();
     };
