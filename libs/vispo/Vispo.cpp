@@ -89,14 +89,35 @@ bool EString(const QString& texto) {
     return digitos == 0 || (separadores > 0 && digitosDepois == 0);
 }
 
-QChar Numerico(const QString& textoAtual, QChar tecla, int decimais) {
+QChar Numerico(const QString& textoAtual, QChar tecla, int decimais, int posicao) {
     const char16_t u = tecla.unicode();
     if (u < 32)
         return tecla; // backspace, Enter and the other control keys
-    if (u >= '0' && u <= '9')
-        return tecla;
-    if ((u == ',' || u == '.') && decimais > 0 && !textoAtual.contains(QLatin1Char(',')))
-        return QLatin1Char(',');
+    if (posicao < 0 || posicao > textoAtual.size())
+        posicao = int(textoAtual.size());
+    const qsizetype virgula = textoAtual.indexOf(QLatin1Char(','));
+    const bool depoisDaVirgula = virgula >= 0 && posicao > virgula;
+    if (u >= '0' && u <= '9') {
+        if (!depoisDaVirgula)
+            return tecla;
+        qsizetype decimaisDigitados = 0;
+        for (qsizetype i = virgula + 1; i < textoAtual.size(); ++i)
+            decimaisDigitados += textoAtual[i].isDigit() ? 1 : 0;
+        return decimaisDigitados < decimais ? tecla : QChar();
+    }
+    if (u == ',') {
+        // Once, and never leaving more decimals than the field takes or a
+        // group mark among them.
+        if (decimais <= 0 || virgula >= 0)
+            return QChar();
+        const QStringView depois = QStringView(textoAtual).mid(posicao);
+        return depois.size() <= decimais && !depois.contains(QLatin1Char('.')) ? tecla : QChar();
+    }
+    if (u == '.') {
+        // A thousands mark, or the decimal point of a keypad: kept as typed,
+        // and read when the field is left.
+        return decimais > 0 && !depoisDaVirgula ? tecla : QChar();
+    }
     if (u == '-' && textoAtual.isEmpty())
         return tecla;
     return QChar();

@@ -49,10 +49,14 @@ QString PrimeiraLetraMaiuscula(const QString& texto);
 bool EString(const QString& texto);
 
 // Key filter of numeric fields: returns the key to keep, or QChar() to drop
-// it. Digits and control keys (backspace, Enter...) pass; with decimais > 0
-// a ',' or '.' is kept as ',' while the text has no ',' yet; '-' only in an
-// empty field; anything else is dropped.
-QChar Numerico(const QString& textoAtual, QChar tecla, int decimais);
+// it, for a key typed at `posicao` of `textoAtual` (-1: at its end).
+// Control keys (backspace, Enter...) and digits pass, but no digit past
+// `decimais` after the comma; with decimais > 0 a ',' passes once, as the
+// decimal comma, where it leaves at most `decimais` digits after it, and a
+// '.' passes before the comma (a thousands mark, or the decimal point of a
+// keypad) and is kept as '.'; '-' only in an empty field; anything else is
+// dropped. What the field holds is read on leaving it (Money::parseTyped).
+QChar Numerico(const QString& textoAtual, QChar tecla, int decimais, int posicao = -1);
 
 // Days of the month (1..12) in that year; 0 for a month out of range.
 int Dias(int mes, int ano);

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -221,16 +222,91 @@ QString Money::format(const QString& pattern) const {
 // else, or no digit at all, is not a number. Decimals beyond the fourth are
 // rounded half away from zero.
 bool Money::parse(const QString& text, Money& out) {
-    return parseWith(text, out, false);
+    return parseWith(text, out);
 }
 
-bool Money::parseTyped(const QString& text, Money& out) {
-    return parseWith(text, out, true);
+namespace {
+
+// Thousands groups as written in Brazilian notation: a first group of one
+// to three digits not starting with 0, then groups of three.
+bool wellFormedGroups(const QStringList& groups) {
+    if (groups.isEmpty() || groups[0].isEmpty() || groups[0].size() > 3 || groups[0][0] == QLatin1Char('0'))
+        return false;
+    for (qsizetype g = 1; g < groups.size(); ++g)
+        if (groups[g].size() != 3)
+            return false;
+    return true;
 }
 
-// `typed`: a lone "." is always the decimal point and the integer part is
-// bounded to 13 digits, the widest amount an entry field takes.
-bool Money::parseWith(const QString& text, Money& out, bool typed) {
+bool asciiDigits(QStringView s) {
+    for (QChar c : s)
+        if (c.unicode() < '0' || c.unicode() > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool Money::parseTyped(const QString& text, Money& out, int decimals) {
+    decimals = std::clamp(decimals, 0, 4);
+    QString t = text.trimmed();
+    bool negative = false;
+    if (!t.isEmpty() && (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+'))) {
+        negative = t[0] == QLatin1Char('-');
+        t = t.mid(1).trimmed();
+    }
+    if (t.isEmpty() || t.count(QLatin1Char(',')) > 1)
+        return false;
+
+    QString whole;
+    QString fraction;
+    const qsizetype comma = t.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        whole = t.left(comma);
+        fraction = t.mid(comma + 1);
+        if (whole.contains(QLatin1Char('.'))) {
+            const QStringList groups = whole.split(QLatin1Char('.'));
+            if (!wellFormedGroups(groups))
+                return false;
+            whole = groups.join(QString());
+        }
+    } else if (t.contains(QLatin1Char('.'))) {
+        const QStringList groups = t.split(QLatin1Char('.'));
+        if (wellFormedGroups(groups)) {
+            whole = groups.join(QString());
+        } else if (groups.size() == 2 && groups[1].size() < 3) {
+            whole = groups[0]; // a keypad's decimal point
+            fraction = groups[1];
+        } else {
+            return false;
+        }
+    } else {
+        whole = t;
+    }
+    if (!asciiDigits(whole) || !asciiDigits(fraction) || (whole.isEmpty() && fraction.isEmpty()))
+        return false;
+    if (fraction.size() > decimals)
+        return false;
+    qsizetype lead = 0;
+    while (lead < whole.size() && whole[lead] == QLatin1Char('0'))
+        ++lead;
+    if (whole.size() - lead > 13)
+        return false;
+
+    int64_t units = 0;
+    for (qsizetype i = lead; i < whole.size(); ++i)
+        units = units * 10 + (whole[i].unicode() - '0');
+    units *= Scale;
+    int64_t place = Scale;
+    for (QChar c : std::as_const(fraction)) {
+        place /= 10;
+        units += (c.unicode() - '0') * place;
+    }
+    out = fromUnits(negative ? -units : units);
+    return true;
+}
+
+bool Money::parseWith(const QString& text, Money& out) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
@@ -250,17 +326,9 @@ bool Money::parseWith(const QString& text, Money& out, bool typed) {
         return false;
 
     QChar decimalMark = QLatin1Char(',');
-    if (typed && commas == 0 && dots > 0) {
-        if (dots > 1)
-            return false;
-        decimalMark = QLatin1Char('.');
-    } else if (commas == 0 && dots > 0) {
-        // Thousands groups only when they are well formed: a first group of
-        // one to three digits not starting with 0, then groups of three.
-        const QStringList groups = body.split(QLatin1Char('.'));
-        bool grouped = !groups[0].isEmpty() && groups[0].size() <= 3 && groups[0][0] != QLatin1Char('0');
-        for (qsizetype g = 1; g < groups.size() && grouped; ++g)
-            grouped = groups[g].size() == 3;
+    if (commas == 0 && dots > 0) {
+        // Thousands groups only when they are well formed.
+        const bool grouped = wellFormedGroups(body.split(QLatin1Char('.')));
         if (!grouped) {
             if (dots > 1)
                 return false;
@@ -274,7 +342,6 @@ bool Money::parseWith(const QString& text, Money& out, bool typed) {
     bool roundUp = false;
     bool inDecimals = false;
     bool anyDigit = false;
-    int integerDigits = 0; // significant ones
     for (QChar c : body) {
         if (c == decimalMark) {
             if (inDecimals)
@@ -287,8 +354,6 @@ bool Money::parseWith(const QString& text, Money& out, bool typed) {
             anyDigit = true;
             const int d = c.unicode() - '0';
             if (!inDecimals) {
-                if (whole > 0 || d > 0)
-                    ++integerDigits;
                 whole = whole * 10 + d;
                 if (whole > Wide(kMax))
                     return false;
@@ -304,8 +369,6 @@ bool Money::parseWith(const QString& text, Money& out, bool typed) {
         }
     }
     if (!anyDigit)
-        return false;
-    if (typed && integerDigits > 13)
         return false;
     while (fracDigits < 4) {
         frac *= 10;

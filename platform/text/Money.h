@@ -45,14 +45,19 @@ public:
     // "12,5", "-3", " 7 "). Returns false, leaving `out` untouched, when the
     // text holds no number.
     static bool parse(const QString& text, Money& out);
-    // Reads an amount as an operator types it into an amount field or cell:
-    // with a "," present, "." only groups thousands ("1.234,56"); without
-    // one, a single "." is the decimal point ("1234.56", "1.234" is 1,234).
-    // At most 13 integer digits (leading zeros aside). False, leaving `out`
-    // untouched, for anything else.
-    static bool parseTyped(const QString& text, Money& out);
+    // Reads an amount or rate as an operator types it, in Brazilian
+    // notation. With a ",", it is the decimal comma and any "." must mark
+    // well-formed thousands groups ("1.234,56"). Without one, well-formed
+    // groups are thousands ("1.234" is 1234, "1.234.567"), and a single "."
+    // followed by fewer digits than a group is the decimal point of a keypad
+    // that types "." ("1234.5", "17.5"). At most `decimals` decimals and 13
+    // integer digits (leading zeros aside); an optional sign and blanks
+    // around. False, leaving `out` untouched, for anything else ("12,345"
+    // with two decimals, "12,345.67", "1.23.4", "abc", ""): nothing typed is
+    // ever rounded or read as zero.
+    static bool parseTyped(const QString& text, Money& out, int decimals = 2);
 
 private:
-    static bool parseWith(const QString& text, Money& out, bool typed);
+    static bool parseWith(const QString& text, Money& out);
     int64_t units_ = 0;
 };

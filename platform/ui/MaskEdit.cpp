@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <QValidator>
 
 namespace ui {
@@ -45,7 +46,7 @@ private:
 
 class KeyFilterObject : public QObject {
 public:
-    KeyFilterObject(QLineEdit* edit, KeyFilter f, bool emptySelected)
+    KeyFilterObject(QLineEdit* edit, KeyFilterAt f, bool emptySelected)
         : QObject(edit), edit_(edit), filter_(std::move(f)), emptySelected_(emptySelected) {}
 
     bool eventFilter(QObject* obj, QEvent* e) override {
@@ -63,9 +64,15 @@ public:
             else
                 edit_->clear();
         }
-        const QString current =
+        QString current =
             qobject_cast<MaskEdit*>(edit_) ? static_cast<MaskEdit*>(edit_)->text() : edit_->text();
-        const QChar kept = filter_(current, t[0]);
+        int cursor = edit_->cursorPosition();
+        if (edit_->hasSelectedText() && !qobject_cast<MaskEdit*>(edit_)) {
+            // The key replaces the selection: weigh it against what stays.
+            cursor = edit_->selectionStart();
+            current.remove(cursor, edit_->selectionLength());
+        }
+        const QChar kept = filter_(current, cursor, t[0]);
         if (kept.isNull())
             return true;
         if (kept == t[0])
@@ -79,7 +86,7 @@ public:
 
 private:
     QLineEdit* edit_;
-    KeyFilter filter_;
+    KeyFilterAt filter_;
     bool emptySelected_;
     bool sending_ = false;
 };
@@ -277,6 +284,26 @@ void MaskEdit::cutFiltered() {
         backspace();
 }
 
+void MaskEdit::propose(const QString& text) {
+    setText(text);
+    proposed_ = this->text();
+    if (hasFocus())
+        selectAll();
+}
+
+void MaskEdit::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    if (proposed_.isEmpty() || text() != proposed_)
+        return;
+    // After the event that brought the focus: a mouse press places the
+    // caret once the focus is in, and would undo a selection made now.
+    selectAll();
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus() && text() == proposed_)
+            selectAll();
+    });
+}
+
 void MaskEdit::keyPressEvent(QKeyEvent* e) {
     if (!isMasked()) {
         QLineEdit::keyPressEvent(e);
@@ -371,6 +398,12 @@ void setUpperCase(QLineEdit* edit) {
 }
 
 void setKeyFilter(QLineEdit* edit, KeyFilter filter, bool emptySelectedFirst) {
+    setKeyFilter(
+        edit, [f = std::move(filter)](const QString& text, int, QChar key) { return f(text, key); },
+        emptySelectedFirst);
+}
+
+void setKeyFilter(QLineEdit* edit, KeyFilterAt filter, bool emptySelectedFirst) {
     edit->installEventFilter(new KeyFilterObject(edit, std::move(filter), emptySelectedFirst));
 }
 

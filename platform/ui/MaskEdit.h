@@ -46,6 +46,12 @@ public:
     void setCharCase(CharCase c);
     CharCase charCase() const { return case_; }
 
+    // A value the card proposes (today's date on a new card): set as the
+    // text and selected whole whenever the field gets the focus, by key or
+    // by mouse, while it stays as proposed, so what the operator types
+    // replaces it and never merges into it unseen.
+    void propose(const QString& text);
+
     // The edit's context menu while masked: paste, cut and delete go through
     // the mask, undo and redo are hidden.
     QMenu* createMaskedContextMenu();
@@ -57,6 +63,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
 
@@ -76,6 +83,7 @@ private:
     QString buffer_; // edit text while masked
     CharCase case_ = CharCase::Normal;
     bool updating_ = false;
+    QString proposed_;
 };
 
 // Upper-case typing on any QLineEdit (typed and pasted text, accented letters
@@ -89,5 +97,9 @@ void setUpperCase(QLineEdit* edit);
 // first empties the field when part of its text is selected.
 using KeyFilter = std::function<QChar(const QString& text, QChar key)>;
 void setKeyFilter(QLineEdit* edit, KeyFilter filter, bool emptySelectedFirst = false);
+// The same, for a filter that also weighs where the key goes: `cursor` is
+// the insertion point in `text` (after a selection is emptied).
+using KeyFilterAt = std::function<QChar(const QString& text, int cursor, QChar key)>;
+void setKeyFilter(QLineEdit* edit, KeyFilterAt filter, bool emptySelectedFirst = false);
 
 } // namespace ui

@@ -73,6 +73,8 @@ TEST(Vispo, EString) {
         EXPECT_TRUE(EString(QString::fromLatin1(text))) << text;
 }
 
+// The key filter of amount, rate and code fields, at the end of the text:
+// digits, one decimal comma, "." only before it, the decimals bound.
 TEST(Vispo, Numerico) {
     struct Case {
         const char* current;
@@ -80,14 +82,41 @@ TEST(Vispo, Numerico) {
         int decimals;
         char16_t kept; // 0 = dropped
     } cases[] = {
-        {"12", u'5', 0, u'5'},   {"12", u'a', 0, 0},      {"12", u',', 0, 0},   {"12", u'.', 0, 0},
-        {"12", u',', 2, u','},   {"12", u'.', 2, u','},   {"12,5", u',', 2, 0}, {"12,5", u'.', 2, 0},
-        {"12", u'\b', 0, u'\b'}, {"12", u'\r', 2, u'\r'}, {"", u'-', 2, u'-'},  {"1", u'-', 2, 0},
-        {"", u' ', 2, 0},        {"", u'é', 2, 0},
+        {"12", u'5', 0, u'5'},     {"12", u'a', 0, 0},        {"12", u',', 0, 0},       {"12", u'.', 0, 0},
+        {"12", u',', 2, u','},     {"12", u'.', 2, u'.'},     {"12,5", u',', 2, 0},     {"12,5", u'.', 2, 0},
+        {"1.234", u',', 2, u','},  {"1.234", u'.', 2, u'.'},  {"1.234,5", u'6', 2, u'6'}, {"12,34", u'5', 2, 0},
+        {"12,3", u'4', 2, u'4'},   {"12,34", u'\b', 2, u'\b'}, {"17,5", u'0', 1, 0},      {"1234.5", u'6', 2, u'6'},
+        {"12", u'\b', 0, u'\b'},   {"12", u'\r', 2, u'\r'},   {"", u'-', 2, u'-'},      {"1", u'-', 2, 0},
+        {"", u' ', 2, 0},          {"", u'é', 2, 0},          {"12", u'x', 2, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Numerico(QString::fromLatin1(c.current), QChar(c.key), c.decimals), QChar(c.kept))
             << c.current << " key " << int(c.key) << " decimals " << c.decimals;
+}
+
+// The same filter in the middle of the text: what counts is what stands
+// after the insertion point.
+TEST(Vispo, NumericoNaPosicao) {
+    struct Case {
+        const char* current;
+        int position;
+        char16_t key;
+        char16_t kept;
+    } cases[] = {
+        {"12,34", 0, u'9', u'9'},  // more integer digits before full decimals
+        {"12,34", 2, u'9', u'9'},
+        {"12,34", 3, u'9', 0},     // a third decimal
+        {"12,3", 3, u'9', u'9'},
+        {"12,34", 1, u'.', u'.'},  // a group mark before the comma
+        {"12,34", 4, u'.', 0},     // never after it
+        {"1234", 1, u',', 0},      // would leave three decimals
+        {"1234", 2, u'.', u'.'},
+        {"1234", 2, u',', u','},
+        {"1.234", 1, u',', 0},     // a comma before a group mark
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Numerico(QString::fromLatin1(c.current), QChar(c.key), 2, c.position), QChar(c.kept))
+            << c.current << " at " << c.position << " key " << char(c.key);
 }
 
 TEST(Vispo, Dias) {

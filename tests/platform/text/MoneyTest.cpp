@@ -151,33 +151,62 @@ TEST(Money, TwoDecimalAmountsRoundTripThroughDouble) {
     check(-100000000);
 }
 
-// Amounts as typed into an entry: a comma makes the dots groups, a lone dot
-// is the decimal point, and the integer part stops at 13 digits.
+// Amounts and rates as an operator types them, in Brazilian notation: a
+// comma is the decimal comma and makes the dots groups; without one,
+// well-formed groups are thousands and a lone dot with fewer than three
+// digits after it is a keypad's decimal point; never more decimals than the
+// field takes, never 13 integer digits exceeded, never a rounding.
 TEST(Money, ParseTypedAmounts) {
     struct Case {
         const char* text;
+        int decimals;
         bool ok;
         int64_t units;
     } cases[] = {
-        {"1.234,56", true, 12345600},
-        {"1234,56", true, 12345600},
-        {"1.234", true, 12340},       // a lone dot is the decimal point, not a group
-        {"12.345.678", false, 0},     // two dots without a comma
-        {"1234.5", true, 12345000},
-        {"0,1", true, 1000},
-        {"-3", true, -30000},
-        {" 7 ", true, 70000},
-        {"9999999999999,99", true, 99999999999999900},   // 13 integer digits
-        {"10000000000000", false, 0},                    // 14
-        {"0009999999999999", true, 99999999999990000},   // leading zeros do not count
-        {"1,2,3", false, 0},
-        {"abc", false, 0},
-        {"", false, 0},
-        {",", false, 0},
+        {"1.234,56", 2, true, 12345600},
+        {"1234,56", 2, true, 12345600},
+        {"1234.56", 2, true, 12345600},   // a keypad's decimal point
+        {"1234.5", 2, true, 12345000},
+        {"1.234", 2, true, 12340000},     // thousands, as everywhere in Brazil
+        {"1.234.567", 2, true, 12345670000},
+        {"12.345.678", 2, true, 123456780000},
+        {"0,01", 2, true, 100},
+        {",5", 2, true, 5000},
+        {"12,", 2, true, 120000},
+        {"12,345", 2, false, 0},          // a third decimal is never rounded away
+        {"0,005", 2, false, 0},
+        {"12,345.67", 2, false, 0},
+        {"1.23.4", 2, false, 0},
+        {"1.2345", 2, false, 0},
+        {"1234.567", 2, false, 0},
+        {"0.500", 2, false, 0},
+        {"01.234", 2, false, 0},
+        {"1.23,45", 2, false, 0},
+        {"1,2,3", 2, false, 0},
+        {"abc", 2, false, 0},
+        {"12a", 2, false, 0},
+        {"", 2, false, 0},
+        {",", 2, false, 0},
+        {".", 2, false, 0},
+        {"-3", 2, true, -30000},
+        {"-1.234,5", 2, true, -12345000},
+        {" 7 ", 2, true, 70000},
+        {"9999999999999,99", 2, true, 99999999999999900}, // 13 integer digits
+        {"10000000000000", 2, false, 0},                  // 14
+        {"0009999999999999", 2, true, 99999999999990000}, // leading zeros do not count
+        {"17.5", 2, true, 175000},                        // rates
+        {"2,5", 2, true, 25000},
+        {"2.5", 2, true, 25000},
+        {"17,5", 1, true, 175000},
+        {"17,55", 1, false, 0},
+        {"12", 0, true, 120000},
+        {"12,5", 0, false, 0},
+        {"1.234", 0, true, 12340000},
+        {"12,3456", 4, true, 123456},
     };
     for (const auto& c : cases) {
         Money m = Money::fromUnits(-777);
-        EXPECT_EQ(Money::parseTyped(QString::fromLatin1(c.text), m), c.ok) << c.text;
+        EXPECT_EQ(Money::parseTyped(QString::fromLatin1(c.text), m, c.decimals), c.ok) << c.text;
         EXPECT_EQ(m.units(), c.ok ? c.units : -777) << c.text;
     }
 }

@@ -284,6 +284,62 @@ TEST(MaskEditTest, NumericKeyFilter) {
     }
 }
 
+// A filter that weighs the insertion point sees the text a selection leaves.
+TEST(MaskEditTest, PositionedKeyFilterSeesTheInsertionPoint) {
+    QLineEdit e;
+    e.show();
+    QString seen;
+    int where = -1;
+    ui::setKeyFilter(&e, [&](const QString& text, int cursor, QChar key) {
+        seen = text;
+        where = cursor;
+        return key;
+    });
+    e.setText("12,34");
+    e.setCursorPosition(1);
+    QTest::keyClicks(&e, "9");
+    EXPECT_EQ(seen, "12,34");
+    EXPECT_EQ(where, 1);
+    e.setSelection(4, 2);
+    QTest::keyClicks(&e, "5");
+    EXPECT_EQ(seen, "192,");
+    EXPECT_EQ(where, 4);
+    EXPECT_EQ(e.text(), "192,5");
+}
+
+// A proposed date is replaced whole, whether the field is reached by key or
+// by a click in the middle of it: typing over a part of it would make
+// another date unseen ("2/1/25" over "14/12/2026" gave "24/12/2526").
+TEST(MaskEditTest, AProposedDateIsReplacedWhole) {
+    for (const bool mouse : {false, true}) {
+        QWidget w;
+        auto* antes = new QLineEdit(&w);
+        auto* data = new MaskEdit(&w);
+        data->setGeometry(0, 40, 120, 24);
+        data->setEditMask("!99/99/9999;1;_");
+        data->propose("14/12/2026");
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        antes->setFocus();
+        if (mouse) {
+            QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(5, 12));
+        } else {
+            data->setFocus(); // as a window's Enter handler moves it
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(data->hasFocus());
+        EXPECT_EQ(data->selectedText(), "14/12/2026") << (mouse ? "mouse" : "key");
+        type(data, "02/01/2025");
+        EXPECT_EQ(data->text(), "02/01/2025") << (mouse ? "mouse" : "key");
+
+        // Once typed over, a click places the caret as usual.
+        antes->setFocus();
+        QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(5, 12));
+        QApplication::processEvents();
+        EXPECT_FALSE(data->hasSelectedText());
+    }
+}
+
 } // namespace
 
 namespace {

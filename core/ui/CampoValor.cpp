@@ -1,0 +1,35 @@
+#include "core/ui/CampoValor.h"
+
+#include "libs/vispo/Vispo.h"
+#include "platform/messages/Messages.h"
+#include "platform/ui/MaskEdit.h"
+
+#include <QLineEdit>
+
+void FiltroNumerico(QLineEdit* campo, int decimais) {
+    ui::setKeyFilter(
+        campo,
+        [decimais](const QString& texto, int posicao, QChar tecla) {
+            return Numerico(texto, tecla, decimais, posicao);
+        },
+        true);
+}
+
+std::optional<Money> ValorDigitado(const QString& texto, int decimais, std::optional<Money> seVazio) {
+    if (texto.trimmed().isEmpty())
+        return seVazio;
+    Money valor;
+    if (!Money::parseTyped(texto, valor, decimais))
+        return std::nullopt;
+    return valor;
+}
+
+std::optional<Money> ConfereValor(QLineEdit* campo, int decimais, std::optional<Money> seVazio) {
+    const std::optional<Money> valor = ValorDigitado(campo->text(), decimais, seVazio);
+    if (!valor) {
+        msg::information(QStringLiteral("Valor inválido!"));
+        campo->setFocus();
+        campo->selectAll();
+    }
+    return valor;
+}
