@@ -191,29 +191,6 @@ QString VerificaCentralEMatriz(int codigo, int central, int matriz) {
     return {};
 }
 
-Percentual LePercentual(const QString& texto) {
-    Percentual p;
-    const QString t = texto.trimmed();
-    if (t.isEmpty())
-        return p;
-    p.vazio = false;
-    int separadores = 0;
-    for (const QChar c : t) {
-        if (c == u',' || c == u'.')
-            ++separadores;
-        else if (!c.isDigit() && !(c == u'-' && &c == t.constData()))
-            p.ok = false;
-    }
-    if (separadores > 1 || t == QStringLiteral(",") || t == QStringLiteral("."))
-        p.ok = false;
-    if (!p.ok)
-        return p;
-    QString n = t;
-    n.replace(u',', u'.');
-    p.valor = n.toDouble(&p.ok);
-    return p;
-}
-
 bool EmpresaEMatriz(int codigo) {
     return codigo > 0 && nomeadaPorOutra(codigo, "mat_emp");
 }
@@ -256,27 +233,6 @@ void GravaFichaEmpresa(db::Table& t, const FichaGravadaEmpresa& f, bool inclusao
         campo("imag_emp").setValue(f.logotipo);
     else if (inclusao || f.removeLogotipo)
         campo("imag_emp").clear();
-}
-
-PercentuaisEmpresa LePercentuaisEmpresa(const QString& simples, const QString& faturamento, const QString& bonus) {
-    PercentuaisEmpresa lidos;
-    const struct {
-        const QString& texto;
-        std::optional<double>& valor;
-        const char* nome;
-    } campos[] = {{simples, lidos.simples, "Acréscimo sobre o Simples"},
-                  {faturamento, lidos.faturamento, "Percentual de faturamento de serviços"},
-                  {bonus, lidos.bonus, "Percentual de Bônus"}};
-    for (const auto& c : campos) {
-        const Percentual p = LePercentual(c.texto);
-        if (!p.ok) {
-            lidos.recusa = QStringLiteral("Percentual inválido: ") + QString::fromUtf8(c.nome) + QStringLiteral("!");
-            return lidos;
-        }
-        if (!p.vazio)
-            c.valor = p.valor;
-    }
-    return lidos;
 }
 
 bool OperadorPodeTrabalharNaEmpresa(db::Table& tbEmp, db::Table& tbOpr) {

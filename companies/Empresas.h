@@ -87,7 +87,7 @@ struct FichaGravadaEmpresa {
 void GravaFichaEmpresa(db::Table& t, const FichaGravadaEmpresa& f, bool inclusao);
 
 // What a save writes. The window reads the card (`ficha`), the percentages
-// and the next number (LePercentuaisEmpresa); `preenche`, when given, writes
+// and the next number once, as typed values; `preenche`, when given, writes
 // further columns after the card (not the key, not psp/psf/pbo, nuc_emp,
 // fxa_emp and the counters the service sets).
 struct GravacaoEmpresa {
@@ -113,23 +113,6 @@ QString VerificaCentralEMatriz(int codigo, int central, int matriz);
 
 // True when another company names `codigo` as its head office.
 bool EmpresaEMatriz(int codigo);
-
-// A percentage typed on the card: blank reads as nothing, digits with one
-// "," or "." as the number; anything else is refused (nullopt in `ok`).
-struct Percentual {
-    bool ok = true;
-    bool vazio = true;
-    double valor = 0;
-};
-Percentual LePercentual(const QString& texto);
-
-// The card's three percentages read once: their values (none for blank), or
-// the message naming the first that is no number.
-struct PercentuaisEmpresa {
-    std::optional<double> simples, faturamento, bonus;
-    QString recusa; // empty when all three read
-};
-PercentuaisEmpresa LePercentuaisEmpresa(const QString& simples, const QString& faturamento, const QString& bonus);
 
 // True when the operator of level `nivelOperador` may work on the company
 // row TbEmp stands on (the selection's rule, also asked by alterations and

@@ -5,6 +5,7 @@
 #include "core/Cadastro.h"
 #include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
+#include "core/DataDigitada.h"
 #include "core/TabEmpresa.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Database.h"
@@ -119,9 +120,11 @@ void TForCent::HabilitaCampos(bool ficha, bool codigo) {
     Contas->habilita(ficha);
 }
 
+// Today, selected whole whenever the field gets the focus (by key or by a
+// click), so a date typed replaces it and never merges into it.
 void TForCent::PropoeData() {
     Ed_DataCad->setEditMask(MascaraData);
-    Ed_DataCad->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    Ed_DataCad->propose(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 // The date's own checks: empty gives "Informe a Data" with today proposed;
@@ -165,7 +168,8 @@ QVariant TForCent::CodigoDaFicha() {
 
 void TForCent::GravaCampos(db::Table& t) {
     t.field(QStringLiteral("nom_cen")).setString(Ed_Desc->text().toUpper());
-    t.field(QStringLiteral("dat_cen")).setDate(QDate::fromString(Ed_DataCad->text(), QStringLiteral("dd/MM/yyyy")));
+    // Read as the date check read it ("2/1/25" is 02/01/2025).
+    t.field(QStringLiteral("dat_cen")).setDate(LeDataDigitada(Ed_DataCad->text()).data);
     Contas->grava(t);
 }
 

@@ -12,6 +12,7 @@
 #include "core/SelecaoEmpresa.h"
 #include "core/TabPadroes.h"
 #include "core/Validadores.h"
+#include "core/ui/CampoValor.h"
 #include "core/ui/UniPri.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Table.h"
@@ -76,20 +77,6 @@ void mostraMascarado(ui::MaskEdit* e, const QString& mascara, const QString& val
 
 QString textoMascarado(const ui::MaskEdit* e) {
     return e->isBlank() ? QString() : e->text().trimmed();
-}
-
-// An amount as typed ("1.234,56", "1234.56"); 0 when it holds no number.
-Money valorOuZero(const QString& texto) {
-    Money valor;
-    return Money::parseTyped(texto.trimmed(), valor) ? valor : Money();
-}
-
-double numeroOuZero(const QString& texto) {
-    QString t = texto.trimmed();
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? v : 0;
 }
 
 } // namespace
@@ -551,14 +538,16 @@ void TForEmp::montaFicha() {
                           {QStringLiteral("Modalidade Geral"), QStringLiteral("Pequeno Porte"),
                            QStringLiteral("Micro Empresa"), QStringLiteral("Não Contribuinte"),
                            QStringLiteral("Micro Produtor Rural")});
+    // The amounts and rates of the card take two decimals, "100,00" at the
+    // widest for a rate.
     Ed_AliqICMS = texto(complemento, "Ed_AliqICMS", "Alíquota ICMS", 6, 0);
-    digitos(Ed_AliqICMS, QStringLiteral(","));
+    FiltroNumerico(Ed_AliqICMS, 2);
     const QStringList contribuinte = {QStringLiteral("Não contribuinte"), QStringLiteral("Contribuinte")};
     Cb_IPI = combo(complemento, "Cb_IPI", "Enquadramento junto à União (relativo ao IPI)", contribuinte);
     Cb_ISSQN =
         combo(complemento, "Cb_ISSQN", "Enquadramento junto ao Município (relativo ao ISSQN)", contribuinte);
-    Ed_AliqISSQN = texto(complemento, "Ed_AliqISSQN", "Alíquota ISSQN", 4, 0);
-    digitos(Ed_AliqISSQN, QStringLiteral(","));
+    Ed_AliqISSQN = texto(complemento, "Ed_AliqISSQN", "Alíquota ISSQN", 6, 0);
+    FiltroNumerico(Ed_AliqISSQN, 2);
     Cb_TipoDarf = combo(complemento, "Cb_TipoDarf", "Enquadramento junto à União (demais Impostos Federais)",
                         {QStringLiteral("Normal"), QStringLiteral("Simples - Micro empresa"),
                          QStringLiteral("Simples - EPP")});
@@ -602,8 +591,9 @@ void TForEmp::montaFicha() {
     RadioButton2->hide();
 
     Ed_AliIrpf = texto(config2, "Ed_AliIrpf", "Alíquota de IRRF", 6, 0);
+    FiltroNumerico(Ed_AliIrpf, 2);
     Ed_ValMinIRRF = texto(config2, "Ed_ValMinIRRF", "Valor Mínimo para Recolhimento do IRRF", 15, 0);
-    digitos(Ed_ValMinIRRF, QStringLiteral(","));
+    FiltroNumerico(Ed_ValMinIRRF, 2);
     campos_.removeOne(Ed_ValMinIRRF);
     Ed_ValMinIRRF->setEnabled(false);
 
@@ -640,6 +630,7 @@ void TForEmp::montaFicha() {
                                 "Tipo de Escrituração  (Tabela 2 - Gis OffLine)", TiposEscrituracao);
     cbtipo_escrituracao->setCurrentIndex(-1);
     edapur = texto(livros, "edapur", "Valor minimo Para Apuração Geral", 15, 0);
+    FiltroNumerico(edapur, 2);
     EdLisAtivDes = new ui::CodeEdit(livros);
     texto(livros, "EdLisAtivDes", "Atividade (ISSQN online)", 0, 1, EdLisAtivDes);
     Ed_SenhaDEISS = texto(livros, "Ed_SenhaDEISS", "Senha Sistema DEISS", 150, 0);
@@ -650,13 +641,15 @@ void TForEmp::montaFicha() {
     Ed_ValFre = texto(conhecimento, "Ed_ValFre", "Valor do Frete", 15, 0);
     Ed_AliFre = texto(conhecimento, "Ed_AliFre", "Alíquota ICMS", 8, 0);
     Ed_NumCon = texto(conhecimento, "Ed_NumCon", "Próximo Número", 9, 0);
-    digitos(Ed_ValFre, QStringLiteral(",."));
-    digitos(Ed_AliFre, QStringLiteral(",."));
+    FiltroNumerico(Ed_ValFre, 2);
+    FiltroNumerico(Ed_AliFre, 2);
     digitos(Ed_NumCon);
 
     // ---- Darf
     Ed_PSimples = texto(darf, "Ed_PSimples", "Acrescentar % sobre o percentual do simples", 8, 0);
     Ed_PFat = texto(darf, "Ed_PFat", "quando o faturamento de serviços ultrapassar (% do total)", 8, 0);
+    FiltroNumerico(Ed_PSimples, 2);
+    FiltroNumerico(Ed_PFat, 2);
     Rb_Mensal = new QRadioButton(QStringLiteral("Mensal"), darf);
     Rb_Mensal->setObjectName(QStringLiteral("Rb_Mensal"));
     Rb_Anual = new QRadioButton(QStringLiteral("Anual"), darf);
@@ -674,7 +667,7 @@ void TForEmp::montaFicha() {
                       QStringLiteral("Coluna 3"), QStringLiteral("Coluna 4"), QStringLiteral("Coluna 5")});
     Cb_Preco->setEditable(true);
     Ed_PerBon = texto(lista, "Ed_PerBon", "Percentual de Bônus", 8, 0);
-    digitos(Ed_PerBon, QStringLiteral(",."));
+    FiltroNumerico(Ed_PerBon, 2);
 
     // ---- Check boxes of both strings, on their pages (hidden ones kept off the card).
     const auto poeOpcoes = [&](const QList<Opcao>& lista) {
@@ -1126,6 +1119,51 @@ QWidget* TForEmp::campoDaFicha(CampoEmpresa campo) const {
     return nullptr;
 }
 
+// The card's amounts and rates read once, as the save starts and before it
+// asks or closes anything: blank reads as 0 (a percentage as none), and a
+// text that does not read is refused on its field.
+bool TForEmp::leValores() {
+    const auto recusa = [this](QLineEdit* campo, const QString& mensagem) {
+        MostraPagina(PaginaDoCampo(campo));
+        msg::information(mensagem);
+        campo->setFocus();
+        campo->selectAll();
+        return false;
+    };
+    ValoresEmpresa v;
+    const struct {
+        QLineEdit* campo;
+        Money* valor;
+    } valores[] = {{Ed_AliqICMS, &v.aliquotaIcms},
+                   {Ed_AliqISSQN, &v.aliquotaIssqn},
+                   {edapur, &v.apuracaoMinima},
+                   {Ed_ValFre, &v.valorFrete},
+                   {Ed_AliFre, &v.aliquotaFrete}};
+    for (const auto& x : valores) {
+        const std::optional<Money> lido = ValorDigitado(x.campo->text(), 2, Money());
+        if (!lido)
+            return recusa(x.campo, QStringLiteral("Valor inválido!"));
+        *x.valor = *lido;
+    }
+    const struct {
+        QLineEdit* campo;
+        std::optional<Money>* valor;
+        const char* nome;
+    } percentuais[] = {{Ed_PSimples, &v.percentualSimples, "Acréscimo sobre o Simples"},
+                       {Ed_PFat, &v.percentualFaturamento, "Percentual de faturamento de serviços"},
+                       {Ed_PerBon, &v.percentualBonus, "Percentual de Bônus"}};
+    for (const auto& x : percentuais) {
+        if (x.campo->text().trimmed().isEmpty())
+            continue;
+        *x.valor = ValorDigitado(x.campo->text(), 2);
+        if (!*x.valor)
+            return recusa(x.campo, QStringLiteral("Percentual inválido: ") + QString::fromUtf8(x.nome) +
+                                       QStringLiteral("!"));
+    }
+    valores_ = v;
+    return true;
+}
+
 bool TForEmp::mostraRecusa(const RecusaEmpresa& r) {
     if (r.aceita())
         return true;
@@ -1191,11 +1229,12 @@ FichaGravadaEmpresa TForEmp::fichaGravada() const {
     const qint64 recibo = Ed_Rec->text().trimmed().toLongLong(&ok);
     f.proximoRecibo = ok ? recibo : 0;
     f.metodoCusto = Cb_Custo->currentIndex();
-    f.aliquotaIssqn = numeroOuZero(Ed_AliqISSQN->text());
-    f.aliquotaIcms = numeroOuZero(Ed_AliqICMS->text());
-    f.valorFrete = valorOuZero(Ed_ValFre->text());
-    f.aliquotaFrete = numeroOuZero(Ed_AliFre->text());
-    f.apuracaoMinima = valorOuZero(edapur->text());
+    // The amounts and rates as the save read them.
+    f.aliquotaIssqn = valores_.aliquotaIssqn.toDouble();
+    f.aliquotaIcms = valores_.aliquotaIcms.toDouble();
+    f.valorFrete = valores_.valorFrete;
+    f.aliquotaFrete = valores_.aliquotaFrete.toDouble();
+    f.apuracaoMinima = valores_.apuracaoMinima;
     f.faturamentoMensal = Rb_Mensal->isChecked();
     f.qualificacao = QualificacaoArmazenada(CbAssinRepres->currentIndex());
     f.periodoIpi = PeriodoIpiArmazenado(Cb_PeriodoIPI->currentIndex());
@@ -1279,6 +1318,8 @@ void TForEmp::GravarEmpresa() {
     lida_ = fichaDigitada();
     if (!mostraRecusa(RecusaDaGravacaoEmpresa(tabela(), lida_)))
         return;
+    if (!leValores())
+        return;
     if (Ed_CgcEmpRes->isBlank()) {
         Ed_CgcEmpRes->setEditMask(QString());
         Ed_CgcEmpRes->clear();
@@ -1294,19 +1335,14 @@ void TForEmp::GravarEmpresa() {
     g.ficha = fichaGravada();
     const TabelasEmpresas tabelas{TabPadroes->TbEmp, TabPadroes->TbOpr, TabPadroes->TbOprLog};
 
-    // The percentages are read just before the service is called: a company
-    // in use has its other windows closed first.
-    const auto lePercentuais = [&] {
-        const PercentuaisEmpresa p = LePercentuaisEmpresa(Ed_PSimples->text(), Ed_PFat->text(), Ed_PerBon->text());
-        g.percentualSimples = p.simples;
-        g.percentualFaturamento = p.faturamento;
-        g.percentualBonus = p.bonus;
-        return mostraMensagem(p.recusa);
+    const auto percentual = [](const std::optional<Money>& p) {
+        return p ? std::optional<double>(p->toDouble()) : std::nullopt;
     };
+    g.percentualSimples = percentual(valores_.percentualSimples);
+    g.percentualFaturamento = percentual(valores_.percentualFaturamento);
+    g.percentualBonus = percentual(valores_.percentualBonus);
 
     if (Modo == u'i') {
-        if (!lePercentuais())
-            return;
         const RespostaEmpresa r = IncluiEmpresa(tabelas, g);
         if (r.resultado == ResultadoEmpresa::Gravada) {
             LimpaGets();
@@ -1337,8 +1373,6 @@ void TForEmp::GravarEmpresa() {
         msg::information(QStringLiteral("Feche as outras janelas antes de alterar a empresa em uso!"));
         return;
     }
-    if (!lePercentuais())
-        return;
     const RespostaEmpresa r = AlteraEmpresa(tabelas, g);
     if (r.resultado != ResultadoEmpresa::Gravada) {
         if (!r.mensagem.isEmpty())
@@ -1683,8 +1717,10 @@ bool TForEmp::eventFilter(QObject* objeto, QEvent* evento) {
                                        : entrada.mascara == Mascara::Cep ? MascaraCep
                                                                          : MascaraData);
             if (entrada.texto) {
+                // A masked field's text is a proposal (today's date): selected
+                // whole on every entry, so a date typed replaces it.
                 if (mascarado)
-                    mascarado->setText(*entrada.texto);
+                    mascarado->propose(*entrada.texto);
                 else if (auto* codigo = qobject_cast<ui::CodeEdit*>(campo)) {
                     // The code shown for retyping, still held; a text typed
                     // and refused stays as typed.

@@ -148,6 +148,15 @@ private:
     bool mostraMensagem(const QString& recusa);
     QWidget* ultimoCampo(QWidget* pagina) const;
 
+    // The card's amounts and rates as the save read them (leValores): rates
+    // and amounts typed with two decimals; a percentage left blank is none.
+    struct ValoresEmpresa {
+        Money aliquotaIcms, aliquotaIssqn, apuracaoMinima, valorFrete, aliquotaFrete;
+        std::optional<Money> percentualSimples, percentualFaturamento, percentualBonus;
+    };
+    bool leValores();
+    ValoresEmpresa valores_;
+
     bool obsQuebrou_ = false; // the memo's one line break was typed
     // The municipal activities, read again at each opening of the window.
     QList<Atividade> atividades_;

@@ -5,6 +5,7 @@
 #include "core/CodigosConta.h"
 #include "core/ContaEmUso.h"
 #include "core/Contexto.h"
+#include "core/DataDigitada.h"
 #include "core/Inicio.h"
 #include "core/Procura.h"
 #include "core/TabEmpresa.h"
@@ -378,10 +379,12 @@ void TForPla::propoeData() {
     const bool vazio = texto.trimmed() == QLatin1String("/  /") || texto.trimmed().isEmpty();
     const bool semPeriodo = QString(MesPeriodo).trimmed().isEmpty();
     const QDate hoje = QDate::currentDate();
+    // A proposal is selected whole on every entry, by key or by a click, so
+    // a date typed replaces it and never merges into it.
     if (vazio && semPeriodo) {
-        Ed_Data->setText(hoje.toString(QStringLiteral("dd/MM/yyyy")));
+        Ed_Data->propose(hoje.toString(QStringLiteral("dd/MM/yyyy")));
     } else if (Modo != u'a' && !semPeriodo) {
-        Ed_Data->setText(PropostaData(hoje, MesPeriodo, AnoPeriodo).toString(QStringLiteral("dd/MM/yyyy")));
+        Ed_Data->propose(PropostaData(hoje, MesPeriodo, AnoPeriodo).toString(QStringLiteral("dd/MM/yyyy")));
     }
 }
 
@@ -404,6 +407,13 @@ bool TForPla::validaEspecifico() {
             return false;
         }
     }
+    // A date typed that is none is said, never replaced by today unseen.
+    if (LeDataDigitada(Ed_Data->text()).ilegivelDigitada()) {
+        msg::information(QStringLiteral("Data inválida!"));
+        MostraPagina(Drevantil);
+        Ed_Data->setFocus();
+        return false;
+    }
     return true;
 }
 
@@ -419,7 +429,8 @@ ContaPlano TForPla::contaDaFicha() {
         propoeNatureza(c.estrutural); // saved without Enter on the code: the card shows the proposal too
     c.natureza = natureza();
     c.naturezaManad = naturezaManad();
-    c.data = QDate::fromString(Ed_Data->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    // As typed ("2/1/25" is 02/01/2025); none typed leaves today to the save.
+    c.data = LeDataDigitada(Ed_Data->text()).data;
     // A station without the referential chart keeps the stored code.
     if (referencial_.carregado()) {
         const QString codigo = PlanoReferencial::codigoDoTexto(Ed_RefPla->text());

@@ -3,17 +3,18 @@
 #include "companies/Cadastros.h"
 #include "companies/ui/ContasLancamento.h"
 #include "core/Bibliotecas.h"
-#include "platform/ui/CodeField.h"
 #include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
 #include "core/Inicio.h"
 #include "core/Procura.h"
 #include "core/TabEmpresa.h"
+#include "core/ui/CampoValor.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/text/Money.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
@@ -108,8 +109,7 @@ TForReD::TForReD(QWidget* parent) : TCadastroBase(definicao(), parent) {
     ui::setUpperCase(Ed_Nome);
     ED_VALOR = campo("ED_VALOR", "Valor Sugestão", 20);
     ED_VALOR->setAlignment(Qt::AlignRight);
-    ui::setKeyFilter(
-        ED_VALOR, [](const QString& texto, QChar c) { return Numerico(texto, c, 2); }, true);
+    FiltroNumerico(ED_VALOR, 2);
     Cb_DC = lista("Cb_DC", "Tipo Lançamento",
                   {QStringLiteral("Débito"), QStringLiteral("Crédito"), QStringLiteral("Ambos")});
     Cb_ES = lista("Cb_ES", "Tipo Movimento",
@@ -268,22 +268,21 @@ bool TForReD::ValidaFicha() {
     };
     if (Ed_Nome->text().trimmed().isEmpty())
         return recusa(QStringLiteral("Descrição da receita ou despesa é obrigatória!"), Ed_Nome);
-    // Numbers are checked here, before the lock and the edit.
-    Money valor;
-    if (!ED_VALOR->text().trimmed().isEmpty() && !Money::parse(ED_VALOR->text(), valor))
+    // Numbers are read here, once, before the lock and the edit; a blank
+    // value is 0.
+    const std::optional<Money> valor = ValorDigitado(ED_VALOR->text(), 2, Money());
+    if (!valor)
         return recusa(QStringLiteral("Valor inválido!"), ED_VALOR);
+    valor_ = *valor;
     if (cpmf_ && !codigoCpmf(Ed_CPMF->text()))
         return recusa(QStringLiteral("Código do CPMF inválido!"), Ed_CPMF);
     return true;
 }
 
 void TForReD::GravaCampos(db::Table& t) {
-    Money valor;
-    if (!Money::parse(ED_VALOR->text(), valor))
-        valor = Money();
     const auto grava = [&](const char* nome, const QString& v) { t.field(QString::fromLatin1(nome)).setString(v); };
     grava("nom_ReD", Ed_Nome->text());
-    t.field(QStringLiteral("val_ReD")).setMoney(valor);
+    t.field(QStringLiteral("val_ReD")).setMoney(valor_);
     grava("d_c_ReD", Cb_DC->currentIndex() == 0 ? QStringLiteral("D") : Cb_DC->currentIndex() == 1 ? QStringLiteral("C") : QStringLiteral("A"));
     grava("e_s_ReD", Cb_ES->currentIndex() == 0 ? QStringLiteral("E") : Cb_ES->currentIndex() == 1 ? QStringLiteral("S") : QStringLiteral("A"));
     t.field(QStringLiteral("His_ReD")).setInteger(HistoricoEscolhido());

@@ -6,6 +6,7 @@
 // companies, the chart account of each posting kind.
 
 #include "core/ui/CadastroBase.h"
+#include "platform/text/Money.h"
 
 #include <optional>
 
@@ -61,4 +62,5 @@ private:
     bool cobranca_ = false; // the installation names an entity
     QString arquivoPlano_;
     bool mantemLados_ = false;
+    Money valor_; // the suggested value as the save's check read it
 };

@@ -313,22 +313,6 @@ TEST_F(EmpresasTest, CadeiasDeCentralEMatriz) {
     EXPECT_FALSE(existeEmpresa(6));
 }
 
-TEST_F(EmpresasTest, PercentuaisLidos) {
-    struct Caso {
-        const char* texto;
-        bool ok;
-        double valor;
-    } casos[] = {{"", true, 0}, {" 12 ", true, 12}, {"1,5", true, 1.5}, {"2.25", true, 2.25},
-                 {"1,2,3", false, 0}, {"abc", false, 0}, {"5%", false, 0}, {",", false, 0}};
-    for (const Caso& c : casos) {
-        const Percentual p = LePercentual(c.texto);
-        EXPECT_EQ(p.ok, c.ok) << c.texto;
-        if (c.ok) {
-            EXPECT_DOUBLE_EQ(p.valor, c.valor) << c.texto;
-        }
-    }
-}
-
 // The card as saved: its typed values in their columns, the number in the
 // grid's column too, no date stored as null, and the logo's three ways.
 TEST_F(EmpresasTest, FichaGravadaNasSuasColunas) {
@@ -403,26 +387,6 @@ TEST_F(EmpresasTest, MatrizDeOutra) {
     EXPECT_FALSE(EmpresaEMatriz(3));
     EXPECT_FALSE(EmpresaEMatriz(4));
     EXPECT_FALSE(EmpresaEMatriz(0));
-}
-
-// The card's percentages read before a save: the first that is no number is
-// named; a blank one is none.
-TEST_F(EmpresasTest, PercentuaisDaFichaLidos) {
-    PercentuaisEmpresa p = LePercentuaisEmpresa("2,5", "", " 10 ");
-    EXPECT_TRUE(p.recusa.isEmpty());
-    EXPECT_EQ(p.simples, std::optional<double>(2.5));
-    EXPECT_FALSE(p.faturamento.has_value());
-    EXPECT_EQ(p.bonus, std::optional<double>(10));
-    struct Caso {
-        const char *simples, *faturamento, *bonus, *recusa;
-    } casos[] = {
-        {"1,2,3", "", "", "Percentual inválido: Acréscimo sobre o Simples!"},
-        {"abc", "x", "", "Percentual inválido: Acréscimo sobre o Simples!"},
-        {"1", "5%", "y", "Percentual inválido: Percentual de faturamento de serviços!"},
-        {"", "", "10%", "Percentual inválido: Percentual de Bônus!"},
-    };
-    for (const Caso& c : casos)
-        EXPECT_EQ(LePercentuaisEmpresa(c.simples, c.faturamento, c.bonus).recusa, QString::fromUtf8(c.recusa)) << c.simples;
 }
 
 TEST_F(EmpresasTest, TabelasDeIntegracaoNaPastaDaEmpresa) {

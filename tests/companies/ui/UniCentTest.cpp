@@ -4,14 +4,20 @@
 
 #include "JanelaCadastro.h"
 #include "companies/ui/ContasLancamento.h"
+#include "companies/ui/UniEmp.h"
+#include "companies/ui/UniPla.h"
 #include "platform/db/Database.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
+#include "tests/companies/PlanoPadrao.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -93,6 +99,109 @@ TEST_F(UniCentTest, DataCadastroInexistenteDizPorQue) {
             EXPECT_EQ(QApplication::focusWidget(), janela->Ed_DataCad);
             EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCen").toInt(), 0);
             bt(7)->click(); // Sair
+        }
+    }
+}
+
+// A date a card proposes (today's) is replaced whole by what the operator
+// types, whether the field is reached by key or by a click inside the date:
+// "2/1/25" typed over it is stored as 02/01/2025, or refused in words where
+// the field takes the year in full; never merged into another date unseen
+// ("24/12/2526"). The cost centre's registration date, the chart account's
+// date and a new company's commercial registry date.
+TEST_F(UniCentTest, DataPropostaSubstituidaPorInteiro) {
+    PlanoPadrao([this](const QString& c, int r, const QString& n) {
+        sql("INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA) VALUES (:P0, :P1, :P2)", {c, r, n});
+    });
+    struct Cartao {
+        const char* nome;
+        // Opens the window, starts the card and gives the date field, on its page.
+        std::function<ui::MaskEdit*(QPointer<QWidget>&)> abre;
+        std::function<void(QWidget*)> grava;
+        std::function<QVariant()> guardado; // the stored date, when saved
+        const char* recusa;                 // the refusal instead; nothing saved
+    };
+    const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+    const QList<Cartao> cartoes = {
+        {"centro de custos",
+         [&](QPointer<QWidget>& j) {
+             auto* c = new TForCent;
+             j = c;
+             c->show();
+             QCoreApplication::processEvents();
+             c->findChild<QPushButton*>("BtCen1")->click();
+             c->Ed_Cod->setText("C1");
+             c->Ed_Desc->setText("VENDAS");
+             c->Ed_Desc->setFocus();
+             return c->Ed_DataCad;
+         },
+         [](QWidget* j) { j->findChild<QPushButton*>("BtCen5")->click(); },
+         [&] { return valor("SELECT dat_cen FROM TbCen WHERE cod_cen = 'C1'"); }, nullptr},
+        {"plano de contas",
+         [&](QPointer<QWidget>& j) {
+             sql("UPDATE TbPla SET DAT_PLA = NULL");
+             auto* p = new TForPla;
+             j = p;
+             p->show();
+             QCoreApplication::processEvents();
+             p->tabela().setIndexFieldNames("CDE_PLA");
+             p->tabela().locate("CDE_PLA", {"1.1.01.003"});
+             p->BtAlterar->click();
+             p->Pagina->setCurrentWidget(p->Drevantil);
+             p->Ed_RefPla->setFocus();
+             return p->Ed_Data;
+         },
+         [](QWidget* j) { static_cast<TForPla*>(j)->BtOk->click(); },
+         [&] { return valor("SELECT DAT_PLA FROM TbPla WHERE CDE_PLA = '1.1.01.003'"); }, nullptr},
+        {"empresa",
+         [&](QPointer<QWidget>& j) {
+             auto* e = new TForEmp;
+             j = e;
+             e->show();
+             QCoreApplication::processEvents();
+             e->findChild<QPushButton*>("BtEmp1")->click();
+             e->Ed_Codigo->setText("12");
+             e->Ed_Nome->setText("DOZE");
+             if (auto* area = qobject_cast<QScrollArea*>(
+                     e->Ed_DataJunta->parentWidget()->parentWidget()->parentWidget()))
+                 area->ensureWidgetVisible(e->Ed_DataJunta);
+             e->Ed_Reg->setFocus();
+             return e->Ed_DataJunta;
+         },
+         [](QWidget* j) { j->findChild<QPushButton*>("BtEmp6")->click(); },
+         [&] { return testsupport::valorSql(sistema(), "SELECT djc_emp FROM TbEmp WHERE cod_emp = 12"); },
+         "Data inválida!"},
+    };
+    for (const Cartao& c : cartoes) {
+        for (const bool mouse : {false, true}) {
+            SCOPED_TRACE(std::string(c.nome) + (mouse ? " pelo mouse" : " pelo teclado"));
+            QPointer<QWidget> j;
+            ui::MaskEdit* data = c.abre(j);
+            ASSERT_TRUE(j);
+            QApplication::setActiveWindow(j);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(j));
+            ASSERT_TRUE(data->isEnabled());
+            ASSERT_FALSE(data->hasFocus());
+            if (mouse)
+                QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(4, data->height() / 2));
+            else
+                data->setFocus(Qt::TabFocusReason); // as the card's Enter moves it
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(data->hasFocus());
+            EXPECT_EQ(data->text().toStdString(), hoje.toStdString());
+            QTest::keyClicks(data, "2/1/25");
+            mensagens.clear();
+            c.grava(j);
+            if (c.recusa) {
+                EXPECT_EQ(mensagens.lastText().toStdString(), c.recusa);
+                EXPECT_FALSE(c.guardado().isValid()) << c.guardado().toString().toStdString();
+            } else {
+                EXPECT_EQ(c.guardado().toString().toStdString(), "2025-01-02")
+                    << mensagens.texts().join("|").toStdString();
+            }
+            delete j;
+            QCoreApplication::processEvents();
+            sql("DELETE FROM TbCen");
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include "JanelaCadastro.h"
 #include "companies/ui/Cadastros.h"
+#include "companies/ui/UniReD.h"
 #include "core/Ligacoes.h"
 #include "core/Procura.h"
 #include "core/SelecaoEmpresa.h"
@@ -462,12 +463,15 @@ TEST_F(UniEmpTest, FiltrosDeCaracteres) {
     ASSERT_EQ(janela->Modo, u'i');
     EXPECT_TRUE(janela->Ed_AliIrpf->isEnabled());
     EXPECT_FALSE(janela->Ed_ValMinIRRF->isEnabled());
+    // The amounts and rates take a "." only before their decimal comma.
     struct Caso {
         const char* campo;
         const char* resultado; // of typing "1a,.2-"
     } casos[] = {
-        {"Ed_AliqISSQN", "1,2"}, {"Ed_NCP", "12"},      {"Ed_NCR", "12"},    {"Ed_ValFre", "1,.2"},
-        {"Ed_AliFre", "1,.2"},   {"Ed_PerBon", "1,.2"}, {"Ed_NumCon", "12"}, {"Ed_ValMinIRRF", "1,2"},
+        {"Ed_AliqISSQN", "1,2"}, {"Ed_NCP", "12"},     {"Ed_NCR", "12"},       {"Ed_ValFre", "1,2"},
+        {"Ed_AliFre", "1,2"},    {"Ed_PerBon", "1,2"}, {"Ed_NumCon", "12"},    {"Ed_ValMinIRRF", "1,2"},
+        {"Ed_AliqICMS", "1,2"},  {"edapur", "1,2"},    {"Ed_PSimples", "1,2"}, {"Ed_PFat", "1,2"},
+        {"Ed_AliIrpf", "1,2"},
     };
     for (const Caso& c : casos) {
         auto* e = janela->findChild<QLineEdit*>(c.campo);
@@ -888,6 +892,130 @@ TEST_F(UniEmpTest, PercentualIlegivelNaoGrava) {
     EXPECT_EQ(mensagens.lastText(), "Percentual inválido: Percentual de Bônus!");
     EXPECT_EQ(janela->Modo, u'a');
     EXPECT_EQ(sistemaValor("SELECT nom_emp FROM TbEmp WHERE cod_emp = 1").toString(), "EMPRESA 1");
+}
+
+// What an operator types into an amount or a rate is stored as it reads in
+// Brazilian notation, bound to two decimals: the keys of "1.234" are one
+// thousand two hundred and thirty-four, "17.5" from a keypad is 17,5, a third
+// decimal never reaches the field, and a text pasted that does not read is
+// refused in words with nothing saved. The company card's amounts, rates and
+// percentages and the income and expense item's suggested value; each saved
+// value shows again, on the next alteration, as the value stored.
+TEST_F(UniEmpTest, ValoresDigitadosGravadosComoSeLeem) {
+    ConfiguracaoEmpresa cfg = ConfiguracaoEmpresa::novaEmpresa();
+    cfg.defineCaractere(PosCfg::ISSQN, u'S'); // the ISSQN rate open
+    sistemaSql(
+        "INSERT INTO TbEmp (cod_emp, nom_emp, tip_emp, cfg_emp, vlf_emp, apu_emp, icm_emp, iss_emp, alf_emp,"
+        " psp_emp, psf_emp, pbo_emp) VALUES (2, 'DOIS', 'G', :P0, 9, 9, 9, 9, 9, 9, 9, 9)",
+        {cfg.codifica()});
+    sql("INSERT INTO TbReD (cod_ReD, nom_ReD, val_ReD) VALUES (1, 'ALUGUEL', 9)");
+    const QMap<QString, QString> colunas = {
+        {"Ed_ValFre", "vlf_emp"},    {"edapur", "apu_emp"},    {"Ed_AliqICMS", "icm_emp"},
+        {"Ed_AliqISSQN", "iss_emp"}, {"Ed_AliFre", "alf_emp"}, {"Ed_PSimples", "psp_emp"},
+        {"Ed_PFat", "psf_emp"},      {"Ed_PerBon", "pbo_emp"}, {"ED_VALOR", "val_ReD"}};
+    struct Caso {
+        const char* campo;
+        const char* digitado;
+        bool colado;        // pasted whole rather than typed key by key
+        const char* tela;   // what the field shows then
+        double guardado;    // read back from the table
+        const char* recusa; // the refusal said instead; nothing saved
+    } casos[] = {
+        {"Ed_ValFre", "1.234", false, "1.234", 1234, nullptr},
+        {"Ed_ValFre", "1.234,56", false, "1.234,56", 1234.56, nullptr},
+        {"Ed_ValFre", "1.234.567", false, "1.234.567", 1234567, nullptr},
+        {"Ed_ValFre", "12,345", false, "12,34", 12.34, nullptr},
+        {"Ed_ValFre", "12,345", true, "12,345", 0, "Valor inválido!"},
+        {"edapur", "1.234", false, "1.234", 1234, nullptr},
+        {"edapur", "12,345", false, "12,34", 12.34, nullptr},
+        {"edapur", "abc", true, "abc", 0, "Valor inválido!"},
+        {"Ed_AliqICMS", "17.5", false, "17.5", 17.5, nullptr},
+        {"Ed_AliqICMS", "17,5", false, "17,5", 17.5, nullptr},
+        {"Ed_AliqICMS", "12,345", false, "12,34", 12.34, nullptr},
+        {"Ed_AliqICMS", "12,345", true, "12,345", 0, "Valor inválido!"},
+        {"Ed_AliqISSQN", "2.5", false, "2.5", 2.5, nullptr},
+        {"Ed_AliqISSQN", "100,00", false, "100,00", 100, nullptr},
+        {"Ed_AliFre", "12.5", false, "12.5", 12.5, nullptr},
+        {"Ed_AliFre", "12,345", false, "12,34", 12.34, nullptr},
+        {"Ed_PSimples", "2.5", false, "2.5", 2.5, nullptr},
+        {"Ed_PSimples", "", false, "", 0, nullptr}, // none: an alteration stores 0
+        {"Ed_PFat", "1,2,3", true, "1,2,3", 0, "Percentual inválido: Percentual de faturamento de serviços!"},
+        {"Ed_PerBon", "12,345", false, "12,34", 12.34, nullptr},
+        {"Ed_PerBon", "12,345", true, "12,345", 0, "Percentual inválido: Percentual de Bônus!"},
+        {"ED_VALOR", "1.234", false, "1.234", 1234, nullptr},
+        {"ED_VALOR", "1.234,56", false, "1.234,56", 1234.56, nullptr},
+        {"ED_VALOR", "12,345", false, "12,34", 12.34, nullptr},
+        {"ED_VALOR", "12,345", true, "12,345", 0, "Valor inválido!"},
+    };
+
+    abreAtiva();
+    QPointer<TForReD> itens;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.digitado + (c.colado ? " colado" : ""));
+        const bool item = QString(c.campo) == "ED_VALOR";
+        if (item && !itens) {
+            janela->close();
+            itens = new TForReD;
+            itens->show();
+            QApplication::setActiveWindow(itens);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(itens->TabelasAbertas);
+        }
+        QWidget* j = item ? static_cast<QWidget*>(itens) : janela;
+        const auto botao = [&](int n) {
+            return j->findChild<QPushButton*>(QString(item ? "BtReD%1" : "BtEmp%1").arg(n));
+        };
+        QPushButton* alterar = botao(2);
+        QPushButton* ok = botao(item ? 5 : 6);
+        QPushButton* sair = botao(item ? 7 : 8);
+        const QString consulta =
+            item ? "SELECT val_ReD FROM TbReD WHERE cod_ReD = 1"
+                 : QString("SELECT %1 FROM TbEmp WHERE cod_emp = 2").arg(colunas[c.campo]);
+        const auto guardado = [&] {
+            return item ? valor(consulta).toDouble() : sistemaValor(consulta).toDouble();
+        };
+        const auto modo = [&] { return item ? itens->Modo : janela->Modo; };
+        if (!item)
+            vaiPara(2);
+        alterar->click();
+        ASSERT_EQ(modo(), u'a') << mensagens.texts().join("|").toStdString();
+        auto* e = j->findChild<QLineEdit*>(c.campo);
+        ASSERT_NE(e, nullptr);
+        if (item) {
+            e->setFocus();
+            QCoreApplication::processEvents();
+        } else {
+            entra(e);
+        }
+        e->clear();
+        if (c.colado)
+            e->setText(c.digitado);
+        else
+            QTest::keyClicks(e, c.digitado);
+        EXPECT_EQ(e->text().toStdString(), c.tela);
+        const double antes = guardado();
+        mensagens.clear();
+        ok->click();
+        if (c.recusa) {
+            EXPECT_EQ(mensagens.lastText().toStdString(), c.recusa);
+            EXPECT_EQ(modo(), u'a');
+            EXPECT_EQ(QApplication::focusWidget(), e);
+            EXPECT_DOUBLE_EQ(guardado(), antes);
+        } else {
+            ASSERT_EQ(modo(), u'x') << mensagens.texts().join("|").toStdString();
+            EXPECT_DOUBLE_EQ(guardado(), c.guardado);
+            if (!item)
+                vaiPara(2);
+            alterar->click();
+            ASSERT_EQ(modo(), u'a');
+            Money mostrado;
+            EXPECT_TRUE(Money::parseTyped(e->text(), mostrado)) << e->text().toStdString();
+            EXPECT_DOUBLE_EQ(mostrado.toDouble(), c.guardado) << e->text().toStdString();
+        }
+        if (modo() != u'x')
+            sair->click();
+        ASSERT_EQ(modo(), u'x');
+    }
 }
 
 // The company window works on the system data module's company table, which

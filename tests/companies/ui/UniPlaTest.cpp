@@ -721,3 +721,35 @@ TEST_F(UniPlaTest, NaturezaNaFichaPropostaPeloGrupo) {
         EXPECT_EQ(doPlano("IND_PLA", c).toInt(), 2) << c;
     EXPECT_EQ(doPlano("IND_PLA", "3.1.00.000").toInt(), 4);
 }
+
+namespace {
+
+// A date typed on the digital-bookkeeping page that is no date is said, and
+// nothing is saved: it is never stored as today unseen. One left blank is
+// today, as the save has it.
+TEST_F(UniPlaTest, DataInexistenteRecusadaEmBrancoHoje) {
+    planoPadrao();
+    auto* j = abre<TForPla>();
+    j->tabela().setIndexFieldNames("CDE_PLA");
+    for (const char* data : {"31/02/2025", ""}) {
+        SCOPED_TRACE(data);
+        ASSERT_TRUE(j->tabela().locate("CDE_PLA", {"1.1.01.003"}));
+        j->BtAlterar->click();
+        ASSERT_EQ(j->Modo, u'a');
+        j->Ed_Data->setText(data);
+        mensagens.clear();
+        j->BtOk->click();
+        if (*data) {
+            EXPECT_EQ(mensagens.lastText().toStdString(), "Data inválida!");
+            EXPECT_EQ(j->Modo, u'a');
+            EXPECT_EQ(j->Pagina->currentWidget(), j->Drevantil);
+            EXPECT_TRUE(valor("SELECT DAT_PLA FROM TbPla WHERE CDE_PLA = '1.1.01.003'").isNull());
+            j->BtSair->click();
+        } else {
+            EXPECT_EQ(j->Modo, u'x') << mensagens.texts().join("|").toStdString();
+            EXPECT_EQ(doPlano("DAT_PLA", "1.1.01.003"), QDate::currentDate().toString("yyyy-MM-dd"));
+        }
+    }
+}
+
+} // namespace
