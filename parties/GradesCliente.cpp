@@ -2,9 +2,9 @@
 
 #include "core/Contexto.h"
 #include "core/Validadores.h"
-#include "libs/vispo/Vispo.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/text/Dates.h"
 #include "platform/text/Money.h"
 
 #include <map>
@@ -48,6 +48,7 @@ std::map<GradeCliente, DefinicaoGrade> montaDefinicoes() {
         {15, 16, 17, 18, 19},
         -1,
         QStringLiteral("Gravando dados do Quadro Social..."),
+        {20, 21},
     };
     d[GradeCliente::Enquadramentos] = {
         GradeCliente::Enquadramentos,
@@ -62,6 +63,7 @@ std::map<GradeCliente, DefinicaoGrade> montaDefinicoes() {
         {2},
         -1,
         QStringLiteral("Gravando dados dos Enquadramentos..."),
+        {},
     };
     d[GradeCliente::Matriculas] = {
         GradeCliente::Matriculas,
@@ -77,6 +79,7 @@ std::map<GradeCliente, DefinicaoGrade> montaDefinicoes() {
         {3},
         -1,
         QStringLiteral("Gravando dados do Matrículas..."),
+        {},
     };
     d[GradeCliente::Faturamento] = {
         GradeCliente::Faturamento,
@@ -91,6 +94,7 @@ std::map<GradeCliente, DefinicaoGrade> montaDefinicoes() {
         {},
         0,
         QStringLiteral("Gravando dados do Faturamento..."),
+        {1, 2},
     };
     d[GradeCliente::Produtos] = {
         GradeCliente::Produtos,
@@ -105,6 +109,7 @@ std::map<GradeCliente, DefinicaoGrade> montaDefinicoes() {
         {1},
         -1,
         QStringLiteral("Gravando dados de Clientes..."),
+        {},
     };
     d[GradeCliente::Servicos] = {
         GradeCliente::Servicos,
@@ -119,6 +124,7 @@ std::map<GradeCliente, DefinicaoGrade> montaDefinicoes() {
         {1},
         -1,
         QStringLiteral("Gravando dados de Clientes..."),
+        {},
     };
     d[GradeCliente::ProdutosVinculados] = {
         GradeCliente::ProdutosVinculados,
@@ -130,6 +136,7 @@ std::map<GradeCliente, DefinicaoGrade> montaDefinicoes() {
         {},
         -1,
         {},
+        {},
     };
     d[GradeCliente::Moratoria] = {
         GradeCliente::Moratoria,
@@ -140,6 +147,7 @@ std::map<GradeCliente, DefinicaoGrade> montaDefinicoes() {
         {100, 95, 113},
         {0},
         -1,
+        {},
         {},
     };
     return d;
@@ -252,20 +260,11 @@ QDate DataDaCelula(const QString& texto, bool* valida) {
             *valida = true;
         return {};
     }
-    const QString t = texto.trimmed();
-    const bool ok = TestaData(t);
+    // A date typed into the mask reads as the field's check reads it
+    // ("2 /1 /25" is 02/01/2025): a date that passes is never stored blank.
+    const QDate d = datas::fromText(texto.trimmed());
     if (valida)
-        *valida = ok;
-    if (!ok)
-        return {};
-    QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid()) {
-        d = QDate::fromString(t, QStringLiteral("dd/MM/yy"));
-        if (d.isValid() && d.year() < 1975)
-            d = d.addYears(100);
-        if (d.isValid() && d.year() >= 2075)
-            d = d.addYears(-100);
-    }
+        *valida = d.isValid();
     return d;
 }
 

@@ -52,6 +52,7 @@ struct DefinicaoGrade {
     QList<int> colunasData; // cells with the date mask "!99/99/9999;1;_"
     int colunaMes = -1;     // the month mask "!99/9999;1;_"
     QString textoGravando;  // status while the rows are written
+    QList<int> colunasValor; // amounts and rates, typed with two decimals at most
     int colunasDados() const { return int(titulos.size()) - 1; }
 };
 
@@ -107,6 +108,7 @@ QStringList ModalidadesDaCategoria(const QString& categoria);
 QString TextoModalidade(const QString& categoria, const QString& modalidade);
 QStringList EstadosCivis();
 
-// A cell's date: "dd/mm/yyyy" or "dd/mm/yy"; blank or the empty mask give a
+// A cell's date: "dd/mm/yyyy" or "dd/mm/yy", day and month of one or two
+// digits with the mask's blanks around them; blank or the empty mask give a
 // null date (with `valida` true); anything else an invalid one.
 QDate DataDaCelula(const QString& texto, bool* valida = nullptr);

@@ -1,5 +1,6 @@
 #include "parties/ui/GradeDetalhe.h"
 
+#include "core/ui/CampoValor.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/CodeField.h"
 #include "platform/ui/MaskEdit.h"
@@ -33,6 +34,13 @@ public:
             auto* data = new ui::MaskEdit(pai);
             data->setEditMask(QStringLiteral("!99/99/9999;1;_"));
             return data;
+        }
+        if (itens.isEmpty() && grade_->definicao().colunasValor.contains(indice.column())) {
+            // An amount or rate cell takes the keys of a number with two
+            // decimals at most, as every amount field does.
+            auto* valor = new ui::MaskEdit(pai);
+            FiltroNumerico(valor, 2);
+            return valor;
         }
         if (itens.isEmpty()) {
             // A one-line text editor the window's keys leave alone, so that
@@ -102,22 +110,9 @@ public:
     // editor holds one line) leave the cell the same way, as the arrows do
     // on the grid.
     bool eventFilter(QObject* editor, QEvent* evento) override {
-        const int tecla = evento->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(evento)->key() : 0;
-        const GradeDetalhe::Tecla rumo = tecla == Qt::Key_Up     ? GradeDetalhe::Tecla::Acima
-                                         : tecla == Qt::Key_Down ? GradeDetalhe::Tecla::Abaixo
-                                                                 : GradeDetalhe::Tecla::Direita;
-        const bool sai = tecla == Qt::Key_Return || tecla == Qt::Key_Enter || tecla == Qt::Key_Up ||
-                         tecla == Qt::Key_Down;
-        if (sai && (qobject_cast<QPlainTextEdit*>(editor) || qobject_cast<ui::MaskEdit*>(editor))) {
-            // Leaving the editor commits the cell and closes it.
-            grade_->setFocus();
-            if (grade_->editavel()) {
-                QPointer<GradeDetalhe> grade(grade_);
-                QMetaObject::invokeMethod(
-                    grade_, [grade, rumo] { if (grade) grade->Navega(rumo); }, Qt::QueuedConnection);
-            }
+        if (evento->type() == QEvent::KeyPress && editor->isWidgetType() &&
+            grade_->TeclaNoEditor(static_cast<QKeyEvent*>(evento), static_cast<QWidget*>(editor)))
             return true;
-        }
         return QStyledItemDelegate::eventFilter(editor, evento);
     }
 
@@ -126,6 +121,29 @@ private:
 };
 
 } // namespace
+
+bool GradeDetalhe::TeclaNoEditor(QKeyEvent* evento, QWidget* editor) {
+    if (!qobject_cast<QPlainTextEdit*>(editor) && !qobject_cast<ui::MaskEdit*>(editor))
+        return false;
+    const int tecla = evento->key();
+    if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter && tecla != Qt::Key_Up && tecla != Qt::Key_Down)
+        return false;
+    const Tecla rumo = tecla == Qt::Key_Up ? Tecla::Acima : tecla == Qt::Key_Down ? Tecla::Abaixo : Tecla::Direita;
+    // Leaving the editor commits the cell and closes it.
+    setFocus();
+    if (editavel_) {
+        QPointer<GradeDetalhe> grade(this);
+        QMetaObject::invokeMethod(
+            this, [grade, rumo] { if (grade) grade->Navega(rumo); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+GradeDetalhe* GradeDetalhe::DoEditor(QWidget* editor) {
+    QWidget* viewport = editor ? editor->parentWidget() : nullptr;
+    auto* grade = viewport ? qobject_cast<GradeDetalhe*>(viewport->parentWidget()) : nullptr;
+    return grade && grade->viewport() == viewport ? grade : nullptr;
+}
 
 GradeDetalhe::GradeDetalhe(GradeCliente tipo, QWidget* parent) : QTableWidget(parent), tipo_(tipo) {
     const DefinicaoGrade& def = definicao();

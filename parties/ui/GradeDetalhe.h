@@ -56,6 +56,13 @@ public:
     // otherwise), for the window's field exits.
     ui::CodeCells* celulas() const { return celulas_; }
     void AlternaMarca();
+    // A key in one of the grid's cell editors (a line of text, a date, an
+    // amount): Enter, Up and Down commit the cell, close the editor and run
+    // the navigation. True when the key is taken. The window's keys hand the
+    // editors' keys here before its own field keys would move the focus on.
+    bool TeclaNoEditor(QKeyEvent* evento, QWidget* editor);
+    // The grid whose cell editor `editor` is; nullptr for any other widget.
+    static GradeDetalhe* DoEditor(QWidget* editor);
 
 signals:
     void Sai();        // Enter on an empty last row: the card moves on

@@ -14,6 +14,7 @@
 #include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
 #include "core/Validadores.h"
+#include "core/ui/CampoValor.h"
 #include "core/ui/UniLocaliza.h"
 #include "core/ui/UniPri.h"
 #include "libs/vispo/Vispo.h"
@@ -332,6 +333,7 @@ void TForCli::montaFicha() {
     ui::setKeyFilter(Ed_Sit, [](const QString&, QChar c) { return c == u'&' ? QChar() : c; });
     Ed_Jur = campoComCodigo(this, "Ed_Jur", 0, this);
     Ed_LimiteCredito = edita("Ed_LimiteCredito", 0, ui::CharCase::Normal);
+    FiltroNumerico(Ed_LimiteCredito, 2);
     Ed_LimiteUtilizado = edita("Ed_LimiteUtilizado", 0, ui::CharCase::Normal);
     Ed_LimiteUtilizado->setReadOnly(true);
     Ed_Aniv = edita("Ed_Aniv", 0);
@@ -475,10 +477,10 @@ void TForCli::montaPaginas() {
             g->addWidget(Lb_Campo[i], i, 0);
             g->addWidget(Ed_Campo[i], i, 1);
         }
-        // The two amounts take digits and one decimal separator only: a
-        // letter is refused as typed, never stored as 0.
+        // The two amounts take the keys of a number with two decimals at
+        // most: a letter or a third decimal is refused as typed.
         for (int i : {8, 9})
-            ui::setKeyFilter(Ed_Campo[i], [](const QString& t, QChar c) { return Numerico(t, c, 2); }, true);
+            FiltroNumerico(Ed_Campo[i], 2);
         Ed_Obs = new QPlainTextEdit(Complemento);
         Ed_Obs->setObjectName(QStringLiteral("Ed_Obs"));
         g->addWidget(new QLabel(QStringLiteral("Observações"), Complemento), 10, 0);
@@ -1077,7 +1079,27 @@ bool TForCli::validaCartao(const QList<DataDigitada>& datas) {
     return false;
 }
 
-FichaCliente TForCli::fichaDoCartao(const QList<DataDigitada>& datas) const {
+std::optional<TForCli::ValoresDoCartao> TForCli::valoresDoCartao() {
+    ValoresDoCartao v;
+    // Blank is 0; a text that is not an amount is refused where it was typed.
+    const auto le = [this](QLineEdit* campo, QWidget* pagina, Money& valor) {
+        if (const std::optional<Money> lido = ValorDigitado(campo->text(), 2, Money())) {
+            valor = *lido;
+            return true;
+        }
+        MostraPagina(pagina);
+        ConfereValor(campo, 2, Money());
+        return false;
+    };
+    if (!le(Ed_LimiteCredito, Ficha, v.limite))
+        return std::nullopt;
+    if (PaginaVisivel(Complemento) && complementoCarregado_ &&
+        (!le(Ed_Campo[8], Complemento, v.campo9) || !le(Ed_Campo[9], Complemento, v.campo10)))
+        return std::nullopt;
+    return v;
+}
+
+FichaCliente TForCli::fichaDoCartao(const QList<DataDigitada>& datas, const ValoresDoCartao& valores) const {
     FichaCliente f;
     QVariantMap& c = f.campos;
     const auto texto = [](QLineEdit* e) { return static_cast<ui::MaskEdit*>(e)->text(); };
@@ -1102,8 +1124,7 @@ FichaCliente TForCli::fichaDoCartao(const QList<DataDigitada>& datas) const {
     c[QStringLiteral("ani_cli")] = data(0);
     c[QStringLiteral("cad_cli")] = data(1);
     c[QStringLiteral("atu_cli")] = data(2);
-    // "1.500,00" as shown is read back as 1500.
-    c[QStringLiteral("lcm_cli")] = StrToMoneyDef(texto(Ed_LimiteCredito)).toDouble();
+    c[QStringLiteral("lcm_cli")] = valores.limite.toDouble();
     c[QStringLiteral("rur_cli")] = flag(Cb_ProdRural->isChecked());
     c[QStringLiteral("ret_cli")] = flag(CB_Retencao->isChecked());
     c[QStringLiteral("mtr_cli")] = flag(Cb_CalcModT->isChecked());
@@ -1150,8 +1171,8 @@ FichaCliente TForCli::fichaDoCartao(const QList<DataDigitada>& datas) const {
         QVariantMap livres;
         for (int i = 0; i < 8; ++i)
             livres[QStringLiteral("C%1_Cli").arg(i + 1, 2, 10, QLatin1Char('0'))] = texto(Ed_Campo[i]);
-        livres[QStringLiteral("C09_Cli")] = StrToMoneyDef(texto(Ed_Campo[8])).toDouble();
-        livres[QStringLiteral("C10_Cli")] = StrToMoneyDef(texto(Ed_Campo[9])).toDouble();
+        livres[QStringLiteral("C09_Cli")] = valores.campo9.toDouble();
+        livres[QStringLiteral("C10_Cli")] = valores.campo10.toDouble();
         livres[QStringLiteral("obs_Cli")] = Ed_Obs->toPlainText();
         f.complemento = livres;
     }
@@ -1181,7 +1202,10 @@ void TForCli::GravarCliente() {
     const QList<DataDigitada> datas = datasDoCartao();
     if (!validaCartao(datas))
         return;
-    const FichaCliente ficha = fichaDoCartao(datas);
+    const std::optional<ValoresDoCartao> valores = valoresDoCartao();
+    if (!valores)
+        return;
+    const FichaCliente ficha = fichaDoCartao(datas, *valores);
     GravacaoCliente r;
     if (Modo == u'i') {
         r = IncluiCliente(ficha, CodigoAutomatico ? 0 : int(LeCodigoCliente(Ed_Codigo->text())));
@@ -1471,8 +1495,10 @@ bool TForCli::eventFilter(QObject* objeto, QEvent* evento) {
         else if ((campo == Ed_Aniv || campo == Ed_DataComp) && static_cast<ui::MaskEdit*>(campo)->isBlank())
             static_cast<ui::MaskEdit*>(campo)->setEditMask(MascaraData);
         else if (campo == Ed_DataCad && Ed_DataCad->isBlank()) {
+            // Today is proposed, selected whole however the field is
+            // reached, so a date typed over it replaces it.
             Ed_DataCad->setEditMask(MascaraData);
-            Ed_DataCad->setText(QDate::currentDate().toString(Formato));
+            Ed_DataCad->propose(QDate::currentDate().toString(Formato));
         } else if (qobject_cast<ui::CodeEdit*>(campo)) {
             mostraCodigoNoCampo(campo);
         }
@@ -1585,6 +1611,10 @@ bool TForCli::aplicaPasso(const PassoTecla& passo, QWidget* campo, bool aposSair
 // A key in a field of the card (or of another page whose keys reach here);
 // true when the key is taken.
 bool TForCli::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
+    // A grid cell's editor leaves by the grid's navigation, never by the
+    // card's Enter that would move the focus past the grid.
+    if (GradeDetalhe* grade = GradeDetalhe::DoEditor(campo); grade && grade->TeclaNoEditor(e, campo))
+        return true;
     const bool semModificador = e->modifiers() == Qt::NoModifier;
     TeclaCartao tecla = TeclaCartao::Outra;
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
@@ -1708,10 +1738,15 @@ bool TForCli::saiDoCampo(QWidget* campo) {
     if (auto* codigo = qobject_cast<ui::CodeEdit*>(campo))
         return Saidas->leave(codigo);
     if (campo == Ed_LimiteCredito) {
-        static_cast<ui::MaskEdit*>(Ed_LimiteCredito)
-            ->setText(StrToMoneyDef(Ed_LimiteCredito->text()).format());
+        // Shown as it will be stored; blank is 0.
+        const std::optional<Money> limite = ConfereValor(Ed_LimiteCredito, 2, Money());
+        if (!limite)
+            return false;
+        static_cast<ui::MaskEdit*>(Ed_LimiteCredito)->setText(limite->format());
         return true;
     }
+    if (campo == Ed_Campo[8] || campo == Ed_Campo[9])
+        return ConfereValor(static_cast<QLineEdit*>(campo), 2, Money()).has_value();
     return true;
 }
 

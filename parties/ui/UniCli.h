@@ -11,12 +11,14 @@
 #include "platform/ui/CodeField.h"
 #include "parties/Clientes.h"
 #include "parties/RegrasCliente.h"
+#include "platform/text/Money.h"
 
 #include <QHash>
 #include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -124,7 +126,13 @@ private:
     bool podeMudarPagina(int para);
     // The card's dates (birth, registration, last purchase), read once for a check and its save.
     QList<DataDigitada> datasDoCartao() const;
-    FichaCliente fichaDoCartao(const QList<DataDigitada>& datas) const;
+    // The card's typed amounts (credit limit, the two numeric free fields),
+    // read once for the save; nullopt after "Valor inválido!" at the field.
+    struct ValoresDoCartao {
+        Money limite, campo9, campo10;
+    };
+    std::optional<ValoresDoCartao> valoresDoCartao();
+    FichaCliente fichaDoCartao(const QList<DataDigitada>& datas, const ValoresDoCartao& valores) const;
     bool validaCartao(const QList<DataDigitada>& datas);
     void copiaEnderecoCobranca();
     QList<GradeDetalhe*> gradesVisiveis() const;

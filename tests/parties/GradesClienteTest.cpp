@@ -40,6 +40,9 @@ TEST(GradesCliente, ChecaCadaCelula) {
         {GradeCliente::QuadroSocial, 21, "1.500,00", ""},
         {GradeCliente::QuadroSocial, 21, "1500", ""},
         {GradeCliente::QuadroSocial, 21, "", "Valor inválido!"},
+        {GradeCliente::QuadroSocial, 21, "12,345", "Valor inválido!"}, // never rounded to 12,35
+        {GradeCliente::Faturamento, 1, "1.234", ""},                  // one thousand two hundred and thirty-four
+        {GradeCliente::Faturamento, 1, "1.23.4", "Valor inválido!"},
         {GradeCliente::Enquadramentos, 0, "", "Categoria é um campo obrigatório!"},
         {GradeCliente::Enquadramentos, 1, "", "Modalidade é um campo obrigatório!"},
         {GradeCliente::Enquadramentos, 2, "  /  /    ", "Data inválida!"},
@@ -100,6 +103,30 @@ TEST(GradesCliente, LinhaVaziaNoFimERecusada) {
     // A registration needs its agency's key.
     LinhaGrade semOrgao{{"JUNTA", "REGISTRO", "", "01/01/2025", ""}, ""};
     EXPECT_EQ(ValidaGrade(GradeCliente::Matriculas, {semOrgao}).mensagem, "Orgão é um campo obrigatório!");
+}
+
+// A cell's date as the mask leaves it typed: what passes the check is the
+// date stored, never a blank.
+TEST(GradesCliente, DataDaCelulaComoDigitada) {
+    const struct {
+        const char* texto;
+        QDate data;
+        bool valida;
+    } casos[] = {
+        {"2 /1 /25  ", QDate(2025, 1, 2), true},
+        {"02/01/2025", QDate(2025, 1, 2), true},
+        {"02/01/74", QDate(2074, 1, 2), true},
+        {"02/01/75", QDate(1975, 1, 2), true},
+        {"  /  /    ", QDate(), true},
+        {"", QDate(), true},
+        {"31/02/2024", QDate(), false},
+        {"2 /1 /2   ", QDate(), false},
+    };
+    for (const auto& c : casos) {
+        bool valida = !c.valida;
+        EXPECT_EQ(DataDaCelula(c.texto, &valida), c.data) << c.texto;
+        EXPECT_EQ(valida, c.valida) << c.texto;
+    }
 }
 
 TEST(GradesCliente, TextosDosEnquadramentos) {

@@ -10,6 +10,7 @@
 #include "parties/ui/AbaContabil.h"
 #include "parties/ui/GradeDetalhe.h"
 #include "parties/ui/JanelasClientes.h"
+#include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 #include "tests/companies/ui/JanelaCadastro.h"
 
@@ -630,6 +631,47 @@ TEST_F(UniCliItensTest, CelulaRedigitadaResolvidaOuRecusadaAoSair) {
     }
 }
 
+// Leaving an item's name proposes today as its acquisition date; the date
+// cell's editor, opened by a key or by a double click, takes what is typed in
+// place of the whole proposal, and the date saved is the one typed.
+TEST_F(UniCliItensTest, DataDeAquisicaoPropostaDigitadaPorCima) {
+    for (const bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "mouse" : "tecla");
+        sql("UPDATE TbPCli SET Dat_PCli = NULL");
+        altera();
+        g->setFocus();
+        g->setCurrentCell(0, 0);
+        QTest::keyClick(g, Qt::Key_Return);
+        ASSERT_EQ(g->currentColumn(), 1);
+        ASSERT_EQ(g->item(0, 1)->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+        QString digitos = "2/1/25";
+        if (mouse) {
+            const QRect r = g->visualItemRect(g->item(0, 1));
+            const QPoint ponto(r.left() + r.width() / 3, r.center().y());
+            // A double click as the system delivers it: press, release, double click, release.
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, ponto);
+            QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, ponto);
+            QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, ponto);
+        } else {
+            QTest::keyClick(g, digitos[0].toLatin1()); // opens the editor with its first key
+            digitos.remove(0, 1);
+        }
+        QCoreApplication::processEvents();
+        auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->hasFocus());
+        QTest::keyClicks(editor, digitos);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        bt(5)->click();
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(valor("SELECT Dat_PCli FROM TbPCli WHERE Cli_PCli = 1 AND Pro_PCli = 'P2'").toString(),
+                  "2025-01-02");
+        if (janela->Editando())
+            bt(7)->click();
+    }
+}
+
 // "%" and "_" typed in the item lookup are letters, never wildcards.
 TEST_F(UniCliItensTest, PorcentagemESublinhadoSaoLetras) {
     altera();
@@ -942,6 +984,149 @@ TEST_F(UniCliTest, TabNaListaDosEnquadramentosSegue) {
     EXPECT_EQ(janela->Grade_Enq->currentColumn(), 1) << escolhido.toStdString();
     EXPECT_EQ(janela->Modo, QChar(u'i'));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCli").toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// What the operator types into the card's amounts (the credit limit, the two
+// numeric free fields) and into the amount and rate cells of its grids (a
+// partner's share and contribution, a month's sales and purchases) is stored
+// as it reads in Brazilian notation, through one key filter that takes two
+// decimals at most; a pasted text that does not read is refused in words and
+// nothing is saved. Each value is typed, left with Enter (the window active,
+// so its keys run as the operator's do) and saved with Ok in a new client.
+TEST_F(UniCliTest, ValoresDigitadosGuardadosComoSeLeem) {
+    sqlEm(DiretorioEmpresa, "INSERT INTO TbTit (C01_tit, C09_tit, C10_tit) VALUES ('CAMPO UM', 'VALOR', 'OUTRO')");
+    configura(true, false);
+    abreAtiva();
+    ASSERT_TRUE(visivel(janela->Complemento) && visivel(janela->QuadroSocial) && visivel(janela->Faturamento));
+    struct Campo {
+        const char* nome;
+        int livre;        // the card's field: -1 the credit limit, 8 or 9 a free field; -2 a grid cell
+        GradeCliente grade;
+        int coluna;
+        const char* leitura; // the stored value of client :P0
+    };
+    const Campo campos[] = {
+        {"Ed_LimiteCredito", -1, {}, 0, "SELECT lcm_cli FROM TbCli WHERE cod_cli = :P0"},
+        {"Ed_Campo9", 8, {}, 0, "SELECT C09_Cli FROM TbCli2 WHERE Cod_cli = :P0"},
+        {"Ed_Campo10", 9, {}, 0, "SELECT C10_Cli FROM TbCli2 WHERE Cod_cli = :P0"},
+        {"Perc. Participação", -2, GradeCliente::QuadroSocial, 20, "SELECT par_cqs FROM TbCliQS WHERE cli_cqs = :P0"},
+        {"Aporte Financeiro", -2, GradeCliente::QuadroSocial, 21, "SELECT apo_cqs FROM TbCliQS WHERE cli_cqs = :P0"},
+        {"Vendas", -2, GradeCliente::Faturamento, 1, "SELECT ven_fat FROM TbCliFat WHERE cli_fat = :P0"},
+        {"Compras", -2, GradeCliente::Faturamento, 2, "SELECT com_fat FROM TbCliFat WHERE cli_fat = :P0"},
+    };
+    struct Caso {
+        const char* texto;
+        bool colado;       // pasted (set as the text) instead of typed key by key
+        const char* tela;  // what the field shows once typed
+        double guardado;   // < 0: refused
+    };
+    const Caso casos[] = {
+        {"1.234", false, "1.234", 1234.00},
+        {"1.234,56", false, "1.234,56", 1234.56},
+        {"12,345", false, "12,34", 12.34},
+        {"12,345", true, "12,345", -1},
+    };
+    const auto linhaValida = [](GradeCliente grade) -> LinhaGrade {
+        if (grade == GradeCliente::Faturamento)
+            return {{"03/2024", "0,00", "0,00", ""}, {}};
+        return {{"SOCIO", "1234567890", "SSP", "52998224725", "", "", "", "", "", "", "", "", "", "", "Casado(a)", "",
+                 "01/01/2020", "", "", "", "0,00", "0,00", "", "", ""},
+                {}};
+    };
+    for (const Campo& c : campos) {
+        for (const Caso& k : casos) {
+            SCOPED_TRACE(std::string(c.nome) + " '" + k.texto + (k.colado ? "' colado" : "'"));
+            mensagens.clear();
+            const int antes = valor("SELECT COUNT(*) FROM TbCli").toInt();
+            bt(1)->click();
+            ASSERT_EQ(janela->Modo, QChar(u'i'));
+            digita(janela->Ed_Nome, "CLIENTE");
+            QLineEdit* campo = nullptr;
+            GradeDetalhe* g = nullptr;
+            if (c.livre == -2) {
+                g = c.grade == GradeCliente::Faturamento ? janela->Grade_Fat : janela->Grade_QSoc;
+                janela->MostraPagina(c.grade == GradeCliente::Faturamento ? janela->Faturamento : janela->QuadroSocial);
+                g->Carrega({linhaValida(c.grade)});
+                g->setFocus();
+                g->setCurrentCell(0, c.coluna);
+                g->editItem(g->item(0, c.coluna));
+                campo = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+                ASSERT_NE(campo, nullptr) << "the amount cell is typed into a line editor";
+                campo->selectAll();
+            } else {
+                campo = c.livre < 0 ? janela->Ed_LimiteCredito : janela->Ed_Campo[c.livre];
+                janela->MostraPagina(c.livre < 0 ? janela->Ficha : janela->Complemento);
+                campo->setFocus();
+                campo->selectAll();
+            }
+            if (k.colado)
+                campo->setText(k.texto);
+            else
+                QTest::keyClicks(campo, k.texto);
+            EXPECT_EQ(campo->text(), k.tela);
+            QTest::keyClick(campo, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            if (g && k.guardado >= 0) {
+                // Enter moves on to the next cell; from the last one to a new
+                // row, which Up takes away again.
+                const bool ultima = c.coluna == g->definicao().colunasDados() - 1;
+                EXPECT_EQ(g->currentRow(), ultima ? 1 : 0);
+                EXPECT_EQ(g->currentColumn(), ultima ? 0 : c.coluna + 1);
+                if (ultima)
+                    QTest::keyClick(g, Qt::Key_Up);
+                EXPECT_EQ(g->rowCount(), 1);
+            }
+            bt(5)->click();
+            QCoreApplication::processEvents();
+            if (k.guardado < 0) {
+                EXPECT_TRUE(mensagens.texts().contains("Valor inválido!")) << mensagens.texts().join("|").toStdString();
+                EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCli").toInt(), antes) << "nothing saved";
+            } else {
+                EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+                ASSERT_EQ(valor("SELECT COUNT(*) FROM TbCli").toInt(), antes + 1);
+                const int codigo = valor("SELECT MAX(cod_cli) FROM TbCli").toInt();
+                EXPECT_DOUBLE_EQ(valor(c.leitura, {codigo}).toDouble(), k.guardado);
+            }
+            bt(7)->click();
+            ASSERT_EQ(janela->Modo, QChar(u'x'));
+        }
+    }
+}
+
+// The card proposes today as the registration date; reached by Enter or by a
+// click anywhere in it, the proposal is replaced whole by what is typed, so
+// the date saved is the one typed, never a blend of the two.
+TEST_F(UniCliTest, DataDeCadastroPropostaDigitadaPorCima) {
+    configura(true, false);
+    abreAtiva();
+    for (const bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "mouse" : "Enter");
+        mensagens.clear();
+        bt(1)->click();
+        ASSERT_EQ(janela->Modo, QChar(u'i'));
+        digita(janela->Ed_Nome, "CLIENTE");
+        ui::MaskEdit* data = janela->Ed_DataCad;
+        if (mouse) {
+            janela->Ed_Sit->setFocus();
+            QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(data->width() / 3, data->height() / 2));
+        } else {
+            janela->Ed_Aniv->setFocus();
+            QTest::keyClick(janela->Ed_Aniv, Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(data->hasFocus());
+        EXPECT_EQ(data->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+        QTest::keyClicks(data, "2/1/25");
+        bt(5)->click();
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+        const int codigo = valor("SELECT MAX(cod_cli) FROM TbCli").toInt();
+        EXPECT_EQ(valor("SELECT cad_cli FROM TbCli WHERE cod_cli = :P0", {codigo}).toString(), "2025-01-02");
+        bt(7)->click();
+    }
 }
 
 } // namespace
