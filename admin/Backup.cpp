@@ -307,16 +307,10 @@ TravaConteudo::OperadorNoItem TravaConteudo::OperadorNoItemEmUso(int codigo) {
         if (!log.findKey({cod}))
             continue;
         while (!log.eof() && log.field(QStringLiteral("cod_opr")).asInteger() == cod) {
-            // A logged-in operator's session holds the row: the edit is refused.
-            switch (log.edit()) {
-            case db::EditResult::HeldElsewhere:
+            // A logged-in operator's session holds the row; tested without
+            // taking it, so that operator's login is never kept waiting.
+            if (LinhaDeSessaoViva(log))
                 return {opr.field(QStringLiteral("nom_opr")).asString(), empresa};
-            case db::EditResult::Granted:
-                log.cancel();
-                break;
-            case db::EditResult::Aborted:
-                break;
-            }
             log.next();
         }
     }

@@ -1,6 +1,7 @@
 #include "admin/Operadores.h"
 
 #include "core/Senhas.h"
+#include "core/Sessao.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
@@ -159,11 +160,11 @@ bool OperadorEmUso(const QString& pasta, int codigo) {
     log.open();
     log.setIndexFieldNames(QStringLiteral("cod_opr;sis_opr"));
     log.setRange({codigo}, {codigo});
-    for (log.first(); !log.eof(); log.next()) {
-        if (log.edit() != db::EditResult::Granted)
+    // Every row of the operator, whatever its program (one without a program
+    // code included), is tested without being taken.
+    for (log.first(); !log.eof(); log.next())
+        if (LinhaDeSessaoViva(log))
             return true;
-        log.cancel();
-    }
     return false;
 }
 

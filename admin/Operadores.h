@@ -103,9 +103,9 @@ bool NivelCadastrado(const QString& pastaSistema, int nivel);
 bool OperadorDuplicado(const QString& pastaSistema, const QString& nome, const QString& senhaDigitada, int exceto);
 // True when `codigo` is of level 0 and no other operator is.
 bool UltimoNivelZero(const QString& pastaSistema, int codigo);
-// True when a session row of the operator (any application) is held by
-// another cursor: each row is tried for editing on a cursor of this call's
-// own and given back at once, so the rows this program holds stay held.
+// True when a session row of the operator (any application) is held by a
+// live station, this one included (LinhaDeSessaoViva): tested without taking
+// the rows, so the test never makes the operator's login be refused.
 bool OperadorEmUso(const QString& pastaSistema, int codigo);
 
 // The inclusion without the window: the checks of the card, then one write

@@ -5,16 +5,19 @@
 #include "platform/db/Database.h"
 #include "platform/db/RowLocks.h"
 #include "platform/db/Table.h"
+#include "platform/db/WriteUnit.h"
 #include "platform/os/Paths.h"
 
 #include <QCollator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QThread>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 const char* const MensagemPadroes = "Arquivos Padrões em processo de Backup! Acesso negado.";
@@ -189,17 +192,43 @@ bool LocalizaOperadorPorSenha(db::Table& tbOpr, const QString& nome, const QStri
     return false;
 }
 
+namespace {
+std::function<void(const QString&)> ganchoSessao;
+void avisaPasso(const char* passo) {
+    if (ganchoSessao)
+        ganchoSessao(QString::fromLatin1(passo));
+}
+
+// How long a login waits for a row another cursor holds before it takes the
+// holder for a live session. A sweep or a test of another station holds a
+// row only for its delete and commit; a session holds it until its exit.
+constexpr std::chrono::milliseconds EsperaLinhaOcupada{2000};
+constexpr std::chrono::milliseconds IntervaloLinhaOcupada{20};
+
+bool linhaDoOperador(db::Table& log, int codigoOperador, const QString& sistema) {
+    return log.field(QStringLiteral("cod_opr")).asInteger() == codigoOperador &&
+           log.field(QStringLiteral("sis_opr")).asString().trimmed().compare(sistema, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+void InstalaGanchoSessao(std::function<void(const QString& passo)> gancho) {
+    ganchoSessao = std::move(gancho);
+}
+
 ResultadoSessao TomaSessao(db::Table& tbOprLog, int codigoOperador) {
     if (tbOprLog.state() == db::State::Edit || tbOprLog.state() == db::State::Insert)
         tbOprLog.cancel();
     tbOprLog.close();
     tbOprLog.open();
+    tbOprLog.setIndexFieldNames(QStringLiteral("cod_opr;sis_opr"));
     const QString sistema = QString::fromLatin1(CodigoAplicacao);
-    // A row no live station held may be swept by another station's login
-    // between our finding it and our edit: then it is appended again.
-    for (int volta = 0;; ++volta) {
+    const auto prazo = std::chrono::steady_clock::now() + EsperaLinhaOcupada;
+    const auto noPrazo = [&] { return std::chrono::steady_clock::now() < prazo; };
+    // Each turn finds the row again: between a find and the edit another
+    // station's login may sweep it (its station died) and a new row, maybe
+    // another operator's, take its row id.
+    for (;;) {
         tbOprLog.refresh();
-        tbOprLog.setIndexFieldNames(QStringLiteral("cod_opr;sis_opr"));
         if (!tbOprLog.findKey({codigoOperador, sistema})) {
             tbOprLog.append();
             tbOprLog.field(QStringLiteral("cod_opr")).setInteger(codigoOperador);
@@ -210,18 +239,42 @@ ResultadoSessao TomaSessao(db::Table& tbOprLog, int codigoOperador) {
                 // Another station appended the same row a moment before.
                 tbOprLog.cancel();
                 tbOprLog.refresh();
+                if (!tbOprLog.findKey({codigoOperador, sistema}))
+                    throw;
             }
-            if (!tbOprLog.findKey({codigoOperador, sistema}))
-                return ResultadoSessao::JaLogado;
         }
+        avisaPasso("achada");
+        db::EditResult r;
         try {
-            return tbOprLog.edit() == db::EditResult::Granted ? ResultadoSessao::Tomada : ResultadoSessao::JaLogado;
+            r = tbOprLog.edit();
         } catch (const db::Error&) {
-            tbOprLog.refresh();
-            if (volta > 0 || tbOprLog.findKey({codigoOperador, sistema}))
+            // Swept between the find and the edit.
+            if (!noPrazo())
                 throw;
+            continue;
         }
+        if (r == db::EditResult::Granted) {
+            // The edit read the row again under its lock: it may be another's
+            // that took the swept row's id. Given back at once.
+            if (linhaDoOperador(tbOprLog, codigoOperador, sistema))
+                return ResultadoSessao::Tomada;
+            tbOprLog.cancel();
+            continue;
+        }
+        if (r == db::EditResult::Aborted)
+            return ResultadoSessao::JaLogado;
+        // Held by another cursor: a live session keeps it, a sweep or a test
+        // gives it back in a moment.
+        avisaPasso("ocupada");
+        if (!noPrazo())
+            return ResultadoSessao::JaLogado;
+        QThread::msleep(static_cast<unsigned long>(IntervaloLinhaOcupada.count()));
     }
+}
+
+bool LinhaDeSessaoViva(const db::Table& log) {
+    avisaPasso("sondada");
+    return log.isRowHeldElsewhere();
 }
 
 bool SessaoViva(const QString& pastaSistema, int codigoOperador, const QString& sistema) {
@@ -230,19 +283,7 @@ bool SessaoViva(const QString& pastaSistema, int codigoOperador, const QString& 
     sonda.setTableName(QStringLiteral("TbOprLog"));
     sonda.open();
     sonda.setIndexFieldNames(QStringLiteral("cod_opr;sis_opr"));
-    if (!sonda.findKey({codigoOperador, sistema}))
-        return false;
-    // The session holds its row in edit until its exit: the edit is refused.
-    switch (sonda.edit()) {
-    case db::EditResult::HeldElsewhere:
-        return true;
-    case db::EditResult::Granted:
-        sonda.cancel();
-        return false;
-    case db::EditResult::Aborted:
-        return false;
-    }
-    return false;
+    return sonda.findKey({codigoOperador, sistema}) && LinhaDeSessaoViva(sonda);
 }
 
 void LimpaSessoesMortas(const QString& pastaSistema) {
@@ -258,19 +299,27 @@ void LimpaSessoesMortas(const QString& pastaSistema) {
     for (log.first(); !log.eof(); log.next())
         if (log.field(QStringLiteral("sis_opr")).asString().trimmed().compare(sistema, Qt::CaseInsensitive) == 0)
             codigos << int(log.field(QStringLiteral("cod_opr")).asInteger());
+    // The rows a live station holds are left without being touched.
     log.setIndexFieldNames(QStringLiteral("cod_opr;sis_opr"));
-    for (const int codigo : std::as_const(codigos)) {
-        if (!log.findKey({codigo, sistema}))
-            continue;
-        try {
-            if (log.edit() == db::EditResult::Granted)
-                log.remove(); // under the lock the edit took, as the exit deletes its own
-        } catch (const db::Error&) {
-            // Gone meanwhile (another login swept it first): nothing to do.
-            if (log.state() != db::State::Browse)
-                log.cancel();
-        }
+    QList<int> mortas;
+    for (const int codigo : std::as_const(codigos))
+        if (log.findKey({codigo, sistema}) && !LinhaDeSessaoViva(log))
+            mortas << codigo;
+    if (mortas.isEmpty())
+        return;
+    // The write lock first, then each row's: a row is held from its edit to
+    // the commit (a login that finds it held waits that long), never through
+    // a wait for another station's write. Inside the unit the row found is
+    // the row deleted.
+    db::WriteUnit unidade(pastaSistema);
+    log.refresh();
+    for (const int codigo : std::as_const(mortas)) {
+        if (!log.findKey({codigo, sistema}) || log.edit() != db::EditResult::Granted)
+            continue; // gone, or taken by its operator's login meanwhile
+        avisaPasso("retida");
+        log.remove();
     }
+    unidade.commit();
 }
 
 void RemoveSessao(db::Table& tbOprLog, int codigoOperador) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -97,28 +98,47 @@ bool LocalizaOperadorPorSenha(db::Table& tbOpr, const QString& nome, const QStri
 
 enum class ResultadoSessao {
     Tomada,   // the operator's session row is in edit under its lock
-    JaLogado, // another station (or cursor) holds the row
+    JaLogado, // another station (or cursor) holds the row: a live session
 };
 
 // Takes the session row (`codigoOperador`, "QV") of `tbOprLog` (open, the
 // system's TbOprLog): re-read, appended when missing, then put in edit and
 // left so until the exit; the row's lock also goes when the process dies.
+// A row another cursor holds is tried again for a moment (about two
+// seconds) before the answer is JaLogado: another station's sweep or test
+// holds it only that long, a live session for good. The row granted is
+// checked to be the operator's: one that took the row id of a row swept
+// meanwhile is given back and the operator's sought again.
 // Database failures propagate as db::Error.
 ResultadoSessao TomaSessao(db::Table& tbOprLog, int codigoOperador);
+// True when a live station (this one included, through another cursor)
+// holds the session row `log` stands on. Tested without taking the row's
+// lock, so a login of that operator never finds the row held by the test. A
+// row no station holds (left by a station that died) is not alive.
+bool LinhaDeSessaoViva(const db::Table& log);
 // True when a live station (this one included) holds the session row
-// (`codigoOperador`, `sistema`) of the system folder `pastaSistema`: the row's
-// lock goes with its holder, so an edit from a cursor of our own is refused
-// exactly while some station's session keeps it. A row no station holds (left
-// by a station that died) answers false, as a missing row does. Database
-// failures propagate as db::Error.
+// (`codigoOperador`, `sistema`) of the system folder `pastaSistema`
+// (LinhaDeSessaoViva); a missing row answers false. Database failures
+// propagate as db::Error.
 bool SessaoViva(const QString& pastaSistema, int codigoOperador,
                 const QString& sistema = QString::fromLatin1(CodigoAplicacao));
 // Deletes this program's session rows of `pastaSistema` that no live station
 // holds: those of stations that died, whatever operator they name, one whose
-// operator no longer exists included. Each is deleted under the lock the
-// test took, so no station takes it meanwhile. Run at login, where the dead
-// signatures are cleared; database failures propagate as db::Error.
+// operator no longer exists included. A row some station holds is left
+// untouched; each dead one is deleted under its lock, taken inside one write
+// unit after the unit's write lock, so no station takes it meanwhile and none
+// finds it held for longer than the delete and the commit. Run at login,
+// where the dead signatures are cleared; database failures propagate as
+// db::Error.
 void LimpaSessoesMortas(const QString& pastaSistema);
+// Called at the steps of the session rows' handling where another station's
+// timing matters, for helper programs of the tests that stop a station there:
+// "achada" (TomaSessao found the operator's row and is about to put it in
+// edit), "ocupada" (TomaSessao found it held by another cursor),
+// "retida" (LimpaSessoesMortas holds a dead row and is about to delete it),
+// "sondada" (LinhaDeSessaoViva is about to test the row it stands on).
+void InstalaGanchoSessao(std::function<void(const QString& passo)> gancho);
+
 // Deletes the operator's session row (the exit window's step): the one the
 // cursor holds, else the row (`codigoOperador`, "QV") sought in the table;
 // nothing when there is none or another station holds it. Database failures

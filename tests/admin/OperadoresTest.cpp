@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 class OperadoresTest : public ::testing::Test {
@@ -44,6 +46,7 @@ protected:
         testsupport::gravaNivel(1, 3, "CAD_CLI", "NNNS");
     }
     void TearDown() override {
+        InstalaGanchoSessao({});
         db::Database::instance().closeAll();
         ReiniciaContexto();
     }
@@ -227,6 +230,23 @@ TEST_F(OperadoresTest, ExclusaoRecusadaComSessaoEmOutroProcesso) {
     EXPECT_EQ(estacao.readLine(), "fim");
     estacao.process.waitForFinished();
     EXPECT_FALSE(OperadorEmUso(sistema, 5));
+}
+
+// The in-use test takes nothing: the operator's login while it tests his
+// row (left by a station that died) goes through.
+TEST_F(OperadoresTest, TesteDeUsoNaoSeguraALinha) {
+    auto outra = AbreTabelaSistema("TbOprLog");
+    ASSERT_EQ(TomaSessao(*outra, 5), ResultadoSessao::Tomada);
+    outra->cancel();
+    std::optional<ResultadoSessao> login;
+    InstalaGanchoSessao([&](const QString& passo) {
+        if (passo == "sondada" && !login)
+            login = TomaSessao(*outra, 5);
+    });
+    OperadorEmUso(sistema, 5);
+    InstalaGanchoSessao({});
+    ASSERT_TRUE(login.has_value());
+    EXPECT_EQ(*login, ResultadoSessao::Tomada);
 }
 
 } // namespace

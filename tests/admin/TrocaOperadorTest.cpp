@@ -65,6 +65,7 @@ protected:
         DefineEmpresaDeTrabalho(1, 0, DiretorioRaiz + "TABELAS\\001", DiretorioRaiz + "TABELAS\\001");
     }
     void TearDown() override {
+        InstalaGanchoSessao({});
         TForSen::DefineTabelas({});
         for (db::Table* t : {&opr, &emp, &logLogin, &logTroca})
             t->close();
@@ -131,6 +132,32 @@ TEST_F(TrocaOperadorTest, LinhaPresaPorOutroProcessoRecusa) {
     estacao.process.waitForFinished();
     EXPECT_EQ(troca("BIA", "B2"), ResultadoTroca::Trocado);
     EXPECT_EQ(CodigoOperador, 2);
+}
+
+// BIA's row, left by a station that died, held for a moment by another
+// station's login sweeping it: the switch waits for it instead of refusing.
+TEST_F(TrocaOperadorTest, VarreduraDeOutraEstacaoNaoRecusa) {
+    {
+        testsupport::StationProcess morta("sessao_station", {"sessao", DiretorioRaiz, "2"});
+        ASSERT_EQ(morta.readLine(), "tomada");
+        morta.process.kill();
+        morta.process.waitForFinished();
+    }
+    testsupport::StationProcess varredura("sessao_station", {"varre", DiretorioRaiz});
+    ASSERT_EQ(varredura.readLine(), "retida");
+    bool solta = false;
+    InstalaGanchoSessao([&](const QString& passo) {
+        if (passo == "ocupada" && !solta) {
+            solta = true;
+            varredura.writeLine("segue");
+        }
+    });
+    EXPECT_EQ(troca("BIA", "B2"), ResultadoTroca::Trocado) << ultimaMensagem.toStdString();
+    InstalaGanchoSessao({});
+    EXPECT_EQ(CodigoOperador, 2);
+    EXPECT_EQ(varredura.readLine(), "varrido");
+    EXPECT_EQ(outraEstacao(2), "ja logado");
+    EXPECT_EQ(outraEstacao(1), "ja logado") << "the sweep leaves the login's live row";
 }
 
 TEST_F(TrocaOperadorTest, DuasTrocasDevolvemAPrimeiraLinha) {

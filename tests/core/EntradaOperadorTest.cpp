@@ -13,6 +13,7 @@
 #include "platform/messages/ScriptedMessages.h"
 
 #include "AcessoSupport.h"
+#include "StationProcess.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -45,6 +48,7 @@ protected:
         testsupport::gravaOperador(2, "ANA", "SEGREDO", 2);
     }
     void TearDown() override {
+        InstalaGanchoSessao({});
         for (db::Table* t : {&opr, &log, &outraEstacao})
             t->close();
         db::Database::instance().closeAll();
@@ -153,6 +157,57 @@ TEST_F(EntradaOperadorTest, OReparoVemAntesDeQualquerOferta) {
     EXPECT_EQ(passos.size(), 2);
     EXPECT_EQ(mensagens.count(), 0);
     EXPECT_EQ(CodigoOperador, 1);
+}
+
+// Only a live session refuses the login. ANA's row is left by a station that
+// died; meanwhile another station holds it for good (her session, alive), or
+// only for a moment: its own login sweeping the rows of dead stations, or a
+// test of whether her session lives. That station goes on once the login
+// finds the row held.
+TEST_F(EntradaOperadorTest, SoUmaSessaoVivaRecusaOLogin) {
+    const struct {
+        const char* caso;
+        QStringList estacao;   // the other station's arguments after the data folder
+        const char* segurando; // what it says once it holds or tests the row
+        bool momento;          // it goes on when told to
+        ResultadoEntrada resultado;
+    } casos[] = {
+        {"sessao viva", {"sessao", "2"}, "tomada", false, ResultadoEntrada::JaLogado},
+        {"varredura", {"varre"}, "retida", true, ResultadoEntrada::Entrou},
+        {"sondagem", {"sonda", "2"}, "sondando", true, ResultadoEntrada::Entrou},
+        {"linha morta", {}, nullptr, false, ResultadoEntrada::Entrou},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        // ANA's row, held by no one.
+        log.close();
+        ASSERT_EQ(TomaSessao(outraEstacao, 2), ResultadoSessao::Tomada);
+        outraEstacao.cancel();
+
+        std::unique_ptr<testsupport::StationProcess> outra;
+        if (!c.estacao.isEmpty()) {
+            QStringList argumentos = c.estacao;
+            argumentos.insert(1, DiretorioRaiz);
+            outra = std::make_unique<testsupport::StationProcess>("sessao_station", argumentos);
+            ASSERT_EQ(outra->readLine().toStdString(), c.segurando);
+        }
+        bool solta = false;
+        InstalaGanchoSessao([&](const QString& passo) {
+            if (passo == "ocupada" && c.momento && !solta) {
+                solta = true;
+                outra->writeLine("segue");
+            }
+        });
+        const EntradaOperador r = entra("ANA", "SEGREDO");
+        InstalaGanchoSessao({});
+        EXPECT_EQ(r.resultado, c.resultado) << r.mensagem.toStdString();
+        if (c.resultado == ResultadoEntrada::JaLogado) {
+            EXPECT_EQ(r.mensagem, "Operador já está logado! Acesso negado.");
+        } else {
+            EXPECT_EQ(log.state(), db::State::Edit);
+            EXPECT_EQ(log.field("cod_opr").asInteger(), 2);
+        }
+    }
 }
 
 } // namespace

@@ -6,12 +6,16 @@
 #include "platform/db/Table.h"
 #include "platform/messages/ScriptedMessages.h"
 
+#include "tests/support/StationProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -33,6 +37,7 @@ protected:
         log.setTableName("TbOprLog");
     }
     void TearDown() override {
+        InstalaGanchoSessao({});
         opr.close();
         log.close();
         db::Database::instance().closeAll();
@@ -216,6 +221,80 @@ TEST_F(SessaoTest, MesmoOperadorEmOutroProcesso) {
     estacao.kill();
     ASSERT_TRUE(estacao.waitForFinished(5000));
     EXPECT_EQ(TomaSessao(log, 1), ResultadoSessao::Tomada);
+}
+
+// Between the login's finding its row and its edit, another station's login
+// sweeps the row (its station died) and another operator's new row takes its
+// row id, that operator's station not yet holding it or holding it already:
+// the login holds its own row, and the other operator's row stays his.
+TEST_F(SessaoTest, OLoginSoSeguraASuaPropriaLinha) {
+    for (const bool outroSegura : {false, true}) {
+        SCOPED_TRACE(outroSegura ? "held by its station" : "not yet held");
+        // Operator 4's row, left by a station that died: the table's last row.
+        ASSERT_EQ(TomaSessao(log, 4), ResultadoSessao::Tomada);
+        const qint64 rowid = log.rowId();
+        log.close();
+        db::Table outra;
+        outra.setDatabaseName(sistema);
+        outra.setTableName("TbOprLog");
+        outra.open();
+        outra.setIndexFieldNames("cod_opr;sis_opr");
+        bool feito = false;
+        InstalaGanchoSessao([&](const QString& passo) {
+            if (passo != "achada" || feito)
+                return;
+            feito = true;
+            ASSERT_TRUE(outra.findKey({4, "QV"}));
+            ASSERT_EQ(outra.remove(), db::EditResult::Granted);
+            outra.append();
+            outra["cod_opr"].setInteger(5);
+            outra["sis_opr"].setString("QV");
+            outra.post();
+            ASSERT_EQ(outra.rowId(), rowid) << "the new row takes the swept row's id";
+            if (outroSegura)
+                ASSERT_EQ(outra.edit(), db::EditResult::Granted);
+        });
+        EXPECT_EQ(TomaSessao(log, 4), ResultadoSessao::Tomada);
+        InstalaGanchoSessao({});
+        EXPECT_TRUE(feito);
+        EXPECT_EQ(log.state(), db::State::Edit);
+        EXPECT_EQ(log["cod_opr"].asInteger(), 4);
+        EXPECT_EQ(log["sis_opr"].asString(), "QV");
+        EXPECT_EQ(TomaSessao(outra, 5), ResultadoSessao::Tomada) << "operator 5's row is free for his station";
+        EXPECT_EQ(outra["cod_opr"].asInteger(), 5);
+        RemoveSessao(outra, 5);
+        RemoveSessao(log, 4);
+    }
+}
+
+// A power cut: every station dies at once and every operator logs in again
+// at once, each login sweeping the rows the other dead stations left while
+// the others take theirs back. No login is refused, and each station holds
+// its own operator's row.
+TEST_F(SessaoTest, TodasAsEstacoesMortasEntramDeNovoAoMesmoTempo) {
+    constexpr int estacoes = 8;
+    constexpr int voltas = 10;
+    for (int i = 1; i <= estacoes; ++i)
+        operador(i, QString("OPR%1").arg(i), "SEGREDO");
+    for (int volta = 1; volta <= voltas; ++volta) {
+        SCOPED_TRACE(volta);
+        std::vector<std::unique_ptr<testsupport::StationProcess>> vivas;
+        for (int i = 1; i <= estacoes; ++i)
+            vivas.push_back(std::make_unique<testsupport::StationProcess>(
+                "sessao_station", QStringList{"entra", DiretorioRaiz, QString("OPR%1").arg(i), "SEGREDO"}));
+        for (const auto& estacao : vivas)
+            ASSERT_EQ(estacao->readLine(), "pronto");
+        for (const auto& estacao : vivas)
+            estacao->writeLine("entra");
+        for (int i = 1; i <= estacoes; ++i)
+            EXPECT_EQ(vivas[i - 1]->readLine(60000).toStdString(), QString("entrou %1 QV").arg(i).toStdString());
+        for (int i = 1; i <= estacoes; ++i)
+            EXPECT_TRUE(SessaoViva(sistema, i)) << i;
+        for (const auto& estacao : vivas)
+            estacao->process.kill(); // SIGKILL, all at once
+        for (const auto& estacao : vivas)
+            estacao->process.waitForFinished();
+    }
 }
 
 } // namespace

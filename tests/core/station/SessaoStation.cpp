@@ -5,6 +5,19 @@
 //     session and prints "iniciado" (or "recusado" with the message shown);
 //   sessao_station sessao <data folder> <operator code>
 //     takes the operator's session row and prints "tomada" (or "ja logado");
+//   sessao_station entra <data folder> <name> <password>
+//     prints "pronto", waits for a line, then logs the operator in as the
+//     start window does (his session row held, what dead stations left
+//     swept) and prints "entrou <operator and program of the row it holds>"
+//     (or "recusado <message>");
+//   sessao_station varre <data folder>
+//     sweeps the session rows of dead stations as a login does, stopping
+//     while it holds the first one: prints "retida" there and goes on when a
+//     line arrives; then prints "varrido";
+//   sessao_station sonda <data folder> <operator code>
+//     tests whether the operator's session is alive as the batch window
+//     does, stopping in the test: prints "sondando" there and goes on when a
+//     line arrives; then prints "viva" or "morta";
 //   sessao_station operador <data folder> <operator code> <action> [password]
 //     changes the operator's row as another station would, prints "feito" and
 //     ends: "grava" saves it with the password given, hashed anew as the
@@ -14,7 +27,9 @@
 // When it got what it asked for it holds it until a line arrives on its
 // standard input (or it is killed), then prints "fim".
 #include "core/Contexto.h"
+#include "core/EntradaOperador.h"
 #include "core/Inicio.h"
+#include "core/Semaforo.h"
 #include "core/Senhas.h"
 #include "core/Sessao.h"
 #include "platform/db/Table.h"
@@ -35,11 +50,11 @@ void espera() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = estacao::argumentos(app, 4, "sessao_station copia|sessao ...");
+    const QStringList args = estacao::argumentos(app, 3, "sessao_station copia|sessao|entra|varre|sonda|operador ...");
     if (args.isEmpty())
         return 2;
     msg::ScriptedMessages mensagens;
-    if (args[1] == QLatin1String("copia")) {
+    if (args[1] == QLatin1String("copia") && args.size() >= 4) {
         DefinePrograma(args[2]);
         DiretorioRaiz = args[3];
         IniciaSessaoBanco();
@@ -53,7 +68,7 @@ int main(int argc, char** argv) {
         EncerraSessaoBanco();
         return 0;
     }
-    if (args[1] == QLatin1String("sessao")) {
+    if (args[1] == QLatin1String("sessao") && args.size() >= 4) {
         DiretorioRaiz = args[2];
         db::Table log;
         log.setDatabaseName(DiretorioRaiz + QStringLiteral("Tabelas"));
@@ -64,6 +79,51 @@ int main(int argc, char** argv) {
         }
         diz(QStringLiteral("tomada"));
         espera();
+        return 0;
+    }
+    if (args[1] == QLatin1String("entra") && args.size() >= 5) {
+        DiretorioRaiz = args[2];
+        db::Table opr, log;
+        for (auto [t, nome] : {std::pair{&opr, "TbOpr"}, {&log, "TbOprLog"}}) {
+            t->setDatabaseName(DiretorioRaiz + QStringLiteral("Tabelas"));
+            t->setTableName(QString::fromLatin1(nome));
+            t->open();
+        }
+        diz(QStringLiteral("pronto"));
+        estacao::esperaLinha();
+        const EntradaOperador r =
+            EntraOperador(opr, log, args[3], args[4], [](int codigo) { LimpaTravasDoOperador(codigo); });
+        if (r.resultado != ResultadoEntrada::Entrou) {
+            diz(QStringLiteral("recusado ") + r.mensagem);
+            return 1;
+        }
+        const bool segura = log.state() == db::State::Edit;
+        diz(QStringLiteral("entrou ") + (segura ? log.field(QStringLiteral("cod_opr")).asString() + u' ' +
+                                                      log.field(QStringLiteral("sis_opr")).asString()
+                                                : QStringLiteral("nenhuma")));
+        espera();
+        return 0;
+    }
+    // Stops the station at `passo` until a line arrives.
+    const auto paraEm = [](const char* passo, const char* aviso) {
+        InstalaGanchoSessao([=, parou = false](const QString& p) mutable {
+            if (parou || p != QLatin1String(passo))
+                return;
+            parou = true;
+            diz(QString::fromLatin1(aviso));
+            estacao::esperaLinha();
+        });
+    };
+    if (args[1] == QLatin1String("varre")) {
+        paraEm("retida", "retida");
+        LimpaSessoesMortas(args[2] + QStringLiteral("Tabelas"));
+        diz(QStringLiteral("varrido"));
+        return 0;
+    }
+    if (args[1] == QLatin1String("sonda") && args.size() >= 4) {
+        paraEm("sondada", "sondando");
+        const bool viva = SessaoViva(args[2] + QStringLiteral("Tabelas"), args[3].toInt());
+        diz(viva ? QStringLiteral("viva") : QStringLiteral("morta"));
         return 0;
     }
     if (args[1] == QLatin1String("operador") && args.size() >= 5) {
