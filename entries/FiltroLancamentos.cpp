@@ -23,12 +23,9 @@ QString data(const QString& texto) {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-// An amount typed, written back in the filter's notation; empty for none or 0.
-QString valor(const QString& texto) {
-    Money m;
-    if (!Money::parseTyped(texto.trimmed(), m) || m == Money())
-        return {};
-    return m.format(QStringLiteral("0.00"));
+// An amount in the filter's notation ("1000,00"); empty for 0, no condition.
+QString valor(const Money& m) {
+    return m.isZero() ? QString() : m.format(QStringLiteral("0.00"));
 }
 
 } // namespace

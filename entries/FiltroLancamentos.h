@@ -1,17 +1,20 @@
 #pragma once
 
-// The entry filter: what the operator asked for, held as values (dates and
-// amounts checked, accounts and cost centre as the codes the lookups
-// resolved, the batch as a checked key), turned into the table filter of the
-// entry window. Every value is written as a quoted literal with its quotes
-// doubled, so nothing typed can change the expression's shape; under a
-// working batch the batch's condition is always part of it.
+// The entry filter: what the operator asked for, held as values (dates
+// checked, amounts as the dialog read them, accounts and cost centre as the
+// codes the lookups resolved, the batch as a checked key), turned into the
+// table filter of the entry window. Every value is written as a quoted
+// literal with its quotes doubled, so nothing typed can change the
+// expression's shape; under a working batch the batch's condition is always
+// part of it.
+
+#include "platform/text/Money.h"
 
 #include <QString>
 
 struct FiltroLancamentos {
     QString dataInicial, dataFinal;    // "dd/mm/yyyy"; blank or the bare mask: no date condition
-    QString valorMinimo, valorMaximo;  // as typed ("100,00"); blank or 0: no condition
+    Money valorMinimo, valorMaximo;    // as the dialog read them; 0: no condition
     QString contaDebito, contaCredito; // structural codes resolved from the chart
     QString lote;                      // "NNN/YYYY" typed; blank or the bare mask: none
     QString centroCusto;               // debit cost-centre code resolved

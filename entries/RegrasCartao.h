@@ -256,7 +256,10 @@ enum class ColunaGrade {
 QList<ColunaGrade> ColunasDaGrade(const ConfiguracaoEmpresa& cfg);
 QString TituloDaColuna(ColunaGrade c);
 
-// A character typed into the card's value: digits and the separators.
+// A character typed into an amount of the entries' windows (the card's
+// value, a grid value cell, the filter's values, a batch's totals): digits
+// and the separators, no sign and no letter. The amount key filter
+// (Numerico, two decimals) then weighs where it goes.
 bool TeclaAceitaNoValor(QChar tecla);
 // A text typed into a variable history memo of the card: apostrophes and
 // "§" never reach it.

@@ -179,6 +179,12 @@ std::optional<FalhaGradeCfop> ValidaGradeCfop(const QList<LinhaCfop>& linhas, co
         if (debito == credito)
             return FalhaGradeCfop{
                 i, ColCredito, QStringLiteral("Conta débito e conta crédito não podem ser iguais. Linha: %1 inválido!").arg(n)};
+        // The sum may have been typed over: what does not read as an amount
+        // stops the run rather than leave the line out unseen. A blank one
+        // is a line passed over, as a sum of 0.
+        Money valor;
+        if (!l.valor.trimmed().isEmpty() && !Money::parseTyped(l.valor, valor, 2))
+            return FalhaGradeCfop{i, ColValor, QStringLiteral("Valor inválido!")};
     }
     return std::nullopt;
 }

@@ -89,8 +89,9 @@ enum ColunaCfop { ColCfop, ColValor, ColDebito, ColCredito, ColHistorico, ColHis
 
 // The checks before a run, line by line from the first (accounts in the
 // chart and of levels 1 or 2, the history in TbHis, an account on every line
-// with a CFOP, debit and credit apart): the first failure, with its line
-// (from 0), the cell to go back to and whether it is shown as information.
+// with a CFOP, debit and credit apart, and its "Valor" an amount as an
+// operator types it, or blank): the first failure, with its line (from 0),
+// the cell to go back to and whether it is shown as information.
 struct FalhaGradeCfop {
     int linha = 0;
     ColunaCfop coluna = ColCfop;

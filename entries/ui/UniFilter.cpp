@@ -3,6 +3,8 @@
 #include "core/Contexto.h"
 #include "core/Procura.h"
 #include "core/TabEmpresa.h"
+#include "core/ui/CampoValor.h"
+#include "entries/RegrasCartao.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
@@ -73,10 +75,12 @@ TForFilter::TForFilter(db::Table& tabela, QWidget* parent) : QDialog(parent), ta
     saidas_ = new ui::FieldExits(this);
     for (ui::CodeEdit* e : {Ed_ContaDebito, Ed_ContaCredito, Ed_Custos})
         saidas_->watch(e);
-    for (QLineEdit* v : {Ed_ValorIni, Ed_ValorFim})
-        ui::setKeyFilter(
-            v, [](const QString&, QChar c) { return c.isDigit() || c == u',' || c == u'.' ? c : QChar(); },
-            true);
+    // The values take the keys of an amount, two decimals at most; only
+    // digits and the separators reach that filter.
+    for (QLineEdit* v : {Ed_ValorIni, Ed_ValorFim}) {
+        FiltroNumerico(v, 2);
+        ui::setKeyFilter(v, [](const QString&, QChar c) { return TeclaAceitaNoValor(c) ? c : QChar(); });
+    }
     auto* datas = new QHBoxLayout;
     datas->addWidget(Ed_DataIni);
     datas->addWidget(Ed_DataFim);
@@ -123,8 +127,9 @@ FiltroLancamentos TForFilter::Filtro() const {
     FiltroLancamentos f;
     f.dataInicial = Ed_DataIni->text();
     f.dataFinal = Ed_DataFim->text();
-    f.valorMinimo = Ed_ValorIni->text();
-    f.valorMaximo = Ed_ValorFim->text();
+    // As Filtrar let them through: blank is 0, no condition.
+    f.valorMinimo = ValorDigitado(Ed_ValorIni->text(), 2, Money()).value_or(Money());
+    f.valorMaximo = ValorDigitado(Ed_ValorFim->text(), 2, Money()).value_or(Money());
     f.contaDebito = Ed_ContaDebito->code();
     f.contaCredito = Ed_ContaCredito->code();
     f.lote = Ed_Lote->isEnabled() ? Ed_Lote->text() : QString();
@@ -136,6 +141,11 @@ void TForFilter::Filtrar() {
     // The button takes no focus: a field typed into and not left is resolved here.
     if (!saidas_->leaveFocused())
         return;
+    // A value that does not read (pasted, say) is refused, never left out
+    // of the filter unseen.
+    for (QLineEdit* v : {Ed_ValorIni, Ed_ValorFim})
+        if (!ConfereValor(v, 2, Money()))
+            return;
     const ExpressaoFiltro x = MontaFiltro(Filtro(), LoteAtual.str().trimmed());
     using Campo = ExpressaoFiltro::Campo;
     if (!x.valida()) {

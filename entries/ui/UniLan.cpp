@@ -15,6 +15,7 @@
 #include "core/RegistroTabelas.h"
 #include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
+#include "core/ui/CampoValor.h"
 #include "core/ui/IconeDaJanela.h"
 #include "core/ui/MenuIndices.h"
 #include "core/ui/UniLocaliza.h"
@@ -52,6 +53,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
@@ -59,9 +62,27 @@ const QString RegistroJanela = QStringLiteral("ForLan");
 
 // An amount field or cell as typed; nothing when it holds no number.
 std::optional<Money> valorLido(const QString& texto) {
-    Money v;
-    return Money::parseTyped(texto, v) ? std::optional<Money>(v) : std::nullopt;
+    return ValorDigitado(texto, 2);
 }
+
+// The counter-entry grid's cells. A value cell takes the keys of an amount,
+// two decimals at most, as the card's value does.
+class DelegadoDaGrade : public ui::CodeCellDelegate {
+public:
+    DelegadoDaGrade(QObject* pai, std::function<bool(int coluna)> colunaDoValor)
+        : ui::CodeCellDelegate(pai), colunaDoValor_(std::move(colunaDoValor)) {}
+
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& opcao,
+                          const QModelIndex& indice) const override {
+        QWidget* editor = ui::CodeCellDelegate::createEditor(pai, opcao, indice);
+        if (auto* linha = qobject_cast<QLineEdit*>(editor); linha && colunaDoValor_(indice.column()))
+            FiltroNumerico(linha, 2);
+        return editor;
+    }
+
+private:
+    std::function<bool(int)> colunaDoValor_;
+};
 
 bool enter(const QKeyEvent* e) {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
@@ -465,8 +486,11 @@ void TForLan::montaCartao() {
     // Entering a field shows the code behind its text or the default it takes.
     for (QWidget* w : ordemDoCartao())
         w->installEventFilter(this);
-    ui::setKeyFilter(
-        Ed_Valor, [](const QString&, QChar c) { return TeclaAceitaNoValor(c) ? c : QChar(); }, true);
+    // The value takes the keys of an amount, two decimals at most; only
+    // digits and the separators reach that filter (no sign: an entry's
+    // value is never negative).
+    FiltroNumerico(Ed_Valor, 2);
+    ui::setKeyFilter(Ed_Valor, [](const QString&, QChar c) { return TeclaAceitaNoValor(c) ? c : QChar(); });
     // Apostrophes and "§" never reach a variable history.
     for (int p = 0; p < 2; ++p)
         for (QPlainTextEdit* m : {Debito[p].HV, Credito[p].HV})
@@ -1186,6 +1210,8 @@ void TForLan::Gravar() {
         ~FimDaGravacao() { g = false; }
     } fim{Gravando};
     GradeLan->confirmaEdicao();
+    if (!valoresLegiveis())
+        return;
     ServicoLancamentos servico(AmbienteLancamento::doContexto());
     const bool alterando = Modo == u'a';
     const RespostaGravacao r =
@@ -1214,6 +1240,26 @@ void TForLan::Gravar() {
     }
     if (const std::optional<CampoFicha> primeiro = ProximoCampoDaFicha(estadoDaFicha(true), std::nullopt))
         campoDaFicha(*primeiro)->setFocus();
+}
+
+bool TForLan::valoresLegiveis() {
+    // A value that does not read (pasted, say) is refused here: the save
+    // never takes it for 0, nor a row's for no value. Blank is 0, which the
+    // save refuses in its turn.
+    if (!ConfereValor(Ed_Valor, 2, Money()))
+        return false;
+    const int cv = ColunaDe(ColunaGrade::Valor);
+    const int cx = ColunaDe(ColunaGrade::Excluir);
+    for (int r = 0; r < GradeLan->rowCount(); ++r) {
+        if (GradeLan->texto(r, cx) == QStringLiteral("*") ||
+            ValorDigitado(GradeLan->texto(r, cv), 2, Money()))
+            continue;
+        msg::warning(QStringLiteral("Valor inválido!"));
+        GradeLan->setFocus();
+        GradeLan->setCurrentCell(r, cv);
+        return false;
+    }
+    return true;
 }
 
 void TForLan::mostraResposta(const RespostaGravacao& r) {
@@ -1384,6 +1430,8 @@ void TForLan::ligaSaidas() {
             }
         }
     // The grid: a cell typed over is resolved as Enter resolves it, however it is left.
+    GradeLan->setItemDelegate(
+        new DelegadoDaGrade(GradeLan, [this](int coluna) { return coluna == ColunaDe(ColunaGrade::Valor); }));
     CelulasGrade = new ui::CodeCells(GradeLan, [this](const QModelIndex& i) {
         // A date emptied again leaves an empty row, which is no refusal.
         if (colunas_[i.column()] == ColunaGrade::Data && !DataPreenchida(GradeLan->texto(i.row(), i.column())))

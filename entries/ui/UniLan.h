@@ -201,6 +201,9 @@ private:
     LoteDoCartao loteDoCartao() const;
     void mostraRecusa(const RecusaDoCampo& r, ui::MaskEdit* campo);
     void mostraResposta(const RespostaGravacao& r);
+    // The card's value and every grid value read as amounts (a blank one
+    // as 0); otherwise "Valor inválido!" on the first that does not.
+    bool valoresLegiveis();
     void estadoNavegacao();
     void estadoEdicao(QPushButton* pressionado);
     bool localizaLancamento();

@@ -12,7 +12,9 @@
 #include "core/Periodo.h"
 #include "core/Procura.h"
 #include "core/TabEmpresa.h"
+#include "core/ui/CampoValor.h"
 #include "core/ui/UniPri.h"
+#include "entries/RegrasCartao.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
@@ -216,8 +218,12 @@ void TForLot::montaCartao() {
     Ed_Fim = mascara("Ed_Fim", kMascaraData);
     Ed_Deb = edit("Ed_Deb");
     Ed_Cre = edit("Ed_Cre");
-    for (QLineEdit* e : {Ed_Deb, Ed_Cre})
-        ui::setKeyFilter(e, [](const QString& t, QChar c) { return Numerico(t, c, 2); }, true);
+    // The control totals take the keys of an amount, two decimals at most;
+    // only digits and the separators reach that filter.
+    for (QLineEdit* e : {Ed_Deb, Ed_Cre}) {
+        FiltroNumerico(e, 2);
+        ui::setKeyFilter(e, [](const QString&, QChar c) { return TeclaAceitaNoValor(c) ? c : QChar(); });
+    }
     const auto codigo = [this](const char* nome, int max = 0) {
         auto* e = new ui::CodeEdit(Ficha);
         e->setObjectName(QLatin1String(nome));
@@ -320,8 +326,10 @@ void TForLot::LimpaGets() {
     Ed_Fim->setEditMask(kMascaraData);
     const PeriodoLote periodo =
         PeriodoPadraoLote(AnoDoPeriodo(), MesPeriodo.str().trimmed().toInt(), QDate::currentDate().year());
-    Ed_Inicio->setText(periodo.inicio.toString(QStringLiteral("dd/MM/yyyy")));
-    Ed_Fim->setText(periodo.fim.toString(QStringLiteral("dd/MM/yyyy")));
+    // Proposed: selected whole whenever the box is entered, by key or by
+    // the mouse, so that a date typed replaces it and never merges into it.
+    Ed_Inicio->propose(periodo.inicio.toString(QStringLiteral("dd/MM/yyyy")));
+    Ed_Fim->propose(periodo.fim.toString(QStringLiteral("dd/MM/yyyy")));
     // Inserting: the next number of the year is proposed on the cleared card.
     if (Modo == u'i') {
         Ed_Num->setText(ProximoNumero());
@@ -397,8 +405,14 @@ bool TForLot::ValidaFicha() {
                 return false;
             }
     const RecusaLote r = VerificaCartaoLote(cartao(), Modo == u'i');
-    if (r.aceita())
+    if (r.aceita()) {
+        // A total that does not read (pasted, say) is refused, never saved
+        // as 0; a blank one is 0, no fixed total.
+        for (QLineEdit* e : {Ed_Deb, Ed_Cre})
+            if (!ConfereValor(e, 2, Money()))
+                return false;
         return true;
+    }
     msg::information(r.mensagem);
     switch (r.campo) {
     case CampoLote::Numero:
@@ -427,8 +441,9 @@ CartaoLote TForLot::cartao() const {
     c.ano = inteiro(Ed_Ano);
     c.inicio = dataDoCampo(Ed_Inicio);
     c.fim = dataDoCampo(Ed_Fim);
-    c.debito = StrToMoneyDef(Ed_Deb->text());
-    c.credito = StrToMoneyDef(Ed_Cre->text());
+    // As ValidaFicha let them through.
+    c.debito = ValorDigitado(Ed_Deb->text(), 2, Money()).value_or(Money());
+    c.credito = ValorDigitado(Ed_Cre->text(), 2, Money()).value_or(Money());
     c.grupoDebito = GrupoDebito;
     c.grupoCredito = GrupoCredito;
     c.centroDebito = CentroDebito;

@@ -11,6 +11,7 @@
 #include "core/SelecaoEmpresa.h"
 #include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
+#include "core/ui/CampoValor.h"
 #include "interchange/EscolheContaImportacao.h"
 #include "interchange/ImportaLivrosFiscais.h"
 #include "interchange/ui/ImportacaoEmAndamento.h"
@@ -33,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -49,6 +51,34 @@ QString Configuracao() {
 QString PastaCentral() {
     return DiretorioCentral.isEmpty() ? DiretorioEmpresa : DiretorioCentral;
 }
+
+// The "Valor" cells take the keys of an amount, two decimals at most, as
+// every amount field does; Enter, Up and Down end their typing as in the
+// grid's other cells.
+class DelegadoDoValor : public ui::CodeCellDelegate {
+public:
+    explicit DelegadoDoValor(TMoveGrid* grade) : ui::CodeCellDelegate(grade), grade_(grade) {}
+
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& opcao,
+                          const QModelIndex& indice) const override {
+        QWidget* editor = ui::CodeCellDelegate::createEditor(pai, opcao, indice);
+        if (auto* linha = qobject_cast<QLineEdit*>(editor))
+            FiltroNumerico(linha, 2);
+        return editor;
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* e) override {
+        auto* editor = qobject_cast<QWidget*>(objeto);
+        if (editor && e->type() == QEvent::KeyPress &&
+            grade_->TeclaDaEdicao(editor, static_cast<QKeyEvent*>(e)))
+            return true;
+        return ui::CodeCellDelegate::eventFilter(objeto, e);
+    }
+
+private:
+    TMoveGrid* grade_;
+};
 
 } // namespace
 
@@ -103,6 +133,7 @@ TForImpLivTot::TForImpLivTot(QWidget* parent) : QWidget(parent) {
     // A double click describes the line instead of opening the cell.
     GradeLan->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::SelectedClicked);
+    GradeLan->setItemDelegateForColumn(Valor, new DelegadoDoValor(GradeLan));
     GradeLan->ClearRows();
     GradeLan->AoPressionarTecla = [this](int& tecla, Qt::KeyboardModifiers) { TeclaGrade(tecla); };
     raiz->addWidget(GradeLan, 1);

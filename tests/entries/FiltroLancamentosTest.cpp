@@ -43,13 +43,13 @@ TEST(FiltroLancamentos, ExpressaoNaOrdemDosCampos) {
     FiltroLancamentos f;
     f.dataInicial = "01/03/2024";
     f.dataFinal = "31/03/2024";
-    f.valorMinimo = "100,00";
+    f.valorMinimo = R("100,00");
     f.lote = "002/2024";
     EXPECT_EQ(MontaFiltro(f, {}).texto, "Dat_Lct >= '01/03/2024' and Dat_Lct <= '31/03/2024' and Val_Lct >= "
                                         "'100,00' and Lot_lct = '002/2024'");
     f = {};
     f.dataInicial = "01/03/2024"; // only a start date: no date condition
-    f.valorMaximo = "0,00";       // 0: no value condition
+    f.valorMaximo = R("0,00");    // 0: no value condition
     f.contaDebito = "1.1.01";
     f.centroCusto = "01";
     EXPECT_EQ(MontaFiltro(f, {}).texto, "CFD_Lct = '1.1.01' and (CCD_lct = '01')");
@@ -77,8 +77,8 @@ TEST(FiltroLancamentos, SelecionaAsLinhasEMantemOLote) {
     marco.dataInicial = "01/03/2024";
     marco.dataFinal = "31/03/2024";
     FiltroLancamentos valores;
-    valores.valorMinimo = "100";
-    valores.valorMaximo = "300,00";
+    valores.valorMinimo = R("100");
+    valores.valorMaximo = R("300,00");
     FiltroLancamentos debito;
     debito.contaDebito = "1.1.01";
     debito.centroCusto = "01";

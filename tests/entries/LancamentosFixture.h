@@ -21,9 +21,11 @@
 
 namespace entriestest {
 
+// An amount as the tests write it, in Brazilian notation, with up to the
+// four decimals a stored amount keeps.
 inline Money R(const char* texto) {
     Money m;
-    EXPECT_TRUE(Money::parseTyped(QString::fromLatin1(texto), m)) << texto;
+    EXPECT_TRUE(Money::parseTyped(QString::fromLatin1(texto), m, 4)) << texto;
     return m;
 }
 

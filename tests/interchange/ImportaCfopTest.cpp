@@ -269,6 +269,11 @@ TEST(ImportaCfop, ValidaGrade) {
          "É obrigatório informar uma das contas contábeis na linha: 1 inválido!", 0, ColDebito, false},
         {{{"1102", "1,00", "1.1.01", " 1.1.01", "", ""}},
          "Conta débito e conta crédito não podem ser iguais. Linha: 1 inválido!", 0, ColCredito, false},
+        // a sum typed over reads as an operator types amounts: what does not
+        // read stops the run; a blank one is a line passed over
+        {{boa, {"5102", "12,345", "", "2.1.01", "", ""}}, "Valor inválido!", 1, ColValor, false},
+        {{{"5102", "1.2.3", "", "2.1.01", "", ""}}, "Valor inválido!", 0, ColValor, false},
+        {{{"5102", "1.234", "", "2.1.01", "", ""}, {"1102", "", "1.1.01", "", "", ""}}, nullptr, 0, ColCfop, false},
     };
     for (const auto& c : casos) {
         const auto falha = ValidaGradeCfop(c.linhas, cad);

@@ -3,6 +3,7 @@
 // grid's loading and deletion mark.
 #include "entries/ui/UniLan.h"
 #include "entries/ui/UniFilter.h"
+#include "entries/ui/UniLot.h"
 
 #include "core/Ligacoes.h"
 #include "core/Presenca.h"
@@ -1280,6 +1281,254 @@ TEST_F(UniLanTest, FiguraGrandeInteiraNaTela) {
         janela->Ficha->grab();
         EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 4)
             << e->objectName().toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An amount typed into the entry card's value, a counter-entry's value cell
+// and a batch's control totals is stored as a Brazilian operator means it:
+// "1.234" is one thousand two hundred and thirty-four, no key gets a third
+// decimal in, and a pasted text that does not read is refused with nothing
+// saved.
+TEST_F(UniLanTest, ValoresDigitadosGuardadosComoSeLeem) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
+    ASSERT_EQ(testsupport::executaSql(DiretorioEmpresa,
+                                      "INSERT INTO TbCtl (NUM_LOT, STA_LOT, DEB_LOT, CRE_LOT) "
+                                      "VALUES ('001/2024', 'A', 5, 5)"),
+              1);
+    struct Caso {
+        const char* texto;
+        bool colado;          // pasted whole rather than typed key by key
+        const char* naTela;   // what the field shows then
+        const char* guardado; // read back from the table; nullptr: refused, nothing saved
+    };
+    const Caso casos[] = {
+        {"1.234", false, "1.234", "1.234,00"},
+        {"1.234,56", false, "1.234,56", "1.234,56"},
+        {"12,345", false, "12,34", "12,34"},
+        {"12,345", true, "12,345", nullptr},
+    };
+    enum class Campo { Valor, Celula, Debito, Credito };
+    const std::pair<Campo, const char*> campos[] = {{Campo::Valor, "Ed_Valor"},
+                                                    {Campo::Celula, "GradeLan"},
+                                                    {Campo::Debito, "Ed_Deb"},
+                                                    {Campo::Credito, "Ed_Cre"}};
+    const auto totalDoLote = [&](const char* coluna) {
+        return empresaValor(QString("SELECT %1 FROM TbCtl WHERE NUM_LOT = '001/2024'").arg(coluna))
+            .toDouble();
+    };
+    for (const auto& [qual, nome] : campos)
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(QString("%1 %2%3").arg(nome, c.texto, c.colado ? " pasted" : "").toStdString());
+            mensagens.clear();
+            const int antes = int(diario().size());
+            // Types or pastes the case into the field that has the focus.
+            const auto entra = [&](QLineEdit* e) {
+                if (c.colado)
+                    e->setText(c.texto);
+                else
+                    digita(c.texto);
+                return e->text();
+            };
+            QString naTela;
+            std::optional<QString> guardado; // nothing when nothing was saved
+            if (qual == Campo::Valor) {
+                abre();
+                janela->activateWindow();
+                janela->BtIncluir->click();
+                campo("15032024");
+                tecla(Qt::Key_Return); // the income/expense item
+                ASSERT_EQ(foco(), "Ed_Valor");
+                naTela = entra(janela->Ed_Valor);
+                tecla(Qt::Key_Return);
+                campo("101");
+                campo("201");
+                tecla(Qt::Key_PageDown);
+                if (int(diario().size()) > antes)
+                    guardado = novos(antes).value(0).section(' ', 0, 0);
+                fecha();
+            } else if (qual == Campo::Celula) {
+                abre();
+                janela->activateWindow();
+                janela->BtIncluir->click();
+                campo("15032024");
+                tecla(Qt::Key_Return);
+                // The card's own value balances the row.
+                campo(c.guardado ? QString(c.guardado).remove('.') : QString("10,00"));
+                campo("101");
+                for (int i = 0; i < 4; ++i) // credit, history, memo, the memo's second Enter
+                    tecla(Qt::Key_Return);
+                ASSERT_EQ(foco(), "GradeLan");
+                campo("15/03/2024");
+                tecla(Qt::Key_Return); // income/expense
+                ASSERT_EQ(janela->GradeLan->currentColumn(), janela->ColunaDe(ColunaGrade::Valor));
+                if (c.colado)
+                    tecla(Qt::Key_F2); // the cell's editor, to paste into
+                else
+                    digita(QString(c.texto).left(1));
+                auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                ASSERT_NE(editor, nullptr) << "the cell's editor";
+                if (!c.colado)
+                    digita(QString(c.texto).mid(1));
+                naTela = c.colado ? entra(editor) : editor->text();
+                tecla(Qt::Key_Return);
+                if (janela->GradeLan->currentColumn() != janela->ColunaDe(ColunaGrade::Valor)) {
+                    tecla(Qt::Key_Return); // debit fiscal
+                    tecla(Qt::Key_Return); // debit managerial
+                    campo("201");
+                    tecla(Qt::Key_Return); // credit managerial
+                    tecla(Qt::Key_Return); // history
+                    tecla(Qt::Key_Return); // variable history: a new row
+                    tecla(Qt::Key_Return); // the empty row's date: saved
+                } else {
+                    QTest::mouseClick(janela->BtOk, Qt::LeftButton); // the cell refused: Ok tries anyway
+                }
+                if (int(diario().size()) > antes)
+                    guardado = novos(antes).value(1).section(' ', 0, 0);
+                fecha();
+            } else {
+                const char* coluna = qual == Campo::Debito ? "DEB_LOT" : "CRE_LOT";
+                testsupport::executaSql(DiretorioEmpresa, "UPDATE TbCtl SET DEB_LOT = 5, CRE_LOT = 5");
+                QPointer<TForLot> lote = new TForLot;
+                lote->show();
+                QApplication::setActiveWindow(lote);
+                QCoreApplication::processEvents();
+                ASSERT_TRUE(TabEmpresa->TbCtl.locate("NUM_LOT", {"001/2024"}));
+                lote->findChild<QPushButton*>("BtLot2")->click(); // Alterar
+                ASSERT_EQ(lote->Modo, u'a') << mensagens.texts().join("|").toStdString();
+                QLineEdit* e = qual == Campo::Debito ? lote->Ed_Deb : lote->Ed_Cre;
+                e->setFocus();
+                e->selectAll();
+                naTela = entra(e);
+                lote->findChild<QPushButton*>("BtLot5")->click(); // Ok
+                if (lote->Modo != u'a')
+                    guardado = Money::fromDouble(totalDoLote(coluna)).format();
+                else
+                    EXPECT_EQ(totalDoLote(coluna), 5.0);
+                lote->findChild<QPushButton*>("BtLot7")->click(); // Sair
+                delete lote.data();
+            }
+            EXPECT_EQ(naTela.toStdString(), c.naTela);
+            if (c.guardado) {
+                EXPECT_EQ(guardado.value_or("nothing saved").toStdString(), c.guardado)
+                    << mensagens.texts().join("|").toStdString();
+            } else {
+                EXPECT_FALSE(guardado) << guardado.value_or("").toStdString();
+                EXPECT_TRUE(mensagens.texts().contains("Valor inválido!"))
+                    << mensagens.texts().join("|").toStdString();
+                EXPECT_EQ(int(diario().size()), antes);
+            }
+            EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+        }
+}
+
+// The filter's values are typed as every amount is: "1.000" to "2.000"
+// selects one thousand to two thousand, "1.000.000" is a million; a pasted
+// value that does not read is refused and no filter is set.
+TEST_F(UniLanTest, FiltroDeValoresDigitados) {
+    db::Query q;
+    q.setDatabaseName(DiretorioEmpresa);
+    q.setSql(
+        "INSERT INTO TbLct (NUM_LCT, DAT_LCT, VAL_LCT, CFD_LCT) VALUES (:N, '2024-03-15', :V, '1.1.01')");
+    const std::pair<int, double> linhas[] = {{1, 1.5},  {2, 999.99},  {3, 1000},   {4, 1500},
+                                             {5, 2000}, {6, 2000.01}, {7, 1000000}};
+    for (const auto& [n, v] : linhas) {
+        q.setParam("N", n);
+        q.setParam("V", v);
+        ASSERT_EQ(q.exec(), 1);
+    }
+    abre();
+    db::Table& lan = TabEmpresa->TbLan;
+    struct Caso {
+        const char *minimo, *maximo;
+        bool colado;
+        const char* naTela;      // the lowest value as shown
+        QList<qint64> mostrados; // empty: refused, the filter left as it was
+    };
+    const Caso casos[] = {
+        {"1.000", "2.000", false, "1.000", {3, 4, 5}},
+        {"1.000.000", "", false, "1.000.000", {7}},
+        {"1,5", "1.5", false, "1,5", {1}},
+        {"1,515", "", false, "1,51", {2, 3, 4, 5, 6, 7}},
+        {"12,345", "", true, "12,345", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QString("%1 to %2").arg(c.minimo, c.maximo).toStdString());
+        mensagens.clear();
+        TForFilter(lan, janela).Retirar();
+        TForFilter f(lan, janela);
+        f.show();
+        QApplication::setActiveWindow(&f);
+        for (QLineEdit* e : {f.Ed_ValorIni, f.Ed_ValorFim}) {
+            const char* texto = e == f.Ed_ValorIni ? c.minimo : c.maximo;
+            e->setFocus();
+            if (c.colado)
+                e->setText(texto);
+            else
+                QTest::keyClicks(e, texto);
+        }
+        EXPECT_EQ(f.Ed_ValorIni->text().toStdString(), c.naTela);
+        f.Bt_Filtrar->click();
+        QList<qint64> mostrados;
+        for (lan.first(); !lan.eof(); lan.next())
+            mostrados << lan.field("num_lct").asInteger();
+        if (c.mostrados.isEmpty()) {
+            EXPECT_EQ(mensagens.texts(), QStringList{"Valor inválido!"});
+            EXPECT_EQ(mostrados.size(), 7) << "no filter set";
+            EXPECT_EQ(QApplication::focusWidget(), f.Ed_ValorIni);
+        } else {
+            EXPECT_EQ(mostrados, c.mostrados) << mensagens.texts().join("|").toStdString();
+        }
+    }
+    TForFilter(lan, janela).Retirar();
+}
+
+} // namespace
+
+namespace {
+
+// The date a new card proposes is replaced whole by what is typed, the field
+// reached by key or by the mouse: "2/1/25" is saved as 02/01/2025 or
+// refused, never merged into the proposed date.
+TEST_F(UniLanTest, DataPropostaSubstituidaInteira) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
+    for (const bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "mouse" : "key");
+        mensagens.clear();
+        const int antes = int(diario().size());
+        abre();
+        janela->activateWindow();
+        janela->BtIncluir->click();
+        ASSERT_EQ(foco(), "Ed_Data");
+        ASSERT_EQ(janela->Ed_Data->text(), QDate::currentDate().toString("dd/MM/yyyy")) << "today, proposed";
+        if (mouse) {
+            QTest::mouseClick(janela->Ed_Valor, Qt::LeftButton);
+            ASSERT_EQ(foco(), "Ed_Valor");
+            QTest::mouseClick(janela->Ed_Data, Qt::LeftButton, {}, QPoint(4, janela->Ed_Data->height() / 2));
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(foco(), "Ed_Data");
+        digita("2/1/25");
+        tecla(Qt::Key_Return);
+        if (foco() == "Ed_ReD") {
+            tecla(Qt::Key_Return);
+            campo("10,00");
+            campo("101");
+            campo("201");
+            tecla(Qt::Key_PageDown);
+        }
+        if (int(diario().size()) > antes) {
+            EXPECT_EQ(
+                empresaValor(QString("SELECT DAT_LCT FROM TbLct WHERE NUM_LCT = %1").arg(antes + 1)).toDate(),
+                QDate(2025, 1, 2));
+        } else {
+            EXPECT_FALSE(mensagens.texts().isEmpty()) << "refused in words";
+            EXPECT_EQ(foco(), "Ed_Data");
+        }
+        fecha();
     }
 }
 

@@ -486,3 +486,47 @@ TEST_F(UniLotTest, TotaisGrandesInteirosNaTela) {
 }
 
 } // namespace
+
+namespace {
+
+// The period a new batch proposes is replaced whole by what is typed, the
+// start date reached by key or by the mouse: "2/1/25" is saved as
+// 02/01/2025 or refused, never merged into the proposed date.
+TEST_F(UniLotTest, PeriodoPropostoSubstituidoInteiro) {
+    TForLot* janela = abrePeloMenu();
+    ASSERT_NE(janela, nullptr);
+    pri->show();
+    QApplication::setActiveWindow(pri.get());
+    for (const bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "mouse" : "key");
+        mensagens.clear();
+        const int antes = empresaValor("SELECT COUNT(*) FROM TbCtl").toInt();
+        bt(janela, 1)->click(); // Incluir
+        ASSERT_EQ(janela->Modo, u'i');
+        const QString proposta = janela->Ed_Inicio->text();
+        ASSERT_TRUE(proposta.startsWith("01/")) << proposta.toStdString();
+        if (mouse) {
+            QTest::mouseClick(janela->Ed_Inicio, Qt::LeftButton, {},
+                              QPoint(4, janela->Ed_Inicio->height() / 2));
+        } else {
+            janela->Ed_Ano->setFocus();
+            QTest::keyClick(janela->Ed_Ano, Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), janela->Ed_Inicio);
+        QTest::keyClicks(janela->Ed_Inicio, "2/1/25");
+        janela->Ed_Fim->setText("31/12/2999"); // far enough for a merged start to pass
+        bt(janela, 5)->click();                // Ok
+        if (empresaValor("SELECT COUNT(*) FROM TbCtl").toInt() > antes) {
+            EXPECT_EQ(empresaValor("SELECT INI_LOT FROM TbCtl ORDER BY NUM_LOT DESC").toDate(),
+                      QDate(2025, 1, 2))
+                << janela->Ed_Inicio->text().toStdString();
+        } else {
+            EXPECT_FALSE(mensagens.texts().isEmpty()) << "refused in words";
+        }
+        bt(janela, 7)->click(); // Sair
+        ASSERT_EQ(janela->Modo, u'x');
+    }
+}
+
+} // namespace

@@ -329,3 +329,65 @@ TEST_F(UniImpLivTotTest, ProcessarPelasTeclasEFalhas) {
 }
 
 } // namespace
+
+namespace {
+
+// A sum typed over in the grid's "Valor" column is written as a Brazilian
+// operator means it: "1.234" is one thousand two hundred and thirty-four,
+// no key gets a third decimal in, and a pasted text that does not read stops
+// Ok with nothing written.
+TEST_F(UniImpLivTotTest, ValorDigitadoNaGradeGravadoComoSeLe) {
+    struct Caso {
+        const char* texto;
+        bool colado;         // pasted whole rather than typed key by key
+        const char* naTela;  // what the cell's editor shows then
+        const char* gravado; // the entry's value; nullptr: refused, nothing written
+    };
+    const Caso casos[] = {
+        {"1.234", false, "1.234", "1.234,00"},
+        {"1.234,56", false, "1.234,56", "1.234,56"},
+        {"12,345", false, "12,34", "12,34"},
+        {"12,345", true, "12,345", nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QString("%1%2").arg(c.texto, c.colado ? " pasted" : "").toStdString());
+        testsupport::executaSql(DiretorioEmpresa, "DELETE FROM TbLct");
+        TForImpLivTot* janela = abre();
+        ASSERT_NE(janela, nullptr);
+        QApplication::setActiveWindow(pri.get());
+        TMoveGrid* g = janela->GradeLan;
+        g->setFocus();
+        g->setCurrentCell(0, 1);
+        ASSERT_EQ(g->Celula(0, 1), "12,50");
+        if (c.colado)
+            QTest::keyClick(g, Qt::Key_F2); // the cell's editor, to paste into
+        else
+            QTest::keyClicks(g, QString(c.texto).left(1));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "the cell's editor";
+        if (c.colado)
+            editor->setText(c.texto);
+        else
+            QTest::keyClicks(editor, QString(c.texto).mid(1));
+        EXPECT_EQ(editor->text().toStdString(), c.naTela);
+        QTest::keyClick(editor, Qt::Key_Return);
+        if (c.gravado)
+            mensagens.expect(msg::Answer::No); // no listing
+        janela->BtOk->click();
+        const QVariant gravado =
+            testsupport::valorSql(DiretorioEmpresa, "SELECT VAL_LCT FROM TbLct WHERE CFD_LCT = '1.1.01'");
+        if (c.gravado) {
+            EXPECT_EQ(gravado.isValid() ? Money::fromDouble(gravado.toDouble()).format().toStdString()
+                                        : std::string("nothing written"),
+                      c.gravado)
+                << mensagens.texts().join("|").toStdString();
+        } else {
+            EXPECT_EQ(lancamentosLft(), 0);
+            EXPECT_EQ(mensagens.texts(), QStringList{"Valor inválido!"});
+            EXPECT_EQ(g->currentRow(), 0);
+            EXPECT_EQ(g->currentColumn(), 1);
+        }
+    }
+}
+
+} // namespace
