@@ -305,18 +305,19 @@ void TForEnc::closeEvent(QCloseEvent* evento) {
 }
 
 // An empty date field, entered, proposes the year of today: its first day,
-// its last day, and for the entries' date the period's last day.
+// its last day, and for the entries' date the period's last day. Each
+// proposal is selected whole, so a date typed replaces it.
 bool TForEnc::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::FocusIn && Editando()) {
         auto* campo = qobject_cast<ui::MaskEdit*>(objeto);
         if (campo && campo->isBlank()) {
             const QString ano = QString::number(QDate::currentDate().year());
             if (campo == Ed_Data1)
-                campo->setText(QStringLiteral("01/01/") + ano);
+                campo->propose(QStringLiteral("01/01/") + ano);
             else if (campo == Ed_DataEnc && !Ed_Data2->isBlank() && datas::fromText(Ed_Data2->text()).isValid())
-                campo->setText(Ed_Data2->text());
+                campo->propose(Ed_Data2->text());
             else
-                campo->setText(QStringLiteral("31/12/") + ano);
+                campo->propose(QStringLiteral("31/12/") + ano);
         }
     }
     return TCadastroBase::eventFilter(objeto, evento);
@@ -362,9 +363,10 @@ void TForEnc::LimpaGets() {
     Ed_Num->clear();
     Cb_Tipo->setCurrentIndex(0);
     const PeriodoEncerramento proposto = PeriodoPadraoEncerramento(QDate::currentDate().year());
-    Ed_Data1->setText(datas::toText(proposto.inicio));
-    Ed_Data2->setText(datas::toText(proposto.fim));
-    Ed_DataEnc->setText(datas::toText(proposto.dataLancamentos));
+    // Proposals, selected whole on entry: a date typed replaces them.
+    Ed_Data1->propose(datas::toText(proposto.inicio));
+    Ed_Data2->propose(datas::toText(proposto.fim));
+    Ed_DataEnc->propose(datas::toText(proposto.dataLancamentos));
     for (ui::CodeEdit* e : {Ed_ContaLucro, Ed_ContaPreju, ed_ContaEnc, ed_HPLucros, ed_HPPreju, ed_HPEnc, ed_Red})
         e->clearCode();
     for (QPlainTextEdit* m : {ed_HVLucro, ed_HVPreju, Ed_HVEnc})

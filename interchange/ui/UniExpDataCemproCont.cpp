@@ -125,8 +125,9 @@ TForExpDataCemproCont::TForExpDataCemproCont(QWidget* parent) : QWidget(parent) 
     if (!MesPeriodo.str().trimmed().isEmpty() && !AnoPeriodo.str().trimmed().isEmpty())
         base = QDate(AnoDoPeriodo(), MesPeriodo.str().toInt(), 1);
     const QDate inicio(base.year(), base.month(), 1);
-    Ed_DatIni->setText(inicio.toString(QStringLiteral("dd/MM/yyyy")));
-    Ed_DatFin->setText(QDate(base.year(), base.month(), DiasDoMes(base.month(), base.year()))
+    // Proposals, selected whole on entry: a date typed replaces them.
+    Ed_DatIni->propose(inicio.toString(QStringLiteral("dd/MM/yyyy")));
+    Ed_DatFin->propose(QDate(base.year(), base.month(), DiasDoMes(base.month(), base.year()))
                            .toString(QStringLiteral("dd/MM/yyyy")));
 
     ui::WindowKeys teclas;

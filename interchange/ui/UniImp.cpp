@@ -230,8 +230,8 @@ void TForImportacao::showEvent(QShowEvent* e) {
         Ed_Data1->setEditMask(kMascaraData);
         Ed_Data2->setEditMask(kMascaraData);
         const QDate hoje = QDate::currentDate();
-        Ed_Data1->setText(hoje.addDays(-30).toString(QStringLiteral("dd/MM/yyyy")));
-        Ed_Data2->setText(hoje.toString(QStringLiteral("dd/MM/yyyy")));
+        Ed_Data1->propose(hoje.addDays(-30).toString(QStringLiteral("dd/MM/yyyy")));
+        Ed_Data2->propose(hoje.toString(QStringLiteral("dd/MM/yyyy")));
     }
 }
 

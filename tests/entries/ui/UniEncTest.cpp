@@ -9,6 +9,7 @@
 #include "core/Procura.h"
 #include "core/ui/UniPri.h"
 #include "entries/Totais.h"
+#include "platform/text/Dates.h"
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/MaskEdit.h"
@@ -317,6 +318,36 @@ TEST_F(UniEncTest, UpArrowInTheFirstDate) {
     janela->Ed_Data1->setFocus();
     QTest::keyClick(janela->Ed_Data1, Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), janela->Ed_Data1);
+    janela->close();
+}
+
+// The dates a new closing proposes are replaced whole, whether the field is
+// reached by a click or by key: "2/1/25" typed over "31/12/2026" never reads
+// as another date.
+TEST_F(UniEncTest, ProposedDatesAreReplacedWhole) {
+    auto* janela = new TForEnc;
+    janela->show();
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    janela->BtIncluir->click();
+    for (ui::MaskEdit* campo : {janela->Ed_Data1, janela->Ed_Data2, janela->Ed_DataEnc}) {
+        for (const bool mouse : {false, true}) {
+            SCOPED_TRACE((campo->objectName() + (mouse ? " mouse" : " key")).toStdString());
+            ASSERT_TRUE(datas::fromText(campo->text()).isValid()) << "a date proposed";
+            janela->Cb_Tipo->setFocus();
+            if (mouse)
+                QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(4, campo->height() / 2));
+            else
+                campo->setFocus();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), campo);
+            const QString proposta = campo->text();
+            QTest::keyClicks(campo, "2/1/25");
+            const QDate lida = datas::fromText(campo->text());
+            EXPECT_TRUE(!lida.isValid() || lida == QDate(2025, 1, 2)) << campo->text().toStdString();
+            campo->propose(proposta); // as a new card proposes it again
+        }
+    }
     janela->close();
 }
 
