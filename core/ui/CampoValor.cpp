@@ -10,7 +10,10 @@ void FiltroNumerico(QLineEdit* campo, int decimais) {
     ui::setKeyFilter(
         campo,
         [decimais](const QString& texto, int posicao, QChar tecla) {
-            return Numerico(texto, tecla, decimais, posicao);
+            // Only digits and the two marks reach the routine: an amount or
+            // a rate typed here is never negative.
+            const bool numerica = (tecla >= u'0' && tecla <= u'9') || tecla == u',' || tecla == u'.';
+            return numerica ? Numerico(texto, tecla, decimais, posicao) : QChar();
         },
         true);
 }

@@ -13,8 +13,9 @@ class QLineEdit;
 // stored below its decimals, as zero, or as another number than it reads.
 
 // Installs Numerico with `decimais` as the field's key filter (a selected
-// text is emptied first): 2 for amounts, 0 for whole numbers. Grid cells
-// install it on their editor.
+// text is emptied first): 2 for amounts, 0 for whole numbers. Only digits,
+// "," and "." reach it; every other printable key is dropped (control keys
+// pass). Grid cells install it on their editor.
 void FiltroNumerico(QLineEdit* campo, int decimais = 2);
 
 // The amount or rate `texto` holds, with at most `decimais` decimals; a blank

@@ -4,7 +4,6 @@
 #include "core/Procura.h"
 #include "core/TabEmpresa.h"
 #include "core/ui/CampoValor.h"
-#include "entries/RegrasCartao.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
@@ -75,12 +74,9 @@ TForFilter::TForFilter(db::Table& tabela, QWidget* parent) : QDialog(parent), ta
     saidas_ = new ui::FieldExits(this);
     for (ui::CodeEdit* e : {Ed_ContaDebito, Ed_ContaCredito, Ed_Custos})
         saidas_->watch(e);
-    // The values take the keys of an amount, two decimals at most; only
-    // digits and the separators reach that filter.
-    for (QLineEdit* v : {Ed_ValorIni, Ed_ValorFim}) {
+    // The values take the keys of an amount, two decimals at most.
+    for (QLineEdit* v : {Ed_ValorIni, Ed_ValorFim})
         FiltroNumerico(v, 2);
-        ui::setKeyFilter(v, [](const QString&, QChar c) { return TeclaAceitaNoValor(c) ? c : QChar(); });
-    }
     auto* datas = new QHBoxLayout;
     datas->addWidget(Ed_DataIni);
     datas->addWidget(Ed_DataFim);

@@ -486,11 +486,8 @@ void TForLan::montaCartao() {
     // Entering a field shows the code behind its text or the default it takes.
     for (QWidget* w : ordemDoCartao())
         w->installEventFilter(this);
-    // The value takes the keys of an amount, two decimals at most; only
-    // digits and the separators reach that filter (no sign: an entry's
-    // value is never negative).
+    // The value takes the keys of an amount, two decimals at most.
     FiltroNumerico(Ed_Valor, 2);
-    ui::setKeyFilter(Ed_Valor, [](const QString&, QChar c) { return TeclaAceitaNoValor(c) ? c : QChar(); });
     // Apostrophes and "§" never reach a variable history.
     for (int p = 0; p < 2; ++p)
         for (QPlainTextEdit* m : {Debito[p].HV, Credito[p].HV})

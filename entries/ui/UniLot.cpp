@@ -14,7 +14,6 @@
 #include "core/TabEmpresa.h"
 #include "core/ui/CampoValor.h"
 #include "core/ui/UniPri.h"
-#include "entries/RegrasCartao.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
@@ -218,12 +217,9 @@ void TForLot::montaCartao() {
     Ed_Fim = mascara("Ed_Fim", kMascaraData);
     Ed_Deb = edit("Ed_Deb");
     Ed_Cre = edit("Ed_Cre");
-    // The control totals take the keys of an amount, two decimals at most;
-    // only digits and the separators reach that filter.
-    for (QLineEdit* e : {Ed_Deb, Ed_Cre}) {
+    // The control totals take the keys of an amount, two decimals at most.
+    for (QLineEdit* e : {Ed_Deb, Ed_Cre})
         FiltroNumerico(e, 2);
-        ui::setKeyFilter(e, [](const QString&, QChar c) { return TeclaAceitaNoValor(c) ? c : QChar(); });
-    }
     const auto codigo = [this](const char* nome, int max = 0) {
         auto* e = new ui::CodeEdit(Ficha);
         e->setObjectName(QLatin1String(nome));
