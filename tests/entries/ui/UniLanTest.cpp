@@ -88,6 +88,17 @@ protected:
         digita(texto);
         tecla(Qt::Key_Return);
     }
+    // From a counter-entry's value cell: the credit account 201, the rest
+    // of the row passed with Enter, and the empty row that follows saves.
+    void creditaEGrava() {
+        tecla(Qt::Key_Return); // debit fiscal
+        tecla(Qt::Key_Return); // debit managerial
+        campo("201");
+        tecla(Qt::Key_Return); // credit managerial
+        tecla(Qt::Key_Return); // history
+        tecla(Qt::Key_Return); // variable history: a new row
+        tecla(Qt::Key_Return); // the empty row's date: saved
+    }
     // A new card of 15/03/2024 typed from the keyboard up to its value: the
     // focus then on the debit account.
     void fichaNova(const QString& valor = "10,00") {
@@ -1180,13 +1191,7 @@ TEST_F(UniLanTest, DataDaGradeDigitadaComoNaFicha) {
         EXPECT_EQ(g->currentColumn(), data + 1) << "on to the income/expense item";
         tecla(Qt::Key_Return); // income/expense
         campo("10,00");
-        tecla(Qt::Key_Return); // debit fiscal
-        tecla(Qt::Key_Return); // debit managerial
-        campo("201");
-        tecla(Qt::Key_Return); // credit managerial
-        tecla(Qt::Key_Return); // history
-        tecla(Qt::Key_Return); // variable history: a new row
-        tecla(Qt::Key_Return); // the empty row's date: saved
+        creditaEGrava();
         ASSERT_EQ(novos(antes), (QStringList{"10,00 D=1.1.01 C=", "10,00 D= C=2.1.01 vinculado"}))
             << mensagens.texts().join("|").toStdString();
         EXPECT_EQ(
@@ -1376,13 +1381,7 @@ TEST_F(UniLanTest, ValoresDigitadosGuardadosComoSeLeem) {
                 naTela = c.colado ? entra(editor) : editor->text();
                 tecla(Qt::Key_Return);
                 if (janela->GradeLan->currentColumn() != janela->ColunaDe(ColunaGrade::Valor)) {
-                    tecla(Qt::Key_Return); // debit fiscal
-                    tecla(Qt::Key_Return); // debit managerial
-                    campo("201");
-                    tecla(Qt::Key_Return); // credit managerial
-                    tecla(Qt::Key_Return); // history
-                    tecla(Qt::Key_Return); // variable history: a new row
-                    tecla(Qt::Key_Return); // the empty row's date: saved
+                    creditaEGrava();
                 } else {
                     QTest::mouseClick(janela->BtOk, Qt::LeftButton); // the cell refused: Ok tries anyway
                 }
