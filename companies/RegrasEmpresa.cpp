@@ -236,6 +236,17 @@ RecusaEmpresa RecusaDaFichaEmpresa(db::Table& empresas, const FichaEmpresa& f) {
 RecusaEmpresa RecusaDaGravacaoEmpresa(db::Table& empresas, const FichaEmpresa& f) {
     if (RecusaEmpresa r = RecusaDaFichaEmpresa(empresas, f); !r.aceita())
         return r;
+    const struct {
+        const QString& texto;
+        CampoEmpresa campo;
+        bool cnpj;
+    } documentos[] = {{f.cnpj, CampoEmpresa::Cnpj, true},
+                      {f.cpf, CampoEmpresa::Cpf, false},
+                      {f.cpfRepresentante, CampoEmpresa::CpfRepresentante, false}};
+    for (const auto& d : documentos)
+        if (!d.texto.isEmpty())
+            if (const QString recusa = RecusaDocumentoEmpresa(d.texto, d.cnpj); !recusa.isEmpty())
+                return {d.campo, recusa};
     if (f.situacaoBaixa.trimmed().isEmpty())
         return {CampoEmpresa::SituacaoBaixa, QStringLiteral("Situação de baixa é um campo obrigatório!")};
     if (!MetodoCustoPermitido(f.estoque, f.metodoCusto))
@@ -303,8 +314,12 @@ bool LocalizaContabilista(db::Table& ctd, const QString& digitado) {
 
 PassoTeclaEmpresa PassoDaTeclaEmpresa(CampoEmpresa campo, TeclaFicha tecla, const EstadoTeclaEmpresa& e) {
     using Destino = PassoTeclaEmpresa::Destino;
-    if (tecla == TeclaFicha::PageDown)
-        return {Destino::Grava};
+    if (tecla == TeclaFicha::PageDown) {
+        // The IRRF rate and the Simples percentages give Page Down no action.
+        const bool semAcao = campo == CampoEmpresa::AliquotaIrrf || campo == CampoEmpresa::PercentualSimples ||
+                             campo == CampoEmpresa::PercentualFaturamento;
+        return {semAcao ? Destino::Fica : Destino::Grava};
+    }
     if (tecla != TeclaFicha::Enter)
         return {Destino::Passa};
     const Destino avanca = e.ultimoDaPagina ? Destino::ProximaPagina : Destino::ProximoCampo;
@@ -343,10 +358,23 @@ PassoTeclaEmpresa PassoDaTeclaEmpresa(CampoEmpresa campo, TeclaFicha tecla, cons
         if (!e.inicioAtividadeAtivo)
             return {Destino::Grava};
         break;
+    case CampoEmpresa::NaturezaQuatroDigitos:
+    case CampoEmpresa::HistoricoVariavel:
+        return {Destino::ProximaPagina};
+    case CampoEmpresa::OrdemPesquisa:
+        if (e.listaAberta)
+            return {Destino::Passa};
+        return {Destino::ProximaPagina, VerificacaoCampo::Nenhuma, false, true};
     default:
         break;
     }
     return {e.listaAberta ? Destino::Passa : avanca};
+}
+
+std::optional<ContribuicoesEmpresa> ContribuicoesAoSairDoTipo(int tipo, bool alteracao) {
+    if (alteracao || tipo != 3)
+        return std::nullopt;
+    return ContribuicoesEmpresa{0, 1};
 }
 
 int ProximaPaginaVisivel(const QList<bool>& visiveis, int atual) {

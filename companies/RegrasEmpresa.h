@@ -174,7 +174,13 @@ enum class CampoEmpresa {
     MetodoCusto,
     CnpjResponsavel,
     Atividade,
-    AcumulaDarf,
+    NaturezaQuatroDigitos, // Cb_ConfNat
+    HistoricoVariavel,     // CB_GerarHistVariavel
+    OrdemPesquisa,         // CB_OrdemPesquisa
+    AliquotaIrrf,
+    PercentualSimples,
+    PercentualFaturamento,
+    AcumulaDarf, // the last
 };
 
 // What the card's checks read, as the window typed it.
@@ -187,6 +193,7 @@ struct FichaEmpresa {
     bool estoque = false;      // stock control
     int metodoCusto = 0;       // the cost method item
     QString cnpjResponsavel;   // the accounting firm's CNPJ; empty when blank
+    QString cnpj, cpf, cpfRepresentante; // the company's documents; empty when blank
 };
 
 // A refusal: the field, its message and whether it is a warning (else an
@@ -201,8 +208,9 @@ struct RecusaEmpresa {
 // Leaving the card page: the name, the two dates, and on insertion the code
 // (against `empresas`), in that order.
 RecusaEmpresa RecusaDaFichaEmpresa(db::Table& empresas, const FichaEmpresa& f);
-// The save: the checks above, then the write-off situation (required), the
-// cost method against the stock control, and the accounting firm's CNPJ.
+// The save: the checks above, the company's CNPJ and CPFs, then the
+// write-off situation (required), the cost method against the stock control,
+// and the accounting firm's CNPJ.
 RecusaEmpresa RecusaDaGravacaoEmpresa(db::Table& empresas, const FichaEmpresa& f);
 
 // --- Lookups of the fields that hold a code behind a name ---------------
@@ -257,16 +265,31 @@ struct PassoTeclaEmpresa {
     Destino destino = Destino::Passa;
     VerificacaoCampo verifica = VerificacaoCampo::Nenhuma; // made first
     bool esvaziaMascara = false;                           // the bare mask taken off first
+    bool aposLivrosFiscais = false; // ProximaPagina counts from the books page, not the field's own
     bool operator==(const PassoTeclaEmpresa&) const = default;
 };
 
-// Page Down anywhere presses Ok. Enter runs the field's own check and moves
-// on: to the next field, or from the last field of a page to the next page;
+// Page Down presses Ok, but in the IRRF rate and the Simples percentages,
+// where it does nothing. Enter runs the field's own check and moves on: to
+// the next field, or from the last field of a page to the next page (from
+// the four-digit nature, the variable history and the search order options
+// always, the search order counting from the books page);
 // the memo takes one line break while the window is open, then moves on to
 // the next page; the start of operations (or, when it cannot be typed, the
 // DARF option after it) saves; an unreadable registry date keeps the focus;
 // a combo box with its list open keeps the key. Other keys are the field's.
 PassoTeclaEmpresa PassoDaTeclaEmpresa(CampoEmpresa campo, TeclaFicha tecla, const EstadoTeclaEmpresa& estado);
+
+// Leaving the company type of a company being inserted: one that pays no
+// ICMS ("Não Contribuinte", item 3) is set as no IPI contributor and as an
+// ISSQN contributor. The items of the two lists (0 not a contributor, 1
+// contributor); none when nothing changes (an alteration, any other type).
+struct ContribuicoesEmpresa {
+    int ipi = 0;
+    int issqn = 0;
+    bool operator==(const ContribuicoesEmpresa&) const = default;
+};
+std::optional<ContribuicoesEmpresa> ContribuicoesAoSairDoTipo(int tipo, bool alteracao);
 
 // The page after `atual` among the pages whose tabs show, wrapping round
 // (`atual` itself when no other shows).

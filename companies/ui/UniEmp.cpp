@@ -3,6 +3,7 @@
 #include "companies/Empresas.h"
 #include "companies/Qualificacoes.h"
 #include "companies/RegrasEmpresa.h"
+#include "companies/ui/TextoSelecionado.h"
 #include "core/Acesso.h"
 #include "core/Bibliotecas.h"
 #include "core/ConfigEmpresa.h"
@@ -540,8 +541,10 @@ void TForEmp::montaFicha() {
                            QStringLiteral("Micro Produtor Rural")});
     // The amounts and rates of the card take two decimals, "100,00" at the
     // widest for a rate.
-    Ed_AliqICMS = texto(complemento, "Ed_AliqICMS", "Alíquota ICMS", 6, 0);
+    Ed_AliqICMS = new ui::MaskEdit(complemento);
+    texto(complemento, "Ed_AliqICMS", "Alíquota ICMS", 6, 0, Ed_AliqICMS);
     FiltroNumerico(Ed_AliqICMS, 2);
+    SelecionaAoEntrar(Ed_AliqICMS);
     const QStringList contribuinte = {QStringLiteral("Não contribuinte"), QStringLiteral("Contribuinte")};
     Cb_IPI = combo(complemento, "Cb_IPI", "Enquadramento junto à União (relativo ao IPI)", contribuinte);
     Cb_ISSQN =
@@ -767,6 +770,19 @@ void TForEmp::montaFicha() {
     connect(Ed_Nivel, &ui::CodeEdit::codeDropped, this, [this] { NivelMinimo = 0; });
     for (ui::CodeEdit* e : {Ed_Matriz, Ed_Central, Ed_Contabilista, Ed_Nivel, EdLisAtivDes})
         Saidas->watch(e);
+    // A company being inserted that pays no ICMS, however its type is left.
+    Saidas->watch(cbTipoEmpresa, [this] {
+        if (const auto c = ContribuicoesAoSairDoTipo(cbTipoEmpresa->currentIndex(), Modo == u'a')) {
+            Cb_IPI->setCurrentIndex(c->ipi);
+            Cb_ISSQN->setCurrentIndex(c->issqn);
+        }
+        return true;
+    });
+    // The documents are checked however they are left (and again by the save).
+    for (ui::MaskEdit* e : {Ed_Cgc, Ed_CgcEmpRes, Ed_Cpf, Ed_CPFRep}) {
+        const bool cnpj = e == Ed_Cgc || e == Ed_CgcEmpRes;
+        Saidas->watch(e, [this, e, cnpj] { return e->isBlank() || mostraMensagem(RecusaDocumentoEmpresa(e->text(), cnpj)); });
+    }
     Saidas->setQuiet([this] { return !Editando() || ui::focoVaiPara(BtSair); });
 }
 
@@ -1090,7 +1106,11 @@ FichaEmpresa TForEmp::fichaDigitada() const {
     f.situacaoBaixa = Ed_SLB->text();
     f.estoque = Caixa(QStringLiteral("Cb_Estoque"))->isChecked();
     f.metodoCusto = Cb_Custo->currentIndex();
-    f.cnpjResponsavel = Ed_CgcEmpRes->isBlank() ? QString() : Ed_CgcEmpRes->text();
+    const auto documento = [](ui::MaskEdit* e) { return e->isBlank() ? QString() : e->text(); };
+    f.cnpjResponsavel = documento(Ed_CgcEmpRes);
+    f.cnpj = documento(Ed_Cgc);
+    f.cpf = documento(Ed_Cpf);
+    f.cpfRepresentante = documento(Ed_CPFRep);
     return f;
 }
 
@@ -1113,6 +1133,12 @@ QWidget* TForEmp::campoDaFicha(CampoEmpresa campo) const {
     case CampoEmpresa::MetodoCusto: return Cb_Custo;
     case CampoEmpresa::CnpjResponsavel: return Ed_CgcEmpRes;
     case CampoEmpresa::Atividade: return EdLisAtivDes;
+    case CampoEmpresa::NaturezaQuatroDigitos: return Caixa(QStringLiteral("Cb_ConfNat"));
+    case CampoEmpresa::HistoricoVariavel: return Caixa(QStringLiteral("CB_GerarHistVariavel"));
+    case CampoEmpresa::OrdemPesquisa: return CB_OrdemPesquisa;
+    case CampoEmpresa::AliquotaIrrf: return Ed_AliIrpf;
+    case CampoEmpresa::PercentualSimples: return Ed_PSimples;
+    case CampoEmpresa::PercentualFaturamento: return Ed_PFat;
     case CampoEmpresa::AcumulaDarf: return Caixa(QStringLiteral("Cb_AcumulaDarf"));
     case CampoEmpresa::Outro: break;
     }
@@ -1634,14 +1660,13 @@ bool TForEmp::verificaCampo(VerificacaoCampo v, QWidget* campo) {
         return mostraMensagem(RecusaCodigoEmpresa(tabela(), Ed_Codigo->text().trimmed().toInt()));
     case VerificacaoCampo::Cnpj:
     case VerificacaoCampo::Cpf:
-        return mostraMensagem(
-            RecusaDocumentoEmpresa(static_cast<ui::MaskEdit*>(campo)->text(), v == VerificacaoCampo::Cnpj));
     case VerificacaoCampo::Matriz:
     case VerificacaoCampo::Central:
     case VerificacaoCampo::Nivel:
     case VerificacaoCampo::Contabilista:
     case VerificacaoCampo::Atividade:
-        // The coded fields resolve as any way of leaving them does.
+        // The documents and the coded fields are checked as any way of
+        // leaving them checks them.
         return Saidas->leave(campo);
     }
     return true;
@@ -1687,7 +1712,8 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* foco) {
         ui::focusNext(campo);
         return true;
     case Destino::ProximaPagina:
-        ProximaPagina(PaginaDoCampo(campo));
+        ProximaPagina(passo.aposLivrosFiscais ? findChild<QWidget*>(QStringLiteral("LivrosFiscais"))
+                                              : PaginaDoCampo(campo));
         return true;
     case Destino::Grava:
         if (BtOk->isEnabled())

@@ -53,7 +53,8 @@ public:
     QPlainTextEdit* Ed_Obs;
     QComboBox *cbTipoEmpresa, *Cb_ISSQN, *Cb_IPI, *Cb_TipoDarf, *Cb_TipoLucro, *CB_OrdemPesquisa,
         *Rg_CodRegTrib;
-    QLineEdit *Ed_AliqICMS, *Ed_AliqISSQN;
+    ui::MaskEdit* Ed_AliqICMS;
+    QLineEdit* Ed_AliqISSQN;
     QComboBox *Cb_DecQuant, *Cb_DecValor, *Cb_Custo;
     QRadioButton *RadioButton1, *RadioButton2;
     QLineEdit *Ed_SLP, *Ed_SLB, *Ed_NCP, *Ed_NCR, *Ed_SLN, *Ed_Rec;

@@ -304,6 +304,18 @@ TEST_F(RegrasEmpresaCodigo, ChecagensDaFichaEDaGravacao) {
         {"cnpj do responsavel",
          [](FichaEmpresa& f) { f.cnpjResponsavel = QStringLiteral("11.222.333/0001-82"); }, CampoEmpresa::Outro,
          CampoEmpresa::CnpjResponsavel, "C.N.P.J. inválido!", false},
+        {"cnpj da empresa", [](FichaEmpresa& f) { f.cnpj = QStringLiteral("11.222.333/0001-00"); },
+         CampoEmpresa::Outro, CampoEmpresa::Cnpj, "C.N.P.J. inválido!", false},
+        {"cpf da empresa", [](FichaEmpresa& f) { f.cpf = QStringLiteral("123456789-00"); }, CampoEmpresa::Outro,
+         CampoEmpresa::Cpf, "C.P.F. inválido!", false},
+        {"cpf do representante", [](FichaEmpresa& f) { f.cpfRepresentante = QStringLiteral("529982247-24"); },
+         CampoEmpresa::Outro, CampoEmpresa::CpfRepresentante, "C.P.F. inválido!", false},
+        {"documentos validos",
+         [](FichaEmpresa& f) {
+             f.cnpj = QStringLiteral("11.222.333/0001-81");
+             f.cpf = f.cpfRepresentante = QStringLiteral("529982247-25");
+         },
+         CampoEmpresa::Outro, CampoEmpresa::Outro, "", false},
         {"situacao antes do cnpj",
          [](FichaEmpresa& f) {
              f.cnpjResponsavel = QStringLiteral("11.222.333/0001-82");
@@ -417,6 +429,17 @@ TEST(RegrasEmpresaTest, TeclasDaFicha) {
         {C::MetodoCusto, TeclaFicha::PageDown, lista, {D::Grava}},
         {C::Observacoes, TeclaFicha::PageDown, meio, {D::Grava}},
         {C::Codigo, TeclaFicha::Outra, meio, {D::Passa}},
+        // ... but the IRRF rate and the two Simples percentages, which take no Page Down.
+        {C::AliquotaIrrf, TeclaFicha::PageDown, meio, {D::Fica}},
+        {C::PercentualSimples, TeclaFicha::PageDown, ultimo, {D::Fica}},
+        {C::PercentualFaturamento, TeclaFicha::PageDown, meio, {D::Fica}},
+        {C::PercentualSimples, TeclaFicha::Enter, meio, {D::ProximoCampo}},
+        // Options whose Enter opens the next page from anywhere in their page.
+        {C::NaturezaQuatroDigitos, TeclaFicha::Enter, meio, {D::ProximaPagina}},
+        {C::HistoricoVariavel, TeclaFicha::Enter, meio, {D::ProximaPagina}},
+        {C::OrdemPesquisa, TeclaFicha::Enter, meio, {D::ProximaPagina}},
+        {C::OrdemPesquisa, TeclaFicha::Enter, lista, {D::Passa}},
+        {C::OrdemPesquisa, TeclaFicha::PageDown, meio, {D::Grava}},
         // Enter moves on, to the next page from a page's last field.
         {C::Nome, TeclaFicha::Enter, meio, {D::ProximoCampo}},
         {C::Outro, TeclaFicha::Enter, ultimo, {D::ProximaPagina}},
@@ -457,6 +480,16 @@ TEST(RegrasEmpresaTest, TeclasDaFicha) {
         EXPECT_EQ(p.verifica, c.passo.verifica) << "field " << int(c.campo) << " key " << int(c.tecla);
         EXPECT_EQ(p.esvaziaMascara, c.passo.esvaziaMascara) << "field " << int(c.campo) << " key " << int(c.tecla);
     }
+    // The search order's next page is the one after the books page.
+    EXPECT_TRUE(PassoDaTeclaEmpresa(C::OrdemPesquisa, TeclaFicha::Enter, meio).aposLivrosFiscais);
+    EXPECT_FALSE(PassoDaTeclaEmpresa(C::HistoricoVariavel, TeclaFicha::Enter, meio).aposLivrosFiscais);
+}
+
+TEST(RegrasEmpresaTest, ContribuicoesAoSairDoTipo) {
+    EXPECT_EQ(ContribuicoesAoSairDoTipo(3, false), (ContribuicoesEmpresa{0, 1}));
+    EXPECT_EQ(ContribuicoesAoSairDoTipo(3, true), std::nullopt);
+    for (int tipo : {-1, 0, 1, 2, 4})
+        EXPECT_EQ(ContribuicoesAoSairDoTipo(tipo, false), std::nullopt) << tipo;
 }
 
 TEST(RegrasEmpresaTest, ProximaPaginaVisivelDaVoltaEPulaAsEscondidas) {

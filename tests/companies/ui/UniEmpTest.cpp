@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 namespace {
@@ -82,6 +83,26 @@ protected:
     void vaiPara(int codigo) {
         janela->tabela().refresh();
         ASSERT_TRUE(janela->tabela().locate("cod_emp", {codigo}));
+    }
+    // Another field beside `campo`, to click: a plain line edit, else a list.
+    static QWidget* vizinho(QWidget* campo) {
+        const auto clicavel = [campo](QWidget* w) {
+            return w != campo && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus;
+        };
+        for (QLineEdit* e : campo->parentWidget()->findChildren<QLineEdit*>())
+            if (clicavel(e) && !qobject_cast<ui::MaskEdit*>(e))
+                return e;
+        for (QComboBox* c : campo->parentWidget()->findChildren<QComboBox*>())
+            if (clicavel(c))
+                return c;
+        return nullptr;
+    }
+    // A click on `outro`; on a list, the focus it gives (without its pop-up).
+    static void clica(QWidget* outro) {
+        if (qobject_cast<QComboBox*>(outro))
+            outro->setFocus(Qt::MouseFocusReason);
+        else
+            QTest::mouseClick(outro, Qt::LeftButton, {}, QPoint(4, outro->height() / 2));
     }
     QPointer<TForEmp> janela;
 };
@@ -824,6 +845,181 @@ TEST_F(UniEmpTest, EntrarESairDosCampos) {
     EXPECT_EQ(janela->Ed_Matriz->text(), "EMPRESA 1");
     entra(janela->Ed_Matriz);
     EXPECT_EQ(janela->Ed_Matriz->text(), "1");
+}
+
+// A CNPJ or CPF with wrong check digits is refused however its field is
+// left (a click elsewhere, Up, another page's tab, Ok), the focus back on it,
+// and the save checks all four again: none is ever stored.
+TEST_F(UniEmpTest, DocumentoInvalidoRecusadoDeQualquerSaida) {
+    abreAtiva();
+    enum class Saida { Clique, Acima, Aba, Ok, GravaSemFoco };
+    struct Documento {
+        ui::MaskEdit* campo;
+        const char* coluna;
+        const char* digitado;
+        const char* mensagem;
+    };
+    const Documento documentos[] = {
+        {janela->Ed_Cgc, "cgc_emp", "11222333000100", "C.N.P.J. inválido!"},
+        {janela->Ed_CgcEmpRes, "cer_emp", "11222333000182", "C.N.P.J. inválido!"},
+        {janela->Ed_Cpf, "cpf_emp", "12345678900", "C.P.F. inválido!"},
+        {janela->Ed_CPFRep, "cre_emp", "52998224724", "C.P.F. inválido!"},
+    };
+    for (const Documento& d : documentos) {
+        for (Saida saida : {Saida::Clique, Saida::Acima, Saida::Aba, Saida::Ok, Saida::GravaSemFoco}) {
+            ASSERT_TRUE(janela);
+            const std::string caso = d.campo->objectName().toStdString() + " " + std::to_string(int(saida));
+            vaiPara(1);
+            bt(2)->click();
+            ASSERT_EQ(janela->Modo, u'a') << caso;
+            ASSERT_NO_FATAL_FAILURE(entra(d.campo));
+            mensagens.clear();
+            if (saida == Saida::GravaSemFoco) {
+                ASSERT_NO_FATAL_FAILURE(entra(janela->Ed_Nome));
+                d.campo->setText(QString::fromLatin1(d.digitado));
+                bt(6)->click();
+            } else {
+                QTest::keyClicks(d.campo, d.digitado);
+                if (saida == Saida::Clique) {
+                    QWidget* outro = vizinho(d.campo);
+                    ASSERT_NE(outro, nullptr) << caso;
+                    clica(outro);
+                } else if (saida == Saida::Acima) {
+                    QTest::keyClick(d.campo, Qt::Key_Up);
+                } else if (saida == Saida::Aba) {
+                    QTabBar* abas = janela->Pagina->tabBar();
+                    const int alvo = janela->Pagina->indexOf(janela->PaginaDoCampo(d.campo)) ==
+                                             janela->Pagina->indexOf(janela->Ficha)
+                                         ? janela->Pagina->indexOf(janela->findChild<QWidget*>("Complemento"))
+                                         : janela->Pagina->indexOf(janela->Ficha);
+                    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(alvo).center());
+                } else {
+                    bt(6)->click();
+                }
+            }
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(mensagens.texts().contains(QString::fromUtf8(d.mensagem)))
+                << caso << " " << mensagens.texts().join("|").toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), d.campo) << caso;
+            EXPECT_EQ(janela->Modo, u'a') << caso;
+            bt(8)->click();
+            ASSERT_EQ(janela->Modo, u'x') << caso;
+            EXPECT_EQ(linha(1).value(d.coluna), "<null>") << caso;
+        }
+    }
+}
+
+// A new company's type left as "Não Contribuinte", by Enter or by a click
+// elsewhere, makes it no IPI contributor and an ISSQN contributor; an
+// alteration leaves both as they are.
+TEST_F(UniEmpTest, TipoNaoContribuinteAoSair) {
+    abreAtiva();
+    for (const char* saida : {"enter", "clique"}) {
+        for (const QChar modo : {u'i', u'a'}) {
+            const std::string caso = std::string(saida) + " " + char(modo.unicode());
+            if (modo == u'i') {
+                bt(1)->click();
+                janela->Ed_Codigo->setText("12");
+                janela->Ed_Nome->setText("NOVA");
+            } else {
+                vaiPara(1);
+                bt(2)->click();
+            }
+            ASSERT_EQ(janela->Modo, modo) << caso;
+            ASSERT_NO_FATAL_FAILURE(entra(janela->cbTipoEmpresa));
+            janela->Cb_IPI->setCurrentIndex(1);
+            janela->Cb_ISSQN->setCurrentIndex(0);
+            janela->cbTipoEmpresa->setCurrentIndex(3);
+            if (std::string(saida) == "enter") {
+                QTest::keyClick(janela->cbTipoEmpresa, Qt::Key_Return);
+            } else {
+                QWidget* outro = vizinho(janela->cbTipoEmpresa);
+                ASSERT_NE(outro, nullptr);
+                clica(outro);
+            }
+            QCoreApplication::processEvents();
+            EXPECT_NE(QApplication::focusWidget(), janela->cbTipoEmpresa) << caso;
+            EXPECT_EQ(janela->Cb_IPI->currentIndex(), modo == u'i' ? 0 : 1) << caso;
+            EXPECT_EQ(janela->Cb_ISSQN->currentIndex(), modo == u'i' ? 1 : 0) << caso;
+            bt(8)->click();
+            ASSERT_EQ(janela->Modo, u'x') << caso;
+        }
+    }
+}
+
+// The ICMS rate is selected whole when it is entered, by Enter from the
+// field before it or by a click: a rate typed replaces the one shown.
+TEST_F(UniEmpTest, AliquotaIcmsSubstituidaAoDigitar) {
+    sistemaSql("UPDATE TbEmp SET icm_emp = 17, tip_emp = 'G' WHERE cod_emp = 1");
+    abreAtiva();
+    for (const char* entrada : {"enter", "clique"}) {
+        vaiPara(1);
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, u'a') << entrada;
+        ASSERT_EQ(janela->Ed_AliqICMS->text(), "17") << entrada;
+        ASSERT_NO_FATAL_FAILURE(entra(janela->cbTipoEmpresa));
+        if (std::string(entrada) == "enter")
+            QTest::keyClick(janela->cbTipoEmpresa, Qt::Key_Return);
+        else
+            QTest::mouseClick(janela->Ed_AliqICMS, Qt::LeftButton, {},
+                              QPoint(janela->Ed_AliqICMS->width() / 2, janela->Ed_AliqICMS->height() / 2));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), janela->Ed_AliqICMS) << entrada;
+        QTest::keyClicks(janela->Ed_AliqICMS, "18");
+        EXPECT_EQ(janela->Ed_AliqICMS->text(), "18") << entrada;
+        bt(6)->click();
+        ASSERT_EQ(janela->Modo, u'x') << entrada << " " << mensagens.texts().join("|").toStdString();
+        EXPECT_DOUBLE_EQ(sistemaValor("SELECT icm_emp FROM TbEmp WHERE cod_emp = 1").toDouble(), 18) << entrada;
+        sistemaSql("UPDATE TbEmp SET icm_emp = 17 WHERE cod_emp = 1");
+    }
+}
+
+// Enter in the four-digit nature option, the variable history option and
+// the entries' search order opens the page after the one the card names for
+// each (not the next field of their own page).
+TEST_F(UniEmpTest, EnterAbreAProximaPagina) {
+    abreAtiva();
+    struct Caso {
+        const char* campo;
+        const char* pagina;
+    };
+    const Caso casos[] = {{"Cb_ConfNat", "Comercial"},
+                          {"CB_GerarHistVariavel", "Quorvalindeto"},
+                          {"CB_OrdemPesquisa", "Conhecimento"}};
+    for (const Caso& c : casos) {
+        vaiPara(1);
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, u'a') << c.campo;
+        auto* campo = janela->findChild<QWidget*>(c.campo);
+        ASSERT_NE(campo, nullptr) << c.campo;
+        ASSERT_NO_FATAL_FAILURE(entra(campo));
+        QTest::keyClick(campo, Qt::Key_Return);
+        EXPECT_EQ(janela->Pagina->currentWidget()->objectName(), c.pagina) << c.campo;
+        EXPECT_TRUE(janela->Pagina->currentWidget()->isAncestorOf(QApplication::focusWidget())) << c.campo;
+        bt(8)->click();
+        ASSERT_EQ(janela->Modo, u'x') << c.campo;
+    }
+}
+
+// Page Down is no key of the IRRF rate and the two Simples percentages:
+// nothing is saved from them.
+TEST_F(UniEmpTest, PageDownNadaFazNosPercentuais) {
+    abreAtiva();
+    for (const char* nome : {"Ed_AliIrpf", "Ed_PSimples", "Ed_PFat"}) {
+        ASSERT_TRUE(janela);
+        auto* campo = janela->findChild<QLineEdit*>(nome);
+        vaiPara(1);
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, u'a');
+        janela->Ed_Nome->setText("OUTRO NOME");
+        ASSERT_NO_FATAL_FAILURE(entra(campo));
+        QTest::keyClick(campo, Qt::Key_PageDown);
+        EXPECT_EQ(janela->Modo, u'a') << campo->objectName().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), campo) << campo->objectName().toStdString();
+        bt(8)->click();
+        ASSERT_EQ(janela->Modo, u'x');
+    }
+    EXPECT_EQ(sistemaValor("SELECT nom_emp FROM TbEmp WHERE cod_emp = 1").toString(), "EMPRESA 1");
 }
 
 // Altering a company: a head office keeps its place (no head office of its
