@@ -203,6 +203,15 @@ bool TForBan::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (Contas->tecla(e, campo, [this] { Gravar(); }))
         return true;
+    // The account type takes C and P, in either case, choosing its item by
+    // the letter; any other character is dropped (no type-ahead search).
+    if (campo == Cb_Tipo && !e->text().isEmpty() && e->text().front().isPrint() &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        const QChar letra = e->text().front().toUpper();
+        if (letra == u'C' || letra == u'P')
+            Cb_Tipo->setCurrentIndex(letra == u'C' ? 0 : 1);
+        return true;
+    }
     if (!enter)
         return false;
     if (campo == Ed_codigo) {

@@ -211,6 +211,10 @@ QWidget* TForCtd::CampoAlteracao() {
 }
 
 bool TForCtd::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
+    // Page Down saves only from the name, the CRC, the CPF and the
+    // qualification text; the other fields give it no action.
+    if (e->key() == Qt::Key_PageDown)
+        return campo != Ed_Nome && campo != Ed_Crc && campo != Ed_Cpf && campo != Ed_Form;
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (!enter)
         return false;

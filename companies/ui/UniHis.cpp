@@ -127,6 +127,9 @@ bool TForHis::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         SaiDoCodigo();
         return true;
     }
+    // The code takes no Page Down: nothing is saved from it.
+    if (campo == Ed_codigo && e->key() == Qt::Key_PageDown)
+        return true;
     if (campo == Ed_Nome && (enter || e->key() == Qt::Key_PageDown)) {
         Gravar();
         return true;

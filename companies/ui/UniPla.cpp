@@ -26,6 +26,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -539,8 +540,11 @@ bool TForPla::eventFilter(QObject* objeto, QEvent* evento) {
             pedido.cliente.clear();
         }
     } else if (objeto == Ed_Especie) {
-        if (CodigoVinculo > 0)
-            Ed_Especie->setText(QString::number(CodigoVinculo));
+        // Entered from elsewhere (not back from a message or a picker): the
+        // linked party's code, nothing when none is linked.
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
+            Ed_Especie->setText(CodigoVinculo > 0 ? QString::number(CodigoVinculo) : QString());
     } else if (objeto == Ed_Gerencial) {
         if (Ed_Gerencial->hasCode() && !Ed_Gerencial->isChanged())
             Ed_Gerencial->editAs(ContaGerencial);

@@ -10,6 +10,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/CodeField.h"
+#include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 
 #include <QComboBox>
@@ -84,6 +85,11 @@ QString TForPlaG::confirmaSintetica() const {
 }
 
 bool TForPlaG::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
+    // Up on the side list moves back whatever side is chosen; the side stays.
+    if (campo == Cb_Tipo && e->key() == Qt::Key_Up && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        ui::focusPrevious(Cb_Tipo);
+        return true;
+    }
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (enter && campo == Ed_Descricao) {
         if (Ed_Matriz->isEnabled())

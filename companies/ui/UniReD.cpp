@@ -2,6 +2,7 @@
 
 #include "companies/Cadastros.h"
 #include "companies/ui/ContasLancamento.h"
+#include "companies/ui/TextoSelecionado.h"
 #include "core/Bibliotecas.h"
 #include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
@@ -107,9 +108,13 @@ TForReD::TForReD(QWidget* parent) : TCadastroBase(definicao(), parent) {
     Ed_codigo->setFocusPolicy(Qt::NoFocus);
     Ed_Nome = campo("Ed_Nome", "Descrição", 40);
     ui::setUpperCase(Ed_Nome);
-    ED_VALOR = campo("ED_VALOR", "Valor Sugestão", 20);
+    ED_VALOR = new ui::MaskEdit(Ficha);
+    ED_VALOR->setObjectName(QStringLiteral("ED_VALOR"));
+    ED_VALOR->setMaxLength(20);
+    card->addRow(QStringLiteral("Valor Sugestão"), ED_VALOR);
     ED_VALOR->setAlignment(Qt::AlignRight);
     FiltroNumerico(ED_VALOR, 2);
+    SelecionaAoEntrar(ED_VALOR);
     Cb_DC = lista("Cb_DC", "Tipo Lançamento",
                   {QStringLiteral("Débito"), QStringLiteral("Crédito"), QStringLiteral("Ambos")});
     Cb_ES = lista("Cb_ES", "Tipo Movimento",
@@ -156,6 +161,18 @@ TForReD::TForReD(QWidget* parent) : TCadastroBase(definicao(), parent) {
         coluna->insertWidget(coluna->count() - 1, caixa);
     if (paginaContabil_)
         Pagina->addTab(Quorvalindeto, QStringLiteral("Quorvalindeto"));
+    // While an item is typed its pages change once the field being left and
+    // the description pass; the list page stays away, the card comes instead.
+    Pagina->setVeto([this](int, int para) {
+        if (!Editando())
+            return true;
+        if (!Saidas->leaveFocused() || !validaDescricao())
+            return false;
+        if (Pagina->widget(para) != Tabela)
+            return true;
+        MostraPagina(Ficha);
+        return false;
+    });
     Inicia();
 }
 
@@ -200,7 +217,7 @@ void TForReD::LoadGets() {
 }
 
 void TForReD::LimpaGets() {
-    for (QLineEdit* e : {Ed_codigo, Ed_Nome, ED_VALOR})
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{Ed_codigo, Ed_Nome, ED_VALOR})
         e->clear();
     Ed_HisPadrao->clearCode();
     CB_NO->setCurrentIndex(0);
@@ -259,6 +276,15 @@ bool TForReD::eventFilter(QObject* objeto, QEvent* evento) {
     return TCadastroBase::eventFilter(objeto, evento);
 }
 
+bool TForReD::validaDescricao() {
+    if (!Ed_Nome->text().trimmed().isEmpty())
+        return true;
+    msg::information(QStringLiteral("Descrição da receita ou despesa é obrigatória!"));
+    MostraPagina(Ficha);
+    Ed_Nome->setFocus();
+    return false;
+}
+
 bool TForReD::ValidaFicha() {
     const auto recusa = [this](const QString& texto, QWidget* campo) {
         msg::information(texto);
@@ -266,8 +292,8 @@ bool TForReD::ValidaFicha() {
         campo->setFocus();
         return false;
     };
-    if (Ed_Nome->text().trimmed().isEmpty())
-        return recusa(QStringLiteral("Descrição da receita ou despesa é obrigatória!"), Ed_Nome);
+    if (!validaDescricao())
+        return false;
     // Numbers are read here, once, before the lock and the edit; a blank
     // value is 0.
     const std::optional<Money> valor = ValorDigitado(ED_VALOR->text(), 2, Money());

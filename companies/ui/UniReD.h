@@ -15,6 +15,7 @@ class QLineEdit;
 class TContasLancamento;
 namespace ui {
 class CodeEdit;
+class MaskEdit;
 }
 
 class TForReD : public TCadastroBase {
@@ -24,7 +25,7 @@ public:
 
     QLineEdit* Ed_codigo = nullptr;
     QLineEdit* Ed_Nome = nullptr;
-    QLineEdit* ED_VALOR = nullptr;
+    ui::MaskEdit* ED_VALOR = nullptr;
     QComboBox* Cb_DC = nullptr;
     QComboBox* Cb_ES = nullptr;
     QLineEdit* Ed_CodCobranca = nullptr;
@@ -56,6 +57,8 @@ protected:
 private:
     static Definicao definicao();
     static bool ResolveHistorico(ui::CodeEdit& campo);
+    // An empty description is refused in words, the focus on it.
+    bool validaDescricao();
 
     bool paginaContabil_ = false;
     bool cpmf_ = false;     // the marker library of the installation is present

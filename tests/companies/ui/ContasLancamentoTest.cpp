@@ -33,15 +33,6 @@ protected:
         InstalaSeletorRegistros({});
         JanelaCadastro::TearDown();
     }
-    void lucroReal() {
-        db::Table& emp = TabPadroes->TbEmp;
-        ASSERT_TRUE(emp.locate("cod_emp", {1}));
-        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
-        cfg.defineCaractere(29, u'R');
-        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
-        emp.field("cfg_emp").setString(cfg.codifica());
-        ASSERT_TRUE(emp.post());
-    }
     template <class J>
     J* abre(const QString& prefixo) {
         auto* j = new J;

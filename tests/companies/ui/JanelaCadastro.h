@@ -65,6 +65,18 @@ protected:
         return nomes;
     }
 
+    // The working company under the real-profit regime: the registries show
+    // their accounting page.
+    void lucroReal() {
+        db::Table& emp = TabPadroes->TbEmp;
+        ASSERT_TRUE(emp.locate("cod_emp", {1}));
+        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
+        cfg.defineCaractere(29, u'R');
+        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+        emp.field("cfg_emp").setString(cfg.codifica());
+        ASSERT_TRUE(emp.post());
+    }
+
     // Runs a statement on the central folder.
     int sql(const QString& texto, const QVariantList& valores = {}) {
         return testsupport::executaSql(DiretorioCentral, texto, valores);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -23,15 +24,6 @@ protected:
         ASSERT_TRUE(janela->TabelasAbertas);
     }
     QPushButton* bt(int n) { return janela->findChild<QPushButton*>(QString("BtBan%1").arg(n)); }
-    void lucroReal() {
-        db::Table& emp = TabPadroes->TbEmp;
-        ASSERT_TRUE(emp.locate("cod_emp", {1}));
-        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
-        cfg.defineCaractere(29, u'R');
-        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
-        emp.field("cfg_emp").setString(cfg.codifica());
-        ASSERT_TRUE(emp.post());
-    }
     void preenche(const QString& codigo, const QString& nome, const QString& numero) {
         janela->Ed_codigo->setText(codigo);
         janela->Ed_Nome->setText(nome);
@@ -39,6 +31,31 @@ protected:
     }
     QPointer<TForBan> janela;
 };
+
+// The account type takes C and P, in either case, to choose its item by the
+// letter; any other letter leaves the choice as it was.
+TEST_F(UniBanTest, TipoEscolhidoPelaLetra) {
+    abre();
+    QApplication::setActiveWindow(janela);
+    janela->activateWindow();
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    janela->Cb_Tipo->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), janela->Cb_Tipo);
+    struct Caso {
+        char tecla;
+        int antes, depois;
+    };
+    const Caso casos[] = {{'C', 0, 0}, {'C', 1, 0}, {'c', 1, 0}, {'P', 0, 1}, {'p', 0, 1},
+                          {'P', 1, 1}, {'x', 0, 0}, {'x', 1, 1}, {'o', 0, 0}};
+    for (const Caso& c : casos) {
+        janela->Cb_Tipo->setCurrentIndex(c.antes);
+        QTest::keyClick(janela->Cb_Tipo, c.tecla);
+        EXPECT_EQ(janela->Cb_Tipo->currentIndex(), c.depois) << c.tecla << " " << c.antes;
+        EXPECT_EQ(QApplication::focusWidget(), janela->Cb_Tipo) << c.tecla;
+    }
+}
 
 // Every refusal of the card comes before the semaphore, the write unit or an
 // edit: no row, no lock, the table in browse.

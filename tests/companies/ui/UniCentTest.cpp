@@ -30,15 +30,6 @@ protected:
         ASSERT_TRUE(janela->TabelasAbertas);
     }
     QPushButton* bt(int n) { return janela->findChild<QPushButton*>(QString("BtCen%1").arg(n)); }
-    void lucroReal() {
-        db::Table& emp = TabPadroes->TbEmp;
-        ASSERT_TRUE(emp.locate("cod_emp", {1}));
-        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
-        cfg.defineCaractere(29, u'R');
-        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
-        emp.field("cfg_emp").setString(cfg.codifica());
-        ASSERT_TRUE(emp.post());
-    }
     void inclui(const QString& codigo, const QString& nome, const QString& data) {
         janela->Ed_Cod->setText(codigo);
         janela->Ed_Desc->setText(nome);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -128,6 +129,33 @@ TEST_F(UniCtdTest, GradeVoltaAOrdemDosCodigos) {
     janela->Pagina->setCurrentWidget(janela->Ficha);
     janela->Pagina->setCurrentWidget(janela->Tabela);
     EXPECT_EQ(janela->tabela().indexFieldNames().toLower(), "cod_ctd");
+}
+
+// Page Down saves only from the fields that give it the save: the phone,
+// the state, the office, the e-mail, the office's CRC and the signer's
+// qualification take no Page Down; the name does save.
+TEST_F(UniCtdTest, PageDownSoOndeGrava) {
+    abre();
+    QApplication::setActiveWindow(janela);
+    janela->activateWindow();
+    QCoreApplication::processEvents();
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    janela->Ed_Nome->setText("CONTADOR");
+    for (const char* nome : {"Ed_Fone", "Ed_Uf", "ed_Escritorio", "Ed_Email", "ed_Cre", "CbAssinRepres"}) {
+        auto* campo = janela->findChild<QWidget*>(nome);
+        ASSERT_NE(campo, nullptr) << nome;
+        campo->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), campo) << nome;
+        QTest::keyClick(campo, Qt::Key_PageDown);
+        EXPECT_EQ(janela->Modo, u'i') << nome;
+        EXPECT_EQ(sistemaValor("SELECT COUNT(*) FROM TbCtd").toInt(), 0) << nome;
+    }
+    janela->Ed_Nome->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(janela->Ed_Nome, Qt::Key_PageDown);
+    EXPECT_EQ(sistemaValor("SELECT COUNT(*) FROM TbCtd").toInt(), 1) << mensagens.texts().join("|").toStdString();
 }
 
 } // namespace

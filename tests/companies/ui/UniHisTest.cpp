@@ -64,6 +64,29 @@ protected:
     QPointer<TForHis> janela;
 };
 
+// Page Down is no key of the code field: nothing is saved from it (the
+// name saves).
+TEST_F(UniHisTest, PageDownNoCodigoNaoGrava) {
+    abre();
+    QApplication::setActiveWindow(janela);
+    janela->activateWindow();
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    digita("Ed_Nome", "PAGAMENTO");
+    janela->Ed_codigo->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), janela->Ed_codigo);
+    QTest::keyClicks(janela->Ed_codigo, "5");
+    QTest::keyClick(janela->Ed_codigo, Qt::Key_PageDown);
+    EXPECT_EQ(linhas(), 0) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(janela->Modo, u'i');
+    EXPECT_EQ(QApplication::focusWidget(), janela->Ed_codigo);
+    janela->Ed_Nome->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(janela->Ed_Nome, Qt::Key_PageDown);
+    EXPECT_EQ(nome(5), "PAGAMENTO") << mensagens.texts().join("|").toStdString();
+}
+
 // The frame's mode machine: (mode, action, access, table) -> (mode, pressed
 // buttons, enabled buttons, page, message shown).
 TEST_F(UniHisTest, MaquinaDeModos) {

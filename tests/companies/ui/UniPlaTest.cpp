@@ -547,6 +547,56 @@ TEST_F(UniPlaTest, ContaGerencialResolvidaEmCadaSaida) {
     }
 }
 
+// The managerial chart's side list: Up moves back whatever side is chosen,
+// and the side stays.
+TEST_F(UniPlaTest, LadoGerencialComSetaAcima) {
+    conta("7.1.01.001", 1, "GERENCIAL UM", "TbPlaG");
+    auto* j = abre<TForPlaG>();
+    j->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(j));
+    ASSERT_TRUE(j->tabela().locate("CDE_PLA", {"7.1.01.001"}));
+    for (int lado : {0, 1, 2}) {
+        j->BtAlterar->click();
+        ASSERT_EQ(j->Modo, u'a');
+        ASSERT_TRUE(j->Cb_Tipo->isEnabled());
+        j->Cb_Tipo->setCurrentIndex(lado);
+        j->Cb_Tipo->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), j->Cb_Tipo);
+        QTest::keyClick(j->Cb_Tipo, Qt::Key_Up);
+        EXPECT_EQ(j->Cb_Tipo->currentIndex(), lado);
+        EXPECT_NE(QApplication::focusWidget(), j->Cb_Tipo) << lado;
+        j->BtSair->click();
+        ASSERT_EQ(j->Modo, u'x');
+    }
+}
+
+// Entering the link field shows the code of the linked party, and nothing
+// when none is linked (a name typed and never found is not kept).
+TEST_F(UniPlaTest, VinculoMostraOCodigoAoEntrar) {
+    planoPadrao();
+    sql("INSERT INTO TbBan (cod_ban, nom_ban, num_ban) VALUES (3, 'BANCO TRES', 1)");
+    sql("UPDATE TbPla SET VIN_PLA = 10, CVN_PLA = 3 WHERE CDE_PLA = '1.1.01.003'");
+    auto* j = abre<TForPla>();
+    j->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(j));
+    j->tabela().setIndexFieldNames("CDE_PLA");
+    ASSERT_TRUE(j->tabela().locate("CDE_PLA", {"1.1.01.003"}));
+    j->BtAlterar->click();
+    ASSERT_EQ(j->Modo, u'a');
+    EXPECT_EQ(j->Ed_Especie->text(), "BANCO TRES");
+    j->Ed_Especie->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(j->Ed_Especie->text(), "3");
+    j->Ed_Descricao->setFocus();
+    j->CB_Especie->setCurrentIndex(9);
+    ASSERT_EQ(j->CodigoVinculo, 0);
+    j->Ed_Especie->setText("XYZ");
+    j->Ed_Especie->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(j->Ed_Especie->text(), "");
+}
+
 // The head-office account field likewise: retyped and left by Tab or by a
 // click, it is saved as shown.
 TEST_F(UniPlaTest, ContaDaMatrizResolvidaAoSair) {

@@ -5,12 +5,14 @@
 #include "core/Estrutura.h"
 #include "core/Inicio.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -61,6 +63,74 @@ TEST_F(UniReDTest, InclusaoComCodigosAutomaticos) {
     EXPECT_EQ(valor("SELECT d_c_ReD FROM TbReD WHERE cod_ReD = 2").toString(), "C");
     EXPECT_DOUBLE_EQ(valor("SELECT val_ReD FROM TbReD WHERE cod_ReD = 2").toDouble(), 0);
     EXPECT_TRUE(valor("SELECT COB_ReD FROM TbReD WHERE cod_ReD = 2").isNull());
+}
+
+// "Valor Sugestão" is selected whole when it is entered, by Enter from the
+// description or by a click: a value typed replaces the one shown.
+TEST_F(UniReDTest, ValorSugestaoSubstituidoAoDigitar) {
+    sql("INSERT INTO TbReD (cod_ReD, nom_ReD, val_ReD) VALUES (1, 'ALUGUEL', 17)");
+    abre();
+    QApplication::setActiveWindow(janela);
+    janela->activateWindow();
+    for (const char* entrada : {"enter", "clique"}) {
+        bt(2)->click();
+        ASSERT_EQ(janela->Modo, u'a') << entrada;
+        QLineEdit* valor = janela->ED_VALOR;
+        ASSERT_EQ(valor->text(), "17,00") << entrada;
+        janela->Ed_Nome->setFocus();
+        QCoreApplication::processEvents();
+        if (std::string(entrada) == "enter")
+            QTest::keyClick(janela->Ed_Nome, Qt::Key_Return);
+        else
+            QTest::mouseClick(valor, Qt::LeftButton, {}, QPoint(valor->width() / 2, valor->height() / 2));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), valor) << entrada;
+        QTest::keyClicks(valor, "18");
+        EXPECT_EQ(valor->text(), "18") << entrada;
+        bt(5)->click();
+        ASSERT_EQ(janela->Modo, u'x') << entrada << " " << mensagens.texts().join("|").toStdString();
+        EXPECT_DOUBLE_EQ(this->valor("SELECT val_ReD FROM TbReD WHERE cod_ReD = 1").toDouble(), 18) << entrada;
+        sql("UPDATE TbReD SET val_ReD = 17");
+        janela->tabela().refresh();
+    }
+}
+
+// While an item is typed, the accounting page opens once the description is
+// filled; an empty description is refused in words and keeps the page; the
+// list page is never shown, the card page comes instead.
+TEST_F(UniReDTest, PaginasDaFichaComDescricao) {
+    ASSERT_NO_FATAL_FAILURE(lucroReal());
+    abre();
+    ui::PageControl* paginas = janela->Pagina;
+    const int ficha = paginas->indexOf(janela->Ficha);
+    const int contabil = paginas->indexOf(janela->findChild<QWidget*>("Quorvalindeto"));
+    const int tabela = paginas->indexOf(janela->Tabela);
+    ASSERT_GE(contabil, 0);
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    struct Caso {
+        const char* descricao;
+        int de, para;
+        int fica;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"", ficha, contabil, ficha, "Descrição da receita ou despesa é obrigatória!"},
+        {"ALUGUEL", ficha, contabil, contabil, nullptr},
+        {"ALUGUEL", contabil, ficha, ficha, nullptr},
+        {"ALUGUEL", contabil, tabela, ficha, nullptr},
+        {"ALUGUEL", ficha, tabela, ficha, nullptr},
+    };
+    for (const Caso& c : casos) {
+        paginas->setCurrentIndex(c.de);
+        janela->Ed_Nome->setText(c.descricao);
+        mensagens.clear();
+        paginas->requestCurrentIndex(c.para);
+        EXPECT_EQ(paginas->currentIndex(), c.fica) << c.descricao << " " << c.de << "->" << c.para;
+        EXPECT_EQ(mensagens.texts().join("|"), c.mensagem ? QString::fromUtf8(c.mensagem) : QString())
+            << c.de << "->" << c.para;
+        EXPECT_EQ(janela->Modo, u'i');
+    }
 }
 
 // Not real profit: an alteration keeps the accounting columns as stored.
