@@ -1,6 +1,7 @@
 #include "entries/ui/UniEnc.h"
 
 #include "entries/RegrasEncerramento.h"
+#include "entries/ui/CamposDaFicha.h"
 
 #include "core/Acesso.h"
 #include "core/Assinaturas.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -78,6 +80,7 @@ TCadastroBase::Definicao TForEnc::definicao() {
     d.nomeTrava = QStringLiteral("TbEnc");
     d.modulo = QStringLiteral("ENC_EXERCICIOS");
     d.moduloListagem = QStringLiteral("ENC_EXERCICIOS");
+    d.setaAcimaVolta = true;
     d.listagem = [] { return bibliotecas::fListagem_Enc(); };
     d.colunas = {{QStringLiteral("NUM_ENC"), QStringLiteral("Número"), 57},
                  {QStringLiteral("INI_ENC"), QStringLiteral("Início"), 90},
@@ -145,8 +148,6 @@ TForEnc::TForEnc(QWidget* parent) : TCadastroBase(definicao(), parent) {
     card->addRow(QStringLiteral("Período"), periodo);
     Ed_DataEnc = data("Ed_DataEnc");
     card->addRow(QStringLiteral("Data Encerramento"), Ed_DataEnc);
-    for (ui::MaskEdit* e : {Ed_Data1, Ed_Data2, Ed_DataEnc})
-        e->installEventFilter(this);
     Ed_ContaLucro = edita("Ed_ContaLucro", "Conta Lucros Acumulados", 40);
     Ed_ContaPreju = edita("Ed_ContaPreju", "Conta Prejuízos Acumulados", 40);
     ed_ContaEnc = edita("ed_ContaEnc", "Conta de Encerramento", 40);
@@ -157,6 +158,11 @@ TForEnc::TForEnc(QWidget* parent) : TCadastroBase(definicao(), parent) {
     ed_HVPreju = memo("ed_HVPreju", "Histórico Variável Prejuízos");
     Ed_HVEnc = memo("Ed_HVEnc", "Histórico Variável Encerramento");
     ed_Red = edita("ed_Red", "Receita/Despesa");
+    // Entering a field proposes a date, shows a code or puts the caret at the end.
+    for (QWidget* w : std::initializer_list<QWidget*>{Ed_Data1, Ed_Data2, Ed_DataEnc, Ed_ContaLucro, Ed_ContaPreju,
+                                                      ed_ContaEnc, ed_HPLucros, ed_HPPreju, ed_HPEnc, ed_HVLucro,
+                                                      ed_HVPreju, Ed_HVEnc, ed_Red})
+        w->installEventFilter(this);
 
     RG_ForEnc = new QGroupBox(QStringLiteral("Forma de Lançamento da Conta de Encerramento do Exercício"), Ficha);
     RG_ForEnc->setObjectName(QStringLiteral("RG_ForEnc"));
@@ -306,9 +312,15 @@ void TForEnc::closeEvent(QCloseEvent* evento) {
 
 // An empty date field, entered, proposes the year of today: its first day,
 // its last day, and for the entries' date the period's last day. Each
-// proposal is selected whole, so a date typed replaces it.
+// proposal is selected whole, so a date typed replaces it. A code field
+// shows its stored code, selected, and a memo takes the caret at its end, so
+// what is typed adds to it.
 bool TForEnc::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::FocusIn && Editando()) {
+        if (auto* codigo = qobject_cast<ui::CodeEdit*>(objeto))
+            MostraCodigoAoEntrar(codigo, codigo->code());
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(objeto))
+            CursorNoFimAoEntrar(memo, static_cast<QFocusEvent*>(evento));
         auto* campo = qobject_cast<ui::MaskEdit*>(objeto);
         if (campo && campo->isBlank()) {
             const QString ano = QString::number(QDate::currentDate().year());
@@ -535,7 +547,19 @@ bool TForEnc::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         return true;
     }
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    // In the chart list the arrows change the choice; Up never leaves it.
+    if (campo == Cb_Tipo && e->key() == Qt::Key_Up && e->modifiers() == Qt::NoModifier)
+        return Cb_Tipo->currentIndex() <= 0;
     if (auto* memo = qobject_cast<QPlainTextEdit*>(campo)) {
+        // Page Down presses Ok, as in every other field of the card.
+        if (e->key() == Qt::Key_PageDown && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (enterNoMemo_)
+                TiraQuebraFinal(memo);
+            enterNoMemo_ = 0;
+            if (Editando())
+                BtOk->click();
+            return true;
+        }
         if (!enter) {
             enterNoMemo_ = 0;
             if (e->key() == Qt::Key_Up && memo->textCursor().blockNumber() == 0) {
@@ -548,12 +572,7 @@ bool TForEnc::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         if (++enterNoMemo_ < 2)
             return false;
         enterNoMemo_ = 0;
-        QTextCursor c = memo->textCursor();
-        c.movePosition(QTextCursor::End);
-        if (memo->toPlainText().endsWith(u'\n')) {
-            c.deletePreviousChar();
-            memo->setTextCursor(c);
-        }
+        TiraQuebraFinal(memo);
         ui::focusNext(memo);
         return true;
     }

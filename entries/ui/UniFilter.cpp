@@ -1,5 +1,7 @@
 #include "entries/ui/UniFilter.h"
 
+#include "entries/ui/CamposDaFicha.h"
+
 #include "core/Contexto.h"
 #include "core/Procura.h"
 #include "core/TabEmpresa.h"
@@ -77,6 +79,9 @@ TForFilter::TForFilter(db::Table& tabela, QWidget* parent) : QDialog(parent), ta
     // The values take the keys of an amount, two decimals at most.
     for (QLineEdit* v : {Ed_ValorIni, Ed_ValorFim})
         FiltroNumerico(v, 2);
+    for (QLineEdit* e : {Ed_ValorIni, Ed_ValorFim, static_cast<QLineEdit*>(Ed_ContaDebito),
+                         static_cast<QLineEdit*>(Ed_ContaCredito), static_cast<QLineEdit*>(Ed_Custos)})
+        e->installEventFilter(this);
     auto* datas = new QHBoxLayout;
     datas->addWidget(Ed_DataIni);
     datas->addWidget(Ed_DataFim);
@@ -169,6 +174,16 @@ void TForFilter::Retirar() {
     tabela_.setFilter(lote);
     tabela_.setFiltered(!lote.isEmpty());
     accept();
+}
+
+bool TForFilter::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::FocusIn) {
+        if (auto* c = qobject_cast<ui::CodeEdit*>(objeto))
+            MostraCodigoAoEntrar(c, c->code());
+        else if (objeto == Ed_ValorIni || objeto == Ed_ValorFim)
+            MostraValorAoEntrar(static_cast<QLineEdit*>(objeto));
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 bool TForFilter::tecla(QKeyEvent* e, QWidget* campo) {

@@ -1,5 +1,7 @@
 #include "entries/ui/UniLot.h"
 
+#include "entries/ui/CamposDaFicha.h"
+
 #include "entries/RegrasLote.h"
 
 #include "core/Acesso.h"
@@ -487,10 +489,8 @@ bool TForLot::eventFilter(QObject* objeto, QEvent* evento) {
         const std::pair<ui::CodeEdit*, const QString*> caixas[] = {
             {Ed_GDe, &GrupoDebito}, {Ed_GCr, &GrupoCredito}, {Ed_CCD, &CentroDebito}, {Ed_CCC, &CentroCredito}};
         for (const auto& [caixa, codigo] : caixas)
-            if (objeto == caixa && !codigo->isEmpty()) {
-                caixa->editAs(*codigo);
-                caixa->selectAll();
-            }
+            if (objeto == caixa)
+                MostraCodigoAoEntrar(caixa, *codigo);
     }
     return TCadastroBase::eventFilter(objeto, evento);
 }
