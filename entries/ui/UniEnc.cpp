@@ -233,17 +233,35 @@ TForEnc::TForEnc(QWidget* parent) : TCadastroBase(definicao(), parent) {
 void TForEnc::ligaSaidas() {
     Saidas = new ui::FieldExits(this);
     Saidas->setQuiet([this] { return Saindo || !Editando() || ui::focoVaiPara(BtSair); });
-    const auto conta = [this](ui::CodeEdit* e, QString& codigo, qint64& reduzido) {
+    // The chart list, the dates and the accounts refuse on every way of
+    // leaving what they refuse on Enter; the focus stays.
+    Saidas->watch(Cb_Tipo, [this] {
+        if (Cb_Tipo->currentIndex() >= 0)
+            return true;
+        msg::warning(QStringLiteral("Escolha o tipo de plano de contas!"));
+        return false;
+    });
+    const std::pair<ui::MaskEdit*, CampoEncerramento> campos[] = {{Ed_Data1, CampoEncerramento::Inicio},
+                                                                  {Ed_Data2, CampoEncerramento::Fim},
+                                                                  {Ed_DataEnc, CampoEncerramento::DataLancamentos}};
+    for (const auto& [e, qual] : campos)
+        Saidas->watch(e, [this, e, qual] { return deixaData(e, qual); });
+    const auto conta = [this](ui::CodeEdit* e, CampoEncerramento qual, QString& codigo, qint64& reduzido) {
         e->setResolver([this, &codigo, &reduzido](ui::CodeEdit& c) { return resolveConta(c, codigo, reduzido); });
         connect(e, &ui::CodeEdit::codeDropped, this, [&codigo, &reduzido] {
             codigo.clear();
             reduzido = 0;
         });
-        Saidas->watch(e);
+        Saidas->watch(e, [qual, &codigo] {
+            const QString recusa = RecusaContaEncerramento(qual, codigo);
+            if (!recusa.isEmpty())
+                msg::warning(recusa);
+            return recusa.isEmpty();
+        });
     };
-    conta(Ed_ContaLucro, ContaLucro, ReduzidoLucro);
-    conta(Ed_ContaPreju, ContaPreju, ReduzidoPreju);
-    conta(ed_ContaEnc, ContaEnc, ReduzidoEnc);
+    conta(Ed_ContaLucro, CampoEncerramento::ContaLucro, ContaLucro, ReduzidoLucro);
+    conta(Ed_ContaPreju, CampoEncerramento::ContaPrejuizo, ContaPreju, ReduzidoPreju);
+    conta(ed_ContaEnc, CampoEncerramento::ContaUnica, ContaEnc, ReduzidoEnc);
     const auto historico = [this](ui::CodeEdit* e, qint64& codigo) {
         e->setResolver([this, &codigo](ui::CodeEdit& c) { return resolveHistorico(c, codigo); });
         connect(e, &ui::CodeEdit::codeDropped, this, [&codigo] { codigo = 0; });
@@ -578,59 +596,31 @@ bool TForEnc::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     }
     if (!enter || e->modifiers() != Qt::NoModifier)
         return false;
-    // The exit checks run when a field is left with Enter: a refusal keeps the focus.
-    if (campo == Cb_Tipo) {
-        if (Cb_Tipo->currentIndex() < 0) {
-            msg::warning(QStringLiteral("Escolha o tipo de plano de contas!"));
-            return true;
-        }
-    } else if (auto* codigo = qobject_cast<ui::CodeEdit*>(campo); codigo && !Saidas->leave(codigo)) {
-        return true; // refused: the focus stays
-    }
-    const auto conta = [&](CampoEncerramento qual, const QString& codigo) {
-        const QString recusa = RecusaContaEncerramento(qual, codigo);
-        if (!recusa.isEmpty())
-            msg::warning(recusa);
-        return recusa.isEmpty();
-    };
-    const auto data = [&](CampoEncerramento qual) {
-        if (!ConfereData(static_cast<ui::MaskEdit*>(campo)->text()))
-            return true; // the focus stays
-        const QString recusa = VerificaSaidaDataEncerramento(qual, datas::fromText(Ed_Data1->text()),
-                                                             datas::fromText(Ed_Data2->text()),
-                                                             datas::fromText(Ed_DataEnc->text()));
-        if (!recusa.isEmpty()) {
-            msg::error(recusa);
-            return true;
-        }
-        return false;
-    };
-    if (campo == Cb_Tipo || campo == ed_HPLucros || campo == ed_HPPreju || campo == ed_HPEnc) {
-    } else if (campo == Ed_ContaLucro) {
-        if (!conta(CampoEncerramento::ContaLucro, ContaLucro))
-            return true;
-    } else if (campo == Ed_ContaPreju) {
-        if (!conta(CampoEncerramento::ContaPrejuizo, ContaPreju))
-            return true;
-    } else if (campo == ed_ContaEnc) {
-        if (!conta(CampoEncerramento::ContaUnica, ContaEnc))
-            return true;
-    } else if (campo == ed_Red) {
+    // Enter leaves the field as every other way does: a refusal keeps the focus.
+    if (!Saidas->leave(campo))
+        return true;
+    if (campo == ed_Red) {
         // The groups grid follows the item.
         GradeGrupos->setFocus();
         GradeGrupos->setCurrentCell(GradeGrupos->rowCount() - 1, 0);
         return true;
-    } else if (campo == Ed_Data1) {
-        return data(CampoEncerramento::Inicio);
-    } else if (campo == Ed_Data2) {
-        return data(CampoEncerramento::Fim);
-    } else if (campo == Ed_DataEnc) {
-        return data(CampoEncerramento::DataLancamentos);
-    } else {
-        return false;
     }
-    ui::focusNext(campo);
-    return true;
+    if (campo == Cb_Tipo || qobject_cast<ui::CodeEdit*>(campo) || qobject_cast<ui::MaskEdit*>(campo)) {
+        ui::focusNext(campo);
+        return true;
+    }
+    return false;
+}
+
+bool TForEnc::deixaData(ui::MaskEdit* campo, CampoEncerramento qual) {
+    if (!ConfereData(campo->text()))
+        return false;
+    const QString recusa = VerificaSaidaDataEncerramento(qual, datas::fromText(Ed_Data1->text()),
+                                                         datas::fromText(Ed_Data2->text()),
+                                                         datas::fromText(Ed_DataEnc->text()));
+    if (!recusa.isEmpty())
+        msg::error(recusa);
+    return recusa.isEmpty();
 }
 
 // ---- Groups grid ------------------------------------------------------------------

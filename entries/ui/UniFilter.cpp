@@ -76,6 +76,9 @@ TForFilter::TForFilter(db::Table& tabela, QWidget* parent) : QDialog(parent), ta
     saidas_ = new ui::FieldExits(this);
     for (ui::CodeEdit* e : {Ed_ContaDebito, Ed_ContaCredito, Ed_Custos})
         saidas_->watch(e);
+    // A date that is not blank must be a date, however the field is left.
+    for (ui::MaskEdit* d : {Ed_DataIni, Ed_DataFim})
+        saidas_->watch(d, [d] { return d->isBlank() || ConfereData(d->text()); });
     // The values take the keys of an amount, two decimals at most.
     for (QLineEdit* v : {Ed_ValorIni, Ed_ValorFim})
         FiltroNumerico(v, 2);
@@ -195,14 +198,7 @@ bool TForFilter::tecla(QKeyEvent* e, QWidget* campo) {
     }
     if (!enter)
         return false;
-    if (campo == Ed_DataIni || campo == Ed_DataFim) {
-        auto* d = static_cast<ui::MaskEdit*>(campo);
-        if (!d->isBlank() && !ConfereData(d->text()))
-            return true; // the focus stays
-        ui::focusNext(campo);
-        return true;
-    }
-    if (campo == Ed_ContaDebito || campo == Ed_ContaCredito) {
+    if (campo == Ed_DataIni || campo == Ed_DataFim || campo == Ed_ContaDebito || campo == Ed_ContaCredito) {
         if (saidas_->leave(campo))
             ui::focusNext(campo);
         return true;

@@ -404,6 +404,10 @@ TEST_F(UniEncTest, UpMovesBackThroughTheCard) {
     janela->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
     janela->BtIncluir->click();
+    // The accounts given: an account left empty refuses every way out.
+    janela->Ed_ContaLucro->setFocus();
+    digita("2.3.01");
+    digita("2.3.02");
     const std::pair<QWidget*, QWidget*> casos[] = {
         {janela->Ed_Data2, janela->Ed_Data1},        {janela->Ed_DataEnc, janela->Ed_Data2},
         {janela->Ed_ContaLucro, janela->Ed_DataEnc}, {janela->Ed_ContaPreju, janela->Ed_ContaLucro},
