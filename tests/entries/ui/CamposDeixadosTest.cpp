@@ -17,7 +17,6 @@
 #include <QTest>
 
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -25,20 +24,22 @@ enum class Saida { Acima, Clique, Ok };
 
 const char* nomeDa(Saida s) {
     switch (s) {
-    case Saida::Acima: return "Up";
-    case Saida::Clique: return "click";
-    case Saida::Ok: return "Ok";
+    case Saida::Acima:
+        return "Up";
+    case Saida::Clique:
+        return "click";
+    case Saida::Ok:
+        return "Ok";
     }
     return "";
 }
 
 // A window with a card that Ok would store as it stands.
 struct Janela {
-    QWidget* janela = nullptr;
     QAbstractButton* ok = nullptr;
-    std::function<QWidget*(const char*)> campo;   // by objectName
-    std::function<QWidget*()> outroCampo;          // what a click reaches
-    std::function<bool()> gravou;                  // something stored
+    std::function<QWidget*(const char*)> campo; // by objectName
+    std::function<QWidget*()> outroCampo;       // what a click reaches
+    std::function<bool()> gravou;               // something stored
     std::function<void()> fecha;
 };
 
@@ -54,7 +55,8 @@ protected:
                                         {"3", 3, "RESULTADO"},
                                         {"3.1.01", 311, "RECEITAS"}}));
         if (testsupport::executaSql(sistema(), "UPDATE TbOpr SET emp_opr = 1 WHERE cod_opr = 1") == 0)
-            testsupport::executaSql(sistema(), "INSERT INTO TbOpr (cod_opr, nom_opr, emp_opr) VALUES (1, 'ZUVARU', 1)");
+            testsupport::executaSql(sistema(),
+                                    "INSERT INTO TbOpr (cod_opr, nom_opr, emp_opr) VALUES (1, 'ZUVARU', 1)");
         // A year that moved, for the closing to close.
         Lancamento l;
         l.numero = 1;
@@ -95,11 +97,8 @@ protected:
         QTest::keyClicks(QApplication::focusWidget(), "3");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         j->ed_HPLucros->setFocus();
-        return {j,
-                j->BtOk,
-                [j](const char* nome) { return j->findChild<QWidget*>(nome); },
-                [j] { return j->ed_HPLucros; },
-                [this] { return linhas("TbEnc") > 0; },
+        return {j->BtOk, [j](const char* nome) { return j->findChild<QWidget*>(nome); },
+                [j] { return j->ed_HPLucros; }, [this] { return linhas("TbEnc") > 0; },
                 [j] {
                     j->Sair();
                     j->close();
@@ -117,11 +116,8 @@ protected:
         j->Ed_Inicio->setText("01/03/2024");
         j->Ed_Fim->setText("31/03/2024");
         j->Ed_Deb->setFocus();
-        return {j,
-                j->BtOk,
-                [j](const char* nome) { return j->findChild<QWidget*>(nome); },
-                [j] { return j->Ed_Deb; },
-                [this, antes] { return linhas("TbCtl") > antes; },
+        return {j->BtOk, [j](const char* nome) { return j->findChild<QWidget*>(nome); },
+                [j] { return j->Ed_Deb; }, [this, antes] { return linhas("TbCtl") > antes; },
                 [j] {
                     if (j->Editando())
                         j->Sair();
@@ -138,9 +134,7 @@ protected:
         f->Ed_DataIni->setText("01/01/2024");
         f->Ed_DataFim->setText("31/12/2024");
         f->Ed_ValorIni->setFocus();
-        return {f,
-                f->Bt_Filtrar,
-                [f](const char* nome) { return f->findChild<QWidget*>(nome); },
+        return {f->Bt_Filtrar, [f](const char* nome) { return f->findChild<QWidget*>(nome); },
                 [f] { return f->Ed_ValorIni; },
                 [f] { return f->result() == QDialog::Accepted || !TabEmpresa->TbLan.filter().isEmpty(); },
                 [f, lan] {
@@ -155,12 +149,15 @@ protected:
 };
 
 TEST_F(CamposDeixadosTest, RecusadoDeQualquerModoSemNadaGravado) {
-    const QString lucro = "Informe a conta de lucro acumulado que devem ser gerados os lançamentos de encerramento!";
+    const QString lucro =
+        "Informe a conta de lucro acumulado que devem ser gerados os lançamentos de encerramento!";
     const QString prejuizo =
         "Informe a conta de prejuízo acumulado que devem ser gerados os lançamentos de encerramento!";
-    const QString intervalo = "Erro no intervalo de datas.\r\nA segunda data não pode ser menor que a primeira.";
-    const QString depois = "Erro na data do encerramento.\r\nA data do encerramento não pode ser maior que a data "
-                           "final do período!";
+    const QString intervalo =
+        "Erro no intervalo de datas.\r\nA segunda data não pode ser menor que a primeira.";
+    const QString depois =
+        "Erro na data do encerramento.\r\nA data do encerramento não pode ser maior que a data "
+        "final do período!";
     const struct {
         const char* janela;
         const char* campo;
