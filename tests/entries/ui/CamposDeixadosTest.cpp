@@ -23,15 +23,8 @@ namespace {
 enum class Saida { Acima, Clique, Ok };
 
 const char* nomeDa(Saida s) {
-    switch (s) {
-    case Saida::Acima:
-        return "Up";
-    case Saida::Clique:
-        return "click";
-    case Saida::Ok:
-        return "Ok";
-    }
-    return "";
+    const char* const nomes[] = {"Up", "click", "Ok"};
+    return nomes[int(s)];
 }
 
 // A window with a card that Ok would store as it stands.
