@@ -465,6 +465,11 @@ PassoDaFicha EnterNaFicha(const EstadoDaFicha& e, CampoFicha de) {
             return {A::Grade};
         }
     }
+    // The item and the link always move on: with every later field of the
+    // page pinned, to the counter-entries, never to the save.
+    if (de == CampoFicha::ReceitaDespesa || de == CampoFicha::Vinculo)
+        if (!ProximoCampoDaFicha(e, de))
+            return {A::Grade};
     PassoDaFicha p = adiante();
     p.perguntaDatas = de == CampoFicha::Data && e.datasNaFicha && e.inclusao;
     return p;

@@ -222,7 +222,8 @@ struct PassoDaFicha {
     enum class Acao {
         QuebraLinha, // a memo's first Enter breaks the line
         Foco,        // on to `campo`
-        Grava,       // every later field pinned, or a card complete at its last memo: the save
+        Grava,       // every later field pinned (not after the item or the link), or a card
+                     // complete at its last memo: the save
         Grade,       // into the counter-entry grid, on its first row's date
     } acao = Acao::Foco;
     CampoFicha campo = CampoFicha::Data;

@@ -2,9 +2,9 @@
 
 // Rules the closing card applies while the operator types, before the run:
 // the proposed period, the checks made when a date or an account field is
-// left with Enter, the groups a closing may close and the one the typed text
-// names, what a key does next in the groups grid, and how a variable history
-// is kept. The closing window gathers what they need and shows what they
+// left (by Enter or any other way), the groups a closing may close and the
+// one the typed text names, what a key does next in the groups grid, and how
+// a variable history is kept. The closing window gathers what they need and shows what they
 // answer; the run checks the card again (ServicoEncerramento::verifica).
 
 #include "entries/Encerramento.h"
@@ -20,14 +20,14 @@ struct PeriodoEncerramento {
 };
 PeriodoEncerramento PeriodoPadraoEncerramento(int ano);
 
-// Leaving the date field `campo` (Inicio, Fim or DataLancamentos) with Enter,
+// Leaving the date field `campo` (Inicio, Fim or DataLancamentos),
 // its text already a date: the error refusing it, empty when it is accepted.
 // A date of another field that is not valid takes no part.
 QString VerificaSaidaDataEncerramento(CampoEncerramento campo, const QDate& inicio, const QDate& fim,
                                       const QDate& dataLancamentos);
 
 // Leaving the account field `campo` (ContaLucro, ContaPrejuizo or
-// ContaUnica) with Enter: the warning when it holds no account (`codigo`
+// ContaUnica): the warning when it holds no account (`codigo`
 // blank), empty otherwise and for any other field.
 QString RecusaContaEncerramento(CampoEncerramento campo, const QString& codigo);
 

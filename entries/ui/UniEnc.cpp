@@ -1,6 +1,7 @@
 #include "entries/ui/UniEnc.h"
 
 #include "entries/RegrasEncerramento.h"
+#include "entries/ui/CamposDaFicha.h"
 
 #include "core/Acesso.h"
 #include "core/Assinaturas.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -78,6 +80,7 @@ TCadastroBase::Definicao TForEnc::definicao() {
     d.nomeTrava = QStringLiteral("TbEnc");
     d.modulo = QStringLiteral("ENC_EXERCICIOS");
     d.moduloListagem = QStringLiteral("ENC_EXERCICIOS");
+    d.setaAcimaVolta = true;
     d.listagem = [] { return bibliotecas::fListagem_Enc(); };
     d.colunas = {{QStringLiteral("NUM_ENC"), QStringLiteral("Número"), 57},
                  {QStringLiteral("INI_ENC"), QStringLiteral("Início"), 90},
@@ -145,8 +148,6 @@ TForEnc::TForEnc(QWidget* parent) : TCadastroBase(definicao(), parent) {
     card->addRow(QStringLiteral("Período"), periodo);
     Ed_DataEnc = data("Ed_DataEnc");
     card->addRow(QStringLiteral("Data Encerramento"), Ed_DataEnc);
-    for (ui::MaskEdit* e : {Ed_Data1, Ed_Data2, Ed_DataEnc})
-        e->installEventFilter(this);
     Ed_ContaLucro = edita("Ed_ContaLucro", "Conta Lucros Acumulados", 40);
     Ed_ContaPreju = edita("Ed_ContaPreju", "Conta Prejuízos Acumulados", 40);
     ed_ContaEnc = edita("ed_ContaEnc", "Conta de Encerramento", 40);
@@ -157,6 +158,11 @@ TForEnc::TForEnc(QWidget* parent) : TCadastroBase(definicao(), parent) {
     ed_HVPreju = memo("ed_HVPreju", "Histórico Variável Prejuízos");
     Ed_HVEnc = memo("Ed_HVEnc", "Histórico Variável Encerramento");
     ed_Red = edita("ed_Red", "Receita/Despesa");
+    // Entering a field proposes a date, shows a code or puts the caret at the end.
+    for (QWidget* w : std::initializer_list<QWidget*>{Ed_Data1, Ed_Data2, Ed_DataEnc, Ed_ContaLucro, Ed_ContaPreju,
+                                                      ed_ContaEnc, ed_HPLucros, ed_HPPreju, ed_HPEnc, ed_HVLucro,
+                                                      ed_HVPreju, Ed_HVEnc, ed_Red})
+        w->installEventFilter(this);
 
     RG_ForEnc = new QGroupBox(QStringLiteral("Forma de Lançamento da Conta de Encerramento do Exercício"), Ficha);
     RG_ForEnc->setObjectName(QStringLiteral("RG_ForEnc"));
@@ -227,17 +233,35 @@ TForEnc::TForEnc(QWidget* parent) : TCadastroBase(definicao(), parent) {
 void TForEnc::ligaSaidas() {
     Saidas = new ui::FieldExits(this);
     Saidas->setQuiet([this] { return Saindo || !Editando() || ui::focoVaiPara(BtSair); });
-    const auto conta = [this](ui::CodeEdit* e, QString& codigo, qint64& reduzido) {
+    // The chart list, the dates and the accounts refuse on every way of
+    // leaving what they refuse on Enter; the focus stays.
+    Saidas->watch(Cb_Tipo, [this] {
+        if (Cb_Tipo->currentIndex() >= 0)
+            return true;
+        msg::warning(QStringLiteral("Escolha o tipo de plano de contas!"));
+        return false;
+    });
+    const std::pair<ui::MaskEdit*, CampoEncerramento> campos[] = {{Ed_Data1, CampoEncerramento::Inicio},
+                                                                  {Ed_Data2, CampoEncerramento::Fim},
+                                                                  {Ed_DataEnc, CampoEncerramento::DataLancamentos}};
+    for (const auto& [e, qual] : campos)
+        Saidas->watch(e, [this, e, qual] { return deixaData(e, qual); });
+    const auto conta = [this](ui::CodeEdit* e, CampoEncerramento qual, QString& codigo, qint64& reduzido) {
         e->setResolver([this, &codigo, &reduzido](ui::CodeEdit& c) { return resolveConta(c, codigo, reduzido); });
         connect(e, &ui::CodeEdit::codeDropped, this, [&codigo, &reduzido] {
             codigo.clear();
             reduzido = 0;
         });
-        Saidas->watch(e);
+        Saidas->watch(e, [qual, &codigo] {
+            const QString recusa = RecusaContaEncerramento(qual, codigo);
+            if (!recusa.isEmpty())
+                msg::warning(recusa);
+            return recusa.isEmpty();
+        });
     };
-    conta(Ed_ContaLucro, ContaLucro, ReduzidoLucro);
-    conta(Ed_ContaPreju, ContaPreju, ReduzidoPreju);
-    conta(ed_ContaEnc, ContaEnc, ReduzidoEnc);
+    conta(Ed_ContaLucro, CampoEncerramento::ContaLucro, ContaLucro, ReduzidoLucro);
+    conta(Ed_ContaPreju, CampoEncerramento::ContaPrejuizo, ContaPreju, ReduzidoPreju);
+    conta(ed_ContaEnc, CampoEncerramento::ContaUnica, ContaEnc, ReduzidoEnc);
     const auto historico = [this](ui::CodeEdit* e, qint64& codigo) {
         e->setResolver([this, &codigo](ui::CodeEdit& c) { return resolveHistorico(c, codigo); });
         connect(e, &ui::CodeEdit::codeDropped, this, [&codigo] { codigo = 0; });
@@ -306,9 +330,15 @@ void TForEnc::closeEvent(QCloseEvent* evento) {
 
 // An empty date field, entered, proposes the year of today: its first day,
 // its last day, and for the entries' date the period's last day. Each
-// proposal is selected whole, so a date typed replaces it.
+// proposal is selected whole, so a date typed replaces it. A code field
+// shows its stored code, selected, and a memo takes the caret at its end, so
+// what is typed adds to it.
 bool TForEnc::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::FocusIn && Editando()) {
+        if (auto* codigo = qobject_cast<ui::CodeEdit*>(objeto))
+            MostraCodigoAoEntrar(codigo, codigo->code());
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(objeto))
+            CursorNoFimAoEntrar(memo, static_cast<QFocusEvent*>(evento));
         auto* campo = qobject_cast<ui::MaskEdit*>(objeto);
         if (campo && campo->isBlank()) {
             const QString ano = QString::number(QDate::currentDate().year());
@@ -535,7 +565,19 @@ bool TForEnc::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         return true;
     }
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    // In the chart list the arrows change the choice; Up never leaves it.
+    if (campo == Cb_Tipo && e->key() == Qt::Key_Up && e->modifiers() == Qt::NoModifier)
+        return Cb_Tipo->currentIndex() <= 0;
     if (auto* memo = qobject_cast<QPlainTextEdit*>(campo)) {
+        // Page Down presses Ok, as in every other field of the card.
+        if (e->key() == Qt::Key_PageDown && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (enterNoMemo_)
+                TiraQuebraFinal(memo);
+            enterNoMemo_ = 0;
+            if (Editando())
+                BtOk->click();
+            return true;
+        }
         if (!enter) {
             enterNoMemo_ = 0;
             if (e->key() == Qt::Key_Up && memo->textCursor().blockNumber() == 0) {
@@ -548,70 +590,37 @@ bool TForEnc::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         if (++enterNoMemo_ < 2)
             return false;
         enterNoMemo_ = 0;
-        QTextCursor c = memo->textCursor();
-        c.movePosition(QTextCursor::End);
-        if (memo->toPlainText().endsWith(u'\n')) {
-            c.deletePreviousChar();
-            memo->setTextCursor(c);
-        }
+        TiraQuebraFinal(memo);
         ui::focusNext(memo);
         return true;
     }
     if (!enter || e->modifiers() != Qt::NoModifier)
         return false;
-    // The exit checks run when a field is left with Enter: a refusal keeps the focus.
-    if (campo == Cb_Tipo) {
-        if (Cb_Tipo->currentIndex() < 0) {
-            msg::warning(QStringLiteral("Escolha o tipo de plano de contas!"));
-            return true;
-        }
-    } else if (auto* codigo = qobject_cast<ui::CodeEdit*>(campo); codigo && !Saidas->leave(codigo)) {
-        return true; // refused: the focus stays
-    }
-    const auto conta = [&](CampoEncerramento qual, const QString& codigo) {
-        const QString recusa = RecusaContaEncerramento(qual, codigo);
-        if (!recusa.isEmpty())
-            msg::warning(recusa);
-        return recusa.isEmpty();
-    };
-    const auto data = [&](CampoEncerramento qual) {
-        if (!ConfereData(static_cast<ui::MaskEdit*>(campo)->text()))
-            return true; // the focus stays
-        const QString recusa = VerificaSaidaDataEncerramento(qual, datas::fromText(Ed_Data1->text()),
-                                                             datas::fromText(Ed_Data2->text()),
-                                                             datas::fromText(Ed_DataEnc->text()));
-        if (!recusa.isEmpty()) {
-            msg::error(recusa);
-            return true;
-        }
-        return false;
-    };
-    if (campo == Cb_Tipo || campo == ed_HPLucros || campo == ed_HPPreju || campo == ed_HPEnc) {
-    } else if (campo == Ed_ContaLucro) {
-        if (!conta(CampoEncerramento::ContaLucro, ContaLucro))
-            return true;
-    } else if (campo == Ed_ContaPreju) {
-        if (!conta(CampoEncerramento::ContaPrejuizo, ContaPreju))
-            return true;
-    } else if (campo == ed_ContaEnc) {
-        if (!conta(CampoEncerramento::ContaUnica, ContaEnc))
-            return true;
-    } else if (campo == ed_Red) {
+    // Enter leaves the field as every other way does: a refusal keeps the focus.
+    if (!Saidas->leave(campo))
+        return true;
+    if (campo == ed_Red) {
         // The groups grid follows the item.
         GradeGrupos->setFocus();
         GradeGrupos->setCurrentCell(GradeGrupos->rowCount() - 1, 0);
         return true;
-    } else if (campo == Ed_Data1) {
-        return data(CampoEncerramento::Inicio);
-    } else if (campo == Ed_Data2) {
-        return data(CampoEncerramento::Fim);
-    } else if (campo == Ed_DataEnc) {
-        return data(CampoEncerramento::DataLancamentos);
-    } else {
-        return false;
     }
-    ui::focusNext(campo);
-    return true;
+    if (campo == Cb_Tipo || qobject_cast<ui::CodeEdit*>(campo) || qobject_cast<ui::MaskEdit*>(campo)) {
+        ui::focusNext(campo);
+        return true;
+    }
+    return false;
+}
+
+bool TForEnc::deixaData(ui::MaskEdit* campo, CampoEncerramento qual) {
+    if (!ConfereData(campo->text()))
+        return false;
+    const QString recusa = VerificaSaidaDataEncerramento(qual, datas::fromText(Ed_Data1->text()),
+                                                         datas::fromText(Ed_Data2->text()),
+                                                         datas::fromText(Ed_DataEnc->text()));
+    if (!recusa.isEmpty())
+        msg::error(recusa);
+    return recusa.isEmpty();
 }
 
 // ---- Groups grid ------------------------------------------------------------------

@@ -44,7 +44,8 @@ public:
     QPlainTextEdit* ed_HVPreju = nullptr;
     QPlainTextEdit* Ed_HVEnc = nullptr;
     ui::CodeEdit* ed_Red = nullptr;
-    // Every way of leaving a code field (or the groups grid) resolves it.
+    // Every way of leaving a field checks it as Enter does: a code field (or
+    // the groups grid) is resolved, a date and an account refused.
     ui::FieldExits* Saidas = nullptr;
     QGroupBox* RG_ForEnc = nullptr;
     QTableWidget* GradeGrupos = nullptr;
@@ -97,6 +98,9 @@ private:
     bool resolveHistorico(ui::CodeEdit& campo, qint64& codigo);
     void mostraConta(ui::CodeEdit* campo, const QString& codigo, qint64& reduzido);
     void ligaSaidas();
+    // Leaving a date field: a date, and one that keeps the period in order
+    // (the message shown otherwise).
+    bool deixaData(ui::MaskEdit* campo, CampoEncerramento qual);
     // A groups row whose typed text is not its confirmed code is resolved
     // (or refused) when it is left; an emptied row drops its code.
     bool deixaLinha(int linha);

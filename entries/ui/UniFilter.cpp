@@ -1,5 +1,7 @@
 #include "entries/ui/UniFilter.h"
 
+#include "entries/ui/CamposDaFicha.h"
+
 #include "core/Contexto.h"
 #include "core/Procura.h"
 #include "core/TabEmpresa.h"
@@ -74,9 +76,15 @@ TForFilter::TForFilter(db::Table& tabela, QWidget* parent) : QDialog(parent), ta
     saidas_ = new ui::FieldExits(this);
     for (ui::CodeEdit* e : {Ed_ContaDebito, Ed_ContaCredito, Ed_Custos})
         saidas_->watch(e);
+    // A date that is not blank must be a date, however the field is left.
+    for (ui::MaskEdit* d : {Ed_DataIni, Ed_DataFim})
+        saidas_->watch(d, [d] { return d->isBlank() || ConfereData(d->text()); });
     // The values take the keys of an amount, two decimals at most.
     for (QLineEdit* v : {Ed_ValorIni, Ed_ValorFim})
         FiltroNumerico(v, 2);
+    for (QLineEdit* e : {Ed_ValorIni, Ed_ValorFim, static_cast<QLineEdit*>(Ed_ContaDebito),
+                         static_cast<QLineEdit*>(Ed_ContaCredito), static_cast<QLineEdit*>(Ed_Custos)})
+        e->installEventFilter(this);
     auto* datas = new QHBoxLayout;
     datas->addWidget(Ed_DataIni);
     datas->addWidget(Ed_DataFim);
@@ -171,6 +179,16 @@ void TForFilter::Retirar() {
     accept();
 }
 
+bool TForFilter::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::FocusIn) {
+        if (auto* c = qobject_cast<ui::CodeEdit*>(objeto))
+            MostraCodigoAoEntrar(c, c->code());
+        else if (objeto == Ed_ValorIni || objeto == Ed_ValorFim)
+            MostraValorAoEntrar(static_cast<QLineEdit*>(objeto));
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
 bool TForFilter::tecla(QKeyEvent* e, QWidget* campo) {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (e->key() == Qt::Key_PageDown && campo != Ed_DataIni && campo != Ed_DataFim) {
@@ -180,14 +198,7 @@ bool TForFilter::tecla(QKeyEvent* e, QWidget* campo) {
     }
     if (!enter)
         return false;
-    if (campo == Ed_DataIni || campo == Ed_DataFim) {
-        auto* d = static_cast<ui::MaskEdit*>(campo);
-        if (!d->isBlank() && !ConfereData(d->text()))
-            return true; // the focus stays
-        ui::focusNext(campo);
-        return true;
-    }
-    if (campo == Ed_ContaDebito || campo == Ed_ContaCredito) {
+    if (campo == Ed_DataIni || campo == Ed_DataFim || campo == Ed_ContaDebito || campo == Ed_ContaCredito) {
         if (saidas_->leave(campo))
             ui::focusNext(campo);
         return true;

@@ -40,6 +40,11 @@ public:
     void Filtrar();
     void Retirar();
 
+protected:
+    // Entering an account or the cost centre shows its code, selected; a
+    // value shows selected, or empty when it is 0.
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
     bool tecla(QKeyEvent* e, QWidget* campo);
 

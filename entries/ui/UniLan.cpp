@@ -3,6 +3,7 @@
 #include "core/SelecaoEmpresa.h"
 #include "core/ui/PaginasRegistro.h"
 #include "entries/FiltroLancamentos.h"
+#include "entries/ui/CamposDaFicha.h"
 #include "entries/ui/UniFilter.h"
 
 #include "core/Acesso.h"
@@ -86,15 +87,6 @@ private:
 
 bool enter(const QKeyEvent* e) {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-}
-
-// The line break a first Enter put at the end of a history memo.
-void tiraQuebraFinal(QPlainTextEdit* memo) {
-    QString t = memo->toPlainText();
-    if (t.endsWith(u'\n')) {
-        t.chop(1);
-        memo->setPlainText(t);
-    }
 }
 
 } // namespace
@@ -402,8 +394,10 @@ void TForLan::montaCartao() {
             L.CG = codigo("Ed_CG" + s + n);
             L.CG->setMaxLength(40);
             L.CC = codigo("Ed_CC" + s + n);
-            ui::setUpperCase(L.CF);
-            ui::setUpperCase(L.CC);
+            // Names are registered in upper case: a name typed in lower case
+            // is found as typed.
+            for (ui::CodeEdit* e : {L.CF, L.CG, L.CC})
+                ui::setUpperCase(e);
             L.pinCF = pino("BtFContaF" + s + n);
             L.pinCG = pino("BtFContaG" + s + n);
             L.pinCC = pino("BtFCustos" + s + n);
@@ -422,6 +416,7 @@ void TForLan::montaCartao() {
                 const QString hs = p == 0 ? QStringLiteral("D") : s;
                 Lado& H = p == 0 ? Debito[0] : L;
                 H.HP = codigo("Ed_HP" + hs + n);
+                ui::setUpperCase(H.HP);
                 H.HV = new QPlainTextEdit(Ficha);
                 H.HV->setObjectName("Mem_HV" + hs + n);
                 H.HV->setTabChangesFocus(true);
@@ -497,7 +492,7 @@ void TForLan::montaCartao() {
 
 bool TForLan::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::FocusIn && (Modo == u'i' || Modo == u'a'))
-        entrouNoCampo(static_cast<QWidget*>(objeto));
+        entrouNoCampo(static_cast<QWidget*>(objeto), static_cast<QFocusEvent*>(evento));
     if (evento->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(objeto)) {
         if (!TeclaAceitaNoHistoricoVariavel(static_cast<QKeyEvent*>(evento)->text()))
             return true;
@@ -532,15 +527,9 @@ void TForLan::dataPadrao(ui::MaskEdit* campo, QToolButton* pino) {
         campo->setText(d->toString(QStringLiteral("dd/MM/yyyy")));
 }
 
-void TForLan::entrouNoCampo(QWidget* campo) {
+void TForLan::entrouNoCampo(QWidget* campo, const QFocusEvent* evento) {
     const int p = pagina_;
     const QString lote = LoteAtual.str().trimmed();
-    // The code behind the text is shown for editing; left unchanged, the
-    // field shows its name again.
-    const auto mostra = [](ui::CodeEdit* e, const QString& texto) {
-        e->editAs(texto.trimmed());
-        e->selectAll();
-    };
     if (campo == Ed_Data || campo == Ed_DataVenc || campo == Debito[p].CF || campo == Credito[p].CF)
         Saindo = false;
     if (campo == Ed_Data || campo == Ed_DataVenc) {
@@ -565,10 +554,9 @@ void TForLan::entrouNoCampo(QWidget* campo) {
             }
             edit->setCode(conta, nome);
         }
-        if (!conta.trimmed().isEmpty())
-            mostra(edit, conta);
+        MostraCodigoAoEntrar(edit, conta);
     } else if (campo == Debito[p].CG || campo == Credito[p].CG) {
-        mostra(static_cast<ui::CodeEdit*>(campo),
+        MostraCodigoAoEntrar(static_cast<ui::CodeEdit*>(campo),
                campo == Debito[p].CG ? ContaGerencialDebito : ContaGerencialCredito);
     } else if (campo == Debito[p].CC) {
         if (const QString doLote = CentroCustoDoLoteAoEntrar(DiretorioEmpresa, lote, CentroCustoDebito);
@@ -579,29 +567,27 @@ void TForLan::entrouNoCampo(QWidget* campo) {
                                       ? TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString()
                                       : CentroCustoDebito);
         }
-        mostra(Debito[p].CC, CentroCustoDebito);
+        MostraCodigoAoEntrar(Debito[p].CC, CentroCustoDebito);
     } else if (campo == Debito[p].HP || campo == Credito[p].HP) {
         const qint64 h = campo == Debito[p].HP ? HistoricoDebito : HistoricoCredito;
         if (h > 0)
-            mostra(static_cast<ui::CodeEdit*>(campo), QString::number(h));
+            MostraCodigoAoEntrar(static_cast<ui::CodeEdit*>(campo), QString::number(h));
     } else if (campo == Ed_ReD) {
         if (CodigoReceitaDespesa > 0)
-            mostra(Ed_ReD, QString::number(CodigoReceitaDespesa));
+            MostraCodigoAoEntrar(Ed_ReD, QString::number(CodigoReceitaDespesa));
     } else if (campo == Ed_Valor) {
-        if (ValorFicaAoEntrar(valorLido(Ed_Valor->text())))
-            Ed_Valor->selectAll();
-        else
-            Ed_Valor->clear();
+        MostraValorAoEntrar(Ed_Valor);
     } else if (auto* m = qobject_cast<QPlainTextEdit*>(campo)) {
         enterNoMemo_ = false;
-        m->moveCursor(QTextCursor::End);
+        CursorNoFimAoEntrar(m, evento);
     }
 }
 
-void TForLan::VerificaEncerramento(const QDate& data) {
-    if (const QString aviso = AvisoEncerramentoNaData(ConfiguracaoDaEmpresa, DiretorioEmpresa, data);
-        !aviso.isEmpty())
+bool TForLan::VerificaEncerramento(const QDate& data) {
+    const QString aviso = AvisoEncerramentoNaData(ConfiguracaoDaEmpresa, DiretorioEmpresa, data);
+    if (!aviso.isEmpty())
         msg::warning(aviso);
+    return !aviso.isEmpty();
 }
 
 void TForLan::montaGrade() {
@@ -713,6 +699,7 @@ EstadoDaFicha TForLan::estadoDaFicha(bool mostradoNaTela) const {
 }
 
 void TForLan::LimpaGets(bool manterFixos) {
+    dataAvisada_.clear();
     Ed_Lancamento->clear();
     Ed_Valor->clear();
     Ed_Vinculo->clear();
@@ -1337,7 +1324,7 @@ bool TForLan::teclaDoCampo(QKeyEvent* e, QWidget* campo) {
         (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         // The line break of an Enter just before is no part of the history.
         if (enterNoMemo_)
-            tiraQuebraFinal(memo);
+            TiraQuebraFinal(memo);
         enterNoMemo_ = false;
         if (Modo == u'i' || Modo == u'a')
             BtOk->click();
@@ -1348,12 +1335,16 @@ bool TForLan::teclaDoCampo(QKeyEvent* e, QWidget* campo) {
             enterNoMemo_ = false;
         return false;
     }
-    // Enter leaves the field as every other way does: its check, then on.
+    // Enter leaves the field as every other way does: its check, then on
+    // (unless the check sent the focus back to the date).
+    const int voltas = voltasParaData_;
     if (!memo && !Saidas->leave(campo)) {
         if (auto* l = qobject_cast<QLineEdit*>(campo))
             l->selectAll();
         return true;
     }
+    if (voltas != voltasParaData_)
+        return true;
     const std::optional<CampoFicha> de = campoDe(campo);
     const EstadoDaFicha estado = estadoDaFicha(false);
     // A field outside the order goes on to the first one.
@@ -1368,7 +1359,7 @@ bool TForLan::teclaDoCampo(QKeyEvent* e, QWidget* campo) {
             return true;
         }
         enterNoMemo_ = false;
-        tiraQuebraFinal(memo);
+        TiraQuebraFinal(memo);
     }
     if (passo.perguntaDatas) {
         DatasPedidas = msg::askYesNo(QStringLiteral("Deseja incluir Data de Vencimento e Pagamento? "));
@@ -1449,7 +1440,15 @@ bool TForLan::verificaData() {
         msg::warning(motivo);
         return false;
     }
-    VerificaEncerramento(d);
+    // The warning refuses nothing: the focus comes back to the date, selected,
+    // for the operator to see it or type another. The same date left again
+    // goes on unwarned, or the card could never be left.
+    if (Ed_Data->text() != dataAvisada_ && VerificaEncerramento(d)) {
+        dataAvisada_ = Ed_Data->text();
+        ++voltasParaData_;
+        Ed_Data->setFocus();
+        Ed_Data->selectAll();
+    }
     return true;
 }
 

@@ -31,6 +31,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QFocusEvent;
 class QKeyEvent;
 
 namespace ui {
@@ -153,8 +154,9 @@ public:
     // The card as typed, for the entries service.
     CartaoLancamento Cartao() const;
 
-    // The closed-year warning for a date typed on the card (position 67 turns it off).
-    void VerificaEncerramento(const QDate& data);
+    // The closed-year warning for a date typed on the card (position 67 turns
+    // it off); true when it was shown.
+    bool VerificaEncerramento(const QDate& data);
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -195,7 +197,7 @@ private:
     // Alterar takes the entry's signature; another operator's holding goes
     // through the signature dialogs. False when the operator gave up.
     bool assinaParaAlterar();
-    void entrouNoCampo(QWidget* campo);
+    void entrouNoCampo(QWidget* campo, const QFocusEvent* evento);
     void dataPadrao(ui::MaskEdit* campo, QToolButton* pino);
     // The working batch as the date checks need it.
     LoteDoCartao loteDoCartao() const;
@@ -214,5 +216,9 @@ private:
     int pagina_ = 0;
     QList<ColunaGrade> colunas_;
     bool enterNoMemo_ = false;
+    // The entry date last warned of as closed, and how many times the focus
+    // went back to it so.
+    QString dataAvisada_;
+    int voltasParaData_ = 0;
     bool menuMontado_ = false;
 };

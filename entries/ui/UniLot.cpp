@@ -1,5 +1,7 @@
 #include "entries/ui/UniLot.h"
 
+#include "entries/ui/CamposDaFicha.h"
+
 #include "entries/RegrasLote.h"
 
 #include "core/Acesso.h"
@@ -487,10 +489,8 @@ bool TForLot::eventFilter(QObject* objeto, QEvent* evento) {
         const std::pair<ui::CodeEdit*, const QString*> caixas[] = {
             {Ed_GDe, &GrupoDebito}, {Ed_GCr, &GrupoCredito}, {Ed_CCD, &CentroDebito}, {Ed_CCC, &CentroCredito}};
         for (const auto& [caixa, codigo] : caixas)
-            if (objeto == caixa && !codigo->isEmpty()) {
-                caixa->editAs(*codigo);
-                caixa->selectAll();
-            }
+            if (objeto == caixa)
+                MostraCodigoAoEntrar(caixa, *codigo);
     }
     return TCadastroBase::eventFilter(objeto, evento);
 }
@@ -507,30 +507,24 @@ bool TForLot::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         Gravar();
         return true;
     }
-    if (campo == Ed_Ano) {
-        bool ok = false;
-        Ed_Ano->text().trimmed().toInt(&ok);
-        if (!ok) {
-            msg::information(QStringLiteral("Ano inválido!"));
-            return true;
-        }
-        return false;
-    }
-    if ((campo == Ed_Inicio || campo == Ed_Fim) && !static_cast<ui::MaskEdit*>(campo)->isBlank() &&
-        !ui::pressionado(BtRecuperar)) {
-        if (!TestaData(static_cast<ui::MaskEdit*>(campo)->text()))
-            return true; // the focus stays
-        return false;
-    }
-    // The code fields: Enter leaves them as every other way does.
-    if (auto* codigo = qobject_cast<ui::CodeEdit*>(campo))
-        return !Saidas->leave(codigo);
-    return false;
+    // Enter leaves a field as every other way does: a refusal keeps the focus.
+    return !Saidas->leave(campo);
 }
 
 void TForLot::ligaSaidas() {
     Saidas = new ui::FieldExits(this);
     Saidas->setQuiet([this] { return !Editando() || ui::focoVaiPara(BtSair); });
+    // The year and the dates refuse on every way of leaving what they refuse
+    // on Enter; the focus stays.
+    Saidas->watch(Ed_Ano, [this] {
+        bool ok = false;
+        Ed_Ano->text().trimmed().toInt(&ok);
+        if (!ok)
+            msg::information(QStringLiteral("Ano inválido!"));
+        return ok;
+    });
+    for (ui::MaskEdit* e : {Ed_Inicio, Ed_Fim})
+        Saidas->watch(e, [this, e] { return e->isBlank() || ui::pressionado(BtRecuperar) || ConfereData(e->text()); });
     for (ui::CodeEdit* e : {Ed_GDe, Ed_GCr}) {
         QString& grupo = e == Ed_GDe ? GrupoDebito : GrupoCredito;
         e->setResolver([this, &grupo](ui::CodeEdit& edit) {

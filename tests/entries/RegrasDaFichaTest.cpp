@@ -353,6 +353,11 @@ TEST(RegrasDaFicha, EnterNaFicha) {
          A::Grava, C::Data, false},
         {"dupla credit memo, no account: the grid", true, false, true, true, false, false, {},
          C::HistoricoVariavelCredito, A::Grade, C::Data, false},
+        {"link, every later field pinned: on to the grid, never the save", false, false, true, false, false,
+         false, {C::ContaFiscalDebito, C::ContaFiscalCredito, C::HistoricoDebito, C::HistoricoVariavelDebito},
+         C::Vinculo, A::Grade, C::Data, false},
+        {"link: the debit account", false, false, true, false, false, false, {}, C::Vinculo, A::Foco,
+         C::ContaFiscalDebito, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

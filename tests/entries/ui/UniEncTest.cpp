@@ -3,6 +3,7 @@
 // the closings listed by the books library and the closing cancelled.
 #include "entries/ui/Lancamentos.h"
 #include "entries/ui/UniEnc.h"
+#include "entries/ui/UniFilter.h"
 #include "entries/ui/UniLan.h"
 
 #include "core/Ligacoes.h"
@@ -349,6 +350,177 @@ TEST_F(UniEncTest, ProposedDatesAreReplacedWhole) {
         }
     }
     janela->close();
+}
+
+// The history memos take the caret after their last character, entered by
+// key or by a click, so "X" typed ends the history; Page Down in a memo
+// presses Ok and the closing is written with both histories as typed.
+TEST_F(UniEncTest, MemosAppendAndPageDownPressesOk) {
+    auto* janela = new TForEnc;
+    janela->show();
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    janela->BtIncluir->click();
+    janela->Ed_Data1->setText("01/01/2024");
+    janela->Ed_Data2->setText("31/12/2024");
+    janela->Ed_DataEnc->setText("31/12/2024");
+    janela->Ed_ContaLucro->setFocus();
+    digita("2.3.01");
+    digita("2.3.02");
+    janela->GradeGrupos->setFocus();
+    janela->GradeGrupos->setCurrentCell(0, 0);
+    QTest::keyClicks(QApplication::focusWidget(), "3");
+    enter();
+    ASSERT_EQ(janela->GradeOculta->item(0, 0) ? janela->GradeOculta->item(0, 0)->text() : QString(), "3");
+    for (QPlainTextEdit* memo : {janela->ed_HVLucro, janela->ed_HVPreju}) {
+        for (const bool mouse : {false, true}) {
+            SCOPED_TRACE((memo->objectName() + (mouse ? " mouse" : " key")).toStdString());
+            memo->setPlainText("PRIMEIRA LINHA");
+            janela->ed_HPLucros->setFocus();
+            if (mouse)
+                QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+            else
+                memo->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), memo);
+            QTest::keyClicks(memo, "X");
+            EXPECT_EQ(memo->toPlainText(), "PRIMEIRA LINHAX");
+        }
+    }
+    QTest::keyClick(janela->ed_HVPreju, Qt::Key_Return); // a line break, then Page Down: none kept
+    QTest::keyClick(janela->ed_HVPreju, Qt::Key_PageDown);
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+    ASSERT_EQ(janela->tabela().recordCount(), 1);
+    EXPECT_EQ(janela->tabela().field("hvc_enc").asString(), "PRIMEIRA LINHAX\r\n");
+    EXPECT_EQ(janela->tabela().field("hvd_enc").asString(), "PRIMEIRA LINHAX\r\n");
+    janela->close();
+}
+
+// Up moves back through the card's fields; the chart list keeps Up for its
+// choice and never leaves by it.
+TEST_F(UniEncTest, UpMovesBackThroughTheCard) {
+    auto* janela = new TForEnc;
+    janela->show();
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    janela->BtIncluir->click();
+    // The accounts given: an account left empty refuses every way out.
+    janela->Ed_ContaLucro->setFocus();
+    digita("2.3.01");
+    digita("2.3.02");
+    const std::pair<QWidget*, QWidget*> casos[] = {
+        {janela->Ed_Data2, janela->Ed_Data1},        {janela->Ed_DataEnc, janela->Ed_Data2},
+        {janela->Ed_ContaLucro, janela->Ed_DataEnc}, {janela->Ed_ContaPreju, janela->Ed_ContaLucro},
+        {janela->ed_HPLucros, janela->Ed_ContaPreju}, {janela->ed_HPPreju, janela->ed_HPLucros},
+        {janela->ed_HVLucro, janela->ed_HPPreju},    {janela->ed_HVPreju, janela->ed_HVLucro},
+        {janela->ed_Red, janela->ed_HVPreju},        {janela->Cb_Tipo, janela->Cb_Tipo},
+    };
+    for (const auto& [de, para] : casos) {
+        SCOPED_TRACE(de->objectName().toStdString());
+        de->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), de);
+        QTest::keyClick(de, Qt::Key_Up);
+        EXPECT_EQ(QApplication::focusWidget(), para);
+    }
+    EXPECT_EQ(janela->Cb_Tipo->currentIndex(), 0);
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+    janela->close();
+}
+
+// Entering a field that shows a name shows the code behind it, selected, so
+// that a code typed replaces it; the entry filter's values show selected, or
+// empty when 0. The closing's fields come from a stored closing being
+// altered, the filter's from what was typed and left.
+TEST_F(UniEncTest, EnteringAFieldShowsWhatIsTypedOver) {
+    ASSERT_EQ(1, sql("INSERT INTO TbPla (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES ('2.3.09', 239, 'ENCERRAMENTO', "
+                     "'A')"));
+    ASSERT_EQ(1, sql("INSERT INTO TbHis (cod_his, nom_his) VALUES (5, 'PREJUIZO DO ANO')"));
+    ASSERT_EQ(1, sql("INSERT INTO TbHis (cod_his, nom_his) VALUES (6, 'LUCRO DO ANO')"));
+    ASSERT_EQ(1, sql("INSERT INTO TbHis (cod_his, nom_his) VALUES (8, 'ENCERRAMENTO DO ANO')"));
+    ASSERT_EQ(1, sql("INSERT INTO TbReD (cod_red, nom_red) VALUES (9, 'RESULTADO')"));
+    ASSERT_EQ(1, sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('01', 'ADMINISTRACAO')"));
+    db::Table& emp = TabPadroes->TbEmp;
+    ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
+    cfg.defineMarcado(51, true);
+    ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+    emp.field("cfg_emp").setString(cfg.codifica());
+    ASSERT_TRUE(emp.post());
+    CartaoEncerramento c;
+    c.inicio = QDate(2024, 1, 1);
+    c.fim = c.dataLancamentos = QDate(2024, 12, 31);
+    c.contaLucro = "2.3.01";
+    c.contaPrejuizo = "2.3.02";
+    c.contaUnica = "2.3.09";
+    c.historicoPrejuizo = 5;
+    c.historicoLucro = 6;
+    c.historicoUnica = 8;
+    c.receitaDespesa = 9;
+    c.grupos = {"3"};
+    ASSERT_TRUE(ServicoEncerramento(AmbienteEncerramento::doContexto()).encerra(c).gravado());
+
+    auto* lan = new TForLan;
+    lan->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(lan->TabelasAbertas);
+    TForFilter filtro(TabEmpresa->TbLan, lan);
+    filtro.show();
+    QApplication::setActiveWindow(&filtro);
+    const std::pair<QLineEdit*, const char*> digitados[] = {{filtro.Ed_ContaDebito, "101"},
+                                                            {filtro.Ed_ContaCredito, "1.1.01"},
+                                                            {filtro.Ed_Custos, "01"},
+                                                            {filtro.Ed_ValorIni, "0,00"},
+                                                            {filtro.Ed_ValorFim, "150,00"}};
+    for (const auto& [campo, texto] : digitados) {
+        campo->setFocus();
+        QTest::keyClicks(campo, texto);
+    }
+    filtro.Ed_DataIni->setFocus(); // leaving the last one resolves it
+
+    auto* enc = new TForEnc;
+    enc->show();
+    ASSERT_TRUE(enc->tabela().locate("num_enc", {1}));
+    enc->BtAlterar->click();
+    ASSERT_EQ(enc->Modo, u'a');
+    ASSERT_NE(enc->Ed_ContaLucro->text(), "2.3.01") << "the account shows by its name";
+
+    struct Caso {
+        QWidget* janela;
+        QLineEdit* campo;
+        const char* mostrado;
+    };
+    const Caso casos[] = {
+        {&filtro, filtro.Ed_ContaDebito, "1.1.01"},
+        {&filtro, filtro.Ed_ContaCredito, "1.1.01"},
+        {&filtro, filtro.Ed_Custos, "01"},
+        {&filtro, filtro.Ed_ValorIni, ""},
+        {&filtro, filtro.Ed_ValorFim, "150,00"},
+        {enc, enc->Ed_ContaLucro, "2.3.01"},
+        {enc, enc->Ed_ContaPreju, "2.3.02"},
+        {enc, enc->ed_ContaEnc, "2.3.09"},
+        {enc, enc->ed_HPLucros, "6"},
+        {enc, enc->ed_HPPreju, "5"},
+        {enc, enc->ed_HPEnc, "8"},
+        {enc, enc->ed_Red, "9"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE((caso.janela->objectName() + "." + caso.campo->objectName()).toStdString());
+        QApplication::setActiveWindow(caso.janela);
+        caso.campo->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), caso.campo);
+        EXPECT_EQ(caso.campo->text(), caso.mostrado);
+        EXPECT_EQ(caso.campo->selectedText(), caso.mostrado) << "selected whole";
+        (caso.janela == enc ? static_cast<QWidget*>(enc->Ed_Data1) : filtro.Ed_DataIni)->setFocus();
+        if (qobject_cast<ui::CodeEdit*>(caso.campo))
+            EXPECT_NE(caso.campo->text(), caso.mostrado) << "left unchanged, the name again";
+    }
+    EXPECT_EQ(filtro.Filtro().contaDebito.trimmed(), "1.1.01");
+    EXPECT_EQ(filtro.Filtro().centroCusto, "01");
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+    enc->Sair();
+    enc->close();
+    filtro.close();
+    lan->close();
 }
 
 TEST_F(UniEncTest, SingleClosingAccountFields) {

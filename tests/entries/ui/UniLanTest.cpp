@@ -7,6 +7,7 @@
 
 #include "core/Ligacoes.h"
 #include "core/Presenca.h"
+#include "core/Procura.h"
 #include "entries/Totais.h"
 #include "platform/ui/CodeField.h"
 #include "platform/ui/KeyHook.h"
@@ -1528,6 +1529,91 @@ TEST_F(UniLanTest, DataPropostaSubstituidaInteira) {
             EXPECT_EQ(foco(), "Ed_Data");
         }
         fecha();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The managerial accounts and the standard histories are registered in upper
+// case: a name typed in lower case shows in upper case and is found, without
+// the picker, on both layouts of the card.
+TEST_F(UniLanTest, NomeDigitadoEmMinusculasEAchado) {
+    ASSERT_EQ(1, sql("INSERT INTO TbPlaG (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES ('1.1.05', 105, "
+                     "'CAIXA GERAL', 'A')"));
+    ASSERT_EQ(1, sql("INSERT INTO TbHis (cod_his, nom_his) VALUES (7, 'VENDA A VISTA')"));
+    int seletor = 0;
+    InstalaSeletorRegistros([&](const QString&, db::Dataset&, const QStringList&, const QStringList&, bool,
+                                QStringList& chaves, const QString&) {
+        ++seletor;
+        chaves.clear();
+    });
+    for (const QChar dupla : {u'N', u'S'}) {
+        configura({{19, dupla}, {27, 'S'}, {46, 'N'}, {86, 'N'}});
+        abre();
+        janela->activateWindow();
+        janela->BtIncluir->click();
+        const int p = dupla == u'S' ? 1 : 0;
+        struct Caso {
+            ui::CodeEdit* campo;
+            const char* digitado;
+            const char* mostrado;
+            std::function<QString()> codigo;
+        };
+        std::vector<Caso> casos{
+            {janela->Debito[p].CG, "caixa geral", "CAIXA GERAL", [&] { return janela->ContaGerencialDebito; }},
+            {janela->Credito[p].CG, "caixa geral", "CAIXA GERAL", [&] { return janela->ContaGerencialCredito; }},
+            {janela->Debito[p].HP, "venda a vista", "VENDA A VISTA",
+             [&] { return QString::number(janela->HistoricoDebito); }},
+        };
+        if (janela->Credito[p].HP)
+            casos.push_back({janela->Credito[p].HP, "venda a vista", "VENDA A VISTA",
+                             [&] { return QString::number(janela->HistoricoCredito); }});
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.campo->objectName().toStdString());
+            c.campo->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), c.campo);
+            digita(c.digitado);
+            EXPECT_EQ(c.campo->text(), c.mostrado);
+            tecla(Qt::Key_Return);
+            EXPECT_EQ(c.codigo().trimmed(), QString(c.mostrado).startsWith("CAIXA") ? "1.1.05" : "7");
+        }
+        EXPECT_EQ(seletor, 0) << "the picker never opens";
+        fecha();
+    }
+    InstalaSeletorRegistros({});
+    EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+}
+
+// A date within a closed year is warned about and not refused: however the
+// date is left, the focus comes back to it, selected, so a date typed next
+// replaces it; left again unchanged, it goes on without a second warning.
+TEST_F(UniLanTest, AvisoDeEncerramentoVoltaParaAData) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {67, 'N'}});
+    db::Query q;
+    q.setDatabaseName(DiretorioEmpresa);
+    q.setSql("INSERT INTO TbEnc (num_enc, gru_enc, ini_enc, fim_enc) VALUES (1, '3', '2024-01-01', '2024-12-31')");
+    ASSERT_EQ(q.exec(), 1);
+    abre();
+    janela->activateWindow();
+    for (const QString modo : {"Enter", "Tab", "mouse"}) {
+        SCOPED_TRACE(modo.toStdString());
+        mensagens.clear();
+        janela->BtIncluir->click();
+        janela->Ed_Data->setFocus();
+        ASSERT_EQ(foco(), "Ed_Data");
+        janela->Ed_Data->selectAll();
+        digita("15032024");
+        deixa(modo, janela->Ed_Valor);
+        EXPECT_EQ(mensagens.texts(), QStringList{"A data informada compreende o período do encerramento\r\n"
+                                                 "de exercício para o grupo 3"});
+        EXPECT_EQ(foco(), "Ed_Data");
+        EXPECT_EQ(janela->Ed_Data->selectedText(), janela->Ed_Data->text()) << "selected";
+        deixa(modo, janela->Ed_Valor);
+        EXPECT_EQ(mensagens.texts().size(), 1);
+        EXPECT_EQ(foco(), modo == "mouse" ? "Ed_Valor" : "Ed_ReD");
+        janela->Sair();
     }
 }
 
