@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QComboBox;
 namespace ui {
 class CodeCells;
 }
@@ -70,6 +71,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     QList<qint64> carregados_;
@@ -81,6 +83,9 @@ private:
     void linhaAbaixo();
     bool procuraNaColuna0() const;
     void descartaEdicao();
+    void acompanhaCodigo();
+    void navegaDepois(Tecla rumo);
+    bool teclaNaLista(QKeyEvent* evento, QComboBox* lista);
     bool itens() const { return tipo_ == GradeCliente::Produtos || tipo_ == GradeCliente::Servicos; }
 
     GradeCliente tipo_;
