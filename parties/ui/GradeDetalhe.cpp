@@ -249,7 +249,7 @@ GradeDetalhe::GradeDetalhe(GradeCliente tipo, QWidget* parent) : QTableWidget(pa
     setItemDelegate(new DelegadoGrade(this));
     if (celulas_) {
         connect(this, &QTableWidget::currentCellChanged, this, &GradeDetalhe::acompanhaCodigo);
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+        foco_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
             const auto minha = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
             if (minha(antes) != minha(agora))
                 acompanhaCodigo();
@@ -259,6 +259,13 @@ GradeDetalhe::GradeDetalhe(GradeCliente tipo, QWidget* parent) : QTableWidget(pa
         connect(this, &QTableWidget::itemChanged, this, &GradeDetalhe::confereMoratoria);
     Limpa();
     Habilita(false);
+}
+
+// A grid being destroyed has no rows left to show names in, whatever its
+// base classes still signal as they go.
+GradeDetalhe::~GradeDetalhe() {
+    disconnect(foco_);
+    disconnect(this, nullptr, this, nullptr);
 }
 
 // The rows are replaced: a cell editor left open and a typed cell not yet

@@ -23,6 +23,7 @@ class GradeDetalhe : public QTableWidget {
     Q_OBJECT
 public:
     explicit GradeDetalhe(GradeCliente tipo, QWidget* parent = nullptr);
+    ~GradeDetalhe() override;
 
     GradeCliente tipo() const { return tipo_; }
     const DefinicaoGrade& definicao() const { return Definicao(tipo_); }
@@ -91,4 +92,5 @@ private:
     GradeCliente tipo_;
     bool editavel_ = false;
     ui::CodeCells* celulas_ = nullptr;
+    QMetaObject::Connection foco_;
 };
