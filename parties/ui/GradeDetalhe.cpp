@@ -3,9 +3,11 @@
 #include "core/ui/CampoValor.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/CodeField.h"
+#include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/text/Money.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QHeaderView>
@@ -21,6 +23,9 @@ namespace {
 // since: the code-cell roles, so that a loaded row keeps its key until its
 // text is changed.
 const int PapelCodigo = ui::CodeRole;
+// The name a column-0 cell shows again once left, while it shows its
+// record's code to be typed over.
+const int PapelNome = Qt::UserRole + 1;
 
 // Cells with a list of texts are edited with a combo.
 class DelegadoGrade : public QStyledItemDelegate {
@@ -57,6 +62,9 @@ public:
         // cell and moves on as Enter does.
         auto* combo = new QComboBox(pai);
         combo->addItems(itens);
+        // The open list's keys follow the cell's rules too (the list's own
+        // handling comes after).
+        combo->view()->installEventFilter(grade_);
         QPointer<GradeDetalhe> grade(grade_);
         connect(combo, &QComboBox::activated, grade_, [grade] {
             if (!grade)
@@ -77,7 +85,11 @@ public:
         }
         if (auto* texto = qobject_cast<QPlainTextEdit*>(editor)) {
             texto->setPlainText(indice.data().toString());
-            texto->moveCursor(QTextCursor::End);
+            // A record's code shown for retyping is replaced by what is typed.
+            if (indice.data(PapelNome).isValid())
+                texto->selectAll();
+            else
+                texto->moveCursor(QTextCursor::End);
             return;
         }
         if (auto* data = qobject_cast<ui::MaskEdit*>(editor)) {
@@ -101,6 +113,7 @@ public:
             QStyledItemDelegate::setModelData(editor, modelo, indice);
         if (indice.data(Qt::EditRole).toString() == antes)
             return;
+        modelo->setData(indice, QVariant(), PapelNome);
         modelo->setData(indice, QVariant(), ui::CodeRole);
         modelo->setData(indice, true, ui::ChangedRole);
     }
@@ -123,6 +136,8 @@ private:
 } // namespace
 
 bool GradeDetalhe::TeclaNoEditor(QKeyEvent* evento, QWidget* editor) {
+    if (auto* lista = qobject_cast<QComboBox*>(editor))
+        return teclaNaLista(evento, lista);
     if (!qobject_cast<QPlainTextEdit*>(editor) && !qobject_cast<ui::MaskEdit*>(editor))
         return false;
     const int tecla = evento->key();
@@ -131,12 +146,79 @@ bool GradeDetalhe::TeclaNoEditor(QKeyEvent* evento, QWidget* editor) {
     const Tecla rumo = tecla == Qt::Key_Up ? Tecla::Acima : tecla == Qt::Key_Down ? Tecla::Abaixo : Tecla::Direita;
     // Leaving the editor commits the cell and closes it.
     setFocus();
-    if (editavel_) {
-        QPointer<GradeDetalhe> grade(this);
-        QMetaObject::invokeMethod(
-            this, [grade, rumo] { if (grade) grade->Navega(rumo); }, Qt::QueuedConnection);
-    }
+    navegaDepois(rumo);
     return true;
+}
+
+// The navigation once the closing editor has gone.
+void GradeDetalhe::navegaDepois(Tecla rumo) {
+    if (!editavel_)
+        return;
+    QPointer<GradeDetalhe> grade(this);
+    QMetaObject::invokeMethod(
+        this, [grade, rumo] { if (grade) grade->Navega(rumo); }, Qt::QueuedConnection);
+}
+
+// A key in a list cell's combo (its list open or closed). Left and Right
+// write the item shown and move; Up on the first item and Down on the last
+// write it and move where the grid has a row that way; Enter writes it and
+// moves on as Right; Delete and Backspace change nothing. Other keys are the
+// combo's own.
+bool GradeDetalhe::teclaNaLista(QKeyEvent* evento, QComboBox* lista) {
+    const int tecla = evento->key();
+    if (tecla == Qt::Key_Delete || tecla == Qt::Key_Backspace)
+        return true;
+    const Qt::KeyboardModifiers mods = evento->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier)
+        return false;
+    const bool aberta = lista->view()->isVisible();
+    const int atual = aberta ? lista->view()->currentIndex().row() : lista->currentIndex();
+    Tecla rumo = Tecla::Direita;
+    bool sai = true;
+    switch (tecla) {
+    case Qt::Key_Left:
+        rumo = Tecla::Esquerda;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        break;
+    case Qt::Key_Up:
+        if (atual > 0)
+            return false;
+        rumo = Tecla::Acima;
+        sai = currentRow() > 0;
+        break;
+    case Qt::Key_Down:
+        if (atual < lista->count() - 1)
+            return false;
+        rumo = Tecla::Abaixo;
+        sai = currentRow() < rowCount() - 1;
+        break;
+    default:
+        return false;
+    }
+    if (atual >= 0)
+        lista->setCurrentIndex(atual);
+    commitData(lista);
+    if (!sai)
+        return true;
+    lista->hidePopup();
+    closeEditor(lista, QAbstractItemDelegate::NoHint);
+    setFocus();
+    navegaDepois(rumo);
+    return true;
+}
+
+bool GradeDetalhe::eventFilter(QObject* objeto, QEvent* evento) {
+    // The open list of a list cell's combo: a window of its own.
+    if (evento->type() == QEvent::KeyPress && objeto->isWidgetType()) {
+        QWidget* janela = static_cast<QWidget*>(objeto)->window();
+        auto* lista = janela ? qobject_cast<QComboBox*>(janela->parentWidget()) : nullptr;
+        if (lista && lista->parentWidget() == viewport() && lista->view() == objeto)
+            return teclaNaLista(static_cast<QKeyEvent*>(evento), lista);
+    }
+    return QTableWidget::eventFilter(objeto, evento);
 }
 
 GradeDetalhe* GradeDetalhe::DoEditor(QWidget* editor) {
@@ -165,10 +247,25 @@ GradeDetalhe::GradeDetalhe(GradeCliente tipo, QWidget* parent) : QTableWidget(pa
     // The grid's own delegate (lists, one-line editors) marks the changed
     // cells as the code cells' one does.
     setItemDelegate(new DelegadoGrade(this));
+    if (celulas_) {
+        connect(this, &QTableWidget::currentCellChanged, this, &GradeDetalhe::acompanhaCodigo);
+        foco_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+            const auto minha = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
+            if (minha(antes) != minha(agora))
+                acompanhaCodigo();
+        });
+    }
     if (tipo_ == GradeCliente::Moratoria)
         connect(this, &QTableWidget::itemChanged, this, &GradeDetalhe::confereMoratoria);
     Limpa();
     Habilita(false);
+}
+
+// A grid being destroyed has no rows left to show names in, whatever its
+// base classes still signal as they go.
+GradeDetalhe::~GradeDetalhe() {
+    disconnect(foco_);
+    disconnect(this, nullptr, this, nullptr);
 }
 
 // The rows are replaced: a cell editor left open and a typed cell not yet
@@ -239,9 +336,42 @@ LinhaGrade GradeDetalhe::linha(int r) const {
         const QTableWidgetItem* i = item(r, c);
         l.celulas << (i ? i->text() : QString());
     }
-    if (const QTableWidgetItem* i = item(r, 0))
+    if (const QTableWidgetItem* i = item(r, 0)) {
         l.codigo = i->data(PapelCodigo).toString();
+        if (const QVariant nome = i->data(PapelNome); nome.isValid())
+            l.celulas[0] = nome.toString();
+    }
     return l;
+}
+
+// Entering column 0 of a row that holds its record's key shows the key, to
+// be typed over (registrations in every mode, items while editing); the
+// cell, left unchanged, shows the name again. A cell typed into is resolved
+// as usual and shows the name found.
+void GradeDetalhe::acompanhaCodigo() {
+    QWidget* foco = QApplication::focusWidget();
+    const bool comFoco = foco && (foco == this || isAncestorOf(foco));
+    const int atual = comFoco && currentColumn() == 0 ? currentRow() : -1;
+    for (int r = 0; r < rowCount(); ++r) {
+        QTableWidgetItem* celula = item(r, 0);
+        if (!celula)
+            continue;
+        const QVariant nome = celula->data(PapelNome);
+        const QString codigo = celula->data(PapelCodigo).toString();
+        if (r != atual) {
+            if (nome.isValid()) {
+                celula->setData(PapelNome, QVariant());
+                celula->setText(nome.toString());
+            }
+            continue;
+        }
+        const bool mostra = tipo_ == GradeCliente::Matriculas ? codigo.toLongLong() > 0
+                                                               : itens() && editavel_ && !codigo.isEmpty();
+        if (!nome.isValid() && mostra && !celula->data(ui::ChangedRole).toBool()) {
+            celula->setData(PapelNome, celula->text());
+            celula->setText(codigo);
+        }
+    }
 }
 
 void GradeDetalhe::escreve(int r, const LinhaGrade& l) {
@@ -283,6 +413,7 @@ bool GradeDetalhe::ResolveLinha(int r) {
     QString nome, codigo;
     if (!procura(r, texto, nome, codigo))
         return false;
+    celula->setData(PapelNome, QVariant());
     ui::CodeCells::setResolved(model(), indexFromItem(celula), nome, codigo);
     return true;
 }
@@ -406,6 +537,13 @@ void GradeDetalhe::Navega(Tecla tecla) {
 
 void GradeDetalhe::keyPressEvent(QKeyEvent* e) {
     if (!editavel_) {
+        // Browsing, Enter goes on to the next control; the sales grid keeps it.
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+            (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (tipo_ != GradeCliente::Faturamento)
+                ui::focusNext(this);
+            return;
+        }
         QTableWidget::keyPressEvent(e);
         return;
     }

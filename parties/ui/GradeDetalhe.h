@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QComboBox;
 namespace ui {
 class CodeCells;
 }
@@ -22,6 +23,7 @@ class GradeDetalhe : public QTableWidget {
     Q_OBJECT
 public:
     explicit GradeDetalhe(GradeCliente tipo, QWidget* parent = nullptr);
+    ~GradeDetalhe() override;
 
     GradeCliente tipo() const { return tipo_; }
     const DefinicaoGrade& definicao() const { return Definicao(tipo_); }
@@ -70,6 +72,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     QList<qint64> carregados_;
@@ -81,9 +84,13 @@ private:
     void linhaAbaixo();
     bool procuraNaColuna0() const;
     void descartaEdicao();
+    void acompanhaCodigo();
+    void navegaDepois(Tecla rumo);
+    bool teclaNaLista(QKeyEvent* evento, QComboBox* lista);
     bool itens() const { return tipo_ == GradeCliente::Produtos || tipo_ == GradeCliente::Servicos; }
 
     GradeCliente tipo_;
     bool editavel_ = false;
     ui::CodeCells* celulas_ = nullptr;
+    QMetaObject::Connection foco_;
 };

@@ -200,6 +200,13 @@ TForCli::TForCli(QWidget* parent) : TCadastroBase(definicao(), parent) {
     Ed_Obs->installEventFilter(this);
     // Leaving a field for Sair stays as silent as Sair itself.
     Saidas->setQuiet([this] { return !Editando() || ui::focoVaiPara(BtSair); });
+    // A new situation letter joins the situations table however the field
+    // is left.
+    Saidas->watch(Ed_Sit, [this] {
+        if (!Ed_Sit->text().trimmed().isEmpty())
+            AcrescentaSituacaoCliente(Ed_Sit->text());
+        return true;
+    });
     // While inserting or altering, a page changes only after the card validates.
     Pagina->setVeto([this](int, int para) { return podeMudarPagina(para); });
     connect(Pagina, &QTabWidget::currentChanged, this, [this] { paginaMudou(); });
@@ -316,6 +323,7 @@ void TForCli::montaFicha() {
     Cb_Paises = new QComboBox(this);
     Cb_Paises->setObjectName(QStringLiteral("Cb_Paises"));
     Cb_Paises->setEditable(true);
+    ui::setUpperCase(Cb_Paises->lineEdit());
     Ed_Fone = edita("Ed_Fone", 20);
     Ed_Fone2 = edita("Ed_Fone2", 20);
     Ed_Fax = edita("Ed_Fax", 20);
@@ -452,6 +460,7 @@ void TForCli::montaPaginas() {
         Cb_PaisesCob = new QComboBox(EnderecoCobranca);
         Cb_PaisesCob->setObjectName(QStringLiteral("Cb_PaisesCob"));
         Cb_PaisesCob->setEditable(true);
+        ui::setUpperCase(Cb_PaisesCob->lineEdit());
         const QList<QPair<QString, QWidget*>> campos = {
             {QStringLiteral("Endereço de Cobrança"), Ed_Enc}, {QStringLiteral("Número"), Ed_Nuc},
             {QStringLiteral("Complemento"), Ed_Comc},          {QStringLiteral("Bairro"), Ed_Baic},
@@ -1729,11 +1738,8 @@ bool TForCli::saiDoCampo(QWidget* campo) {
             msg::warning(aviso);
         return true;
     }
-    if (campo == Ed_Sit) {
-        if (!Ed_Sit->text().trimmed().isEmpty())
-            AcrescentaSituacaoCliente(Ed_Sit->text());
-        return true;
-    }
+    if (campo == Ed_Sit)
+        return Saidas->leave(Ed_Sit);
     // A coded field resolves as any way of leaving it does.
     if (auto* codigo = qobject_cast<ui::CodeEdit*>(campo))
         return Saidas->leave(codigo);

@@ -135,6 +135,13 @@ TForFor::TForFor(QWidget* parent) : TCadastroBase(definicao(), parent) {
     Inicia();
     // Leaving a field for Sair stays as silent as Sair itself.
     Saidas->setQuiet([this] { return !Editando() || ui::focoVaiPara(BtSair); });
+    // A new situation letter joins the situations table however the field
+    // is left.
+    Saidas->watch(Ed_sit, [this] {
+        if (!Ed_sit->text().trimmed().isEmpty())
+            AcrescentaSituacao(Ed_sit->text(), QStringLiteral("F"));
+        return true;
+    });
     // The budget field and the products grid live outside the card page:
     // their keys are ruled here, ahead of the window's key hook.
     ui::KeyHook::instance();
@@ -670,24 +677,14 @@ bool TForFor::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
             ui::focusNext(campo);
             return true;
         }
-        if (campo == Ed_sit) {
-            if (!Ed_sit->text().trimmed().isEmpty())
-                AcrescentaSituacao(Ed_sit->text(), QStringLiteral("F"));
-            ui::focusNext(campo);
-            return true;
-        }
-        if (campo == Ed_CodExp || campo == Ed_CodFab) {
+        if (campo == Ed_sit || campo == Ed_CodExp || campo == Ed_CodFab) {
             if (Saidas->leave(campo))
                 ui::focusNext(campo);
             return true;
         }
-        // The card's fields are walked in their order; the last one goes on
-        // to the accounting page.
-        if (campo == Cb_ProdRural || campo == Cb_Retencao) {
-            ui::focusNext(campo);
-            return true;
-        }
-        if (campo == Ed_Preco) {
+        // The two boxes and the card's last field go on to the accounting
+        // page (always shown).
+        if (campo == Cb_ProdRural || campo == Cb_Retencao || campo == Ed_Preco) {
             MostraPagina(Quorvalindeto);
             Quorvalindeto->CampoConta(0)->setFocus();
             return true;
@@ -840,6 +837,9 @@ bool TForFor::eventFilter(QObject* objeto, QEvent* evento) {
             return teclaProdutos(e);
         return false;
     }
+    // A long city name shows from its beginning once left.
+    if (objeto == Ed_Cid && tipo == QEvent::FocusOut)
+        Ed_Cid->setCursorPosition(0);
     // Masked fields: an empty one takes its mask on entering and gives it
     // back on leaving when nothing was typed.
     if (auto* m = qobject_cast<ui::MaskEdit*>(objeto); m && m->property(PropriedadeMascara).isValid()) {

@@ -4,6 +4,7 @@
 #include "parties/ui/UniCli.h"
 
 #include "AcessoSupport.h"
+#include "SaidaDoCampo.h"
 #include "SeletorFalso.h"
 #include "companies/PedidoConta.h"
 #include "core/ui/UniPri.h"
@@ -1127,6 +1128,213 @@ TEST_F(UniCliTest, DataDeCadastroPropostaDigitadaPorCima) {
         EXPECT_EQ(valor("SELECT cad_cli FROM TbCli WHERE cod_cli = :P0", {codigo}).toString(), "2025-01-02");
         bt(7)->click();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A situation letter the situations table lacks is added as the field is
+// left, whichever way it is left; the card's own letter is saved apart.
+TEST_F(UniCliTest, LetraDeSituacaoNovaAcrescentadaEmQualquerSaida) {
+    abreAtiva();
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, QChar(u'i'));
+    for (const SaidaDoCampo saida : TodasAsSaidas) {
+        const QString letra = QString(NomeDaSaida(saida)).left(1).toUpper();
+        SCOPED_TRACE(NomeDaSaida(saida));
+        digita(janela->Ed_Sit, letra);
+        SaiDoCampo(janela->Ed_Sit, saida, janela->Ed_Fan);
+        EXPECT_FALSE(janela->Ed_Sit->hasFocus());
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TbSitua WHERE Nom_Situa = :P0 AND Tip_Situa = 'C'", {letra}).toInt(), 1);
+    }
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCli").toInt(), 0);
+}
+
+// The card's and the billing address's country lists take what is typed in
+// upper case.
+TEST_F(UniCliTest, PaisesDigitadosEmMaiusculas) {
+    abreAtiva();
+    bt(1)->click();
+    for (QComboBox* pais : {janela->Cb_Paises, janela->Cb_PaisesCob}) {
+        SCOPED_TRACE(pais->objectName().toStdString());
+        janela->MostraPagina(pais == janela->Cb_Paises ? janela->Ficha : janela->EnderecoCobranca);
+        pais->setFocus();
+        pais->lineEdit()->selectAll();
+        QTest::keyClicks(pais->lineEdit(), "argentina");
+        EXPECT_EQ(pais->currentText(), "ARGENTINA");
+    }
+}
+
+// Enter in a detail grid of a client being browsed moves the focus on to the
+// next control; the sales grid keeps it.
+TEST_F(UniCliTest, EnterNaGradeDeUmClienteConsultado) {
+    sql("INSERT INTO TbCli (cod_cli, nom_cli) VALUES (5, 'CLIENTE')");
+    sql("INSERT INTO TbCliFat (cli_fat, cpt_fat, ven_fat, com_fat) VALUES (5, '032024', 1, 2)");
+    abreAtiva();
+    ASSERT_TRUE(janela->tabela().locate("cod_cli", {5}));
+    const std::pair<GradeDetalhe*, bool> casos[] = {
+        {janela->Grade_QSoc, true}, {janela->Grade_Mat, true}, {janela->Grade_Fat, false}};
+    for (const auto& [grade, segue] : casos) {
+        SCOPED_TRACE(grade->objectName().toStdString());
+        ASSERT_TRUE(janela->Pagina->requestCurrentIndex(janela->Pagina->indexOf(grade->parentWidget())));
+        ASSERT_FALSE(janela->Editando());
+        grade->setFocus();
+        QTest::keyClick(grade, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grade->hasFocus(), !segue);
+    }
+    EXPECT_EQ(janela->Grade_Fat->item(0, 0)->text(), "03/2024");
+}
+
+// Entering column 0 of a registration puts the agency's code in the cell to
+// be typed over, in every mode; left unchanged it shows the name again and
+// the row keeps its agency; a code typed over it is resolved to its name.
+TEST_F(UniCliTest, CodigoDoOrgaoNaCelulaAoEntrar) {
+    testsupport::executaSql(DiretorioRaiz + "Tabelas",
+                            "INSERT INTO TbOrg (cod_org, nom_org) VALUES (1, 'ORGAO UM'), (2, 'ORGAO DOIS')");
+    sql("INSERT INTO TbCli (cod_cli, nom_cli) VALUES (5, 'CLIENTE')");
+    sql("INSERT INTO TbCliMV (cod_cmv, cli_cmv, org_cmv, des_cmv, ven_cmv) VALUES (1, 5, 1, 'VISTA', '2030-01-01')");
+    abreAtiva();
+    ASSERT_TRUE(janela->tabela().locate("cod_cli", {5}));
+    GradeDetalhe* g = janela->Grade_Mat;
+    for (const bool alterando : {false, true}) {
+        SCOPED_TRACE(alterando ? "alteração" : "consulta");
+        if (alterando)
+            bt(2)->click();
+        janela->MostraPagina(janela->Matriculas);
+        ASSERT_EQ(janela->Editando(), alterando);
+        g->setFocus();
+        g->setCurrentCell(0, 1);
+        EXPECT_EQ(g->item(0, 0)->text(), "ORGAO UM");
+        g->setCurrentCell(0, 0);
+        EXPECT_EQ(g->item(0, 0)->text(), "1");
+        g->setCurrentCell(0, 1);
+        EXPECT_EQ(g->item(0, 0)->text(), "ORGAO UM");
+        EXPECT_EQ(g->Dados().first().codigo, "1");
+    }
+    g->setCurrentCell(0, 0);
+    g->editItem(g->item(0, 0));
+    auto* editor = qobject_cast<QPlainTextEdit*>(g->indexWidget(g->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "2");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->item(0, 0)->text(), "ORGAO DOIS");
+    EXPECT_EQ(g->currentColumn(), 1);
+    bt(5)->click();
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(valor("SELECT org_cmv FROM TbCliMV WHERE cli_cmv = 5").toInt(), 2);
+}
+
+// The list cells (civil status, categories, modalities, a moratorium's
+// status), with their list open or closed: Left and Right write the item and
+// move; Up on the first item and Down on the last write it and move only
+// where the grid has a row that way; Delete and Backspace change nothing.
+TEST_F(UniCliTest, TeclasNaListaDaCelula) {
+    abreAtiva();
+    bt(1)->click();
+    GradeDetalhe* g = janela->Grade_QSoc;
+    janela->MostraPagina(janela->QuadroSocial);
+    const LinhaGrade socio{{"SOCIO", "1234567890", "SSP", "52998224725", "", "", "", "", "", "", "", "", "", "",
+                            "Casado(a)", "", "01/01/2020", "", "", "", "0,00", "0,00", "", "", ""},
+                           {}};
+    struct Caso {
+        const char* nome;
+        bool aberta;        // the list's items shown
+        int linha;          // the row whose list is opened
+        int item;           // the item chosen before the key, -1 the last
+        Qt::Key tecla;
+        int linhaDepois, colunaDepois;
+        bool ficaNaLista;
+    };
+    const int ultimo = int(EstadosCivis().size()) - 1;
+    const Caso casos[] = {
+        {"Left", false, 0, 3, Qt::Key_Left, 0, 13, false},
+        {"Left, open", true, 0, 3, Qt::Key_Left, 0, 13, false},
+        {"Right", false, 0, 3, Qt::Key_Right, 0, 15, false},
+        {"Right, open", true, 0, 2, Qt::Key_Right, 0, 15, false},
+        {"Up on the first, row 2", false, 1, 0, Qt::Key_Up, 0, 14, false},
+        {"Up on the first, row 2, open", true, 1, 0, Qt::Key_Up, 0, 14, false},
+        {"Up on the first, row 1", false, 0, 0, Qt::Key_Up, 0, 14, true},
+        {"Down on the last, row 1", false, 0, -1, Qt::Key_Down, 1, 14, false},
+        {"Down on the last, row 1, open", true, 0, -1, Qt::Key_Down, 1, 14, false},
+        {"Down on the last, row 2", false, 1, -1, Qt::Key_Down, 1, 14, true},
+        {"Delete", false, 0, 0, Qt::Key_Delete, 0, 14, true}, // the row's "Casado(a)"
+        {"Backspace", false, 0, 0, Qt::Key_Backspace, 0, 14, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        g->Carrega({socio, socio});
+        g->setFocus();
+        g->setCurrentCell(c.linha, 14);
+        g->editItem(g->item(c.linha, 14));
+        const QList<QComboBox*> listas = g->viewport()->findChildren<QComboBox*>();
+        ASSERT_EQ(listas.size(), 1);
+        QPointer<QComboBox> lista = listas.first();
+        QTest::qWait(20); // the list opens with its items shown
+        const int item = c.item < 0 ? ultimo : c.item;
+        const QString texto = lista->itemText(item);
+        QWidget* alvo = lista;
+        if (c.aberta) {
+            ASSERT_TRUE(lista->view()->isVisible());
+            lista->view()->setCurrentIndex(lista->model()->index(item, 0));
+            alvo = lista->view();
+        } else {
+            lista->hidePopup();
+            lista->setCurrentIndex(item);
+        }
+        QTest::keyClick(alvo, c.tecla);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(g->item(c.linha, 14)->text(), texto);
+        EXPECT_EQ(g->currentRow(), c.linhaDepois);
+        EXPECT_EQ(g->currentColumn(), c.colunaDepois);
+        EXPECT_EQ(!lista.isNull() && lista->isVisible(), c.ficaNaLista);
+        if (lista) {
+            EXPECT_EQ(lista->currentIndex(), item);
+            lista->hidePopup();
+        }
+        g->setFocus();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCli").toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// In alteration, entering column 0 of a product puts the item's internal
+// code in the cell to be typed over; passed on unchanged, the cell shows the
+// name again and the client keeps its item. Browsing shows the name.
+TEST_F(UniCliItensTest, CodigoDoItemNaCelulaAoEntrar) {
+    ASSERT_TRUE(janela->tabela().locate("cod_cli", {1}));
+    janela->MostraPagina(janela->ProdutosServicos);
+    g = janela->Grade_Produtos;
+    ASSERT_EQ(g->rowCount(), 2);
+    g->setFocus();
+    g->setCurrentCell(1, 1);
+    g->setCurrentCell(1, 0);
+    EXPECT_EQ(g->item(1, 0)->text(), "parafuso");
+    altera();
+    g->setFocus();
+    g->setCurrentCell(0, 1);
+    g->setCurrentCell(1, 0);
+    EXPECT_EQ(g->item(1, 0)->text(), "P3");
+    EXPECT_EQ(g->item(0, 0)->text(), "PARAFUSO");
+    QTest::keyClick(g, Qt::Key_Return);
+    EXPECT_EQ(g->currentColumn(), 1);
+    EXPECT_EQ(g->item(1, 0)->text(), "parafuso");
+    g->setCurrentCell(1, 0);
+    janela->Grade_Servicos->setFocus(); // the grid left with the code shown
+    EXPECT_EQ(g->item(1, 0)->text(), "parafuso");
+    bt(5)->click();
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(itens(), (QStringList{"P2", "P3"}));
+    EXPECT_TRUE(seletor.titulos.isEmpty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "core/CodigosConta.h"
 #include "core/Inicio.h"
+#include "SaidaDoCampo.h"
 #include "SeletorFalso.h"
 #include "core/ui/UniPri.h"
 #include "parties/ui/AbaContabil.h"
@@ -320,21 +321,23 @@ TEST_F(UniForTest, FichaInteiraNaAbertura) {
 }
 
 // Tab (as Enter) walks the card in its field order: the header, then the
-// card's fields down to the price field, which goes on to the accounting page.
+// card's fields (the address and documents in between are walked the same
+// way) down to the price field, which goes on to the accounting page.
 TEST_F(UniForTest, TabNaOrdemDaFicha) {
     abre();
     bt(1)->click();
     ASSERT_EQ(janela->Modo, u'i');
-    QWidget* ordem[] = {janela->Ed_CodInterno, janela->Ed_Nome,    janela->Ed_Fan,    janela->Cb_ProdRural,
-                        janela->Cb_Retencao,   janela->Ed_CodExp,  janela->Ed_CodFab, janela->Ed_Preco};
+    const std::pair<QWidget*, QWidget*> passos[] = {{janela->Ed_CodInterno, janela->Ed_Nome},
+                                                    {janela->Ed_Nome, janela->Ed_Fan},
+                                                    {janela->Ed_DataComp, janela->Cb_ProdRural},
+                                                    {janela->Ed_CodExp, janela->Ed_CodFab},
+                                                    {janela->Ed_CodFab, janela->Ed_Preco}};
     janela->Ed_Nome->setText("ACME");
-    for (size_t i = 0; i + 1 < std::size(ordem); ++i) {
-        if (ordem[i] == janela->Ed_Fan)
-            continue; // the address and documents in between are walked the same way
-        ordem[i]->setFocus();
-        QTest::keyClick(ordem[i], Qt::Key_Tab);
+    for (const auto& [de, para] : passos) {
+        de->setFocus();
+        QTest::keyClick(de, Qt::Key_Tab);
         QCoreApplication::processEvents();
-        EXPECT_EQ(QApplication::focusWidget(), ordem[i + 1]) << ordem[i]->objectName().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), para) << de->objectName().toStdString();
     }
     janela->Ed_Preco->setFocus();
     QTest::keyClick(janela->Ed_Preco, Qt::Key_Tab);
@@ -462,6 +465,66 @@ TEST_F(UniForTest, TeclasDePaginaNaoGravam) {
         EXPECT_EQ(janela->Modo, u'i');
     }
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TbFor").toInt(), 0) << mensagens.texts().join("|").toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A situation letter the situations table lacks is added as the field is
+// left, whichever way it is left.
+TEST_F(UniForTest, LetraDeSituacaoNovaAcrescentadaEmQualquerSaida) {
+    abre();
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    for (const SaidaDoCampo saida : TodasAsSaidas) {
+        const QString letra = QString(NomeDaSaida(saida)).left(1).toUpper();
+        SCOPED_TRACE(NomeDaSaida(saida));
+        janela->Ed_sit->setFocus();
+        janela->Ed_sit->selectAll();
+        QTest::keyClicks(janela->Ed_sit, letra);
+        SaiDoCampo(janela->Ed_sit, saida, janela->Ed_Fan);
+        EXPECT_FALSE(janela->Ed_sit->hasFocus());
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM TbSitua WHERE Nom_Situa = :P0 AND Tip_Situa = 'F'", {letra}).toInt(), 1);
+    }
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbFor").toInt(), 0);
+}
+
+// Enter on the rural producer and the retention boxes goes to the
+// accounting page's first account.
+TEST_F(UniForTest, EnterNasCaixasVaiParaAAbaContabil) {
+    abre();
+    for (QCheckBox* caixa : {janela->Cb_ProdRural, janela->Cb_Retencao}) {
+        SCOPED_TRACE(caixa->objectName().toStdString());
+        bt(1)->click();
+        ASSERT_EQ(janela->Modo, u'i');
+        janela->Ed_Nome->setText("ACME");
+        caixa->setFocus();
+        QTest::keyClick(caixa, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(janela->Pagina->currentWidget(), janela->Quorvalindeto);
+        EXPECT_TRUE(janela->Quorvalindeto->CampoConta(0)->hasFocus());
+        EXPECT_FALSE(caixa->isChecked());
+        bt(7)->click();
+    }
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbFor").toInt(), 0);
+}
+
+// Leaving the city puts its caret at the start, so a long name shows from
+// its beginning.
+TEST_F(UniForTest, CidadeMostradaDoInicioAoSair) {
+    abre();
+    bt(1)->click();
+    for (const SaidaDoCampo saida : TodasAsSaidas) {
+        SCOPED_TRACE(NomeDaSaida(saida));
+        janela->Ed_Cid->setFocus();
+        janela->Ed_Cid->selectAll();
+        QTest::keyClicks(janela->Ed_Cid, "SAO JOSE DOS CAMPOS");
+        SaiDoCampo(janela->Ed_Cid, saida, janela->Ed_Fan);
+        ASSERT_FALSE(janela->Ed_Cid->hasFocus());
+        EXPECT_EQ(janela->Ed_Cid->cursorPosition(), 0);
+        EXPECT_EQ(janela->Ed_Cid->text(), "SAO JOSE DOS CAMPOS");
+    }
 }
 
 } // namespace
