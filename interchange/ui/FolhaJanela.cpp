@@ -110,16 +110,26 @@ JanelaFolha::JanelaFolha(TipoFolha tipo, const QString& nome, const QString& tit
     teclas.exitButton = BtSair;
     teclas.enterMovesOn = true;
     teclas.upMovesBack = true;
-    // Enter on the batch: a batch typed must be registered.
+    // Enter on the batch: a batch typed must be registered; on the default
+    // date, a date typed must be one the run reads.
     teclas.fieldKeys = [this](QKeyEvent* e, QWidget* campo) {
         if (e->key() == Qt::Key_O && (e->modifiers() & Qt::AltModifier)) {
             AbreArquivo();
             return true;
         }
-        if (campo == Ed_Lote && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !loteValido()) {
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (campo == Ed_Lote && enter && !loteValido()) {
             msg::information(QStringLiteral("Lote informado não está cadastrado!"));
             Ed_Lote->setFocus();
             return true;
+        }
+        if (campo == Ed_Data && enter) {
+            PedidoFolha pedido;
+            pedido.tipo = m_tipo;
+            if (const auto recusa = LeDataPadraoFolha(Ed_Data->text(), pedido)) {
+                msg::information(recusa->mensagem);
+                return true;
+            }
         }
         return false;
     };
