@@ -50,10 +50,9 @@ JanelaFolha::JanelaFolha(TipoFolha tipo, const QString& nome, const QString& tit
     Ed_Arquivo = new QLineEdit(this);
     Ed_Arquivo->setObjectName(QStringLiteral("Ed_Arquivo"));
     Ed_Arquivo->setMinimumWidth(360);
-    // Alt+O opens the dialog; a plain "o" is a letter of the path.
     BotaoAbrir = new QPushButton(QStringLiteral("..."), this);
     BotaoAbrir->setObjectName(darodiz ? QStringLiteral("Btn_Abrir") : QStringLiteral("OpenButton2"));
-    BotaoAbrir->setToolTip(QStringLiteral("Abrir arquivo (Alt+O)"));
+    BotaoAbrir->setToolTip(darodiz ? QStringLiteral("Abrir arquivo (O)") : QStringLiteral("Abrir arquivo (Alt+O)"));
     BotaoAbrir->setAutoDefault(false);
     auto* rotulo = new QLabel(darodiz ? QStringLiteral("Arquivo") : QStringLiteral("Arquivo a importar"), this);
     rotulo->setBuddy(Ed_Arquivo);
@@ -113,7 +112,13 @@ JanelaFolha::JanelaFolha(TipoFolha tipo, const QString& nome, const QString& tit
     // Enter on the batch: a batch typed must be registered; on the default
     // date, a date typed must be one the run reads.
     teclas.fieldKeys = [this](QKeyEvent* e, QWidget* campo) {
-        if (e->key() == Qt::Key_O && (e->modifiers() & Qt::AltModifier)) {
+        // The Darodiz window opens the dialog with the O key itself, also
+        // from the file field; the others with Alt+O, so that an "o" can be
+        // typed into their path.
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        const bool teclaO = m_tipo == TipoFolha::Darodiz ? !(mods & (Qt::ControlModifier | Qt::MetaModifier))
+                                                         : bool(mods & Qt::AltModifier);
+        if (e->key() == Qt::Key_O && teclaO) {
             AbreArquivo();
             return true;
         }
