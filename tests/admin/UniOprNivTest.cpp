@@ -188,6 +188,33 @@ TEST_F(UniOprNivTest, GravarConfereAFichaEmOrdem) {
     }
 }
 
+// Page Down in the rights grid does nothing: the level is saved by Ok, by
+// Enter on the last Pesquisa or by Page Down in the level box.
+TEST_F(UniOprNivTest, PageDownNaGradeDeDireitosNaoGrava) {
+    ASSERT_EQ(1, testsupport::executaSql(PastaSistema(), "UPDATE TbOpr SET frs_opr = 'N'")); // no phrase of the day
+    pri->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pri.get()));
+    auto* niv = abre<TForNiv>("NivArq", "TForNiv");
+    ASSERT_NE(niv, nullptr);
+    botao(niv, "BtNiv1")->click();
+    ASSERT_EQ(niv->Modo, u'i');
+    niv->Ed_Niv->setText("5");
+    QTest::keyClick(niv->Ed_Niv, Qt::Key_Return);
+    ASSERT_TRUE(niv->Grade->hasFocus());
+    const int coluna = niv->Grade->currentColumn();
+    for (int c : {0, coluna}) { // the module column and a rights column
+        niv->Grade->setCurrentCell(0, c);
+        QTest::keyClick(niv->Grade, Qt::Key_PageDown);
+        EXPECT_EQ(niv->Modo, u'i');
+        EXPECT_EQ(niv->Grade->currentRow(), 0);
+    }
+    EXPECT_FALSE(AbreTabelaSistema("TbNiv")->locate("cod_niv", {5}));
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+    niv->Ed_Niv->setFocus();
+    QTest::keyClick(niv->Ed_Niv, Qt::Key_PageDown);
+    EXPECT_TRUE(AbreTabelaSistema("TbNiv")->locate("cod_niv", {5}));
+}
+
 // BIA logged in on a second program: the registry refuses to delete her;
 // once that program ends, the deletion goes through.
 TEST_F(UniOprNivTest, OperadorLogadoEmOutroProgramaNaoEExcluido) {
