@@ -52,7 +52,8 @@ JanelaFolha::JanelaFolha(TipoFolha tipo, const QString& nome, const QString& tit
     Ed_Arquivo->setMinimumWidth(360);
     BotaoAbrir = new QPushButton(QStringLiteral("..."), this);
     BotaoAbrir->setObjectName(darodiz ? QStringLiteral("Btn_Abrir") : QStringLiteral("OpenButton2"));
-    BotaoAbrir->setToolTip(darodiz ? QStringLiteral("Abrir arquivo (O)") : QStringLiteral("Abrir arquivo (Alt+O)"));
+    BotaoAbrir->setToolTip(darodiz ? QStringLiteral("Abrir arquivo (O)")
+                                   : QStringLiteral("Abrir arquivo (Alt+O)"));
     BotaoAbrir->setAutoDefault(false);
     auto* rotulo = new QLabel(darodiz ? QStringLiteral("Arquivo") : QStringLiteral("Arquivo a importar"), this);
     rotulo->setBuddy(Ed_Arquivo);

@@ -151,7 +151,8 @@ TEST_F(UniOprNivTest, PrimeiroOperadorCriaNivelEOperadorQueERecusadoELiberadoUma
 // its message and the focus on the field to mend: the level left blank, the
 // name, the password, a birth date that is no date, a level not registered.
 TEST_F(UniOprNivTest, GravarConfereAFichaEmOrdem) {
-    ASSERT_EQ(1, testsupport::executaSql(PastaSistema(), "UPDATE TbOpr SET frs_opr = 'N'")); // no phrase of the day
+    // No phrase of the day when the main window first shows.
+    ASSERT_EQ(1, testsupport::executaSql(PastaSistema(), "UPDATE TbOpr SET frs_opr = 'N'"));
     pri->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(pri.get()));
     auto* w = abre<TForOpr>("OpeArq", "TForOpr");
@@ -191,7 +192,8 @@ TEST_F(UniOprNivTest, GravarConfereAFichaEmOrdem) {
 // Page Down in the rights grid does nothing: the level is saved by Ok, by
 // Enter on the last Pesquisa or by Page Down in the level box.
 TEST_F(UniOprNivTest, PageDownNaGradeDeDireitosNaoGrava) {
-    ASSERT_EQ(1, testsupport::executaSql(PastaSistema(), "UPDATE TbOpr SET frs_opr = 'N'")); // no phrase of the day
+    // No phrase of the day when the main window first shows.
+    ASSERT_EQ(1, testsupport::executaSql(PastaSistema(), "UPDATE TbOpr SET frs_opr = 'N'"));
     pri->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(pri.get()));
     auto* niv = abre<TForNiv>("NivArq", "TForNiv");

@@ -169,7 +169,8 @@ TEST_F(FolhaJanelasTest, DarodizOKeyOpensTheDialog) {
         mensagens.expectFile(*c.resposta ? escolhido : QString());
         QTest::keyClick(w->Ed_Arquivo, Qt::Key_O, c.modificadores);
         EXPECT_EQ(mensagens.fileRequests().size(), 1);
-        EXPECT_EQ(w->Ed_Arquivo->text().toStdString(), (*c.resposta ? escolhido : QString(c.antes)).toStdString());
+        EXPECT_EQ(w->Ed_Arquivo->text().toStdString(),
+                  (*c.resposta ? escolhido : QString(c.antes)).toStdString());
     }
 }
 

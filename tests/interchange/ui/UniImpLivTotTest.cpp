@@ -405,11 +405,9 @@ TEST_F(UniImpLivTotTest, UpAndDownMoveNoLine) {
         int linhaDepois;
         int linhas;
     } casos[] = {
-        {0, Qt::Key_Down, 0, 3},
-        {1, Qt::Key_Up, 1, 3},
-        {1, Qt::Key_Down, 1, 3},
-        {2, Qt::Key_Up, 1, 2}, // the blank last line goes
-        {1, Qt::Key_Down, 2, 3}, // the filled last line opens one below
+        {0, Qt::Key_Down, 0, 3}, {1, Qt::Key_Up, 1, 3},
+        {1, Qt::Key_Down, 1, 3}, {2, Qt::Key_Up, 1, 2}, // the blank last line goes
+        {1, Qt::Key_Down, 2, 3},                        // the filled last line opens one below
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::to_string(c.linha) + (c.tecla == Qt::Key_Up ? " Up" : " Down"));
