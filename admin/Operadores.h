@@ -83,7 +83,8 @@ void PreencheOperadorAlterado(db::Table& tbOpr, const FichaOperador& ficha);
 bool PodeAlterarOperador(int codigoAtual, int nivelAtual, int codigoAlvo);
 
 // The checks of the card before a save, in the window's order (level
-// blank, name, password, the level's existence, a duplicate pair). Reads
+// blank, name, password, the level's existence, a duplicate pair; the
+// window checks a typed birth date after the password). Reads
 // the system folder `pastaSistema`. `codigoAlvo` is the row under alteration
 // (0 when including).
 RecusaOperador VerificaFicha(const QString& pastaSistema, const FichaOperador& ficha, int codigoAlvo);

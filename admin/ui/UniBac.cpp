@@ -175,17 +175,16 @@ void TForBac::showEvent(QShowEvent* e) {
 }
 
 void TForBac::FormActivate() {
+    // Tab is Enter (each field's own Enter, a button pressed); Esc presses
+    // the Sair of the page shown.
+    const ui::KeyHandler comuns = ui::WindowKeys{}.handler();
     ui::KeyHook::instance().setHandler(
-        [this](QKeyEvent* k, QWidget*) {
+        [this, comuns](QKeyEvent* k, QWidget* alvo) {
             if (k->key() == Qt::Key_Escape) {
                 (Pagina->currentIndex() == 0 ? Bt_Cancelar : Bt_Cancelar1)->click();
                 return true;
             }
-            if (k->key() == Qt::Key_Tab) {
-                focusNextChild();
-                return true;
-            }
-            return false;
+            return comuns(k, alvo);
         },
         this);
     // The other windows close: a run needs the open-table registry empty.
@@ -366,6 +365,18 @@ bool TForBac::eventFilter(QObject* objeto, QEvent* evento) {
         return true;
     }
     return QDialog::eventFilter(objeto, evento);
+}
+
+// Enter (and Tab, which is Enter here) on a field without an Enter of its
+// own does nothing: no button of the window is pressed by default, so no
+// run starts from the title or the list. A focused button takes its Enter
+// before it gets here.
+void TForBac::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TForBac::closeEvent(QCloseEvent* e) {

@@ -331,7 +331,8 @@ bool TForNiv::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
 }
 
 // The rights cells take "S" and "N" (either case) and Backspace; Enter moves
-// right, then to the next row, and from the last Pesquisa saves.
+// right, then to the next row, and from the last Pesquisa saves; Page Down
+// does nothing.
 bool TForNiv::teclaDaGrade(QKeyEvent* e) {
     if (!Editando())
         return false;
@@ -345,10 +346,9 @@ bool TForNiv::teclaDaGrade(QKeyEvent* e) {
             Grade->setCurrentCell(seguinte.linha, seguinte.coluna);
         return true;
     }
-    if (e->key() == Qt::Key_PageDown) {
-        BtOk->click();
+    // Page Down saves from the level box only; here it does nothing.
+    if (e->key() == Qt::Key_PageDown)
         return true;
-    }
     if (linha < 0 || coluna < ColInclusao || coluna > ColPesquisa)
         return e->key() == Qt::Key_Delete;
     if (const auto texto = TextoDaTeclaNoDireito(e->text(), e->key() == Qt::Key_Backspace)) {

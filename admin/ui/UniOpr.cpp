@@ -257,15 +257,21 @@ bool TForOpr::ValidaFicha() {
         TrataErro(QStringLiteral("Erro na verificação do operador"), e);
         return false;
     }
+    // The card's order: the level left blank, the name, the password, then
+    // a birth date that is no date, then the rules on the level and the pair.
     switch (r) {
-    case RecusaOperador::Nenhuma: break;
-    case RecusaOperador::DadosIncompletos:
-    case RecusaOperador::JaCadastrado: return !recusa(r, Ed_Nome);
-    default: return !recusa(r, Ed_Nivel);
+    case RecusaOperador::NivelObrigatorio: return !recusa(r, Ed_Nivel);
+    case RecusaOperador::DadosIncompletos: return !recusa(r, Ed_Nome);
+    default: break;
     }
     if (!Ed_Nascimento->isBlank() && !ConfereData(Ed_Nascimento->text())) {
         Ed_Nascimento->setFocus();
         return false;
+    }
+    switch (r) {
+    case RecusaOperador::Nenhuma: break;
+    case RecusaOperador::JaCadastrado: return !recusa(r, Ed_Nome);
+    default: return !recusa(r, Ed_Nivel);
     }
     if (Modo == u'i')
         herdadas_ = LeConfiguracoesHerdadas(tabela());

@@ -50,10 +50,10 @@ JanelaFolha::JanelaFolha(TipoFolha tipo, const QString& nome, const QString& tit
     Ed_Arquivo = new QLineEdit(this);
     Ed_Arquivo->setObjectName(QStringLiteral("Ed_Arquivo"));
     Ed_Arquivo->setMinimumWidth(360);
-    // Alt+O opens the dialog; a plain "o" is a letter of the path.
     BotaoAbrir = new QPushButton(QStringLiteral("..."), this);
     BotaoAbrir->setObjectName(darodiz ? QStringLiteral("Btn_Abrir") : QStringLiteral("OpenButton2"));
-    BotaoAbrir->setToolTip(QStringLiteral("Abrir arquivo (Alt+O)"));
+    BotaoAbrir->setToolTip(darodiz ? QStringLiteral("Abrir arquivo (O)")
+                                   : QStringLiteral("Abrir arquivo (Alt+O)"));
     BotaoAbrir->setAutoDefault(false);
     auto* rotulo = new QLabel(darodiz ? QStringLiteral("Arquivo") : QStringLiteral("Arquivo a importar"), this);
     rotulo->setBuddy(Ed_Arquivo);
@@ -110,16 +110,32 @@ JanelaFolha::JanelaFolha(TipoFolha tipo, const QString& nome, const QString& tit
     teclas.exitButton = BtSair;
     teclas.enterMovesOn = true;
     teclas.upMovesBack = true;
-    // Enter on the batch: a batch typed must be registered.
+    // Enter on the batch: a batch typed must be registered; on the default
+    // date, a date typed must be one the run reads.
     teclas.fieldKeys = [this](QKeyEvent* e, QWidget* campo) {
-        if (e->key() == Qt::Key_O && (e->modifiers() & Qt::AltModifier)) {
+        // The Darodiz window opens the dialog with the O key itself, also
+        // from the file field; the others with Alt+O, so that an "o" can be
+        // typed into their path.
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        const bool teclaO = m_tipo == TipoFolha::Darodiz ? !(mods & (Qt::ControlModifier | Qt::MetaModifier))
+                                                         : bool(mods & Qt::AltModifier);
+        if (e->key() == Qt::Key_O && teclaO) {
             AbreArquivo();
             return true;
         }
-        if (campo == Ed_Lote && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !loteValido()) {
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (campo == Ed_Lote && enter && !loteValido()) {
             msg::information(QStringLiteral("Lote informado não está cadastrado!"));
             Ed_Lote->setFocus();
             return true;
+        }
+        if (campo == Ed_Data && enter) {
+            PedidoFolha pedido;
+            pedido.tipo = m_tipo;
+            if (const auto recusa = LeDataPadraoFolha(Ed_Data->text(), pedido)) {
+                msg::information(recusa->mensagem);
+                return true;
+            }
         }
         return false;
     };

@@ -1,9 +1,9 @@
 #pragma once
 
 // The frame of the three payroll import windows: the file field with its
-// dialog (Alt+O, so that an "o" can still be typed in the field), the batch
-// and default-date fields of the kinds that have them, the progress bar of
-// the Darodiz import, Importar and Sair. The run is the payroll service's;
+// dialog (the O key in the Darodiz window; Alt+O in the others, whose field
+// takes an "o"), the batch and default-date fields of the kinds that have
+// them, the progress bar of the Darodiz import, Importar and Sair. The run is the payroll service's;
 // the window gathers the fields and shows the answer.
 
 #include "interchange/Folha.h"

@@ -6,6 +6,7 @@
 #include "core/Bibliotecas.h"
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
+#include "core/DataDigitada.h"
 #include "core/Procura.h"
 #include "platform/db/Error.h"
 #include "platform/db/Table.h"
@@ -39,6 +40,15 @@ const QString kMascaraData = QStringLiteral("!99/99/9999;1;_");
 
 QString texto(const ui::MaskEdit* e) {
     return e ? e->text() : QString();
+}
+
+// Enter or Up leaves a date field only with a date the run reads as typed;
+// a refused one keeps the focus and says why.
+bool dataAceita(const ui::MaskEdit* campo) {
+    if (LeDataDigitadaCompleta(campo->text()).valida())
+        return true;
+    msg::information(QStringLiteral("Data inválida!"));
+    return false;
 }
 
 } // namespace
@@ -204,6 +214,14 @@ TForImportacao::TForImportacao(DefinicaoImportacao definicao, QWidget* parent)
             QKeyEvent tecla(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
             QCoreApplication::sendEvent(GradeContas, &tecla);
             return true;
+        }
+        // The period leaves by Enter (Ed_Data2 also by Up) only with a date;
+        // the default date also blank.
+        if (semModificador && (enter || (campo == Ed_Data2 && k->key() == Qt::Key_Up))) {
+            if ((campo == Ed_Data1 || campo == Ed_Data2) && !dataAceita(static_cast<ui::MaskEdit*>(campo)))
+                return true;
+            if (Ed_DataCt && campo == Ed_DataCt && !Ed_DataCt->isBlank() && !dataAceita(Ed_DataCt))
+                return true;
         }
         // A batch field without keys of its own leaves Enter, Up and Page Down unanswered.
         if (teclasDoLote)

@@ -283,6 +283,12 @@ void TForImpLivTot::TeclaGrade(int& tecla) {
         if (tecla == Qt::Key_Right)
             tecla = 0;
         break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // The window keeps them: the cursor stays on its line, and only the
+        // grid's own growing and shrinking run.
+        tecla = 0;
+        break;
     default:
         break;
     }

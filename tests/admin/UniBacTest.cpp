@@ -247,4 +247,49 @@ TEST_F(JanelaBackup, TypedNamesAndChecksBeforeAnyLock) {
     EXPECT_FALSE(QFileInfo::exists(MarcadorBackup(0)));
 }
 
+// Tab is Enter in this window: each field does what its Enter does and
+// keeps the focus; a field without an Enter of its own does nothing (no
+// run starts from it); on a button it presses the button.
+TEST_F(JanelaBackup, TabActsAsEnter) {
+    TForBac janela(nullptr, ServicosBackupDoPrograma());
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    janela.SaveEdit->setText(pasta.file("Copia.mbk"));
+    seleciona(janela.Lb_Conteudo, {1});
+    QTest::mouseClick(janela.Bt_Gerar, Qt::LeftButton);
+    ASSERT_EQ(mensagens.lastText().toStdString(), "Backup concluído com sucesso!");
+    const struct Caso {
+        int pagina;
+        const char* campo;
+        const char* texto;
+        const char* mensagem;
+    } casos[] = {
+        {0, "SaveEdit", "", "Arquivo inválido!"},
+        {0, "SaveEdit", "/nao/existe/Copia.mbk", "Diretório não encontrado!"},
+        {0, "Ed_Titulo", "MEU BACKUP", ""},
+        {0, "Bt_Gerar", nullptr, "Não há conteúdo selecionado para gerar backup!"},
+        {1, "OpenEdit", "Copia.mbk", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.campo);
+        janela.Pagina->setCurrentIndex(c.pagina);
+        janela.Lb_Conteudo->clearSelection();
+        janela.Ed_Titulo1->clear();
+        QWidget* campo = janela.findChild<QWidget*>(c.campo);
+        ASSERT_NE(campo, nullptr);
+        if (auto* edit = qobject_cast<QLineEdit*>(campo))
+            edit->setText(QString(c.texto).endsWith("Copia.mbk") && !QString(c.texto).startsWith("/")
+                              ? pasta.file(c.texto)
+                              : QString(c.texto));
+        campo->setFocus();
+        mensagens.clear();
+        QTest::keyClick(campo, Qt::Key_Tab);
+        EXPECT_EQ(mensagens.texts().join("|").toStdString(), c.mensagem);
+        EXPECT_TRUE(campo->hasFocus());
+    }
+    // The archive named on the restore page was read.
+    EXPECT_TRUE(janela.Ed_Titulo1->text().startsWith("Backup em "));
+    EXPECT_TRUE(mensagens.unexpected().isEmpty());
+}
+
 } // namespace

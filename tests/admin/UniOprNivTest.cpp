@@ -147,6 +147,76 @@ TEST_F(UniOprNivTest, PrimeiroOperadorCriaNivelEOperadorQueERecusadoELiberadoUma
     TForDireito::DefineUsuarioEstacao(QString());
 }
 
+// The save checks the card in order and stops at the first refusal, with
+// its message and the focus on the field to mend: the level left blank, the
+// name, the password, a birth date that is no date, a level not registered.
+TEST_F(UniOprNivTest, GravarConfereAFichaEmOrdem) {
+    // No phrase of the day when the main window first shows.
+    ASSERT_EQ(1, testsupport::executaSql(PastaSistema(), "UPDATE TbOpr SET frs_opr = 'N'"));
+    pri->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pri.get()));
+    auto* w = abre<TForOpr>("OpeArq", "TForOpr");
+    ASSERT_NE(w, nullptr);
+    botao(w, "BtOpr1")->click();
+    ASSERT_EQ(w->Modo, u'i');
+    const struct Caso {
+        const char* nivel;
+        const char* nome;
+        const char* senha;
+        const char* nascimento;
+        const char* mensagem;
+        const char* foco;
+    } casos[] = {
+        {"", "", "", "31/02/2024", "Campo Obrigatório!", "Ed_Nivel"},
+        {"9", "", "B2", "31/02/2024", "Dados incompletos!", "Ed_Nome"},
+        {"9", "BIA", "", "31/02/2024", "Dados incompletos!", "Ed_Nome"},
+        {"9", "BIA", "B2", "31/02/2024", "Data inválida!", "Ed_Nascimento"},
+        {"9", "BIA", "B2", "", "Nível não cadastrado!", "Ed_Nivel"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        w->Ed_Nivel->setText(c.nivel);
+        w->Ed_Nome->setText(c.nome);
+        w->Ed_Senha->setText(c.senha);
+        w->Ed_Nascimento->setText(c.nascimento);
+        w->Ed_Departamento->setFocus();
+        mensagens.clear();
+        botao(w, "BtOpr6")->click();
+        EXPECT_EQ(mensagens.texts().join("|").toStdString(), c.mensagem);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.foco);
+        EXPECT_FALSE(opr(2, "nom_opr").isValid());
+    }
+}
+
+// Page Down in the rights grid does nothing: the level is saved by Ok, by
+// Enter on the last Pesquisa or by Page Down in the level box.
+TEST_F(UniOprNivTest, PageDownNaGradeDeDireitosNaoGrava) {
+    // No phrase of the day when the main window first shows.
+    ASSERT_EQ(1, testsupport::executaSql(PastaSistema(), "UPDATE TbOpr SET frs_opr = 'N'"));
+    pri->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pri.get()));
+    auto* niv = abre<TForNiv>("NivArq", "TForNiv");
+    ASSERT_NE(niv, nullptr);
+    botao(niv, "BtNiv1")->click();
+    ASSERT_EQ(niv->Modo, u'i');
+    niv->Ed_Niv->setText("5");
+    QTest::keyClick(niv->Ed_Niv, Qt::Key_Return);
+    ASSERT_TRUE(niv->Grade->hasFocus());
+    const int coluna = niv->Grade->currentColumn();
+    for (int c : {0, coluna}) { // the module column and a rights column
+        niv->Grade->setCurrentCell(0, c);
+        QTest::keyClick(niv->Grade, Qt::Key_PageDown);
+        EXPECT_EQ(niv->Modo, u'i');
+        EXPECT_EQ(niv->Grade->currentRow(), 0);
+    }
+    EXPECT_FALSE(AbreTabelaSistema("TbNiv")->locate("cod_niv", {5}));
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+    niv->Ed_Niv->setFocus();
+    QTest::keyClick(niv->Ed_Niv, Qt::Key_PageDown);
+    EXPECT_TRUE(AbreTabelaSistema("TbNiv")->locate("cod_niv", {5}));
+}
+
 // BIA logged in on a second program: the registry refuses to delete her;
 // once that program ends, the deletion goes through.
 TEST_F(UniOprNivTest, OperadorLogadoEmOutroProgramaNaoEExcluido) {

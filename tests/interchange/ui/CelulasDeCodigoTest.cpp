@@ -1,6 +1,7 @@
 // The import windows' code cells: what the grid shows is what the run uses.
 // A cell typed into is resolved however it is left (Enter, Tab, the arrows,
 // a click elsewhere, Ok); a row the window loaded keeps its stored code.
+// (Up and Down leave no cell of the totals grid: Ok resolves it there.)
 #include "interchange/ui/JanelasImportacao.h"
 #include "interchange/ui/MoveGrid.h"
 #include "interchange/ui/UniImpLiv.h"
@@ -155,8 +156,11 @@ TEST_F(CelulasDeCodigoTest, CelulaDigitadaResolvidaDeQualquerModo) {
             mensagens.expect(msg::Answer::No); // no listing
             s.sai(fora, ok);
             QCoreApplication::processEvents();
+            // The totals grid keeps Up and Down: the cursor stays in the cell,
+            // which shows what was typed until Ok leaves it.
+            const bool fica = livTot && (QString(s.nome) == "Up" || QString(s.nome) == "Down");
             const QTableWidgetItem* i = grade->item(linha, coluna);
-            EXPECT_EQ((i ? i->text() : QString()).toStdString(), resolvido.toStdString())
+            EXPECT_EQ((i ? i->text() : QString()).toStdString(), fica ? digitado : resolvido.toStdString())
                 << mensagens.texts().join("|").toStdString();
             if (!livTot) {
                 const QTableWidgetItem* nome = grade->item(linha, 1);
@@ -164,6 +168,8 @@ TEST_F(CelulasDeCodigoTest, CelulaDigitadaResolvidaDeQualquerModo) {
             }
             if (QString(s.nome) != "Ok")
                 QTest::mouseClick(ok, Qt::LeftButton);
+            const QTableWidgetItem* depois = grade->item(linha, coluna);
+            EXPECT_EQ((depois ? depois->text() : QString()).toStdString(), resolvido.toStdString());
             if (livTot) {
                 const char* campo = coluna == 4 ? "CHD_LCT" : coluna == 3 ? "CFC_LCT" : "CFD_LCT";
                 const double quantia = linha == 0 ? 12.5 : 30;

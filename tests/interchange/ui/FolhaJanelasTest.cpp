@@ -1,5 +1,6 @@
 // The payroll import windows: each opens from its menu item and runs its
-// main path; the file dialog answers Alt+O and leaves "o" to the field.
+// main path; the file dialog answers Alt+O and leaves "o" to the field,
+// except in the Darodiz window, where the O key opens it.
 
 #include "interchange/ui/JanelasFolha.h"
 #include "interchange/ui/UniImpFolSolucao.h"
@@ -140,6 +141,37 @@ TEST_F(FolhaJanelasTest, AltOOpensTheDialogAndAPlainOIsTyped) {
     QTest::keyClick(w->Ed_Lote, Qt::Key_Return);
     EXPECT_EQ(mensagens.lastText(), "Lote informado não está cadastrado!");
     EXPECT_TRUE(w->Ed_Lote->hasFocus());
+}
+
+// The Darodiz window: the O key (either case, Alt too) opens the file
+// dialog, also from the file field, which takes no "o"; a cancelled dialog
+// leaves the field as it was.
+TEST_F(FolhaJanelasTest, DarodizOKeyOpensTheDialog) {
+    auto* w = abre<TFormImpFolSolucao>("ImportaodaFolhadePagamentoSoluo1", "TFormImpFolSolucao");
+    ASSERT_NE(w, nullptr);
+    pri->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pri.get()));
+    const QString escolhido = pasta.file("escolhido.int");
+    const struct Caso {
+        Qt::KeyboardModifiers modificadores;
+        const char* resposta; // empty: the dialog cancelled
+        const char* antes;
+    } casos[] = {
+        {Qt::NoModifier, "escolhido.int", ""},
+        {Qt::ShiftModifier, "", "/dados/folha.int"},
+        {Qt::AltModifier, "escolhido.int", "/dados/folha.int"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(int(c.modificadores));
+        mensagens.clear();
+        w->Ed_Arquivo->setText(c.antes);
+        w->Ed_Arquivo->setFocus();
+        mensagens.expectFile(*c.resposta ? escolhido : QString());
+        QTest::keyClick(w->Ed_Arquivo, Qt::Key_O, c.modificadores);
+        EXPECT_EQ(mensagens.fileRequests().size(), 1);
+        EXPECT_EQ(w->Ed_Arquivo->text().toStdString(),
+                  (*c.resposta ? escolhido : QString(c.antes)).toStdString());
+    }
 }
 
 TEST_F(FolhaJanelasTest, VispoWindowImportsTheFile) {

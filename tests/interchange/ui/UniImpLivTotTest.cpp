@@ -390,4 +390,34 @@ TEST_F(UniImpLivTotTest, ValorDigitadoNaGradeGravadoComoSeLe) {
     }
 }
 
+// Up and Down move no line: the window keeps them, and only the grid's own
+// growing and shrinking run (a filled last line opens one below, a blank
+// last line left upwards goes).
+TEST_F(UniImpLivTotTest, UpAndDownMoveNoLine) {
+    TForImpLivTot* janela = abre();
+    ASSERT_NE(janela, nullptr);
+    TMoveGrid* g = janela->GradeLan;
+    ASSERT_EQ(g->rowCount(), 3); // two CFOP lines and the blank one
+    g->setFocus();
+    const struct Caso {
+        int linha;
+        Qt::Key tecla;
+        int linhaDepois;
+        int linhas;
+    } casos[] = {
+        {0, Qt::Key_Down, 0, 3}, {1, Qt::Key_Up, 1, 3},
+        {1, Qt::Key_Down, 1, 3}, {2, Qt::Key_Up, 1, 2}, // the blank last line goes
+        {1, Qt::Key_Down, 2, 3},                        // the filled last line opens one below
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.linha) + (c.tecla == Qt::Key_Up ? " Up" : " Down"));
+        g->setCurrentCell(c.linha, 2);
+        QTest::keyClick(g, c.tecla);
+        EXPECT_EQ(g->currentRow(), c.linhaDepois);
+        EXPECT_EQ(g->currentColumn(), 2);
+        EXPECT_EQ(g->rowCount(), c.linhas);
+    }
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+}
+
 } // namespace
