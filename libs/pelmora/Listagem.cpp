@@ -26,8 +26,13 @@ struct Posicao {
 };
 
 QFont fonteDe(const Formato& formato, qreal pontos, bool negrito) {
+    // Copies of the names: Qt's font cache keeps them after the program
+    // unloads this library, so they must not point into its constants.
+    QStringList familias;
+    for (const QString& f : formato.fontes)
+        familias << QString(f.constData(), f.size());
     QFont fonte;
-    fonte.setFamilies(formato.fontes);
+    fonte.setFamilies(familias);
     // No ligatures: "fi" stays two letters, so the text can be searched and copied.
     fonte.setStyleHint(formato.serifada ? QFont::Serif : QFont::SansSerif, QFont::PreferNoShaping);
     fonte.setPointSizeF(pontos);
