@@ -1,6 +1,6 @@
 // The windows' furniture as the operator meets it: the buttons of the right
-// column top to bottom, the grid columns that are centred, and what the
-// Listar buttons of a few windows do before (or instead of) listing.
+// column top to bottom, the grid columns that are centred, and the banks'
+// Listar on an empty table.
 
 #include "tests/companies/ui/JanelaCadastro.h"
 
