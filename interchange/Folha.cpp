@@ -308,7 +308,8 @@ void ImportacaoFolha::registraErro(Execucao& ex, int linha, const QString& mensa
     if (!ex.logCriado && !QFileInfo::exists(m_ambiente.arquivoLog)) {
         QStringList cabecalho{
             QStringLiteral("Erros encontrados na importação do arquivo: ") + ex.pedido.arquivo,
-            QStringLiteral("Data e hora: ") + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
+            // The program's short date, with its two-digit year, as every log of it writes.
+            QStringLiteral("Data e hora: ") + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy hh:mm:ss")),
             QStringLiteral("Operador: ") + m_ambiente.operador};
         if (ex.layout.empresaNoLog)
             cabecalho << QStringLiteral("Empresa: %1").arg(m_ambiente.empresa, 3, 10, QChar(u'0'));

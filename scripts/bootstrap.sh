@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n
   7zip xvfb xauth poppler-utils
+  fonts-liberation
 )
 
 missing=()

@@ -41,6 +41,7 @@ TCadastroBase::Definicao TForBan::definicao() {
     d.registro = QStringLiteral("ForBan");
     d.titulo = QStringLiteral("Cadastro de Contas Bancárias");
     d.prefixoBotoes = QStringLiteral("BtBan");
+    d.listarVazioSemAcesso = true;
     d.tabela = TabEmpresa ? &TabEmpresa->TbBan : nullptr;
     d.arquivo = QStringLiteral("TbBan");
     d.pasta = DiretorioCentral;

@@ -237,6 +237,7 @@ TCadastroBase::Definicao TForEmp::definicao() {
     d.registro = QStringLiteral("FOREMP");
     d.titulo = QStringLiteral("Cadastro de Empresas");
     d.prefixoBotoes = QStringLiteral("BtEmp");
+    d.okAcimaDeLocalizar = true;
     d.tabela = TabPadroes ? &TabPadroes->TbEmp : nullptr;
     d.arquivo = QStringLiteral("TbEmp");
     d.pasta = DiretorioRaiz + QStringLiteral("Tabelas");

@@ -91,7 +91,7 @@ TCadastroBase::Definicao TForPla::definicao() {
     d.listagem = [] { return bibliotecas::fListagem_Pla(); };
     d.colunas = {{QStringLiteral("CDE_PLA"), QStringLiteral("Estrutural"), 154},
                  {QStringLiteral("CDR_PLA"), QStringLiteral("Reduzido"), 91},
-                 {QStringLiteral("DIG_PLA"), QStringLiteral("DV"), 21},
+                 {QStringLiteral("DIG_PLA"), QStringLiteral("DV"), 21, Qt::AlignHCenter},
                  {QStringLiteral("NOM_PLA"), QStringLiteral("Descrição"), 329}};
     d.mensagens.naoEncontrado = QStringLiteral("Registro  não encontrado!");
     return d;

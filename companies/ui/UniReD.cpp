@@ -64,8 +64,8 @@ TCadastroBase::Definicao TForReD::definicao() {
     d.colunas = {{QStringLiteral("COD_RED"), QStringLiteral("Código"), 60},
                  {QStringLiteral("NOM_RED"), QStringLiteral("Descrição"), 260},
                  {QStringLiteral("VAL_RED"), QStringLiteral("Valor Sugestão"), 100},
-                 {QStringLiteral("D_C_RED"), QStringLiteral("D / C"), 45},
-                 {QStringLiteral("E_S_RED"), QStringLiteral("E / S"), 45},
+                 {QStringLiteral("D_C_RED"), QStringLiteral("D / C"), 45, Qt::AlignHCenter},
+                 {QStringLiteral("E_S_RED"), QStringLiteral("E / S"), 45, Qt::AlignHCenter},
                  {QStringLiteral("HIS_RED"), QStringLiteral("Histórico Padrão"), 100}};
     d.setaAcimaVolta = true;
     Mensagens& m = d.mensagens;

@@ -81,8 +81,13 @@ void TCadastroBase::montaJanela() {
     BtAlterar = botao(2, QStringLiteral("&Alterar"));
     BtExcluir = botao(3, QStringLiteral("&Excluir"));
     BtListar = botao(4, QStringLiteral("&Listar"));
-    BtLocalizar = botao(6, QStringLiteral("Locali&zar"));
-    BtOk = botao(5, QStringLiteral("&Ok"));
+    if (def_.okAcimaDeLocalizar) {
+        BtOk = botao(5, QStringLiteral("&Ok"));
+        BtLocalizar = botao(6, QStringLiteral("Locali&zar"));
+    } else {
+        BtLocalizar = botao(6, QStringLiteral("Locali&zar"));
+        BtOk = botao(5, QStringLiteral("&Ok"));
+    }
     BtSair = botao(7, QStringLiteral("&Sair"));
     painel->addStretch();
     layout->addLayout(painel);
@@ -126,7 +131,7 @@ void TCadastroBase::Inicia() {
         DBGrid1->setTable(def_.tabela);
         QList<ui::GridModel::Column> colunas;
         for (const Coluna& c : def_.colunas)
-            colunas.append({c.campo, c.titulo});
+            colunas.append({c.campo, c.titulo, c.alinhamento});
         DBGrid1->gridModel()->setColumns(colunas);
         for (int i = 0; i < def_.colunas.size(); ++i)
             DBGrid1->setColumnWidth(i, def_.colunas[i].largura);
@@ -629,6 +634,10 @@ void TCadastroBase::Listar() {
         return;
     }
     ui::pressionar(BtListar, false);
+    if (def_.listarVazioSemAcesso && def_.tabela->isEmpty()) {
+        msg::information(def_.mensagens.semListar);
+        return;
+    }
     if (!acesso(def_.operacaoListagem, def_.moduloListagem))
         return;
     ui::pressionar(BtListar, true);

@@ -51,11 +51,13 @@ class TDB3DGrid;
 class TCadastroBase : public QWidget {
     Q_OBJECT
 public:
-    // A grid column: field, title, width in pixels.
+    // A grid column: field, title, width in pixels, alignment (empty:
+    // numbers right, the rest left).
     struct Coluna {
         QString campo;
         QString titulo;
         int largura = 80;
+        Qt::Alignment alinhamento = {};
     };
     // The window's texts; those left empty are not shown.
     struct Mensagens {
@@ -92,6 +94,8 @@ public:
         bool setaAcimaVolta = false; // Up arrow moves to the previous field of the card
         bool ordenacao = true;       // sort menu and title clicks
         bool confirmaComCancelar = false; // the deletion asks Yes/Cancel instead of Yes/No
+        bool okAcimaDeLocalizar = false;  // "&Ok" stands above "Locali&zar" in the buttons' column
+        bool listarVazioSemAcesso = false; // Listar on an empty table says so before asking the access
     };
 
     explicit TCadastroBase(Definicao definicao, QWidget* parent = nullptr);

@@ -455,7 +455,6 @@ void TForPri::criaMenu() {
     novoItem(ser, "ImportaodaFolhadePagamentoSoluo1",
              QStringLiteral("Importação da Folha de Pagamento Darodiz"));
     novoItem(ser, "ExportaoQuorvalindetoDataCempro1", QStringLiteral("Exportação Quorvalindeto Data Cempro"));
-    novoItem(ser, "RecalculoSer", QStringLiteral("Recálculo de &Totais"));
 
     novoItem(arq, "SobArq", QStringLiteral("So&bre"));
     novoItem(arq, "Sair1", QStringLiteral("Sai&r"))->setShortcut(Qt::Key_F12);
@@ -546,8 +545,6 @@ void TForPri::criaMenu() {
     ligaFilha("TitCon", "TForTit", nullptr);
     ligaFilha("Travamento1", "TForTrava", nullptr, A::MantemPrimeira);
     ligaFilha("OpeArq", "TForOpr", nullptr);
-    classes_.insert(QStringLiteral("RecalculoSer"), QStringLiteral("TForRecalculo"));
-    liga("RecalculoSer", [this] { RecalculaTotais(); });
 
     liga("Arranjar1", [this] { arranjaIcones(); });
     liga("Cascata1", [this] { Mdi->cascadeSubWindows(); });
@@ -803,7 +800,7 @@ void TForPri::AtualizaMenus() {
         QAction* custom = Item(QStringLiteral("RelDiaCustom%1").arg(n));
         custom->setVisible(true);
         custom->setText(NomeModeloDiario(QStringLiteral("DP%1").arg(n),
-                                         QStringLiteral("Diário Personalizado #%1").arg(n),
+                                         QStringLiteral("Diario Personalizado #%1").arg(n),
                                          ArquivoIniPrograma()));
     }
 
@@ -1089,8 +1086,8 @@ void TForPri::primeiraAtivacao() {
 }
 
 void TForPri::RecalculaTotais() {
-    // The menu item and the maintenance start rebuild the same totals, so
-    // both ask for the right to the entries.
+    // Run only by the maintenance start; it rebuilds the entries' totals, so
+    // it asks for the right to the entries all the same.
     if (!VerificaAcesso(Pesquisa, QStringLiteral("LAN_CON")))
         return;
     if (QWidget* recalculo = CriaJanela(QStringLiteral("TForRecalculo"))) {

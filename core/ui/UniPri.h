@@ -124,8 +124,8 @@ public:
     bool EmpresaRecusadaPorNivel() const;
     // Menu items (and their tool buttons) that wait for their window's factory.
     QStringList ItensAguardandoJanela() const;
-    // The totals recalculation window created, shown, run and closed (the
-    // "Recálculo de Totais" item and a LIBERAR start), after the access check.
+    // The totals recalculation window created, shown, run and closed at a
+    // LIBERAR start, after the access check.
     void RecalculaTotais();
 
     // ---- Windows -------------------------------------------------------------

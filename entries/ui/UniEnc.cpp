@@ -81,13 +81,20 @@ TCadastroBase::Definicao TForEnc::definicao() {
     d.modulo = QStringLiteral("ENC_EXERCICIOS");
     d.moduloListagem = QStringLiteral("ENC_EXERCICIOS");
     d.setaAcimaVolta = true;
-    d.listagem = [] { return bibliotecas::fListagem_Enc(); };
+    // Once the library has run, the status text is cleared.
+    d.listagem = [] {
+        if (!bibliotecas::fListagem_Enc())
+            return false;
+        MostraStatus(QString());
+        return true;
+    };
+    d.okAcimaDeLocalizar = true;
     d.colunas = {{QStringLiteral("NUM_ENC"), QStringLiteral("Número"), 57},
-                 {QStringLiteral("INI_ENC"), QStringLiteral("Início"), 90},
-                 {QStringLiteral("FIM_ENC"), QStringLiteral("Final"), 85},
-                 {QStringLiteral("DLE_ENC"), QStringLiteral("Data Lançamento"), 122},
+                 {QStringLiteral("INI_ENC"), QStringLiteral("Início"), 90, Qt::AlignHCenter},
+                 {QStringLiteral("FIM_ENC"), QStringLiteral("Final"), 85, Qt::AlignHCenter},
+                 {QStringLiteral("DLE_ENC"), QStringLiteral("Data Lançamento"), 122, Qt::AlignHCenter},
                  {QStringLiteral("GRU_ENC"), QStringLiteral("Grupo"), 160},
-                 {QStringLiteral("TPC_ENC"), QStringLiteral("Tipo Plano"), 85}};
+                 {QStringLiteral("TPC_ENC"), QStringLiteral("Tipo Plano"), 85, Qt::AlignHCenter}};
     Mensagens& m = d.mensagens;
     m.semAlterar = QStringLiteral("Não há encerramentos para alterar!");
     m.semExcluir = QStringLiteral("Não há encerramentos para excluir!");

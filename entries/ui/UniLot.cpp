@@ -118,6 +118,7 @@ TCadastroBase::Definicao TForLot::definicao() {
     d.registro = QStringLiteral("FORLOT");
     d.titulo = QStringLiteral("Cadastro de Lotes");
     d.prefixoBotoes = QStringLiteral("BtLot");
+    d.okAcimaDeLocalizar = true;
     d.tabela = TabEmpresa ? &TabEmpresa->TbCtl : nullptr;
     d.arquivo = QStringLiteral("TbCtl");
     d.pasta = DiretorioEmpresa;
@@ -127,7 +128,7 @@ TCadastroBase::Definicao TForLot::definicao() {
     d.modulo = QStringLiteral("CAD_LOT");
     d.moduloListagem = QStringLiteral("CAD_LOT");
     d.listagem = [] { return bibliotecas::fListagem("fListagem_Lot"); };
-    d.colunas = {{QStringLiteral("Status"), QStringLiteral("Status"), 70},
+    d.colunas = {{QStringLiteral("Status"), QStringLiteral("Status"), 70, Qt::AlignHCenter},
                  {QStringLiteral("NUM_LOT"), QStringLiteral("Número"), 64},
                  {QStringLiteral("INI_LOT"), QStringLiteral("Data Inicial"), 76},
                  {QStringLiteral("FIM_LOT"), QStringLiteral("Data Final"), 76},
@@ -153,19 +154,14 @@ TForLot::TForLot(QWidget* parent) : TCadastroBase(definicao(), parent) {
     montaCartao();
     ligaSaidas();
     montaBotoes();
+    BtOk->setText(QStringLiteral("&OK"));
     Progresso = new TForTransfere(this);
     Progresso->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{Ed_GDe, Ed_GCr, Ed_CCD, Ed_CCC, DBGrid1})
         w->installEventFilter(this);
     Inicia();
     if (TabelasAbertas) {
-        // Status centred, drawn red when closed and lime when open.
-        QList<ui::GridModel::Column> colunas;
-        for (const Coluna& c : definicao().colunas)
-            colunas.append({c.campo, c.titulo, c.campo == QLatin1String("Status") ? Qt::AlignHCenter : Qt::Alignment()});
-        DBGrid1->gridModel()->setColumns(colunas);
-        for (int i = 0; i < definicao().colunas.size(); ++i)
-            DBGrid1->setColumnWidth(i, definicao().colunas[i].largura);
+        // Status drawn red when closed and lime when open.
         DBGrid1->setCellStyler([](const QModelIndex& i, QStyleOptionViewItem& o) {
             if (i.column() != 0)
                 return;

@@ -1,5 +1,7 @@
 #include "libs/pelmora/Listagem.h"
 
+#include "libs/impressao/Logotipo.h"
+
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
@@ -23,24 +25,53 @@ struct Posicao {
     qreal largura = 0;
 };
 
+QFont fonteDe(const Formato& formato, qreal pontos, bool negrito) {
+    // Copies of the names: Qt's font cache keeps them after the program
+    // unloads this library, so they must not point into its constants.
+    QStringList familias;
+    for (const QString& f : formato.fontes)
+        familias << QString(f.constData(), f.size());
+    QFont fonte;
+    fonte.setFamilies(familias);
+    // No ligatures: "fi" stays two letters, so the text can be searched and copied.
+    fonte.setStyleHint(formato.serifada ? QFont::Serif : QFont::SansSerif, QFont::PreferNoShaping);
+    fonte.setPointSizeF(pontos);
+    fonte.setBold(negrito);
+    return fonte;
+}
+
+Qt::Alignment alinhamentoDe(const Coluna& c) {
+    if (c.centrada)
+        return Qt::AlignHCenter;
+    return c.aDireita ? Qt::AlignRight : Qt::AlignLeft;
+}
+
 } // namespace
 
+Formato formatoImportacao() {
+    Formato f;
+    f.orientacao = QPageLayout::Portrait;
+    f.margemMm = 6.35;
+    f.fontes = {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")};
+    f.serifada = true;
+    f.cabecalhoCentrado = true;
+    f.linhaAoPe = true;
+    return f;
+}
+
 void gravaPdf(const Listagem& listagem, const QString& arquivo) {
+    const Formato& formato = listagem.formato;
     QPdfWriter pdf(arquivo);
     pdf.setResolution(300);
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+    const qreal m = formato.margemMm;
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), formato.orientacao, QMarginsF(m, m, m, m),
                                   QPageLayout::Millimeter));
     pdf.setTitle(listagem.titulo);
     pdf.setCreator(QStringLiteral("Pelmora"));
 
-    QFont fonte(QStringLiteral("DejaVu Sans"));
-    // No ligatures: "fi" stays two letters, so the text can be searched and copied.
-    fonte.setStyleHint(QFont::SansSerif, QFont::PreferNoShaping);
-    fonte.setPointSizeF(8);
-    QFont negrito = fonte;
-    negrito.setBold(true);
-    QFont fonteTitulo = negrito;
-    fonteTitulo.setPointSizeF(12);
+    const QFont fonte = fonteDe(formato, 8, false);
+    const QFont negrito = fonteDe(formato, 8, true);
+    const QFont fonteTitulo = fonteDe(formato, formato.cabecalhoCentrado ? 10 : 12, true);
 
     QPainter p;
     if (!p.begin(&pdf))
@@ -54,6 +85,8 @@ void gravaPdf(const Listagem& listagem, const QString& arquivo) {
     const qreal letra = fm.averageCharWidth();
     const qreal folga = letra * 1.5; // between columns
     const qreal linha = fm.height() * 1.25;
+    // Rules a quarter of a millimetre thick.
+    const QPen traco(Qt::black, pdf.resolution() * 0.25 / 25.4);
 
     // Each column as wide as its longest text, within reason; columns that
     // do not fit across the page go on to the next line of the record.
@@ -80,39 +113,74 @@ void gravaPdf(const Listagem& listagem, const QString& arquivo) {
         }
     }
 
-    const qreal alturaTitulo = fmTitulo.height() * 1.5;
-    const qreal alturaCabecalho = alturaTitulo + faixas * linha + linha * 0.5;
+    // The top of every page (logo, title, period, date, page), then the captions.
+    const qreal margemTopo = formato.cabecalhoCentrado ? linha * 0.3 : 0;
+    const qreal alturaTopo = formato.cabecalhoCentrado
+                                 ? margemTopo * 2 + fmTitulo.height() * 1.2 + linha
+                                 : fmTitulo.height() * 1.5;
+    const qreal alturaCabecalho = alturaTopo + faixas * linha + linha * 0.5;
     const qreal alturaRegistro = faixas * linha + (faixas > 1 ? linha * 0.4 : 0);
+    const qreal reservaPe = formato.linhaAoPe ? linha * 0.5 : 0;
     const qsizetype porPagina =
-        std::max<qsizetype>(1, qsizetype((altura - alturaCabecalho) / alturaRegistro));
+        std::max<qsizetype>(1, qsizetype((altura - alturaCabecalho - reservaPe) / alturaRegistro));
     const qsizetype total = listagem.linhas.size();
-    const qsizetype paginas = std::max<qsizetype>(1, (total + porPagina - 1) / porPagina);
+    const qsizetype paginasDeLinhas = std::max<qsizetype>(1, (total + porPagina - 1) / porPagina);
+    // The summary under the last row, on a page of its own when it does not fit.
+    const qsizetype naUltima = total - (paginasDeLinhas - 1) * porPagina;
+    const bool resumoAParte = !listagem.rodape.isEmpty() &&
+                              alturaCabecalho + naUltima * alturaRegistro +
+                                      (listagem.rodape.size() + 1) * linha >
+                                  altura;
+    const qsizetype paginas = paginasDeLinhas + (resumoAParte ? 1 : 0);
 
     const auto escreve = [&](const QFontMetricsF& metricas, const Posicao& pos, qreal y, const QString& texto,
-                             bool aDireita) {
+                             Qt::Alignment alinhamento) {
         const QRectF celula(pos.x, y, pos.largura, linha);
-        p.drawText(celula, Qt::AlignVCenter | (aDireita ? Qt::AlignRight : Qt::AlignLeft),
-                   metricas.elidedText(texto, Qt::ElideRight, pos.largura));
+        p.drawText(celula, Qt::AlignVCenter | alinhamento, metricas.elidedText(texto, Qt::ElideRight, pos.largura));
     };
 
-    for (qsizetype pagina = 0; pagina < paginas; ++pagina) {
+    const auto topo = [&](qsizetype pagina) {
+        const QString numero = QStringLiteral("Página %1 de %2").arg(pagina + 1).arg(paginas);
+        const QRectF areaLogo(0, margemTopo, largura / 5, alturaTopo - margemTopo * 2);
+        qreal esquerda = impressao::desenhaLogotipo(p, areaLogo, listagem.logotipo);
+        if (esquerda > 0)
+            esquerda += folga;
+        if (!formato.cabecalhoCentrado) {
+            p.setFont(fonteTitulo);
+            const QRectF faixa(esquerda, 0, largura - esquerda, alturaTopo);
+            p.drawText(faixa, Qt::AlignLeft | Qt::AlignTop, listagem.titulo);
+            p.setFont(fonte);
+            p.drawText(faixa, Qt::AlignRight | Qt::AlignTop, numero);
+            return;
+        }
+        p.save();
+        p.setPen(traco);
+        p.drawLine(QPointF(0, 0), QPointF(largura, 0));
+        p.drawLine(QPointF(0, alturaTopo), QPointF(largura, alturaTopo));
+        p.restore();
+        const QRectF primeira(0, margemTopo, largura, fmTitulo.height() * 1.2);
+        const QRectF segunda(0, primeira.bottom(), largura, linha);
+        p.setFont(fonteTitulo);
+        p.drawText(primeira, Qt::AlignHCenter | Qt::AlignVCenter, listagem.titulo);
+        p.setFont(fonte);
+        p.drawText(segunda, Qt::AlignHCenter | Qt::AlignVCenter, listagem.periodo);
+        p.drawText(primeira, Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("Data: ") + listagem.data.toString(QStringLiteral("dd/MM/yyyy")));
+        p.drawText(segunda, Qt::AlignRight | Qt::AlignVCenter, numero);
+    };
+
+    for (qsizetype pagina = 0; pagina < paginasDeLinhas; ++pagina) {
         if (pagina > 0)
             pdf.newPage();
-
-        p.setFont(fonteTitulo);
-        const QRectF topo(0, 0, largura, alturaTitulo);
-        p.drawText(topo, Qt::AlignLeft | Qt::AlignTop, listagem.titulo);
-        p.setFont(fonte);
-        p.drawText(topo, Qt::AlignRight | Qt::AlignTop,
-                   QStringLiteral("Página %1 de %2").arg(pagina + 1).arg(paginas));
+        topo(pagina);
 
         p.setFont(negrito);
         for (qsizetype i = 0; i < listagem.colunas.size(); ++i) {
             const Posicao& pos = posicoes[i];
-            escreve(fmNegrito, pos, alturaTitulo + pos.faixa * linha, listagem.colunas[i].titulo,
-                    listagem.colunas[i].aDireita);
+            escreve(fmNegrito, pos, alturaTopo + pos.faixa * linha, listagem.colunas[i].titulo,
+                    alinhamentoDe(listagem.colunas[i]));
         }
-        qreal y = alturaTitulo + faixas * linha + linha * 0.25;
+        qreal y = alturaTopo + faixas * linha + linha * 0.25;
         p.drawLine(QPointF(0, y), QPointF(largura, y));
         y = alturaCabecalho;
 
@@ -122,7 +190,7 @@ void gravaPdf(const Listagem& listagem, const QString& arquivo) {
             const QStringList& valores = listagem.linhas[r];
             for (qsizetype i = 0; i < listagem.colunas.size() && i < valores.size(); ++i) {
                 const Posicao& pos = posicoes[i];
-                escreve(fm, pos, y + pos.faixa * linha, valores[i], listagem.colunas[i].aDireita);
+                escreve(fm, pos, y + pos.faixa * linha, valores[i], alinhamentoDe(listagem.colunas[i]));
             }
             y += alturaRegistro;
             if (faixas > 1) {
@@ -134,16 +202,22 @@ void gravaPdf(const Listagem& listagem, const QString& arquivo) {
                 p.restore();
             }
         }
+        if (formato.linhaAoPe && pagina < paginas - 1) {
+            p.save();
+            p.setPen(traco);
+            p.drawLine(QPointF(0, altura - reservaPe / 2), QPointF(largura, altura - reservaPe / 2));
+            p.restore();
+        }
     }
 
-    // The summary under the last row, on a page of its own when it does not fit.
     if (!listagem.rodape.isEmpty()) {
-        const qsizetype naUltima = total - (paginas - 1) * porPagina;
         qreal y = alturaCabecalho + naUltima * alturaRegistro;
-        if (y + (listagem.rodape.size() + 1) * linha > altura) {
+        if (resumoAParte) {
             pdf.newPage();
-            y = 0;
+            topo(paginas - 1);
+            y = alturaTopo + linha * 0.5;
         }
+        p.setFont(fonte);
         p.drawLine(QPointF(0, y), QPointF(largura, y));
         for (const QString& texto : listagem.rodape) {
             p.drawText(QRectF(0, y, largura, linha), Qt::AlignVCenter | Qt::AlignLeft, texto);

@@ -19,6 +19,7 @@
 // operator is told the file's place.
 
 #include "core/BibliotecasAbi.h"
+#include "libs/impressao/Logotipo.h"
 #include "libs/pelmora/Listagem.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
@@ -249,14 +250,28 @@ bool abre(const QString& arquivo) {
     return temVisualizadorPdf() && QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
 }
 
-// Writes and opens one listing read by `le`. Nothing leaves as an exception: the caller is C.
-void lista(const char* exportacao, const std::function<pelmora::Listagem()>& le, const Servicos& servicos) {
+// The working company's logo for the listings' header: its row in the
+// system folder's company table, found by the company folder's number. A
+// call that names no company folder prints none.
+QImage logotipoDe(void* tbEmp, const QString& pastaSistema, const char* diretorioEmpresa) {
+    const QString tabela =
+        tbEmp ? semExtensao(static_cast<const db::Table*>(tbEmp)->tableName().trimmed()) : QStringLiteral("TbEmp");
+    return impressao::logotipoDaEmpresa(pastaSistema, tabela,
+                                        impressao::codigoDaPastaEmpresa(texto(diretorioEmpresa)));
+}
+
+// Writes and opens one listing read by `le`, the logo in its header.
+// Nothing leaves as an exception: the caller is C.
+void lista(const char* exportacao, const std::function<pelmora::Listagem()>& le, const Servicos& servicos,
+           const std::function<QImage()>& logotipo = {}) {
     QString passo = QStringLiteral("Erro ao gerar a listagem.");
     try {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             throw std::runtime_error("A listagem precisa da interface gráfica do programa.");
         pelmora::Listagem listagem = le();
         passo = QStringLiteral("Erro ao gerar a listagem de %1.").arg(listagem.titulo);
+        if (logotipo)
+            listagem.logotipo = logotipo();
         const QString arquivo = novoArquivo(exportacao);
         pelmora::gravaPdf(listagem, arquivo);
         db::Database::instance().closeAll();
@@ -277,9 +292,9 @@ void lista(const char* exportacao, const std::function<pelmora::Listagem()>& le,
 }
 
 // The listing of one table's rows.
-void lista(const char* exportacao, const Origem& origem, const QString& pastaSistema,
-           const Servicos& servicos) {
-    lista(exportacao, [&] { return leTabela(origem, pastaSistema, servicos); }, servicos);
+void lista(const char* exportacao, const Origem& origem, const QString& pastaSistema, const Servicos& servicos,
+           const std::function<QImage()>& logotipo = {}) {
+    lista(exportacao, [&] { return leTabela(origem, pastaSistema, servicos); }, servicos, logotipo);
 }
 
 // A statement model: each line (code, description, origin) followed by its
@@ -344,7 +359,14 @@ QString pastaSistemaDe(const ArgsListagem* a) {
 
 // The nine registries that share one argument list.
 void listaCadastro(const char* exportacao, const ArgsListagem* a, const Origem& origem) {
-    lista(exportacao, origem, pastaSistemaDe(a), servicosDe(a));
+    const QString sistema = pastaSistemaDe(a);
+    lista(exportacao, origem, sistema, servicosDe(a),
+          [&] { return logotipoDe(a->P_TbEmp, sistema, a->DiretorioEmpresa); });
+}
+
+// The argument blocks that name the system's company table and the company folder.
+template <class Args> std::function<QImage()> logotipoDoBloco(const Args* a) {
+    return [a] { return logotipoDe(a->P_TbEmp, pastaDoSistema(a->P_TbEmp, nullptr), a->DiretorioEmpresa); };
 }
 
 } // namespace
@@ -400,11 +422,13 @@ PELMORA_EXPORTA void fListagem_Cli(const ArgsListagemCli* a) {
 }
 PELMORA_EXPORTA void fListagem_Pla(const ArgsListagemPla* a) {
     if (a)
-        lista("fListagem_Pla", doCursor(a->E_TbPla), pastaDoSistema(a->P_TbEmp, nullptr), servicosDe(a));
+        lista("fListagem_Pla", doCursor(a->E_TbPla), pastaDoSistema(a->P_TbEmp, nullptr), servicosDe(a),
+              logotipoDoBloco(a));
 }
 PELMORA_EXPORTA void fListagem_PlaG(const ArgsListagemPlaG* a) {
     if (a)
-        lista("fListagem_PlaG", doCursor(a->E_TbPlaG), pastaDoSistema(a->P_TbEmp, nullptr), servicosDe(a));
+        lista("fListagem_PlaG", doCursor(a->E_TbPlaG), pastaDoSistema(a->P_TbEmp, nullptr), servicosDe(a),
+              logotipoDoBloco(a));
 }
 // The calling editor's statement model, its lines with their links (0 DRE,
 // 1 DELPA, 2 DOAR, 3 DMPL, 4 DVCC).
@@ -424,10 +448,12 @@ PELMORA_EXPORTA void fListagem_Demo(const ArgsListagemDemo* a) {
     lista(
         "fListagem_Demo",
         [&] { return leModelo(QString::fromLatin1(siglas[t]), linhas[t], vinculos[t], a->E_TbPla); },
-        servicos);
+        servicos, logotipoDoBloco(a));
 }
 
-// A listing handed over as texts (the table imports' record list).
+// A listing handed over as texts: the table imports' record list, laid out
+// as that report is (its page, header, columns and foot), the working
+// company's logo at the left of the header.
 PELMORA_EXPORTA void fListagem_Importacao(const ArgsListagemTextos* a) {
     if (!a)
         return;
@@ -435,19 +461,23 @@ PELMORA_EXPORTA void fListagem_Importacao(const ArgsListagemTextos* a) {
         "fListagem_Importacao",
         [&] {
             pelmora::Listagem l;
+            l.formato = pelmora::formatoImportacao();
             l.titulo = texto(a->Titulo);
-            const QString periodo = texto(a->Periodo);
-            if (!periodo.isEmpty())
-                l.titulo += QStringLiteral("  ") + periodo;
+            l.periodo = texto(a->Periodo);
             // A caption that begins with a line break starts the record's next line.
             for (const QString& c : texto(a->Colunas).split(u'\t')) {
                 const bool novaLinha = c.startsWith(u'\n');
-                l.colunas.append({novaLinha ? c.mid(1) : c, false, novaLinha});
+                pelmora::Coluna coluna{novaLinha ? c.mid(1) : c, false, novaLinha};
+                // The codes centred, the amount on the right.
+                coluna.centrada = coluna.titulo == QStringLiteral("Cód. Origem") ||
+                                  coluna.titulo == QStringLiteral("Cód. Destino");
+                coluna.aDireita = coluna.titulo == QStringLiteral("Valor");
+                l.colunas.append(coluna);
             }
             for (const QString& linha : texto(a->Linhas).split(u'\n', Qt::SkipEmptyParts))
                 l.linhas.append(linha.split(u'\t'));
             l.rodape = texto(a->Resumo).split(u'\n', Qt::SkipEmptyParts);
             return l;
         },
-        servicosDe(a));
+        servicosDe(a), logotipoDoBloco(a));
 }

@@ -1,5 +1,7 @@
 #include "libs/quorvalindeto/Documento.h"
 
+#include "libs/impressao/Logotipo.h"
+
 #include <QPagedPaintDevice>
 
 #include <algorithm>
@@ -87,21 +89,26 @@ void Documento::novaPagina() {
         dispositivo_->newPage();
     ++paginas_;
     const QFontMetricsF fmTitulo(titulo_, dispositivo_);
+    // The logo spans the header's three lines; the company's texts follow it.
+    const qreal alturaTopo = fmTitulo.height() * 1.2 + alturaLinha_ * 2;
+    qreal x = impressao::desenhaLogotipo(p_, QRectF(0, 0, largura_ / 5, alturaTopo), cabecalho_.logotipo);
+    if (x > 0)
+        x += folga_ * 2;
     qreal y = 0;
     p_.setFont(titulo_);
-    p_.drawText(QRectF(0, y, largura_, fmTitulo.height()), Qt::AlignLeft | Qt::AlignVCenter, cabecalho_.empresa);
+    p_.drawText(QRectF(x, y, largura_ - x, fmTitulo.height()), Qt::AlignLeft | Qt::AlignVCenter, cabecalho_.empresa);
     p_.setFont(negrito_);
     p_.drawText(QRectF(0, y, largura_, fmTitulo.height()), Qt::AlignRight | Qt::AlignVCenter,
                 QStringLiteral("Página %1").arg(cabecalho_.primeiraPagina + paginas_ - 1));
     y += fmTitulo.height() * 1.2;
     p_.setFont(fonte_);
-    p_.drawText(QRectF(0, y, largura_, alturaLinha_), Qt::AlignLeft | Qt::AlignVCenter,
+    p_.drawText(QRectF(x, y, largura_ - x, alturaLinha_), Qt::AlignLeft | Qt::AlignVCenter,
                 QStringLiteral("CNPJ: %1").arg(cabecalho_.cnpj));
     p_.setFont(negrito_);
     p_.drawText(QRectF(0, y, largura_, alturaLinha_), Qt::AlignHCenter | Qt::AlignVCenter, cabecalho_.titulo);
     y += alturaLinha_;
     p_.setFont(fonte_);
-    p_.drawText(QRectF(0, y, largura_, alturaLinha_), Qt::AlignLeft | Qt::AlignVCenter,
+    p_.drawText(QRectF(x, y, largura_ - x, alturaLinha_), Qt::AlignLeft | Qt::AlignVCenter,
                 QStringLiteral("Período: %1").arg(cabecalho_.periodo));
     y += alturaLinha_ * 1.4;
 

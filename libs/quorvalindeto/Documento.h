@@ -1,13 +1,14 @@
 #pragma once
 
 // A book as it goes to paper, written line by line while its rows are read:
-// every page carries the company header (name, CNPJ, the book's title and
-// period) and its number, and the column captions; a line that does not fit
+// every page carries the company header (its logo, name, CNPJ, the book's
+// title and period) and its number, and the column captions; a line that does not fit
 // starts a new page. Works on any paged device: a PDF file (QPdfWriter) or
 // the printer of the print preview (QPrinter).
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QList>
 #include <QPainter>
 #include <QString>
@@ -23,6 +24,7 @@ struct Cabecalho {
     QString titulo;
     QString periodo;      // "01/01/2024 a 31/12/2024"
     int primeiraPagina = 1; // books continue their page numbering
+    QImage logotipo{};      // the company's, at the header's left, as tall as the header; null: none
 };
 
 struct Coluna {

@@ -19,6 +19,7 @@
 // "pagina" a book goes on from its numbering in TbNpg.
 
 #include "core/BibliotecasAbi.h"
+#include "libs/impressao/Logotipo.h"
 #include "libs/quorvalindeto/Impressos.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
@@ -155,31 +156,30 @@ private:
 };
 
 // The company's header: its row of TbEmp in the system folder, found by the
-// company folder's number ("Tabelas/001" is company 1).
+// company folder's number ("Tabelas/001" is company 1), with its logo.
 livros::Cabecalho cabecalhoDaEmpresa(void* tbEmp, const char* diretorioRaiz, const char* diretorioEmpresa) {
     livros::Cabecalho c;
     QString sistema = pastaDe(tbEmp);
     if (sistema.isEmpty() && diretorioRaiz && *diretorioRaiz)
         sistema = paths::join(texto(diretorioRaiz), QStringLiteral("Tabelas"));
     const QString tabela = tbEmp ? tabelaDe(tbEmp) : QStringLiteral("TbEmp");
-    // The folder's last component, whichever separator the system's texts use.
-    bool numero = false;
-    const QStringList partes =
-        texto(diretorioEmpresa).split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
-    const int codigo = partes.isEmpty() ? 0 : partes.last().toInt(&numero);
-    if (sistema.isEmpty() || !numero || !db::Database::instance().exists(sistema, tabela))
+    const int codigo = impressao::codigoDaPastaEmpresa(texto(diretorioEmpresa));
+    if (sistema.isEmpty() || codigo <= 0 || !db::Database::instance().exists(sistema, tabela))
         return c;
-    db::Table emp;
-    emp.setDatabaseName(sistema);
-    emp.setTableName(tabela);
-    emp.open();
-    emp.setIndexFieldNames(QStringLiteral("cod_emp"));
-    if (emp.findKey({codigo})) {
+    {
+        db::Table emp;
+        emp.setDatabaseName(sistema);
+        emp.setTableName(tabela);
+        emp.open();
+        emp.setIndexFieldNames(QStringLiteral("cod_emp"));
+        if (!emp.findKey({codigo}))
+            return c;
         c.empresa = emp.field(QStringLiteral("nom_emp")).asString().trimmed();
         c.cnpj = emp.field(QStringLiteral("cgc_emp")).asString().trimmed();
         if (c.cnpj.isEmpty())
             c.cnpj = emp.field(QStringLiteral("cpf_emp")).asString().trimmed();
     }
+    c.logotipo = impressao::logotipoDaEmpresa(sistema, tabela, codigo);
     return c;
 }
 

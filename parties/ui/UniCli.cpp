@@ -107,6 +107,7 @@ TCadastroBase::Definicao TForCli::definicao() {
     d.registro = QStringLiteral("FORCLI");
     d.titulo = QStringLiteral("Cadastro de Clientes");
     d.prefixoBotoes = QStringLiteral("BtCli");
+    d.okAcimaDeLocalizar = true;
     d.tabela = TabEmpresa ? &TabEmpresa->TbCli : nullptr;
     d.arquivo = QStringLiteral("TbCli");
     d.pasta = DiretorioCentral;

@@ -434,7 +434,6 @@ void TForDemonstrativo::estadoNavegacao() {
         b->setEnabled(true);
         ui::pressionar(b, false);
     }
-    BtListar->setEnabled(modelo_->listagem);
     BtOK->setEnabled(false);
 }
 
@@ -634,6 +633,7 @@ void TForDemonstrativo::Localizar() {
 }
 
 void TForDemonstrativo::Listar() {
+    // A model without a listing (DFC) keeps its button clickable, to no effect.
     if (!modelo_->listagem)
         return;
     ui::pressionar(BtListar, true);

@@ -3,6 +3,8 @@
 #include "core/Semaforo.h"
 #include "entries/Totais.h"
 
+#include <QRegularExpression>
+
 using namespace folhatest;
 using testsupport::executaSql;
 using testsupport::valorSql;
@@ -85,7 +87,9 @@ TEST(FolhaRH, GoodAndBadLinesWriteTheGoodOnesLogTheBadOnesAndMoveTheTotals) {
     const QStringList log = e.log();
     ASSERT_GE(log.size(), 4);
     EXPECT_TRUE(log[0].startsWith("Erros encontrados na importação do arquivo: " + arq));
-    EXPECT_TRUE(log[1].startsWith("Data e hora: "));
+    // The program's short date (two-digit year) and its time.
+    EXPECT_TRUE(QRegularExpression("^Data e hora: \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(log[1]).hasMatch())
+        << log[1].toStdString();
     EXPECT_EQ(log[2], "Operador: ANA");
     EXPECT_EQ(log[3], "Empresa: 001");
     EXPECT_EQ(log.mid(4), (QStringList{

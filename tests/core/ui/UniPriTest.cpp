@@ -31,6 +31,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSet>
@@ -41,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -279,7 +282,7 @@ TEST_F(UniPriTest, DiariosPersonalizadosComONomeDoIni) {
     pasta.write("prog/Contab.ini", "[Config]\r\nDP1_NAME= Di\xe1rio Fiscal \r\n"); // Windows-1252
     pri->AtualizaMenus();
     EXPECT_EQ(pri->Item("RelDiaCustom1")->text(), "Diário Fiscal");
-    EXPECT_EQ(pri->Item("RelDiaCustom2")->text(), "Diário Personalizado #2");
+    EXPECT_EQ(pri->Item("RelDiaCustom2")->text(), "Diario Personalizado #2");
     EXPECT_TRUE(pri->Item("RelDiaCustom2")->isVisible());
 }
 
@@ -330,7 +333,6 @@ TEST_F(UniPriTest, ItensQueAguardamSuasJanelas) {
         "NivArq (TForNiv)",
         "OpeArq (TForOpr)",
         "PerArq (TForPer)",
-        "RecalculoSer (TForRecalculo)",
         "TitCon (TForTit)",
         "Travamento1 (TForTrava)",
         "bForBac (TForBac)",
@@ -1108,6 +1110,28 @@ TEST_F(CatalogoDoMenu, TextosAtalhosVerificacoesEComandos) {
     }
     EXPECT_TRUE(pri->Filhas().isEmpty());
     EXPECT_EQ(chamadas().size(), chamadasAntes);
+}
+
+// The menu bar holds only the items of the catalogue: no command of its own
+// that an operator would find nowhere else described.
+TEST_F(UniPriTest, MenuSoComOsItensDoCatalogo) {
+    QSet<QString> catalogo;
+    for (const ItemCatalogo& c : Catalogo)
+        catalogo.insert(QString::fromLatin1(c.nome));
+    QStringList alheios;
+    const std::function<void(const QList<QAction*>&)> percorre = [&](const QList<QAction*>& acoes) {
+        for (QAction* a : acoes) {
+            if (a->isSeparator() || a->objectName().isEmpty())
+                continue;
+            if (!catalogo.contains(a->objectName()))
+                alheios << a->objectName() + " \"" + a->text() + "\"";
+            if (a->menu())
+                percorre(a->menu()->actions());
+        }
+    };
+    percorre(pri->MainMenu->actions());
+    EXPECT_EQ(alheios, QStringList());
+    EXPECT_EQ(pri->Item("RecalculoSer"), nullptr);
 }
 
 // With no working company only the company, calculator, period and operators

@@ -7,6 +7,7 @@
 #include "entries/ui/UniLan.h"
 
 #include "core/Ligacoes.h"
+#include "core/Periodo.h"
 #include "core/Procura.h"
 #include "core/ui/UniPri.h"
 #include "entries/Totais.h"
@@ -192,9 +193,11 @@ TEST_F(UniEncTest, ClosesAYearSeesListsAndCancelsIt) {
     LigaServicosBibliotecas(); // the program hands the libraries its tables
     bibliotecas::DefinePastaBibliotecas(testsupport::programDir());
     qputenv("CONTAB_PASTA_RELATORIOS", QFile::encodeName(pasta.file("relatorios")));
+    MostraStatus("ocupado");
     janela->BtListar->click();
     qunsetenv("CONTAB_PASTA_RELATORIOS");
     EXPECT_FALSE(mensagens.texts().join("|").contains("Erro na carga")) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(pri->TextoPainel(1), ""); // the status text cleared once the library has run
     const QStringList pdfs = QDir(pasta.file("relatorios")).entryList({"*.pdf"}, QDir::Files);
     ASSERT_EQ(pdfs.size(), 1);
     QProcess p;

@@ -128,7 +128,7 @@ TEST_F(UniLotTest, CriaSelecionaLancaFechaEncerraEReabre) {
     for (int n : {1, 2, 3, 8, 9, 10, 11, 4, 6, 5, 7})
         legendas << bt(janela, n)->text();
     EXPECT_EQ(legendas, (QStringList{"&Incluir", "&Alterar", "&Excluir", "Selecio&nar", "&Fechar", "En&cerrar",
-                                     "&Recuperar", "&Listar", "Locali&zar", "&Ok", "&Sair"}));
+                                     "&Recuperar", "&Listar", "Locali&zar", "&OK", "&Sair"}));
 
     // A new batch: the number proposed, the period's entries pulled in.
     bt(janela, 1)->click();

@@ -1,7 +1,6 @@
 // The totals recalculation window: made from the window table, it rebuilds
 // TbTot as a recount of the rows says, showing its passes; the main window
-// runs it from its menu item and at a LIBERAR start, each after the access
-// check.
+// runs it at a LIBERAR start, after the access check.
 
 #include "entries/ui/Lancamentos.h"
 #include "entries/ui/UniRecalculo.h"
@@ -124,40 +123,35 @@ TEST_F(UniRecalculoTest, FalhaQueInterrompeORecalculoEMostrada) {
     EXPECT_EQ(mensagens.count(msg::Kind::Error), 1) << mensagens.texts().join("|").toStdString();
 }
 
-// From the menu item, after the access check; and at a LIBERAR start.
-TEST_F(UniRecalculoTest, ItemDoMenuEInicioLiberar) {
+// At a LIBERAR start, after the access check; no menu item runs it.
+TEST_F(UniRecalculoTest, InicioLiberarRecalculaAposOAcesso) {
     auto pri = std::make_unique<TForPri>();
     pri->AtualizaMenus();
-    QAction* item = pri->Item(QStringLiteral("RecalculoSer"));
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(), "Recálculo de &Totais");
-    EXPECT_TRUE(item->isEnabled());
-    EXPECT_FALSE(pri->ItensAguardandoJanela().contains("RecalculoSer (TForRecalculo)"));
-
-    item->trigger();
-    EXPECT_TRUE(recontado()) << e.tbtot().join(" ").toStdString();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_EQ(qobject_cast<TForRecalculo*>(w), nullptr); // created, run and gone
+    EXPECT_EQ(pri->Item(QStringLiteral("RecalculoSer")), nullptr);
+    const auto iniciaLiberar = [&] {
+        DefinePrimeiroArgumento(QStringLiteral("LIBERAR"));
+        PrimeiraAtivacao = true;
+        pri->FormActivate();
+        RestauraPrimeiroArgumento();
+    };
 
     // An operator without the right to the entries, the override refused.
-    estraga();
     QList<QPair<int, QString>> pedidos;
     DefineLiberacaoAcesso([&](int op, const QString& modulo) {
         pedidos.append({op, modulo});
         return false;
     });
     NivelOperador = 3;
-    item->trigger();
+    iniciaLiberar();
     EXPECT_FALSE(recontado());
     EXPECT_EQ(pedidos, (QList<QPair<int, QString>>{{Pesquisa, QStringLiteral("LAN_CON")}}));
 
-    // A LIBERAR start recalculates at the first activation.
+    // With the right, the totals are recounted; the window is created, run and gone.
     NivelOperador = 0;
-    DefinePrimeiroArgumento(QStringLiteral("LIBERAR"));
-    PrimeiraAtivacao = true;
-    pri->FormActivate();
-    RestauraPrimeiroArgumento();
+    iniciaLiberar();
     EXPECT_TRUE(recontado()) << e.tbtot().join(" ").toStdString();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<TForRecalculo*>(w), nullptr);
     pri.reset();
 }
 

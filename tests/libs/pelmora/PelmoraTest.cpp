@@ -12,6 +12,7 @@
 #include "platform/messages/ScriptedMessages.h"
 #include "platform/os/Paths.h"
 
+#include "PdfSupport.h"
 #include "TestSupport.h"
 
 #include <QDate>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -337,6 +339,148 @@ TEST_F(PelmoraTest, FalhaEInformadaPelaRotinaDeErroSemArquivo) {
     insere(central, "TbCen", {{"cod_cen", "1.01"}, {"nom_cen", "VENDAS"}});
     ASSERT_TRUE(fListagem("fListagem_Cen"));
     EXPECT_TRUE(paginasDoPdf().join('\n').contains("VENDAS"));
+}
+
+// The table imports' record list as the program hands it over.
+struct Importados {
+    QString titulo = QStringLiteral("Importação do Sistema Comercial");
+    QString periodo = QStringLiteral("Período de : 01/03/2024 a 31/03/2024");
+    QStringList colunas{"Cód. Origem", "Cód. Destino", "Data", "Valor", "Conta Fiscal Débito",
+                        "Conta Fiscal Crédito", "Conta Gerencial Débito", "Conta Gerencial Crédito", "Importado"};
+    QList<QStringList> linhas;
+    QStringList resumo{"Total de registros importados : 79", "Total de registros não importados : 1"};
+
+    explicit Importados(int quantas) {
+        for (int i = 1; i <= quantas; ++i)
+            linhas << QStringList{QString::number(i == 1 ? 909 : 10000 + i), QString::number(i), "15/03/2024",
+                                  i == 1 ? "5,00" : QString("%1,25").arg(10000 + i), "1.1.01", "2.1.01", "", "",
+                                  i == quantas ? "Não" : "Sim"};
+    }
+    bool imprime() const { return fListagem_Importacao(titulo, periodo, colunas, linhas, resumo); }
+};
+
+// The import listing's page: A4 portrait, 6.35 mm margins, a serif of Times
+// New Roman's metrics, the title centred with the period centred under it,
+// "Data:" and today's date at the right, the codes centred, the amounts on
+// the right, and a line at the foot of every page but the last.
+TEST_F(PelmoraTest, ListagemDaImportacaoComOLeiauteDoRelatorio) {
+    const Importados importados(80);
+    ASSERT_TRUE(importados.imprime());
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    ASSERT_EQ(pdfs().size(), 1);
+    const QString arquivo = QDir(pasta.file("listagens")).filePath(pdfs().first());
+
+    const auto [largura, altura] = pdfsupport::tamanhoDaPagina(arquivo);
+    EXPECT_NEAR(largura, 595.28, 1);
+    EXPECT_NEAR(altura, 841.89, 1);
+    const QString fontes = QString::fromUtf8(pdfsupport::roda("pdffonts", {arquivo}));
+    EXPECT_TRUE(fontes.contains("LiberationSerif") || fontes.contains("TimesNewRoman")) << fontes.toStdString();
+    const int n = pdfsupport::paginas(arquivo);
+    ASSERT_GE(n, 2);
+
+    const QList<pdfsupport::Palavra> p1 = pdfsupport::palavras(arquivo, 1);
+    ASSERT_FALSE(p1.isEmpty());
+    const auto acha = [&](const QString& texto, int depois = 0) {
+        for (int i = depois; i < p1.size(); ++i)
+            if (p1[i].texto == texto)
+                return i;
+        return -1;
+    };
+    const double centro = largura / 2;
+    const double margem = 6.35 / 25.4 * 72;
+    // The title, centred; the period centred under it.
+    const int titulo = acha("Importação");
+    ASSERT_GE(titulo, 0);
+    const pdfsupport::Palavra& ultimaDoTitulo = p1[acha("Comercial", titulo)];
+    EXPECT_NEAR((p1[titulo].x0 + ultimaDoTitulo.x1) / 2, centro, 2);
+    const int periodo = acha("Período");
+    ASSERT_GE(periodo, 0);
+    const int fimDoPeriodo = acha("31/03/2024", periodo);
+    ASSERT_GT(fimDoPeriodo, periodo);
+    EXPECT_NEAR((p1[periodo].x0 + p1[fimDoPeriodo].x1) / 2, centro, 2);
+    EXPECT_GT(p1[periodo].y0, p1[titulo].y1 - 1);
+    // "Data:" and the date of printing at the right, on the title's line.
+    const int data = acha("Data:");
+    ASSERT_GE(data, 0);
+    ASSERT_LT(data + 1, p1.size());
+    EXPECT_EQ(p1[data + 1].texto, QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_NEAR(p1[data + 1].x1, largura - margem, 2);
+    EXPECT_NEAR(p1[data].y0, p1[titulo].y0, 3);
+
+    // The codes centred under their captions, the amounts on the right.
+    const pdfsupport::Palavra& origem = p1[acha("Origem")];
+    const pdfsupport::Palavra& curto = p1[acha("909")];
+    const pdfsupport::Palavra& longo = p1[acha("10002")];
+    EXPECT_NEAR(curto.centro(), longo.centro(), 1);
+    EXPECT_NEAR((p1[acha("Origem") - 1].x0 + origem.x1) / 2, curto.centro(), 2);
+    const pdfsupport::Palavra& pequeno = p1[acha("5,00")];
+    const pdfsupport::Palavra& grande = p1[acha("10002,25")];
+    EXPECT_NEAR(pequeno.x1, grande.x1, 1);
+    EXPECT_GT(pequeno.x0, grande.x0 + 5);
+    EXPECT_NEAR(p1[acha("Valor")].x1, grande.x1, 1);
+
+    // A line at the foot of every page but the last.
+    for (int pagina = 1; pagina <= n; ++pagina) {
+        SCOPED_TRACE(pagina);
+        EXPECT_EQ(pdfsupport::linhaNoPe(pdfsupport::pagina(arquivo, pagina)), pagina < n);
+    }
+    // The summary on the last page.
+    const QStringList textos = paginasDoPdf();
+    ASSERT_EQ(textos.size(), n);
+    EXPECT_TRUE(textos.last().contains("Total de registros não importados : 1")) << textos.last().toStdString();
+    EXPECT_TRUE(textos.first().contains(QString("Página 1 de %1").arg(n))) << textos.first().toStdString();
+}
+
+// The working company's logo heads the listings; with none, or with one that
+// does not read (told in the log only), the listing is printed without it.
+TEST_F(PelmoraTest, LogotipoDaEmpresaNoCabecalhoDasListagens) {
+    static QStringList avisos;
+    const QtMessageHandler anterior = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& texto) { avisos << texto; });
+    insere(central, "TbHis", {{"cod_his", 1}, {"nom_his", "PAGAMENTO"}});
+    struct Caso {
+        const char* nome;
+        QByteArray logotipo;
+        int imagens;
+        bool aviso;
+    };
+    const Caso casos[] = {
+        {"com logotipo", pdfsupport::logotipoBmp(), 1, false},
+        {"sem logotipo", {}, 0, false},
+        {"logotipo ilegivel", QByteArray("isto nao e uma imagem"), 0, true},
+    };
+    const std::pair<const char*, std::function<bool()>> listagens[] = {
+        {"historicos", [] { return fListagem("fListagem_His"); }},
+        {"importacao", [] { return Importados(3).imprime(); }},
+    };
+    insere(sistema, "TbEmp", {{"cod_emp", 1}, {"nom_emp", "EMPRESA"}});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        {
+            db::Table emp;
+            emp.setDatabaseName(sistema);
+            emp.setTableName("TbEmp");
+            emp.open();
+            ASSERT_TRUE(emp.locate("cod_emp", {1}));
+            ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+            if (c.logotipo.isEmpty())
+                emp.field("imag_emp").clear();
+            else
+                emp.field("imag_emp").setValue(c.logotipo);
+            ASSERT_TRUE(emp.post());
+        }
+        for (const auto& [nome, lista] : listagens) {
+            SCOPED_TRACE(nome);
+            QDir(pasta.file("listagens")).removeRecursively();
+            avisos.clear();
+            ASSERT_TRUE(lista());
+            EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+            ASSERT_EQ(pdfs().size(), 1);
+            EXPECT_EQ(pdfsupport::imagens(QDir(pasta.file("listagens")).filePath(pdfs().first())), c.imagens);
+            EXPECT_EQ(!avisos.filter("Logotipo da empresa 1").isEmpty(), c.aviso) << avisos.join('\n').toStdString();
+        }
+    }
+    qInstallMessageHandler(anterior);
 }
 
 // With no program for PDF files the listing is still written, and the

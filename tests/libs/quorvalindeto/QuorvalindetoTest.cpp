@@ -12,6 +12,7 @@
 #include "platform/os/Paths.h"
 #include "platform/messages/ScriptedMessages.h"
 #include "tests/support/ConsultaSupport.h"
+#include "tests/support/PdfSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -183,6 +184,39 @@ TEST_F(QuorvalindetoTest, BalanceteImprimeAsFigurasDeCadaContaEOsTotais) {
                                       [](const QString& x) { return x.trimmed().startsWith("3.1.01.001 "); });
     ASSERT_NE(receita, l2.end());
     EXPECT_TRUE(receita->simplified().endsWith("1.501,25 C")) << receita->toStdString();
+}
+
+// The company's logo heads every page of its books; with none, or with one
+// that does not read (told in the log only), the book is printed without it.
+TEST_F(QuorvalindetoTest, LogotipoDaEmpresaNoCabecalhoDoBalancete) {
+    static QStringList avisos;
+    const QtMessageHandler anterior = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& texto) { avisos << texto; });
+    struct Caso {
+        const char* nome;
+        QVariant logotipo;
+        int imagens;
+        bool aviso;
+    };
+    const Caso casos[] = {
+        {"com logotipo", pdfsupport::logotipoBmp(), 1, false},
+        {"sem logotipo", QVariant(), 0, false},
+        {"logotipo ilegivel", QByteArray("isto nao e uma imagem"), 0, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        testsupport::executaSql(m.sistema, "UPDATE TbEmp SET imag_emp = :P0 WHERE cod_emp = 1", {c.logotipo});
+        avisos.clear();
+        ASSERT_TRUE(fBalancete());
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+        ASSERT_EQ(pdfs().size(), 1);
+        const QString arquivo = QDir(pasta.file("relatorios")).filePath(pdfs().first());
+        EXPECT_EQ(pdfsupport::imagens(arquivo), c.imagens);
+        EXPECT_EQ(!avisos.filter("Logotipo da empresa 1").isEmpty(), c.aviso) << avisos.join('\n').toStdString();
+        // The header's texts stay whole beside the logo.
+        confereCabecalhos(paginasDoPdf(), "Balancete de Verificação");
+    }
+    qInstallMessageHandler(anterior);
 }
 
 TEST_F(QuorvalindetoTest, DiarioListaCadaLancamentoUmaVezEmPaginasNumeradas) {

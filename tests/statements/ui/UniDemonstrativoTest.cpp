@@ -152,17 +152,20 @@ TEST_F(UniDemonstrativoTest, SeisEditoresAbremPeloMenuEPelaBarra) {
         if (m.saldoAnterior)
             EXPECT_EQ(valor(QString("SELECT %1 FROM %2").arg(m.campoLinha("ENC"), c.tabelaLinhas)).toString(), "S");
 
-        // Listar: a PDF of the model for five kinds; the DFC's does nothing.
+        // Listar: a PDF of the model for five kinds; the DFC's is clickable and does nothing.
         QDir(pasta.file("listagens")).removeRecursively();
         w->Arvore->setCurrentItem(w->Arvore->topLevelItem(0));
+        mensagens.clear();
         w->BtListar->click();
         const QStringList pdfs = listagens();
         if (m.listagem) {
             ASSERT_EQ(pdfs.size(), 1) << mensagens.texts().join("|").toStdString();
             EXPECT_TRUE(pdfs[0].contains("LINHA DO " + m.sigla)) << pdfs[0].toStdString();
         } else {
-            EXPECT_FALSE(w->BtListar->isEnabled());
+            EXPECT_TRUE(w->BtListar->isEnabled());
+            EXPECT_FALSE(w->BtListar->isChecked());
             EXPECT_TRUE(pdfs.isEmpty());
+            EXPECT_EQ(mensagens.count(), 0) << mensagens.lastText().toStdString();
         }
         w->BtSair->click(); // closes the window
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
