@@ -11,6 +11,12 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -300,20 +306,57 @@ bool takesTabFocus(QWidget* w, QWidget* window) {
            !w->focusProxy() && w->window() == window;
 }
 
-bool moveFocus(QWidget* from, bool forward) {
+bool moveOn(QWidget* from) {
     if (!from)
         return false;
     QWidget* window = from->window();
     QWidget* w = from;
     for (;;) {
-        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        w = w->nextInFocusChain();
         if (!w || w == from)
             return false;
         if (takesTabFocus(w, window)) {
-            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            w->setFocus(Qt::TabFocusReason);
             return true;
         }
     }
+}
+
+// The card a field belongs to: the page of the innermost page control that
+// holds it, else its window.
+QWidget* cardOf(QWidget* field) {
+    for (QWidget *child = field, *p = field->parentWidget(); p; child = p, p = p->parentWidget()) {
+        if (qobject_cast<QStackedWidget*>(p) && qobject_cast<QTabWidget*>(p->parentWidget()))
+            return child;
+        if (qobject_cast<QMdiSubWindow*>(p))
+            return child;
+        if (p->isWindow())
+            return p;
+    }
+    return field;
+}
+
+// A control the operator types or chooses in: not the tabs of a page
+// control, the frame a window scrolls in, or a push button.
+bool isField(QWidget* w) {
+    return !qobject_cast<QTabBar*>(w) && !qobject_cast<QScrollArea*>(w) && !qobject_cast<QPushButton*>(w) &&
+           !qobject_cast<QToolButton*>(w);
+}
+
+// Up: the field before `from` on its card, in tab order. The walk goes back
+// to the head of the window's focus chain and no further (it never wraps to
+// the card's last field); with none before, the focus stays.
+bool moveBack(QWidget* from) {
+    if (!from)
+        return false;
+    QWidget* window = from->window();
+    QWidget* card = cardOf(from);
+    for (QWidget* w = from->previousInFocusChain(); w && w != from && w != window; w = w->previousInFocusChain())
+        if (card->isAncestorOf(w) && takesTabFocus(w, window) && isField(w)) {
+            w->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+    return false;
 }
 
 bool onFirstLine(QWidget* w) {
@@ -339,10 +382,10 @@ QWidget* fieldOf(QWidget* w) {
 } // namespace
 
 bool focusNext(QWidget* from) {
-    return moveFocus(fieldOf(from), true);
+    return moveOn(fieldOf(from));
 }
 bool focusPrevious(QWidget* from) {
-    return moveFocus(fieldOf(from), false);
+    return moveBack(fieldOf(from));
 }
 
 KeyHandler WindowKeys::handler() const {

@@ -96,9 +96,12 @@ private:
     } taken_;
 };
 
-// Focus movement as Enter and the Up arrow do it: the next (previous) widget
-// of the window's tab order that is visible, enabled and takes focus by Tab.
-// Returns false when there is none.
+// Focus movement as Enter and the Up arrow do it. Enter: the next widget of
+// the window's tab order that is visible, enabled and takes focus by Tab.
+// Up: the previous such field of the same card (the page of the innermost
+// page control holding `from`, else its window), never a page's tabs, the
+// frame the window scrolls in or a push button; from a card's first enabled
+// field the focus stays where it is. Return false when there is none.
 bool focusNext(QWidget* from);
 bool focusPrevious(QWidget* from);
 
