@@ -9,6 +9,7 @@
 #include "app/Programa.h"
 #include "core/ui/CadastroBase.h"
 #include "core/ui/UniPri.h"
+#include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
 #include <QAbstractItemView>
@@ -145,6 +146,46 @@ TEST_F(TeclasDosCartoesTest, SetaAcimaNaoSaiDoCartao) {
         QTest::keyClick(campo, Qt::Key_Up);
         QWidget* esperado = c.destino ? janela->findChild<QWidget*>(c.destino) : campo;
         EXPECT_EQ(QApplication::focusWidget(), esperado) << "went to " << nomeDoFoco().toStdString();
+        fecha(janela);
+    }
+}
+
+// A code already in use, found when the card is saved from its accounting
+// page: the card page comes back with the focus on the code, so the next
+// keys go where the operator sees them.
+TEST_F(TeclasDosCartoesTest, CodigoRepetidoMostraAFicha) {
+    ASSERT_NO_FATAL_FAILURE(lucroReal());
+    sql("INSERT INTO TbBan (cod_ban, nom_ban, num_ban, tip_ban) VALUES (1, 'BANCO', 1, 'C')");
+    sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('A1', 'VENDAS')");
+    const struct Caso {
+        const char* janela;
+        QList<std::pair<const char*, const char*>> campos; // the code first
+    } casos[] = {
+        {"TForCent", {{"Ed_Cod", "A1"}, {"Ed_Desc", "OUTRO"}, {"Ed_DataCad", "05/03/2024"}}},
+        {"TForBan", {{"Ed_codigo", "1"}, {"Ed_Nome", "OUTRO"}, {"Ed_Num", "2"}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.janela);
+        mensagens.clear();
+        auto* janela = qobject_cast<TCadastroBase*>(abre(c.janela));
+        ASSERT_NE(janela, nullptr);
+        const int linhas = valor(QString("SELECT COUNT(*) FROM %1").arg(c.janela == QString("TForBan") ? "TbBan" : "TbCen")).toInt();
+        janela->BtIncluir->click();
+        for (const auto& [nome, texto] : c.campos)
+            if (auto* mascara = janela->findChild<ui::MaskEdit*>(nome))
+                mascara->setText(texto);
+            else
+                janela->findChild<QLineEdit*>(nome)->setText(texto);
+        QWidget* contabil = janela->findChild<QWidget*>("Quorvalindeto");
+        ASSERT_NE(contabil, nullptr);
+        janela->Pagina->setCurrentWidget(contabil);
+        contabil->findChild<QLineEdit*>()->setFocus();
+        janela->BtOk->click();
+        QApplication::processEvents();
+        EXPECT_EQ(mensagens.lastText().toStdString(), "Código já existe!");
+        EXPECT_EQ(janela->Pagina->currentWidget(), janela->Ficha);
+        EXPECT_EQ(nomeDoFoco().toStdString(), std::string(c.campos.first().first) + " (QLineEdit)");
+        EXPECT_EQ(valor(QString("SELECT COUNT(*) FROM %1").arg(c.janela == QString("TForBan") ? "TbBan" : "TbCen")).toInt(), linhas);
         fecha(janela);
     }
 }
