@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -371,6 +372,14 @@ bool isMultiLine(QWidget* w) {
     return qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
 }
 
+// The item view whose cell editor `w` is.
+QAbstractItemView* itemViewOf(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (auto* view = qobject_cast<QAbstractItemView*>(p))
+            return view;
+    return nullptr;
+}
+
 // The widget that owns the focus proxy chain (the combo box of its line edit).
 QWidget* fieldOf(QWidget* w) {
     if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()))
@@ -422,12 +431,16 @@ KeyHandler WindowKeys::handler() const {
 
         QWidget* field = fieldOf(receiver);
         const bool grid = qobject_cast<QAbstractItemView*>(field) != nullptr;
+        // A cell being typed: its keys are the grid's own movement.
+        const bool cellEditor = !grid && itemViewOf(field) != nullptr;
         if (mods != Qt::NoModifier)
             return false;
         switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (!keys.enterMovesOn || grid || isMultiLine(field) || qobject_cast<QAbstractButton*>(field))
+            // A check box is a field like any other: Enter moves on from it.
+            if (!keys.enterMovesOn || grid || isMultiLine(field) ||
+                (qobject_cast<QAbstractButton*>(field) && !qobject_cast<QCheckBox*>(field)))
                 return false;
             if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->view()->isVisible())
                 return false;
@@ -441,7 +454,7 @@ KeyHandler WindowKeys::handler() const {
             focusPrevious(field);
             return true;
         case Qt::Key_PageDown:
-            if (!keys.save || grid || isMultiLine(field))
+            if (!keys.save || grid || cellEditor || isMultiLine(field))
                 return false;
             keys.save();
             return true;

@@ -112,10 +112,11 @@ bool focusPrevious(QWidget* from);
 // - function keys (and any other key listed in `keys`) run their action;
 // - `fieldKeys` sees the key first, for the fields that have rules of their
 //   own (return true to consume);
-// - Enter moves to the next field, Up arrow to the previous one (a
-//   multi-line edit only from its first line, a combo box only while its
-//   first item is chosen, never from a grid), Page Down runs `save`, each
-//   only when switched on.
+// - Enter moves to the next field (a check box's too), Up arrow to the
+//   previous one of the card (a multi-line edit only from its first line, a
+//   combo box only while its first item is chosen, never from a grid),
+//   Page Down runs `save` (never from a grid or a cell being typed in it:
+//   there it is the grid's own movement), each only when switched on.
 struct WindowKeys {
     bool tabAsEnter = true;
     QPointer<QAbstractButton> exitButton;

@@ -9,6 +9,7 @@
 #include "app/Programa.h"
 #include "core/ui/CadastroBase.h"
 #include "core/ui/UniPri.h"
+#include "entries/ui/UniLan.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
@@ -186,6 +187,100 @@ TEST_F(TeclasDosCartoesTest, CodigoRepetidoMostraAFicha) {
         EXPECT_EQ(janela->Pagina->currentWidget(), janela->Ficha);
         EXPECT_EQ(nomeDoFoco().toStdString(), std::string(c.campos.first().first) + " (QLineEdit)");
         EXPECT_EQ(valor(QString("SELECT COUNT(*) FROM %1").arg(c.janela == QString("TForBan") ? "TbBan" : "TbCen")).toInt(), linhas);
+        fecha(janela);
+    }
+}
+
+// The import frame's and the interchange window's check boxes take Enter,
+// and Tab as Enter, as the next control: the keyboard is never stuck there,
+// and the box keeps its mark.
+TEST_F(TeclasDosCartoesTest, CaixaDeMarcarAvancaComEnterETab) {
+    const struct Caso {
+        const char* caixa;
+        const char* proxima; // none: any other field
+    } caixas[] = {{"Cb_Hist", "Cb_Red"}, {"Cb_Red", "Cb_Cent"}, {"Cb_Cent", nullptr}};
+    for (const char* classe : {"TForImpLiv", "TForExpImp"})
+        for (const Qt::Key tecla : {Qt::Key_Return, Qt::Key_Tab})
+            for (const Caso& c : caixas) {
+                SCOPED_TRACE(std::string(classe) + " " + c.caixa + (tecla == Qt::Key_Tab ? " Tab" : " Enter"));
+                QWidget* janela = abre(classe);
+                ASSERT_NE(janela, nullptr);
+                auto* caixa = janela->findChild<QCheckBox*>(c.caixa);
+                ASSERT_NE(caixa, nullptr);
+                for (const Caso& outra : caixas) // as choosing the export does
+                    janela->findChild<QCheckBox*>(outra.caixa)->setEnabled(true);
+                caixa->setFocus();
+                ASSERT_EQ(QApplication::focusWidget(), caixa);
+                const bool marcada = caixa->isChecked();
+                QTest::keyClick(caixa, tecla);
+                QWidget* foco = QApplication::focusWidget();
+                EXPECT_NE(foco, caixa) << "stuck";
+                if (c.proxima)
+                    EXPECT_EQ(nomeDoFoco().toStdString(), std::string(c.proxima) + " (QCheckBox)");
+                else
+                    EXPECT_TRUE(foco && janela->isAncestorOf(foco)) << nomeDoFoco().toStdString();
+                EXPECT_EQ(caixa->isChecked(), marcada);
+                EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+                fecha(janela);
+            }
+}
+
+// Page Down while a grid cell is being typed is the grid's own: the entry
+// card saves nothing with the counter-entry half typed, and the import frame
+// neither asks nor starts its run.
+TEST_F(TeclasDosCartoesTest, PageDownNaCelulaEDaGrade) {
+    ASSERT_NO_FATAL_FAILURE(contas({{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}}));
+    const auto lancamentos = [this] {
+        return testsupport::valorSql(DiretorioEmpresa, "SELECT COUNT(*) FROM TbLct").toInt();
+    };
+    const auto tecla = [](int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); };
+    const auto campo = [&](const QString& texto) {
+        for (const QChar c : texto)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        tecla(Qt::Key_Return);
+    };
+    {
+        SCOPED_TRACE("TForLan");
+        auto* janela = qobject_cast<TForLan*>(abre("TForLan"));
+        ASSERT_NE(janela, nullptr);
+        janela->BtIncluir->click();
+        ASSERT_EQ(nomeDoFoco().toStdString(), "Ed_Data (ui::MaskEdit)");
+        campo("15032024");
+        tecla(Qt::Key_Return); // the income/expense item
+        campo("10,00");
+        campo("101");
+        // The rest of the card passed with Enter (a memo takes two) up to the grid.
+        for (int i = 0; i < 12 && !nomeDoFoco().startsWith("GradeLan"); ++i)
+            tecla(Qt::Key_Return);
+        ASSERT_EQ(nomeDoFoco().toStdString().substr(0, 8), "GradeLan");
+        const int antes = lancamentos();
+        QTest::keyClicks(QApplication::focusWidget(), "1503");
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        ASSERT_NE(qobject_cast<QAbstractItemView*>(QApplication::focusWidget()), QApplication::focusWidget())
+            << "a cell editor is open";
+        tecla(Qt::Key_PageDown);
+        QApplication::processEvents();
+        EXPECT_EQ(lancamentos(), antes) << "saved";
+        EXPECT_EQ(janela->Modo, u'i');
+        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+        fecha(janela);
+    }
+    {
+        SCOPED_TRACE("TForImpLiv");
+        mensagens.clear();
+        QWidget* janela = abre("TForImpLiv");
+        ASSERT_NE(janela, nullptr);
+        auto* grade = janela->findChild<QTableWidget*>("GradeContas");
+        ASSERT_NE(grade, nullptr);
+        grade->setFocus();
+        grade->setCurrentCell(0, 0);
+        QTest::keyClicks(grade, "CAI");
+        ASSERT_NE(QApplication::focusWidget(), grade) << "a cell editor is open";
+        const int antes = lancamentos();
+        tecla(Qt::Key_PageDown);
+        QApplication::processEvents();
+        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(lancamentos(), antes);
         fecha(janela);
     }
 }
