@@ -285,4 +285,53 @@ TEST_F(TeclasDosCartoesTest, PageDownNaCelulaEDaGrade) {
     }
 }
 
+// An amount field has no sign key: "-5" or "+5" pasted into it is refused in
+// words when the card is saved, and nothing is stored.
+TEST_F(TeclasDosCartoesTest, SinalColadoRecusado) {
+    ASSERT_NO_FATAL_FAILURE(contas({{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}}));
+    const struct Caso {
+        const char* janela;
+        const char* campo;
+        const char* tabela;
+        QList<std::pair<const char*, const char*>> antes; // other fields the card needs
+    } casos[] = {
+        {"TForLan", "Ed_Valor", "TbLct", {{"Ed_Data", "15/03/2024"}, {"Ed_CFD1", "101"}}},
+        {"TForReD", "ED_VALOR", "TbReD", {{"Ed_Nome", "ALUGUEL"}}},
+        {"TForLot", "Ed_Deb", "TbCtl", {}},
+        {"TForLot", "Ed_Cre", "TbCtl", {}},
+        {"TForCli", "Ed_LimiteCredito", "TbCli", {{"Ed_Nome", "CLIENTE"}}},
+    };
+    for (const Caso& c : casos)
+        for (const char* colado : {"-5", "+5"}) {
+            SCOPED_TRACE(std::string(c.janela) + " " + c.campo + " " + colado);
+            mensagens.clear();
+            QWidget* janela = abre(c.janela);
+            ASSERT_NE(janela, nullptr);
+            const int linhas = testsupport::valorSql(DiretorioEmpresa, QString("SELECT COUNT(*) FROM %1").arg(c.tabela)).toInt();
+            QPushButton* incluir = nullptr;
+            for (QPushButton* b : janela->findChildren<QPushButton*>())
+                if (b->text() == "&Incluir")
+                    incluir = b;
+            ASSERT_NE(incluir, nullptr);
+            incluir->click();
+            for (const auto& [nome, texto] : c.antes)
+                if (auto* mascara = janela->findChild<ui::MaskEdit*>(nome))
+                    mascara->setText(texto);
+                else
+                    janela->findChild<QLineEdit*>(nome)->setText(texto);
+            auto* campo = janela->findChild<QLineEdit*>(c.campo);
+            ASSERT_NE(campo, nullptr);
+            cola(campo, colado);
+            ASSERT_EQ(campo->text(), colado) << "the paste reached the field";
+            for (QPushButton* b : janela->findChildren<QPushButton*>())
+                if (b->text().remove('&').compare("Ok", Qt::CaseInsensitive) == 0)
+                    b->click();
+            QApplication::processEvents();
+            EXPECT_TRUE(mensagens.texts().contains("Valor inválido!")) << mensagens.texts().join("|").toStdString();
+            EXPECT_EQ(testsupport::valorSql(DiretorioEmpresa, QString("SELECT COUNT(*) FROM %1").arg(c.tabela)).toInt(),
+                      linhas);
+            fecha(janela);
+        }
+}
+
 } // namespace
