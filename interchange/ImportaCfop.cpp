@@ -70,7 +70,7 @@ MotivoCfop ClassificaLinhaCfop(const LinhaCfop& linha, const std::function<bool(
     if (linha.cfop.trimmed().isEmpty())
         return MotivoCfop::SemCfop;
     Money v;
-    if (!Money::parseTyped(linha.valor.trimmed(), v, 2, Money::Sign::Refused))
+    if (!Money::parseTyped(linha.valor.trimmed(), v))
         return MotivoCfop::NaoNumerico;
     if (v.isZero())
         return MotivoCfop::Zero;
@@ -183,7 +183,7 @@ std::optional<FalhaGradeCfop> ValidaGradeCfop(const QList<LinhaCfop>& linhas, co
         // stops the run rather than leave the line out unseen. A blank one
         // is a line passed over, as a sum of 0.
         Money valor;
-        if (!l.valor.trimmed().isEmpty() && !Money::parseTyped(l.valor, valor, 2, Money::Sign::Refused))
+        if (!l.valor.trimmed().isEmpty() && !Money::parseTyped(l.valor, valor, 2))
             return FalhaGradeCfop{i, ColValor, QStringLiteral("Valor inválido!")};
     }
     return std::nullopt;
