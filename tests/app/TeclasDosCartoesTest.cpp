@@ -332,6 +332,36 @@ TEST_F(TeclasDosCartoesTest, SinalColadoRecusado) {
                       linhas);
             fecha(janela);
         }
+    // A counter-entry's value cell, pasted into while its editor is open.
+    for (const char* colado : {"-5", "+5"}) {
+        SCOPED_TRACE(std::string("GradeLan ") + colado);
+        mensagens.clear();
+        auto* janela = qobject_cast<TForLan*>(abre("TForLan"));
+        ASSERT_NE(janela, nullptr);
+        const int linhas = testsupport::valorSql(DiretorioEmpresa, "SELECT COUNT(*) FROM TbLct").toInt();
+        janela->BtIncluir->click();
+        janela->findChild<ui::MaskEdit*>("Ed_Data")->setText("15/03/2024");
+        janela->Ed_Valor->setText("10,00");
+        janela->findChild<QLineEdit*>("Ed_CFD1")->setText("101");
+        const int coluna = janela->ColunaDe(ColunaGrade::Valor);
+        ASSERT_GE(coluna, 0);
+        if (janela->GradeLan->rowCount() == 0)
+            janela->GradeLan->setRowCount(1);
+        if (!janela->GradeLan->item(0, coluna))
+            janela->GradeLan->setItem(0, coluna, new QTableWidgetItem);
+        janela->GradeLan->setFocus();
+        janela->GradeLan->setCurrentCell(0, coluna);
+        janela->GradeLan->editItem(janela->GradeLan->item(0, coluna));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << nomeDoFoco().toStdString();
+        QApplication::clipboard()->setText(colado);
+        editor->paste();
+        janela->BtOk->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(mensagens.texts().contains("Valor inválido!")) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(testsupport::valorSql(DiretorioEmpresa, "SELECT COUNT(*) FROM TbLct").toInt(), linhas);
+        fecha(janela);
+    }
 }
 
 } // namespace
