@@ -164,7 +164,7 @@ bool dataEmBranco(const QString& texto) {
 // An amount as typed or shown ("1.500,00", "1500", "12,5").
 bool valorValido(const QString& texto, Money* valor = nullptr) {
     Money m;
-    if (!Money::parseTyped(texto.trimmed(), m))
+    if (!Money::parseTyped(texto.trimmed(), m, 2, Money::Sign::Refused))
         return false;
     if (valor)
         *valor = m;

@@ -20,6 +20,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PositionSaver.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -123,6 +124,15 @@ void TCadastroBase::montaJanela() {
 
     Pagina->setVeto([this](int, int) { return !Editando(); });
     connect(Pagina, &QTabWidget::currentChanged, this, &TCadastroBase::paginaMudou);
+    // A field of the card that takes the focus while its page is hidden (a
+    // refusal of the save naming it) brings its page up: the keys that follow
+    // go where the operator sees them, and the tabs stay closed while editing.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* agora) {
+        if (!Editando() || !agora || !isAncestorOf(agora))
+            return;
+        if (QWidget* pagina = PaginaDoCampo(agora); pagina && pagina != Pagina->currentWidget())
+            MostraPagina(pagina);
+    });
 }
 
 void TCadastroBase::Inicia() {

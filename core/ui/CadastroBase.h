@@ -114,7 +114,9 @@ public:
     bool PodeFechar() const { return emOperacao_ == 0; }
     bool Editando() const { return Modo == u'i' || Modo == u'a'; }
     // The card page (any page of Pagina but "Tabela") holding `campo`; null
-    // for the grid page and for widgets outside the pages.
+    // for the grid page and for widgets outside the pages. While editing, a
+    // card field that takes the focus on a hidden page brings its page up
+    // (a refusal that focuses a field of another page shows it).
     QWidget* PaginaDoCampo(QWidget* campo) const;
 
     // Components, by the names every registry window gives them.

@@ -22,7 +22,7 @@ std::optional<Money> ValorDigitado(const QString& texto, int decimais, std::opti
     if (texto.trimmed().isEmpty())
         return seVazio;
     Money valor;
-    if (!Money::parseTyped(texto, valor, decimais))
+    if (!Money::parseTyped(texto, valor, decimais, Money::Sign::Refused))
         return std::nullopt;
     return valor;
 }

@@ -19,7 +19,9 @@ class QLineEdit;
 void FiltroNumerico(QLineEdit* campo, int decimais = 2);
 
 // The amount or rate `texto` holds, with at most `decimais` decimals; a blank
-// text reads as `seVazio` when one is given. nullopt when it does not read.
+// text reads as `seVazio` when one is given. nullopt when it does not read,
+// a sign included: no field's keys type one, so a pasted "-5" is refused
+// rather than stored as a negative amount.
 std::optional<Money> ValorDigitado(const QString& texto, int decimais = 2,
                                    std::optional<Money> seVazio = std::nullopt);
 

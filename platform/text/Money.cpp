@@ -247,11 +247,13 @@ bool asciiDigits(QStringView s) {
 
 } // namespace
 
-bool Money::parseTyped(const QString& text, Money& out, int decimals) {
+bool Money::parseTyped(const QString& text, Money& out, int decimals, Sign sign) {
     decimals = std::clamp(decimals, 0, 4);
     QString t = text.trimmed();
     bool negative = false;
     if (!t.isEmpty() && (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+'))) {
+        if (sign == Sign::Refused)
+            return false;
         negative = t[0] == QLatin1Char('-');
         t = t.mid(1).trimmed();
     }

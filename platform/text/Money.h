@@ -51,11 +51,14 @@ public:
     // groups are thousands ("1.234" is 1234, "1.234.567"), and a single "."
     // followed by fewer digits than a group is the decimal point of a keypad
     // that types "." ("1234.5", "17.5"). At most `decimals` decimals and 13
-    // integer digits (leading zeros aside); an optional sign and blanks
-    // around. False, leaving `out` untouched, for anything else ("12,345"
-    // with two decimals, "12,345.67", "1.23.4", "abc", ""): nothing typed is
-    // ever rounded or read as zero.
-    static bool parseTyped(const QString& text, Money& out, int decimals = 2);
+    // integer digits (leading zeros aside); blanks around, and a sign
+    // before the digits unless `sign` is Sign::Refused (a field whose keys
+    // hold no sign: a pasted "-5" is not an amount there). False, leaving
+    // `out` untouched, for anything else ("12,345" with two decimals,
+    // "12,345.67", "1.23.4", "abc", ""): nothing typed is ever rounded or
+    // read as zero.
+    enum class Sign { Taken, Refused };
+    static bool parseTyped(const QString& text, Money& out, int decimals = 2, Sign sign = Sign::Taken);
 
 private:
     static bool parseWith(const QString& text, Money& out);

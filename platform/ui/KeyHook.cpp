@@ -6,11 +6,18 @@
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -300,20 +307,57 @@ bool takesTabFocus(QWidget* w, QWidget* window) {
            !w->focusProxy() && w->window() == window;
 }
 
-bool moveFocus(QWidget* from, bool forward) {
+bool moveOn(QWidget* from) {
     if (!from)
         return false;
     QWidget* window = from->window();
     QWidget* w = from;
     for (;;) {
-        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        w = w->nextInFocusChain();
         if (!w || w == from)
             return false;
         if (takesTabFocus(w, window)) {
-            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            w->setFocus(Qt::TabFocusReason);
             return true;
         }
     }
+}
+
+// The card a field belongs to: the page of the innermost page control that
+// holds it, else its window.
+QWidget* cardOf(QWidget* field) {
+    for (QWidget *child = field, *p = field->parentWidget(); p; child = p, p = p->parentWidget()) {
+        if (qobject_cast<QStackedWidget*>(p) && qobject_cast<QTabWidget*>(p->parentWidget()))
+            return child;
+        if (qobject_cast<QMdiSubWindow*>(p))
+            return child;
+        if (p->isWindow())
+            return p;
+    }
+    return field;
+}
+
+// A control the operator types or chooses in: not the tabs of a page
+// control, the frame a window scrolls in, or a push button.
+bool isField(QWidget* w) {
+    return !qobject_cast<QTabBar*>(w) && !qobject_cast<QScrollArea*>(w) && !qobject_cast<QPushButton*>(w) &&
+           !qobject_cast<QToolButton*>(w);
+}
+
+// Up: the field before `from` on its card, in tab order. The walk goes back
+// to the head of the window's focus chain and no further (it never wraps to
+// the card's last field); with none before, the focus stays.
+bool moveBack(QWidget* from) {
+    if (!from)
+        return false;
+    QWidget* window = from->window();
+    QWidget* card = cardOf(from);
+    for (QWidget* w = from->previousInFocusChain(); w && w != from && w != window; w = w->previousInFocusChain())
+        if (card->isAncestorOf(w) && takesTabFocus(w, window) && isField(w)) {
+            w->setFocus(Qt::BacktabFocusReason);
+            return true;
+        }
+    return false;
 }
 
 bool onFirstLine(QWidget* w) {
@@ -328,6 +372,14 @@ bool isMultiLine(QWidget* w) {
     return qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
 }
 
+// The item view whose cell editor `w` is.
+QAbstractItemView* itemViewOf(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (auto* view = qobject_cast<QAbstractItemView*>(p))
+            return view;
+    return nullptr;
+}
+
 // The widget that owns the focus proxy chain (the combo box of its line edit).
 QWidget* fieldOf(QWidget* w) {
     if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()))
@@ -339,10 +391,10 @@ QWidget* fieldOf(QWidget* w) {
 } // namespace
 
 bool focusNext(QWidget* from) {
-    return moveFocus(fieldOf(from), true);
+    return moveOn(fieldOf(from));
 }
 bool focusPrevious(QWidget* from) {
-    return moveFocus(fieldOf(from), false);
+    return moveBack(fieldOf(from));
 }
 
 KeyHandler WindowKeys::handler() const {
@@ -379,12 +431,16 @@ KeyHandler WindowKeys::handler() const {
 
         QWidget* field = fieldOf(receiver);
         const bool grid = qobject_cast<QAbstractItemView*>(field) != nullptr;
+        // A cell being typed: its keys are the grid's own movement.
+        const bool cellEditor = !grid && itemViewOf(field) != nullptr;
         if (mods != Qt::NoModifier)
             return false;
         switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (!keys.enterMovesOn || grid || isMultiLine(field) || qobject_cast<QAbstractButton*>(field))
+            // A check box is a field like any other: Enter moves on from it.
+            if (!keys.enterMovesOn || grid || isMultiLine(field) ||
+                (qobject_cast<QAbstractButton*>(field) && !qobject_cast<QCheckBox*>(field)))
                 return false;
             if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->view()->isVisible())
                 return false;
@@ -398,7 +454,7 @@ KeyHandler WindowKeys::handler() const {
             focusPrevious(field);
             return true;
         case Qt::Key_PageDown:
-            if (!keys.save || grid || isMultiLine(field))
+            if (!keys.save || grid || cellEditor || isMultiLine(field))
                 return false;
             keys.save();
             return true;

@@ -96,9 +96,12 @@ private:
     } taken_;
 };
 
-// Focus movement as Enter and the Up arrow do it: the next (previous) widget
-// of the window's tab order that is visible, enabled and takes focus by Tab.
-// Returns false when there is none.
+// Focus movement as Enter and the Up arrow do it. Enter: the next widget of
+// the window's tab order that is visible, enabled and takes focus by Tab.
+// Up: the previous such field of the same card (the page of the innermost
+// page control holding `from`, else its window), never a page's tabs, the
+// frame the window scrolls in or a push button; from a card's first enabled
+// field the focus stays where it is. Return false when there is none.
 bool focusNext(QWidget* from);
 bool focusPrevious(QWidget* from);
 
@@ -109,10 +112,11 @@ bool focusPrevious(QWidget* from);
 // - function keys (and any other key listed in `keys`) run their action;
 // - `fieldKeys` sees the key first, for the fields that have rules of their
 //   own (return true to consume);
-// - Enter moves to the next field, Up arrow to the previous one (a
-//   multi-line edit only from its first line, a combo box only while its
-//   first item is chosen, never from a grid), Page Down runs `save`, each
-//   only when switched on.
+// - Enter moves to the next field (a check box's too), Up arrow to the
+//   previous one of the card (a multi-line edit only from its first line, a
+//   combo box only while its first item is chosen, never from a grid),
+//   Page Down runs `save` (never from a grid or a cell being typed in it:
+//   there it is the grid's own movement), each only when switched on.
 struct WindowKeys {
     bool tabAsEnter = true;
     QPointer<QAbstractButton> exitButton;

@@ -127,7 +127,8 @@ TEST_F(AbaContabilTest, CarregaMostraEEsvazia) {
 
 // The page's keys: the last history resolves (even empty, through the
 // picker) and leaves the page; Page Down asks for the save; Up stays in the
-// provision and write-off accounts (and the client's normal account).
+// provision and write-off accounts (and the client's normal account), and
+// the page's first field has no field before it to go to.
 TEST_F(AbaContabilTest, TeclasDaPagina) {
     for (auto dono : {TAbaContabil::Dono::Fornecedor, TAbaContabil::Dono::Cliente}) {
         abre(dono);
@@ -147,7 +148,7 @@ TEST_F(AbaContabilTest, TeclasDaPagina) {
             bool fica;
         };
         const bool cliente = dono == TAbaContabil::Dono::Cliente;
-        const Caso casos[] = {{aba->CampoConta(0), cliente},  {aba->CampoConta(1), true},
+        const Caso casos[] = {{aba->CampoConta(0), true},     {aba->CampoConta(1), true},
                               {aba->CampoConta(2), true},     {aba->CampoConta(3), false},
                               {aba->CampoHistorico(1), false}};
         for (const Caso& c : casos) {

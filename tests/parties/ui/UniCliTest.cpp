@@ -351,7 +351,7 @@ TEST_F(UniCliTest, ObservacaoComDuasTeclasEnterSegueAdiante) {
     janela->Ed_Obs->setFocus();
     QTest::keyClicks(janela->Ed_Obs, "linha");
     QTest::keyClick(janela->Ed_Obs, Qt::Key_Return);
-    EXPECT_EQ(janela->Pagina->currentWidget(), janela->Ficha);
+    EXPECT_EQ(janela->Pagina->currentWidget(), janela->PaginaDoCampo(janela->Ed_Obs)); // the memo's own page
     QTest::keyClick(janela->Ed_Obs, Qt::Key_Return);
     EXPECT_EQ(janela->Ed_Obs->toPlainText(), "linha\n");
     EXPECT_EQ(janela->Pagina->currentWidget(), janela->Quorvalindeto);

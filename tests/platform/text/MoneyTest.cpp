@@ -210,3 +210,17 @@ TEST(Money, ParseTypedAmounts) {
         EXPECT_EQ(m.units(), c.ok ? c.units : -777) << c.text;
     }
 }
+
+// A field without a sign key reads a sign, whichever, as no amount at all.
+TEST(MoneyTest, ParseTypedRefusesASignWhereNoneIsTyped) {
+    const struct {
+        const char* text;
+        bool ok;
+    } cases[] = {{"-5", false}, {"+5", false}, {" -1.234,5", false}, {"- 3", false}, {"5", true}, {"1.234,56", true}};
+    for (const auto& c : cases) {
+        Money m = Money::fromUnits(-777);
+        EXPECT_EQ(Money::parseTyped(QString::fromLatin1(c.text), m, 2, Money::Sign::Refused), c.ok) << c.text;
+        if (!c.ok)
+            EXPECT_EQ(m.units(), -777) << c.text;
+    }
+}

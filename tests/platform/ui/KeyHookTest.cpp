@@ -1,6 +1,9 @@
 #include "platform/ui/KeyHook.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QDialog>
 #include <QTimer>
 #include <QLineEdit>
@@ -88,7 +91,7 @@ TEST_F(KeyHookTest, WindowKeyRouting) {
         {"Ed_Codigo", Qt::Key_Tab, "Ed_Nome", 0, 0, 0},    // Tab acts as Enter
         {"Ed_Codigo", Qt::Key_Return, "Ed_Nome", 0, 0, 0}, // Enter moves on
         {"Ed_Nome", Qt::Key_Up, "Ed_Codigo", 0, 0, 0},     // Up goes back
-        {"Ed_Codigo", Qt::Key_Up, "BtSair", 0, 0, 0},      // the tab order wraps round
+        {"Ed_Codigo", Qt::Key_Up, "Ed_Codigo", 0, 0, 0},   // the first field keeps it: no wrap round
         {"Ed_Nome", Qt::Key_PageDown, "Ed_Nome", 1, 0, 0}, // Page Down saves
         {"Ed_Nome", Qt::Key_Escape, "Ed_Nome", 0, 1, 0},   // Esc presses Sair
         {"Ed_Codigo", Qt::Key_F4, "Ed_Codigo", 0, 0, 1},   // function keys run their action
@@ -107,6 +110,69 @@ TEST_F(KeyHookTest, WindowKeyRouting) {
         EXPECT_EQ(win.saves, c.saves) << where;
         EXPECT_EQ(win.exits, c.exits) << where;
         EXPECT_EQ(win.f4, c.f4) << where;
+    }
+}
+
+// Up walks back through the fields of the card it is on and stops at the
+// first enabled one: never onto the page's tabs, the scroll frame around the
+// window, a button, a disabled field or a field of another page.
+TEST_F(KeyHookTest, UpStaysOnTheCard) {
+    QScrollArea frame;
+    frame.setObjectName("ForRolagem");
+    auto* form = new QWidget;
+    form->setObjectName("ForPaginas");
+    auto* before = new QLineEdit(form);
+    before->setObjectName("Ed_Antes");
+    auto* pages = new QTabWidget(form);
+    auto* list = new QWidget;
+    auto* listField = new QLineEdit(list);
+    listField->setObjectName("Ed_Lista");
+    auto* card = new QWidget;
+    auto* button = new QPushButton("...", card);
+    button->setObjectName("BtEscolhe");
+    auto* code = new QLineEdit(card);
+    code->setObjectName("Ed_Codigo");
+    auto* name = new QLineEdit(card);
+    name->setObjectName("Ed_Nome");
+    auto* check = new QCheckBox("Ativo", card);
+    check->setObjectName("Cb_Ativo");
+    auto* lc = new QVBoxLayout(card);
+    for (QWidget* x : {static_cast<QWidget*>(button), static_cast<QWidget*>(code), static_cast<QWidget*>(name),
+                       static_cast<QWidget*>(check)})
+        lc->addWidget(x);
+    pages->addTab(list, "Tabela");
+    pages->addTab(card, "Ficha");
+    auto* lf = new QVBoxLayout(form);
+    lf->addWidget(before);
+    lf->addWidget(pages);
+    frame.setWidget(form);
+    frame.setWidgetResizable(true);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    pages->setCurrentWidget(card);
+    WindowKeys keys;
+    keys.upMovesBack = true;
+    KeyHook::instance().setHandler(keys.handler(), form);
+
+    struct Case {
+        QWidget* start;
+        bool codeEnabled;
+        QWidget* focusAfter;
+    } cases[] = {
+        {check, true, name},  // back to the previous field
+        {name, true, code},   //
+        {code, true, code},   // the card's first field: the focus stays
+        {name, false, name},  // past a disabled code: stays
+        {check, false, name}, //
+    };
+    for (const Case& c : cases) {
+        code->setEnabled(c.codeEnabled);
+        c.start->setFocus();
+        press(Qt::Key_Up);
+        EXPECT_EQ(QApplication::focusWidget(), c.focusAfter)
+            << c.start->objectName().toStdString() << " code enabled " << c.codeEnabled << ": "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     }
 }
 

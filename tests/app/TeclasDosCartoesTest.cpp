@@ -1,0 +1,367 @@
+// The keys every card shares, window by window, as the main window opens
+// them (inside their scroll frame): Up never leaves a card's fields, a check
+// box takes Enter and Tab as the next field, Page Down in a grid cell being
+// typed is the grid's own, a pasted sign is no amount, and a save refused on
+// a field of a hidden page shows that page.
+
+#include "tests/companies/ui/JanelaCadastro.h"
+
+#include "app/Programa.h"
+#include "core/ui/CadastroBase.h"
+#include "core/ui/UniPri.h"
+#include "entries/ui/UniLan.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class TeclasDosCartoesTest : public JanelaCadastro {
+protected:
+    void SetUp() override {
+        JanelaCadastro::SetUp();
+        if (HasFatalFailure())
+            return;
+        pri = std::make_unique<TForPri>();
+        LigaServicosDaInterface();
+        PrimeiraAtivacao = false;
+        pri->resize(1280, 800);
+        pri->show();
+        pri->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pri.get()));
+        mensagens.clear();
+    }
+    void TearDown() override {
+        pri.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bibliotecas::Servicos() = bibliotecas::ServicosPadrao();
+        InstalaGanchoCursor({});
+        JanelaCadastro::TearDown();
+    }
+    // Real profit: the registries show their accounting page.
+    void lucroReal() {
+        db::Table& emp = TabPadroes->TbEmp;
+        ASSERT_TRUE(emp.locate("cod_emp", {1}));
+        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
+        cfg.defineCaractere(29, u'R');
+        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+        emp.field("cfg_emp").setString(cfg.codifica());
+        ASSERT_TRUE(emp.post());
+    }
+    QWidget* abre(const QString& classe) {
+        QWidget* janela = pri->AbreFilha(classe);
+        QApplication::processEvents();
+        EXPECT_NE(janela, nullptr) << classe.toStdString();
+        if (janela)
+            janela->activateWindow();
+        return janela;
+    }
+    void fecha(QWidget* janela) {
+        if (auto* sub = janela ? qobject_cast<QMdiSubWindow*>(janela->parentWidget()) : nullptr)
+            sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    static QString nomeDoFoco() {
+        QWidget* w = QApplication::focusWidget();
+        const QString classe = w ? QString::fromLatin1(w->metaObject()->className()) : QStringLiteral("nada");
+        while (w && w->objectName().isEmpty())
+            w = w->parentWidget();
+        return (w ? w->objectName() : QStringLiteral("?")) + " (" + classe + ")";
+    }
+    static void cola(QLineEdit* campo, const QString& texto) {
+        campo->setFocus();
+        campo->selectAll();
+        QApplication::clipboard()->setText(texto);
+        campo->paste();
+    }
+
+    std::unique_ptr<TForPri> pri;
+};
+
+// Up from a card's first enabled field, or from a field whose field before is
+// disabled, keeps the focus where it is: never the page's tabs, the scroll
+// frame or a button.
+TEST_F(TeclasDosCartoesTest, SetaAcimaNaoSaiDoCartao) {
+    ASSERT_NO_FATAL_FAILURE(lucroReal());
+    sql("INSERT INTO TbBan (cod_ban, nom_ban, num_ban, tip_ban) VALUES (1, 'BANCO', 1, 'C')");
+    sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('A1', 'VENDAS')");
+    sql("INSERT INTO TbCli (cod_cli, nom_cli, cdi_cli) VALUES (1, 'CLIENTE', 'X1')");
+    testsupport::executaSql(DiretorioEmpresa, "INSERT INTO TbCtl (NUM_LOT, STA_LOT) VALUES ('001/2024', 'A')");
+    enum Modo { Inclui, Altera, Nenhum };
+    const struct Caso {
+        const char* janela;
+        Modo modo;
+        const char* campo;
+        const char* destino; // none: the focus stays
+    } casos[] = {
+        {"TForOpr", Inclui, "Ed_Nome", nullptr},           // the name box: Up does nothing
+        {"TForBan", Inclui, "Ed_codigo", nullptr},         // the code field: nothing
+        {"TForBan", Altera, "Ed_Nome", nullptr},           // past the disabled code
+        {"TForBan", Inclui, "Quorvalindeto", nullptr},     // the accounting page's first field
+        {"TForEmp", Altera, "Ed_Nome", nullptr},           // the company's name in alteration
+        {"TForCent", Altera, "Ed_Desc", nullptr},          // past the disabled code
+        {"TForCent", Altera, "Ed_DataCad", "Ed_Desc"},     // a field with one before: back to it
+        {"TForReD", Inclui, "Ed_Nome", nullptr},           // the description: no Up
+        {"TForLot", Altera, "Ed_Inicio", nullptr},         // year and number disabled
+        {"TForCli", Altera, "Ed_CodInterno", nullptr},     // past the disabled code
+        {"TForTit", Nenhum, "Ed_Campo1", nullptr},         // a page's first field
+        {"TForTit", Nenhum, "Ed_Campo2", "Ed_Campo1"},     //
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.janela) + " " + c.campo);
+        QWidget* janela = abre(c.janela);
+        if (!janela)
+            continue;
+        if (auto* cadastro = qobject_cast<TCadastroBase*>(janela)) {
+            if (c.modo == Inclui)
+                cadastro->BtIncluir->click();
+            else if (c.modo == Altera)
+                cadastro->BtAlterar->click();
+            ASSERT_EQ(cadastro->Modo, c.modo == Inclui ? u'i' : u'a') << mensagens.texts().join("|").toStdString();
+        }
+        QWidget* campo = janela->findChild<QWidget*>(c.campo);
+        ASSERT_NE(campo, nullptr);
+        if (!qobject_cast<QLineEdit*>(campo)) // a page: its first field
+            campo = campo->findChild<QLineEdit*>();
+        ASSERT_NE(campo, nullptr);
+        if (auto* paginas = qobject_cast<ui::PageControl*>(janela->findChild<ui::PageControl*>()))
+            for (int i = 0; i < paginas->count(); ++i)
+                if (paginas->widget(i)->isAncestorOf(campo))
+                    paginas->setCurrentIndex(i);
+        campo->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
+        QTest::keyClick(campo, Qt::Key_Up);
+        QWidget* esperado = c.destino ? janela->findChild<QWidget*>(c.destino) : campo;
+        EXPECT_EQ(QApplication::focusWidget(), esperado) << "went to " << nomeDoFoco().toStdString();
+        fecha(janela);
+    }
+}
+
+// A code already in use, found when the card is saved from its accounting
+// page: the card page comes back with the focus on the code, so the next
+// keys go where the operator sees them.
+TEST_F(TeclasDosCartoesTest, CodigoRepetidoMostraAFicha) {
+    ASSERT_NO_FATAL_FAILURE(lucroReal());
+    sql("INSERT INTO TbBan (cod_ban, nom_ban, num_ban, tip_ban) VALUES (1, 'BANCO', 1, 'C')");
+    sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('A1', 'VENDAS')");
+    const struct Caso {
+        const char* janela;
+        QList<std::pair<const char*, const char*>> campos; // the code first
+    } casos[] = {
+        {"TForCent", {{"Ed_Cod", "A1"}, {"Ed_Desc", "OUTRO"}, {"Ed_DataCad", "05/03/2024"}}},
+        {"TForBan", {{"Ed_codigo", "1"}, {"Ed_Nome", "OUTRO"}, {"Ed_Num", "2"}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.janela);
+        mensagens.clear();
+        auto* janela = qobject_cast<TCadastroBase*>(abre(c.janela));
+        ASSERT_NE(janela, nullptr);
+        const int linhas = valor(QString("SELECT COUNT(*) FROM %1").arg(c.janela == QString("TForBan") ? "TbBan" : "TbCen")).toInt();
+        janela->BtIncluir->click();
+        for (const auto& [nome, texto] : c.campos)
+            if (auto* mascara = janela->findChild<ui::MaskEdit*>(nome))
+                mascara->setText(texto);
+            else
+                janela->findChild<QLineEdit*>(nome)->setText(texto);
+        QWidget* contabil = janela->findChild<QWidget*>("Quorvalindeto");
+        ASSERT_NE(contabil, nullptr);
+        janela->Pagina->setCurrentWidget(contabil);
+        contabil->findChild<QLineEdit*>()->setFocus();
+        janela->BtOk->click();
+        QApplication::processEvents();
+        EXPECT_EQ(mensagens.lastText().toStdString(), "Código já existe!");
+        EXPECT_EQ(janela->Pagina->currentWidget(), janela->Ficha);
+        EXPECT_EQ(nomeDoFoco().toStdString(), std::string(c.campos.first().first) + " (QLineEdit)");
+        EXPECT_EQ(valor(QString("SELECT COUNT(*) FROM %1").arg(c.janela == QString("TForBan") ? "TbBan" : "TbCen")).toInt(), linhas);
+        fecha(janela);
+    }
+}
+
+// The import frame's and the interchange window's check boxes take Enter,
+// and Tab as Enter, as the next control: the keyboard is never stuck there,
+// and the box keeps its mark.
+TEST_F(TeclasDosCartoesTest, CaixaDeMarcarAvancaComEnterETab) {
+    const struct Caso {
+        const char* caixa;
+        const char* proxima; // none: any other field
+    } caixas[] = {{"Cb_Hist", "Cb_Red"}, {"Cb_Red", "Cb_Cent"}, {"Cb_Cent", nullptr}};
+    for (const char* classe : {"TForImpLiv", "TForExpImp"})
+        for (const Qt::Key tecla : {Qt::Key_Return, Qt::Key_Tab})
+            for (const Caso& c : caixas) {
+                SCOPED_TRACE(std::string(classe) + " " + c.caixa + (tecla == Qt::Key_Tab ? " Tab" : " Enter"));
+                QWidget* janela = abre(classe);
+                ASSERT_NE(janela, nullptr);
+                auto* caixa = janela->findChild<QCheckBox*>(c.caixa);
+                ASSERT_NE(caixa, nullptr);
+                for (const Caso& outra : caixas) // as choosing the export does
+                    janela->findChild<QCheckBox*>(outra.caixa)->setEnabled(true);
+                caixa->setFocus();
+                ASSERT_EQ(QApplication::focusWidget(), caixa);
+                const bool marcada = caixa->isChecked();
+                QTest::keyClick(caixa, tecla);
+                QWidget* foco = QApplication::focusWidget();
+                EXPECT_NE(foco, caixa) << "stuck";
+                if (c.proxima)
+                    EXPECT_EQ(nomeDoFoco().toStdString(), std::string(c.proxima) + " (QCheckBox)");
+                else
+                    EXPECT_TRUE(foco && janela->isAncestorOf(foco)) << nomeDoFoco().toStdString();
+                EXPECT_EQ(caixa->isChecked(), marcada);
+                EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+                fecha(janela);
+            }
+}
+
+// Page Down while a grid cell is being typed is the grid's own: the entry
+// card saves nothing with the counter-entry half typed, and the import frame
+// neither asks nor starts its run.
+TEST_F(TeclasDosCartoesTest, PageDownNaCelulaEDaGrade) {
+    ASSERT_NO_FATAL_FAILURE(contas({{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}}));
+    const auto lancamentos = [this] {
+        return testsupport::valorSql(DiretorioEmpresa, "SELECT COUNT(*) FROM TbLct").toInt();
+    };
+    const auto tecla = [](int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); };
+    const auto campo = [&](const QString& texto) {
+        for (const QChar c : texto)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        tecla(Qt::Key_Return);
+    };
+    {
+        SCOPED_TRACE("TForLan");
+        auto* janela = qobject_cast<TForLan*>(abre("TForLan"));
+        ASSERT_NE(janela, nullptr);
+        janela->BtIncluir->click();
+        ASSERT_EQ(nomeDoFoco().toStdString(), "Ed_Data (ui::MaskEdit)");
+        campo("15032024");
+        tecla(Qt::Key_Return); // the income/expense item
+        campo("10,00");
+        campo("101");
+        // The rest of the card passed with Enter (a memo takes two) up to the grid.
+        for (int i = 0; i < 12 && !nomeDoFoco().startsWith("GradeLan"); ++i)
+            tecla(Qt::Key_Return);
+        ASSERT_EQ(nomeDoFoco().toStdString().substr(0, 8), "GradeLan");
+        const int antes = lancamentos();
+        QTest::keyClicks(QApplication::focusWidget(), "1503");
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        ASSERT_NE(qobject_cast<QAbstractItemView*>(QApplication::focusWidget()), QApplication::focusWidget())
+            << "a cell editor is open";
+        tecla(Qt::Key_PageDown);
+        QApplication::processEvents();
+        EXPECT_EQ(lancamentos(), antes) << "saved";
+        EXPECT_EQ(janela->Modo, u'i');
+        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+        fecha(janela);
+    }
+    {
+        SCOPED_TRACE("TForImpLiv");
+        mensagens.clear();
+        QWidget* janela = abre("TForImpLiv");
+        ASSERT_NE(janela, nullptr);
+        auto* grade = janela->findChild<QTableWidget*>("GradeContas");
+        ASSERT_NE(grade, nullptr);
+        grade->setFocus();
+        grade->setCurrentCell(0, 0);
+        QTest::keyClicks(grade, "CAI");
+        ASSERT_NE(QApplication::focusWidget(), grade) << "a cell editor is open";
+        const int antes = lancamentos();
+        tecla(Qt::Key_PageDown);
+        QApplication::processEvents();
+        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(lancamentos(), antes);
+        fecha(janela);
+    }
+}
+
+// An amount field has no sign key: "-5" or "+5" pasted into it is refused in
+// words when the card is saved, and nothing is stored.
+TEST_F(TeclasDosCartoesTest, SinalColadoRecusado) {
+    ASSERT_NO_FATAL_FAILURE(contas({{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}}));
+    const struct Caso {
+        const char* janela;
+        const char* campo;
+        const char* tabela;
+        QList<std::pair<const char*, const char*>> antes; // other fields the card needs
+    } casos[] = {
+        {"TForLan", "Ed_Valor", "TbLct", {{"Ed_Data", "15/03/2024"}, {"Ed_CFD1", "101"}}},
+        {"TForReD", "ED_VALOR", "TbReD", {{"Ed_Nome", "ALUGUEL"}}},
+        {"TForLot", "Ed_Deb", "TbCtl", {}},
+        {"TForLot", "Ed_Cre", "TbCtl", {}},
+        {"TForCli", "Ed_LimiteCredito", "TbCli", {{"Ed_Nome", "CLIENTE"}}},
+    };
+    for (const Caso& c : casos)
+        for (const char* colado : {"-5", "+5"}) {
+            SCOPED_TRACE(std::string(c.janela) + " " + c.campo + " " + colado);
+            mensagens.clear();
+            QWidget* janela = abre(c.janela);
+            ASSERT_NE(janela, nullptr);
+            const int linhas = testsupport::valorSql(DiretorioEmpresa, QString("SELECT COUNT(*) FROM %1").arg(c.tabela)).toInt();
+            QPushButton* incluir = nullptr;
+            for (QPushButton* b : janela->findChildren<QPushButton*>())
+                if (b->text() == "&Incluir")
+                    incluir = b;
+            ASSERT_NE(incluir, nullptr);
+            incluir->click();
+            for (const auto& [nome, texto] : c.antes)
+                if (auto* mascara = janela->findChild<ui::MaskEdit*>(nome))
+                    mascara->setText(texto);
+                else
+                    janela->findChild<QLineEdit*>(nome)->setText(texto);
+            auto* campo = janela->findChild<QLineEdit*>(c.campo);
+            ASSERT_NE(campo, nullptr);
+            cola(campo, colado);
+            ASSERT_EQ(campo->text(), colado) << "the paste reached the field";
+            for (QPushButton* b : janela->findChildren<QPushButton*>())
+                if (b->text().remove('&').compare("Ok", Qt::CaseInsensitive) == 0)
+                    b->click();
+            QApplication::processEvents();
+            EXPECT_TRUE(mensagens.texts().contains("Valor inválido!")) << mensagens.texts().join("|").toStdString();
+            EXPECT_EQ(testsupport::valorSql(DiretorioEmpresa, QString("SELECT COUNT(*) FROM %1").arg(c.tabela)).toInt(),
+                      linhas);
+            fecha(janela);
+        }
+    // A counter-entry's value cell, pasted into while its editor is open.
+    for (const char* colado : {"-5", "+5"}) {
+        SCOPED_TRACE(std::string("GradeLan ") + colado);
+        mensagens.clear();
+        auto* janela = qobject_cast<TForLan*>(abre("TForLan"));
+        ASSERT_NE(janela, nullptr);
+        const int linhas = testsupport::valorSql(DiretorioEmpresa, "SELECT COUNT(*) FROM TbLct").toInt();
+        janela->BtIncluir->click();
+        janela->findChild<ui::MaskEdit*>("Ed_Data")->setText("15/03/2024");
+        janela->Ed_Valor->setText("10,00");
+        janela->findChild<QLineEdit*>("Ed_CFD1")->setText("101");
+        const int coluna = janela->ColunaDe(ColunaGrade::Valor);
+        ASSERT_GE(coluna, 0);
+        if (janela->GradeLan->rowCount() == 0)
+            janela->GradeLan->setRowCount(1);
+        if (!janela->GradeLan->item(0, coluna))
+            janela->GradeLan->setItem(0, coluna, new QTableWidgetItem);
+        janela->GradeLan->setFocus();
+        janela->GradeLan->setCurrentCell(0, coluna);
+        janela->GradeLan->editItem(janela->GradeLan->item(0, coluna));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << nomeDoFoco().toStdString();
+        QApplication::clipboard()->setText(colado);
+        editor->paste();
+        janela->BtOk->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(mensagens.texts().contains("Valor inválido!")) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(testsupport::valorSql(DiretorioEmpresa, "SELECT COUNT(*) FROM TbLct").toInt(), linhas);
+        fecha(janela);
+    }
+}
+
+} // namespace
