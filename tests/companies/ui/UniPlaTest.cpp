@@ -565,7 +565,9 @@ TEST_F(UniPlaTest, LadoGerencialComSetaAcima) {
         ASSERT_EQ(QApplication::focusWidget(), j->Cb_Tipo);
         QTest::keyClick(j->Cb_Tipo, Qt::Key_Up);
         EXPECT_EQ(j->Cb_Tipo->currentIndex(), lado);
-        EXPECT_NE(QApplication::focusWidget(), j->Cb_Tipo) << lado;
+        // In alteration the code and the reduced code are closed: the side
+        // is the card's first open field, so Up stays on it.
+        EXPECT_EQ(QApplication::focusWidget(), j->Cb_Tipo) << lado;
         j->BtSair->click();
         ASSERT_EQ(j->Modo, u'x');
     }
