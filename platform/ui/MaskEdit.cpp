@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QValidator>
@@ -302,6 +303,23 @@ void MaskEdit::focusInEvent(QFocusEvent* e) {
         if (hasFocus() && text() == proposed_)
             selectAll();
     });
+}
+
+// A click past what is typed would leave the caret on a literal or past the
+// mask's end, where the next digits are lost or typed a slot late: it goes
+// to the position after the last one typed (the first of a blank field). A
+// click inside the typed text stays where it was made, to correct a digit.
+void MaskEdit::mouseReleaseEvent(QMouseEvent* e) {
+    QLineEdit::mouseReleaseEvent(e);
+    if (!isMasked() || hasSelectedText() || e->button() != Qt::LeftButton)
+        return;
+    int fim = 0;
+    for (int p = 0; p < buffer_.size() && p < mask_.length(); ++p)
+        if (!mask_.isLiteral(p) && buffer_[p] != QLatin1Char(' '))
+            fim = p + 1;
+    const int alvo = mask_.nextEditable(fim);
+    if (alvo >= 0 && cursorPosition() > alvo)
+        setCursorPosition(alvo);
 }
 
 void MaskEdit::keyPressEvent(QKeyEvent* e) {

@@ -340,6 +340,43 @@ TEST(MaskEditTest, AProposedDateIsReplacedWhole) {
     }
 }
 
+// A click past what is typed puts the caret where typing goes on: on the
+// first blank position after the last typed one (the first position of a
+// blank field), so the digits typed after a click are never lost past the
+// mask's end or typed one slot late. A click inside the typed text stays
+// where it was made, to correct a digit.
+TEST(MaskEditTest, AClickPastTheTypedTextTypesOnWhereTypingEnds) {
+    struct Caso {
+        const char* antes;   // the field's text before the click
+        double onde;         // where the click lands, as a share of the width
+        const char* teclas;  // typed after the click
+        const char* depois;  // the field's text
+    };
+    const Caso casos[] = {
+        {"", 0.9, "11222333000181", "11.222.333/0001-81"},
+        {"", 0.03, "11222333000181", "11.222.333/0001-81"},
+        {"", 0.5, "11222333000181", "11.222.333/0001-81"},
+        {"11.222", 0.9, "333000181", "11.222.333/0001-81"},
+        {"11.222.333/0001-81", 0.0, "9", "91.222.333/0001-81"},
+    };
+    for (const Caso& c : casos) {
+        QWidget w;
+        auto* antes = new QLineEdit(&w);
+        auto* cnpj = new MaskEdit(&w);
+        cnpj->setGeometry(0, 40, 400, 24);
+        cnpj->setEditMask("!99.999.999/9999-99;1;_");
+        cnpj->setText(c.antes);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        antes->setFocus();
+        QTest::mouseClick(cnpj, Qt::LeftButton, {}, QPoint(int(400 * c.onde), 12));
+        QApplication::processEvents();
+        ASSERT_TRUE(cnpj->hasFocus());
+        type(cnpj, c.teclas);
+        EXPECT_EQ(cnpj->text(), c.depois) << c.antes << " @" << c.onde;
+    }
+}
+
 } // namespace
 
 namespace {
