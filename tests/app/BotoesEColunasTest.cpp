@@ -2,7 +2,7 @@
 // column top to bottom, the grid columns that are centred, and the banks'
 // Listar on an empty table.
 
-#include "tests/companies/ui/JanelaCadastro.h"
+#include "tests/app/ComJanelaPrincipal.h"
 
 #include "app/Programa.h"
 #include "core/Acesso.h"
@@ -21,27 +21,8 @@
 
 namespace {
 
-class BotoesEColunasTest : public JanelaCadastro {
+class BotoesEColunasTest : public ComJanelaPrincipal {
 protected:
-    void SetUp() override {
-        JanelaCadastro::SetUp();
-        if (HasFatalFailure())
-            return;
-        pri = std::make_unique<TForPri>();
-        LigaServicosDaInterface();
-        PrimeiraAtivacao = false;
-        pri->resize(1280, 800);
-        pri->show();
-        mensagens.clear();
-    }
-    void TearDown() override {
-        pri.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        bibliotecas::Servicos() = bibliotecas::ServicosPadrao();
-        InstalaGanchoCursor({});
-        DefineLiberacaoAcesso({});
-        JanelaCadastro::TearDown();
-    }
     QWidget* abre(const QString& classe) {
         QWidget* janela = pri->AbreFilha(classe);
         QApplication::processEvents();
@@ -74,7 +55,6 @@ protected:
         return titulos;
     }
 
-    std::unique_ptr<TForPri> pri;
 };
 
 TEST_F(BotoesEColunasTest, BotoesDeCimaParaBaixoEColunasCentradas) {

@@ -3,7 +3,7 @@
 // itself so that its last field is still reached by the keyboard. Inside
 // the scroll its keys and its saved position work as before.
 
-#include "tests/companies/ui/JanelaCadastro.h"
+#include "tests/app/ComJanelaPrincipal.h"
 
 #include "app/Programa.h"
 #include "core/ui/CadastroBase.h"
@@ -33,31 +33,8 @@ const char* const JanelaDaPosicao = "TForBan";
 // modal, the calculator a window of its own.
 const QStringList ForaDaArea = {"TForBac", "TForCalc"};
 
-class JanelasCabemTest : public JanelaCadastro {
+class JanelasCabemTest : public ComJanelaPrincipal {
 protected:
-    void SetUp() override {
-        JanelaCadastro::SetUp();
-        if (HasFatalFailure())
-            return;
-        pri = std::make_unique<TForPri>();
-        LigaServicosDaInterface();
-        // The first activation's work (the phrase of the day, a modal window
-        // read from the operator's row) is not what these tests look at.
-        PrimeiraAtivacao = false;
-        pri->resize(1280, 800);
-        pri->show();
-        pri->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(pri.get()));
-        mensagens.clear();
-    }
-    void TearDown() override {
-        pri.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        bibliotecas::Servicos() = bibliotecas::ServicosPadrao();
-        InstalaGanchoCursor({});
-        JanelaCadastro::TearDown();
-    }
-
     QRect area() const { return QRect(QPoint(0, 0), pri->Mdi->viewport()->size()); }
     static QMdiSubWindow* moldura(QWidget* janela) { return qobject_cast<QMdiSubWindow*>(janela->parentWidget()); }
 
@@ -121,7 +98,6 @@ protected:
         QApplication::processEvents();
     }
 
-    std::unique_ptr<TForPri> pri;
 };
 
 // At 1280×800 and on a smaller screen, where the tallest windows scroll.

@@ -4,7 +4,7 @@
 // typed is the grid's own, a pasted sign is no amount, and a save refused on
 // a field of a hidden page shows that page.
 
-#include "tests/companies/ui/JanelaCadastro.h"
+#include "tests/app/ComJanelaPrincipal.h"
 
 #include "app/Programa.h"
 #include "core/ui/CadastroBase.h"
@@ -28,38 +28,8 @@
 
 namespace {
 
-class TeclasDosCartoesTest : public JanelaCadastro {
+class TeclasDosCartoesTest : public ComJanelaPrincipal {
 protected:
-    void SetUp() override {
-        JanelaCadastro::SetUp();
-        if (HasFatalFailure())
-            return;
-        pri = std::make_unique<TForPri>();
-        LigaServicosDaInterface();
-        PrimeiraAtivacao = false;
-        pri->resize(1280, 800);
-        pri->show();
-        pri->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(pri.get()));
-        mensagens.clear();
-    }
-    void TearDown() override {
-        pri.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        bibliotecas::Servicos() = bibliotecas::ServicosPadrao();
-        InstalaGanchoCursor({});
-        JanelaCadastro::TearDown();
-    }
-    // Real profit: the registries show their accounting page.
-    void lucroReal() {
-        db::Table& emp = TabPadroes->TbEmp;
-        ASSERT_TRUE(emp.locate("cod_emp", {1}));
-        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
-        cfg.defineCaractere(29, u'R');
-        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
-        emp.field("cfg_emp").setString(cfg.codifica());
-        ASSERT_TRUE(emp.post());
-    }
     QWidget* abre(const QString& classe) {
         QWidget* janela = pri->AbreFilha(classe);
         QApplication::processEvents();
@@ -88,7 +58,6 @@ protected:
         campo->paste();
     }
 
-    std::unique_ptr<TForPri> pri;
 };
 
 // Up from a card's first enabled field, or from a field whose field before is
