@@ -155,31 +155,49 @@ private:
     ContabFn_RestauraAtalhos restaura_;
 };
 
-// The company's header: its row of TbEmp in the system folder, found by the
-// company folder's number ("Tabelas/001" is company 1), with its logo.
+// Where the company's row of TbEmp lives: the system folder (the handed
+// component's, else the data folder's "Tabelas"), the table and the company
+// folder's number ("Tabelas/001" is company 1, whichever separator).
+struct LinhaDaEmpresa {
+    QString sistema, tabela;
+    int codigo = 0;
+};
+
+LinhaDaEmpresa linhaDaEmpresa(void* tbEmp, const char* diretorioRaiz, const char* diretorioEmpresa) {
+    LinhaDaEmpresa l;
+    l.sistema = pastaDe(tbEmp);
+    if (l.sistema.isEmpty() && diretorioRaiz && *diretorioRaiz)
+        l.sistema = paths::join(texto(diretorioRaiz), QStringLiteral("Tabelas"));
+    l.tabela = tbEmp ? tabelaDe(tbEmp) : QStringLiteral("TbEmp");
+    l.codigo = impressao::codigoDaPastaEmpresa(texto(diretorioEmpresa));
+    return l;
+}
+
+// Opens `emp` on the company's row; false when there is none.
+bool abreLinhaDaEmpresa(db::Table& emp, const LinhaDaEmpresa& l) {
+    if (l.sistema.isEmpty() || l.codigo <= 0 || !db::Database::instance().exists(l.sistema, l.tabela))
+        return false;
+    emp.setDatabaseName(l.sistema);
+    emp.setTableName(l.tabela);
+    emp.open();
+    emp.setIndexFieldNames(QStringLiteral("cod_emp"));
+    return emp.findKey({l.codigo});
+}
+
+// The company's header: its name and document from its row, with its logo.
 livros::Cabecalho cabecalhoDaEmpresa(void* tbEmp, const char* diretorioRaiz, const char* diretorioEmpresa) {
     livros::Cabecalho c;
-    QString sistema = pastaDe(tbEmp);
-    if (sistema.isEmpty() && diretorioRaiz && *diretorioRaiz)
-        sistema = paths::join(texto(diretorioRaiz), QStringLiteral("Tabelas"));
-    const QString tabela = tbEmp ? tabelaDe(tbEmp) : QStringLiteral("TbEmp");
-    const int codigo = impressao::codigoDaPastaEmpresa(texto(diretorioEmpresa));
-    if (sistema.isEmpty() || codigo <= 0 || !db::Database::instance().exists(sistema, tabela))
-        return c;
+    const LinhaDaEmpresa l = linhaDaEmpresa(tbEmp, diretorioRaiz, diretorioEmpresa);
     {
         db::Table emp;
-        emp.setDatabaseName(sistema);
-        emp.setTableName(tabela);
-        emp.open();
-        emp.setIndexFieldNames(QStringLiteral("cod_emp"));
-        if (!emp.findKey({codigo}))
+        if (!abreLinhaDaEmpresa(emp, l))
             return c;
         c.empresa = emp.field(QStringLiteral("nom_emp")).asString().trimmed();
         c.cnpj = emp.field(QStringLiteral("cgc_emp")).asString().trimmed();
         if (c.cnpj.isEmpty())
             c.cnpj = emp.field(QStringLiteral("cpf_emp")).asString().trimmed();
     }
-    c.logotipo = impressao::logotipoDaEmpresa(sistema, tabela, codigo);
+    c.logotipo = impressao::logotipoDaEmpresa(l.sistema, l.tabela, l.codigo);
     return c;
 }
 
@@ -922,22 +940,10 @@ QString campo(db::Table& t, const char* nome) {
 
 DadosTermos dadosDosTermos(void* tbEmp, void* tbCtd, const char* diretorioRaiz, const char* diretorioEmpresa) {
     DadosTermos d;
-    QString sistema = pastaDe(tbEmp);
-    if (sistema.isEmpty() && diretorioRaiz && *diretorioRaiz)
-        sistema = paths::join(texto(diretorioRaiz), QStringLiteral("Tabelas"));
-    const QStringList partes =
-        texto(diretorioEmpresa).split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
-    bool numero = false;
-    const int codigo = partes.isEmpty() ? 0 : partes.last().toInt(&numero);
-    const QString tabela = tbEmp ? tabelaDe(tbEmp) : QStringLiteral("TbEmp");
-    if (sistema.isEmpty() || !numero || !db::Database::instance().exists(sistema, tabela))
-        throw std::runtime_error("A empresa não foi encontrada.");
+    const LinhaDaEmpresa l = linhaDaEmpresa(tbEmp, diretorioRaiz, diretorioEmpresa);
+    const QString& sistema = l.sistema;
     db::Table emp;
-    emp.setDatabaseName(sistema);
-    emp.setTableName(tabela);
-    emp.open();
-    emp.setIndexFieldNames(QStringLiteral("cod_emp"));
-    if (!emp.findKey({codigo}))
+    if (!abreLinhaDaEmpresa(emp, l))
         throw std::runtime_error("A empresa não foi encontrada.");
     d.empresa = campo(emp, "nom_emp");
     d.cnpj = campo(emp, "cgc_emp");
