@@ -33,6 +33,8 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTabBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
@@ -924,6 +926,10 @@ QWidget* TForPri::AbreFilha(const QString& classe, Abertura abertura) {
     if (!janela)
         return nullptr;
     janela->setAttribute(Qt::WA_DeleteOnClose);
+    // The field the window chose for its first keys (a registry's grid):
+    // putting the window into its frame takes the focus from it, and the
+    // frame would give it to the first control it finds (the page's tabs).
+    QPointer<QWidget> primeiroFoco = janela->focusWidget();
     // Every child fits the frame: one taller or wider than the frame scrolls
     // inside itself.
     ui::scrollInside(janela);
@@ -934,6 +940,11 @@ QWidget* TForPri::AbreFilha(const QString& classe, Abertura abertura) {
     sub->showNormal();
     ui::fitInArea(sub);
     Mdi->setActiveSubWindow(sub);
+    // A field the window focused as it was shown is kept.
+    QWidget* agora = janela->focusWidget();
+    if (primeiroFoco && agora != primeiroFoco && (!agora || qobject_cast<QTabBar*>(agora)) &&
+        primeiroFoco->isVisibleTo(sub) && primeiroFoco->isEnabled())
+        primeiroFoco->setFocus();
     if (QAction* jan = Item(QStringLiteral("JanArq")))
         jan->setEnabled(true);
     return janela;

@@ -334,3 +334,25 @@ TEST_F(TeclasDosCartoesTest, SinalColadoRecusado) {
 }
 
 } // namespace
+
+namespace {
+
+// A registry window the menu opens takes the keys in its grid: Insert,
+// Enter and the arrows work at once, without a click, and the page's tabs
+// never hold the focus.
+TEST_F(TeclasDosCartoesTest, JanelaAbertaComOFocoNaGrade) {
+    sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('A1', 'VENDAS')");
+    for (const char* classe : {"TForCent", "TForBan", "TForHis", "TForEmp", "TForCli"}) {
+        SCOPED_TRACE(classe);
+        QWidget* janela = abre(classe);
+        ASSERT_NE(janela, nullptr);
+        QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+        QWidget* foco = QApplication::focusWidget();
+        EXPECT_TRUE(janela->isAncestorOf(foco));
+        EXPECT_TRUE(qobject_cast<QAbstractItemView*>(foco) != nullptr)
+            << foco->metaObject()->className() << " " << foco->objectName().toStdString();
+        fecha(janela);
+    }
+}
+
+} // namespace
