@@ -212,12 +212,16 @@ typedef struct ServicosBiblioteca {
     X(TEXTO, DiretorioEmpresa) X(ROTINA, AbreTabelasForm) X(ROTINA, FechaTabelasForm)                    \
     X(ROTINA, LiberaListaTabelas) X(ROTINA, SuspendeAtalhos) X(ROTINA, RestauraAtalhos)
 
+/* The clients' and suppliers' blocks end with the company folder, which
+ * names the company whose logo heads the listing: a field after all the
+ * others, so a caller that leaves it null (or empty) still lists, without
+ * the logo. */
 #define CONTAB_LISTA_ArgsListagemFor(X)                                                                   \
     X(TABELA, P_TbOpr) X(TABELA, E_TbSitua) X(TABELA, P_TbEmp) X(SESSAO, Sessao)                        \
     X(TEXTO, CodigoAplicacao) X(TEXTO, DiretorioCentral) X(ROTINA, IconeDoOperador)                      \
     X(ROTINA, PosicionaOperador) X(ROTINA, PosicionaEmpresa) X(ROTINA, PrimeiraLetraMaiuscula)           \
     X(ROTINA, AbreTabelasForm) X(ROTINA, FechaTabelasForm) X(ROTINA, LiberaListaTabelas)                 \
-    X(ROTINA, SuspendeAtalhos) X(ROTINA, RestauraAtalhos)
+    X(ROTINA, SuspendeAtalhos) X(ROTINA, RestauraAtalhos) X(TEXTO, DiretorioEmpresa)
 
 #define CONTAB_LISTA_ArgsListagemCli(X)                                                                   \
     X(TABELA, P_TbOpr) X(TABELA, E_TbTit) X(TABELA, E_TbSitua) X(TABELA, E_TbCli) X(TABELA, P_TbEmp)    \
@@ -225,7 +229,8 @@ typedef struct ServicosBiblioteca {
     X(TEXTO, DiretorioCentral) X(ROTINA, IconeDoOperador) X(ROTINA, TrataErro) X(ROTINA, GravaErroSQL)   \
     X(ROTINA, SelecionaRegistros) X(ROTINA, PosicionaOperador) X(ROTINA, PosicionaEmpresa)               \
     X(ROTINA, PrimeiraLetraMaiuscula) X(ROTINA, AbreTabelasForm) X(ROTINA, FechaTabelasForm)             \
-    X(ROTINA, LiberaListaTabelas) X(ROTINA, SuspendeAtalhos) X(ROTINA, RestauraAtalhos)
+    X(ROTINA, LiberaListaTabelas) X(ROTINA, SuspendeAtalhos) X(ROTINA, RestauraAtalhos)                 \
+    X(TEXTO, DiretorioEmpresa)
 
 #define CONTAB_LISTA_ArgsListagemPla(X)                                                                   \
     X(TABELA, P_TbEmp) X(TABELA, P_TbOpr) X(TABELA, E_TbPla) X(SESSAO, Sessao) X(TEXTO, CodigoAplicacao) \

@@ -414,11 +414,12 @@ PELMORA_EXPORTA void fListagem_For(const ArgsListagemFor* a) {
     if (!a)
         return;
     lista("fListagem_For", peloNome(texto(a->DiretorioCentral), "TbFor"), pastaDoSistema(a->P_TbEmp, nullptr),
-          {nullptr, a->PrimeiraLetraMaiuscula});
+          {nullptr, a->PrimeiraLetraMaiuscula}, logotipoDoBloco(a));
 }
 PELMORA_EXPORTA void fListagem_Cli(const ArgsListagemCli* a) {
     if (a)
-        lista("fListagem_Cli", doCursor(a->E_TbCli), pastaDoSistema(a->P_TbEmp, nullptr), servicosDe(a));
+        lista("fListagem_Cli", doCursor(a->E_TbCli), pastaDoSistema(a->P_TbEmp, nullptr), servicosDe(a),
+              logotipoDoBloco(a));
 }
 PELMORA_EXPORTA void fListagem_Pla(const ArgsListagemPla* a) {
     if (a)

@@ -180,12 +180,12 @@ std::vector<CasoArgs> casosArgs() {
          "P_TbOpr E_TbSitua P_TbEmp Sessao CodigoAplicacao DiretorioCentral IconeDoOperador "
          "PosicionaOperador "
          "PosicionaEmpresa PrimeiraLetraMaiuscula AbreTabelasForm FechaTabelasForm LiberaListaTabelas "
-         "SuspendeAtalhos RestauraAtalhos"},
+         "SuspendeAtalhos RestauraAtalhos DiretorioEmpresa"},
         {"fListagem_Cli", "Pelmora.so", [] { return fListagem_Cli(); },
          "P_TbOpr E_TbTit E_TbSitua E_TbCli P_TbEmp E_TbIte E_TbSer Sessao CodigoAplicacao DiretorioCentral "
          "IconeDoOperador TrataErro GravaErroSQL SelecionaRegistros PosicionaOperador PosicionaEmpresa "
          "PrimeiraLetraMaiuscula AbreTabelasForm FechaTabelasForm LiberaListaTabelas SuspendeAtalhos "
-         "RestauraAtalhos"},
+         "RestauraAtalhos DiretorioEmpresa"},
         {"fListagem_Pla", "Pelmora.so", [] { return fListagem_Pla(); },
          "P_TbEmp P_TbOpr E_TbPla Sessao CodigoAplicacao TemMatriz CodigoOperador DiretorioEmpresa "
          "ContaSintetica SeparaNiveis FormataReduzido TrataErro SelecionaRegistros CodigoNoNivel "

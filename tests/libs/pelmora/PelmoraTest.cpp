@@ -121,6 +121,29 @@ protected:
         ASSERT_TRUE(t.post());
     }
 
+    // Stores `logotipo` as company 1's logo; empty: the company has none.
+    void gravaLogotipo(const QByteArray& logotipo) {
+        db::Table emp;
+        emp.setDatabaseName(sistema);
+        emp.setTableName("TbEmp");
+        emp.open();
+        ASSERT_TRUE(emp.locate("cod_emp", {1}));
+        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+        if (logotipo.isEmpty())
+            emp.field("imag_emp").clear();
+        else
+            emp.field("imag_emp").setValue(logotipo);
+        ASSERT_TRUE(emp.post());
+    }
+
+    // "CLIENTE EXEMPLAR" in the clients' table handed over, "FORNECEDORA SA"
+    // in the central folder's suppliers.
+    void umClienteEUmFornecedor() {
+        insere(central, "TbCli", {{"nom_cli", "CLIENTE EXEMPLAR"}});
+        cursor("E_TbCli", central, "TbCli");
+        insere(central, "TbFor", {{"nom_for", "FORNECEDORA SA"}});
+    }
+
     QStringList pdfs() const {
         return QDir(pasta.file("listagens")).entryList({"*.pdf"}, QDir::Files, QDir::Name);
     }
@@ -449,26 +472,19 @@ TEST_F(PelmoraTest, LogotipoDaEmpresaNoCabecalhoDasListagens) {
         {"sem logotipo", {}, 0, false},
         {"logotipo ilegivel", QByteArray("isto nao e uma imagem"), 0, true},
     };
+    // The clients' and suppliers' registries are not in the company folder:
+    // their listings find the company by the folder the call names.
+    umClienteEUmFornecedor();
     const std::pair<const char*, std::function<bool()>> listagens[] = {
         {"historicos", [] { return fListagem("fListagem_His"); }},
         {"importacao", [] { return Importados(3).imprime(); }},
+        {"clientes", fListagem_Cli},
+        {"fornecedores", fListagem_For},
     };
     insere(sistema, "TbEmp", {{"cod_emp", 1}, {"nom_emp", "EMPRESA"}});
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        {
-            db::Table emp;
-            emp.setDatabaseName(sistema);
-            emp.setTableName("TbEmp");
-            emp.open();
-            ASSERT_TRUE(emp.locate("cod_emp", {1}));
-            ASSERT_EQ(emp.edit(), db::EditResult::Granted);
-            if (c.logotipo.isEmpty())
-                emp.field("imag_emp").clear();
-            else
-                emp.field("imag_emp").setValue(c.logotipo);
-            ASSERT_TRUE(emp.post());
-        }
+        ASSERT_NO_FATAL_FAILURE(gravaLogotipo(c.logotipo));
         for (const auto& [nome, lista] : listagens) {
             SCOPED_TRACE(nome);
             QDir(pasta.file("listagens")).removeRecursively();
@@ -481,6 +497,28 @@ TEST_F(PelmoraTest, LogotipoDaEmpresaNoCabecalhoDasListagens) {
         }
     }
     qInstallMessageHandler(anterior);
+}
+
+// A call that names no company folder still lists the clients and the
+// suppliers, with no logo and no message.
+TEST_F(PelmoraTest, ListagemSemPastaDaEmpresaSaiSemLogotipo) {
+    insere(sistema, "TbEmp", {{"cod_emp", 1}, {"nom_emp", "EMPRESA"}});
+    ASSERT_NO_FATAL_FAILURE(gravaLogotipo(pdfsupport::logotipoBmp()));
+    umClienteEUmFornecedor();
+    DiretorioEmpresa.clear();
+    const std::pair<const char*, std::function<bool()>> listagens[] = {
+        {"CLIENTE EXEMPLAR", fListagem_Cli},
+        {"FORNECEDORA SA", fListagem_For},
+    };
+    for (const auto& [valor, lista] : listagens) {
+        SCOPED_TRACE(valor);
+        QDir(pasta.file("listagens")).removeRecursively();
+        ASSERT_TRUE(lista());
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+        ASSERT_EQ(pdfs().size(), 1);
+        EXPECT_TRUE(paginasDoPdf().join('\n').contains(valor));
+        EXPECT_EQ(pdfsupport::imagens(QDir(pasta.file("listagens")).filePath(pdfs().first())), 0);
+    }
 }
 
 // With no program for PDF files the listing is still written, and the
