@@ -53,6 +53,9 @@ TCadastroBase::TCadastroBase(Definicao definicao, QWidget* parent) : QWidget(par
 }
 
 TCadastroBase::~TCadastroBase() {
+    // The window's own destruction hides it and moves the focus once more:
+    // the card that follows the focus is gone by then.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (TabelasAbertas)
         FechaTabelasForm(def_.registro);
 }
