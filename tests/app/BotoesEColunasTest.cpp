@@ -23,17 +23,6 @@ namespace {
 
 class BotoesEColunasTest : public ComJanelaPrincipal {
 protected:
-    QWidget* abre(const QString& classe) {
-        QWidget* janela = pri->AbreFilha(classe);
-        QApplication::processEvents();
-        return janela;
-    }
-    void fecha(QWidget* janela) {
-        if (auto* sub = janela ? qobject_cast<QMdiSubWindow*>(janela->parentWidget()) : nullptr)
-            sub->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-    }
     // The captions of the buttons in the column of `primeiro`, top to bottom.
     static QStringList colunaDeBotoes(QPushButton* primeiro) {
         QList<QPushButton*> botoes;

@@ -12,7 +12,9 @@
 #include "core/Acesso.h"
 #include "core/ui/UniPri.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMdiSubWindow>
 #include <QTest>
 
 #include <memory>
@@ -39,6 +41,23 @@ protected:
         InstalaGanchoCursor({});
         DefineLiberacaoAcesso({});
         JanelaCadastro::TearDown();
+    }
+
+    // Opens `classe` as the menu does and makes it the active child.
+    QWidget* abre(const QString& classe) {
+        QWidget* janela = pri->AbreFilha(classe);
+        QApplication::processEvents();
+        EXPECT_NE(janela, nullptr) << classe.toStdString();
+        if (janela)
+            janela->activateWindow();
+        return janela;
+    }
+    // Closes a child opened by abre, frame and all.
+    void fecha(QWidget* janela) {
+        if (auto* sub = janela ? qobject_cast<QMdiSubWindow*>(janela->parentWidget()) : nullptr)
+            sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
     }
 
     std::unique_ptr<TForPri> pri;

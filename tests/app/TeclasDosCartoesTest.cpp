@@ -30,20 +30,6 @@ namespace {
 
 class TeclasDosCartoesTest : public ComJanelaPrincipal {
 protected:
-    QWidget* abre(const QString& classe) {
-        QWidget* janela = pri->AbreFilha(classe);
-        QApplication::processEvents();
-        EXPECT_NE(janela, nullptr) << classe.toStdString();
-        if (janela)
-            janela->activateWindow();
-        return janela;
-    }
-    void fecha(QWidget* janela) {
-        if (auto* sub = janela ? qobject_cast<QMdiSubWindow*>(janela->parentWidget()) : nullptr)
-            sub->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-    }
     static QString nomeDoFoco() {
         QWidget* w = QApplication::focusWidget();
         const QString classe = w ? QString::fromLatin1(w->metaObject()->className()) : QStringLiteral("nada");
