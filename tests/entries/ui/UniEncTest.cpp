@@ -88,6 +88,13 @@ protected:
         QTest::keyClicks(foco, texto);
         enter();
     }
+    // A closing window shown and active, as the menu leaves it.
+    void abre(TForEnc*& janela) {
+        janela = new TForEnc;
+        janela->show();
+        janela->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    }
     void enter() {
         QWidget* foco = QApplication::focusWidget();
         ASSERT_NE(foco, nullptr);
@@ -289,10 +296,8 @@ TEST_F(UniEncTest, AGroupIsChosenByItsFirstLevel) {
         ++picker;
         chaves.clear();
     });
-    auto* janela = new TForEnc;
-    janela->show();
-    janela->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    TForEnc* janela = nullptr;
+    ASSERT_NO_FATAL_FAILURE(abre(janela));
     janela->BtIncluir->click();
     janela->GradeGrupos->setFocus();
     janela->GradeGrupos->setCurrentCell(0, 0);
@@ -308,10 +313,8 @@ TEST_F(UniEncTest, AGroupIsChosenByItsFirstLevel) {
 
 // In Ed_Data1 the Up arrow moves back only while the chart list is enabled.
 TEST_F(UniEncTest, UpArrowInTheFirstDate) {
-    auto* janela = new TForEnc;
-    janela->show();
-    janela->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    TForEnc* janela = nullptr;
+    ASSERT_NO_FATAL_FAILURE(abre(janela));
     EXPECT_LE(janela->minimumSizeHint().height(), 800) << "fits a 1280x800 screen";
     EXPECT_LE(janela->minimumSizeHint().width(), 1280);
     janela->BtIncluir->click();
@@ -329,10 +332,8 @@ TEST_F(UniEncTest, UpArrowInTheFirstDate) {
 // reached by a click or by key: "2/1/25" typed over "31/12/2026" never reads
 // as another date.
 TEST_F(UniEncTest, ProposedDatesAreReplacedWhole) {
-    auto* janela = new TForEnc;
-    janela->show();
-    janela->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    TForEnc* janela = nullptr;
+    ASSERT_NO_FATAL_FAILURE(abre(janela));
     janela->BtIncluir->click();
     for (ui::MaskEdit* campo : {janela->Ed_Data1, janela->Ed_Data2, janela->Ed_DataEnc}) {
         for (const bool mouse : {false, true}) {
@@ -359,10 +360,8 @@ TEST_F(UniEncTest, ProposedDatesAreReplacedWhole) {
 // key or by a click, so "X" typed ends the history; Page Down in a memo
 // presses Ok and the closing is written with both histories as typed.
 TEST_F(UniEncTest, MemosAppendAndPageDownPressesOk) {
-    auto* janela = new TForEnc;
-    janela->show();
-    janela->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    TForEnc* janela = nullptr;
+    ASSERT_NO_FATAL_FAILURE(abre(janela));
     janela->BtIncluir->click();
     janela->Ed_Data1->setText("01/01/2024");
     janela->Ed_Data2->setText("31/12/2024");
@@ -402,10 +401,8 @@ TEST_F(UniEncTest, MemosAppendAndPageDownPressesOk) {
 // Up moves back through the card's fields; the chart list keeps Up for its
 // choice and never leaves by it.
 TEST_F(UniEncTest, UpMovesBackThroughTheCard) {
-    auto* janela = new TForEnc;
-    janela->show();
-    janela->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    TForEnc* janela = nullptr;
+    ASSERT_NO_FATAL_FAILURE(abre(janela));
     janela->BtIncluir->click();
     // The accounts given: an account left empty refuses every way out.
     janela->Ed_ContaLucro->setFocus();
@@ -535,10 +532,8 @@ TEST_F(UniEncTest, SingleClosingAccountFields) {
     ASSERT_EQ(emp.edit(), db::EditResult::Granted);
     emp.field("cfg_emp").setString(cfg.codifica());
     ASSERT_TRUE(emp.post());
-    auto* janela = new TForEnc;
-    janela->show();
-    janela->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+    TForEnc* janela = nullptr;
+    ASSERT_NO_FATAL_FAILURE(abre(janela));
     EXPECT_TRUE(janela->ContaUnica());
     EXPECT_FALSE(janela->RG_ForEnc->isHidden());
     janela->BtIncluir->click();
