@@ -88,6 +88,16 @@ protected:
         QTest::keyClicks(foco, texto);
         enter();
     }
+    // The company closes its years into one account (position 51 of its
+    // configuration).
+    void contaUnica() {
+        db::Table& emp = TabPadroes->TbEmp;
+        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
+        cfg.defineMarcado(51, true);
+        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+        emp.field("cfg_emp").setString(cfg.codifica());
+        ASSERT_TRUE(emp.post());
+    }
     // A closing window shown and active, as the menu leaves it.
     void abre(TForEnc*& janela) {
         janela = new TForEnc;
@@ -439,12 +449,7 @@ TEST_F(UniEncTest, EnteringAFieldShowsWhatIsTypedOver) {
     ASSERT_EQ(1, sql("INSERT INTO TbHis (cod_his, nom_his) VALUES (8, 'ENCERRAMENTO DO ANO')"));
     ASSERT_EQ(1, sql("INSERT INTO TbReD (cod_red, nom_red) VALUES (9, 'RESULTADO')"));
     ASSERT_EQ(1, sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('01', 'ADMINISTRACAO')"));
-    db::Table& emp = TabPadroes->TbEmp;
-    ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
-    cfg.defineMarcado(51, true);
-    ASSERT_EQ(emp.edit(), db::EditResult::Granted);
-    emp.field("cfg_emp").setString(cfg.codifica());
-    ASSERT_TRUE(emp.post());
+    ASSERT_NO_FATAL_FAILURE(contaUnica());
     CartaoEncerramento c;
     c.inicio = QDate(2024, 1, 1);
     c.fim = c.dataLancamentos = QDate(2024, 12, 31);
@@ -526,12 +531,7 @@ TEST_F(UniEncTest, EnteringAFieldShowsWhatIsTypedOver) {
 TEST_F(UniEncTest, SingleClosingAccountFields) {
     ASSERT_EQ(1, sql("INSERT INTO TbPla (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES ('2.3.09', 239, 'ENCERRAMENTO', "
                      "'A')"));
-    db::Table& emp = TabPadroes->TbEmp;
-    ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
-    cfg.defineMarcado(51, true);
-    ASSERT_EQ(emp.edit(), db::EditResult::Granted);
-    emp.field("cfg_emp").setString(cfg.codifica());
-    ASSERT_TRUE(emp.post());
+    ASSERT_NO_FATAL_FAILURE(contaUnica());
     TForEnc* janela = nullptr;
     ASSERT_NO_FATAL_FAILURE(abre(janela));
     EXPECT_TRUE(janela->ContaUnica());
