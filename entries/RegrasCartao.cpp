@@ -217,8 +217,11 @@ std::optional<QDate> DataFixadaNaNovaFicha(const QDate& hoje, int mesPeriodo, in
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-bool ValorFicaAoEntrar(const std::optional<Money>& valor) {
-    return valor && *valor != Money();
+bool ValorFicaAoEntrar(const QString& texto) {
+    if (texto.trimmed().isEmpty())
+        return false;
+    Money valor;
+    return !Money::parseTyped(texto, valor, 2, Money::Sign::Refused) || valor != Money();
 }
 
 RecusaDoCampo RecusaDoVencimento(const QDate& data, const DataDigitada& vencimento, bool datasPedidas) {

@@ -114,9 +114,10 @@ QString RecusaDataDoLancamento(const QDate& data, const LoteDoCartao& lote);
 std::optional<QDate> DataFixadaNaNovaFicha(const QDate& hoje, int mesPeriodo, int anoPeriodo, bool fixada,
                                            bool vazia, int diaDigitado);
 
-// Entering the value: a value other than 0 stays (selected, to be typed
-// over); nothing, no number or 0 is emptied.
-bool ValorFicaAoEntrar(const std::optional<Money>& valor);
+// Entering the value `texto` shows: a value other than 0 stays (selected,
+// to be typed over), and so does a text that does not read (a value refused,
+// kept to be corrected); nothing or 0 is emptied.
+bool ValorFicaAoEntrar(const QString& texto);
 
 // What a card date field (the entry date or the due date) shows when it is
 // entered; nothing when it keeps what it shows.

@@ -77,6 +77,7 @@ TCadastroBase::Definicao TJanelaPlano::definicaoPlano(const QString& nome, const
     d.modulo = QStringLiteral("CAD_PLA");
     d.moduloListagem = QStringLiteral("CAD_PLA");
     d.setaAcimaVolta = true;
+    d.ativacaoMostraTabela = false; // the mode is set at creation; the page stays
     Mensagens& m = d.mensagens;
     m.semAlterar = QStringLiteral("Não há registros para alterar!");
     m.semExcluir = QStringLiteral("Não há contas para excluir!");

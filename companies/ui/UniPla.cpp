@@ -174,7 +174,12 @@ TForPla::TForPla(QWidget* parent) : TJanelaPlano(definicao(), TipoPlano::Fiscal,
         msg::error(QStringLiteral("Plano referencial não carregado!\r\n") + referencial_.erro());
 
     IniciaPlano();
-    DBGrid1->setColumnHidden(2, !configuracao().usaDigitoVerificador());
+}
+
+// The DV column follows the company's setting as it is at each activation
+// (the company may have been altered in its window meanwhile).
+void TForPla::AoAtivar() {
+    DBGrid1->setColumnHidden(2, !ConfiguracaoNoTbEmp().usaDigitoVerificador());
 }
 
 void TForPla::AcrescentaTabelas(ListaTabelas& lista) {

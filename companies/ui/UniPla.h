@@ -62,6 +62,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void AcrescentaTabelas(ListaTabelas& lista) override;
     void closeEvent(QCloseEvent* evento) override;
+    void AoAtivar() override;
 
 private:
     static Definicao definicao();

@@ -15,6 +15,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/CodeField.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/PageControl.h"
@@ -50,6 +51,7 @@ TCadastroBase::TCadastroBase(Definicao definicao, QWidget* parent) : QWidget(par
     setWindowTitle(def_.titulo);
     setAttribute(Qt::WA_DeleteOnClose);
     montaJanela();
+    ui::onActivation(this, [this] { Ativacao(); });
 }
 
 TCadastroBase::~TCadastroBase() {
@@ -259,23 +261,18 @@ void TCadastroBase::showEvent(QShowEvent* evento) {
     Ativacao();
 }
 
-void TCadastroBase::changeEvent(QEvent* evento) {
-    QWidget::changeEvent(evento);
-    if (evento->type() == QEvent::ActivationChange && isActiveWindow())
-        Ativacao();
-}
-
 void TCadastroBase::Ativacao() {
     AplicaIconeDaJanela(this);
     if (Editando()) {
         BtOk->setEnabled(true);
         ui::pressionar(BtIncluir, Modo == u'i');
         ui::pressionar(BtAlterar, Modo == u'a');
-    } else {
+    } else if (def_.ativacaoMostraTabela) {
         BtOk->setEnabled(false);
         MostraPagina(Tabela);
     }
     MontaMenuIndices();
+    AoAtivar();
 }
 
 void TCadastroBase::closeEvent(QCloseEvent* evento) {

@@ -96,6 +96,10 @@ public:
         bool confirmaComCancelar = false; // the deletion asks Yes/Cancel instead of Yes/No
         bool okAcimaDeLocalizar = false;  // "&Ok" stands above "Locali&zar" in the buttons' column
         bool listarVazioSemAcesso = false; // Listar on an empty table says so before asking the access
+        // The activation's step on Ok and the page: while browsing, Ok
+        // disabled and "Tabela" shown (the charts set their mode at creation
+        // and leave the page as it is).
+        bool ativacaoMostraTabela = true;
     };
 
     explicit TCadastroBase(Definicao definicao, QWidget* parent = nullptr);
@@ -200,8 +204,12 @@ protected:
     // pages and their tabs: the frame sizes a new sub-window by it.
     QSize sizeHint() const override;
     void showEvent(QShowEvent* evento) override;
-    void changeEvent(QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
+    // The window's own activation steps, after the frame's. Activation runs
+    // each time the window becomes the active one (a switch back from
+    // another child window included): what a card being typed or altered
+    // works on is left as it is.
+    virtual void AoAtivar() {}
 
     // The table's key of the current record.
     QVariant ChaveAtual() const;

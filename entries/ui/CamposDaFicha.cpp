@@ -1,6 +1,5 @@
 #include "entries/ui/CamposDaFicha.h"
 
-#include "core/ui/CampoValor.h"
 #include "entries/RegrasCartao.h"
 #include "platform/ui/CodeField.h"
 
@@ -30,7 +29,7 @@ void MostraCodigoAoEntrar(ui::CodeEdit* campo, const QString& codigo) {
 }
 
 void MostraValorAoEntrar(QLineEdit* campo) {
-    if (ValorFicaAoEntrar(ValorDigitado(campo->text(), 2)))
+    if (ValorFicaAoEntrar(campo->text()))
         selecionaTudo(campo);
     else
         campo->clear();

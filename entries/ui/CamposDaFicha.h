@@ -18,7 +18,8 @@ class CodeEdit;
 // unchanged, the field shows its name again (ui::CodeEdit::editAs).
 void MostraCodigoAoEntrar(ui::CodeEdit* campo, const QString& codigo);
 
-// An amount other than 0 selected; nothing, 0 or no number emptied.
+// An amount other than 0 selected, and so a text that does not read (a value
+// refused stays, selected, to be corrected); nothing or 0 emptied.
 void MostraValorAoEntrar(QLineEdit* campo);
 
 // The caret after the last character, also when a click put it elsewhere.

@@ -254,6 +254,7 @@ TForLan::TForLan(QWidget* parent) : QWidget(parent) {
             BtOk->click();
     };
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
+    ui::onActivation(this, [this] { ativacao(); });
     Pagina->setCurrentWidget(Tabela);
     resize(900, 560);
 }
@@ -1873,19 +1874,24 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
 
 void TForLan::showEvent(QShowEvent* evento) {
     QWidget::showEvent(evento);
+    ativacao();
+}
+
+// Each time the window becomes the active one, a switch back from another
+// child window included. While browsing the entries go to their last row;
+// an entry being typed or altered keeps its row.
+void TForLan::ativacao() {
     PodeFechar = true;
     AplicaIconeDaJanela(this);
-    MontaMenuIndices();
     const QString lote = LoteAtual.str().trimmed();
     setWindowTitle(lote.isEmpty() ? QStringLiteral("Lançamentos")
                                   : QStringLiteral("Lançamentos - Lote ") + lote);
-}
-
-void TForLan::changeEvent(QEvent* evento) {
-    QWidget::changeEvent(evento);
-    if (evento->type() == QEvent::ActivationChange && isActiveWindow()) {
-        PodeFechar = true;
-        AplicaIconeDaJanela(this);
+    MontaMenuIndices();
+    if (!TabelasAbertas || Gravando || Modo == u'i' || Modo == u'a' || Modo == u'e')
+        return;
+    try {
+        TabEmpresa->TbLan.last();
+    } catch (const db::Error&) {
     }
 }
 

@@ -162,9 +162,9 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
-    void changeEvent(QEvent* evento) override;
 
 private:
+    void ativacao();
     void montaCartao();
     void montaGrade();
     bool abreTabelas();

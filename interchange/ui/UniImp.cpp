@@ -132,9 +132,6 @@ TForImportacao::TForImportacao(DefinicaoImportacao definicao, QWidget* parent)
         lg->addWidget(Ed_DataCt, 1, 0);
         lg->addWidget(Ed_LoteCt, 1, 1);
         esquerda->addWidget(Rg_Gravar);
-        // A default date leaves out every row due before it: the operator confirms.
-        if (definicao_.avisoDoVencimento)
-            Ed_DataCt->installEventFilter(this);
     }
 
     auto* titulo = new QLabel(QStringLiteral("Contas para importação"), this);
@@ -196,6 +193,11 @@ TForImportacao::TForImportacao(DefinicaoImportacao definicao, QWidget* parent)
         return true;
     });
     Saidas->watch(CelulasGrade);
+    // The default date is left, however it is left, only blank or with a
+    // date the run reads; a message box taking the focus is no leaving, so
+    // its refusal is the one message shown.
+    if (Ed_DataCt)
+        Saidas->watch(Ed_DataCt, [this] { return saiDaDataPadrao(); });
 
     ui::WindowKeys teclas;
     teclas.exitButton = BtSair;
@@ -220,7 +222,7 @@ TForImportacao::TForImportacao(DefinicaoImportacao definicao, QWidget* parent)
         if (semModificador && (enter || (campo == Ed_Data2 && k->key() == Qt::Key_Up))) {
             if ((campo == Ed_Data1 || campo == Ed_Data2) && !dataAceita(static_cast<ui::MaskEdit*>(campo)))
                 return true;
-            if (Ed_DataCt && campo == Ed_DataCt && !Ed_DataCt->isBlank() && !dataAceita(Ed_DataCt))
+            if (Ed_DataCt && campo == Ed_DataCt && !Saidas->leave(Ed_DataCt))
                 return true;
         }
         // A batch field without keys of its own leaves Enter, Up and Page Down unanswered.
@@ -349,14 +351,22 @@ bool TForImportacao::ValidaLinha(int linha) {
     return false;
 }
 
-bool TForImportacao::eventFilter(QObject* objeto, QEvent* e) {
-    if (objeto == Ed_DataCt && e->type() == QEvent::FocusOut && !Ed_DataCt->isBlank() && !executando_) {
-        if (!msg::askYesNo(QStringLiteral("Se este campo estiver preenchido, todos os lançamentos com\r\n"
-                                          "data de vencimento inferior a esta data não serão importados.\r\n"
-                                          "Deseja preencher este campo?")))
-            Ed_DataCt->clear();
+// Leaving the default date with a date in it warns, where the window asks
+// it, that rows due before it stay out; No empties it.
+bool TForImportacao::saiDaDataPadrao() {
+    if (Ed_DataCt->isBlank())
+        return true;
+    if (!dataAceita(Ed_DataCt))
         return false;
-    }
+    if (definicao_.avisoDoVencimento &&
+        !msg::askYesNo(QStringLiteral("Se este campo estiver preenchido, todos os lançamentos com\r\n"
+                                      "data de vencimento inferior a esta data não serão importados.\r\n"
+                                      "Deseja preencher este campo?")))
+        Ed_DataCt->clear();
+    return true;
+}
+
+bool TForImportacao::eventFilter(QObject* objeto, QEvent* e) {
     if (objeto != GradeContas || e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(objeto, e);
     auto* k = static_cast<QKeyEvent*>(e);

@@ -99,6 +99,8 @@ protected:
     QString configuracao_;
 
 private:
+    // What leaving Ed_DataCt checks, however it is left.
+    bool saiDaDataPadrao();
     void seleciona(QCheckBox* caixa, const QString& titulo, const QString& tabela, const QString& codigo,
                    const QString& nome, QStringList& chaves);
     bool escolheConta(int linha, std::optional<ContaDoPlano> candidata);

@@ -686,8 +686,30 @@ void TForCli::MostraPagina(QWidget* pagina) {
     paginaMudou();
 }
 
-// The free-field captions decide the "Complemento" page at each activation.
-void TForCli::ativacao() {
+namespace {
+
+// Lists `paises` in `caixa` unless it lists them already; the text it shows
+// (a country chosen or typed on a card) stays.
+void listaPaisesDoCliente(QComboBox* caixa, const QStringList& paises) {
+    if (!caixa)
+        return;
+    QStringList atuais;
+    for (int i = 0; i < caixa->count(); ++i)
+        atuais << caixa->itemText(i);
+    if (atuais == paises)
+        return;
+    const QString texto = caixa->currentText();
+    caixa->clear();
+    caixa->addItems(paises);
+    caixa->setCurrentText(texto);
+}
+
+} // namespace
+
+// At each activation, a switch back from another window included: the
+// free-field captions decide the "Complemento" page (they may have been
+// written meanwhile), and the countries are read again.
+void TForCli::AoAtivar() {
     bool algum = false;
     if (TabEmpresa && TabEmpresa->TbTit.isOpen()) {
         db::Table& t = TabEmpresa->TbTit;
@@ -700,31 +722,19 @@ void TForCli::ativacao() {
             Lb_Campo[i]->setText(legenda.left(1).toUpper() + legenda.mid(1).toLower() + QStringLiteral(":"));
         }
     }
-    Pagina->setTabVisible(Pagina->indexOf(Complemento), algum);
-    if (primeiraAtivacao_) {
-        primeiraAtivacao_ = false;
-        QStringList paises;
-        if (TabPadroes && TabPadroes->TbGiaPai.isOpen()) {
-            db::Table& p = TabPadroes->TbGiaPai;
-            for (p.first(); !p.eof(); p.next())
-                paises << p.field(QStringLiteral("nom_pai")).asString();
-        }
-        Cb_Paises->addItems(paises);
-        Cb_PaisesCob->addItems(paises);
+    // A card being typed keeps a page it may have typed on: the page goes
+    // at the next activation while browsing.
+    if (algum || !Editando())
+        Pagina->setTabVisible(Pagina->indexOf(Complemento), algum);
+    QStringList paises;
+    if (TabPadroes && TabPadroes->TbGiaPai.isOpen()) {
+        db::Table& p = TabPadroes->TbGiaPai;
+        p.refresh();
+        for (p.first(); !p.eof(); p.next())
+            paises << p.field(QStringLiteral("nom_pai")).asString();
     }
-}
-
-void TForCli::showEvent(QShowEvent* evento) {
-    ativacao();
-    TCadastroBase::showEvent(evento);
-}
-
-// The free-field captions may change in another window: "Complemento" is
-// checked again at every activation.
-bool TForCli::event(QEvent* evento) {
-    if (evento->type() == QEvent::WindowActivate)
-        ativacao();
-    return TCadastroBase::event(evento);
+    listaPaisesDoCliente(Cb_Paises, paises);
+    listaPaisesDoCliente(Cb_PaisesCob, paises);
 }
 
 void TForCli::closeEvent(QCloseEvent* evento) {
@@ -1674,8 +1684,9 @@ bool TForCli::saiDoCampo(QWidget* campo) {
         return true;
     }
     if (campo == Ed_Nome) {
+        // Proposed: selected on entering, so a trade name typed replaces it.
         if (Ed_Fan->text().isEmpty())
-            static_cast<ui::MaskEdit*>(Ed_Fan)->setText(FantasiaPadrao(Ed_Nome->text()));
+            static_cast<ui::MaskEdit*>(Ed_Fan)->propose(FantasiaPadrao(Ed_Nome->text()));
         return true;
     }
     const int exceto = Modo == u'a' ? CodigoAtual : 0;

@@ -112,8 +112,7 @@ protected:
     bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo) override;
     void AcrescentaTabelas(ListaTabelas& lista) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
-    void showEvent(QShowEvent* evento) override;
-    bool event(QEvent* evento) override;
+    void AoAtivar() override;
     void closeEvent(QCloseEvent* evento) override;
 
 private:
@@ -121,7 +120,6 @@ private:
     void montaFicha();
     void montaPaginas();
     void ajustaVisibilidade();
-    void ativacao();
     void paginaMudou();
     bool podeMudarPagina(int para);
     // The card's dates (birth, registration, last purchase), read once for a check and its save.
@@ -167,7 +165,6 @@ private:
     QHash<QWidget*, QString> textoAoEntrar_;
     QPointer<QWidget> enterEm_; // a field of another page that got Enter
     bool resolvendo_ = false;
-    bool primeiraAtivacao_ = true;
     bool complementoCarregado_ = true; // the free fields hold what the record has
     bool respostaInstalada_ = false;
     bool obsQuebrou_ = false; // the memo's one line break was typed

@@ -170,8 +170,8 @@ void TForFor::montaFicha() {
     colunas->addLayout(esquerda);
     colunas->addLayout(direita);
     QFormLayout* atual = esquerda;
-    const auto texto = [&](const char* nome, const char* rotulo, int tamanho) {
-        auto* e = new QLineEdit(Ficha);
+    const auto texto = [&](const char* nome, const char* rotulo, int tamanho, QLineEdit* proprio = nullptr) {
+        QLineEdit* e = proprio ? proprio : new QLineEdit(Ficha);
         e->setObjectName(QString::fromLatin1(nome));
         if (tamanho > 0)
             e->setMaxLength(tamanho);
@@ -220,7 +220,8 @@ void TForFor::montaFicha() {
         janela->insertLayout(onde, coluna, 1);
     }
     connect(Pagina, &QTabWidget::currentChanged, this, &TForFor::mostraCabecalho);
-    Ed_Fan = texto("Ed_Fan", "Nome fantasia", 20);
+    Ed_Fan = new ui::MaskEdit(Ficha);
+    texto("Ed_Fan", "Nome fantasia", 20, Ed_Fan);
     Ed_cgc = mascarado("Ed_cgc", "C.N.P.J", QString::fromLatin1(MascaraCNPJ));
     Ed_Cpf = mascarado("Ed_Cpf", "C.P.F.", MascaraCPF);
     Ed_OutDoc = texto("Ed_OutDoc", "Outros Documentos (Ex: Passaporte)", 20);
@@ -637,9 +638,10 @@ bool TForFor::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
             return true;
         }
         if (campo == Ed_Nome) {
-            // A trade name not typed yet: the name's first word.
+            // A trade name not typed yet: the name's first word, proposed
+            // (selected, so a name typed replaces it).
             if (Ed_Fan->text().trimmed().isEmpty())
-                Ed_Fan->setText(Ed_Nome->text().trimmed().section(u' ', 0, 0));
+                Ed_Fan->propose(Ed_Nome->text().trimmed().section(u' ', 0, 0));
             Ed_Fan->setFocus();
             return true;
         }

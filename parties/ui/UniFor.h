@@ -33,7 +33,8 @@ public:
     // The header over the pages, then the card, by the names of the registry.
     QWidget* Cabecalho = nullptr;
     QLineEdit* Ed_Codigo = nullptr; // read only
-    QLineEdit *Ed_CodInterno = nullptr, *Ed_Nome = nullptr, *Ed_Fan = nullptr;
+    QLineEdit *Ed_CodInterno = nullptr, *Ed_Nome = nullptr;
+    ui::MaskEdit* Ed_Fan = nullptr; // proposed from the name, selected
     ui::MaskEdit *Ed_cgc = nullptr, *Ed_Cpf = nullptr;
     QLineEdit *Ed_OutDoc = nullptr, *Ed_Insc = nullptr, *Ed_End = nullptr, *Ed_num = nullptr, *Ed_com = nullptr,
               *Ed_Bairro = nullptr, *Ed_Cid = nullptr, *Ed_Uf = nullptr;

@@ -14,6 +14,7 @@
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -94,6 +95,7 @@ TForDemonstrativo::TForDemonstrativo(int tipo, QWidget* parent)
                    : false;
     };
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
+    ui::onActivation(this, [this] { ativacao(); });
 }
 
 TForDemonstrativo::~TForDemonstrativo() {
@@ -752,12 +754,20 @@ bool TForDemonstrativo::teclaDoCampo(int tecla, QWidget* campo) {
 
 // ---- Lifecycle -------------------------------------------------------------------
 
+// Each time the window becomes the active one, a switch back from another
+// child window included: while browsing, the tree is rebuilt (the lines may
+// have changed meanwhile) with the operator's node selected again. A line
+// being typed or altered keeps its card.
 void TForDemonstrativo::ativacao() {
     BtLimpar->setEnabled(Modo != u'i' && Modo != u'a' && servico_.TemVinculos());
     if (Modo == u'i' || Modo == u'a')
         return;
     mostraPagina(Tabela);
+    const QTreeWidgetItem* no = NoSelecionado();
+    const QString selecionado = no ? no->text(0) : QString();
     MontaArvore();
+    if (!selecionado.isEmpty())
+        SelecionaNo(selecionado);
     Saindo = false;
     Arvore->setFocus();
 }
@@ -765,12 +775,6 @@ void TForDemonstrativo::ativacao() {
 void TForDemonstrativo::showEvent(QShowEvent* evento) {
     QWidget::showEvent(evento);
     ativacao();
-}
-
-void TForDemonstrativo::changeEvent(QEvent* evento) {
-    QWidget::changeEvent(evento);
-    if (evento->type() == QEvent::ActivationChange && isActiveWindow())
-        ativacao();
 }
 
 void TForDemonstrativo::closeEvent(QCloseEvent* evento) {

@@ -408,10 +408,16 @@ TEST(RegrasDaFicha, DataFixadaNaNovaFicha) {
     }
 }
 
+// Entering an amount: 0 or nothing is emptied; a text that does not read (a
+// value refused) stays, to be corrected.
 TEST(RegrasDaFicha, ValorFicaAoEntrar) {
-    EXPECT_TRUE(ValorFicaAoEntrar(R("10,50")));
-    EXPECT_FALSE(ValorFicaAoEntrar(R("0,00")));
-    EXPECT_FALSE(ValorFicaAoEntrar(std::nullopt));
+    const struct {
+        const char* texto;
+        bool fica;
+    } casos[] = {{"10,50", true},  {"0,00", false}, {"", false},
+                 {"12,345", true}, {"-5", true},    {"abc", true}};
+    for (const auto& c : casos)
+        EXPECT_EQ(ValorFicaAoEntrar(QString::fromUtf8(c.texto)), c.fica) << c.texto;
 }
 
 // Entering a grid cell: which cells show the code they hold.

@@ -1479,6 +1479,13 @@ TEST_F(UniLanTest, FiltroDeValoresDigitados) {
             EXPECT_EQ(mensagens.texts(), QStringList{"Valor inválido!"});
             EXPECT_EQ(mostrados.size(), 7) << "no filter set";
             EXPECT_EQ(QApplication::focusWidget(), f.Ed_ValorIni);
+            // The text given stays, selected, to be corrected: a second
+            // Filtrar is refused again, never run without its lower bound.
+            EXPECT_EQ(f.Ed_ValorIni->text().toStdString(), c.naTela);
+            EXPECT_EQ(f.Ed_ValorIni->selectedText(), f.Ed_ValorIni->text());
+            f.Bt_Filtrar->click();
+            EXPECT_EQ(mensagens.texts(), QStringList({"Valor inválido!", "Valor inválido!"}));
+            EXPECT_FALSE(lan.filtered());
         } else {
             EXPECT_EQ(mostrados, c.mostrados) << mensagens.texts().join("|").toStdString();
         }
