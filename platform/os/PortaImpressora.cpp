@@ -43,8 +43,32 @@ int numeroDaPorta(const QString& porta, QLatin1StringView prefixo) {
     return resto.toInt();
 }
 
+// The reasons a printer port gives most, in the operator's words; others as the system says them.
 QString motivo(int erro) {
-    return QString::fromLocal8Bit(std::strerror(erro));
+    switch (erro) {
+    case ENOENT:
+        return QStringLiteral("a porta ou a pasta não existe");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("sem permissão para gravar na porta");
+    case EROFS:
+        return QStringLiteral("a porta só pode ser lida");
+    case ENOSPC:
+        return QStringLiteral("não há espaço no destino");
+    case EFBIG:
+        return QStringLiteral("o arquivo chegou ao tamanho máximo");
+    case EBUSY:
+        return QStringLiteral("a porta está ocupada");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("não há impressora ligada à porta");
+    case EIO:
+        return QStringLiteral("erro de comunicação com a impressora");
+    case EISDIR:
+        return QStringLiteral("o destino é uma pasta");
+    default:
+        return QString::fromLocal8Bit(std::strerror(erro));
+    }
 }
 
 bool ehDispositivo(const QByteArray& caminho) {

@@ -601,9 +601,9 @@ TEST_F(PelmoraTest, PlanoEmModoTextoNumaPortaQueEUmArquivo) {
     const QString semPasta = programa.file("nao-existe/saida.prn");
     estacao(semPasta, "S");
     ASSERT_TRUE(fListagem_Pla());
-    EXPECT_EQ(mensagens.lastText(), "A listagem de " + titulo("TbPla") +
-                                        " não foi impressa em modo texto.\nA impressora em " + semPasta +
-                                        " não está pronta: No such file or directory. Nada foi impresso.");
+    EXPECT_EQ(mensagens.lastText(),
+              "A listagem de " + titulo("TbPla") + " não foi impressa em modo texto.\nA impressora em " +
+                  semPasta + " não está pronta: a porta ou a pasta não existe. Nada foi impresso.");
     EXPECT_FALSE(QFile::exists(semPasta));
     qunsetenv("CONTAB_PARAMETROS_RELATORIO");
     DefinePrograma({});

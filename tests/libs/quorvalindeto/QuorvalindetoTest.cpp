@@ -1174,7 +1174,7 @@ TEST_F(QuorvalindetoTextoTest, PortaQueNaoGravaERecusada) {
                   QString("O Livro Diário não foi impresso em modo texto.\n") +
                       (QString(estado) == "S" ? "A impressora em " + porta + " não está pronta"
                                               : "Não foi possível imprimir em " + porta) +
-                      ": No such file or directory. Nada foi impresso.");
+                      ": a porta ou a pasta não existe. Nada foi impresso.");
         EXPECT_FALSE(QFile::exists(porta));
         EXPECT_TRUE(pdfs().isEmpty());
         EXPECT_EQ(testsupport::valorSql(m.empresa, "SELECT pag_npg FROM TbNpg WHERE cod_npg = 1").toInt(),

@@ -114,11 +114,12 @@ TEST(TextoImpresso, PortaQueNaoGravaERecusada) {
     };
     const Caso casos[] = {
         {"verifica", semPasta, true,
-         "A impressora em " + semPasta + " não está pronta: No such file or directory. Nada foi impresso."},
+         "A impressora em " + semPasta +
+             " não está pronta: a porta ou a pasta não existe. Nada foi impresso."},
         {"sem verificar", semPasta, false,
-         "Não foi possível imprimir em " + semPasta + ": No such file or directory. Nada foi impresso."},
+         "Não foi possível imprimir em " + semPasta + ": a porta ou a pasta não existe. Nada foi impresso."},
         {"dispositivo cheio", "/dev/full", true,
-         "Não foi possível imprimir em /dev/full: No space left on device. Nada foi impresso."},
+         "Não foi possível imprimir em /dev/full: não há espaço no destino. Nada foi impresso."},
         {"porta desconhecida", "\\\\servidor\\fila", false,
          "A porta da impressora (\\\\servidor\\fila) não é reconhecida neste computador. Nada foi impresso."},
     };
@@ -146,9 +147,9 @@ TEST(TextoImpresso, PortaQueNaoGravaERecusada) {
     setrlimit(RLIMIT_FSIZE, &antes);
     std::signal(SIGXFSZ, sinal);
     EXPECT_FALSE(r.impresso);
-    EXPECT_EQ(r.mensagem,
-              "A impressão em " + arquivo +
-                  " parou depois de 1 página de 3: File too large. O relatório não foi impresso inteiro.");
+    EXPECT_EQ(r.mensagem, "A impressão em " + arquivo +
+                              " parou depois de 1 página de 3: o arquivo chegou ao tamanho máximo. O "
+                              "relatório não foi impresso inteiro.");
 }
 
 // With the spool: the pages go into the spool file, then to the print queue
