@@ -173,6 +173,10 @@ std::optional<QString> PortaDaLista(const QString& texto, const QStringList& lis
     const QString t = semDoisPontos(texto);
     if (t.isEmpty())
         return QString();
+    // A device or a file named by its full path, in a folder that exists.
+    if (texto.trimmed().startsWith(u'/'))
+        return QFileInfo(QFileInfo(texto.trimmed()).absolutePath()).isDir() ? std::optional(texto.trimmed())
+                                                                            : std::nullopt;
     for (const QString& item : lista)
         if (semDoisPontos(item).compare(t, Qt::CaseInsensitive) == 0)
             return item;

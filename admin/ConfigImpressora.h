@@ -10,7 +10,8 @@
 // (/dev/usb/lpN and /dev/lpN, named "LPT" + (N+1) as the printout reads
 // them) and its print queues (CUPS); the cheque printer may also use a
 // serial port (/dev/ttySN as "COM" + (N+1)). A port typed by hand is
-// accepted only when it names one of them.
+// accepted only when it names one of them, or names a device or a file by
+// its full path (/dev/usb/lp1, /home/op/saida.prn) in a folder that exists.
 
 #include <QString>
 #include <QStringList>
@@ -76,6 +77,7 @@ struct FontesPortas {
 PortasMaquina PortasDaMaquina(const FontesPortas& fontes = {});
 
 // The entry of `lista` that `texto` names (letter case and a final ":" set
-// aside), spelled as listed; empty for an empty text; nothing when the text
-// names none of them.
+// aside), spelled as listed; a full path (a device or a file whose folder
+// exists) as typed; empty for an empty text; nothing when the text names none
+// of them.
 std::optional<QString> PortaDaLista(const QString& texto, const QStringList& lista);

@@ -69,7 +69,7 @@ QString ouLpt1(const QString& valor) {
 // The values the object receives, whichever store they came from.
 struct Valores {
     QString porta, endereco;
-    bool spool = false, estado = false;
+    bool spool = false, estado = false, caracter = false;
     int16_t modelo = ModeloGenerico;
 };
 
@@ -87,36 +87,9 @@ bool preenche(ImpressoraTexto& p, const Valores& v, const FontesImpressora& f) {
         copiaTexto(p.arquivoSpool, sizeof p.arquivoSpool, arquivo.toUtf8().constData());
     p.spool = v.spool;
     p.verificaEstado = v.estado;
+    p.caracteresEspeciais = v.caracter;
     DefineModeloImpressora(&p, v.modelo);
     return true;
-}
-
-bool ehNomeDeFila(const QString& nome) {
-    if (nome.isEmpty() || nome.size() > 127 || nome.startsWith(u'-'))
-        return false;
-    for (QChar c : nome) {
-        if (c.unicode() <= 0x20 || c.unicode() == 0x7F || !c.isPrint())
-            return false;
-        if (c == u'/' || c == u'\\' || c == u'#' || c == u'\'' || c == u'"')
-            return false;
-    }
-    return true;
-}
-
-// "LPT3" / "com2:" -> 3 / 2 for the given prefix; 0 when it is not such a port.
-int numeroDaPorta(const QString& porta, QLatin1StringView prefixo) {
-    QString p = porta;
-    if (p.endsWith(u':'))
-        p.chop(1);
-    if (!p.startsWith(prefixo, Qt::CaseInsensitive))
-        return 0;
-    QString resto = p.mid(prefixo.size());
-    if (resto.isEmpty() || resto.size() > 3)
-        return 0;
-    for (QChar c : resto)
-        if (c < u'0' || c > u'9')
-            return 0;
-    return resto.toInt();
 }
 
 } // namespace
@@ -169,6 +142,9 @@ bool ConfiguraImpressora(ImpressoraTexto& impressora, const FontesImpressora& fo
     }
 
     Valores v;
+    // The special-characters box is kept in the station file whichever store is in force.
+    v.caracter = ini && ini->readString(QStringLiteral("CONFIGURACOES"), QStringLiteral("CARACTER"),
+                                        QString()) == QLatin1StringView("S");
     if (estacao == QLatin1StringView("S")) {
         const QString secao = QStringLiteral("CONFIGURACOES");
         v.porta = ouLpt1(ini->readString(secao, QStringLiteral("PORTA"), QString()));
@@ -203,29 +179,4 @@ extern "C" bool ConfiguraImpressora(ImpressoraTexto* impressora) {
     f.codigoOperador = CodigoOperador;
     f.operador = leitorInstalado();
     return ConfiguraImpressora(*impressora, f);
-}
-
-DestinoImpressora DestinoDaPorta(const QString& porta, const std::function<bool(const QString&)>& existe) {
-    auto existeArquivo = [&](const QString& caminho) {
-        return existe ? existe(caminho) : QFileInfo::exists(caminho);
-    };
-    DestinoImpressora d;
-    QString texto = porta.trimmed();
-    if (int n = numeroDaPorta(texto, QLatin1StringView("LPT")); n >= 1) {
-        QString usb = QStringLiteral("/dev/usb/lp%1").arg(n - 1);
-        d.tipo = DestinoImpressora::Tipo::Dispositivo;
-        d.dispositivo = existeArquivo(usb) ? usb : QStringLiteral("/dev/lp%1").arg(n - 1);
-        return d;
-    }
-    if (int n = numeroDaPorta(texto, QLatin1StringView("COM")); n >= 1) {
-        d.tipo = DestinoImpressora::Tipo::Dispositivo;
-        d.dispositivo = QStringLiteral("/dev/ttyS%1").arg(n - 1);
-        return d;
-    }
-    if (ehNomeDeFila(texto)) {
-        d.tipo = DestinoImpressora::Tipo::Fila;
-        d.programa = QStringLiteral("/usr/bin/lp");
-        d.argumentos = {QStringLiteral("-d"), texto};
-    }
-    return d;
 }

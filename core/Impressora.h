@@ -8,16 +8,11 @@
 // program when its [CONFIGURACOES] ESTACAO is "S", otherwise from the logged
 // operator's row.
 //
-// Ports on Linux (DestinoDaPorta): the port and address texts stay as the
-// operator typed them ("LPT1", "COM2", a print queue); the library turns them
-// into a destination with DestinoDaPorta:
-//   LPTn  -> /dev/usb/lp(n-1) when that USB printer device exists, else /dev/lp(n-1)
-//   COMn  -> /dev/ttyS(n-1)
-//   other -> the print queue of that name, printed with "/usr/bin/lp -d <queue> -- <file>"
-// A trailing ":" ("LPT1:") is ignored and the LPT/COM prefixes are matched
-// without regard to case. A queue name must be a valid CUPS name (printable,
-// no blanks, "/", "\", "#", quotes, not starting with "-", at most 127
-// characters); anything else is no destination at all.
+// The port and address texts stay as the operator typed them ("LPT1",
+// "COM2", a print queue, a device or file path); the library turns them into
+// a destination with DestinoDaPorta (platform/os/PortaImpressora.h).
+
+#include "platform/os/PortaImpressora.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,6 +38,10 @@ struct ImpressoraTexto {
     char arquivoSpool[IMPRESSORA_TAM_ARQUIVO]; // full path of the spool file
     char porta[IMPRESSORA_TAM_PORTA];          // printer port, "LPT1" and the like
     char endereco[IMPRESSORA_TAM_PORTA];       // second port or address of the printer
+    // After the object's own fields: print accented letters as they are
+    // (true) or reduced to plain letters, as the printer window's box
+    // "Imprimir Caracteres Especiais" (station file, CARACTER) says.
+    bool caracteresEspeciais;
 };
 
 // The object's setters: they only store the value (texts are cut to fit, at
@@ -105,16 +104,3 @@ int16_t CodigoModeloPorPosicao(int posicao);
 // Code of the model name (operator's row), compared exactly; the older stored
 // name "HP LASER JET 1200" is also known. ModeloGenerico when unknown.
 int16_t CodigoModeloPorNome(const QString& nome);
-
-// Where a port or address text sends the printout (see the top of this file).
-struct DestinoImpressora {
-    enum class Tipo { Nenhum, Dispositivo, Fila };
-    Tipo tipo = Tipo::Nenhum;
-    QString dispositivo;    // Dispositivo: the device file
-    QString programa;       // Fila: the print command
-    QStringList argumentos; // Fila: its arguments; the caller appends "--" and the file
-};
-
-// `existe` tells whether a device file exists (tests replace it).
-DestinoImpressora DestinoDaPorta(const QString& porta,
-                                 const std::function<bool(const QString&)>& existe = {});

@@ -61,3 +61,11 @@ Formato formatoImportacao();
 void gravaPdf(const Listagem& listagem, const QString& arquivo);
 
 } // namespace pelmora
+
+namespace pelmora {
+
+// The listing as fixed-width text pages for a text printer (each ending
+// with a form feed): the same title, captions, rows and summary as on paper.
+QStringList paginasDeTexto(const Listagem& listagem);
+
+} // namespace pelmora

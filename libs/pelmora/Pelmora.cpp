@@ -20,6 +20,7 @@
 
 #include "core/BibliotecasAbi.h"
 #include "libs/impressao/Logotipo.h"
+#include "libs/impressao/TextoImpresso.h"
 #include "libs/pelmora/Listagem.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
@@ -260,16 +261,37 @@ QImage logotipoDe(void* tbEmp, const QString& pastaSistema, const char* diretori
                                         impressao::codigoDaPastaEmpresa(texto(diretorioEmpresa)));
 }
 
-// Writes and opens one listing read by `le`, the logo in its header.
-// Nothing leaves as an exception: the caller is C.
+// Whether the listing goes to the text printer: asked, as the books' are,
+// by "modo=texto" among the report parameters.
+bool listagemEmModoTexto() {
+    for (const QString& par :
+         qEnvironmentVariable("CONTAB_PARAMETROS_RELATORIO").split(u';', Qt::SkipEmptyParts))
+        if (par.section(u'=', 0, 0).trimmed().compare(QLatin1String("modo"), Qt::CaseInsensitive) == 0)
+            return par.section(u'=', 1).trimmed().compare(QLatin1String("texto"), Qt::CaseInsensitive) == 0;
+    return false;
+}
+
+// Writes and opens one listing read by `le`, the logo in its header; with
+// the program's text printer (`configura`) and text mode asked, prints it
+// there instead. Nothing leaves as an exception: the caller is C.
 void lista(const char* exportacao, const std::function<pelmora::Listagem()>& le, const Servicos& servicos,
-           const std::function<QImage()>& logotipo = {}) {
+           const std::function<QImage()>& logotipo = {}, ContabFn_ConfiguraImpressora configura = nullptr) {
     QString passo = QStringLiteral("Erro ao gerar a listagem.");
     try {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             throw std::runtime_error("A listagem precisa da interface gráfica do programa.");
         pelmora::Listagem listagem = le();
         passo = QStringLiteral("Erro ao gerar a listagem de %1.").arg(listagem.titulo);
+        if (configura && listagemEmModoTexto()) {
+            db::Database::instance().closeAll();
+            const impressao::ResultadoTexto r =
+                impressao::imprimeNaImpressoraDoPrograma(configura, pelmora::paginasDeTexto(listagem));
+            if (!r.impresso)
+                servicos.erro(
+                    QStringLiteral("A listagem de %1 não foi impressa em modo texto.").arg(listagem.titulo),
+                    r.mensagem);
+            return;
+        }
         if (logotipo)
             listagem.logotipo = logotipo();
         const QString arquivo = novoArquivo(exportacao);
@@ -292,9 +314,11 @@ void lista(const char* exportacao, const std::function<pelmora::Listagem()>& le,
 }
 
 // The listing of one table's rows.
-void lista(const char* exportacao, const Origem& origem, const QString& pastaSistema, const Servicos& servicos,
-           const std::function<QImage()>& logotipo = {}) {
-    lista(exportacao, [&] { return leTabela(origem, pastaSistema, servicos); }, servicos, logotipo);
+void lista(const char* exportacao, const Origem& origem, const QString& pastaSistema,
+           const Servicos& servicos, const std::function<QImage()>& logotipo = {},
+           ContabFn_ConfiguraImpressora configura = nullptr) {
+    lista(
+        exportacao, [&] { return leTabela(origem, pastaSistema, servicos); }, servicos, logotipo, configura);
 }
 
 // A statement model: each line (code, description, origin) followed by its
@@ -424,7 +448,7 @@ PELMORA_EXPORTA void fListagem_Cli(const ArgsListagemCli* a) {
 PELMORA_EXPORTA void fListagem_Pla(const ArgsListagemPla* a) {
     if (a)
         lista("fListagem_Pla", doCursor(a->E_TbPla), pastaDoSistema(a->P_TbEmp, nullptr), servicosDe(a),
-              logotipoDoBloco(a));
+              logotipoDoBloco(a), a->ConfiguraImpressora);
 }
 PELMORA_EXPORTA void fListagem_PlaG(const ArgsListagemPlaG* a) {
     if (a)

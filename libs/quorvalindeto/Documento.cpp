@@ -1,6 +1,7 @@
 #include "libs/quorvalindeto/Documento.h"
 
 #include "libs/impressao/Logotipo.h"
+#include "libs/impressao/TextoImpresso.h"
 
 #include <QPagedPaintDevice>
 
@@ -14,8 +15,13 @@ QString amostraPadrao() {
     return QStringLiteral("999.999.999.999,99 D");
 }
 
-Documento::Documento(QPagedPaintDevice* dispositivo, Cabecalho cabecalho, QList<Coluna> colunas)
-    : dispositivo_(dispositivo), cabecalho_(std::move(cabecalho)), colunas_(std::move(colunas)) {
+Documento::Documento(Destino destino, Cabecalho cabecalho, QList<Coluna> colunas)
+    : dispositivo_(destino.dispositivo), cabecalho_(std::move(cabecalho)), colunas_(std::move(colunas)),
+      saidaTexto_(destino.texto) {
+    if (saidaTexto_) {
+        iniciaTexto();
+        return;
+    }
     if (!dispositivo_ || !p_.begin(dispositivo_))
         throw std::runtime_error("Não foi possível iniciar a impressão do relatório.");
     fonte_ = QFont(QStringLiteral("DejaVu Sans"));
@@ -126,6 +132,8 @@ void Documento::novaPagina() {
 }
 
 void Documento::garante(qreal altura) {
+    if (texto_)
+        return;
     if (y_ + altura > altura_)
         novaPagina();
 }
@@ -177,6 +185,8 @@ QStringList partesDe(const QString& texto, const QFontMetricsF& fm, qreal largur
 } // namespace
 
 void Documento::linha(const QStringList& celulas, Estilo estilo) {
+    if (texto_)
+        return linhaTexto(celulas, estilo);
     const QFont& f = estilo == Estilo::Negrito ? negrito_ : fonte_;
     const QFontMetricsF fm(f, dispositivo_);
     const qreal recuo = estilo == Estilo::Recuado ? fm.averageCharWidth() * 3 : 0;
@@ -219,10 +229,14 @@ void Documento::linha(const QStringList& celulas, Estilo estilo) {
 }
 
 void Documento::mantemJuntas(int linhas) {
+    if (texto_)
+        return texto_->mantemJuntas(linhas);
     garante(alturaLinha_ * linhas);
 }
 
 void Documento::texto(const QString& texto, bool negrito) {
+    if (texto_)
+        return texto_->linhas(impressao::linhasDasCelulas({{texto_->largura()}}, {texto}));
     garante(alturaLinha_);
     p_.setFont(negrito ? negrito_ : fonte_);
     p_.drawText(QRectF(0, y_, largura_, alturaLinha_), Qt::AlignLeft | Qt::AlignVCenter, texto);
@@ -231,12 +245,19 @@ void Documento::texto(const QString& texto, bool negrito) {
 }
 
 void Documento::espaco() {
+    if (texto_)
+        return texto_->espaco();
     if (y_ + alturaLinha_ * 0.6 <= altura_)
         y_ += alturaLinha_ * 0.6;
 }
 
 void Documento::termina() {
     terminado_ = true;
+    if (texto_) {
+        saidaTexto_->paginas = texto_->termina();
+        paginas_ = int(saidaTexto_->paginas.size());
+        return;
+    }
     if (!p_.end())
         throw std::runtime_error("Não foi possível gravar o relatório.");
 }

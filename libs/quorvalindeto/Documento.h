@@ -14,9 +14,30 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QPagedPaintDevice;
 
+namespace impressao {
+class PaginasTexto;
+struct ColunaTexto;
+} // namespace impressao
+
 namespace livros {
+
+// The pages of a book printed in text mode, filled when the book ends.
+struct SaidaTexto {
+    QStringList paginas; // each ends with a form feed
+};
+
+// Where a book goes: a paged device (a PDF file, the preview's printer) or
+// the fixed-width pages of a text printer.
+struct Destino {
+    Destino(QPagedPaintDevice* d) : dispositivo(d) {}
+    Destino(SaidaTexto* t) : texto(t) {}
+    QPagedPaintDevice* dispositivo = nullptr;
+    SaidaTexto* texto = nullptr;
+};
 
 struct Cabecalho {
     QString empresa;
@@ -51,7 +72,7 @@ enum class Estilo { Normal, Negrito, Recuado };
 class Documento {
 public:
     // Throws std::runtime_error when the device cannot be painted on.
-    Documento(QPagedPaintDevice* dispositivo, Cabecalho cabecalho, QList<Coluna> colunas);
+    Documento(Destino destino, Cabecalho cabecalho, QList<Coluna> colunas);
     ~Documento();
     Documento(const Documento&) = delete;
     Documento& operator=(const Documento&) = delete;
@@ -82,6 +103,13 @@ private:
     qreal folga_ = 0; // the gap at the right of every column
     int paginas_ = 0;
     bool terminado_ = false;
+
+    // Text mode: the same lines as fixed-width text (DocumentoTexto.cpp).
+    void iniciaTexto();
+    void linhaTexto(const QStringList& celulas, Estilo estilo);
+    SaidaTexto* saidaTexto_ = nullptr;
+    std::unique_ptr<impressao::PaginasTexto> texto_;
+    QList<impressao::ColunaTexto> colunasTexto_;
 };
 
 } // namespace livros

@@ -60,7 +60,7 @@ QString contaComNome(const QHash<QString, ContaDoPlano>& plano, const QString& c
 
 } // namespace
 
-int imprimeBalancete(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas) {
+int imprimeBalancete(Destino dispositivo, const Parametros& p, const ServicosContas& contas) {
     const Balancete b = calculaBalancete(p.escopo, contas);
     Maior maior;
     for (const LinhaBalancete& l : b.linhas)
@@ -98,7 +98,7 @@ int imprimeBalancete(QPagedPaintDevice* dispositivo, const Parametros& p, const 
     return d.paginas();
 }
 
-int imprimeRazao(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas) {
+int imprimeRazao(Destino dispositivo, const Parametros& p, const ServicosContas& contas) {
     // The accounts come from the trial balance of the same period: every
     // account with an opening balance or a movement, in code order.
     const Balancete b = calculaBalancete(p.escopo, contas);
@@ -249,7 +249,7 @@ void diarioPorTotaisMensais(Documento& d, const Parametros& p, const QHash<QStri
 
 } // namespace
 
-int imprimeDiario(QPagedPaintDevice* dispositivo, const Parametros& p, ModeloDiario modelo) {
+int imprimeDiario(Destino dispositivo, const Parametros& p, ModeloDiario modelo) {
     const QHash<QString, ContaDoPlano> plano = lePlano(p.escopo);
     QList<Coluna> colunas;
     switch (modelo) {
@@ -324,7 +324,7 @@ GrupoBalanco grupoNoBalanco(const LinhaBalancete& linha, const QHash<QString, in
     }
 }
 
-int imprimeBalanco(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas) {
+int imprimeBalanco(Destino dispositivo, const Parametros& p, const ServicosContas& contas) {
     const Balancete b = calculaBalancete(p.escopo, contas);
     QHash<QString, int> naturezas;
     for (const LinhaBalancete& l : b.linhas)
@@ -409,7 +409,7 @@ QString valorDemonstrativo(Money valor) {
     return valor < Money() ? QStringLiteral("(%1)").arg((-valor).format()) : valor.format();
 }
 
-int imprimeDemonstrativo(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas,
+int imprimeDemonstrativo(Destino dispositivo, const Parametros& p, const ServicosContas& contas,
                          const ModeloDemonstrativo& modelo) {
     const QList<LinhaDemonstrativo> linhas = calculaDemonstrativo(p.escopo, contas, modelo);
     // Where the model marks its titles, they alone stand out; elsewhere the top lines do.
@@ -437,7 +437,7 @@ int imprimeDemonstrativo(QPagedPaintDevice* dispositivo, const Parametros& p, co
     return d.paginas();
 }
 
-int imprimeEncerramentos(QPagedPaintDevice* dispositivo, const Parametros& p) {
+int imprimeEncerramentos(Destino dispositivo, const Parametros& p) {
     const QHash<QString, ContaDoPlano> plano = lePlano(p.escopo);
     db::Table enc, lct;
     enc.setDatabaseName(p.escopo.pastaEmpresa);

@@ -22,14 +22,14 @@ QString saldoDC(Money saldo);
 
 // Each answers the number of pages written and throws db::Error (a table or
 // a query failed) or std::runtime_error (the device).
-int imprimeBalancete(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas);
-int imprimeRazao(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas);
+int imprimeBalancete(Destino dispositivo, const Parametros& p, const ServicosContas& contas);
+int imprimeRazao(Destino dispositivo, const Parametros& p, const ServicosContas& contas);
 
 // The diary's layouts: the standard one (one line per entry, its
 // counter-entries under it), the one by debit and credit lines with the
 // day's totals after each day, and the one by monthly totals per account.
 enum class ModeloDiario { Padrao = 0, PartidasComTotaisDoDia = 1, TotaisMensaisPorConta = 2 };
-int imprimeDiario(QPagedPaintDevice* dispositivo, const Parametros& p, ModeloDiario modelo = ModeloDiario::Padrao);
+int imprimeDiario(Destino dispositivo, const Parametros& p, ModeloDiario modelo = ModeloDiario::Padrao);
 
 // Where an account stands in the balance sheet.
 enum class GrupoBalanco { Ativo, Passivo, PatrimonioLiquido, Resultado, Compensacao };
@@ -41,14 +41,14 @@ GrupoBalanco grupoNoBalanco(const LinhaBalancete& linha, const QHash<QString, in
 // The balance sheet at the period's last day: the assets, the liabilities
 // and the equity with their balances, and the result of the accounts not yet
 // closed, so that both sides agree; memorandum accounts apart, after them.
-int imprimeBalanco(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas);
+int imprimeBalanco(Destino dispositivo, const Parametros& p, const ServicosContas& contas);
 // A statement from the company's model; negative figures in parentheses;
 // lines flagged "Título" stand out as headings.
-int imprimeDemonstrativo(QPagedPaintDevice* dispositivo, const Parametros& p, const ServicosContas& contas,
+int imprimeDemonstrativo(Destino dispositivo, const Parametros& p, const ServicosContas& contas,
                          const ModeloDemonstrativo& modelo);
 // Every year-end closing of the company (TbEnc in the journal's folder) with
 // the entries it generated.
-int imprimeEncerramentos(QPagedPaintDevice* dispositivo, const Parametros& p);
+int imprimeEncerramentos(Destino dispositivo, const Parametros& p);
 // "1.234,56", or "(1.234,56)" below zero.
 QString valorDemonstrativo(Money valor);
 

@@ -16,10 +16,13 @@
 // parameters come from CONTAB_PARAMETROS_RELATORIO ("inicio=01/01/2024;
 // fim=31/12/2024;conta_inicial=...;conta_final=...;encerramento=N;pagina=3")
 // and the document is written to a new PDF file in that folder. Without
-// "pagina" a book goes on from its numbering in TbNpg.
+// "pagina" a book goes on from its numbering in TbNpg. With "modo=texto" the
+// book goes to the program's text printer instead.
 
 #include "core/BibliotecasAbi.h"
 #include "libs/impressao/Logotipo.h"
+#include "libs/impressao/ModoTextoNaPrevia.h"
+#include "libs/impressao/TextoImpresso.h"
 #include "libs/quorvalindeto/Impressos.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
@@ -207,6 +210,7 @@ struct Pedido {
     QString contaInicial, contaFinal;
     bool encerramentos = true;
     int pagina = 1;
+    bool modoTexto = false; // to the text printer instead of paper
 };
 
 // The book's page numbering (TbNpg of the company folder: one row per book,
@@ -308,6 +312,8 @@ Pedido pedidoDoAmbiente(int pagina) {
             p.encerramentos = valor.compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
         else if (chave == QLatin1String("pagina"))
             p.pagina = std::max(1, valor.toInt());
+        else if (chave == QLatin1String("modo"))
+            p.modoTexto = valor.compare(QLatin1String("texto"), Qt::CaseInsensitive) == 0;
     }
     return p;
 }
@@ -400,7 +406,9 @@ struct Livro {
     // Fills the scope's tables and the header from the argument block.
     std::function<livros::Parametros()> contexto;
     // Writes the book, answering the pages written.
-    std::function<int(QPagedPaintDevice*, const livros::Parametros&)> imprime;
+    std::function<int(livros::Destino, const livros::Parametros&)> imprime;
+    // The program's text printer (ConfiguraImpressora); null: the book has no text mode.
+    ContabFn_ConfiguraImpressora configura = nullptr;
     // A listing of everything: no period to ask for.
     bool semParametros = false;
     // The book's last page stored (its numbering goes on after it); empty:
@@ -461,6 +469,22 @@ protected:
 private:
     QString arquivo_;
 };
+
+// The book printed in text mode on the program's text printer: true when
+// every page reached it. The operator is told either way (a success only
+// where a window can show it).
+bool imprimeEmModoTexto(const Livro& livro, const livros::Parametros& p, int& paginas, QWidget* janela) {
+    livros::SaidaTexto saida;
+    paginas = livro.imprime(&saida, p);
+    const impressao::ResultadoTexto r =
+        impressao::imprimeNaImpressoraDoPrograma(livro.configura, saida.paginas);
+    if (!r.impresso)
+        livro.avisos.mostra(QStringLiteral("O %1 não foi impresso em modo texto.").arg(livro.titulo),
+                            r.mensagem);
+    else if (janela)
+        QMessageBox::information(janela, livro.titulo, r.mensagem);
+    return r.impresso;
+}
 
 void executa(const Livro& livro) {
     QString passo = QStringLiteral("Erro ao gerar o relatório %1.").arg(livro.titulo);
@@ -531,7 +555,13 @@ void executa(const Livro& livro) {
             if (!pedido->inicio.isValid() || !pedido->fim.isValid() || pedido->fim < pedido->inicio)
                 throw std::runtime_error("Período inválido.");
 
-            if (modoDireto()) {
+            if (modoDireto() && pedido->modoTexto) {
+                if (!livro.configura)
+                    throw std::runtime_error("Este relatório não é impresso em modo texto.");
+                int paginas = 0;
+                if (imprimeEmModoTexto(livro, p, paginas, nullptr))
+                    guarda(lida, p.cabecalho.primeiraPagina + paginas - 1);
+            } else if (modoDireto()) {
                 arquivo = novoArquivo(QString::fromLatin1(livro.nomeArquivo));
                 QPdfWriter pdf(arquivo);
                 pdf.setResolution(300);
@@ -566,6 +596,23 @@ void executa(const Livro& livro) {
                     if (falha)
                         previa.reject();
                 });
+                if (livro.configura)
+                    impressao::ofereceModoTexto(previa, [&] {
+                        int emTexto = 0;
+                        try {
+                            if (!imprimeEmModoTexto(livro, p, emTexto, &previa))
+                                return;
+                        } catch (const db::Error& e) {
+                            livro.avisos.falhaSql(e);
+                            livro.avisos.mostra(passo, QString::fromUtf8(e.what()));
+                            return;
+                        } catch (const std::exception& e) {
+                            livro.avisos.mostra(passo, QString::fromUtf8(e.what()));
+                            return;
+                        }
+                        paginas = emTexto;
+                        previa.accept();
+                    });
                 // The preview is accepted only once the book is printed or saved.
                 const bool impresso = previa.exec() == QDialog::Accepted;
                 if (falha)
@@ -651,6 +698,8 @@ template <class Argumentos> void ligaAoPrograma(Livro& l, const Argumentos* a) {
     l.restaura = a->RestauraAtalhos;
     if constexpr (requires { a->DiretorioEmpresa; })
         l.pastaPdf = pastaDaEmpresa(a->DiretorioEmpresa);
+    if constexpr (requires { a->ConfiguraImpressora; })
+        l.configura = a->ConfiguraImpressora;
 }
 
 // The period and header of a company's book, read when the book is asked for:
@@ -687,7 +736,7 @@ QUORVALINDETO_EXPORTA void fBalancete(const ArgsBalanco* a) {
     ligaAoPrograma(l, a);
     l.contexto = contextoDaEmpresa(a);
     const livros::ServicosContas contas = contasDe(a);
-    l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) {
+    l.imprime = [contas](livros::Destino d, const livros::Parametros& p) {
         return livros::imprimeBalancete(d, p, contas);
     };
     executa(l);
@@ -702,7 +751,7 @@ QUORVALINDETO_EXPORTA void fBalanco(const ArgsBalanco* a) {
     ligaAoPrograma(l, a);
     l.contexto = contextoDaEmpresa(a);
     const livros::ServicosContas contas = contasDe(a);
-    l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) {
+    l.imprime = [contas](livros::Destino d, const livros::Parametros& p) {
         livros::Parametros comData = p;
         comData.cabecalho.titulo += QStringLiteral(" em ") + datas::toText(p.escopo.fim);
         return livros::imprimeBalanco(d, comData, contas);
@@ -739,7 +788,7 @@ QUORVALINDETO_EXPORTA void fDemonstrativo(const ArgsDemonstrativo* a) {
     if (modelo.pasta.isEmpty())
         modelo.pasta = texto(a->DiretorioEmpresa);
     const livros::ServicosContas contas = contasDe(a);
-    l.imprime = [contas, modelo, tipo](QPagedPaintDevice* d, const livros::Parametros& p) {
+    l.imprime = [contas, modelo, tipo](livros::Destino d, const livros::Parametros& p) {
         // A component still on its default file (the DELPA's links open as
         // "TbDELPA" until an editor points them at their table) names no
         // table: the kind's own table of the same set is read.
@@ -775,7 +824,7 @@ QUORVALINDETO_EXPORTA void fLancamentos(const ArgsLancamentos* a) {
         p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, nullptr, a->DiretorioEmpresa);
         return p;
     };
-    l.imprime = [](QPagedPaintDevice* d, const livros::Parametros& p) { return livros::imprimeDiario(d, p); };
+    l.imprime = [](livros::Destino d, const livros::Parametros& p) { return livros::imprimeDiario(d, p); };
     executa(l);
 }
 
@@ -790,7 +839,7 @@ QUORVALINDETO_EXPORTA void fRazao(const ArgsRazao* a) {
     ligaAoPrograma(l, a);
     l.contexto = contextoDaEmpresa(a);
     const livros::ServicosContas contas = contasDe(a);
-    l.imprime = [contas](QPagedPaintDevice* d, const livros::Parametros& p) {
+    l.imprime = [contas](livros::Destino d, const livros::Parametros& p) {
         return livros::imprimeRazao(d, p, contas);
     };
     l.ultimaPagina = [a] { return ultimaPagina(a->E_TbNpg, a->DiretorioEmpresa, 2); };
@@ -812,7 +861,7 @@ QUORVALINDETO_EXPORTA void fDiario(const ArgsDiario* a) {
     const livros::ModeloDiario modelo = a->ModeloDiario == 1   ? livros::ModeloDiario::PartidasComTotaisDoDia
                                         : a->ModeloDiario == 2 ? livros::ModeloDiario::TotaisMensaisPorConta
                                                                : livros::ModeloDiario::Padrao;
-    l.imprime = [modelo](QPagedPaintDevice* d, const livros::Parametros& p) {
+    l.imprime = [modelo](livros::Destino d, const livros::Parametros& p) {
         return livros::imprimeDiario(d, p, modelo);
     };
     // Every model is the same book: one page numbering.
@@ -1353,6 +1402,8 @@ QUORVALINDETO_EXPORTA void fListagem_Enc(const ArgsListagemEnc* a) {
         p.cabecalho = cabecalhoDaEmpresa(a->P_TbEmp, nullptr, pastaUtf8.constData());
         return p;
     };
-    l.imprime = [](QPagedPaintDevice* d, const livros::Parametros& p) { return livros::imprimeEncerramentos(d, p); };
+    l.imprime = [](livros::Destino d, const livros::Parametros& p) {
+        return livros::imprimeEncerramentos(d, p);
+    };
     executa(l);
 }

@@ -74,8 +74,15 @@ TEST(ConfigImpressoraTest, PortasDaMaquina) {
     const struct {
         const char* digitado;
         std::optional<QString> aceito;
-    } casos[] = {{"", QString()},         {"lpt1", QString("LPT1")},         {"LPT2:", QString("LPT2")},
-                 {"LPT3", std::nullopt}, {"laser_sala2", QString("Laser_Sala2")}, {"/dev/lp1", std::nullopt}};
+    } casos[] = {{"", QString()},
+                 {"lpt1", QString("LPT1")},
+                 {"LPT2:", QString("LPT2")},
+                 {"LPT3", std::nullopt},
+                 {"laser_sala2", QString("Laser_Sala2")},
+                 // A device or a file by its full path: the folder must exist.
+                 {"/dev/lp1", QString("/dev/lp1")},
+                 {"/tmp/saida.prn", QString("/tmp/saida.prn")},
+                 {"/nao/existe/saida.prn", std::nullopt}};
     for (const auto& c : casos)
         EXPECT_EQ(PortaDaLista(c.digitado, p.portas), c.aceito) << c.digitado;
 }

@@ -121,6 +121,28 @@ TEST(Impressora, StationModelPositionAndFlags) {
     }
 }
 
+// The special-characters box lives in the station file whichever store is in
+// force; no file or no key: accents reduced to plain letters.
+TEST(Impressora, SpecialCharactersComeFromTheStationFile) {
+    const struct {
+        QByteArray linhas;
+        bool especiais;
+    } casos[] = {{"ESTACAO=S\r\nCARACTER=S\r\n", true},
+                 {"ESTACAO=N\r\nCARACTER=S\r\n", true},
+                 {"ESTACAO=S\r\nCARACTER=N\r\n", false},
+                 {"ESTACAO=N\r\n", false},
+                 {{}, false}};
+    for (const auto& c : casos) {
+        Fixture f;
+        if (!c.linhas.isEmpty())
+            f.estacao(c.linhas);
+        ImpressoraTexto p = objetoDaBiblioteca();
+        p.caracteresEspeciais = !c.especiais;
+        ASSERT_TRUE(ConfiguraImpressora(p, f.fontes())) << c.linhas.constData();
+        EXPECT_EQ(p.caracteresEspeciais, c.especiais) << c.linhas.constData();
+    }
+}
+
 TEST(Impressora, EstacaoOtherThanSUsesTheOperator) {
     for (QByteArray linhas : {QByteArray("ESTACAO=N\r\nIMPRESSORA=3\r\n"), QByteArray("PORTA=LPT2\r\n"),
                               QByteArray("ESTACAO=s\r\n")}) {
@@ -187,6 +209,8 @@ TEST(Impressora, PortsMapToDevicesOrQueues) {
         {"LPT3", true, T::Dispositivo, "/dev/usb/lp2", {}},
         {"COM1", false, T::Dispositivo, "/dev/ttyS0", {}},
         {"com4:", false, T::Dispositivo, "/dev/ttyS3", {}},
+        {"/dev/usb/lp1", false, T::Dispositivo, "/dev/usb/lp1", {}},
+        {" /home/op/saida.prn ", false, T::Dispositivo, "/home/op/saida.prn", {}},
         {"Laser_Sala2", false, T::Fila, "", {"-d", "Laser_Sala2"}},
         {"LPT0", false, T::Fila, "", {"-d", "LPT0"}},
         {"-o foo", false, T::Nenhum, "", {}},

@@ -6,11 +6,13 @@
 #include "core/Contexto.h"
 #include "core/Dicionario.h"
 #include "core/Estrutura.h"
+#include "core/Inicio.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/messages/ScriptedMessages.h"
 #include "platform/os/Paths.h"
+#include "platform/text/Encoding.h"
 
 #include "PdfSupport.h"
 #include "TestSupport.h"
@@ -540,3 +542,69 @@ TEST_F(PelmoraTest, SemVisualizadorDizOndeEstaAListagem) {
 }
 
 } // namespace
+
+// Text mode: the chart's listing goes to the program's text printer, here a
+// port that is a file, as fixed-width pages: the title and "Página n de N",
+// the captions, every row once, a form feed closing each page, the accents
+// as the special-characters box says; a port that cannot be written is
+// refused in words and nothing is printed.
+TEST_F(PelmoraTest, PlanoEmModoTextoNumaPortaQueEUmArquivo) {
+    testsupport::TempFolder programa;
+    DefinePrograma(programa.file("Contab"));
+    qputenv("CONTAB_PARAMETROS_RELATORIO", "modo=texto");
+    cursor("E_TbPla", central, "TbPla");
+    const int contas = 60;
+    for (int i = 1; i <= contas; ++i)
+        insere(central, "TbPla",
+               {{"cde_pla", QString("1.1.%1").arg(i, 3, 10, QChar('0'))},
+                {"nom_pla", QString("CONTA DE AÇÃO %1").arg(i, 3, 10, QChar('0'))}});
+    const QString saida = programa.file("saida.prn");
+    const auto estacao = [&](const QString& porta, const char* caracter) {
+        programa.write("Impressoras.ini",
+                       QString("[CONFIGURACOES]\r\nESTACAO=S\r\nIMPRESSORA=16\r\nPORTA=%1\r\n"
+                               "ESTADO=S\r\nCARACTER=%2\r\n")
+                           .arg(porta, caracter)
+                           .toLatin1());
+    };
+    for (const bool especiais : {true, false}) {
+        SCOPED_TRACE(especiais);
+        estacao(saida, especiais ? "S" : "N");
+        ASSERT_TRUE(fListagem_Pla());
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+        EXPECT_FALSE(QDir(pasta.file("listagens")).exists()) << "no PDF";
+        QFile f(saida);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const QString t = especiais ? encoding::fromWindows1252(bytes) : QString::fromLatin1(bytes);
+        QStringList paginas = t.split('\f');
+        ASSERT_TRUE(paginas.last().isEmpty());
+        paginas.removeLast();
+        const int n = int(paginas.size());
+        ASSERT_GE(n, 2);
+        for (int p = 0; p < n; ++p) {
+            SCOPED_TRACE(p);
+            const QStringList l = paginas[p].split("\r\n");
+            EXPECT_TRUE(l[0].startsWith(titulo("TbPla"))) << paginas[p].toStdString();
+            EXPECT_TRUE(
+                l[0].endsWith(QString(especiais ? "Página %1 de %2" : "Pagina %1 de %2").arg(p + 1).arg(n)));
+            EXPECT_LE(l.size() - 1, 66);
+        }
+        for (int i = 1; i <= contas; ++i)
+            EXPECT_EQ(
+                t.count(
+                    QString(especiais ? "CONTA DE AÇÃO %1" : "CONTA DE ACAO %1").arg(i, 3, 10, QChar('0'))),
+                1)
+                << i;
+        EXPECT_FALSE(t.contains(especiais ? "ACAO" : "AÇÃO"));
+    }
+
+    const QString semPasta = programa.file("nao-existe/saida.prn");
+    estacao(semPasta, "S");
+    ASSERT_TRUE(fListagem_Pla());
+    EXPECT_EQ(mensagens.lastText(),
+              "A listagem de " + titulo("TbPla") + " não foi impressa em modo texto.\nA impressora em " +
+                  semPasta + " não está pronta: a porta ou a pasta não existe. Nada foi impresso.");
+    EXPECT_FALSE(QFile::exists(semPasta));
+    qunsetenv("CONTAB_PARAMETROS_RELATORIO");
+    DefinePrograma({});
+}

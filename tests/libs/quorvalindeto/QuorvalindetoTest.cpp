@@ -9,8 +9,10 @@
 #include "core/Bibliotecas.h"
 #include "core/CodigosConta.h"
 #include "core/Contexto.h"
-#include "platform/os/Paths.h"
+#include "core/Inicio.h"
 #include "platform/messages/ScriptedMessages.h"
+#include "platform/os/Paths.h"
+#include "platform/text/Encoding.h"
 #include "tests/support/ConsultaSupport.h"
 #include "tests/support/PdfSupport.h"
 
@@ -144,6 +146,24 @@ protected:
         }
     }
 
+    // `n` sales entries in August 2024, numbered from 100.
+    void vendas(int n) {
+        db::Table lct;
+        lct.setDatabaseName(m.empresa);
+        lct.setTableName("TbLct");
+        lct.open();
+        for (int i = 0; i < n; ++i) {
+            lct.append();
+            lct.field("NUM_LCT").setInteger(100 + i);
+            lct.field("DAT_LCT").setDate(QDate(2024, 8, 1 + i % 28));
+            lct.field("CFD_LCT").setString("1.1.01.002");
+            lct.field("CFC_LCT").setString("3.1.01.001");
+            lct.field("VAL_LCT").setMoney(Money::fromUnits(12345 + i));
+            lct.field("HVD_LCT").setString(QString("VENDA %1").arg(i));
+            ASSERT_TRUE(lct.post());
+        }
+    }
+
     static livros::ServicosContas contas() {
         return {[](const QString& c) { return QuantidadeNiveis(c); },
                 [](const QString& c, int n, bool completa) { return CodigoNoNivel(c, n, completa); }};
@@ -221,22 +241,7 @@ TEST_F(QuorvalindetoTest, LogotipoDaEmpresaNoCabecalhoDoBalancete) {
 
 TEST_F(QuorvalindetoTest, DiarioListaCadaLancamentoUmaVezEmPaginasNumeradas) {
     // Enough entries for several pages.
-    {
-        db::Table lct;
-        lct.setDatabaseName(m.empresa);
-        lct.setTableName("TbLct");
-        lct.open();
-        for (int i = 0; i < 150; ++i) {
-            lct.append();
-            lct.field("NUM_LCT").setInteger(100 + i);
-            lct.field("DAT_LCT").setDate(QDate(2024, 8, 1 + i % 28));
-            lct.field("CFD_LCT").setString("1.1.01.002");
-            lct.field("CFC_LCT").setString("3.1.01.001");
-            lct.field("VAL_LCT").setMoney(Money::fromUnits(12345 + i));
-            lct.field("HVD_LCT").setString(QString("VENDA %1").arg(i));
-            ASSERT_TRUE(lct.post());
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(vendas(150));
     parametros("inicio=01/01/2024;fim=31/12/2024;pagina=5");
     ASSERT_TRUE(fDiario(0));
     EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
@@ -1040,3 +1045,175 @@ TEST_F(QuorvalindetoTest, RazaoNaoDeixaOCabecalhoDaContaNoPeDaPagina) {
 }
 
 } // namespace
+
+// Text mode: the book goes to the program's text printer, as the printer
+// window set it, here a port that is a file (or the spool file): the same
+// header, rows and totals as on paper, a form feed closing each page, the
+// accents as the special-characters box says. The page numbering moves
+// only when every page was sent.
+class QuorvalindetoTextoTest : public QuorvalindetoTest {
+protected:
+    testsupport::TempFolder programa;
+    int operadorAntes = CodigoOperador;
+
+    void SetUp() override {
+        QuorvalindetoTest::SetUp();
+        DefinePrograma(programa.file("Contab"));
+        CodigoOperador = 7;
+    }
+    void TearDown() override {
+        DefinePrograma({});
+        CodigoOperador = operadorAntes;
+        QuorvalindetoTest::TearDown();
+    }
+    void estacao(const QString& porta, const char* caracter, const char* spool = "N",
+                 const char* estado = "N") {
+        programa.write("Impressoras.ini",
+                       QString("[CONFIGURACOES]\r\nESTACAO=S\r\nIMPRESSORA=16\r\nPORTA=%1\r\n"
+                               "ENDERECO=\r\nSPOOL=%2\r\nESTADO=%3\r\nCARACTER=%4\r\n")
+                           .arg(porta, spool, estado, caracter)
+                           .toLatin1());
+    }
+    static QString lido(const QString& arquivo, bool especiais) {
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray b = f.readAll();
+        return especiais ? encoding::fromWindows1252(b) : QString::fromLatin1(b);
+    }
+};
+
+TEST_F(QuorvalindetoTextoTest, BalanceteEDiarioNumaPortaQueEUmArquivo) {
+    const QString saida = programa.file("saida.prn");
+    parametros("inicio=01/01/2024;fim=31/12/2024;modo=texto");
+    for (const bool especiais : {true, false}) {
+        SCOPED_TRACE(especiais);
+        estacao(saida, especiais ? "S" : "N");
+        ASSERT_TRUE(fBalancete());
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+        EXPECT_TRUE(pdfs().isEmpty());
+        const QString t = lido(saida, especiais);
+        const QStringList linhas = t.split("\r\n");
+        EXPECT_TRUE(linhas[0].startsWith("COMERCIO MODELO LTDA")) << t.toStdString();
+        EXPECT_TRUE(linhas[0].endsWith(especiais ? "Página 1" : "Pagina 1"));
+        EXPECT_TRUE(linhas[1].startsWith("CNPJ: 12.345.678/0001-95"));
+        EXPECT_TRUE(linhas[1].contains(especiais ? "Balancete de Verificação" : "Balancete de Verificacao"));
+        EXPECT_EQ(linhas[2],
+                  especiais ? "Período: 01/01/2024 a 31/12/2024" : "Periodo: 01/01/2024 a 31/12/2024");
+        EXPECT_TRUE(linhas[4].contains(especiais ? "Débitos" : "Debitos")) << linhas[4].toStdString();
+        const auto caixa = std::find_if(linhas.begin(), linhas.end(),
+                                        [](const QString& l) { return l.startsWith("1.1.01.001 "); });
+        ASSERT_NE(caixa, linhas.end());
+        EXPECT_TRUE(caixa->endsWith("9.485,95 D")) << caixa->toStdString();
+        const livros::Balancete b = livros::calculaBalancete(m.escopo(), contas());
+        const auto totais =
+            std::find_if(linhas.begin(), linhas.end(), [](const QString& l) { return l.contains("TOTAIS"); });
+        ASSERT_NE(totais, linhas.end());
+        EXPECT_TRUE(
+            totais->simplified().endsWith(QString("%1 %2 %3 %4")
+                                              .arg(saldoDC(b.totalAnterior), b.totalDebitos.format(),
+                                                   b.totalCreditos.format(), saldoDC(b.totalAtual()))))
+            << totais->toStdString();
+        EXPECT_TRUE(t.contains(especiais ? "NÃO CADASTRADA NO PLANO" : "NAO CADASTRADA NO PLANO"));
+        EXPECT_EQ(t.count('\f'), 1);
+        EXPECT_TRUE(t.endsWith("\f"));
+    }
+
+    // Pages enough for page breaks: each page its header and number, a form
+    // feed after it; the diary's numbering goes on after the last page sent.
+    ASSERT_NO_FATAL_FAILURE(vendas(150));
+    m.insere(m.empresa, "TbNpg", {{"cod_npg", 1}, {"des_npg", "DIARIO"}, {"pag_npg", 41}});
+    estacao(saida, "S");
+    ASSERT_TRUE(fDiario(0));
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    QStringList paginas = lido(saida, true).split('\f');
+    ASSERT_TRUE(paginas.last().isEmpty());
+    paginas.removeLast();
+    ASSERT_GE(paginas.size(), 3);
+    for (int i = 0; i < paginas.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QStringList l = paginas[i].split("\r\n");
+        EXPECT_TRUE(l[0].endsWith(QString("Página %1").arg(42 + i))) << paginas[i].toStdString();
+        EXPECT_TRUE(l[1].contains("Livro Diário"));
+        EXPECT_LE(l.size() - 1, 66);
+    }
+    EXPECT_TRUE(paginas.last().contains("Lançamentos: "));
+    const auto ultima = [&] {
+        return testsupport::valorSql(m.empresa, "SELECT pag_npg FROM TbNpg WHERE cod_npg = 1").toInt();
+    };
+    EXPECT_EQ(ultima(), 41 + paginas.size());
+
+    // Through the spool: the spool file holds the book; without the system's
+    // print program the operator is told so, and nothing counts as printed.
+    estacao("LPT1", "S", "S");
+    const int antes = ultima();
+    ASSERT_TRUE(fDiario(0));
+    const QString spool = programa.file("Temp/Contab/QV007.tmp");
+    EXPECT_EQ(lido(spool, true).count('\f'), paginas.size());
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_TRUE(mensagens.lastText().startsWith("O Livro Diário não foi impresso em modo texto."))
+        << mensagens.lastText().toStdString();
+    EXPECT_TRUE(mensagens.lastText().endsWith("O relatório ficou gravado em " + spool + "."))
+        << mensagens.lastText().toStdString();
+    EXPECT_EQ(ultima(), antes);
+}
+
+// A port that cannot be written is refused in words, with the status check
+// before anything is sent: nothing printed, the numbering as it was.
+TEST_F(QuorvalindetoTextoTest, PortaQueNaoGravaERecusada) {
+    parametros("inicio=01/01/2024;fim=31/12/2024;modo=texto");
+    m.insere(m.empresa, "TbNpg", {{"cod_npg", 1}, {"des_npg", "DIARIO"}, {"pag_npg", 41}});
+    const QString porta = programa.file("nao-existe/saida.prn");
+    for (const char* estado : {"S", "N"}) {
+        SCOPED_TRACE(estado);
+        mensagens.clear();
+        estacao(porta, "S", "N", estado);
+        ASSERT_TRUE(fDiario(0));
+        ASSERT_EQ(mensagens.count(), 1);
+        EXPECT_EQ(mensagens.lastText(),
+                  QString("O Livro Diário não foi impresso em modo texto.\n") +
+                      (QString(estado) == "S" ? "A impressora em " + porta + " não está pronta"
+                                              : "Não foi possível imprimir em " + porta) +
+                      ": a porta ou a pasta não existe. Nada foi impresso.");
+        EXPECT_FALSE(QFile::exists(porta));
+        EXPECT_TRUE(pdfs().isEmpty());
+        EXPECT_EQ(testsupport::valorSql(m.empresa, "SELECT pag_npg FROM TbNpg WHERE cod_npg = 1").toInt(),
+                  41);
+    }
+}
+
+// From the preview: "Imprimir em modo texto" sends the book to the text
+// printer, says so, and closes the preview as a printing does.
+TEST_F(QuorvalindetoTextoTest, PreviaImprimeEmModoTexto) {
+    qunsetenv("CONTAB_PASTA_RELATORIOS");
+    const QString saida = programa.file("saida.prn");
+    estacao(saida, "S");
+    QStringList vistos;
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (w->objectName() == "TForParametrosLivro") {
+            vistos << "parametros";
+            w->findChild<QPushButton*>("Bt_Ok")->click();
+        } else if (auto* caixa = qobject_cast<QMessageBox*>(w)) {
+            vistos << caixa->text();
+            caixa->accept();
+        } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w)) {
+            if (vistos.last() == "previa")
+                return;
+            vistos << "previa";
+            QAction* texto = previa->findChild<QAction*>("Bt_ModoTexto");
+            ASSERT_NE(texto, nullptr);
+            QTimer::singleShot(0, texto, &QAction::trigger);
+        }
+    });
+    operador.start(20);
+    ASSERT_TRUE(fBalancete());
+    EXPECT_EQ(vistos,
+              QStringList({"parametros", "previa",
+                           "Relatório impresso em modo texto: 1 página enviada para " + saida + "."}));
+    EXPECT_TRUE(lido(saida, true).contains("Balancete de Verificação"));
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+}
