@@ -1532,19 +1532,14 @@ void TForCli::saiComEnter(QWidget* campo) {
 CampoTecla TForCli::campoTecla(QWidget* campo) const {
     if (Cb_PaisesCob && campo == Cb_PaisesCob->lineEdit())
         return CampoTecla::PaisCobranca;
-    const std::pair<QWidget*, CampoTecla> campos[] = {{Ed_Codigo, CampoTecla::Codigo},
-                                                      {Ed_CodInterno, CampoTecla::CodigoInterno},
-                                                      {Ed_Nome, CampoTecla::Nome},
-                                                      {Ed_Campo[0], CampoTecla::PrimeiroLivre},
-                                                      {Cb_ProdRural, CampoTecla::ProdRural},
-                                                      {Cb_Visa, CampoTecla::Visa},
-                                                      {Cb_Fornecedor, CampoTecla::CaixaFornecedor},
-                                                      {Ed_Fornecedor, CampoTecla::Fornecedor},
-                                                      {Ed_Vendedor, CampoTecla::Vendedor},
-                                                      {Ed_CEI, CampoTecla::Cei},
-                                                      {Cb_PaisesCob, CampoTecla::PaisCobranca},
-                                                      {Ed_ContaOrc, CampoTecla::ContaOrcamentaria},
-                                                      {CB_Retencao, CampoTecla::Retencao}};
+    const std::pair<QWidget*, CampoTecla> campos[] = {
+        {Ed_Codigo, CampoTecla::Codigo},         {Ed_CodInterno, CampoTecla::CodigoInterno},
+        {Ed_Nome, CampoTecla::Nome},             {Ed_Campo[0], CampoTecla::PrimeiroLivre},
+        {Cb_ProdRural, CampoTecla::ProdRural},   {Cb_Visa, CampoTecla::Visa},
+        {Cb_Fornecedor, CampoTecla::CaixaFornecedor}, {Ed_Fornecedor, CampoTecla::Fornecedor},
+        {Ed_Vendedor, CampoTecla::Vendedor},     {Ed_CEI, CampoTecla::Cei},
+        {Cb_PaisesCob, CampoTecla::PaisCobranca}, {Ed_ContaOrc, CampoTecla::ContaOrcamentaria},
+        {CB_Retencao, CampoTecla::Retencao}};
     for (const auto& [w, c] : campos)
         if (w == campo)
             return c;
