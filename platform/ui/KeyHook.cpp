@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -305,6 +306,10 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
                 button->click();
             return true;
         }
+    // The menu bar held by the keyboard (after Esc closed one of its menus):
+    // its keys are its own, Esc leaves it and nothing else.
+    if (qobject_cast<QMenuBar*>(obj))
+        return false;
     QWidget* form = formOf(static_cast<QWidget*>(obj));
     // A combo box's open list is part of the combo's window: its keys keep
     // the window's conventions (Tab chooses the item shown, as Enter does,

@@ -10,6 +10,7 @@
 #include "core/ui/CadastroBase.h"
 #include "core/ui/UniPri.h"
 #include "entries/ui/UniLan.h"
+#include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
@@ -580,7 +581,8 @@ TEST_F(TeclasDosCartoesTest, LetrasDosBotoesDaJanela) {
     }
 }
 
-// Esc while a menu of the main menu is open closes the menu and nothing else.
+// Esc while a menu of the main menu is open closes the menu and nothing else;
+// Esc on the menu bar then leaves the menu bar.
 TEST_F(TeclasDosCartoesTest, EscSobreMenuAbertoSoFechaOMenu) {
     QPointer<QWidget> janela = abre("TForEmp");
     ASSERT_TRUE(janela);
@@ -593,6 +595,17 @@ TEST_F(TeclasDosCartoesTest, EscSobreMenuAbertoSoFechaOMenu) {
     QApplication::processEvents();
     EXPECT_FALSE(menu->isVisible());
     EXPECT_TRUE(janela) << "the window under the menu was closed";
+    // The menu bar keeps the keyboard while the focus stays in the window (on
+    // a real display it grabs the keys): a second Esc leaves the menu bar and
+    // the window stays.
+    ASSERT_TRUE(janela);
+    janela->findChild<QAbstractItemView*>()->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(ui::KeyHook::instance().handlerSlot().owner, janela.data());
+    QTest::keyClick(pri->menuBar(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(janela) << "the second Esc closed the window";
     if (janela)
         fecha(janela);
 }
