@@ -523,11 +523,7 @@ TEST_F(TeclasDosCartoesTest, GrupoDeOpcoesAvancaAteAsDatas) {
 
 // The entries window opened as the menu opens it takes Insert at once.
 TEST_F(TeclasDosCartoesTest, LancamentosPeloMenuAceitamInsert) {
-    QAction* item = pri->Item("LanLan");
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    QApplication::processEvents();
-    auto* janela = qobject_cast<TForLan*>(pri->Filha("TForLan"));
+    auto* janela = qobject_cast<TForLan*>(abre("TForLan"));
     ASSERT_NE(janela, nullptr);
     QWidget* foco = QApplication::focusWidget();
     ASSERT_NE(foco, nullptr);
