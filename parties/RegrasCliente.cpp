@@ -119,6 +119,8 @@ PassoTecla TeclaNoCartao(CampoTecla campo, TeclaCartao tecla, const EstadoTeclas
     }
     if (tecla != TeclaCartao::Enter || !e.editando)
         return {};
+    if (campo == CampoTecla::Retencao)
+        return {AcaoTecla::Fica};
     return {AcaoTecla::RegraDoCampo};
 }
 

@@ -107,15 +107,16 @@ enum class CampoTecla {
     Codigo,
     CodigoInterno,
     Nome,
-    PrimeiroLivre,    // the first free field
+    PrimeiroLivre, // the first free field
     ProdRural,
     Visa,
-    CaixaFornecedor,  // the box asking for a supplier made from the client
+    CaixaFornecedor, // the box asking for a supplier made from the client
     Fornecedor,
     Vendedor,
     Cei,
     PaisCobranca,
     ContaOrcamentaria,
+    Retencao, // "Calcular Retenção": Enter keeps the focus
 };
 
 // The keys read by the card (the window decides which modifiers still count).

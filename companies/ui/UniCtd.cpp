@@ -233,7 +233,8 @@ bool TForCtd::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         Gravar();
         return true;
     }
-    return false;
+    // The signer's qualification is the card's last field: Enter does nothing there.
+    return campo == CbAssinRepres;
 }
 
 bool TForCtd::eventFilter(QObject* objeto, QEvent* evento) {

@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -286,6 +287,27 @@ QWidget* campoDe(QWidget* w) {
         if (static_cast<QWidget*>(combo->lineEdit()) == w)
             return combo;
     return w;
+}
+
+// Enter past the last field of an inner page with another inner page after
+// it ("Configurações 1", "Padrão"): that page and its first field, before the
+// next page of the card.
+bool avancaSubPaginaEmpresa(QWidget* campo, const QTabWidget* externas) {
+    for (QWidget* p = campo; p; p = p->parentWidget()) {
+        auto* pilha = qobject_cast<QStackedWidget*>(p->parentWidget());
+        auto* abas = pilha ? qobject_cast<QTabWidget*>(pilha->parentWidget()) : nullptr;
+        if (!abas)
+            continue;
+        if (abas == externas)
+            return false;
+        for (int i = abas->indexOf(p) + 1; i < abas->count(); ++i)
+            if (abas->isTabVisible(i) && abas->isTabEnabled(i)) {
+                abas->setCurrentIndex(i);
+                return ui::focusFirstField(abas->widget(i));
+            }
+        return false;
+    }
+    return false;
 }
 
 bool recebeTab(QWidget* w, QWidget* janela) {
@@ -1632,11 +1654,8 @@ void TForEmp::ProximaPagina(QWidget* pagina) {
         return;
     }
     MostraPagina(proxima);
-    for (QWidget* w = proxima->nextInFocusChain(); w && w != proxima; w = w->nextInFocusChain())
-        if (proxima->isAncestorOf(w) && recebeTab(w, this)) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
+    // The page's first field, never the frame the page scrolls in.
+    ui::focusFirstField(proxima);
 }
 
 CampoEmpresa TForEmp::campoEmpresa(QWidget* campo) const {
@@ -1713,6 +1732,8 @@ bool TForEmp::TeclaDoCampo(QKeyEvent* e, QWidget* foco) {
         ui::focusNext(campo);
         return true;
     case Destino::ProximaPagina:
+        if (campoEmpresa(campo) == CampoEmpresa::Outro && avancaSubPaginaEmpresa(campo, Pagina))
+            return true;
         ProximaPagina(passo.aposLivrosFiscais ? findChild<QWidget*>(QStringLiteral("LivrosFiscais"))
                                               : PaginaDoCampo(campo));
         return true;

@@ -940,11 +940,17 @@ QWidget* TForPri::AbreFilha(const QString& classe, Abertura abertura) {
     sub->showNormal();
     ui::fitInArea(sub);
     Mdi->setActiveSubWindow(sub);
-    // A field the window focused as it was shown is kept.
+    // A field the window focused as it was shown is kept. Where the frame
+    // found none of its own (or a window chose none), the first control Tab
+    // would reach takes the keys: never the page's tabs or a radio button
+    // that is not its group's choice, which the frame picks otherwise.
     QWidget* agora = janela->focusWidget();
-    if (primeiroFoco && agora != primeiroFoco && (!agora || qobject_cast<QTabBar*>(agora)) &&
-        primeiroFoco->isVisibleTo(sub) && primeiroFoco->isEnabled())
-        primeiroFoco->setFocus();
+    if (!agora || (agora != primeiroFoco && !ui::takesKeys(agora))) {
+        if (primeiroFoco && primeiroFoco->isVisibleTo(sub) && primeiroFoco->isEnabled())
+            primeiroFoco->setFocus();
+        else
+            ui::focusFirstField(janela);
+    }
     if (QAction* jan = Item(QStringLiteral("JanArq")))
         jan->setEnabled(true);
     return janela;

@@ -150,6 +150,8 @@ TForExpImp::TForExpImp(QWidget* parent) : QWidget(parent) {
     new ui::PositionSaver(this, ArquivoIniPrograma());
 
     ui::WindowKeys teclas;
+    // Tab keeps its own meaning here: it is no Enter.
+    teclas.tabAsEnter = false;
     teclas.exitButton = BtSair;
     teclas.enterMovesOn = true;
     teclas.upMovesBack = true;

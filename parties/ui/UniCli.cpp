@@ -1548,7 +1548,8 @@ CampoTecla TForCli::campoTecla(QWidget* campo) const {
         {Cb_ProdRural, CampoTecla::ProdRural},   {Cb_Visa, CampoTecla::Visa},
         {Cb_Fornecedor, CampoTecla::CaixaFornecedor}, {Ed_Fornecedor, CampoTecla::Fornecedor},
         {Ed_Vendedor, CampoTecla::Vendedor},     {Ed_CEI, CampoTecla::Cei},
-        {Cb_PaisesCob, CampoTecla::PaisCobranca}, {Ed_ContaOrc, CampoTecla::ContaOrcamentaria}};
+        {Cb_PaisesCob, CampoTecla::PaisCobranca}, {Ed_ContaOrc, CampoTecla::ContaOrcamentaria},
+        {CB_Retencao, CampoTecla::Retencao}};
     for (const auto& [w, c] : campos)
         if (w == campo)
             return c;

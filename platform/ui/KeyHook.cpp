@@ -3,22 +3,26 @@
 #include "platform/ui/PageControl.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -214,6 +218,28 @@ bool hasShortcut(QWidget* window, const QKeyEvent* e) {
                        [&key](const QAction* a) { return a->isEnabled() && a->shortcuts().contains(key); });
 }
 
+// The button of the MDI child holding `w` whose underlined letter is the
+// key (Alt and a letter or digit): a visible button of the child, pressed
+// by its letter instead of the main menu's item with the same letter.
+QAbstractButton* childButtonOfLetter(QWidget* w, const QKeyEvent* e) {
+    if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier)
+        return nullptr;
+    const int key = e->key();
+    if (!((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)))
+        return nullptr;
+    QWidget* child = mdiChildOf(w);
+    if (!child)
+        return nullptr;
+    const QKeySequence letter(QKeyCombination(Qt::AltModifier, Qt::Key(key)));
+    for (QAbstractButton* b : child->findChildren<QAbstractButton*>()) {
+        if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b))
+            continue;
+        if (b->isVisible() && QKeySequence::mnemonic(b->text()) == letter)
+            return b;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // A key that a widget inside an MDI child takes is the child's, never the
@@ -224,6 +250,9 @@ bool hasShortcut(QWidget* window, const QKeyEvent* e) {
 bool KeyHook::takenByChild(QWidget* w, QKeyEvent* e) {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     if (e->key() == Qt::Key_F2 && mods == Qt::NoModifier && editableGridOf(w))
+        return true;
+    // The window's own letters: the key press that follows presses the button.
+    if (!suspended_ && childButtonOfLetter(w, e))
         return true;
     QWidget* child = mdiChildOf(w);
     if (!child || suspended_ || !hasShortcut(w->window(), e))
@@ -269,13 +298,28 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     lastReceiver_ = obj;
     if (propagated)
         return false;
+    // While a child window is active, its buttons' underlined letters press
+    // them (a disabled one takes its letter and does nothing).
+    if (!suspended_)
+        if (QAbstractButton* button = childButtonOfLetter(static_cast<QWidget*>(obj), ke)) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+    // The menu bar held by the keyboard (after Esc closed one of its menus):
+    // its keys are its own, Esc leaves it and nothing else.
+    if (qobject_cast<QMenuBar*>(obj))
+        return false;
     QWidget* form = formOf(static_cast<QWidget*>(obj));
     // A combo box's open list is part of the combo's window: its keys keep
     // the window's conventions (Tab chooses the item shown, as Enter does,
     // instead of staying in the list).
-    if (form && form->windowType() == Qt::Popup)
+    if (form && form->windowType() == Qt::Popup) {
         if (auto* combo = qobject_cast<QComboBox*>(form->parentWidget()))
             form = formOf(combo);
+        else
+            return false; // an open menu: Esc closes it, never the window under it
+    }
     reinstallBound(form);
     const KeyHandlerSlot slot = current();
     if (!slot.isSet())
@@ -307,16 +351,57 @@ bool takesTabFocus(QWidget* w, QWidget* window) {
            !w->focusProxy() && w->window() == window;
 }
 
+// The tabs of a page control or the frame a window or page scrolls in:
+// they take the focus in Qt, but nothing typed there goes anywhere.
+bool isTabsOrFrame(QWidget* w) {
+    return qobject_cast<QTabBar*>(w) || qobject_cast<QScrollArea*>(w);
+}
+
+// Radio buttons of one choice: the same exclusive button group, or
+// auto-exclusive siblings.
+bool sameChoice(QWidget* a, QWidget* b) {
+    auto* ra = qobject_cast<QRadioButton*>(a);
+    auto* rb = qobject_cast<QRadioButton*>(b);
+    if (!ra || !rb)
+        return false;
+    if (ra->group() || rb->group())
+        return ra->group() == rb->group();
+    return ra->autoExclusive() && rb->autoExclusive() && ra->parentWidget() == rb->parentWidget();
+}
+
+// A radio button whose group has another button checked: Tab passes it by,
+// the group's focus is on its choice.
+bool notTheChoice(QWidget* w) {
+    auto* r = qobject_cast<QRadioButton*>(w);
+    if (!r || r->isChecked())
+        return false;
+    QList<QAbstractButton*> choice;
+    if (r->group())
+        choice = r->group()->buttons();
+    else if (r->autoExclusive() && r->parentWidget())
+        for (QRadioButton* b : r->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (b->autoExclusive())
+                choice << b;
+    return std::any_of(choice.begin(), choice.end(), [](const QAbstractButton* b) { return b->isChecked(); });
+}
+
+// Enter: the next control in tab order, never a page's tabs or a scroll
+// frame, and past the other buttons of a radio group (the group is one
+// field). The walk stays inside the window the field belongs to (an MDI child is a
+// window of its own: past its last field it comes round to its first, never
+// onto the frame around it).
 bool moveOn(QWidget* from) {
     if (!from)
         return false;
     QWidget* window = from->window();
+    QWidget* form = mdiChildOf(from);
     QWidget* w = from;
     for (;;) {
         w = w->nextInFocusChain();
         if (!w || w == from)
             return false;
-        if (takesTabFocus(w, window)) {
+        if (takesTabFocus(w, window) && !isTabsOrFrame(w) && !notTheChoice(w) && !sameChoice(from, w) &&
+            (!form || form->isAncestorOf(w))) {
             w->setFocus(Qt::TabFocusReason);
             return true;
         }
@@ -353,7 +438,7 @@ bool moveBack(QWidget* from) {
     QWidget* window = from->window();
     QWidget* card = cardOf(from);
     for (QWidget* w = from->previousInFocusChain(); w && w != from && w != window; w = w->previousInFocusChain())
-        if (card->isAncestorOf(w) && takesTabFocus(w, window) && isField(w)) {
+        if (card->isAncestorOf(w) && takesTabFocus(w, window) && isField(w) && !notTheChoice(w)) {
             w->setFocus(Qt::BacktabFocusReason);
             return true;
         }
@@ -393,6 +478,42 @@ QWidget* fieldOf(QWidget* w) {
 bool focusNext(QWidget* from) {
     return moveOn(fieldOf(from));
 }
+
+bool takesKeys(QWidget* w) {
+    return w && takesTabFocus(w, w->window()) && !isTabsOrFrame(w) && !notTheChoice(w);
+}
+
+bool focusFirstField(QWidget* within) {
+    if (!within)
+        return false;
+    for (QWidget* w = within->nextInFocusChain(); w && w != within; w = w->nextInFocusChain())
+        if (within->isAncestorOf(w) && takesKeys(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    return false;
+}
+
+namespace {
+
+// After Enter: a focus that went onto a page's tabs or a scroll frame goes
+// on to the first field of the page shown there (else back to `from`).
+void keepOnAField(QWidget* from) {
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now == from || !isTabsOrFrame(now))
+        return;
+    QWidget* inside = nullptr;
+    if (auto* tabs = qobject_cast<QTabWidget*>(now->parentWidget()); tabs && tabs->tabBar() == now)
+        inside = tabs->currentWidget();
+    else if (auto* frame = qobject_cast<QScrollArea*>(now))
+        inside = frame->widget();
+    if (focusFirstField(inside))
+        return;
+    if (from && takesKeys(from))
+        from->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
 bool focusPrevious(QWidget* from) {
     return moveBack(fieldOf(from));
 }
@@ -415,6 +536,11 @@ KeyHandler WindowKeys::handler() const {
             QCoreApplication::sendEvent(receiver, &enter);
             return true;
         }
+        // Tab from a radio group leaves the group, as Enter does.
+        if (e->key() == Qt::Key_Tab && mods == Qt::NoModifier && qobject_cast<QRadioButton*>(receiver)) {
+            focusNext(receiver);
+            return true;
+        }
         if (e->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
             if (receiver->window()->objectName().isEmpty())
                 return false;
@@ -426,8 +552,17 @@ KeyHandler WindowKeys::handler() const {
             keys.keys.value(e->key())();
             return true;
         }
-        if (keys.fieldKeys && keys.fieldKeys(e, receiver))
-            return true;
+        const bool enter =
+            (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+        if (keys.fieldKeys) {
+            const QPointer<QWidget> from = receiver;
+            if (keys.fieldKeys(e, receiver)) {
+                // Whatever a field's own Enter did, the focus stays on a field.
+                if (enter)
+                    keepOnAField(from);
+                return true;
+            }
+        }
 
         QWidget* field = fieldOf(receiver);
         const bool grid = qobject_cast<QAbstractItemView*>(field) != nullptr;
@@ -438,9 +573,11 @@ KeyHandler WindowKeys::handler() const {
         switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // A check box is a field like any other: Enter moves on from it.
+            // A check box or a radio group is a field like any other: Enter
+            // moves on from it.
             if (!keys.enterMovesOn || grid || isMultiLine(field) ||
-                (qobject_cast<QAbstractButton*>(field) && !qobject_cast<QCheckBox*>(field)))
+                (qobject_cast<QAbstractButton*>(field) && !qobject_cast<QCheckBox*>(field) &&
+                 !qobject_cast<QRadioButton*>(field)))
                 return false;
             if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->view()->isVisible())
                 return false;

@@ -105,6 +105,14 @@ private:
 bool focusNext(QWidget* from);
 bool focusPrevious(QWidget* from);
 
+// A control the keys can work: it takes the focus by Tab, is visible and
+// enabled, and is neither a page's tabs nor a scroll frame (nor a radio
+// button that is not its group's checked one, which Tab passes by).
+bool takesKeys(QWidget* w);
+// Focuses the first such control inside `within`, in tab order; false when
+// there is none.
+bool focusFirstField(QWidget* within);
+
 // The usual key conventions of a window, built into one handler:
 // - Tab acts as Enter: the focused widget receives Enter instead;
 // - Esc, when the window the key goes to has a name (a nameless dialog such as
@@ -112,7 +120,10 @@ bool focusPrevious(QWidget* from);
 // - function keys (and any other key listed in `keys`) run their action;
 // - `fieldKeys` sees the key first, for the fields that have rules of their
 //   own (return true to consume);
-// - Enter moves to the next field (a check box's too), Up arrow to the
+// - Enter moves to the next field (a check box's and a radio group's too,
+//   Tab from a radio group also where Tab is not Enter), never onto a page's
+//   tabs or a scroll frame: where a field's own Enter leaves the focus on
+//   them, it goes on to the first field they show. Up arrow to the
 //   previous one of the card (a multi-line edit only from its first line, a
 //   combo box only while its first item is chosen, never from a grid),
 //   Page Down runs `save` (never from a grid or a cell being typed in it:

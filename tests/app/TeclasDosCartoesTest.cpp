@@ -10,6 +10,7 @@
 #include "core/ui/CadastroBase.h"
 #include "core/ui/UniPri.h"
 #include "entries/ui/UniLan.h"
+#include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
@@ -20,7 +21,16 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -339,6 +349,261 @@ TEST_F(TeclasDosCartoesTest, JanelaAbertaComOFocoNaGrade) {
             << foco->metaObject()->className() << " " << foco->objectName().toStdString();
         fecha(janela);
     }
+}
+
+} // namespace
+
+namespace {
+
+bool ehAbaOuMoldura(QWidget* w) {
+    return qobject_cast<QTabBar*>(w) || qobject_cast<QScrollArea*>(w);
+}
+
+// Enter on a field whose own rule keeps the focus, or moves it on, never
+// leaves it on the page's tabs or the frame the window scrolls in.
+TEST_F(TeclasDosCartoesTest, EnterNuncaVaiParaAsAbas) {
+    sql("INSERT INTO TbCli (cod_cli, nom_cli, cdi_cli) VALUES (1, 'CLIENTE', 'X1')");
+    testsupport::executaSql(sistema(), "INSERT INTO TbCtd (cod_ctd, nom_ctd) VALUES (1, 'CONTADOR')");
+    const struct Caso {
+        const char* janela;
+        const char* campo;
+        bool fica; // the field's Enter keeps the focus
+    } casos[] = {
+        {"TForCli", "CB_Retencao", true},
+        {"TForCli", "Cb_CalcModT", false},
+        {"TForCli", "Cb_Unimed", false},
+        {"TForCtd", "CbAssinRepres", true},
+    };
+    for (const Caso& c : casos)
+        for (const Qt::Key tecla : {Qt::Key_Return, Qt::Key_Tab}) {
+            SCOPED_TRACE(std::string(c.janela) + " " + c.campo + (tecla == Qt::Key_Tab ? " Tab" : " Enter"));
+            auto* janela = qobject_cast<TCadastroBase*>(abre(c.janela));
+            ASSERT_NE(janela, nullptr);
+            janela->BtAlterar->click();
+            ASSERT_EQ(janela->Modo, u'a') << mensagens.texts().join("|").toStdString();
+            auto* campo = janela->findChild<QWidget*>(c.campo);
+            ASSERT_NE(campo, nullptr);
+            campo->setEnabled(true);
+            campo->setFocus();
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
+            QTest::keyClick(campo, tecla);
+            QApplication::processEvents();
+            QWidget* foco = QApplication::focusWidget();
+            EXPECT_FALSE(ehAbaOuMoldura(foco)) << nomeDoFoco().toStdString();
+            EXPECT_TRUE(foco && janela->isAncestorOf(foco)) << nomeDoFoco().toStdString();
+            if (c.fica)
+                EXPECT_EQ(foco, campo) << nomeDoFoco().toStdString();
+            janela->BtSair->click();
+            fecha(janela);
+        }
+}
+
+// The company card: the Enter that opens the next page leaves the focus on a
+// field of that page, never on the frame the page scrolls in.
+TEST_F(TeclasDosCartoesTest, EnterQueAbreAPaginaFocaUmCampoDela) {
+    const struct Caso {
+        const char* campo;
+        int enters;
+        const char* pagina;
+    } casos[] = {
+        {"Cb_ConfNat", 1, "Comercial"},
+        {"CB_GerarHistVariavel", 1, "Quorvalindeto"},
+        {"CB_OrdemPesquisa", 1, "Conhecimento"},
+        {"Ed_Obs", 2, "Complemento"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.campo);
+        auto* janela = qobject_cast<TCadastroBase*>(abre("TForEmp"));
+        ASSERT_NE(janela, nullptr);
+        janela->BtAlterar->click();
+        ASSERT_EQ(janela->Modo, u'a');
+        auto* campo = janela->findChild<QWidget*>(c.campo);
+        ASSERT_NE(campo, nullptr);
+        for (int i = 0; i < janela->Pagina->count(); ++i)
+            if (janela->Pagina->widget(i)->isAncestorOf(campo))
+                janela->Pagina->setCurrentIndex(i);
+        campo->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), campo);
+        for (int i = 0; i < c.enters; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QWidget* pagina = janela->findChild<QWidget*>(c.pagina);
+        ASSERT_NE(pagina, nullptr);
+        QWidget* foco = QApplication::focusWidget();
+        EXPECT_TRUE(foco && pagina->isAncestorOf(foco)) << nomeDoFoco().toStdString();
+        EXPECT_FALSE(ehAbaOuMoldura(foco)) << nomeDoFoco().toStdString();
+        // A key typed there goes into the field.
+        janela->BtSair->click();
+        fecha(janela);
+    }
+}
+
+// A run of Enters from the natures option, the last field of "Complemento",
+// passes every later page's fields before the last Enter saves. (The
+// start of operations, before it on the same page, saves by its own rule.)
+TEST_F(TeclasDosCartoesTest, EntersPassamPorTodasAsPaginasAntesDeGravar) {
+    auto* janela = qobject_cast<TCadastroBase*>(abre("TForEmp"));
+    ASSERT_NE(janela, nullptr);
+    janela->BtAlterar->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    QStringList todas;
+    QSet<QString> vistas;
+    // The innermost page holding a field (a page's inner pages count apart).
+    const auto paginaDe = [&](QWidget* w) -> QString {
+        for (QWidget* p = w; p && p != janela; p = p->parentWidget())
+            if (auto* pilha = qobject_cast<QStackedWidget*>(p->parentWidget());
+                pilha && qobject_cast<QTabWidget*>(pilha->parentWidget()))
+                return p->objectName();
+        return {};
+    };
+    for (QTabWidget* paginas : janela->findChildren<QTabWidget*>())
+        for (int i = 0; i < paginas->count(); ++i)
+            if (paginas->isTabVisible(i) && paginas->widget(i)->findChildren<QTabWidget*>().isEmpty())
+                todas << paginas->widget(i)->objectName();
+    for (const char* antes : {"Tabela", "Ficha", "Complemento"})
+        todas.removeAll(antes);
+    QWidget* primeiro = janela->findChild<QWidget*>("Cb_ConfNat");
+    ASSERT_NE(primeiro, nullptr);
+    janela->Pagina->setCurrentWidget(janela->findChild<QWidget*>("Complemento"));
+    primeiro->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), primeiro);
+    for (int enters = 0; enters < 300 && janela->Modo == u'a'; ++enters) {
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        ASSERT_FALSE(ehAbaOuMoldura(foco)) << "Enter " << enters << ": " << nomeDoFoco().toStdString();
+        vistas.insert(paginaDe(foco));
+        QTest::keyClick(foco, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(janela->Modo, u'x') << mensagens.texts().join("|").toStdString();
+    ASSERT_FALSE(todas.isEmpty());
+    for (const QString& p : todas)
+        EXPECT_TRUE(vistas.contains(p)) << "saved with page " << p.toStdString() << " never reached";
+    fecha(janela);
+}
+
+// The import frame and the interchange window open on their choice (the
+// checked button where one is), and Enter, and Tab, reach the dates.
+TEST_F(TeclasDosCartoesTest, GrupoDeOpcoesAvancaAteAsDatas) {
+    for (const char* classe : {"TForImpLiv", "TForExpImp"})
+        for (const Qt::Key tecla : {Qt::Key_Return, Qt::Key_Tab}) {
+            SCOPED_TRACE(std::string(classe) + (tecla == Qt::Key_Tab ? " Tab" : " Enter"));
+            mensagens.clear();
+            QWidget* janela = abre(classe);
+            ASSERT_NE(janela, nullptr);
+            QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+            // Opened on a control that takes keys: never a radio button the
+            // choice does not hold.
+            QRadioButton* marcada = nullptr;
+            const QList<QRadioButton*> opcoes =
+                janela->findChild<QWidget*>("Rg_Tipo")->findChildren<QRadioButton*>();
+            ASSERT_FALSE(opcoes.isEmpty());
+            for (QRadioButton* r : opcoes)
+                if (r->isChecked())
+                    marcada = r;
+            if (auto* foco = qobject_cast<QRadioButton*>(QApplication::focusWidget()); foco && marcada)
+                EXPECT_EQ(foco, marcada) << nomeDoFoco().toStdString();
+            // From the choice, the keys go on to the dates.
+            QRadioButton* opcao = marcada ? marcada : opcoes.first();
+            opcao->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), opcao);
+            int teclas = 0;
+            while (teclas < 3 && QApplication::focusWidget() &&
+                   QApplication::focusWidget()->objectName() != "Ed_Data1") {
+                QTest::keyClick(QApplication::focusWidget(), tecla);
+                ++teclas;
+            }
+            EXPECT_EQ(nomeDoFoco().toStdString(), "Ed_Data1 (ui::MaskEdit)");
+            EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+            fecha(janela);
+        }
+}
+
+// The entries window opened as the menu opens it takes Insert at once.
+TEST_F(TeclasDosCartoesTest, LancamentosPeloMenuAceitamInsert) {
+    auto* janela = qobject_cast<TForLan*>(abre("TForLan"));
+    ASSERT_NE(janela, nullptr);
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, nullptr);
+    EXPECT_EQ(nomeDoFoco().toStdString(), "DBGrid1 (ui::TDB3DGrid)");
+    QTest::keyClick(foco, Qt::Key_Insert);
+    EXPECT_EQ(janela->Modo, u'i');
+    fecha(janela);
+}
+
+// While a registry window is active, Alt and its buttons' underlined letters
+// press them, never the main menu's items of the same letters.
+TEST_F(TeclasDosCartoesTest, LetrasDosBotoesDaJanela) {
+    const auto menuAberto = [this] {
+        for (QMenu* m : pri->findChildren<QMenu*>())
+            if (m->isVisible())
+                return m->objectName();
+        return QString();
+    };
+    {
+        SCOPED_TRACE("Alt+A");
+        sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('A1', 'VENDAS')");
+        auto* janela = qobject_cast<TCadastroBase*>(abre("TForCent"));
+        ASSERT_NE(janela, nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        EXPECT_EQ(janela->Modo, u'a');
+        EXPECT_EQ(menuAberto().toStdString(), "");
+        janela->BtSair->click();
+        fecha(janela);
+    }
+    {
+        SCOPED_TRACE("Alt+L");
+        mensagens.clear();
+        auto* janela = qobject_cast<TCadastroBase*>(abre("TForBan"));
+        ASSERT_NE(janela, nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+        EXPECT_EQ(mensagens.texts(), QStringList{"Não há bancos para listar!"});
+        EXPECT_EQ(menuAberto().toStdString(), "");
+        fecha(janela);
+    }
+    {
+        SCOPED_TRACE("Alt+S");
+        QPointer<QWidget> janela = abre("TForHis");
+        ASSERT_TRUE(janela);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_FALSE(janela) << "the window stayed open";
+        EXPECT_EQ(menuAberto().toStdString(), "");
+        if (janela)
+            fecha(janela);
+    }
+}
+
+// Esc while a menu of the main menu is open closes the menu and nothing else;
+// Esc on the menu bar then leaves the menu bar.
+TEST_F(TeclasDosCartoesTest, EscSobreMenuAbertoSoFechaOMenu) {
+    QPointer<QWidget> janela = abre("TForEmp");
+    ASSERT_TRUE(janela);
+    auto* menu = pri->findChild<QMenu*>("Arqmen");
+    ASSERT_NE(menu, nullptr);
+    pri->menuBar()->setActiveAction(menu->menuAction());
+    QTRY_VERIFY(menu->isVisible());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(janela) << "the window under the menu was closed";
+    // The menu bar keeps the keyboard while the focus stays in the window (on
+    // a real display it grabs the keys): a second Esc leaves the menu bar and
+    // the window stays.
+    ASSERT_TRUE(janela);
+    janela->findChild<QAbstractItemView*>()->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(ui::KeyHook::instance().handlerSlot().owner, janela.data());
+    QTest::keyClick(pri->menuBar(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(janela) << "the second Esc closed the window";
+    if (janela)
+        fecha(janela);
 }
 
 } // namespace

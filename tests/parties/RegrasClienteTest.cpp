@@ -130,6 +130,7 @@ TEST(RegrasClienteTeclas, TeclaNoCartao) {
         {"up when not editing", C::Codigo, T::Acima, parado, {A::Segue}},
         {"enter runs the field's rule", C::Outro, T::Enter, editando, {A::RegraDoCampo}},
         {"enter when not editing", C::Codigo, T::Enter, parado, {A::Segue}},
+        {"enter keeps the focus on the retention box", C::Retencao, T::Enter, editando, {A::Fica}},
         {"another key", C::Codigo, T::Outra, editando, {A::Segue}},
     };
     for (const auto& c : casos)

@@ -599,14 +599,18 @@ TEST_F(UniEmpTest, TeclasEmTodasAsPaginas) {
     enter();
     EXPECT_NE(QApplication::focusWidget(), estoque);
 
-    // The last field of each page opens the next page with a visible tab.
+    // The last field of each page opens the next page with a visible tab;
+    // the last field of an inner page with another after it ("Comercial"
+    // opens on "Configurações 1") opens that inner page.
     struct Caso {
         const char* de;
         const char* para;
+        const char* interna = nullptr; // the inner page that gets the focus
     };
     const Caso casos[] = {
-        {"Complemento", "Comercial"},      {"Comercial", "Financeiro"}, {"Financeiro", "Quorvalindeto"},
-        {"LivrosFiscais", "Conhecimento"}, {"Conhecimento", "Darf"},
+        {"Complemento", "Comercial"},    {"Comercial", "Comercial", "Config2"},
+        {"Financeiro", "Quorvalindeto"}, {"LivrosFiscais", "Conhecimento"},
+        {"Conhecimento", "Darf"},
     };
     for (const Caso& c : casos) {
         QWidget* p = janela->findChild<QWidget*>(c.de);
@@ -626,8 +630,9 @@ TEST_F(UniEmpTest, TeclasEmTodasAsPaginas) {
         enter();
         EXPECT_EQ(pagina(), c.para) << c.de << " " << ultimo->objectName().toStdString() << " "
                                     << mensagens.texts().join("|").toStdString();
-        EXPECT_TRUE(p != paginas->currentWidget() &&
-                    paginas->currentWidget()->isAncestorOf(QApplication::focusWidget()))
+        QWidget* destino = c.interna ? janela->findChild<QWidget*>(c.interna) : paginas->currentWidget();
+        EXPECT_TRUE((c.interna || p != paginas->currentWidget()) && destino &&
+                    destino->isAncestorOf(QApplication::focusWidget()))
             << c.de;
     }
 }

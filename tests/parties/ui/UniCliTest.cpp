@@ -1167,7 +1167,8 @@ TEST_F(UniCliTest, PaisesDigitadosEmMaiusculas) {
 }
 
 // Enter in a detail grid of a client being browsed moves the focus on to the
-// next control; the sales grid keeps it.
+// next control, never onto the page's tabs (browsing, no other field of the
+// page takes it, so it stays); the sales grid keeps it.
 TEST_F(UniCliTest, EnterNaGradeDeUmClienteConsultado) {
     sql("INSERT INTO TbCli (cod_cli, nom_cli) VALUES (5, 'CLIENTE')");
     sql("INSERT INTO TbCliFat (cli_fat, cpt_fat, ven_fat, com_fat) VALUES (5, '032024', 1, 2)");
@@ -1182,7 +1183,9 @@ TEST_F(UniCliTest, EnterNaGradeDeUmClienteConsultado) {
         grade->setFocus();
         QTest::keyClick(grade, Qt::Key_Return);
         QCoreApplication::processEvents();
-        EXPECT_EQ(grade->hasFocus(), !segue);
+        EXPECT_FALSE(qobject_cast<QTabBar*>(QApplication::focusWidget()));
+        if (!segue)
+            EXPECT_TRUE(grade->hasFocus());
     }
     EXPECT_EQ(janela->Grade_Fat->item(0, 0)->text(), "03/2024");
 }
