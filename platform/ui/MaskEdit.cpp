@@ -1,6 +1,7 @@
 #include "platform/ui/MaskEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -324,6 +325,15 @@ protected:
         if (!edit_ || objeto != edit_)
             return false;
         switch (evento->type()) {
+        case QEvent::MouseButtonPress:
+            pressionado_ = static_cast<QMouseEvent*>(evento)->position().toPoint();
+            break;
+        case QEvent::MouseMove:
+            // Dragged: the operator is selecting a part himself.
+            if ((static_cast<QMouseEvent*>(evento)->position().toPoint() - pressionado_).manhattanLength() >=
+                QApplication::startDragDistance())
+                edit_ = nullptr;
+            break;
         case QEvent::MouseButtonRelease:
             if (edit_->hasFocus() && edit_->text() == texto_)
                 edit_->selectAll();
@@ -342,6 +352,7 @@ protected:
 private:
     QPointer<QLineEdit> edit_;
     QString texto_;
+    QPoint pressionado_;
 };
 
 } // namespace

@@ -126,6 +126,21 @@ TEST(CodeEditTest, TheCodeShownOnEntryIsSelectedHoweverTheFieldIsReached) {
         QTest::mouseClick(c.conta, Qt::LeftButton, {}, QPoint(6, c.conta->height() / 2));
         EXPECT_FALSE(c.conta->hasSelectedText());
     }
+    // Entered by a press dragged along the text: the part dragged over stays
+    // the selection.
+    {
+        Card c;
+        c.conta->showCodeOnEntry();
+        c.conta->setCode("1234567890123", "CAIXA");
+        c.nome->setFocus();
+        const int y = c.conta->height() / 2;
+        QTest::mousePress(c.conta, Qt::LeftButton, {}, QPoint(4, y));
+        QTest::mouseMove(c.conta, QPoint(30, y));
+        QTest::mouseRelease(c.conta, Qt::LeftButton, {}, QPoint(30, y));
+        ASSERT_TRUE(c.conta->hasFocus());
+        EXPECT_TRUE(c.conta->hasSelectedText());
+        EXPECT_NE(c.conta->selectedText(), "1234567890123");
+    }
     // Without the rule a click places the caret, as in any edit.
     Card c;
     c.conta->setCode("10", "CAIXA");
