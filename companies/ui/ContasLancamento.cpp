@@ -39,7 +39,7 @@ TContasLancamento::TContasLancamento(QWidget* pagina, const QList<Especie>& espe
         item.conta_->setObjectName(e.campoConta);
         item.conta_->setMaxLength(50);
         item.conta_->setResolver(&TContasLancamento::ResolveConta);
-        item.conta_->installEventFilter(this);
+        item.conta_->showCodeOnEntry();
         form->addRow(QStringLiteral("Conta"), item.conta_);
         if (saidas_)
             saidas_->watch(item.conta_);
@@ -48,7 +48,7 @@ TContasLancamento::TContasLancamento(QWidget* pagina, const QList<Especie>& espe
             item.historico_->setObjectName(e.campoHistorico);
             item.historico_->setMaxLength(50);
             item.historico_->setResolver(&TContasLancamento::ResolveHistorico);
-            item.historico_->installEventFilter(this);
+            item.historico_->showCodeOnEntry();
             form->addRow(e.rotuloHistorico, item.historico_);
             if (saidas_)
                 saidas_->watch(item.historico_);
@@ -183,20 +183,6 @@ bool TContasLancamento::tecla(QKeyEvent* e, QWidget* campo, const std::function<
     else
         ui::focusNext(campo);
     return true;
-}
-
-bool TContasLancamento::eventFilter(QObject* objeto, QEvent* evento) {
-    // Entering a field shows the stored code, all selected, for retyping.
-    if (evento->type() == QEvent::FocusIn)
-        for (Item& i : itens_) {
-            ui::CodeEdit* campo = objeto == i.conta_ ? i.conta_ : objeto == i.historico_ ? i.historico_ : nullptr;
-            if (!campo)
-                continue;
-            if (campo->hasCode() && !campo->isChanged())
-                campo->editAs(campo->code());
-            campo->selectAll();
-        }
-    return QObject::eventFilter(objeto, evento);
 }
 
 PaginaContabilEmpresa PaginaContabilDaEmpresa() {

@@ -86,9 +86,6 @@ public:
     static void MostraConta(ui::CodeEdit& campo, const QString& estrutural);
     static void MostraHistorico(ui::CodeEdit& campo, int codigo);
 
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
-
 private:
     struct Item {
         Especie especie;

@@ -153,6 +153,7 @@ void TJanelaPlano::montaFichaBasica() {
     Ed_Matriz->setMaxLength(40);
     ui::setUpperCase(Ed_Matriz);
     Ed_Matriz->setResolver([this](ui::CodeEdit&) { return resolveMatriz(); });
+    Ed_Matriz->showCodeOnEntry();
     connect(Ed_Matriz, &ui::CodeEdit::codeDropped, this, [this] { ContaMatriz.clear(); });
     Saidas->watch(Ed_Matriz);
     // Leaving for Sair stays as silent as Sair itself.
@@ -457,10 +458,6 @@ bool TJanelaPlano::eventFilter(QObject* objeto, QEvent* evento) {
             const qsizetype hifen = Ed_Reduzido->text().indexOf(u'-');
             if (hifen >= 0)
                 Ed_Reduzido->setText(Ed_Reduzido->text().left(hifen));
-        }
-        if (objeto == Ed_Matriz && Ed_Matriz->hasCode() && !Ed_Matriz->isChanged()) {
-            Ed_Matriz->editAs(ContaMatriz);
-            Ed_Matriz->selectAll();
         }
     }
     // Clicking Sair takes the focus before its click runs: leaving for Sair

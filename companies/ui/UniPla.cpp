@@ -114,6 +114,7 @@ TForPla::TForPla(QWidget* parent) : TJanelaPlano(definicao(), TipoPlano::Fiscal,
     Ed_Gerencial->setMaxLength(40);
     ui::setUpperCase(Ed_Gerencial);
     Ed_Gerencial->setResolver([this](ui::CodeEdit&) { return resolveGerencial(); });
+    Ed_Gerencial->showCodeOnEntry();
     connect(Ed_Gerencial, &ui::CodeEdit::codeDropped, this, [this] { ContaGerencial.clear(); });
     Saidas->watch(Ed_Gerencial);
     card->addRow(QStringLiteral("Conta Vinculada no Plano Gerencial"), Ed_Gerencial);
@@ -550,16 +551,12 @@ bool TForPla::eventFilter(QObject* objeto, QEvent* evento) {
         const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
         if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
             Ed_Especie->setText(CodigoVinculo > 0 ? QString::number(CodigoVinculo) : QString());
-    } else if (objeto == Ed_Gerencial) {
-        if (Ed_Gerencial->hasCode() && !Ed_Gerencial->isChanged())
-            Ed_Gerencial->editAs(ContaGerencial);
-        Ed_Gerencial->selectAll();
     } else if (objeto == Ed_Data) {
         propoeData();
     } else if (objeto == Ed_RefPla) {
         if (Ed_RefPla->text().contains(u'-')) {
             Ed_RefPla->setText(PlanoReferencial::codigoDoTexto(Ed_RefPla->text()));
-            Ed_RefPla->selectAll();
+            ui::selectWholeOnEntry(Ed_RefPla, static_cast<QFocusEvent*>(evento)->reason());
         }
     }
     return r;

@@ -126,6 +126,7 @@ TForReD::TForReD(QWidget* parent) : TCadastroBase(definicao(), parent) {
     card->addRow(QStringLiteral("Histórico Padrão"), Ed_HisPadrao);
     ui::setUpperCase(Ed_HisPadrao);
     Ed_HisPadrao->setResolver([](ui::CodeEdit& e) { return ResolveHistorico(e); });
+    Ed_HisPadrao->showCodeOnEntry();
     Ed_HisPadrao->installEventFilter(this);
     Saidas->watch(Ed_HisPadrao);
     CB_NO = lista("CB_NO", "Natureza do Movimento", {QStringLiteral("Normal"), QStringLiteral("Outros Acréscimos")});
@@ -264,16 +265,6 @@ bool TForReD::ResolveHistorico(ui::CodeEdit& campo) {
 
 int TForReD::HistoricoEscolhido() const {
     return Ed_HisPadrao->code().toInt();
-}
-
-bool TForReD::eventFilter(QObject* objeto, QEvent* evento) {
-    // Entering the history shows its code, all selected, for retyping.
-    if (objeto == Ed_HisPadrao && evento->type() == QEvent::FocusIn) {
-        if (Ed_HisPadrao->hasCode() && !Ed_HisPadrao->isChanged())
-            Ed_HisPadrao->editAs(Ed_HisPadrao->code());
-        Ed_HisPadrao->selectAll();
-    }
-    return TCadastroBase::eventFilter(objeto, evento);
 }
 
 bool TForReD::validaDescricao() {

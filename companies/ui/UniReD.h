@@ -52,7 +52,6 @@ protected:
     QWidget* CampoAlteracao() override;
     bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo) override;
     void AcrescentaTabelas(ListaTabelas& lista) override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     static Definicao definicao();

@@ -2,6 +2,7 @@
 
 #include "entries/RegrasCartao.h"
 #include "platform/ui/CodeField.h"
+#include "platform/ui/MaskEdit.h"
 
 #include <QFocusEvent>
 #include <QPlainTextEdit>
@@ -9,28 +10,23 @@
 
 namespace {
 
-// Selected now and once more after the event that brought the focus: a
-// click places the caret once the focus is in, which would undo it.
-void selecionaTudo(QLineEdit* campo) {
-    campo->selectAll();
-    QTimer::singleShot(0, campo, [campo, texto = campo->text()] {
-        if (campo->hasFocus() && campo->text() == texto)
-            campo->selectAll();
-    });
+// Selected whole, also after the click that brought the focus.
+void selecionaTudoAoEntrar(QLineEdit* campo, const QFocusEvent* evento) {
+    ui::selectWholeOnEntry(campo, evento ? evento->reason() : Qt::OtherFocusReason);
 }
 
 } // namespace
 
-void MostraCodigoAoEntrar(ui::CodeEdit* campo, const QString& codigo) {
+void MostraCodigoAoEntrar(ui::CodeEdit* campo, const QString& codigo, const QFocusEvent* evento) {
     if (codigo.trimmed().isEmpty())
         return;
     campo->editAs(codigo.trimmed());
-    selecionaTudo(campo);
+    selecionaTudoAoEntrar(campo, evento);
 }
 
-void MostraValorAoEntrar(QLineEdit* campo) {
+void MostraValorAoEntrar(QLineEdit* campo, const QFocusEvent* evento) {
     if (ValorFicaAoEntrar(campo->text()))
-        selecionaTudo(campo);
+        selecionaTudoAoEntrar(campo, evento);
     else
         campo->clear();
 }

@@ -14,13 +14,15 @@ namespace ui {
 class CodeEdit;
 }
 
-// Shows `codigo` for editing, selected; nothing when there is none. Left
-// unchanged, the field shows its name again (ui::CodeEdit::editAs).
-void MostraCodigoAoEntrar(ui::CodeEdit* campo, const QString& codigo);
+// Shows `codigo` for editing, selected (also after the click of `evento`,
+// the focus-in); nothing when there is none. Left unchanged, the field
+// shows its name again (ui::CodeEdit::editAs).
+void MostraCodigoAoEntrar(ui::CodeEdit* campo, const QString& codigo, const QFocusEvent* evento);
 
-// An amount other than 0 selected, and so a text that does not read (a value
-// refused stays, selected, to be corrected); nothing or 0 emptied.
-void MostraValorAoEntrar(QLineEdit* campo);
+// An amount other than 0 selected (also after the click of `evento`, the
+// focus-in), and so a text that does not read (a value refused stays,
+// selected, to be corrected); nothing or 0 emptied.
+void MostraValorAoEntrar(QLineEdit* campo, const QFocusEvent* evento);
 
 // The caret after the last character, also when a click put it elsewhere.
 void CursorNoFimAoEntrar(QPlainTextEdit* memo, const QFocusEvent* evento);

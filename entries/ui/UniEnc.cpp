@@ -343,7 +343,7 @@ void TForEnc::closeEvent(QCloseEvent* evento) {
 bool TForEnc::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::FocusIn && Editando()) {
         if (auto* codigo = qobject_cast<ui::CodeEdit*>(objeto))
-            MostraCodigoAoEntrar(codigo, codigo->code());
+            MostraCodigoAoEntrar(codigo, codigo->code(), static_cast<QFocusEvent*>(evento));
         else if (auto* memo = qobject_cast<QPlainTextEdit*>(objeto))
             CursorNoFimAoEntrar(memo, static_cast<QFocusEvent*>(evento));
         auto* campo = qobject_cast<ui::MaskEdit*>(objeto);

@@ -13,6 +13,7 @@
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -182,9 +183,9 @@ void TForFilter::Retirar() {
 bool TForFilter::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::FocusIn) {
         if (auto* c = qobject_cast<ui::CodeEdit*>(objeto))
-            MostraCodigoAoEntrar(c, c->code());
+            MostraCodigoAoEntrar(c, c->code(), static_cast<QFocusEvent*>(evento));
         else if (objeto == Ed_ValorIni || objeto == Ed_ValorFim)
-            MostraValorAoEntrar(static_cast<QLineEdit*>(objeto));
+            MostraValorAoEntrar(static_cast<QLineEdit*>(objeto), static_cast<QFocusEvent*>(evento));
     }
     return QDialog::eventFilter(objeto, evento);
 }

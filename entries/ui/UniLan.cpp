@@ -555,10 +555,10 @@ void TForLan::entrouNoCampo(QWidget* campo, const QFocusEvent* evento) {
             }
             edit->setCode(conta, nome);
         }
-        MostraCodigoAoEntrar(edit, conta);
+        MostraCodigoAoEntrar(edit, conta, evento);
     } else if (campo == Debito[p].CG || campo == Credito[p].CG) {
         MostraCodigoAoEntrar(static_cast<ui::CodeEdit*>(campo),
-               campo == Debito[p].CG ? ContaGerencialDebito : ContaGerencialCredito);
+                             campo == Debito[p].CG ? ContaGerencialDebito : ContaGerencialCredito, evento);
     } else if (campo == Debito[p].CC) {
         if (const QString doLote = CentroCustoDoLoteAoEntrar(DiretorioEmpresa, lote, CentroCustoDebito);
             !doLote.isEmpty()) {
@@ -568,16 +568,16 @@ void TForLan::entrouNoCampo(QWidget* campo, const QFocusEvent* evento) {
                                       ? TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString()
                                       : CentroCustoDebito);
         }
-        MostraCodigoAoEntrar(Debito[p].CC, CentroCustoDebito);
+        MostraCodigoAoEntrar(Debito[p].CC, CentroCustoDebito, evento);
     } else if (campo == Debito[p].HP || campo == Credito[p].HP) {
         const qint64 h = campo == Debito[p].HP ? HistoricoDebito : HistoricoCredito;
         if (h > 0)
-            MostraCodigoAoEntrar(static_cast<ui::CodeEdit*>(campo), QString::number(h));
+            MostraCodigoAoEntrar(static_cast<ui::CodeEdit*>(campo), QString::number(h), evento);
     } else if (campo == Ed_ReD) {
         if (CodigoReceitaDespesa > 0)
-            MostraCodigoAoEntrar(Ed_ReD, QString::number(CodigoReceitaDespesa));
+            MostraCodigoAoEntrar(Ed_ReD, QString::number(CodigoReceitaDespesa), evento);
     } else if (campo == Ed_Valor) {
-        MostraValorAoEntrar(Ed_Valor);
+        MostraValorAoEntrar(Ed_Valor, evento);
     } else if (auto* m = qobject_cast<QPlainTextEdit*>(campo)) {
         enterNoMemo_ = false;
         CursorNoFimAoEntrar(m, evento);

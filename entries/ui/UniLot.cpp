@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -38,8 +39,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -486,7 +487,7 @@ bool TForLot::eventFilter(QObject* objeto, QEvent* evento) {
             {Ed_GDe, &GrupoDebito}, {Ed_GCr, &GrupoCredito}, {Ed_CCD, &CentroDebito}, {Ed_CCC, &CentroCredito}};
         for (const auto& [caixa, codigo] : caixas)
             if (objeto == caixa)
-                MostraCodigoAoEntrar(caixa, *codigo);
+                MostraCodigoAoEntrar(caixa, *codigo, static_cast<QFocusEvent*>(evento));
     }
     return TCadastroBase::eventFilter(objeto, evento);
 }

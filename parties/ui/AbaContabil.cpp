@@ -102,8 +102,10 @@ TAbaContabil::TAbaContabil(Dono dono, QWidget* parent) : QWidget(parent), d(new 
         d->conta[i] = new ui::CodeEdit(caixa);
         d->conta[i]->setObjectName(QStringLiteral("Ed_Conta") + QString::fromLatin1(kSufixos[i]));
         d->conta[i]->setResolver(&TContasLancamento::ResolveConta);
+        d->conta[i]->showCodeOnEntry();
         d->historico[i] = new ui::CodeEdit(caixa);
         d->historico[i]->setObjectName(QStringLiteral("Ed_Historico") + QString::fromLatin1(kSufixos[i]));
+        d->historico[i]->showCodeOnEntry();
         d->historico[i]->setResolver([ultimo = i == UltimoHistorico](ui::CodeEdit& campo) {
             // A history by code or name. An empty text holds none, except in
             // the last field, where it opens the picker; a text that finds
@@ -225,14 +227,9 @@ bool TAbaContabil::eventFilter(QObject* objeto, QEvent* evento)
         return QWidget::eventFilter(objeto, evento);
     auto* campo = static_cast<ui::CodeEdit*>(objeto);
 
-    // Entering a field shows the held code, all selected, for retyping; left
-    // unchanged, the field shows its text again and nothing is looked up.
-    if (evento->type() == QEvent::FocusIn) {
-        if (campo->hasCode() && !campo->isChanged())
-            campo->editAs(campo->code());
-        campo->selectAll();
-        return false;
-    }
+    // Entering a field shows the held code, all selected, for retyping (the
+    // field's own entering rule); left unchanged, the field shows its text
+    // again and nothing is looked up.
     if (evento->type() != QEvent::KeyPress || !campo->isEnabled())
         return false;
     auto* tecla = static_cast<QKeyEvent*>(evento);

@@ -93,6 +93,9 @@ ui::CodeEdit* campoComCodigo(QWidget* pai, const char* nome, int maximo, QObject
         e->setMaxLength(maximo);
     if (maiusculas)
         ui::setUpperCase(e);
+    // The held code shown for retyping, selected; a text typed and refused
+    // stays as typed.
+    e->showCodeOnEntry();
     e->installEventFilter(filtro);
     return e;
 }
@@ -1463,15 +1466,6 @@ void TForCli::BtPla_NorClick(int tag) {
 
 // ---- Field rules -----------------------------------------------------------------------------
 
-void TForCli::mostraCodigoNoCampo(QWidget* campo) {
-    auto* e = static_cast<ui::CodeEdit*>(campo);
-    // The held code is shown for retyping; left unchanged, the field shows its
-    // name again. A text typed and refused stays as typed.
-    if (!e->isChanged())
-        e->editAs(e->code());
-    e->selectAll();
-}
-
 bool TForCli::eventFilter(QObject* objeto, QEvent* evento) {
     auto* campo = qobject_cast<QWidget*>(objeto);
     // Fields of the other pages: the window's keys move the focus on at
@@ -1519,11 +1513,7 @@ bool TForCli::eventFilter(QObject* objeto, QEvent* evento) {
             // reached, so a date typed over it replaces it.
             Ed_DataCad->setEditMask(MascaraData);
             Ed_DataCad->propose(QDate::currentDate().toString(Formato));
-        } else if (qobject_cast<ui::CodeEdit*>(campo)) {
-            mostraCodigoNoCampo(campo);
         }
-        if (auto* e = qobject_cast<QLineEdit*>(campo))
-            textoAoEntrar_[campo] = e->text();
     }
     return TCadastroBase::eventFilter(objeto, evento);
 }

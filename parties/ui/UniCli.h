@@ -155,14 +155,12 @@ private:
     bool resolveJuros();
     bool procuraOrgao(const QString& texto, QString& nome, QString& codigo);
     bool procuraItem(GradeCliente tipo, const QString& texto, QString& nome, QString& codigo);
-    void mostraCodigoNoCampo(QWidget* campo);
     bool marcador(const QString& arquivo) const;
 
     QString cpfCarregado_, cnpjCarregado_;
     int fornecedorCarregado_ = 0; // for_cli as loaded: an unchanged link is not checked again
     int fontePagCarregada_ = 0;   // Fpg_cli as loaded
     bool fontePagEditada_ = false; // the operator typed in the payment-source field
-    QHash<QWidget*, QString> textoAoEntrar_;
     QPointer<QWidget> enterEm_; // a field of another page that got Enter
     bool resolvendo_ = false;
     bool complementoCarregado_ = true; // the free fields hold what the record has

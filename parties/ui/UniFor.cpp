@@ -66,6 +66,12 @@ void tiraMascaraVazia(ui::MaskEdit* campo) {
     }
 }
 
+// What a code field shows on entering, selected, for retyping: its held
+// code, nothing for a code 0. Left unchanged, it shows its name again.
+QString codigoFornecedorAoEntrar(const QString& codigo) {
+    return codigo == QLatin1String("0") ? QString() : codigo;
+}
+
 QVariant consultaCentral(const QString& sql, const QString& parametro, const QVariant& valor) {
     db::Query q;
     q.setName(QStringLiteral("QForFor"));
@@ -265,6 +271,7 @@ void TForFor::montaFicha() {
     const auto comCodigo = [&](const char* nome, const char* rotulo, qint64& codigo) {
         auto* e = new ui::CodeEdit(Ficha);
         e->setObjectName(QString::fromLatin1(nome));
+        e->showCodeOnEntry(codigoFornecedorAoEntrar);
         atual->addRow(QString::fromUtf8(rotulo), e);
         e->setResolver([this](ui::CodeEdit& c) { return confereSupridor(&c); });
         connect(e, &ui::CodeEdit::codeDropped, this, [&codigo] { codigo = 0; });
@@ -316,6 +323,7 @@ void TForFor::montaPaginas() {
     Orcamentario->setObjectName(QStringLiteral("Orcamentario"));
     Ed_ContaOrc = new ui::CodeEdit(Orcamentario);
     Ed_ContaOrc->setObjectName(QStringLiteral("Ed_ContaOrc"));
+    Ed_ContaOrc->showCodeOnEntry(codigoFornecedorAoEntrar);
     Ed_ContaOrc->setResolver([this](ui::CodeEdit&) { return resolveContaOrcamentaria(); });
     connect(Ed_ContaOrc, &ui::CodeEdit::codeDropped, this, [this] { CodigoContaOrcamentaria = 0; });
     (new QFormLayout(Orcamentario))->addRow(QStringLiteral("Conta Orçamentária"), Ed_ContaOrc);
@@ -850,16 +858,6 @@ bool TForFor::eventFilter(QObject* objeto, QEvent* evento) {
         else if (tipo == QEvent::FocusOut)
             tiraMascaraVazia(m);
         return false;
-    }
-    if (tipo != QEvent::FocusIn)
-        return false;
-    // Code fields show their held code for retyping; left unchanged, they
-    // show their name again.
-    if (objeto == Ed_CodExp || objeto == Ed_CodFab || objeto == Ed_ContaOrc) {
-        auto* campo = static_cast<ui::CodeEdit*>(objeto);
-        if (!campo->isChanged())
-            campo->editAs(campo->code() == QLatin1String("0") ? QString() : campo->code());
-        campo->selectAll();
     }
     return false;
 }

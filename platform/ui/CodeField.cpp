@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QTimer>
@@ -164,6 +165,20 @@ bool CodeEdit::leaveField() {
         showOwn(shown_);
     }
     return true;
+}
+
+void CodeEdit::showCodeOnEntry(std::function<QString(const QString&)> shown) {
+    showsOnEntry_ = true;
+    shownOnEntry_ = std::move(shown);
+}
+
+void CodeEdit::focusInEvent(QFocusEvent* e) {
+    QLineEdit::focusInEvent(e);
+    if (!showsOnEntry_)
+        return;
+    if (hasCode() && !changed_)
+        editAs(shownOnEntry_ ? shownOnEntry_(code_) : code_);
+    selectWholeOnEntry(this, e->reason());
 }
 
 bool CodeEdit::resolve() {

@@ -106,6 +106,14 @@ public:
     // edited; the code stays, and a field left unchanged shows its text again.
     void editAs(const QString& text);
 
+    // The field's entering rule, however it is reached (Enter, Tab, Up, a
+    // click, the window's own focus): the held code is shown for retyping
+    // (editAs), as `shown` writes it when given, and the whole text is
+    // selected, also once the click that brought the focus has placed its
+    // caret, so a key typed replaces the code and never adds to it. A text
+    // typed and not yet resolved stays as typed, selected.
+    void showCodeOnEntry(std::function<QString(const QString& code)> shown = {});
+
     // Runs the resolver whatever the state.
     bool resolve();
     // What leaving runs: the resolver when the text was changed; otherwise
@@ -116,6 +124,9 @@ signals:
     // The text changed and the held code is gone.
     void codeDropped();
 
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+
 private:
     void showOwn(const QString& text);
 
@@ -125,6 +136,8 @@ private:
     bool editing_ = false;
     bool changed_ = false;
     Resolver resolver_;
+    bool showsOnEntry_ = false;
+    std::function<QString(const QString&)> shownOnEntry_;
 };
 
 // Roles of a code cell: the code behind its text, and whether its text was

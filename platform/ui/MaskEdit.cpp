@@ -1,6 +1,7 @@
 #include "platform/ui/MaskEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -8,7 +9,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QValidator>
 
 namespace ui {
@@ -294,15 +294,73 @@ void MaskEdit::propose(const QString& text) {
 
 void MaskEdit::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
-    if (proposed_.isEmpty() || text() != proposed_)
-        return;
-    // After the event that brought the focus: a mouse press places the
-    // caret once the focus is in, and would undo a selection made now.
-    selectAll();
-    QTimer::singleShot(0, this, [this] {
-        if (hasFocus() && text() == proposed_)
-            selectAll();
-    });
+    if (!proposed_.isEmpty() && text() == proposed_)
+        selectWholeOnEntry(this, e->reason());
+}
+
+namespace {
+
+// The click that gave an edit the focus: its press has put the caret where
+// it fell, undoing the selection made on entering; its release selects the
+// whole text again, unless the text changed meanwhile. The first key or the
+// focus leaving before the click ends disarms it. One watcher for the whole
+// program, on the application: a filter installed on the edit itself while
+// the edit's own filters run its focus-in would be handed that event again.
+class SelecaoDoCliqueDeEntrada : public QObject {
+public:
+    static void arma(QLineEdit* edit) {
+        static QPointer<SelecaoDoCliqueDeEntrada> unica;
+        if (!unica) {
+            unica = new SelecaoDoCliqueDeEntrada(qApp);
+            qApp->installEventFilter(unica);
+        }
+        unica->edit_ = edit;
+        unica->texto_ = edit->text();
+    }
+
+protected:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (!edit_ || objeto != edit_)
+            return false;
+        switch (evento->type()) {
+        case QEvent::MouseButtonPress:
+            pressionado_ = static_cast<QMouseEvent*>(evento)->position().toPoint();
+            break;
+        case QEvent::MouseMove:
+            // Dragged: the operator is selecting a part himself.
+            if ((static_cast<QMouseEvent*>(evento)->position().toPoint() - pressionado_).manhattanLength() >=
+                QApplication::startDragDistance())
+                edit_ = nullptr;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (edit_->hasFocus() && edit_->text() == texto_)
+                edit_->selectAll();
+            edit_ = nullptr;
+            break;
+        case QEvent::KeyPress:
+        case QEvent::FocusOut:
+            edit_ = nullptr;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QLineEdit> edit_;
+    QString texto_;
+    QPoint pressionado_;
+};
+
+} // namespace
+
+void selectWholeOnEntry(QLineEdit* edit, Qt::FocusReason reason) {
+    edit->selectAll();
+    if (reason == Qt::MouseFocusReason)
+        SelecaoDoCliqueDeEntrada::arma(edit);
 }
 
 // A click past what is typed would leave the caret on a literal or past the

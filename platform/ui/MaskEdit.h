@@ -87,6 +87,13 @@ private:
     QString proposed_;
 };
 
+// Entering `edit` selects its whole text, so that what is typed replaces it
+// and never merges into it: selected now and, when a click brought the
+// focus (`reason`), once more as that click ends, since its press puts the
+// caret where it falls. Called as the field gets the focus, after whatever
+// text its entering shows (a proposed date, a held code).
+void selectWholeOnEntry(QLineEdit* edit, Qt::FocusReason reason);
+
 // Upper-case typing on any QLineEdit (typed and pasted text, accented letters
 // included), as the desktop edits with an upper-case CharCase.
 void setUpperCase(QLineEdit* edit);

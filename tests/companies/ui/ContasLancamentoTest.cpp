@@ -2,6 +2,7 @@
 // the item's history): what the card shows is what is saved, however the
 // field is left.
 #include "companies/ui/ContasLancamento.h"
+#include "companies/ui/UniBan.h"
 #include "companies/ui/UniCent.h"
 #include "companies/ui/UniReD.h"
 
@@ -156,6 +157,66 @@ TEST_F(CamposDeCodigoTest, HistoricoNaoEncontradoSeguraOFoco) {
     QTest::mouseClick(j->ED_VALOR, Qt::LeftButton);
     bt(5)->click();
     EXPECT_EQ(valor("SELECT His_ReD FROM TbReD WHERE cod_ReD = 1").toInt(), 0);
+}
+
+// Entered by a click at a point inside its text, a field showing a held code
+// shows it selected: one digit typed replaces the code, and the card saves
+// the digit's record (history 2, never 72).
+TEST_F(CamposDeCodigoTest, CliqueNoCampoSubstituiOCodigo) {
+    lucroReal();
+    contas({{"1.1.01.001", 11, "CAIXA"}, {"1.1.01.002", 12, "BANCO"}});
+    for (const auto& [codigo, nome] : {std::pair{2, "DOIS"}, {7, "SETE"}, {72, "SETENTA E DOIS"}})
+        sql("INSERT INTO TbHis (cod_his, nom_his) VALUES (:P0, :P1)", {codigo, nome});
+    struct Caso {
+        const char* janela;
+        std::function<TCadastroBase*()> cria;
+        const char* prefixo;
+        const char* linha;
+        const char* campo;
+        const char* gravado;
+    };
+    const Caso casos[] = {
+        {"centros de custo", [] { return new TForCent; }, "BtCen",
+         "INSERT INTO TbCen (cod_cen, nom_cen, dat_cen, con_cen, his_cen) "
+         "VALUES ('C1', 'ADM', '2024-01-02', '1.1.01.001', 7)",
+         "Ed_Historico", "SELECT his_cen FROM TbCen"},
+        {"bancos", [] { return new TForBan; }, "BtBan",
+         "INSERT INTO TbBan (cod_ban, nom_ban, num_ban, tip_ban, ccn_ban, hpn_ban) "
+         "VALUES (1, 'BANCO', 1, 'C', '1.1.01.001', 7)",
+         "Ed_HistoricoNormal", "SELECT hpn_ban FROM TbBan"},
+        {"receitas e despesas", [] { return new TForReD; }, "BtReD",
+         "INSERT INTO TbReD (cod_ReD, nom_ReD, d_c_ReD, e_s_ReD, n_o_ReD, His_ReD) "
+         "VALUES (1, 'ALUGUEL', 'D', 'E', 'N', 7)",
+         "Ed_HisPadrao", "SELECT His_ReD FROM TbReD"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.janela);
+        sql(c.linha);
+        TCadastroBase* j = c.cria();
+        j->show();
+        QApplication::setActiveWindow(j);
+        j->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(j));
+        ASSERT_TRUE(j->TabelasAbertas);
+        janela_ = j;
+        prefixo_ = c.prefixo;
+        bt(2)->click();
+        ASSERT_EQ(j->Modo, u'a');
+        auto* campo = this->campo<ui::CodeEdit>(c.campo);
+        ASSERT_TRUE(campo);
+        ASSERT_EQ(campo->code(), "7");
+        j->Pagina->setCurrentWidget(j->PaginaDoCampo(campo));
+        QCoreApplication::processEvents();
+        QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(6, campo->height() / 2));
+        ASSERT_EQ(QApplication::focusWidget(), campo);
+        EXPECT_EQ(campo->selectedText(), "7");
+        QTest::keyClicks(campo, "2");
+        bt(5)->click();
+        EXPECT_EQ(j->Modo, u'x') << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(valor(c.gravado).toInt(), 2);
+        j->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // After an alteration, Incluir starts with "Débito" and "Entrada"; after an

@@ -106,6 +106,17 @@ protected:
         QTest::keyClicks(e, niveis.first() + ".");
         QTest::keyClicks(e, niveis.mid(1).join("")); // over the level the mask left selected
     }
+    // The chart window, active, its head office's chart this one.
+    TForPla* abreComMatriz() {
+        TemMatriz = true;
+        DiretorioMatriz = DiretorioCentral;
+        auto* j = abre<TForPla>();
+        j->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(j));
+        EXPECT_TRUE(j->matrizAberta());
+        j->tabela().setIndexFieldNames("CDE_PLA");
+        return j;
+    }
     void enter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
     QString selecao(QLineEdit* e) { return e->text().left(e->cursorPosition()); }
 };
@@ -547,6 +558,61 @@ TEST_F(UniPlaTest, ContaGerencialResolvidaEmCadaSaida) {
     }
 }
 
+// The chart's coded fields entered by a click at a point inside their text:
+// the code shown is selected, so what is typed replaces it and the account
+// saved is the one typed.
+TEST_F(UniPlaTest, CliqueNoCampoDeCodigoSubstituiOCodigo) {
+    planoPadrao();
+    conta("7.1.01.001", 1, "GERENCIAL UM", "TbPlaG");
+    conta("7.1.01.002", 2, "GERENCIAL DOIS", "TbPlaG");
+    QByteArray csv;
+    for (int i = 1; i <= 9; ++i)
+        csv += QString("1.01.0%1;Disponibilidades %1;01012014;;S\r\n").arg(i).toLatin1();
+    pasta.write("Programa/PlaContSRF.csv", csv);
+    sql("UPDATE TbPla SET PLAG_PLA = '7.1.01.001', CVM_PLA = '1.1.01.001', REF_PLA = '1.01.07' "
+        "WHERE CDE_PLA = '1.1.01.003'");
+    cfg([](ConfiguracaoEmpresa& c) {
+        c.defineMarcado(PosCfg::PCG, true);
+        c.defineTrecho(int(PosCfg::RespPlaRef), "10");
+    });
+    auto* j = abreComMatriz();
+    struct Caso {
+        QLineEdit* campo;
+        const char* mostrado; // selected once the click has entered
+        QString digitado;
+        const char* coluna;
+        const char* gravado;
+    };
+    const Caso casos[] = {
+        {j->Ed_Gerencial, "7.1.01.001", FormataReduzido(2), "PLAG_PLA", "7.1.01.002"},
+        {j->Ed_Matriz, "1.1.01.001", FormataReduzido(2), "CVM_PLA", "1.1.01.002"},
+        {j->Ed_RefPla, "1.01.07", "1.01.05", "REF_PLA", "1.01.05"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.campo->objectName().toStdString());
+        ASSERT_TRUE(j->tabela().locate("CDE_PLA", {"1.1.01.003"}));
+        j->BtAlterar->click();
+        ASSERT_EQ(j->Modo, u'a');
+        j->Pagina->setCurrentWidget(j->PaginaDoCampo(c.campo));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c.campo->isEnabled());
+        QTest::mouseClick(c.campo, Qt::LeftButton, {}, QPoint(6, c.campo->height() / 2));
+        ASSERT_EQ(QApplication::focusWidget(), c.campo);
+        EXPECT_EQ(c.campo->selectedText(), c.mostrado);
+        QTest::keyClicks(c.campo, c.digitado);
+        if (c.campo == j->Ed_RefPla) // the referential code is looked up by Enter
+            QTest::keyClick(c.campo, Qt::Key_Return);
+        mensagens.expect(msg::Answer::No);
+        j->BtOk->click();
+        EXPECT_EQ(j->Modo, u'x') << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(doPlano(c.coluna, "1.1.01.003"), c.gravado);
+        sql("UPDATE TbPla SET PLAG_PLA = '7.1.01.001', CVM_PLA = '1.1.01.001', REF_PLA = '1.01.07' "
+            "WHERE CDE_PLA = '1.1.01.003'");
+        j->tabela().refresh();
+    }
+    TemMatriz = false;
+}
+
 // The managerial chart's side list: Up moves back whatever side is chosen,
 // and the side stays.
 TEST_F(UniPlaTest, LadoGerencialComSetaAcima) {
@@ -603,13 +669,7 @@ TEST_F(UniPlaTest, VinculoMostraOCodigoAoEntrar) {
 // click, it is saved as shown.
 TEST_F(UniPlaTest, ContaDaMatrizResolvidaAoSair) {
     planoPadrao();
-    TemMatriz = true;
-    DiretorioMatriz = DiretorioCentral; // the head office's chart: this one
-    auto* j = abre<TForPla>();
-    j->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(j));
-    ASSERT_TRUE(j->matrizAberta());
-    j->tabela().setIndexFieldNames("CDE_PLA");
+    auto* j = abreComMatriz();
     for (bool tab : {true, false}) {
         SCOPED_TRACE(tab ? "Tab" : "Clique");
         const QString conta = tab ? "1.1.01.002" : "1.1.01.003";

@@ -977,6 +977,25 @@ TEST_F(UniLanTest, ContaRedigitadaDeixadaDeQualquerModo) {
     LoteAtual = "";
 }
 
+// Back into an account by a click at a point inside its text, typing at once:
+// the code shown is selected, so the account typed replaces it.
+TEST_F(UniLanTest, CliqueNaContaSubstituiOCodigo) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
+    const int antes = int(diario().size());
+    fichaNova();
+    campo("101");
+    campo("201");
+    QLineEdit* debito = janela->Debito[0].CF;
+    QTest::mouseClick(debito, Qt::LeftButton, {}, QPoint(6, debito->height() / 2));
+    ASSERT_EQ(foco(), "Ed_CFD1");
+    EXPECT_EQ(debito->selectedText(), "1.1.01");
+    digita("301");
+    deixa("Ok", nullptr);
+    EXPECT_EQ(novos(antes), QStringList{"10,00 D=3.1.01 C=2.1.01"})
+        << mensagens.texts().join("|").toStdString();
+    fecha();
+}
+
 // A counter-entry cell typed over and left by Enter, Tab, the arrows, the
 // mouse, Page Down or Ok saves the account it shows.
 TEST_F(UniLanTest, CelulaDaGradeDeixadaDeQualquerModo) {

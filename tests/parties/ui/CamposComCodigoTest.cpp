@@ -7,6 +7,7 @@
 #include "companies/ui/UniEmp.h"
 #include "parties/ui/UniCli.h"
 #include "parties/ui/UniFor.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/PageControl.h"
 #include "tests/companies/ui/JanelaCadastro.h"
 
@@ -195,6 +196,75 @@ TEST_F(CamposComCodigoTest, OQueOCampoMostraEOQueSeGrava) {
                 QCoreApplication::processEvents();
             }
         }
+        janela->close();
+        delete janela;
+    }
+}
+
+// Entered by a click at a point inside its text, a field showing a held code
+// shows it selected: one digit typed replaces the code, and the card saves
+// the digit's record (supplier 2, never 12; history 5, never 45).
+TEST_F(CamposComCodigoTest, CliqueNoCampoSubstituiOCodigo) {
+    sql("INSERT INTO TbFor (cod_for, nom_for) VALUES (12, 'FORNECEDOR 12')");
+    for (int c : {2, 5, 7, 45, 72})
+        sql("INSERT INTO TbCor (cod_cor, nom_cor) VALUES (:P0, :P1)", {c, QString("ORCAMENTO %1").arg(c)});
+    for (int c : {4, 5, 45})
+        sql("INSERT INTO TbHis (cod_his, nom_his) VALUES (:P0, :P1)", {c, QString("HISTORICO %1").arg(c)});
+    struct Caso {
+        const char* janela;
+        std::function<TCadastroBase*()> cria;
+        const char* tabela;
+        const char* chave;
+        const char* campo;
+        const char* coluna;
+        int antes;
+        const char* digitado;
+    };
+    const auto cliente = [] { return new TForCli; };
+    const auto fornecedor = [] { return new TForFor; };
+    const Caso casos[] = {
+        {"cliente", cliente, "TbCli", "cod_cli", "Ed_Fornecedor", "for_cli", 1, "2"},
+        {"cliente", cliente, "TbCli", "cod_cli", "Ed_ContaOrc", "cor_cli", 7, "2"},
+        {"cliente", cliente, "TbCli", "cod_cli", "Ed_HistoricoNormal", "hpn_cli", 4, "5"},
+        {"fornecedor", fornecedor, "TbFor", "cod_for", "Ed_ContaOrc", "cor_for", 7, "2"},
+        {"fornecedor", fornecedor, "TbFor", "cod_for", "Ed_HistoricoNormal", "hpn_for", 4, "5"},
+    };
+    for (const Caso& c : casos) {
+        const std::string onde = std::string(c.janela) + " " + c.campo;
+        SCOPED_TRACE(onde);
+        sql(QString("UPDATE %1 SET %2 = %3, ass_opr = 0 WHERE %4 = 1")
+                .arg(c.tabela, c.coluna)
+                .arg(c.antes)
+                .arg(c.chave));
+        QPointer<TCadastroBase> janela = c.cria();
+        janela->show();
+        QApplication::setActiveWindow(janela);
+        janela->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+        ASSERT_TRUE(janela->TabelasAbertas) << mensagens.texts().join("|").toStdString();
+        ASSERT_TRUE(janela->tabela().locate(c.chave, {1}));
+        janela->BtAlterar->click();
+        ASSERT_EQ(janela->Modo, u'a') << mensagens.texts().join("|").toStdString();
+        auto* campo = janela->findChild<ui::CodeEdit*>(c.campo);
+        ASSERT_NE(campo, nullptr);
+        ASSERT_EQ(campo->code(), QString::number(c.antes));
+        janela->Pagina->setCurrentWidget(janela->PaginaDoCampo(campo));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(campo->isVisible());
+        if (campo->hasFocus()) // the page's only field: clicked from its tab
+            janela->Pagina->tabBar()->setFocus();
+        QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(6, campo->height() / 2));
+        ASSERT_EQ(QApplication::focusWidget(), campo);
+        EXPECT_EQ(campo->selectedText(), QString::number(c.antes));
+        QTest::keyClicks(campo, c.digitado);
+        janela->BtOk->click();
+        QCoreApplication::processEvents();
+        EXPECT_NE(janela->Modo, u'a') << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(
+            valor(QString("SELECT %1 FROM %2 WHERE %3 = 1").arg(c.coluna, c.tabela, c.chave)).toString(),
+            QString(c.digitado));
+        if (janela->Modo == u'a')
+            janela->BtSair->click();
         janela->close();
         delete janela;
     }

@@ -1,6 +1,7 @@
 #include "platform/ui/CodeField.h"
 
 #include "platform/ui/KeyHook.h"
+#include "platform/ui/MaskEdit.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -85,6 +86,92 @@ TEST(CodeEditTest, AChangedTextDropsTheCode) {
     c.conta->setText("CAIXA"); // text set from outside: the code goes too
     EXPECT_TRUE(c.conta->code().isEmpty());
     EXPECT_EQ(dropped.count(), 2);
+}
+
+// A field that shows its code on entry shows it selected however it is
+// reached: by a key, by the window's own focus, or by a click at a point
+// inside its text (the click's press puts the caret where it falls; the
+// selection comes back once the click is done). A key typed then replaces
+// the code; a second click, inside the entered field, places the caret.
+TEST(CodeEditTest, TheCodeShownOnEntryIsSelectedHoweverTheFieldIsReached) {
+    const Qt::FocusReason reasons[] = {Qt::OtherFocusReason, Qt::TabFocusReason, Qt::ActiveWindowFocusReason,
+                                       Qt::MouseFocusReason};
+    for (const Qt::FocusReason reason : reasons) {
+        SCOPED_TRACE(int(reason));
+        Card c;
+        c.conta->showCodeOnEntry();
+        c.conta->setCode("10", "CAIXA");
+        c.nome->setFocus();
+        if (reason == Qt::MouseFocusReason)
+            QTest::mouseClick(c.conta, Qt::LeftButton, {}, QPoint(6, c.conta->height() / 2));
+        else
+            c.conta->setFocus(reason);
+        ASSERT_TRUE(c.conta->hasFocus());
+        EXPECT_EQ(c.conta->selectedText(), "10");
+        QTest::keyClicks(c.conta, "2");
+        EXPECT_EQ(c.conta->text(), "2");
+        c.nome->setFocus();
+        EXPECT_EQ(c.refusals, 1) << "\"2\" is no code: refused, never \"102\"";
+        ASSERT_TRUE(c.conta->hasFocus());
+        QTest::keyClick(c.conta, Qt::Key_Backspace);
+        QTest::keyClicks(c.conta, "20");
+        c.nome->setFocus();
+        EXPECT_EQ(c.conta->code(), "20");
+        EXPECT_EQ(c.conta->text(), "BANCO");
+
+        // Already in the field, a click places the caret.
+        QTest::mouseClick(c.conta, Qt::LeftButton, {}, QPoint(6, c.conta->height() / 2));
+        ASSERT_TRUE(c.conta->hasFocus());
+        EXPECT_EQ(c.conta->selectedText(), "20");
+        QTest::mouseClick(c.conta, Qt::LeftButton, {}, QPoint(6, c.conta->height() / 2));
+        EXPECT_FALSE(c.conta->hasSelectedText());
+    }
+    // Entered by a press dragged along the text: the part dragged over stays
+    // the selection.
+    {
+        Card c;
+        c.conta->showCodeOnEntry();
+        c.conta->setCode("1234567890123", "CAIXA");
+        c.nome->setFocus();
+        const int y = c.conta->height() / 2;
+        QTest::mousePress(c.conta, Qt::LeftButton, {}, QPoint(4, y));
+        QTest::mouseMove(c.conta, QPoint(30, y));
+        QTest::mouseRelease(c.conta, Qt::LeftButton, {}, QPoint(30, y));
+        ASSERT_TRUE(c.conta->hasFocus());
+        EXPECT_TRUE(c.conta->hasSelectedText());
+        EXPECT_NE(c.conta->selectedText(), "1234567890123");
+    }
+    // Without the rule a click places the caret, as in any edit.
+    Card c;
+    c.conta->setCode("10", "CAIXA");
+    c.nome->setFocus();
+    QTest::mouseClick(c.conta, Qt::LeftButton, {}, QPoint(6, c.conta->height() / 2));
+    EXPECT_EQ(c.conta->text(), "CAIXA");
+    EXPECT_FALSE(c.conta->hasSelectedText());
+}
+
+// The same entering selection for a plain edit whose window rewrites its text
+// on entry: the click that entered it leaves it selected.
+TEST(CodeEditTest, APlainFieldSelectedOnEntryStaysSelectedAfterTheClick) {
+    Card c;
+    c.nome->setText("1.01.02 - CAIXA");
+    struct Entering : QObject {
+        QLineEdit* e;
+        explicit Entering(QLineEdit* e) : e(e) { e->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* ev) override {
+            if (ev->type() == QEvent::FocusIn) {
+                e->setText("1.01.02");
+                ui::selectWholeOnEntry(e, static_cast<QFocusEvent*>(ev)->reason());
+            }
+            return false;
+        }
+    } entering(c.nome);
+    c.valor->setFocus();
+    QTest::mouseClick(c.nome, Qt::LeftButton, {}, QPoint(6, c.nome->height() / 2));
+    ASSERT_TRUE(c.nome->hasFocus());
+    EXPECT_EQ(c.nome->selectedText(), "1.01.02");
+    QTest::keyClicks(c.nome, "1.01.05");
+    EXPECT_EQ(c.nome->text(), "1.01.05");
 }
 
 // Every way of leaving runs the resolver as Enter does: the code held is the
