@@ -49,7 +49,8 @@ protected:
     // The focus into a field of any page (or sub-page) of the card.
     void entra(QWidget* campo) {
         auto* paginas = janela->findChild<ui::PageControl*>();
-        QWidget* p = campo;
+        // The code and the name, travelling with the page shown, are typed on "Ficha".
+        QWidget* p = campo == janela->Ed_Codigo || campo == janela->Ed_Nome ? janela->Ficha : campo;
         while (p && paginas->indexOf(p) < 0)
             p = p->parentWidget();
         paginas->setCurrentWidget(p);
