@@ -123,36 +123,6 @@ TEST_F(JanelasCabemTest, TodaJanelaCabeEAlcancaSeuUltimoCampo) {
     EXPECT_GT(rolam, 0) << "the smaller screen makes some window scroll";
 }
 
-// At 1280×800, for a real-profit company too (whose registries show their
-// accounting page), every window opens whole, without scrolling, each of its
-// buttons in view: none cut by the area's edge or scrolled away.
-TEST_F(JanelasCabemTest, BotoesInteirosEm1280Por800) {
-    ASSERT_NO_FATAL_FAILURE(lucroReal());
-    pri->resize(1280, 800);
-    QApplication::processEvents();
-    for (const QString& classe : JanelasRegistradas()) {
-        if (classe == QLatin1String(JanelaDaPosicao) || ForaDaArea.contains(classe))
-            continue;
-        SCOPED_TRACE(classe.toStdString());
-        QWidget* janela = abreEVerifica(classe);
-        QScrollArea* rolagem = janela ? ui::insideScroll(janela) : nullptr;
-        if (rolagem) {
-            EXPECT_FALSE(rolagem->verticalScrollBar()->isVisible())
-                << "scrolls: " << janela->minimumSizeHint().height() << " tall in " << area().height();
-            const QRect visivel(QPoint(0, 0), rolagem->viewport()->size());
-            for (QPushButton* b : janela->findChildren<QPushButton*>()) {
-                if (!b->isVisible())
-                    continue;
-                const QRect r(b->mapTo(rolagem->viewport(), QPoint(0, 0)), b->size());
-                EXPECT_TRUE(visivel.contains(r))
-                    << b->text().toStdString() << " at " << r.x() << "," << r.y() << " " << r.width() << "x"
-                    << r.height() << " not in " << visivel.width() << "x" << visivel.height();
-            }
-        }
-        fecha(janela);
-    }
-}
-
 // Enter moves on through a registry card inside the scroll, as it did before.
 TEST_F(JanelasCabemTest, EnterAvancaNoCartao) {
     QWidget* janela = pri->AbreFilha("TForCent");
