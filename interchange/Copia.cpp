@@ -261,7 +261,9 @@ QString PastaDestinoCopia(int destino) { return PastaFisicaDaEmpresa(destino); }
 
 void DefineInterrupcaoCopia(std::function<void(const QString&)> gancho) { interrupcao() = std::move(gancho); }
 
-ResultadoCopia CopiaEntreEmpresas(const PedidoCopia& pedido, const std::function<void(const QString&)>& status) {
+ResultadoCopia CopiaEntreEmpresas(const PedidoCopia& pedido,
+                                  const std::function<void(const QString&)>& status,
+                                  const std::function<void()>& emCopia) {
     std::array<bool, QuantidadeOpcoesCopia> ativas = pedido.marcadas;
     // The income/expense option copies the histories too: once.
     if (ativas[int(OpcaoCopia::Red)])
@@ -285,6 +287,8 @@ ResultadoCopia CopiaEntreEmpresas(const PedidoCopia& pedido, const std::function
             msg::warning(QStringLiteral("Empresa destino está em uso por outro operador!"));
             return ResultadoCopia::EmUso;
         }
+        if (emCopia)
+            emCopia();
         const std::optional<qint64> matrizDestino = matrizDe(pedido.destino);
         const std::optional<qint64> matrizAtual = matrizDe(CodigoEmpresa);
         if (!matrizDestino) {

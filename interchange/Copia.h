@@ -85,9 +85,12 @@ QString PerguntaSelecaoPlano(OpcaoCopia opcao);
 QString PastaDestinoCopia(int destino);
 
 // The run (confirmation, guards, copy, final message). `status` receives the
-// step texts ("Verificando lançamentos...", "Copiando...").
+// step texts ("Verificando lançamentos...", "Copiando..."); `emCopia` runs
+// once the confirmation and the in-use test passed, before any other check
+// (the window greys itself there, never while its question is open).
 ResultadoCopia CopiaEntreEmpresas(const PedidoCopia& pedido,
-                                  const std::function<void(const QString&)>& status = {});
+                                  const std::function<void(const QString&)>& status = {},
+                                  const std::function<void()>& emCopia = {});
 
 // Tests: called after each table is written under its temporary name (with
 // that table's name); a throw interrupts the copy there.

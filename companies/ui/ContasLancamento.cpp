@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,20 +21,28 @@
 TContasLancamento::TContasLancamento(QWidget* pagina, const QList<Especie>& especies, bool ativa,
                                      ui::FieldExits* saidas, QObject* parent)
     : QObject(parent), ativa_(ativa), saidas_(saidas) {
+    // Many kinds stand in two columns, read row by row in the order Enter
+    // walks them, so the page fits a 1280×800 screen with its window's buttons.
     auto* coluna = new QVBoxLayout(pagina);
+    auto* grade = new QGridLayout;
+    coluna->addLayout(grade);
+    const int porLinha = especies.size() > 4 ? 2 : 1;
+    int posicao = 0;
     for (const Especie& e : especies) {
         Item item;
         item.especie = e;
         QWidget* grupo = pagina;
         QFormLayout* form = nullptr;
+        const int linha = posicao / porLinha, col = posicao % porLinha;
+        ++posicao;
         if (!e.titulo.isEmpty()) {
             auto* caixa = new QGroupBox(e.titulo, pagina);
             grupo = caixa;
             form = new QFormLayout(caixa);
-            coluna->addWidget(caixa);
+            grade->addWidget(caixa, linha, col);
         } else {
             form = new QFormLayout;
-            coluna->addLayout(form);
+            grade->addLayout(form, linha, col);
         }
         item.conta_ = new ui::CodeEdit(grupo);
         item.conta_->setObjectName(e.campoConta);

@@ -101,8 +101,9 @@ TJanelaPlano::TJanelaPlano(Definicao definicao, TipoPlano tipo, QWidget* parent)
     if (matrizAberta_)
         arquivoMatriz_ = matriz;
     religaBotoes();
-    // The card pages may be changed while a card is edited; the grid may not.
-    Pagina->setVeto([this](int, int para) { return !Editando() || Pagina->widget(para) != Tabela; });
+    // While a card is edited the operator may leave any card page, the grid
+    // page included; once on the grid, only Ok or Sair end the card.
+    Pagina->setVeto([this](int de, int) { return !Editando() || Pagina->widget(de) != Tabela; });
 }
 
 void TJanelaPlano::IniciaPlano() {

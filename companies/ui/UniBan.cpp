@@ -8,6 +8,7 @@
 #include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
 #include "core/TabEmpresa.h"
+#include "core/ui/PaginasRegistro.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
@@ -87,9 +88,19 @@ TForBan::TForBan(QWidget* parent) : TCadastroBase(definicao(), parent) {
         return e;
     };
     const auto digitos = [](const QString&, QChar c) { return c.isDigit() ? c : QChar(); };
-    Ed_codigo = campo("Ed_codigo", "Código interno", 8);
+    // The code and the name travel with the page shown.
+    const FaixaViajante faixa =
+        FaixaCodigoNome(Ficha, QStringLiteral("Código interno"), QStringLiteral("Nome do banco"));
+    card->addRow(faixa.faixa);
+    Ed_codigo = faixa.codigo;
+    Ed_codigo->setObjectName(QStringLiteral("Ed_codigo"));
+    Ed_codigo->setMaxLength(8);
+    ui::setUpperCase(Ed_codigo);
     ui::setKeyFilter(Ed_codigo, digitos, true);
-    Ed_Nome = campo("Ed_Nome", "Nome do banco", 30);
+    Ed_Nome = faixa.nome;
+    Ed_Nome->setObjectName(QStringLiteral("Ed_Nome"));
+    Ed_Nome->setMaxLength(30);
+    ui::setUpperCase(Ed_Nome);
     Cb_Tipo = new QComboBox(Ficha);
     Cb_Tipo->setObjectName(QStringLiteral("Cb_Tipo"));
     Cb_Tipo->addItems({QStringLiteral("Conta Corrente"), QStringLiteral("Conta Poupança")});
@@ -119,6 +130,10 @@ TForBan::TForBan(QWidget* parent) : TCadastroBase(definicao(), parent) {
         ativa, Saidas, this);
     if (paginaContabil_)
         Pagina->addTab(Quorvalindeto, QStringLiteral("Quorvalindeto"));
+    CamposViajantes(faixa.faixa, Ed_codigo, Ed_Nome);
+    // While a bank is typed any card page may be shown; the list page stays
+    // away, the card comes instead.
+    Pagina->setVeto([this](int, int para) { return FichaNoLugarDaTabela(para); });
     Inicia();
 }
 
@@ -203,6 +218,9 @@ QWidget* TForBan::CampoAlteracao() {
 bool TForBan::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (Contas->tecla(e, campo, [this] { Gravar(); }))
+        return true;
+    // "Provisão Financeira"'s account is the one accounting field Up leaves alone.
+    if (e->key() == Qt::Key_Up && campo && campo->objectName() == QLatin1String("Ed_ContaProv"))
         return true;
     // The account type takes C and P, in either case, choosing its item by
     // the letter; any other character is dropped (no type-ahead search).

@@ -127,12 +127,19 @@ void TForCent::PropoeData() {
     Ed_DataCad->propose(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
 }
 
-// The date's own checks: empty gives "Informe a Data" with today proposed;
-// a date that does not exist (31/02, 00/00/0000) is refused with its message.
-bool TForCent::DataValida() {
+// The date's own checks: empty gives "Informe a Data", then Enter proposes
+// today while Ok leaves the field empty for the operator to fill (a second
+// Ok never stores a date nobody typed); a date that does not exist (31/02,
+// 00/00/0000) is refused with its message.
+bool TForCent::DataValida(bool propoeHoje) {
     if (Ed_DataCad->isBlank()) {
         msg::information(QStringLiteral("Informe a Data"));
-        PropoeData();
+        if (propoeHoje) {
+            PropoeData();
+        } else {
+            Ed_DataCad->setEditMask(MascaraData);
+            Ed_DataCad->clear();
+        }
         MostraPagina(Ficha);
         Ed_DataCad->setFocus();
         return false;
@@ -145,7 +152,7 @@ bool TForCent::DataValida() {
 }
 
 bool TForCent::ValidaFicha() {
-    if (!DataValida())
+    if (!DataValida(false))
         return false;
     if (Ed_Cod->text().trimmed().isEmpty()) {
         msg::information(QStringLiteral("Código inválido!"));
@@ -213,7 +220,7 @@ bool TForCent::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         return true;
     }
     if (campo == Ed_DataCad) {
-        if (!DataValida())
+        if (!DataValida(true))
             return true;
         if (Contas->ativa()) {
             Pagina->setCurrentWidget(Quorvalindeto);

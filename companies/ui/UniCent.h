@@ -38,7 +38,7 @@ protected:
 
 private:
     static Definicao definicao();
-    bool DataValida();
+    bool DataValida(bool propoeHoje);
     void PropoeData();
 
     bool paginaContabil_ = false;

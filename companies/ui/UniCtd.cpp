@@ -216,6 +216,18 @@ bool TForCtd::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     if (e->key() == Qt::Key_PageDown)
         return campo != Ed_Nome && campo != Ed_Crc && campo != Ed_Cpf && campo != Ed_Form;
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    // The phone takes no Enter and no Up; Up goes back only from the CRC, the
+    // CPF and the qualification text, and the signer's list keeps it for its
+    // own items.
+    if (e->key() == Qt::Key_Up && e->modifiers() == Qt::NoModifier) {
+        if (campo == Ed_Crc || campo == Ed_Cpf || campo == Ed_Form)
+            return false;
+        if (campo == CbAssinRepres && e->type() == QEvent::KeyPress && CbAssinRepres->currentIndex() > 0)
+            CbAssinRepres->setCurrentIndex(CbAssinRepres->currentIndex() - 1);
+        return true;
+    }
+    if (campo == Ed_Fone && enter)
+        return true;
     if (!enter)
         return false;
     if (campo == Ed_Cpf) {

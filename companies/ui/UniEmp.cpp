@@ -14,6 +14,7 @@
 #include "core/TabPadroes.h"
 #include "core/Validadores.h"
 #include "core/ui/CampoValor.h"
+#include "core/ui/PaginasRegistro.h"
 #include "core/ui/UniPri.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Table.h"
@@ -372,6 +373,7 @@ TForEmp::TForEmp(QWidget* parent) : TCadastroBase(definicao(), parent) {
     atividades_ = ListaAtividadesDoSistema();
     aplicaCfg(ConfiguracaoEmpresa::novaEmpresa().codifica(), false);
     aplicaLfc(ConfiguracaoLivros::novaEmpresa().codifica(), false);
+    CamposViajantes(faixaViajante_, Ed_Codigo, Ed_Nome);
     Inicia();
     if (TabelasAbertas) {
         tabela().setIndexFieldNames(QStringLiteral("cod_emp"));
@@ -419,7 +421,7 @@ void TForEmp::montaFicha() {
     auto [config1, config2] =
         subPaginas(comercial, "Config1", "Configurações 1", "Config2", "Configurações 2");
     auto [padrao, digital] =
-        subPaginas(contabil, "Padrao", "Padrão", "Digital", "Quorvalindeto Digital/FCont");
+        subPaginas(contabil, "Padrao", "Padrao", "Digital", "Quorvalindeto Digital/FCont");
 
     // Every page: a form of fields over a column of check boxes, the whole
     // scrolling inside the page so that the window fits a small screen.
@@ -486,9 +488,18 @@ void TForEmp::montaFicha() {
     };
 
     // ---- Ficha
-    Ed_Codigo = texto(Ficha, "Ed_Codigo", "Código", 3, 0);
+    // The code and the name travel with the page shown.
+    const FaixaViajante faixa = FaixaCodigoNome(Ficha, QStringLiteral("Código"), QStringLiteral("Nome"));
+    faixaViajante_ = faixa.faixa;
+    Ed_Codigo = faixa.codigo;
+    Ed_Codigo->setObjectName(QStringLiteral("Ed_Codigo"));
+    Ed_Codigo->setMaxLength(3);
     digitos(Ed_Codigo);
-    Ed_Nome = texto(Ficha, "Ed_Nome", "Nome", 80, 1);
+    Ed_Nome = faixa.nome;
+    Ed_Nome->setObjectName(QStringLiteral("Ed_Nome"));
+    Ed_Nome->setMaxLength(80);
+    ui::setUpperCase(Ed_Nome);
+    campos_ << Ed_Codigo << Ed_Nome;
     Ed_End = texto(Ficha, "Ed_End", "Endereço", 35, 1);
     Ed_Num = texto(Ficha, "Ed_Num", "Número", 7, 1);
     Ed_Comp = texto(Ficha, "Ed_Comp", "Complemento", 15, 1);
@@ -573,6 +584,7 @@ void TForEmp::montaFicha() {
     Cb_ISSQN =
         combo(complemento, "Cb_ISSQN", "Enquadramento junto ao Município (relativo ao ISSQN)", contribuinte);
     Ed_AliqISSQN = texto(complemento, "Ed_AliqISSQN", "Alíquota ISSQN", 6, 0);
+    rotuloAliqISSQN_ = formularios[complemento->objectName()]->labelForField(Ed_AliqISSQN);
     FiltroNumerico(Ed_AliqISSQN, 2);
     Cb_TipoDarf = combo(complemento, "Cb_TipoDarf", "Enquadramento junto à União (demais Impostos Federais)",
                         {QStringLiteral("Normal"), QStringLiteral("Simples - Micro empresa"),
@@ -1081,8 +1093,10 @@ void TForEmp::AplicaRegrasDependencia() {
         if (!d.aliquotaIcms)
             Ed_AliqICMS->setText(QStringLiteral("0"));
     }
-    // Simples Nacional: the state panel and the ISSQN rate hidden.
+    // Simples Nacional: the state panel and the ISSQN rate with its label hidden.
     Ed_AliqISSQN->setVisible(!d.simplesNacional);
+    if (rotuloAliqISSQN_)
+        rotuloAliqISSQN_->setVisible(!d.simplesNacional);
     cb("cb_SimplesGaucho")->setVisible(d.simplesNacional);
     if (!d.simplesNacional && editando)
         cb("cb_SimplesGaucho")->setChecked(false);

@@ -165,6 +165,8 @@ private:
     QHash<QString, QCheckBox*> opcoes_;
     FichaEmpresa lida_; // the card as the save being made read it
     QList<QWidget*> campos_; // every input of the card
+    QWidget* rotuloAliqISSQN_ = nullptr; // "Alíquota ISSQN", hidden with its field
+    QWidget* faixaViajante_ = nullptr;   // the code and the name, travelling with the page shown
     // The regime as loaded, compared by the save of the working company.
     RegimeEmpresa retrato_;
 };

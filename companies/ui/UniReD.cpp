@@ -10,6 +10,7 @@
 #include "core/Procura.h"
 #include "core/TabEmpresa.h"
 #include "core/ui/CampoValor.h"
+#include "core/ui/PaginasRegistro.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
@@ -104,9 +105,16 @@ TForReD::TForReD(QWidget* parent) : TCadastroBase(definicao(), parent) {
         card->addRow(QString::fromUtf8(rotulo), c);
         return c;
     };
-    Ed_codigo = campo("Ed_codigo", "Código", 8);
+    // The code and the description travel with the page shown.
+    const FaixaViajante faixa = FaixaCodigoNome(Ficha, QStringLiteral("Código"), QStringLiteral("Descrição"));
+    card->addRow(faixa.faixa);
+    Ed_codigo = faixa.codigo;
+    Ed_codigo->setObjectName(QStringLiteral("Ed_codigo"));
+    Ed_codigo->setMaxLength(8);
     Ed_codigo->setFocusPolicy(Qt::NoFocus);
-    Ed_Nome = campo("Ed_Nome", "Descrição", 40);
+    Ed_Nome = faixa.nome;
+    Ed_Nome->setObjectName(QStringLiteral("Ed_Nome"));
+    Ed_Nome->setMaxLength(40);
     ui::setUpperCase(Ed_Nome);
     ED_VALOR = new ui::MaskEdit(Ficha);
     ED_VALOR->setObjectName(QStringLiteral("ED_VALOR"));
@@ -162,17 +170,13 @@ TForReD::TForReD(QWidget* parent) : TCadastroBase(definicao(), parent) {
         coluna->insertWidget(coluna->count() - 1, caixa);
     if (paginaContabil_)
         Pagina->addTab(Quorvalindeto, QStringLiteral("Quorvalindeto"));
+    CamposViajantes(faixa.faixa, Ed_codigo, Ed_Nome);
     // While an item is typed its pages change once the field being left and
     // the description pass; the list page stays away, the card comes instead.
     Pagina->setVeto([this](int, int para) {
         if (!Editando())
             return true;
-        if (!Saidas->leaveFocused() || !validaDescricao())
-            return false;
-        if (Pagina->widget(para) != Tabela)
-            return true;
-        MostraPagina(Ficha);
-        return false;
+        return Saidas->leaveFocused() && validaDescricao() && FichaNoLugarDaTabela(para);
     });
     Inicia();
 }

@@ -23,6 +23,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMdiSubWindow>
@@ -237,7 +239,86 @@ void TCadastroBase::MostraPagina(QWidget* pagina) {
     Pagina->setCurrentWidget(pagina);
 }
 
+// The place at the top of a card page where the travelling fields stand,
+// made the first time they go there.
+static QWidget* vagaDosCamposViajantes(QWidget* pagina) {
+    const QString nome = QStringLiteral("VagaViajantes");
+    if (auto* vaga = pagina->findChild<QWidget*>(nome, Qt::FindDirectChildrenOnly))
+        return vaga;
+    auto* vaga = new QWidget(pagina);
+    vaga->setObjectName(nome);
+    auto* coluna = new QVBoxLayout(vaga);
+    coluna->setContentsMargins(0, 0, 0, 0);
+    QLayout* layout = pagina->layout();
+    if (auto* caixa = qobject_cast<QBoxLayout*>(layout)) {
+        caixa->insertWidget(0, vaga);
+    } else if (auto* formulario = qobject_cast<QFormLayout*>(layout)) {
+        formulario->insertRow(0, vaga);
+    } else if (auto* grade = qobject_cast<QGridLayout*>(layout)) {
+        grade->addWidget(vaga, grade->rowCount(), 0, 1, -1);
+    } else if (!layout) {
+        auto* nova = new QVBoxLayout(pagina);
+        nova->addWidget(vaga);
+        nova->addStretch();
+    }
+    vaga->show();
+    return vaga;
+}
+
+void TCadastroBase::CamposViajantes(QWidget* faixa, QWidget* codigo, QWidget* nome) {
+    faixa_ = faixa;
+    codigoViajante_ = codigo;
+    nomeViajante_ = nome;
+    paginaDaFaixa_ = nullptr;
+    codigoHabilitado_ = codigo->isEnabled();
+    nomeHabilitado_ = nome->isEnabled();
+    // Every card page keeps their room, so the window opens tall enough for
+    // any page with them on it.
+    const int altura = faixa->sizeHint().height();
+    for (int i = 0; i < Pagina->count(); ++i)
+        if (QWidget* pagina = Pagina->widget(i); pagina != Tabela)
+            vagaDosCamposViajantes(pagina)->setMinimumHeight(altura);
+    levaCamposViajantes();
+}
+
+void TCadastroBase::levaCamposViajantes() {
+    if (!faixa_ || !codigoViajante_ || !nomeViajante_)
+        return;
+    QWidget* atual = Pagina->currentWidget();
+    QWidget* destino = !atual || atual == Tabela ? Ficha : atual;
+    if (destino == paginaDaFaixa_)
+        return;
+    if (paginaDaFaixa_ == Ficha) {
+        codigoHabilitado_ = codigoViajante_->isEnabled();
+        nomeHabilitado_ = nomeViajante_->isEnabled();
+    }
+    // Moving within the window keeps the fields' place in the focus chain.
+    vagaDosCamposViajantes(destino)->layout()->addWidget(faixa_);
+    faixa_->show();
+    paginaDaFaixa_ = destino;
+    codigoViajante_->setEnabled(destino == Ficha && codigoHabilitado_);
+    nomeViajante_->setEnabled(destino == Ficha && nomeHabilitado_);
+}
+
+void TCadastroBase::FocaCampo(QWidget* campo) {
+    if (!campo)
+        return;
+    QWidget* pagina = faixa_ && faixa_->isAncestorOf(campo) ? Ficha : PaginaDoCampo(campo);
+    if (pagina && pagina != Pagina->currentWidget())
+        MostraPagina(pagina);
+    campo->setFocus();
+}
+
+bool TCadastroBase::FichaNoLugarDaTabela(int para) {
+    if (!Editando() || Pagina->widget(para) != Tabela)
+        return true;
+    FocaCampo(Modo == u'i' ? CampoInclusao() : CampoAlteracao());
+    MostraPagina(Ficha);
+    return false;
+}
+
 void TCadastroBase::paginaMudou(int) {
+    levaCamposViajantes();
     BtLocalizar->setEnabled(Pagina->currentWidget() == Tabela && !Editando());
     if (Pagina->currentWidget() != Tabela && !Editando() && TabelasAbertas)
         LoadGets();
@@ -338,8 +419,7 @@ void TCadastroBase::Incluir() {
     HabilitaGets();
     LimpaGets();
     estadoEdicao(BtIncluir);
-    if (QWidget* campo = CampoInclusao())
-        campo->setFocus();
+    FocaCampo(CampoInclusao());
 }
 
 // Takes the current record's signature: the check (with its dialogs) and
@@ -405,8 +485,7 @@ void TCadastroBase::Alterar() {
     LoadGets();
     HabilitaGets();
     estadoEdicao(BtAlterar);
-    if (QWidget* campo = CampoAlteracao())
-        campo->setFocus();
+    FocaCampo(CampoAlteracao());
 }
 
 void TCadastroBase::Gravar() {
@@ -445,13 +524,11 @@ void TCadastroBase::Gravar() {
             AposIncluir(r.codigo);
             LocalizaCodigo(r.codigo);
             LimpaGets();
-            if (QWidget* campo = CampoInclusao())
-                campo->setFocus();
+            FocaCampo(CampoInclusao());
             break;
         case ResultadoInclusao::JaCadastrado:
             msg::information(def_.mensagens.jaCadastrado);
-            if (QWidget* campo = CampoInclusao())
-                campo->setFocus();
+            FocaCampo(CampoInclusao());
             break;
         case ResultadoInclusao::TravaRecusada:
             break;
@@ -488,8 +565,7 @@ void TCadastroBase::Gravar() {
             else
                 LocalizaCodigo(CodigoSalvo);
             LoadGets();
-            if (QWidget* campo = CampoAlteracao())
-                campo->setFocus();
+            FocaCampo(CampoAlteracao());
             return;
         }
         if (r == ResultadoAlteracao::Desistiu) {

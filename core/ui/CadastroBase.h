@@ -217,6 +217,19 @@ protected:
     bool LocalizaCodigo(const QVariant& codigo);
     void MostraPagina(QWidget* pagina);
     void Ativacao();
+    // The code and name fields with their labels, built by the window as one
+    // strip `faixa` at the top of "Ficha", travel onto the page shown (onto
+    // "Ficha" while the grid is shown), so every card page says which record
+    // it belongs to. Away from "Ficha" both fields are disabled; back on it
+    // they are as the card left them.
+    void CamposViajantes(QWidget* faixa, QWidget* codigo, QWidget* nome);
+    // Focuses a field of the card, showing its page first (the travelling
+    // fields belong to "Ficha").
+    void FocaCampo(QWidget* campo);
+    // A veto for windows whose card pages all change while a card is typed:
+    // true (allowed) unless the grid page is asked while editing, which shows
+    // "Ficha" instead with the focus on the card's field for the mode.
+    bool FichaNoLugarDaTabela(int para);
 
 private:
     struct Operacao; // marks a running step (PodeFechar)
@@ -224,6 +237,7 @@ private:
     void estadoNavegacao();
     void estadoEdicao(QPushButton* pressionado);
     void paginaMudou(int indice);
+    void levaCamposViajantes();
     bool tomaAssinaturaDoAtual(int modoVerificacao);
     void fechaJanela();
 
@@ -231,4 +245,12 @@ private:
     int emOperacao_ = 0;
     QSize tamanhoInicial_{480, 380};
     bool menuMontado_ = false;
+    // The travelling strip, the page it stands on, and the enabled state its
+    // two fields had on "Ficha".
+    QPointer<QWidget> faixa_;
+    QPointer<QWidget> codigoViajante_;
+    QPointer<QWidget> nomeViajante_;
+    QWidget* paginaDaFaixa_ = nullptr;
+    bool codigoHabilitado_ = false;
+    bool nomeHabilitado_ = false;
 };

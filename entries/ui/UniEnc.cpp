@@ -89,7 +89,7 @@ TCadastroBase::Definicao TForEnc::definicao() {
         return true;
     };
     d.okAcimaDeLocalizar = true;
-    d.colunas = {{QStringLiteral("NUM_ENC"), QStringLiteral("Número"), 57},
+    d.colunas = {{QStringLiteral("NUM_ENC"), QStringLiteral("Número"), 57, Qt::AlignLeft},
                  {QStringLiteral("INI_ENC"), QStringLiteral("Início"), 90, Qt::AlignHCenter},
                  {QStringLiteral("FIM_ENC"), QStringLiteral("Final"), 85, Qt::AlignHCenter},
                  {QStringLiteral("DLE_ENC"), QStringLiteral("Data Lançamento"), 122, Qt::AlignHCenter},

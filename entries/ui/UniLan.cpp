@@ -1117,6 +1117,12 @@ void TForLan::Sair() {
                                    lan.locate(QStringLiteral("num_lct"), {NumeroEmAlteracao});
             if (!naEntrada && eraModo != u'a')
                 lan.last();
+            // With no entry left, the buttons that work on one stay off;
+            // Incluir stays on, so an empty window still takes a first entry,
+            // and so does Filtrar, so a filter that left nothing can be undone.
+            if (lan.isEmpty())
+                for (QPushButton* b : {BtAlterar, BtExcluir, BtListar, BtLocalizar})
+                    b->setEnabled(false);
         } catch (const db::Error&) {
         }
     }

@@ -336,7 +336,10 @@ void TForLot::LoadGets() {
     if (!TabelasAbertas || tabela().isEmpty())
         return LimpaGets();
     db::Table& t = tabela();
-    Ed_Num->setText(t.field(QStringLiteral("NUM_LOT")).asString());
+    // The key "NNN/YYYY" shows as its number and its year, each in its box.
+    const QString chave = t.field(QStringLiteral("NUM_LOT")).asString().trimmed();
+    Ed_Num->setText(chave.section(u'/', 0, 0));
+    Ed_Ano->setText(chave.section(u'/', 1, 1));
     Ed_Inicio->setEditMask(kMascaraData);
     Ed_Fim->setEditMask(kMascaraData);
     const auto data = [&](ui::MaskEdit* e, const char* campo) {

@@ -129,6 +129,9 @@ JanelaFolha::JanelaFolha(TipoFolha tipo, const QString& nome, const QString& tit
             Ed_Lote->setFocus();
             return true;
         }
+        // The default date gives Up no meaning.
+        if (campo == Ed_Data && e->key() == Qt::Key_Up)
+            return true;
         if (campo == Ed_Data && enter) {
             PedidoFolha pedido;
             pedido.tipo = m_tipo;

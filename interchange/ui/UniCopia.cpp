@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 TForCopia::TForCopia(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ForCopia"));
@@ -88,13 +89,15 @@ TForCopia::TForCopia(QWidget* parent) : QWidget(parent) {
     teclas.enterMovesOn = true;
     teclas.upMovesBack = true;
     // On the chart boxes Page Down presses "&Copiar"; so does Enter on the
-    // managerial chart's box.
+    // managerial chart's box, while on the other three Enter does nothing.
     teclas.fieldKeys = [this](QKeyEvent* e, QWidget* campo) {
         const bool caixaPlano = std::find(Caixas.begin(), Caixas.begin() + 4, campo) != Caixas.begin() + 4;
-        const bool pressiona =
-            (caixaPlano && e->key() == Qt::Key_PageDown) ||
-            (campo == Caixas[int(OpcaoCopia::Gerencial)] && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter));
-        if (!pressiona || e->type() != QEvent::KeyPress)
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        const bool pressiona = (caixaPlano && e->key() == Qt::Key_PageDown) ||
+                               (campo == Caixas[int(OpcaoCopia::Gerencial)] && enter);
+        if (!pressiona)
+            return caixaPlano && enter;
+        if (e->type() != QEvent::KeyPress)
             return false;
         if (BtCopiar->isEnabled())
             BtCopiar->click();
@@ -155,11 +158,17 @@ void TForCopia::BtCopiarClick() {
     for (int i = 0; i < QuantidadeOpcoesCopia; ++i)
         pedido.marcadas[i] = Caixas[i]->isChecked();
     pedido.planos = planos_;
-    pedido.destino = TbEmp.isOpen() && !TbEmp.isEmpty() ? int(TbEmp.field(QStringLiteral("cod_emp")).asInteger()) : 0;
-    setEnabled(false);
+    pedido.destino =
+        TbEmp.isOpen() && !TbEmp.isEmpty() ? int(TbEmp.field(QStringLiteral("cod_emp")).asInteger()) : 0;
     {
-        ui::WaitCursor espera;
-        CopiaEntreEmpresas(pedido, [](const QString& texto) { MostraStatus(texto); });
+        // Grey from the moment the copy starts (its question answered) to its end.
+        std::optional<ui::WaitCursor> espera;
+        CopiaEntreEmpresas(
+            pedido, [](const QString& texto) { MostraStatus(texto); },
+            [this, &espera] {
+                setEnabled(false);
+                espera.emplace();
+            });
     }
     setEnabled(true);
     ui::pressionar(BtCopiar, false);

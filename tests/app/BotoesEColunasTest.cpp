@@ -79,6 +79,21 @@ TEST_F(BotoesEColunasTest, BotoesDeCimaParaBaixoEColunasCentradas) {
     }
 }
 
+// The closings' number stands on the left of its column, as the dates and
+// the group beside it read, not on the right as other numbers do.
+TEST_F(BotoesEColunasTest, NumeroDoEncerramentoAEsquerda) {
+    testsupport::executaSql(DiretorioEmpresa, "INSERT INTO TbEnc (NUM_ENC, GRU_ENC) VALUES (7, '1')");
+    auto* janela = qobject_cast<TCadastroBase*>(abre("TForEnc"));
+    ASSERT_NE(janela, nullptr);
+    QAbstractItemModel* modelo = janela->DBGrid1->model();
+    ASSERT_GT(modelo->rowCount(), 0);
+    ASSERT_EQ(modelo->headerData(0, Qt::Horizontal).toString(), "Número");
+    EXPECT_EQ(modelo->index(0, 0).data().toString(), "7");
+    EXPECT_EQ(modelo->index(0, 0).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+              Qt::AlignLeft);
+    fecha(janela);
+}
+
 // The banks' Listar on an empty table says so without asking the access; with
 // rows it asks it.
 TEST_F(BotoesEColunasTest, ListarDosBancosVazioNaoPedeAcesso) {

@@ -47,6 +47,16 @@ protected:
             w = w->parentWidget();
         return (w ? w->objectName() : QStringLiteral("?")) + " (" + classe + ")";
     }
+    // The focus into `campo`, its page shown first.
+    static void entra(QWidget* janela, QWidget* campo) {
+        if (auto* paginas = janela->findChild<ui::PageControl*>())
+            for (int i = 0; i < paginas->count(); ++i)
+                if (paginas->widget(i)->isAncestorOf(campo))
+                    paginas->setCurrentIndex(i);
+        campo->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
+    }
     static void cola(QLineEdit* campo, const QString& texto) {
         campo->setFocus();
         campo->selectAll();
@@ -102,16 +112,60 @@ TEST_F(TeclasDosCartoesTest, SetaAcimaNaoSaiDoCartao) {
         if (!qobject_cast<QLineEdit*>(campo)) // a page: its first field
             campo = campo->findChild<QLineEdit*>();
         ASSERT_NE(campo, nullptr);
-        if (auto* paginas = qobject_cast<ui::PageControl*>(janela->findChild<ui::PageControl*>()))
-            for (int i = 0; i < paginas->count(); ++i)
-                if (paginas->widget(i)->isAncestorOf(campo))
-                    paginas->setCurrentIndex(i);
-        campo->setFocus();
-        QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
+        ASSERT_NO_FATAL_FAILURE(entra(janela, campo));
         QTest::keyClick(campo, Qt::Key_Up);
         QWidget* esperado = c.destino ? janela->findChild<QWidget*>(c.destino) : campo;
         EXPECT_EQ(QApplication::focusWidget(), esperado) << "went to " << nomeDoFoco().toStdString();
+        fecha(janela);
+    }
+}
+
+// A key a field is not given does nothing there: Up from the bank's
+// "Provisão Financeira" account, from the payroll's default date and from
+// the accountant's fields without it (the phone takes no Enter either);
+// Enter on the copy window's chart boxes but the managerial one. Beside
+// them, the same key where it is given still moves.
+TEST_F(TeclasDosCartoesTest, TeclaQueOCampoNaoTemNadaFaz) {
+    ASSERT_NO_FATAL_FAILURE(lucroReal());
+    const struct Caso {
+        const char* janela;
+        bool inclui;
+        const char* campo;
+        Qt::Key tecla;
+        const char* destino; // none: the focus stays
+    } casos[] = {
+        {"TForBan", true, "Ed_ContaProv", Qt::Key_Up, nullptr},
+        {"TForBan", true, "Ed_HistoricoProv", Qt::Key_Up, "Ed_ContaProv"},
+        {"TForImpFolha", false, "Ed_Data", Qt::Key_Up, nullptr},
+        {"TForCopia", false, "Cb_Fiscal", Qt::Key_Return, nullptr},
+        {"TForCopia", false, "Cb_Fiscal2", Qt::Key_Return, nullptr},
+        {"TForCopia", false, "Cb_Gerencial2", Qt::Key_Return, nullptr},
+        {"TForCopia", false, "Cb_Fiscal2", Qt::Key_Up, "Cb_Fiscal"},
+        {"TForCtd", true, "Ed_Fone", Qt::Key_Return, nullptr},
+        {"TForCtd", true, "Ed_Fone", Qt::Key_Up, nullptr},
+        {"TForCtd", true, "Ed_Uf", Qt::Key_Up, nullptr},
+        {"TForCtd", true, "ed_Escritorio", Qt::Key_Up, nullptr},
+        {"TForCtd", true, "Ed_Email", Qt::Key_Up, nullptr},
+        {"TForCtd", true, "ed_Cre", Qt::Key_Up, nullptr},
+        {"TForCtd", true, "Ed_Crc", Qt::Key_Up, "Ed_Nome"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.janela) + " " + c.campo + (c.tecla == Qt::Key_Up ? " Up" : " Enter"));
+        QWidget* janela = abre(c.janela);
+        if (!janela)
+            continue;
+        if (auto* cadastro = qobject_cast<TCadastroBase*>(janela); cadastro && c.inclui) {
+            cadastro->BtIncluir->click();
+            ASSERT_EQ(cadastro->Modo, u'i');
+        }
+        QWidget* campo = janela->findChild<QWidget*>(c.campo);
+        ASSERT_NE(campo, nullptr);
+        ASSERT_NO_FATAL_FAILURE(entra(janela, campo));
+        mensagens.clear();
+        QTest::keyClick(campo, c.tecla);
+        QWidget* esperado = c.destino ? janela->findChild<QWidget*>(c.destino) : campo;
+        EXPECT_EQ(QApplication::focusWidget(), esperado) << "went to " << nomeDoFoco().toStdString();
+        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
         fecha(janela);
     }
 }

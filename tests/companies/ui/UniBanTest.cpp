@@ -4,6 +4,8 @@
 
 #include "JanelaCadastro.h"
 #include "companies/ui/ContasLancamento.h"
+#include "companies/ui/UniEmp.h"
+#include "companies/ui/UniReD.h"
 #include "platform/db/Database.h"
 #include "platform/ui/PageControl.h"
 
@@ -12,6 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -138,6 +142,83 @@ TEST_F(UniBanTest, PaginaContabil) {
 } // namespace
 
 namespace {
+
+// While a card is typed, its accounting page opens from the tab; the code
+// and the name travel onto the page shown, disabled there, and are back on
+// "Ficha" as the card had them, still first in the order of Enter; the list
+// page brings the card instead. The banks, the income/expense items and the
+// companies.
+TEST_F(UniBanTest, CodigoENomeViajamComAPagina) {
+    ASSERT_NO_FATAL_FAILURE(lucroReal());
+    struct Caso {
+        const char* janela;
+        std::function<TCadastroBase*()> cria;
+        const char* codigo;
+        const char* pagina; // where they travel
+        bool pede;          // the page asked as the operator's click asks (the company's needs a valid card)
+        bool codigoAberto;  // the code open on "Ficha" while inserting
+        const char* seguinte; // the field Enter reaches after the name
+    };
+    const Caso casos[] = {
+        {"bancos", [] { return new TForBan; }, "Ed_codigo", "Quorvalindeto", true, true, "Cb_Tipo"},
+        {"receitas", [] { return new TForReD; }, "Ed_codigo", "Quorvalindeto", true, false, "ED_VALOR"},
+        {"empresas", [] { return new TForEmp; }, "Ed_Codigo", "Complemento", false, true, "Ed_End"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.janela);
+        QPointer<TCadastroBase> j = c.cria();
+        j->show();
+        QApplication::setActiveWindow(j);
+        QCoreApplication::processEvents();
+        auto* codigo = j->findChild<QLineEdit*>(c.codigo);
+        auto* nome = j->findChild<QLineEdit*>("Ed_Nome");
+        QWidget* pagina = j->findChild<QWidget*>(c.pagina);
+        ASSERT_TRUE(codigo && nome && pagina);
+        ui::PageControl* paginas = j->Pagina;
+        j->BtIncluir->click();
+        ASSERT_EQ(j->Modo, u'i');
+        nome->setText("NOVO");
+        nome->setFocus();
+        mensagens.clear();
+        if (c.pede)
+            EXPECT_TRUE(paginas->requestCurrentIndex(paginas->indexOf(pagina)));
+        else
+            paginas->setCurrentWidget(pagina);
+        EXPECT_EQ(mensagens.texts(), QStringList{});
+        ASSERT_EQ(paginas->currentWidget(), pagina);
+        for (const char* n : {"Lb_Codigo", "Lb_Nome"})
+            EXPECT_TRUE(pagina->isAncestorOf(j->findChild<QWidget*>(n))) << n;
+        EXPECT_TRUE(pagina->isAncestorOf(codigo));
+        EXPECT_TRUE(pagina->isAncestorOf(nome));
+        EXPECT_TRUE(nome->isVisible());
+        EXPECT_FALSE(codigo->isEnabled());
+        EXPECT_FALSE(nome->isEnabled());
+
+        // The list page while typing: the card comes, the focus on its field
+        // (the company's page stays).
+        EXPECT_FALSE(paginas->requestCurrentIndex(paginas->indexOf(j->Tabela)));
+        EXPECT_NE(paginas->currentWidget(), j->Tabela);
+        if (c.pede) {
+            EXPECT_EQ(paginas->currentWidget(), j->Ficha);
+            EXPECT_TRUE(j->Ficha->isAncestorOf(QApplication::focusWidget()));
+        }
+        paginas->setCurrentWidget(j->Ficha);
+        EXPECT_TRUE(j->Ficha->isAncestorOf(nome));
+        EXPECT_EQ(codigo->isEnabled(), c.codigoAberto);
+        EXPECT_TRUE(nome->isEnabled());
+        EXPECT_EQ(nome->text(), "NOVO");
+        nome->setFocus();
+        QTest::keyClick(nome, Qt::Key_Return);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), c.seguinte);
+        EXPECT_EQ(j->Modo, u'i');
+        j->BtSair->click();
+        EXPECT_TRUE(j->Ficha->isAncestorOf(nome));
+        EXPECT_FALSE(nome->isEnabled());
+        j->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 // A bank that a chart account is linked to is not deleted.
 TEST_F(UniBanTest, ExclusaoRecusadaComContaVinculada) {

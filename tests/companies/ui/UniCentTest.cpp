@@ -68,6 +68,28 @@ TEST_F(UniCentTest, SemPaginaContabil) {
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCen").toInt(), 1);
 }
 
+// A date blanked while altering: Ok says "Informe a Data", leaves the field
+// empty with the focus on it, and a second Ok does the same (no date nobody
+// typed is stored).
+TEST_F(UniCentTest, DataApagadaNoOkFicaVazia) {
+    sql("INSERT INTO TbCen (cod_cen, nom_cen, dat_cen) VALUES ('C1', 'VENDAS', '2024-03-05')");
+    abre();
+    bt(2)->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    janela->Ed_DataCad->setFocus();
+    janela->Ed_DataCad->clear();
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        mensagens.clear();
+        bt(5)->click();
+        EXPECT_EQ(mensagens.texts(), QStringList{"Informe a Data"});
+        EXPECT_TRUE(janela->Ed_DataCad->isBlank()) << janela->Ed_DataCad->text().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), janela->Ed_DataCad);
+        EXPECT_EQ(janela->Modo, u'a');
+    }
+    EXPECT_EQ(valor("SELECT dat_cen FROM TbCen WHERE cod_cen = 'C1'").toString(), "2024-03-05");
+}
+
 // A registration date that does not exist is refused with its message,
 // whether the card is saved with Ok or the date left with Enter; the focus
 // stays on the date and nothing is written.

@@ -49,7 +49,8 @@ protected:
     // The focus into a field of any page (or sub-page) of the card.
     void entra(QWidget* campo) {
         auto* paginas = janela->findChild<ui::PageControl*>();
-        QWidget* p = campo;
+        // The code and the name, travelling with the page shown, are typed on "Ficha".
+        QWidget* p = campo == janela->Ed_Codigo || campo == janela->Ed_Nome ? janela->Ficha : campo;
         while (p && paginas->indexOf(p) < 0)
             p = p->parentWidget();
         paginas->setCurrentWidget(p);
@@ -306,12 +307,22 @@ TEST_F(UniEmpTest, RegrasDeDependencia) {
                 << c.descricao << " -> " << c.controle;
         }
     }
-    // Simples Nacional hides the ISSQN rate and shows the Simples Gaúcho option.
+    // Simples Nacional hides the ISSQN rate with its label and shows the
+    // Simples Gaúcho option.
+    const auto rotuloIssqn = [this]() -> QWidget* {
+        for (QLabel* l : janela->findChildren<QLabel*>())
+            if (l->text() == "Alíquota ISSQN")
+                return l;
+        return nullptr;
+    };
+    ASSERT_NE(rotuloIssqn(), nullptr);
     janela->Caixa("Cb_SimNac")->setChecked(true);
     EXPECT_TRUE(janela->Ed_AliqISSQN->isHidden());
+    EXPECT_TRUE(rotuloIssqn()->isHidden());
     EXPECT_FALSE(janela->Caixa("cb_SimplesGaucho")->isHidden());
     janela->Caixa("Cb_SimNac")->setChecked(false);
     EXPECT_TRUE(janela->Caixa("cb_SimplesGaucho")->isHidden());
+    EXPECT_FALSE(rotuloIssqn()->isHidden());
 }
 
 TEST_F(UniEmpTest, ExclusaoPelaJanelaESelecao) {

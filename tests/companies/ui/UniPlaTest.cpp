@@ -266,9 +266,12 @@ TEST_F(UniPlaTest, AlteracaoEVinculo) {
     ASSERT_EQ(j->Modo, u'a');
     EXPECT_FALSE(j->Ed_Estrutural->isEnabled());
     EXPECT_FALSE(j->CB_Especie->isEnabled()) << "a synthetic account takes no link";
-    // The grid cannot be reached while altering; the other card pages can.
-    EXPECT_FALSE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Tabela)));
+    // While altering, a card page may be left for any page, the grid
+    // included; the grid is left only by Ok or Sair.
     EXPECT_TRUE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Manad)));
+    EXPECT_TRUE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Tabela)));
+    EXPECT_FALSE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Ficha)));
+    EXPECT_EQ(j->Modo, u'a');
     j->Pagina->setCurrentWidget(j->Ficha);
     j->Ed_Descricao->setText("CLIENTES A RECEBER");
     j->tabela().first(); // another station's refresh may move the cursor
@@ -319,10 +322,12 @@ TEST_F(UniPlaTest, PedidoDeContaDoCliente) {
     j->tabela().setIndexFieldNames("CDR_PLA");
     j->BtIncluir->click();
     EXPECT_EQ(j->Ed_Descricao->text(), "JOAO DA SILVA");
-    // The card's pages keep what was typed; the grid waits for Sair.
-    EXPECT_FALSE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Tabela)));
+    // The card's pages keep what was typed, the grid page shown meanwhile
+    // included.
     EXPECT_TRUE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Drevantil)));
     EXPECT_TRUE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Ficha)));
+    EXPECT_TRUE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Tabela)));
+    j->Pagina->setCurrentWidget(j->Ficha);
     EXPECT_EQ(j->Ed_Descricao->text(), "JOAO DA SILVA");
     digitaCodigo(j->Ed_Estrutural, "1.1.01");
     EXPECT_EQ(j->Ed_Estrutural->text(), "1.1.01.037");

@@ -404,6 +404,28 @@ private:
     msg::MessageService* anterior_ = nullptr;
 };
 
+// Sair with no entry in the table leaves off the buttons that need one
+// (Alterar, Excluir, Listar, Localizar); Incluir and Filtrar stay on. With
+// entries, all of them come back.
+TEST_F(UniLanTest, SairSemLancamentosDesligaOsBotoesDeUmLancamento) {
+    abre();
+    const QList<QPushButton*> deUm = {janela->BtAlterar, janela->BtExcluir, janela->BtListar,
+                                      janela->BtLocalizar};
+    for (const bool comLancamento : {false, true}) {
+        SCOPED_TRACE(comLancamento ? "with an entry" : "empty");
+        if (comLancamento)
+            lancamento("10,00");
+        janela->BtIncluir->click();
+        ASSERT_EQ(janela->Modo, u'i');
+        janela->BtSair->click();
+        ASSERT_EQ(janela->Modo, u'x');
+        for (QPushButton* b : deUm)
+            EXPECT_EQ(b->isEnabled(), comLancamento) << b->text().toStdString();
+        EXPECT_TRUE(janela->BtIncluir->isEnabled());
+        EXPECT_TRUE(janela->BtFiltrar->isEnabled());
+    }
+}
+
 // Alterar and Excluir go through the entries service: the altered value and
 // the totals move together; No keeps the entry; an entry deleted by another
 // station before Yes leaves everything unchanged.

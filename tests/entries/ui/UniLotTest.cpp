@@ -6,8 +6,8 @@
 #include "entries/ui/Lancamentos.h"
 #include "entries/ui/UniLot.h"
 
-#include "core/CodigosConta.h"
 #include "core/Acesso.h"
+#include "core/CodigosConta.h"
 #include "core/Contexto.h"
 #include "core/ui/UniPri.h"
 #include "entries/GravacaoLancamento.h"
@@ -18,6 +18,7 @@
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 #include "tests/companies/ui/JanelaCadastro.h"
+#include "tests/support/MensagensObservadas.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -230,8 +231,18 @@ TEST_F(UniLotTest, ExcluirPelaJanela) {
     LoteAtual.clear();
 
     mensagens.clear();
-    mensagens.expect(msg::Answer::No);
-    bt(janela, 3)->click();
+    {
+        // The card the question stands over shows the batch's number and year.
+        testsupport::MensagensObservadas pergunta;
+        QStringList cartao;
+        pergunta.aoMostrar = [&](const QString&) {
+            for (const char* n : {"Ed_Num", "Ed_Ano"})
+                cartao << janela->findChild<QLineEdit*>(n)->text();
+        };
+        pergunta.expect(msg::Answer::No);
+        bt(janela, 3)->click();
+        EXPECT_EQ(cartao, (QStringList{"002", "2024"}));
+    }
     EXPECT_EQ(empresaValor("SELECT COUNT(*) FROM TbCtl").toInt(), 1);
     EXPECT_EQ(empresaValor("SELECT ASS_OPR FROM TbCtl").toInt(), 0);
 

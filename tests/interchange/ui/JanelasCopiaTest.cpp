@@ -12,6 +12,7 @@
 #include "interchange/ui/UniExpDataCemproCont.h"
 #include "platform/db/Query.h"
 #include "platform/ui/MaskEdit.h"
+#include "tests/support/MensagensObservadas.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -53,8 +54,17 @@ TEST_F(JanelasCopia, CopyWindowCopiesHistoriesIntoTheChosenCompany) {
     ASSERT_NE(janela, nullptr);
     ASSERT_TRUE(janela->TbEmp.locate("cod_emp", {2}));
     janela->findChild<QCheckBox*>("Cb_Hist")->setChecked(true);
+    // The window stays usable while its question is open and greys only
+    // once the copy runs.
+    testsupport::MensagensObservadas mensagens;
+    QStringList habilitada;
+    mensagens.aoMostrar = [&](const QString& texto) {
+        habilitada << texto + (janela->isEnabled() ? " (enabled)" : " (greyed)");
+    };
     mensagens.expect(Answer::Yes);
     janela->findChild<QPushButton*>("BtCopiar")->click();
+    EXPECT_EQ(habilitada,
+              (QStringList{"Confirma a cópia dos dados? (enabled)", "Cópia concluída! (greyed)"}));
     EXPECT_EQ(mensagens.lastText(), "Cópia concluída!");
     EXPECT_EQ(testsupport::valorSql(empresa(2), "SELECT NOM_HIS FROM TbHis").toString(), "D'ÁGUA");
     EXPECT_EQ(testsupport::valorSql(empresa(2), "SELECT ASS_OPR FROM TbHis").toInt(), 0);
