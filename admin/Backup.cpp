@@ -923,7 +923,11 @@ bool RestauraBackup(const PedidoRestauracao& pedido, const ServicosBackup& servi
     }
     const bool dicionario = pedido.versaoArquivo >= VersaoDicionario;
     if (codigos.contains(0) && !dicionario &&
-        !msg::askYesNo(QStringLiteral("Versão do Dicionário de Dados (TbStr) no backup é menor que \r\no esperado pelo sistema. Esta tabela não será restaurada!\r\nConfirma a restauração?")))
+        // Yes goes on to replace the company's standard tables: Enter keeps them.
+        !msg::askDeletion(
+            QStringLiteral("Versão do Dicionário de Dados (TbStr) no backup é menor que \r\no esperado "
+                           "pelo sistema. Esta tabela não será restaurada!\r\nConfirma a restauração?"),
+            msg::Kind::Warning))
         return false;
     if (codigos.isEmpty()) {
         msg::information(QStringLiteral("Nenhum arquivo para restauração disponível para o momento!"));

@@ -253,10 +253,12 @@ typedef struct ServicosBiblioteca {
 /* A listing handed over as texts: the captions joined by tabs (a caption
  * that begins with a line break starts the record's next printed line), the
  * rows one a line with their values joined by tabs, the summary lines one a
- * line; the company table and folder name the company whose logo heads it. */
+ * line; the company table and folder name the company whose logo heads it;
+ * the key hook's routines keep the window's keys out of the preview. */
 #define CONTAB_LISTA_ArgsListagemTextos(X)                                                                \
     X(TEXTO, Titulo) X(TEXTO, Periodo) X(TEXTO, Colunas) X(TEXTO, Linhas) X(TEXTO, Resumo)               \
-    X(ROTINA, TrataErro) X(ROTINA, PrimeiraLetraMaiuscula) X(TABELA, P_TbEmp) X(TEXTO, DiretorioEmpresa)
+    X(ROTINA, TrataErro) X(ROTINA, PrimeiraLetraMaiuscula) X(TABELA, P_TbEmp) X(TEXTO, DiretorioEmpresa) \
+    X(ROTINA, SuspendeAtalhos) X(ROTINA, RestauraAtalhos)
 
 #define CONTAB_LISTA_ArgsListagemDemo(X)                                                                  \
     X(TABELA, P_TbEmp) X(TABELA, E_TbDREM) X(TABELA, E_TbDRED) X(TABELA, E_TbDELPAM)                    \

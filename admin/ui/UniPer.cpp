@@ -195,8 +195,10 @@ void TForPer::Bt_MudarClick() {
         }
         AplicaPeriodo(valores);
         mostraPeriodo();
+        // Yes overwrites the other operators' periods: Enter leaves them as they are.
         if (opr.field(QStringLiteral("niv_opr")).asInteger() == 0 &&
-            msg::askYesNo(QStringLiteral("Deseja selecionar período para demais operadores?"))) {
+            msg::askDeletion(QStringLiteral("Deseja selecionar período para demais operadores?"),
+                             msg::Kind::Warning)) {
             if (!GravaPeriodoDosDemais(opr, CodigoOperador, valores)) {
                 ui::pressionar(Bt_Mudar, false);
                 return;
@@ -242,7 +244,8 @@ void TForPer::Bt_LiberarClick() {
         // The windows still work in the working batch: the panel keeps it.
         mostraPeriodo();
         if (opr.field(QStringLiteral("niv_opr")).asInteger() == 0 &&
-            msg::askYesNo(QStringLiteral("Deseja liberar período para demais operadores?"))) {
+            msg::askDeletion(QStringLiteral("Deseja liberar período para demais operadores?"),
+                             msg::Kind::Warning)) {
             if (!GravaPeriodoDosDemais(opr, CodigoOperador, valores)) {
                 ui::pressionar(Bt_Liberar, false);
                 return;

@@ -720,6 +720,14 @@ void TCadastroBase::Listar() {
         return;
     }
     ui::pressionar(BtListar, false);
+    // Whether there is anything to list is read from the table as it is now,
+    // not as this window read it: another station may have added or removed rows.
+    try {
+        def_.tabela->refresh();
+    } catch (const std::exception& e) {
+        TrataErro(QStringLiteral("Erro ao ler a tabela"), e);
+        return;
+    }
     if (def_.listarVazioSemAcesso && def_.tabela->isEmpty()) {
         msg::information(def_.mensagens.semListar);
         return;

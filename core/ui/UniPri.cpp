@@ -1103,10 +1103,8 @@ void TForPri::primeiraAtivacao() {
 }
 
 void TForPri::RecalculaTotais() {
-    // Run only by the maintenance start; it rebuilds the entries' totals, so
-    // it asks for the right to the entries all the same.
-    if (!VerificaAcesso(Pesquisa, QStringLiteral("LAN_CON")))
-        return;
+    // Run only by the maintenance start, with no access check: the totals are
+    // derived from the entries, and nothing else is written.
     if (QWidget* recalculo = CriaJanela(QStringLiteral("TForRecalculo"))) {
         recalculo->setParent(this, recalculo->windowFlags() | Qt::Window);
         recalculo->show();

@@ -125,7 +125,7 @@ public:
     // Menu items (and their tool buttons) that wait for their window's factory.
     QStringList ItensAguardandoJanela() const;
     // The totals recalculation window created, shown, run and closed at a
-    // LIBERAR start, after the access check.
+    // LIBERAR start (no access check: the totals are derived from the entries).
     void RecalculaTotais();
 
     // ---- Windows -------------------------------------------------------------

@@ -1,12 +1,13 @@
 #include "libs/pelmora/Listagem.h"
 
-#include "libs/impressao/Logotipo.h"
+#include "libs/impressao/Cabecalho.h"
 
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -59,34 +60,42 @@ Formato formatoImportacao() {
     return f;
 }
 
+QPageLayout leiauteDaPagina(const Formato& formato) {
+    const qreal m = formato.margemMm;
+    return QPageLayout(QPageSize(QPageSize::A4), formato.orientacao, QMarginsF(m, m, m, m),
+                       QPageLayout::Millimeter);
+}
+
 void gravaPdf(const Listagem& listagem, const QString& arquivo) {
-    const Formato& formato = listagem.formato;
     QPdfWriter pdf(arquivo);
     pdf.setResolution(300);
-    const qreal m = formato.margemMm;
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), formato.orientacao, QMarginsF(m, m, m, m),
-                                  QPageLayout::Millimeter));
+    pdf.setPageLayout(leiauteDaPagina(listagem.formato));
     pdf.setTitle(listagem.titulo);
     pdf.setCreator(QStringLiteral("Pelmora"));
+    imprime(listagem, &pdf);
+    if (!QFileInfo(arquivo).isFile())
+        throw std::runtime_error("Não foi possível gravar o arquivo " + arquivo.toStdString());
+}
 
+void imprime(const Listagem& listagem, QPagedPaintDevice* dispositivo) {
+    const Formato& formato = listagem.formato;
     const QFont fonte = fonteDe(formato, 8, false);
     const QFont negrito = fonteDe(formato, 8, true);
     const QFont fonteTitulo = fonteDe(formato, formato.cabecalhoCentrado ? 10 : 12, true);
 
     QPainter p;
-    if (!p.begin(&pdf))
-        throw std::runtime_error("Não foi possível gravar o arquivo " + arquivo.toStdString());
+    if (!dispositivo || !p.begin(dispositivo))
+        throw std::runtime_error("Não foi possível iniciar a impressão da listagem.");
 
-    const QFontMetricsF fm(fonte, &pdf);
-    const QFontMetricsF fmNegrito(negrito, &pdf);
-    const QFontMetricsF fmTitulo(fonteTitulo, &pdf);
-    const qreal largura = pdf.width();
-    const qreal altura = pdf.height();
+    const QFontMetricsF fm(fonte, dispositivo);
+    const QFontMetricsF fmNegrito(negrito, dispositivo);
+    const qreal largura = dispositivo->width();
+    const qreal altura = dispositivo->height();
     const qreal letra = fm.averageCharWidth();
     const qreal folga = letra * 1.5; // between columns
     const qreal linha = fm.height() * 1.25;
     // Rules a quarter of a millimetre thick.
-    const QPen traco(Qt::black, pdf.resolution() * 0.25 / 25.4);
+    const QPen traco(Qt::black, dispositivo->logicalDpiY() * 0.25 / 25.4);
 
     // Each column as wide as its longest text, within reason; columns that
     // do not fit across the page go on to the next line of the record.
@@ -114,16 +123,29 @@ void gravaPdf(const Listagem& listagem, const QString& arquivo) {
     }
 
     // The top of every page (logo, title, period, date, page), then the captions.
-    const qreal margemTopo = formato.cabecalhoCentrado ? linha * 0.3 : 0;
-    const qreal alturaTopo = formato.cabecalhoCentrado
-                                 ? margemTopo * 2 + fmTitulo.height() * 1.2 + linha
-                                 : fmTitulo.height() * 1.5;
+    const qsizetype total = listagem.linhas.size();
+    impressao::Cabecalho cabecalho;
+    cabecalho.logotipo = listagem.logotipo;
+    // As wide as the page count can make it (a page per row at most, and the summary's).
+    const QString maiorPagina(QString::number(total + 2).size(), QLatin1Char('9'));
+    const QString amostraDaPagina = QStringLiteral("Página %1 de %1").arg(maiorPagina);
+    if (formato.cabecalhoCentrado) {
+        cabecalho.centrados = {{listagem.titulo, fonteTitulo}, {listagem.periodo, fonte}};
+        cabecalho.aDireita = {
+            {QStringLiteral("Data: ") + listagem.data.toString(QStringLiteral("dd/MM/yyyy")), fonte},
+            {amostraDaPagina, fonte}};
+        cabecalho.margem = linha * 0.3;
+    } else {
+        cabecalho.aoLado = {{listagem.titulo, fonteTitulo}};
+        cabecalho.aDireita = {{amostraDaPagina, fonte}};
+    }
+    const impressao::LeiauteCabecalho leiaute(cabecalho, largura, folga, dispositivo);
+    const qreal alturaTopo = leiaute.altura() + (formato.cabecalhoCentrado ? 0 : linha * 0.5);
     const qreal alturaCabecalho = alturaTopo + faixas * linha + linha * 0.5;
     const qreal alturaRegistro = faixas * linha + (faixas > 1 ? linha * 0.4 : 0);
     const qreal reservaPe = formato.linhaAoPe ? linha * 0.5 : 0;
     const qsizetype porPagina =
         std::max<qsizetype>(1, qsizetype((altura - alturaCabecalho - reservaPe) / alturaRegistro));
-    const qsizetype total = listagem.linhas.size();
     const qsizetype paginasDeLinhas = std::max<qsizetype>(1, (total + porPagina - 1) / porPagina);
     // The summary under the last row, on a page of its own when it does not fit.
     const qsizetype naUltima = total - (paginasDeLinhas - 1) * porPagina;
@@ -141,37 +163,21 @@ void gravaPdf(const Listagem& listagem, const QString& arquivo) {
 
     const auto topo = [&](qsizetype pagina) {
         const QString numero = QStringLiteral("Página %1 de %2").arg(pagina + 1).arg(paginas);
-        const QRectF areaLogo(0, margemTopo, largura / 5, alturaTopo - margemTopo * 2);
-        qreal esquerda = impressao::desenhaLogotipo(p, areaLogo, listagem.logotipo);
-        if (esquerda > 0)
-            esquerda += folga;
-        if (!formato.cabecalhoCentrado) {
-            p.setFont(fonteTitulo);
-            const QRectF faixa(esquerda, 0, largura - esquerda, alturaTopo);
-            p.drawText(faixa, Qt::AlignLeft | Qt::AlignTop, listagem.titulo);
-            p.setFont(fonte);
-            p.drawText(faixa, Qt::AlignRight | Qt::AlignTop, numero);
-            return;
+        if (formato.cabecalhoCentrado) {
+            p.save();
+            p.setPen(traco);
+            p.drawLine(QPointF(0, 0), QPointF(largura, 0));
+            p.drawLine(QPointF(0, alturaTopo), QPointF(largura, alturaTopo));
+            p.restore();
+            leiaute.desenha(p, 0, {cabecalho.aDireita.first().texto, numero});
+        } else {
+            leiaute.desenha(p, 0, {numero});
         }
-        p.save();
-        p.setPen(traco);
-        p.drawLine(QPointF(0, 0), QPointF(largura, 0));
-        p.drawLine(QPointF(0, alturaTopo), QPointF(largura, alturaTopo));
-        p.restore();
-        const QRectF primeira(0, margemTopo, largura, fmTitulo.height() * 1.2);
-        const QRectF segunda(0, primeira.bottom(), largura, linha);
-        p.setFont(fonteTitulo);
-        p.drawText(primeira, Qt::AlignHCenter | Qt::AlignVCenter, listagem.titulo);
-        p.setFont(fonte);
-        p.drawText(segunda, Qt::AlignHCenter | Qt::AlignVCenter, listagem.periodo);
-        p.drawText(primeira, Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("Data: ") + listagem.data.toString(QStringLiteral("dd/MM/yyyy")));
-        p.drawText(segunda, Qt::AlignRight | Qt::AlignVCenter, numero);
     };
 
     for (qsizetype pagina = 0; pagina < paginasDeLinhas; ++pagina) {
         if (pagina > 0)
-            pdf.newPage();
+            dispositivo->newPage();
         topo(pagina);
 
         p.setFont(negrito);
@@ -213,7 +219,7 @@ void gravaPdf(const Listagem& listagem, const QString& arquivo) {
     if (!listagem.rodape.isEmpty()) {
         qreal y = alturaCabecalho + naUltima * alturaRegistro;
         if (resumoAParte) {
-            pdf.newPage();
+            dispositivo->newPage();
             topo(paginas - 1);
             y = alturaTopo + linha * 0.5;
         }
@@ -226,8 +232,8 @@ void gravaPdf(const Listagem& listagem, const QString& arquivo) {
         p.drawLine(QPointF(0, y), QPointF(largura, y));
     }
 
-    if (!p.end() || !QFileInfo(arquivo).isFile())
-        throw std::runtime_error("Não foi possível gravar o arquivo " + arquivo.toStdString());
+    if (!p.end())
+        throw std::runtime_error("Não foi possível gravar a listagem.");
 }
 
 } // namespace pelmora

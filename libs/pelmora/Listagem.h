@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QPagedPaintDevice;
+
 // A registry listing as it goes to paper: a title, the columns with their
 // captions and the rows as display texts, one text per column.
 namespace pelmora {
@@ -50,14 +52,21 @@ struct Listagem {
 // the foot of the pages.
 Formato formatoImportacao();
 
-// Writes the listing as a PDF file, every page headed by the logo, the title,
-// the page number and count, and the column captions. Columns take the width
-// of their longest text (long texts are cut with "…"); when they do not fit
-// across the page, or one asks for a line of its own (`novaLinha`), they
-// wrap onto further lines of the same record, so every column is printed.
-// The summary follows the last row, between two lines, on a page of its own
-// when it does not fit.
-// Throws std::runtime_error when the file cannot be written.
+// Prints the listing on any paged device (a PDF file, the printer of the
+// print preview), every page headed by the logo, the title, the page number
+// and count, and the column captions. Columns take the width of their
+// longest text (long texts are cut with "…"); when they do not fit across
+// the page, or one asks for a line of its own (`novaLinha`), they wrap onto
+// further lines of the same record, so every column is printed. The summary
+// follows the last row, between two lines, on a page of its own when it does
+// not fit. The device's page is the listing's (leiauteDaPagina).
+// Throws std::runtime_error when the device cannot be painted on.
+void imprime(const Listagem& listagem, QPagedPaintDevice* dispositivo);
+
+// The listing's page: A4 in its format's orientation and margins.
+QPageLayout leiauteDaPagina(const Formato& formato);
+
+// The listing as a PDF file. Throws std::runtime_error when the file cannot be written.
 void gravaPdf(const Listagem& listagem, const QString& arquivo);
 
 } // namespace pelmora

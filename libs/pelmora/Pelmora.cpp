@@ -1,5 +1,6 @@
-// The listings library: each export writes a PDF of the rows of the registry
-// table the calling window lists and opens it with the desktop's viewer.
+// The listings library: each export shows the rows of the registry table the
+// calling window lists in the program's own print preview, from which the
+// operator prints them or saves them as PDF.
 //
 // The tables handed over are the program's cursors (db::Table). The library
 // does not move them (the window's grid stays where it is): it takes their
@@ -13,13 +14,12 @@
 // so it never mixes with the program's), opens the folders only for the
 // length of a call and leaves nothing open when it returns.
 //
-// Where the files go: the folder named by CONTAB_PASTA_LISTAGENS, else the
-// program folder's "Temp/Listagens". CONTAB_NAO_ABRE_PDF set: the file is
-// written but not opened (tests). Where no program opens PDF files the
-// operator is told the file's place.
+// Direct to PDF: with CONTAB_PASTA_LISTAGENS set, no window opens and the
+// listing is written to a new PDF file in that folder (libs/impressao/Previa.h).
 
 #include "core/BibliotecasAbi.h"
 #include "libs/impressao/Logotipo.h"
+#include "libs/impressao/Previa.h"
 #include "libs/impressao/TextoImpresso.h"
 #include "libs/pelmora/Listagem.h"
 #include "platform/db/Database.h"
@@ -27,15 +27,9 @@
 #include "platform/os/Paths.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
+#include <QMessageBox>
 
 #include <exception>
 #include <functional>
@@ -52,6 +46,10 @@ QString texto(const char* s) {
 struct Servicos {
     ContabFn_TrataErro trataErro = nullptr;
     ContabFn_PrimeiraLetraMaiuscula primeiraLetraMaiuscula = nullptr;
+    // The main window's keys, kept out of the preview while it is open.
+    ContabFn_SuspendeAtalhos suspende = nullptr;
+    ContabFn_RestauraAtalhos restaura = nullptr;
+    QString pastaPdf; // the company's folder, where the preview proposes the PDF
 
     void erro(const QString& passo, const QString& falha) const {
         if (trataErro)
@@ -206,50 +204,22 @@ pelmora::Listagem leTabela(const Origem& origem, const QString& pastaSistema, co
     return listagem;
 }
 
-QString pastaDasListagens() {
-    const QString definida = qEnvironmentVariable("CONTAB_PASTA_LISTAGENS");
-    if (!definida.isEmpty())
-        return definida;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Temp/Listagens"));
-}
-
-// A new file for each listing, so a listing still open in the viewer is never overwritten.
-QString novoArquivo(const char* exportacao) {
-    const QString pasta = pastaDasListagens();
-    if (!QDir().mkpath(pasta))
-        throw std::runtime_error("Não foi possível criar a pasta " + pasta.toStdString());
-    const QString base = QString::fromLatin1(exportacao).mid(1) + QLatin1Char('_') +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
-    QDir dir(pasta);
-    QString arquivo = dir.absoluteFilePath(base + QStringLiteral(".pdf"));
-    for (int n = 2; QFileInfo::exists(arquivo); ++n)
-        arquivo = dir.absoluteFilePath(base + QStringLiteral("_%1.pdf").arg(n));
-    return arquivo;
-}
-
-// Whether the desktop names a program for PDF files. Asked of xdg-mime when
-// it is installed; without it only the opening itself can tell.
-bool temVisualizadorPdf() {
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (xdgMime.isEmpty())
-        return true;
-    QProcess consulta;
-    consulta.start(xdgMime,
-                   {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")});
-    if (!consulta.waitForFinished(5000)) {
-        consulta.kill();
-        consulta.waitForFinished(1000);
-        return true;
+class AtalhosSuspensosDaListagem {
+public:
+    explicit AtalhosSuspensosDaListagem(const Servicos& s) : restaura_(s.restaura) {
+        if (s.suspende)
+            s.suspende();
     }
-    return consulta.exitCode() != 0 || !consulta.readAllStandardOutput().trimmed().isEmpty();
-}
+    ~AtalhosSuspensosDaListagem() {
+        if (restaura_)
+            restaura_();
+    }
+    AtalhosSuspensosDaListagem(const AtalhosSuspensosDaListagem&) = delete;
+    AtalhosSuspensosDaListagem& operator=(const AtalhosSuspensosDaListagem&) = delete;
 
-// Opens the listing in the desktop's PDF viewer; false when no program takes it.
-bool abre(const QString& arquivo) {
-    if (qEnvironmentVariableIsSet("CONTAB_NAO_ABRE_PDF"))
-        return true;
-    return temVisualizadorPdf() && QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo));
-}
+private:
+    ContabFn_RestauraAtalhos restaura_;
+};
 
 // The working company's logo for the listings' header: its row in the
 // system folder's company table, found by the company folder's number. A
@@ -271,9 +241,11 @@ bool listagemEmModoTexto() {
     return false;
 }
 
-// Writes and opens one listing read by `le`, the logo in its header; with
-// the program's text printer (`configura`) and text mode asked, prints it
-// there instead. Nothing leaves as an exception: the caller is C.
+// Shows one listing read by `le`, the logo in its header, in the print
+// preview (or writes it in direct mode). With the program's text printer
+// (`configura`) the preview offers it too, and in direct mode with text mode
+// asked the listing is printed there instead. Nothing leaves as an exception:
+// the caller is C.
 void lista(const char* exportacao, const std::function<pelmora::Listagem()>& le, const Servicos& servicos,
            const std::function<QImage()>& logotipo = {}, ContabFn_ConfiguraImpressora configura = nullptr) {
     QString passo = QStringLiteral("Erro ao gerar a listagem.");
@@ -282,25 +254,58 @@ void lista(const char* exportacao, const std::function<pelmora::Listagem()>& le,
             throw std::runtime_error("A listagem precisa da interface gráfica do programa.");
         pelmora::Listagem listagem = le();
         passo = QStringLiteral("Erro ao gerar a listagem de %1.").arg(listagem.titulo);
-        if (configura && listagemEmModoTexto()) {
-            db::Database::instance().closeAll();
-            const impressao::ResultadoTexto r =
-                impressao::imprimeNaImpressoraDoPrograma(configura, pelmora::paginasDeTexto(listagem));
-            if (!r.impresso)
+        // On the text printer: the pages printed, or nothing (the operator told
+        // why); a success is told only where a window can show it.
+        const auto emModoTexto = [&](QWidget* janela) -> std::optional<int> {
+            try {
+                const QStringList paginas = pelmora::paginasDeTexto(listagem);
+                const impressao::ResultadoTexto r =
+                    impressao::imprimeNaImpressoraDoPrograma(configura, paginas);
+                if (r.impresso) {
+                    if (janela)
+                        QMessageBox::information(janela, listagem.titulo, r.mensagem);
+                    return int(paginas.size());
+                }
                 servicos.erro(
                     QStringLiteral("A listagem de %1 não foi impressa em modo texto.").arg(listagem.titulo),
                     r.mensagem);
+            } catch (const std::exception& e) {
+                servicos.erro(passo, QString::fromUtf8(e.what()));
+            }
+            return std::nullopt;
+        };
+        if (configura && listagemEmModoTexto()) {
+            db::Database::instance().closeAll();
+            emModoTexto(nullptr);
             return;
         }
         if (logotipo)
             listagem.logotipo = logotipo();
-        const QString arquivo = novoArquivo(exportacao);
-        pelmora::gravaPdf(listagem, arquivo);
+        // The tables are read: nothing stays open while the preview is.
         db::Database::instance().closeAll();
-        // With no viewer the operator is told where the listing is.
-        if (!abre(arquivo))
-            servicos.erro(QStringLiteral("Nenhum programa de PDF abriu a listagem."),
-                          QStringLiteral("A listagem foi gravada em ") + QDir::toNativeSeparators(arquivo));
+        impressao::Impresso impresso;
+        impresso.titulo = listagem.titulo;
+        impresso.nomeArquivo = QString::fromLatin1(exportacao).mid(1); // "Listagem_Cli"
+        impresso.pagina = pelmora::leiauteDaPagina(listagem.formato);
+        impresso.criador = QStringLiteral("Pelmora");
+        impresso.pastaPdf = servicos.pastaPdf;
+        const impressao::Pintura pinta = [&](QPagedPaintDevice* d) {
+            pelmora::imprime(listagem, d);
+            return 0;
+        };
+        const QString direto = impressao::pastaDoModoDireto("CONTAB_PASTA_LISTAGENS");
+        if (!direto.isEmpty()) {
+            impressao::gravaPdf(impresso, impressao::novoArquivoPdf(direto, impresso.nomeArquivo), pinta);
+            return;
+        }
+        // The text printer beside the paper, for the listings it serves.
+        impressao::ImpressaoTexto emTexto;
+        if (configura)
+            emTexto = emModoTexto;
+        const AtalhosSuspensosDaListagem atalhos(servicos);
+        const impressao::ResultadoPrevia r = impressao::mostraPrevia(impresso, pinta, emTexto);
+        if (r.falha)
+            servicos.erro(passo, *r.falha);
         return;
     } catch (const std::exception& e) {
         servicos.erro(passo, QString::fromUtf8(e.what()));
@@ -373,8 +378,20 @@ pelmora::Listagem leModelo(const QString& sigla, void* linhas, void* vinculos, v
     return listagem;
 }
 
+QString pastaDoPdf(const char* diretorioEmpresa) {
+    const QString pasta = texto(diretorioEmpresa);
+    return pasta.isEmpty() ? QString() : paths::resolve(pasta);
+}
+
+// The routines every block hands over; the error routine where it has one.
+template <class Args> Servicos servicosSemErro(const Args* a) {
+    return {nullptr, a->PrimeiraLetraMaiuscula, a->SuspendeAtalhos, a->RestauraAtalhos,
+            pastaDoPdf(a->DiretorioEmpresa)};
+}
 template <class Args> Servicos servicosDe(const Args* a) {
-    return {a->TrataErro, a->PrimeiraLetraMaiuscula};
+    Servicos s = servicosSemErro(a);
+    s.trataErro = a->TrataErro;
+    return s;
 }
 
 QString pastaSistemaDe(const ArgsListagem* a) {
@@ -438,7 +455,7 @@ PELMORA_EXPORTA void fListagem_For(const ArgsListagemFor* a) {
     if (!a)
         return;
     lista("fListagem_For", peloNome(texto(a->DiretorioCentral), "TbFor"), pastaDoSistema(a->P_TbEmp, nullptr),
-          {nullptr, a->PrimeiraLetraMaiuscula}, logotipoDoBloco(a));
+          servicosSemErro(a), logotipoDoBloco(a));
 }
 PELMORA_EXPORTA void fListagem_Cli(const ArgsListagemCli* a) {
     if (a)

@@ -1,5 +1,6 @@
 #include "libs/quorvalindeto/Documento.h"
 
+#include "libs/impressao/Cabecalho.h"
 #include "libs/impressao/Logotipo.h"
 #include "libs/impressao/TextoImpresso.h"
 
@@ -82,6 +83,20 @@ Documento::Documento(Destino destino, Cabecalho cabecalho, QList<Coluna> colunas
         faixas_.append(QRectF(x, 0, std::max<qreal>(0, larguras[i] - folga), alturaLinha_));
         x += larguras[i];
     }
+    // The company's texts beside the logo, the page at the right, the
+    // book's title centred under them.
+    impressao::Cabecalho topo;
+    topo.logotipo = cabecalho_.logotipo;
+    topo.aoLado = {{cabecalho_.empresa, titulo_},
+                   {QStringLiteral("CNPJ: %1").arg(cabecalho_.cnpj), fonte_},
+                   {QStringLiteral("Período: %1").arg(cabecalho_.periodo), fonte_}};
+    topo.aDireita = {{QStringLiteral("Página 9999999"), negrito_}};
+    QFont fonteDoTitulo = negrito_;
+    fonteDoTitulo.setPointSizeF(9);
+    topo.centrados = {{cabecalho_.titulo, fonteDoTitulo}};
+    topo.entrelinha = 1.3;
+    cabecalhoDaPagina_ =
+        std::make_unique<impressao::LeiauteCabecalho>(topo, largura_, folga_ * 2, dispositivo_);
     novaPagina();
 }
 
@@ -94,29 +109,9 @@ void Documento::novaPagina() {
     if (paginas_ > 0)
         dispositivo_->newPage();
     ++paginas_;
-    const QFontMetricsF fmTitulo(titulo_, dispositivo_);
-    // The logo spans the header's three lines; the company's texts follow it.
-    const qreal alturaTopo = fmTitulo.height() * 1.2 + alturaLinha_ * 2;
-    qreal x = impressao::desenhaLogotipo(p_, QRectF(0, 0, largura_ / 5, alturaTopo), cabecalho_.logotipo);
-    if (x > 0)
-        x += folga_ * 2;
-    qreal y = 0;
-    p_.setFont(titulo_);
-    p_.drawText(QRectF(x, y, largura_ - x, fmTitulo.height()), Qt::AlignLeft | Qt::AlignVCenter, cabecalho_.empresa);
-    p_.setFont(negrito_);
-    p_.drawText(QRectF(0, y, largura_, fmTitulo.height()), Qt::AlignRight | Qt::AlignVCenter,
-                QStringLiteral("Página %1").arg(cabecalho_.primeiraPagina + paginas_ - 1));
-    y += fmTitulo.height() * 1.2;
-    p_.setFont(fonte_);
-    p_.drawText(QRectF(x, y, largura_ - x, alturaLinha_), Qt::AlignLeft | Qt::AlignVCenter,
-                QStringLiteral("CNPJ: %1").arg(cabecalho_.cnpj));
-    p_.setFont(negrito_);
-    p_.drawText(QRectF(0, y, largura_, alturaLinha_), Qt::AlignHCenter | Qt::AlignVCenter, cabecalho_.titulo);
-    y += alturaLinha_;
-    p_.setFont(fonte_);
-    p_.drawText(QRectF(x, y, largura_ - x, alturaLinha_), Qt::AlignLeft | Qt::AlignVCenter,
-                QStringLiteral("Período: %1").arg(cabecalho_.periodo));
-    y += alturaLinha_ * 1.4;
+    cabecalhoDaPagina_->desenha(p_, 0,
+                                {QStringLiteral("Página %1").arg(cabecalho_.primeiraPagina + paginas_ - 1)});
+    qreal y = cabecalhoDaPagina_->altura() + alturaLinha_ * 0.4;
 
     p_.setFont(negrito_);
     for (qsizetype i = 0; i < colunas_.size(); ++i) {
@@ -147,36 +142,8 @@ QStringList partesDe(const QString& texto, const QFontMetricsF& fm, qreal largur
     QString recuo;
     while (palavras && recuo.size() < texto.size() && texto[recuo.size()] == QLatin1Char(' '))
         recuo += QLatin1Char(' ');
-    largura = std::max<qreal>(fm.averageCharWidth(), largura - fm.horizontalAdvance(recuo));
-    QStringList partes;
-    QString atual;
-    const auto cabe = [&](const QString& t) { return fm.horizontalAdvance(t) <= largura; };
-    const auto acrescenta = [&](const QString& pedaco) {
-        for (const QChar c : pedaco) {
-            if (!atual.isEmpty() && !cabe(atual + c)) {
-                partes << atual;
-                atual.clear();
-            }
-            atual += c;
-        }
-    };
-    if (!palavras) {
-        acrescenta(texto);
-    } else {
-        for (const QString& palavra : texto.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString junto = atual.isEmpty() ? palavra : atual + QLatin1Char(' ') + palavra;
-            if (cabe(junto)) {
-                atual = junto;
-                continue;
-            }
-            if (!atual.isEmpty())
-                partes << atual;
-            atual.clear();
-            acrescenta(palavra);
-        }
-    }
-    if (!atual.isEmpty() || partes.isEmpty())
-        partes << atual;
+    QStringList partes =
+        impressao::quebraEmLinhas(texto, fm, largura - fm.horizontalAdvance(recuo), palavras);
     for (QString& parte : partes)
         parte.prepend(recuo);
     return partes;

@@ -21,6 +21,7 @@ class QPagedPaintDevice;
 namespace impressao {
 class PaginasTexto;
 struct ColunaTexto;
+class LeiauteCabecalho;
 } // namespace impressao
 
 namespace livros {
@@ -102,6 +103,7 @@ private:
     qreal largura_ = 0, altura_ = 0, alturaLinha_ = 0, y_ = 0;
     qreal folga_ = 0; // the gap at the right of every column
     int paginas_ = 0;
+    std::unique_ptr<impressao::LeiauteCabecalho> cabecalhoDaPagina_; // the same on every page
     bool terminado_ = false;
 
     // Text mode: the same lines as fixed-width text (DocumentoTexto.cpp).

@@ -21,7 +21,7 @@
 
 #include "core/BibliotecasAbi.h"
 #include "libs/impressao/Logotipo.h"
-#include "libs/impressao/ModoTextoNaPrevia.h"
+#include "libs/impressao/Previa.h"
 #include "libs/impressao/TextoImpresso.h"
 #include "libs/quorvalindeto/Impressos.h"
 #include "platform/db/Database.h"
@@ -41,34 +41,25 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPdfWriter>
+#include <QPagedPaintDevice>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QShortcut>
 #include <QSpinBox>
-#include <QStyle>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -288,7 +279,7 @@ std::optional<int> guardaUltimaPagina(void* tbNpg, const char* diretorioEmpresa,
 }
 
 bool modoDireto() {
-    return !qEnvironmentVariableIsEmpty("CONTAB_PASTA_RELATORIOS");
+    return !impressao::pastaDoModoDireto("CONTAB_PASTA_RELATORIOS").isEmpty();
 }
 
 Pedido pedidoDoAmbiente(int pagina) {
@@ -380,16 +371,7 @@ std::optional<Pedido> pedeAoOperador(const QString& titulo, bool comContas, int 
 }
 
 QString novoArquivo(const QString& base) {
-    const QString pasta = qEnvironmentVariable("CONTAB_PASTA_RELATORIOS");
-    if (!QDir().mkpath(pasta))
-        throw std::runtime_error("Não foi possível criar a pasta " + pasta.toStdString());
-    const QString nome = base + QLatin1Char('_') +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
-    QDir dir(pasta);
-    QString arquivo = dir.absoluteFilePath(nome + QStringLiteral(".pdf"));
-    for (int n = 2; QFileInfo::exists(arquivo); ++n)
-        arquivo = dir.absoluteFilePath(nome + QStringLiteral("_%1.pdf").arg(n));
-    return arquivo;
+    return impressao::novoArquivoPdf(impressao::pastaDoModoDireto("CONTAB_PASTA_RELATORIOS"), base);
 }
 
 const QMarginsF Margens(12, 10, 10, 10);
@@ -424,51 +406,11 @@ struct Livro {
 // Qt's own dialogs (the print dialog, the preview's tools) in Portuguese.
 void traduzQt() { ui::InstalaTraducaoQt(); }
 
-// Every book's preview: the operator prints it or saves it as PDF from its
-// tool bar, or closes it with the "Fechar" button there or with Esc.
-void preparaPrevia(QPrintPreviewDialog& previa, const QString& titulo) {
-    previa.setObjectName(QStringLiteral("TForPreviaLivro"));
-    previa.setWindowTitle(titulo);
-    if (auto* barra = previa.findChild<QToolBar*>()) {
-        barra->addSeparator();
-        QAction* fechar = barra->addAction(previa.style()->standardIcon(QStyle::SP_DialogCloseButton),
-                                           QStringLiteral("Fechar"));
-        fechar->setObjectName(QStringLiteral("Bt_Fechar"));
-        if (auto* botao = qobject_cast<QToolButton*>(barra->widgetForAction(fechar)))
-            botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        QObject::connect(fechar, &QAction::triggered, &previa, &QDialog::reject);
-    }
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), &previa);
-    esc->setContext(Qt::WindowShortcut);
-    QObject::connect(esc, &QShortcut::activated, &previa, &QDialog::reject);
+// The book's page and names, for the preview or the PDF file.
+impressao::Impresso impressoDe(const QString& titulo, const QString& nomeArquivo, const QPageLayout& pagina,
+                               const QString& pastaPdf) {
+    return {titulo, nomeArquivo, pagina, QStringLiteral("Quorvalindeto"), pastaPdf};
 }
-
-// While a preview is open: its print dialog proposes the PDF file in the
-// company's folder (Qt proposes the user's home).
-class PropostaDoPdf : public QObject {
-public:
-    PropostaDoPdf(const QString& pasta, const QString& nome) : arquivo_(pasta.isEmpty() ? QString() : QDir(pasta).filePath(nome + QStringLiteral(".pdf"))) {
-        if (!arquivo_.isEmpty())
-            qApp->installEventFilter(this);
-    }
-    ~PropostaDoPdf() override {
-        if (!arquivo_.isEmpty())
-            qApp->removeEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override {
-        if (evento->type() == QEvent::Show)
-            if (auto* dialogo = qobject_cast<QPrintDialog*>(objeto))
-                if (dialogo->printer() && dialogo->printer()->outputFileName().isEmpty())
-                    if (auto* campo = dialogo->findChild<QLineEdit*>(QStringLiteral("filename")))
-                        campo->setText(arquivo_);
-        return false;
-    }
-
-private:
-    QString arquivo_;
-};
 
 // The book printed in text mode on the program's text printer: true when
 // every page reached it. The operator is told either way (a success only
@@ -488,7 +430,6 @@ bool imprimeEmModoTexto(const Livro& livro, const livros::Parametros& p, int& pa
 
 void executa(const Livro& livro) {
     QString passo = QStringLiteral("Erro ao gerar o relatório %1.").arg(livro.titulo);
-    QString arquivo; // the PDF being written directly; removed when the book fails
     // Keeps the book's last page where the numbering still holds the page
     // read before the printing. A printed book whose numbering cannot be kept
     // stays printed: the operator is told. False when another station moved
@@ -555,6 +496,10 @@ void executa(const Livro& livro) {
             if (!pedido->inicio.isValid() || !pedido->fim.isValid() || pedido->fim < pedido->inicio)
                 throw std::runtime_error("Período inválido.");
 
+            const impressao::Impresso impresso = impressoDe(
+                livro.titulo, QString::fromLatin1(livro.nomeArquivo),
+                QPageLayout(QPageSize(QPageSize::A4), livro.orientacao, Margens, QPageLayout::Millimeter),
+                livro.pastaPdf);
             if (modoDireto() && pedido->modoTexto) {
                 if (!livro.configura)
                     throw std::runtime_error("Este relatório não é impresso em modo texto.");
@@ -562,66 +507,45 @@ void executa(const Livro& livro) {
                 if (imprimeEmModoTexto(livro, p, paginas, nullptr))
                     guarda(lida, p.cabecalho.primeiraPagina + paginas - 1);
             } else if (modoDireto()) {
-                arquivo = novoArquivo(QString::fromLatin1(livro.nomeArquivo));
-                QPdfWriter pdf(arquivo);
-                pdf.setResolution(300);
-                pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), livro.orientacao, Margens,
-                                              QPageLayout::Millimeter));
-                pdf.setTitle(livro.titulo);
-                pdf.setCreator(QStringLiteral("Quorvalindeto"));
-                const int paginas = livro.imprime(&pdf, p);
-                arquivo.clear();
+                const int paginas =
+                    impressao::gravaPdf(impresso, novoArquivo(impresso.nomeArquivo),
+                                        [&](QPagedPaintDevice* d) { return livro.imprime(d, p); });
                 guarda(lida, p.cabecalho.primeiraPagina + paginas - 1);
             } else {
                 AtalhosSuspensos atalhos(livro.suspende, livro.restaura);
-                QPrinter impressora(QPrinter::HighResolution);
-                impressora.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), livro.orientacao, Margens,
-                                                     QPageLayout::Millimeter));
-                impressora.setDocName(livro.titulo);
-                QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
-                preparaPrevia(previa, livro.titulo);
-                previa.setWindowState(Qt::WindowMaximized);
-                const PropostaDoPdf proposta(livro.pastaPdf, QString::fromLatin1(livro.nomeArquivo));
-                std::optional<QString> falha;
-                int paginas = 0; // of the last painting: the one printed when the operator prints
-                QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&](QPrinter* destino) {
-                    try {
-                        paginas = livro.imprime(destino, p);
-                    } catch (const db::Error& e) {
-                        livro.avisos.falhaSql(e);
-                        falha = QString::fromUtf8(e.what());
-                    } catch (const std::exception& e) {
-                        falha = QString::fromUtf8(e.what());
-                    }
-                    if (falha)
-                        previa.reject();
-                });
+                // Books the program's text printer serves offer it beside the paper.
+                impressao::ImpressaoTexto emTexto;
                 if (livro.configura)
-                    impressao::ofereceModoTexto(previa, [&] {
-                        int emTexto = 0;
+                    emTexto = [&](QWidget* janela) -> std::optional<int> {
+                        int paginas = 0;
                         try {
-                            if (!imprimeEmModoTexto(livro, p, emTexto, &previa))
-                                return;
+                            if (imprimeEmModoTexto(livro, p, paginas, janela))
+                                return paginas;
                         } catch (const db::Error& e) {
                             livro.avisos.falhaSql(e);
                             livro.avisos.mostra(passo, QString::fromUtf8(e.what()));
-                            return;
                         } catch (const std::exception& e) {
                             livro.avisos.mostra(passo, QString::fromUtf8(e.what()));
-                            return;
                         }
-                        paginas = emTexto;
-                        previa.accept();
-                    });
-                // The preview is accepted only once the book is printed or saved.
-                const bool impresso = previa.exec() == QDialog::Accepted;
-                if (falha)
-                    livro.avisos.mostra(passo, *falha);
-                else if (impresso)
-                    deNovo = !guarda(lida, p.cabecalho.primeiraPagina + paginas - 1);
+                        return std::nullopt;
+                    };
+                const impressao::ResultadoPrevia previa = impressao::mostraPrevia(
+                    impresso,
+                    [&](QPagedPaintDevice* d) {
+                        try {
+                            return livro.imprime(d, p);
+                        } catch (const db::Error& e) {
+                            livro.avisos.falhaSql(e);
+                            throw;
+                        }
+                    },
+                    emTexto);
+                if (previa.falha)
+                    livro.avisos.mostra(passo, *previa.falha);
+                else if (previa.impresso)
+                    deNovo = !guarda(lida, p.cabecalho.primeiraPagina + previa.paginas - 1);
             }
         }
-        arquivo.clear();
     } catch (const db::Error& e) {
         livro.avisos.falhaSql(e);
         livro.avisos.mostra(passo, QString::fromUtf8(e.what()));
@@ -630,8 +554,6 @@ void executa(const Livro& livro) {
     } catch (...) {
         livro.avisos.mostra(passo, QStringLiteral("Falha desconhecida."));
     }
-    if (!arquivo.isEmpty())
-        QFile::remove(arquivo);
     try {
         db::Database::instance().closeAll();
     } catch (...) {
@@ -1187,7 +1109,6 @@ QUORVALINDETO_EXPORTA void fTermos(const ArgsTermos* a) {
         return;
     const Avisos avisos{};
     const QString passo = QStringLiteral("Erro ao gerar os termos de abertura e encerramento.");
-    QString arquivo;
     try {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             throw std::runtime_error("Os termos precisam da interface gráfica do programa.");
@@ -1203,43 +1124,27 @@ QUORVALINDETO_EXPORTA void fTermos(const ArgsTermos* a) {
             if (pedido->paginaFinal < pedido->paginaInicial || !pedido->data.isValid())
                 throw std::runtime_error("Páginas ou data inválidas.");
             const DadosTermos dados = dadosDosTermos(a->P_TbEmp, a->P_TbCTD, a->DiretorioRaiz, a->DiretorioEmpresa);
+            const impressao::Impresso impresso =
+                impressoDe(QStringLiteral("Termos de Abertura e Encerramento"), QStringLiteral("Termos"),
+                           QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                       QMarginsF(25, 25, 20, 20), QPageLayout::Millimeter),
+                           pastaDaEmpresa(a->DiretorioEmpresa));
+            const impressao::Pintura pinta = [&](QPagedPaintDevice* d) {
+                imprimeTermos(d, dados, *pedido);
+                return 1;
+            };
             if (modoDireto()) {
-                arquivo = novoArquivo(QStringLiteral("Termos"));
-                QPdfWriter pdf(arquivo);
-                pdf.setResolution(300);
-                pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(25, 25, 20, 20),
-                                              QPageLayout::Millimeter));
-                pdf.setTitle(QStringLiteral("Termos de Abertura e Encerramento"));
-                imprimeTermos(&pdf, dados, *pedido);
+                impressao::gravaPdf(impresso, novoArquivo(impresso.nomeArquivo), pinta);
             } else {
                 AtalhosSuspensos atalhos(a->SuspendeAtalhos, a->RestauraAtalhos);
-                QPrinter impressora(QPrinter::HighResolution);
-                impressora.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                                     QMarginsF(25, 25, 20, 20), QPageLayout::Millimeter));
-                traduzQt();
-                QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
-                preparaPrevia(previa, QStringLiteral("Termos de Abertura e Encerramento"));
-                const PropostaDoPdf proposta(pastaDaEmpresa(a->DiretorioEmpresa), QStringLiteral("Termos"));
-                std::optional<QString> falha;
-                QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&](QPrinter* destino) {
-                    try {
-                        imprimeTermos(destino, dados, *pedido);
-                    } catch (const std::exception& e) {
-                        falha = QString::fromUtf8(e.what());
-                        previa.reject();
-                    }
-                });
-                previa.exec();
-                if (falha)
-                    avisos.mostra(passo, *falha);
+                const impressao::ResultadoPrevia previa = impressao::mostraPrevia(impresso, pinta);
+                if (previa.falha)
+                    avisos.mostra(passo, *previa.falha);
             }
         }
-        arquivo.clear();
     } catch (const std::exception& e) {
         avisos.mostra(passo, QString::fromUtf8(e.what()));
     }
-    if (!arquivo.isEmpty())
-        QFile::remove(arquivo);
     try {
         db::Database::instance().closeAll();
     } catch (...) {
@@ -1262,7 +1167,6 @@ void textoDoOperador(const TextoDoLivro& livro, void* tbEmp, void* tbCtd, const 
     const Avisos avisos{};
     const QString titulo = QString::fromUtf8(livro.titulo);
     const QString passo = QStringLiteral("Erro ao gerar %1.").arg(titulo);
-    QString arquivo;
     try {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             throw std::runtime_error("O texto precisa da interface gráfica do programa.");
@@ -1331,33 +1235,23 @@ void textoDoOperador(const TextoDoLivro& livro, void* tbEmp, void* tbCtd, const 
             doc.setHtml(html);
             const QPageLayout pagina(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(25, 20, 20, 20),
                                      QPageLayout::Millimeter);
+            const impressao::Impresso impresso =
+                impressoDe(titulo, QString::fromLatin1(livro.arquivo).section(QLatin1Char('.'), 0, 0), pagina,
+                           pastaDaEmpresa(diretorioEmpresa));
+            const impressao::Pintura pinta = [&](QPagedPaintDevice* d) {
+                doc.print(d); // numbered pages
+                return doc.pageCount();
+            };
             if (modoDireto()) {
-                arquivo = novoArquivo(QString::fromLatin1(livro.arquivo).section(QLatin1Char('.'), 0, 0));
-                QPdfWriter pdf(arquivo);
-                pdf.setResolution(300);
-                pdf.setPageLayout(pagina);
-                pdf.setTitle(titulo);
-                doc.print(&pdf); // numbered pages
+                impressao::gravaPdf(impresso, novoArquivo(impresso.nomeArquivo), pinta);
             } else {
                 AtalhosSuspensos atalhos(suspende, restaura);
-                QPrinter impressora(QPrinter::HighResolution);
-                impressora.setPageLayout(pagina);
-                traduzQt();
-                QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
-                preparaPrevia(previa, titulo);
-                const PropostaDoPdf proposta(pastaDaEmpresa(diretorioEmpresa),
-                                             QString::fromLatin1(livro.arquivo).section(QLatin1Char('.'), 0, 0));
-                QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa,
-                                 [&](QPrinter* destino) { doc.print(destino); });
-                previa.exec();
+                impressao::mostraPrevia(impresso, pinta);
             }
         }
-        arquivo.clear();
     } catch (const std::exception& e) {
         avisos.mostra(passo, QString::fromUtf8(e.what()));
     }
-    if (!arquivo.isEmpty())
-        QFile::remove(arquivo);
     try {
         db::Database::instance().closeAll();
     } catch (...) {

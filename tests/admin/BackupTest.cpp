@@ -398,9 +398,14 @@ TEST_F(BackupServico, OlderDictionaryInTheArchiveKeepsTheLiveDictionaryTables) {
     mensagens.expect(msg::Answer::Yes);
     mensagens.expect(msg::Answer::Yes); // company 3 leaves the list
     ASSERT_TRUE(RestauraBackup(r, ServicosBackupDoPrograma())) << mensagens.texts().join("\n").toStdString();
-    EXPECT_TRUE(mensagens.texts().contains(
-        "Versão do Dicionário de Dados (TbStr) no backup é menor que \r\no esperado pelo sistema. Esta tabela não "
-        "será restaurada!\r\nConfirma a restauração?"));
+    const QString pergunta = "Versão do Dicionário de Dados (TbStr) no backup é menor que \r\no esperado "
+                             "pelo sistema. Esta tabela não "
+                             "será restaurada!\r\nConfirma a restauração?";
+    ASSERT_TRUE(mensagens.texts().contains(pergunta));
+    // Yes goes on to replace the company's standard tables: Enter keeps them.
+    for (const auto& mostrada : mensagens.shown())
+        if (mostrada.text == pergunta)
+            EXPECT_EQ(mostrada.defaultAnswer, msg::Answer::No);
     db::Table strd;
     strd.setDatabaseName(sistema());
     strd.setTableName("TbStrD");

@@ -124,6 +124,8 @@ TEST_F(UniPerTest, SelecionaMesEAnoSoParaSi) {
     EXPECT_EQ(AnoPeriodo.str(), "08");
     EXPECT_EQ(painel, QStringList{"12/08"});
     EXPECT_EQ(mensagens.lastText(), "Deseja selecionar período para demais operadores?");
+    // Yes overwrites the other operators' periods: Enter leaves them as they are.
+    EXPECT_EQ(mensagens.shown().last().defaultAnswer, msg::Answer::No);
     EXPECT_FALSE(w.isVisible());
 }
 
@@ -178,6 +180,7 @@ TEST_F(UniPerTest, LiberarEsvaziaOPeriodo) {
         EXPECT_TRUE(AnoPeriodo.isEmpty());
         EXPECT_EQ(painel, c.painel);
         EXPECT_EQ(mensagens.lastText(), "Deseja liberar período para demais operadores?");
+        EXPECT_EQ(mensagens.shown().last().defaultAnswer, msg::Answer::No);
     }
 }
 

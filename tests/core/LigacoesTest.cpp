@@ -46,7 +46,6 @@ protected:
         bibliotecas::DefinePastaBibliotecas({});
         InstalaSeletorRegistros({});
         qunsetenv("CONTAB_PASTA_LISTAGENS");
-        qunsetenv("CONTAB_NAO_ABRE_PDF");
         LiberaTabEmpresa();
         DestroiRegistroTabelas();
         SistemaDeTeste::TearDown();
@@ -86,7 +85,6 @@ protected:
         bibliotecas::DefinePastaBibliotecas(testsupport::programDir());
         ASSERT_TRUE(QFile::exists(QDir(testsupport::programDir()).filePath("Pelmora.so")));
         qputenv("CONTAB_PASTA_LISTAGENS", QFile::encodeName(pasta.file("listagens")));
-        qputenv("CONTAB_NAO_ABRE_PDF", "1");
     }
     // The text of the listings written so far, oldest first.
     QStringList listagens() {

@@ -6,12 +6,15 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QList>
 #include <QProcess>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <utility>
@@ -63,6 +66,70 @@ inline QList<Palavra> palavras(const QString& arquivo, int pagina) {
     return r;
 }
 
+// A word's box.
+inline QRectF caixa(const Palavra& p) {
+    return QRectF(QPointF(p.x0, p.y0), QPointF(p.x1, p.y1));
+}
+
+// The words above the first word `texto` (a page's header, above its first
+// column caption); all of them when there is none.
+inline QList<Palavra> acimaDe(const QList<Palavra>& palavras, const QString& texto) {
+    const auto marco =
+        std::find_if(palavras.begin(), palavras.end(), [&](const Palavra& p) { return p.texto == texto; });
+    if (marco == palavras.end())
+        return palavras;
+    QList<Palavra> r;
+    for (const Palavra& p : palavras)
+        if (p.y1 <= marco->y0 + 0.5)
+            r.append(p);
+    return r;
+}
+
+// The pairs of words whose boxes overlap (by more than a hair), "a / b".
+inline QStringList sobrepostas(const QList<Palavra>& palavras) {
+    QStringList pares;
+    for (qsizetype i = 0; i < palavras.size(); ++i)
+        for (qsizetype j = i + 1; j < palavras.size(); ++j) {
+            const QRectF comum = caixa(palavras[i]).intersected(caixa(palavras[j]));
+            if (comum.width() > 0.3 && comum.height() > 0.3)
+                pares << palavras[i].texto + QStringLiteral(" / ") + palavras[j].texto;
+        }
+    return pares;
+}
+
+// The boxes of the pictures drawn on page `pagina` (from 1), in points from
+// the page's top left corner (pdftohtml -xml, its files in a folder of its own).
+inline QList<QRectF> caixasDasImagens(const QString& arquivo, int pagina) {
+    QTemporaryDir pasta;
+    const QString base = pasta.filePath(QStringLiteral("pagina"));
+    roda(QStringLiteral("pdftohtml"), {QStringLiteral("-xml"), QStringLiteral("-q"), QStringLiteral("-zoom"),
+                                       QStringLiteral("1"), QStringLiteral("-f"), QString::number(pagina),
+                                       QStringLiteral("-l"), QString::number(pagina), arquivo, base});
+    QFile xml(base + QStringLiteral(".xml"));
+    if (!xml.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression imagem(QStringLiteral(
+        "<image top=\"([0-9.-]+)\" left=\"([0-9.-]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    QList<QRectF> r;
+    for (auto it = imagem.globalMatch(QString::fromUtf8(xml.readAll())); it.hasNext();) {
+        const auto m = it.next();
+        r.append(QRectF(m.captured(2).toDouble(), m.captured(1).toDouble(), m.captured(3).toDouble(),
+                        m.captured(4).toDouble()));
+    }
+    return r;
+}
+
+// A picture file of `largura` x `altura` pixels in one colour, as a logo.
+inline QByteArray logotipoBmp(int largura, int altura) {
+    QImage imagem(largura, altura, QImage::Format_RGB32);
+    imagem.fill(Qt::darkBlue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    imagem.save(&buffer, "BMP");
+    return bytes;
+}
+
 // The number of pages (pdfinfo).
 inline int paginas(const QString& arquivo) {
     for (const QString& l : QString::fromUtf8(roda(QStringLiteral("pdfinfo"), {arquivo})).split(u'\n'))
@@ -108,13 +175,7 @@ inline bool linhaNoPe(const QImage& pagina, double fundo = 0.06) {
 
 // A small picture file (BMP, as the company window stores it) to use as a logo.
 inline QByteArray logotipoBmp() {
-    QImage imagem(40, 20, QImage::Format_RGB32);
-    imagem.fill(Qt::darkBlue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    imagem.save(&buffer, "BMP");
-    return bytes;
+    return logotipoBmp(40, 20);
 }
 
 } // namespace pdfsupport

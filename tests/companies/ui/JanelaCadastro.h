@@ -47,7 +47,6 @@ protected:
         bibliotecas::biblioteca(bibliotecas::Biblioteca::Cadastros).libera();
         bibliotecas::DefinePastaBibliotecas({});
         qunsetenv("CONTAB_PASTA_LISTAGENS");
-        qunsetenv("CONTAB_NAO_ABRE_PDF");
         LiberaTabEmpresa();
         DestroiRegistroTabelas();
         SistemaDeTeste::TearDown();
@@ -100,7 +99,6 @@ protected:
     void usaPelmora() {
         bibliotecas::DefinePastaBibliotecas(testsupport::programDir());
         qputenv("CONTAB_PASTA_LISTAGENS", QFile::encodeName(pasta.file("listagens")));
-        qputenv("CONTAB_NAO_ABRE_PDF", "1");
     }
     QStringList listagens() {
         QStringList textos;

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -236,6 +237,60 @@ TEST_F(UniBanTest, ExclusaoRecusadaComContaVinculada) {
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TbBan WHERE cod_ban = 1").toInt(), 1);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM TbBan WHERE cod_ban = 2").toInt(), 0); // a client link is not a bank link
     EXPECT_EQ(valor("SELECT ass_opr FROM TbBan WHERE cod_ban = 1").toInt(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Listar reads the table as it is now, not as the window read it when it
+// opened: a bank another station added since is listed, and a table another
+// station emptied says so before any access is asked.
+TEST_F(UniBanTest, ListarReleATabelaGravadaPorOutraConexao) {
+    struct Caso {
+        const char* nome;
+        bool linhaAoAbrir;
+        const char* outraEstacao;
+        bool lista;
+    };
+    const Caso casos[] = {
+        {"incluido depois", false,
+         "INSERT INTO TbBan (cod_ban, nom_ban, num_ban, tip_ban) VALUES (7, 'BANCO NOVO', 7, 'C')", true},
+        {"excluido depois", true, "DELETE FROM TbBan", false},
+    };
+    usaPelmora();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        sql("DELETE FROM TbBan");
+        if (c.linhaAoAbrir)
+            sql("INSERT INTO TbBan (cod_ban, nom_ban, num_ban, tip_ban) VALUES (1, 'BANCO VELHO', 1, 'C')");
+        QDir(pasta.file("listagens")).removeRecursively();
+        mensagens.clear();
+        abre();
+
+        sqlite3* outra = nullptr;
+        const QString arquivo = db::Database::folderPath(DiretorioCentral) + "/Dados.db";
+        ASSERT_EQ(sqlite3_open(arquivo.toUtf8().constData(), &outra), SQLITE_OK) << arquivo.toStdString();
+        db::registerFunctions(outra);
+        sqlite3_busy_timeout(outra, 5000);
+        const int gravou = sqlite3_exec(outra, c.outraEstacao, nullptr, nullptr, nullptr);
+        sqlite3_close(outra);
+        ASSERT_EQ(gravou, SQLITE_OK);
+
+        bt(4)->click();
+        if (c.lista) {
+            EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
+            const QStringList pdfs = listagens();
+            ASSERT_EQ(pdfs.size(), 1);
+            EXPECT_TRUE(pdfs.first().contains("BANCO NOVO")) << pdfs.first().toStdString();
+        } else {
+            EXPECT_EQ(mensagens.texts(), QStringList({"Não há bancos para listar!"}));
+            EXPECT_TRUE(listagens().isEmpty());
+        }
+        EXPECT_FALSE(bt(4)->isDown());
+        janela->close();
+        delete janela;
+    }
 }
 
 } // namespace

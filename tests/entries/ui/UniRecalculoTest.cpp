@@ -1,6 +1,6 @@
 // The totals recalculation window: made from the window table, it rebuilds
 // TbTot as a recount of the rows says, showing its passes; the main window
-// runs it at a LIBERAR start, after the access check.
+// runs it at a LIBERAR start.
 
 #include "entries/ui/Lancamentos.h"
 #include "entries/ui/UniRecalculo.h"
@@ -123,33 +123,26 @@ TEST_F(UniRecalculoTest, FalhaQueInterrompeORecalculoEMostrada) {
     EXPECT_EQ(mensagens.count(msg::Kind::Error), 1) << mensagens.texts().join("|").toStdString();
 }
 
-// At a LIBERAR start, after the access check; no menu item runs it.
-TEST_F(UniRecalculoTest, InicioLiberarRecalculaAposOAcesso) {
+// At a LIBERAR start, with no access check (the totals are derived from the
+// entries, nothing else is written): an operator without the right to the
+// entries starts with them rebuilt; no menu item runs it.
+TEST_F(UniRecalculoTest, InicioLiberarRecalculaSemVerificarAcesso) {
     auto pri = std::make_unique<TForPri>();
     pri->AtualizaMenus();
     EXPECT_EQ(pri->Item(QStringLiteral("RecalculoSer")), nullptr);
-    const auto iniciaLiberar = [&] {
-        DefinePrimeiroArgumento(QStringLiteral("LIBERAR"));
-        PrimeiraAtivacao = true;
-        pri->FormActivate();
-        RestauraPrimeiroArgumento();
-    };
 
-    // An operator without the right to the entries, the override refused.
     QList<QPair<int, QString>> pedidos;
     DefineLiberacaoAcesso([&](int op, const QString& modulo) {
         pedidos.append({op, modulo});
         return false;
     });
     NivelOperador = 3;
-    iniciaLiberar();
-    EXPECT_FALSE(recontado());
-    EXPECT_EQ(pedidos, (QList<QPair<int, QString>>{{Pesquisa, QStringLiteral("LAN_CON")}}));
-
-    // With the right, the totals are recounted; the window is created, run and gone.
-    NivelOperador = 0;
-    iniciaLiberar();
+    DefinePrimeiroArgumento(QStringLiteral("LIBERAR"));
+    PrimeiraAtivacao = true;
+    pri->FormActivate();
+    RestauraPrimeiroArgumento();
     EXPECT_TRUE(recontado()) << e.tbtot().join(" ").toStdString();
+    EXPECT_TRUE(pedidos.isEmpty());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<TForRecalculo*>(w), nullptr);
     pri.reset();

@@ -17,9 +17,15 @@
 #include "PdfSupport.h"
 #include "TestSupport.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +62,6 @@ protected:
         DefinePastaBibliotecas(testsupport::programDir());
         ASSERT_TRUE(QFile::exists(QDir(testsupport::programDir()).filePath("Pelmora.so")));
         qputenv("CONTAB_PASTA_LISTAGENS", QFile::encodeName(pasta.file("listagens")));
-        qputenv("CONTAB_NAO_ABRE_PDF", "1");
 
         // The system data module's tables every listing receives.
         cursor("P_TbEmp", sistema, "TbEmp");
@@ -72,7 +77,6 @@ protected:
         DefineReferencias({});
         DefinePastaBibliotecas({});
         qunsetenv("CONTAB_PASTA_LISTAGENS");
-        qunsetenv("CONTAB_NAO_ABRE_PDF");
         cursores.clear();
         db::Database::instance().closeAll();
     }
@@ -501,6 +505,52 @@ TEST_F(PelmoraTest, LogotipoDaEmpresaNoCabecalhoDasListagens) {
     qInstallMessageHandler(anterior);
 }
 
+// The listings' header stays readable whatever the logo's shape and the
+// title's length: no two words on top of each other, none on the logo.
+TEST_F(PelmoraTest, CabecalhoLegivelComLogotipoETituloLongo) {
+    insere(sistema, "TbEmp", {{"cod_emp", 1}, {"nom_emp", "EMPRESA"}});
+    umClienteEUmFornecedor();
+    Importados longa(3);
+    longa.titulo = "Importação do Sistema Comercial de Todas as Filiais e Depósitos da Empresa no Estado";
+    const struct {
+        const char* nome;
+        std::function<bool()> lista;
+        const char* primeiraColuna;
+    } listagens[] = {
+        {"clientes", fListagem_Cli, "Código"},
+        {"importação de título longo", [&] { return longa.imprime(); }, "Cód."},
+    };
+    const struct {
+        const char* nome;
+        int largura, altura;
+    } logotipos[] = {{"largo", 400, 40}, {"alto", 40, 400}};
+    for (const auto& logotipo : logotipos) {
+        ASSERT_NO_FATAL_FAILURE(gravaLogotipo(pdfsupport::logotipoBmp(logotipo.largura, logotipo.altura)));
+        for (const auto& listagem : listagens) {
+            SCOPED_TRACE(std::string(listagem.nome) + ", logotipo " + logotipo.nome);
+            QDir(pasta.file("listagens")).removeRecursively();
+            ASSERT_TRUE(listagem.lista());
+            EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+            ASSERT_EQ(pdfs().size(), 1);
+            const QString arquivo = QDir(pasta.file("listagens")).filePath(pdfs().first());
+            const QList<pdfsupport::Palavra> palavras = pdfsupport::palavras(arquivo, 1);
+            const QList<pdfsupport::Palavra> cabecalho =
+                pdfsupport::acimaDe(palavras, listagem.primeiraColuna);
+            ASSERT_LT(cabecalho.size(), palavras.size());
+            QStringList textos;
+            for (const auto& p : cabecalho)
+                textos << p.texto;
+            EXPECT_TRUE(textos.join(' ').contains("Página 1 de 1")) << textos.join(' ').toStdString();
+            const QStringList sobrepostas = pdfsupport::sobrepostas(cabecalho);
+            EXPECT_TRUE(sobrepostas.isEmpty()) << sobrepostas.join(" | ").toStdString();
+            const QList<QRectF> imagens = pdfsupport::caixasDasImagens(arquivo, 1);
+            ASSERT_EQ(imagens.size(), 1);
+            for (const auto& p : cabecalho)
+                EXPECT_FALSE(pdfsupport::caixa(p).intersects(imagens.first())) << p.texto.toStdString();
+        }
+    }
+}
+
 // A call that names no company folder still lists the clients and the
 // suppliers, with no logo and no message.
 TEST_F(PelmoraTest, ListagemSemPastaDaEmpresaSaiSemLogotipo) {
@@ -523,22 +573,57 @@ TEST_F(PelmoraTest, ListagemSemPastaDaEmpresaSaiSemLogotipo) {
     }
 }
 
-// With no program for PDF files the listing is still written, and the
-// operator is told where it is.
-TEST_F(PelmoraTest, SemVisualizadorDizOndeEstaAListagem) {
+int suspensos = 0, restaurados = 0;
+
+// Without the direct folder a listing shows in the program's own print
+// preview, as the books do, whether or not the desktop has a program for
+// PDF files; the window's keys are suspended while it is open; nothing is
+// written unless the operator prints or saves it.
+TEST_F(PelmoraTest, ListagemAbreNaPreviaSemProgramaDePdf) {
     insere(central, "TbHis", {{"cod_his", 1}, {"nom_his", "PAGAMENTO"}});
-    qunsetenv("CONTAB_NAO_ABRE_PDF");
+    umClienteEUmFornecedor();
+    qunsetenv("CONTAB_PASTA_LISTAGENS");
+    const ServicosBiblioteca antes = Servicos();
+    suspensos = restaurados = 0;
+    Servicos().SuspendeAtalhos = [] { ++suspensos; };
+    Servicos().RestauraAtalhos = [] { ++restaurados; };
     const QByteArray caminho = qgetenv("PATH");
     QDir().mkpath(pasta.file("vazia"));
     qputenv("PATH", QFile::encodeName(pasta.file("vazia"))); // no xdg-open, no viewer
-    const bool chamada = fListagem("fListagem_His");
+
+    QStringList vistos;
+    int paginas = -1;
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        if (auto* previa = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+            vistos << previa->objectName() + ":" + previa->windowTitle();
+            paginas = previa->findChild<QPrintPreviewWidget*>()->pageCount();
+            EXPECT_EQ(suspensos, restaurados + 1);
+            previa->reject();
+        }
+    });
+    operador.start(20);
+    const std::pair<const char*, std::function<bool()>> listagens[] = {
+        {"TForPreviaLivro:Históricos Padrões", [] { return fListagem("fListagem_His"); }},
+        {"TForPreviaLivro:Cadastro De Clientes", fListagem_Cli},
+        {"TForPreviaLivro:Importação do Sistema Comercial", [] { return Importados(3).imprime(); }},
+    };
+    for (const auto& [previa, lista] : listagens) {
+        SCOPED_TRACE(previa);
+        vistos.clear();
+        paginas = -1;
+        suspensos = restaurados = 0;
+        ASSERT_TRUE(lista());
+        ASSERT_EQ(vistos.size(), 1);
+        EXPECT_EQ(vistos.first(), QString::fromUtf8(previa));
+        EXPECT_EQ(paginas, 1);
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+        EXPECT_EQ(suspensos, 1);
+        EXPECT_EQ(restaurados, 1);
+    }
     qputenv("PATH", caminho);
-    qputenv("CONTAB_NAO_ABRE_PDF", "1");
-    ASSERT_TRUE(chamada);
-    ASSERT_EQ(pdfs().size(), 1);
-    ASSERT_EQ(mensagens.count(), 1);
-    const QString arquivo = QDir(pasta.file("listagens")).filePath(pdfs().first());
-    EXPECT_TRUE(mensagens.lastText().contains(arquivo)) << mensagens.lastText().toStdString();
+    Servicos() = antes;
+    EXPECT_FALSE(QDir(pasta.file("listagens")).exists());
 }
 
 } // namespace
@@ -606,5 +691,59 @@ TEST_F(PelmoraTest, PlanoEmModoTextoNumaPortaQueEUmArquivo) {
                   semPasta + " não está pronta: a porta ou a pasta não existe. Nada foi impresso.");
     EXPECT_FALSE(QFile::exists(semPasta));
     qunsetenv("CONTAB_PARAMETROS_RELATORIO");
+    DefinePrograma({});
+}
+
+// The chart's listing in the print preview offers the text printer beside
+// the paper: pressing "Imprimir em modo texto" sends its pages to the port
+// (here a file), says so and closes the preview; a listing the text printer
+// does not serve shows no such button.
+TEST_F(PelmoraTest, PreviaDoPlanoImprimeEmModoTexto) {
+    testsupport::TempFolder programa;
+    DefinePrograma(programa.file("Contab"));
+    qunsetenv("CONTAB_PASTA_LISTAGENS");
+    cursor("E_TbPla", central, "TbPla");
+    insere(central, "TbPla", {{"cde_pla", "1.1.001"}, {"nom_pla", "CAIXA GERAL"}});
+    insere(central, "TbHis", {{"cod_his", 1}, {"nom_his", "PAGAMENTO"}});
+    const QString saida = programa.file("saida.prn");
+    programa.write("Impressoras.ini", QString("[CONFIGURACOES]\r\nESTACAO=S\r\nIMPRESSORA=16\r\nPORTA=%1\r\n"
+                                              "ESTADO=S\r\nCARACTER=S\r\n")
+                                          .arg(saida)
+                                          .toLatin1());
+
+    QStringList vistos;
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* caixa = qobject_cast<QMessageBox*>(w)) {
+            vistos << caixa->text();
+            caixa->accept();
+        } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w)) {
+            if (!vistos.isEmpty() && vistos.last() == previa->windowTitle())
+                return;
+            vistos << previa->windowTitle();
+            QAction* texto = previa->findChild<QAction*>("Bt_ModoTexto");
+            if (texto)
+                QTimer::singleShot(0, texto, &QAction::trigger);
+            else
+                previa->reject();
+        }
+    });
+    operador.start(20);
+    ASSERT_TRUE(fListagem_Pla());
+    EXPECT_EQ(vistos,
+              QStringList({titulo("TbPla"),
+                           "Relatório impresso em modo texto: 1 página enviada para " + saida + "."}));
+    QFile f(saida);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString t = encoding::fromWindows1252(f.readAll());
+    EXPECT_TRUE(t.startsWith(titulo("TbPla"))) << t.toStdString();
+    EXPECT_TRUE(t.contains("CAIXA GERAL"));
+    EXPECT_TRUE(t.endsWith('\f'));
+
+    vistos.clear();
+    ASSERT_TRUE(fListagem("fListagem_His"));
+    EXPECT_EQ(vistos, QStringList({"Históricos Padrões"})) << "no text printer for it";
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
     DefinePrograma({});
 }

@@ -36,6 +36,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -237,6 +239,79 @@ TEST_F(QuorvalindetoTest, LogotipoDaEmpresaNoCabecalhoDoBalancete) {
         confereCabecalhos(paginasDoPdf(), "Balancete de Verificação");
     }
     qInstallMessageHandler(anterior);
+}
+
+// With a logo of any shape and a long company name and CNPJ, the header of
+// the portrait and landscape books stays readable: no two of its words on
+// top of each other, none on the logo, and the logo there in its proportions.
+TEST_F(QuorvalindetoTest, CabecalhoLegivelComLogotipoNomeECnpjLongos) {
+    testsupport::executaSql(
+        m.sistema, "UPDATE TbEmp SET nom_emp = :P0, cgc_emp = :P1 WHERE cod_emp = 1",
+        {"COMERCIO E INDUSTRIA DE PRODUTOS ALIMENTICIOS E BEBIDAS DO VALE DO PARAIBA LTDA",
+         "12.345.678/0001-95"});
+    m.criaDre();
+    cursor("E_TbDREM", m.empresa, "TbDREM");
+    cursor("E_TbDRED", m.empresa, "TbDRED");
+    parametros("inicio=01/01/2024;fim=31/12/2024;pagina=1"); // each print from page 1
+    struct Livro {
+        const char* nome;
+        std::function<bool()> imprime;
+        const char* titulo;
+        const char* primeiraColuna; // the first column's caption: the header is above it
+        bool deitado;
+    };
+    const Livro livros[] = {
+        {"balanço", fBalanco, "Balanço Patrimonial em 31/12/2024", "Conta", false},
+        {"DRE", [] { return fDemonstrativo(ItemMenuDemonstrativo(1), 0); },
+         "Demonstração do Resultado do Exercício", "Código", false},
+        {"razão", fRazao, "Livro Razão", "Data", true},
+    };
+    const struct {
+        const char* nome;
+        int largura, altura;
+    } logotipos[] = {{"largo", 400, 40}, {"alto", 40, 400}};
+    for (const auto& logotipo : logotipos) {
+        testsupport::executaSql(m.sistema, "UPDATE TbEmp SET imag_emp = :P0 WHERE cod_emp = 1",
+                                {pdfsupport::logotipoBmp(logotipo.largura, logotipo.altura)});
+        for (const Livro& livro : livros) {
+            SCOPED_TRACE(std::string(livro.nome) + ", logotipo " + logotipo.nome);
+            ASSERT_TRUE(livro.imprime());
+            EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+            ASSERT_EQ(pdfs().size(), 1);
+            const QString arquivo = QDir(pasta.file("relatorios")).filePath(pdfs().first());
+            const auto [largura, altura] = pdfsupport::tamanhoDaPagina(arquivo);
+            EXPECT_EQ(largura > altura, livro.deitado);
+
+            const QList<pdfsupport::Palavra> palavras = pdfsupport::palavras(arquivo, 1);
+            const QList<pdfsupport::Palavra> cabecalho = pdfsupport::acimaDe(palavras, livro.primeiraColuna);
+            ASSERT_LT(cabecalho.size(), palavras.size());
+            const QStringList textos = [&] {
+                QStringList t;
+                for (const auto& p : cabecalho)
+                    t << p.texto;
+                return t;
+            }();
+            const QString lido = textos.join(' ');
+            for (const char* texto : {"COMERCIO E INDUSTRIA DE PRODUTOS", "LTDA", "CNPJ: 12.345.678/0001-95",
+                                      "Período: 01/01/2024 a 31/12/2024", "Página 1", livro.titulo})
+                EXPECT_TRUE(lido.contains(texto)) << texto << "\n" << lido.toStdString();
+            const QStringList sobrepostas = pdfsupport::sobrepostas(cabecalho);
+            EXPECT_TRUE(sobrepostas.isEmpty()) << sobrepostas.join(" | ").toStdString();
+
+            const QList<QRectF> imagens = pdfsupport::caixasDasImagens(arquivo, 1);
+            ASSERT_EQ(imagens.size(), 1);
+            const QRectF logo = imagens.first();
+            // In proportion, within the whole points pdftohtml gives.
+            const qreal proporcao = qreal(logotipo.largura) / logotipo.altura;
+            EXPECT_GE(proporcao, (logo.width() - 1) / (logo.height() + 1))
+                << logo.width() << "x" << logo.height();
+            EXPECT_LE(proporcao, (logo.width() + 1) / (logo.height() - 1))
+                << logo.width() << "x" << logo.height();
+            for (const auto& p : cabecalho)
+                EXPECT_FALSE(pdfsupport::caixa(p).intersects(logo)) << p.texto.toStdString();
+            QFile::remove(arquivo);
+        }
+    }
 }
 
 TEST_F(QuorvalindetoTest, DiarioListaCadaLancamentoUmaVezEmPaginasNumeradas) {

@@ -1,0 +1,147 @@
+#include "libs/impressao/Previa.h"
+
+#include "libs/impressao/ModoTextoNaPrevia.h"
+
+#include "platform/ui/TraducaoQt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QShortcut>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <stdexcept>
+
+namespace impressao {
+
+namespace {
+
+// While a preview is open: its print dialog proposes the PDF file in the
+// caller's folder (Qt proposes the user's home).
+class PropostaDoPdf : public QObject {
+public:
+    PropostaDoPdf(const QString& pasta, const QString& nome)
+        : arquivo_(pasta.isEmpty() ? QString() : QDir(pasta).filePath(nome + QStringLiteral(".pdf"))) {
+        if (!arquivo_.isEmpty())
+            qApp->installEventFilter(this);
+    }
+    ~PropostaDoPdf() override {
+        if (!arquivo_.isEmpty())
+            qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::Show)
+            if (auto* dialogo = qobject_cast<QPrintDialog*>(objeto))
+                if (dialogo->printer() && dialogo->printer()->outputFileName().isEmpty())
+                    if (auto* campo = dialogo->findChild<QLineEdit*>(QStringLiteral("filename")))
+                        campo->setText(arquivo_);
+        return false;
+    }
+
+private:
+    QString arquivo_;
+};
+
+} // namespace
+
+QString pastaDoModoDireto(const char* variavel) {
+    return qEnvironmentVariable(variavel);
+}
+
+QString novoArquivoPdf(const QString& pasta, const QString& base) {
+    if (!QDir().mkpath(pasta))
+        throw std::runtime_error("Não foi possível criar a pasta " + pasta.toStdString());
+    const QString nome =
+        base + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
+    const QDir dir(pasta);
+    QString arquivo = dir.absoluteFilePath(nome + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(arquivo); ++n)
+        arquivo = dir.absoluteFilePath(nome + QStringLiteral("_%1.pdf").arg(n));
+    return arquivo;
+}
+
+int gravaPdf(const Impresso& impresso, const QString& arquivo, const Pintura& pinta) {
+    int paginas = 0;
+    try {
+        QPdfWriter pdf(arquivo);
+        pdf.setResolution(300);
+        pdf.setPageLayout(impresso.pagina);
+        pdf.setTitle(impresso.titulo);
+        pdf.setCreator(impresso.criador);
+        paginas = pinta(&pdf);
+    } catch (...) {
+        // A document that failed halfway leaves no file behind.
+        QFile::remove(arquivo);
+        throw;
+    }
+    if (!QFileInfo(arquivo).isFile())
+        throw std::runtime_error("Não foi possível gravar o arquivo " + arquivo.toStdString());
+    return paginas;
+}
+
+void preparaPrevia(QPrintPreviewDialog& previa, const QString& titulo) {
+    previa.setObjectName(QStringLiteral("TForPreviaLivro"));
+    previa.setWindowTitle(titulo);
+    if (auto* barra = previa.findChild<QToolBar*>()) {
+        barra->addSeparator();
+        QAction* fechar = barra->addAction(previa.style()->standardIcon(QStyle::SP_DialogCloseButton),
+                                           QStringLiteral("Fechar"));
+        fechar->setObjectName(QStringLiteral("Bt_Fechar"));
+        if (auto* botao = qobject_cast<QToolButton*>(barra->widgetForAction(fechar)))
+            botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        QObject::connect(fechar, &QAction::triggered, &previa, &QDialog::reject);
+    }
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), &previa);
+    esc->setContext(Qt::WindowShortcut);
+    QObject::connect(esc, &QShortcut::activated, &previa, &QDialog::reject);
+}
+
+ResultadoPrevia mostraPrevia(const Impresso& impresso, const Pintura& pinta, const ImpressaoTexto& emTexto) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        throw std::runtime_error("A impressão precisa da interface gráfica do programa.");
+    ui::InstalaTraducaoQt();
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setPageLayout(impresso.pagina);
+    impressora.setDocName(impresso.titulo);
+    impressora.setCreator(impresso.criador);
+    QPrintPreviewDialog previa(&impressora, QApplication::activeWindow());
+    preparaPrevia(previa, impresso.titulo);
+    previa.setWindowState(Qt::WindowMaximized);
+    const PropostaDoPdf proposta(impresso.pastaPdf, impresso.nomeArquivo);
+    ResultadoPrevia resultado;
+    QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&](QPrinter* destino) {
+        try {
+            resultado.paginas = pinta(destino);
+        } catch (const std::exception& e) {
+            resultado.falha = QString::fromUtf8(e.what());
+        } catch (...) {
+            resultado.falha = QStringLiteral("Falha desconhecida.");
+        }
+        if (resultado.falha)
+            previa.reject();
+    });
+    if (emTexto)
+        ofereceModoTexto(previa, [&] {
+            if (const std::optional<int> paginas = emTexto(&previa)) {
+                resultado.paginas = *paginas;
+                previa.accept();
+            }
+        });
+    // The preview is accepted only once the document is printed or saved.
+    resultado.impresso = previa.exec() == QDialog::Accepted && !resultado.falha;
+    return resultado;
+}
+
+} // namespace impressao
