@@ -261,7 +261,9 @@ void TCadastroBase::showEvent(QShowEvent* evento) {
 
 void TCadastroBase::changeEvent(QEvent* evento) {
     QWidget::changeEvent(evento);
-    if (evento->type() == QEvent::ActivationChange && isActiveWindow())
+    // A box of a running step closing activates the window again: that is no
+    // new activation (a mode set for the step would enable Ok under it).
+    if (evento->type() == QEvent::ActivationChange && isActiveWindow() && PodeFechar())
         Ativacao();
 }
 
