@@ -350,7 +350,10 @@ bool TForImportacao::ValidaLinha(int linha) {
 }
 
 bool TForImportacao::eventFilter(QObject* objeto, QEvent* e) {
-    if (objeto == Ed_DataCt && e->type() == QEvent::FocusOut && !Ed_DataCt->isBlank() && !executando_) {
+    // A box or a pop-up taking the focus is no leaving of the field.
+    if (objeto == Ed_DataCt && e->type() == QEvent::FocusOut && !Ed_DataCt->isBlank() && !executando_ &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
         if (!msg::askYesNo(QStringLiteral("Se este campo estiver preenchido, todos os lançamentos com\r\n"
                                           "data de vencimento inferior a esta data não serão importados.\r\n"
                                           "Deseja preencher este campo?")))
