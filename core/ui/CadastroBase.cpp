@@ -53,7 +53,12 @@ TCadastroBase::TCadastroBase(Definicao definicao, QWidget* parent) : QWidget(par
     setWindowTitle(def_.titulo);
     setAttribute(Qt::WA_DeleteOnClose);
     montaJanela();
-    ui::onActivation(this, [this] { Ativacao(); });
+    // A box of a running step closing activates the window again: that is no
+    // new activation (a mode set for the step would enable Ok under it).
+    ui::onActivation(this, [this] {
+        if (PodeFechar())
+            Ativacao();
+    });
 }
 
 TCadastroBase::~TCadastroBase() {

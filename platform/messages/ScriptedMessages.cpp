@@ -13,7 +13,34 @@ std::function<void(const QString&)>& failureHandler() {
     return handler;
 }
 
+ScriptedMessages::Stage*& installedStage() {
+    static ScriptedMessages::Stage* stage = nullptr;
+    return stage;
+}
+
+// A box of the script, open for its scope.
+class ScriptedBoxOpen {
+public:
+    ScriptedBoxOpen() : stage_(installedStage()) {
+        if (stage_)
+            stage_->opened();
+    }
+    ~ScriptedBoxOpen() {
+        if (stage_)
+            stage_->closed();
+    }
+    ScriptedBoxOpen(const ScriptedBoxOpen&) = delete;
+    ScriptedBoxOpen& operator=(const ScriptedBoxOpen&) = delete;
+
+private:
+    ScriptedMessages::Stage* stage_;
+};
+
 } // namespace
+
+ScriptedMessages::Stage* ScriptedMessages::setStage(Stage* stage) {
+    return std::exchange(installedStage(), stage);
+}
 
 ScriptedMessages::ScriptedMessages() : previous_(install(this)) {}
 
@@ -75,6 +102,7 @@ void ScriptedMessages::fail(const QString& what) {
 
 Answer ScriptedMessages::show(Kind kind, const QString& title, const QString& text, Buttons buttons,
                               Answer defaultAnswer) {
+    const ScriptedBoxOpen box;
     shown_.append({kind, title, text, buttons, defaultAnswer});
     if (buttons == Buttons::Ok)
         return Answer::Ok;
@@ -86,6 +114,7 @@ Answer ScriptedMessages::show(Kind kind, const QString& title, const QString& te
 }
 
 QString ScriptedMessages::chooseFile(const FileRequest& request) {
+    const ScriptedBoxOpen box;
     fileRequests_.append(request);
     if (files_.isEmpty()) {
         fail(QStringLiteral("file dialog: ") + request.title);
@@ -95,6 +124,7 @@ QString ScriptedMessages::chooseFile(const FileRequest& request) {
 }
 
 QString ScriptedMessages::chooseFolder(const QString& title, const QString&) {
+    const ScriptedBoxOpen box;
     if (folders_.isEmpty()) {
         fail(QStringLiteral("folder dialog: ") + title);
         return {};

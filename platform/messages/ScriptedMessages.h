@@ -61,6 +61,21 @@ public:
     // warning. Returns the handler it replaces.
     static std::function<void(const QString&)> setFailureHandler(std::function<void(const QString&)> handler);
 
+    // What a box does on the screen besides its text, for every box and
+    // dialog of the script: opened() as it opens, closed() once it has closed.
+    // The window tests install one that takes the focus and gives it back as
+    // a real box does (ui::scriptedBoxesTakeTheFocus), so they see the focus
+    // where an operator sees it.
+    class Stage {
+    public:
+        virtual ~Stage() = default;
+        virtual void opened() = 0;
+        virtual void closed() = 0;
+    };
+    // Installs `stage` (not owned; nullptr: none) for every script; returns
+    // the one it replaces.
+    static Stage* setStage(Stage* stage);
+
     Answer show(Kind kind, const QString& title, const QString& text, Buttons buttons,
                 Answer defaultAnswer) override;
     QString chooseFile(const FileRequest& request) override;

@@ -15,6 +15,7 @@ namespace ui {
 
 FieldExits::FieldExits(QWidget* window) : QObject(window), window_(window) {
     connect(qApp, &QApplication::focusChanged, this, &FieldExits::focusChanged);
+    qApp->installEventFilter(this);
 }
 
 FieldExits::~FieldExits() = default;
@@ -82,7 +83,99 @@ bool FieldExits::leaveFocused() {
     return run(f);
 }
 
+bool FieldExits::eventFilter(QObject* object, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusOut: {
+        // Qt has already made the widget the focus goes to the focus widget,
+        // and has not told it yet.
+        auto* from = qobject_cast<QWidget*>(object);
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (!from || returning_ || checking_ || !window_ || !window_->isAncestorOf(from))
+            return false;
+        // A box, a pop-up or the menu bar taking the focus is no leaving.
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+            reason == Qt::MenuBarFocusReason || reason == Qt::NoFocusReason)
+            return false;
+        QWidget* field = watchedHolding(from);
+        return field && leavingChecked(from, field, reason);
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (refusedClick_) {
+            auto* w = qobject_cast<QWidget*>(object);
+            if (w && (w == refusedClick_ || refusedClick_->isAncestorOf(w))) {
+                refusedClick_ = nullptr;
+                return true;
+            }
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The focus is leaving `from` (inside the watched `field`) for the focus
+// widget Qt has just set, which has not been told yet. While the check runs
+// the focus waits, without a word to either widget, on a sink of the window
+// at the field's place: a box the check shows takes the focus from there and
+// gives it back there, and a check that sends the focus somewhere (back to
+// its own field, say) is seen doing so. Then, unless the check moved it:
+// passed, on to where it was going; refused, back on the field, which was
+// never left. True when the focus-out is swallowed.
+bool FieldExits::leavingChecked(QWidget* from, QWidget* field, Qt::FocusReason reason) {
+    QPointer<QWidget> target = QApplication::focusWidget();
+    if (!target || target == from || field == target || field->isAncestorOf(target) ||
+        target->window() != from->window() || !window_->isAncestorOf(target))
+        return false;
+    // A field going away (its page hidden, disabled) and a grid left from a
+    // cell editor (its check ends the edit, which needs the editor focused)
+    // are checked as the focus lands elsewhere, in focusChanged.
+    if (from != field || !from->isVisible() || !from->isEnabled() || !from->isActiveWindow())
+        return false;
+    if (passed_ == field || (quiet_ && quiet_()))
+        return false;
+    if (!sink_) {
+        sink_ = new QWidget(window_);
+        sink_->setFocusPolicy(Qt::NoFocus);
+        sink_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    sink_->setGeometry(QRect(from->mapTo(window_.data(), QPoint(0, 0)), QSize(0, 0)));
+    sink_->show();
+    sink_->setFocus(Qt::NoFocusReason); // silently: no focus event, no focus signal
+    if (QApplication::focusWidget() != sink_)
+        return false;
+    const bool ok = run(field);
+    // The focus change Qt ends this one with is no leaving to check again.
+    settling_ = from;
+    QWidget* now = QApplication::focusWidget();
+    if (now != sink_) // the check put the focus where it wants it
+        return now == from;
+    if (ok && target && target->isEnabled()) {
+        // On to where it was going: the focus-out and the focus-in that follow
+        // are Qt's own.
+        target->setFocus(Qt::NoFocusReason);
+        return false;
+    }
+    // Back on the field, entered again as a box closing over it enters it
+    // (a code field shows its code for typing over); its focus-out is
+    // swallowed.
+    returning_ = true;
+    from->setFocus(Qt::OtherFocusReason);
+    returning_ = false;
+    if (!ok && reason == Qt::MouseFocusReason) {
+        refusedClick_ = target;
+        QTimer::singleShot(0, this, [this] { refusedClick_ = nullptr; });
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(from); e && !ok)
+        e->selectAll();
+    return true;
+}
+
 void FieldExits::focusChanged(QWidget* old, QWidget* now) {
+    if (settling_ && old == settling_) {
+        settling_ = nullptr;
+        return;
+    }
     if (returning_ || checking_ || !old || !now || !window_)
         return;
     QWidget* f = watchedHolding(old);

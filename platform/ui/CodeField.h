@@ -31,6 +31,13 @@ class CodeCells;
 // window runs itself for Enter, Ok and Page Down through leave() and
 // leaveFocused(). A check that returns false has shown its message; the
 // focus goes back to the field.
+//
+// A field's check runs before the next field is entered: while it runs the
+// field keeps the focus (its message box gives the focus back to it), and
+// only once it passes does the widget the focus was going to see it come,
+// so that widget's entering rule (a date proposed into it, its code shown)
+// never runs for a leaving that was refused, and a click that was refused
+// does nothing where it landed.
 class FieldExits : public QObject {
     Q_OBJECT
 public:
@@ -63,10 +70,14 @@ public:
     // A check is running (its message may be open).
     bool checking() const { return checking_; }
 
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
     void focusChanged(QWidget* old, QWidget* now);
     QWidget* watchedHolding(QWidget* w) const;
     bool run(QWidget* field);
+    bool leavingChecked(QWidget* from, QWidget* field, Qt::FocusReason reason);
 
     QPointer<QWidget> window_;
     QHash<QWidget*, Check> checks_;
@@ -74,6 +85,14 @@ private:
     QPointer<QWidget> passed_;
     bool checking_ = false;
     bool returning_ = false;
+    // The widget the focus was going to when a check refused a click: the
+    // click itself goes nowhere.
+    QPointer<QWidget> refusedClick_;
+    // The field whose leaving was just checked on its focus-out: the focus
+    // change that follows checks nothing.
+    QPointer<QWidget> settling_;
+    // Where the focus waits while a leaving is checked.
+    QPointer<QWidget> sink_;
 };
 
 // A line edit that holds a code behind its text.

@@ -1,5 +1,6 @@
 #include "platform/ui/WidgetMessages.h"
 
+#include "platform/messages/ScriptedMessages.h"
 #include "platform/ui/TraducaoQt.h"
 
 #include <QApplication>
@@ -87,6 +88,45 @@ QString titleOr(const QString& title) {
 
 } // namespace
 
+BoxFocus::BoxFocus() : window_(QApplication::activeWindow()) {}
+
+BoxFocus::~BoxFocus() {
+    // Not when the window has gone meanwhile, or another window of its own
+    // (a dialog the answer opened) holds the operator now.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (window_ && window_->isVisible() && QApplication::activeWindow() != window_ &&
+        (!modal || modal == window_))
+        QApplication::setActiveWindow(window_);
+}
+
+namespace {
+
+// A box of the tests: opening deactivates the window that was active (its
+// focus widget sees the focus leave, as it does for a real box; a window
+// holding sub-windows remembers which had it), closing gives it back.
+class ScriptedBoxFocus : public msg::ScriptedMessages::Stage {
+public:
+    void opened() override {
+        open_.push_back(std::make_unique<BoxFocus>());
+        if (QApplication::activeWindow())
+            QApplication::setActiveWindow(nullptr);
+    }
+    void closed() override {
+        if (!open_.empty())
+            open_.pop_back();
+    }
+
+private:
+    std::vector<std::unique_ptr<BoxFocus>> open_;
+};
+
+} // namespace
+
+void scriptedBoxesTakeTheFocus() {
+    static ScriptedBoxFocus stage;
+    msg::ScriptedMessages::setStage(&stage);
+}
+
 msg::Answer WidgetMessages::show(msg::Kind kind, const QString& title, const QString& text,
                                  msg::Buttons buttons, msg::Answer defaultAnswer) {
     QMessageBox box(parentWindow());
@@ -113,7 +153,10 @@ msg::Answer WidgetMessages::show(msg::Kind kind, const QString& title, const QSt
         escape = made.front().first;
     if (escape)
         box.setEscapeButton(escape);
-    box.exec();
+    {
+        const BoxFocus focus;
+        box.exec();
+    }
 
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& [b, a] : made)
@@ -200,12 +243,14 @@ std::unique_ptr<QFileDialog> CriaDialogoArquivo(const msg::FileRequest& request,
 
 QString WidgetMessages::chooseFile(const msg::FileRequest& request) {
     const std::unique_ptr<QFileDialog> dialogo = CriaDialogoArquivo(request, parentWindow());
+    const BoxFocus focus;
     if (dialogo->exec() != QDialog::Accepted || dialogo->selectedFiles().isEmpty())
         return {};
     return dialogo->selectedFiles().constFirst();
 }
 
 QString WidgetMessages::chooseFolder(const QString& title, const QString& folder) {
+    const BoxFocus focus;
     return QFileDialog::getExistingDirectory(parentWindow(), title, folder);
 }
 

@@ -2,10 +2,12 @@
 
 #include "platform/messages/Messages.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <memory>
 
 class QFileDialog;
-class QWidget;
 
 namespace ui {
 
@@ -19,6 +21,33 @@ public:
     QString chooseFile(const msg::FileRequest& request) override;
     QString chooseFolder(const QString& title, const QString& folder) override;
 };
+
+// The focus around a box or dialog, for its scope: made before it opens,
+// gone once it has closed. A box takes the focus while it is open; when it
+// closes, the window that was active before it is made active again at once,
+// the focus back on the widget that had it, before the caller goes on. So a
+// rule that moves the focus after its message (the field refused, the page
+// that holds it) acts on an active window, as with no box at all, and the
+// operator finds the focus where the rule put it; left to the window
+// manager's later reactivation, the move would only be remembered, a field on
+// a hidden page passed over for the next one shown, and a sub-window's own
+// memory of its focus would win.
+class BoxFocus {
+public:
+    BoxFocus();
+    ~BoxFocus();
+    BoxFocus(const BoxFocus&) = delete;
+    BoxFocus& operator=(const BoxFocus&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+};
+
+// The window tests' boxes: every box and dialog of msg::ScriptedMessages
+// takes the focus while it is "open" (the field that had it sees it leave,
+// the window is deactivated) and gives it back when it closes, as a box of
+// this service does. The test main installs it once.
+void scriptedBoxesTakeTheFocus();
 
 // The file dialog of a request: Qt's own dialog (never the desktop's), its
 // words in Portuguese, dates as "dd/mm/yyyy hh:mm", the request's filter

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "platform/messages/ScriptedMessages.h"
 #include "platform/ui/PositionSaver.h"
+#include "platform/ui/WidgetMessages.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
     msg::ScriptedMessages::setFailureHandler([](const QString& what) {
         ADD_FAILURE() << "Unexpected question: " << what.toStdString();
     });
+    // A box takes the focus while it is open and gives it back when it closes,
+    // as on the screen: the tests see the focus where the operator finds it.
+    ui::scriptedBoxesTakeTheFocus();
     auto* rastro = new SemRastro; // owned by the listeners
     ::testing::UnitTest::GetInstance()->listeners().Append(rastro);
     const int resultado = RUN_ALL_TESTS();

@@ -914,9 +914,11 @@ TEST_F(UniEmpTest, DocumentoInvalidoRecusadoDeQualquerSaida) {
                 }
             }
             QCoreApplication::processEvents();
-            EXPECT_TRUE(mensagens.texts().contains(QString::fromUtf8(d.mensagem)))
+            EXPECT_EQ(mensagens.texts().count(QString::fromUtf8(d.mensagem)), 1)
                 << caso << " " << mensagens.texts().join("|").toStdString();
             EXPECT_EQ(QApplication::focusWidget(), d.campo) << caso;
+            if (saida == Saida::Aba)
+                EXPECT_EQ(janela->Pagina->currentWidget(), janela->PaginaDoCampo(d.campo)) << caso;
             EXPECT_EQ(janela->Modo, u'a') << caso;
             bt(8)->click();
             ASSERT_EQ(janela->Modo, u'x') << caso;

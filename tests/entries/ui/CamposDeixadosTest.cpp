@@ -218,4 +218,50 @@ TEST_F(CamposDeixadosTest, RecusadoDeQualquerModoSemNadaGravado) {
     }
 }
 
+// A refused leaving by a click runs before the clicked field is entered: a
+// date field clicked keeps its blank (no date proposed into it, which could
+// itself be refused), and the refusal is the only message.
+TEST_F(CamposDeixadosTest, CliqueRecusadoNaoEntraNoCampoClicado) {
+    const QString intervalo =
+        "Erro no intervalo de datas.\r\nA segunda data não pode ser menor que a primeira.";
+    const QString lucro =
+        "Informe a conta de lucro acumulado que devem ser gerados os lançamentos de encerramento!";
+    const struct {
+        const char* campo;
+        const char* texto;
+        const char* clicado; // blank before the click
+        QString mensagem;
+    } casos[] = {
+        {"Ed_Data1", "31/02/2024", "Ed_Data2", "Data inválida!"},
+        {"Ed_Data2", "01/01/2023", "Ed_DataEnc", intervalo},
+        {"Ed_ContaLucro", "", "Ed_DataEnc", lucro},
+        {"Ed_ContaPreju", "", "Ed_Data2",
+         "Informe a conta de prejuízo acumulado que devem ser gerados os "
+         "lançamentos de encerramento!"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.campo) + " -> " + caso.clicado);
+        Janela j = encerramento();
+        QWidget* campo = j.campo(caso.campo);
+        auto* clicado = qobject_cast<ui::MaskEdit*>(j.campo(caso.clicado));
+        ASSERT_TRUE(campo && clicado);
+        clicado->setText("");
+        campo->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), campo);
+        if (auto* data = qobject_cast<ui::MaskEdit*>(campo))
+            data->setText(caso.texto);
+        else
+            static_cast<QLineEdit*>(campo)->setText(caso.texto);
+        mensagens.clear();
+        QTest::mouseClick(clicado, Qt::LeftButton, {}, QPoint(4, clicado->height() / 2));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(mensagens.texts(), QStringList{caso.mensagem});
+        EXPECT_EQ(QApplication::focusWidget(), campo);
+        EXPECT_TRUE(clicado->isBlank()) << clicado->text().toStdString();
+        j.fecha();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 } // namespace

@@ -1637,6 +1637,26 @@ TEST_F(UniLanTest, NomeDigitadoEmMinusculasEAchado) {
 // A date within a closed year is warned about and not refused: however the
 // date is left, the focus comes back to it, selected, so a date typed next
 // replaces it; left again unchanged, it goes on without a second warning.
+// A refused entry date left by a click on the due date: the due date is not
+// entered (no date proposed into it) and the refusal is the only message.
+TEST_F(UniLanTest, DataRecusadaNaoEntraNoVencimentoClicado) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'S'}});
+    abre();
+    janela->activateWindow();
+    janela->BtIncluir->click();
+    ASSERT_EQ(foco(), "Ed_Data");
+    ASSERT_TRUE(janela->Ed_DataVenc->isBlank());
+    janela->Ed_Data->selectAll();
+    digita("31022024");
+    mensagens.clear();
+    QTest::mouseClick(janela->Ed_DataVenc, Qt::LeftButton, {}, QPoint(4, janela->Ed_DataVenc->height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mensagens.count(), 1) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(foco(), "Ed_Data");
+    EXPECT_TRUE(janela->Ed_DataVenc->isBlank()) << janela->Ed_DataVenc->text().toStdString();
+    fecha();
+}
+
 TEST_F(UniLanTest, AvisoDeEncerramentoVoltaParaAData) {
     configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {67, 'N'}});
     db::Query q;

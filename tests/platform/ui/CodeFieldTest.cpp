@@ -1,5 +1,6 @@
 #include "platform/ui/CodeField.h"
 
+#include "platform/messages/ScriptedMessages.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 
@@ -233,6 +234,91 @@ TEST(FieldExitsTest, UnchangedValueIsNotLookedUpAgainAndQuietExitsCheckNothing) 
     c.nome->setFocus();
     EXPECT_EQ(c.refusals, 0) << "Sair leaves silently";
     EXPECT_EQ(c.afters, 1);
+}
+
+namespace {
+
+// Three fields in a row: the middle one refuses "99" with a message; the
+// others propose a text when entered blank (as a due date proposes today).
+struct Row : QObject {
+    QWidget w;
+    QLineEdit* antes = new QLineEdit;
+    QLineEdit* data = new QLineEdit;
+    QLineEdit* depois = new QLineEdit;
+    FieldExits* exits = new FieldExits(&w);
+    int entradas = 0;
+
+    Row() {
+        auto* l = new QVBoxLayout(&w);
+        for (QLineEdit* e : {antes, data, depois}) {
+            l->addWidget(e);
+            e->installEventFilter(this);
+        }
+        exits->watch(data, [this] {
+            if (data->text() != "99")
+                return true;
+            msg::error("Data inválida");
+            return false;
+        });
+        w.show();
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn && o != data) {
+            ++entradas;
+            if (auto* campo = qobject_cast<QLineEdit*>(o); campo->text().isEmpty())
+                campo->setText("PROPOSTO");
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// A field's check runs before the field the focus goes to is entered. A
+// refusal leaves that field as it was (its entering rule never ran): one
+// message, the focus back on the refused field with its text selected, the
+// refused click doing nothing where it landed. Passed, the next field is
+// entered once.
+TEST(FieldExitsTest, CheckRunsBeforeTheNextFieldIsEntered) {
+    msg::ScriptedMessages script;
+    const struct Saida {
+        const char* nome;
+        std::function<void(Row&)> sai;
+        QLineEdit* Row::*destino;
+    } saidas[] = {
+        {"click", [](Row& r) { QTest::mouseClick(r.depois, Qt::LeftButton, {}, QPoint(5, 5)); },
+         &Row::depois},
+        {"Tab", [](Row& r) { r.depois->setFocus(Qt::TabFocusReason); }, &Row::depois},
+        {"Up", [](Row& r) { ui::focusPrevious(r.data); }, &Row::antes},
+    };
+    for (const Saida& s : saidas)
+        for (const bool recusa : {true, false}) {
+            SCOPED_TRACE(std::string(s.nome) + (recusa ? " refused" : " passed"));
+            script.clear();
+            Row r;
+            r.data->setFocus();
+            r.antes->clear(); // entered as the window opened
+            r.entradas = 0;
+            QTest::keyClicks(r.data, recusa ? "99" : "10");
+            s.sai(r);
+            QLineEdit* destino = r.*s.destino;
+            if (recusa) {
+                EXPECT_EQ(script.texts(), QStringList{"Data inválida"});
+                EXPECT_EQ(QApplication::focusWidget(), r.data);
+                EXPECT_EQ(r.data->selectedText(), "99");
+                EXPECT_EQ(destino->text(), "") << "entered though the leaving was refused";
+                EXPECT_EQ(r.entradas, 0);
+                QTest::keyClicks(QApplication::focusWidget(), "1");
+                EXPECT_EQ(r.data->text(), "1") << "a key typed after the box replaces the refused text";
+            } else {
+                EXPECT_TRUE(script.texts().isEmpty());
+                EXPECT_EQ(QApplication::focusWidget(), destino);
+                EXPECT_EQ(destino->text(), "PROPOSTO");
+                EXPECT_EQ(r.entradas, 1);
+            }
+        }
 }
 
 namespace {
