@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -228,6 +229,12 @@ QAbstractButton* childButtonOfLetter(QWidget* w, const QKeyEvent* e) {
     if (!((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)))
         return nullptr;
     QWidget* child = mdiChildOf(w);
+    // No field of a child has the focus (the main window or its menu bar
+    // holds it): the letters are the active child's all the same.
+    if (!child && w && w->window()->windowType() != Qt::Popup)
+        if (auto* area = w->window()->findChild<QMdiArea*>())
+            if (QMdiSubWindow* sub = area->currentSubWindow())
+                child = sub->widget() ? sub->widget() : sub;
     if (!child)
         return nullptr;
     const QKeySequence letter(QKeyCombination(Qt::AltModifier, Qt::Key(key)));
@@ -272,7 +279,10 @@ bool KeyHook::takenByChild(QWidget* w, QKeyEvent* e) {
 bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     // Asked at the focused widget, once per key, before any shortcut runs.
     if (e->type() == QEvent::ShortcutOverride && obj->isWidgetType()) {
-        if (obj != QApplication::focusWidget() || !takenByChild(static_cast<QWidget*>(obj), static_cast<QKeyEvent*>(e)))
+        // With no focused widget the key goes to the active window itself.
+        const QObject* focused = QApplication::focusWidget() ? static_cast<QObject*>(QApplication::focusWidget())
+                                                             : QApplication::activeWindow();
+        if (obj != focused || !takenByChild(static_cast<QWidget*>(obj), static_cast<QKeyEvent*>(e)))
             return false;
         e->accept();
         return true;

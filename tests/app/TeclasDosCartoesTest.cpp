@@ -629,6 +629,29 @@ TEST_F(TeclasDosCartoesTest, LetrasDosBotoesDaJanela) {
         if (janela)
             fecha(janela);
     }
+    // The child is the active window though no field of it has the focus (a
+    // window of its own closed over it, or the menu bar holds the keyboard
+    // after Esc closed one of its menus): its letters are still its own.
+    for (const bool barra : {false, true}) {
+        SCOPED_TRACE(barra ? "Alt+S, menu bar" : "Alt+S, no field");
+        QPointer<QWidget> janela = abre("TForHis");
+        ASSERT_TRUE(janela);
+        QWidget* destino = pri.get();
+        if (barra) {
+            destino = pri->menuBar();
+            destino->setFocus();
+        } else if (QApplication::focusWidget()) {
+            QApplication::focusWidget()->clearFocus();
+        }
+        QApplication::processEvents();
+        QTest::keyClick(destino, Qt::Key_S, Qt::AltModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_FALSE(janela) << "the window stayed open";
+        EXPECT_EQ(menuAberto().toStdString(), "");
+        if (janela)
+            fecha(janela);
+    }
 }
 
 // Esc while a menu of the main menu is open closes the menu and nothing else;
