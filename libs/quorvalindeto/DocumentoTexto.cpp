@@ -1,7 +1,8 @@
 // A book in text mode: the lines Documento writes on paper, as fixed-width
 // text on the pages of a text printer. The header carries what the paper's
-// does (the company, its CNPJ, the title, the period and the page number;
-// no logo), then the column captions under a rule.
+// does (the company, its CNPJ, the period and the page number, then the
+// title centred on a line of its own; no logo), then the column captions
+// under a rule.
 
 #include "libs/quorvalindeto/Documento.h"
 
@@ -29,9 +30,10 @@ void Documento::iniciaTexto() {
         QStringList l = {impressao::linhaDeCabecalho(
                              w, cabecalho_.empresa, {},
                              QStringLiteral("Página %1").arg(cabecalho_.primeiraPagina + numero - 1)),
-                         impressao::linhaDeCabecalho(w, QStringLiteral("CNPJ: %1").arg(cabecalho_.cnpj),
-                                                     cabecalho_.titulo, {}),
-                         QStringLiteral("Período: %1").arg(cabecalho_.periodo), QString()};
+                         QStringLiteral("CNPJ: %1").arg(cabecalho_.cnpj),
+                         QStringLiteral("Período: %1").arg(cabecalho_.periodo),
+                         // The title on a line of its own under the company, as on paper.
+                         impressao::linhaDeCabecalho(w, {}, cabecalho_.titulo, {}), QString()};
         l += impressao::linhasDasCelulas(colunasTexto_, titulos);
         l.append(QString(w, QLatin1Char('-')));
         return l;

@@ -1171,11 +1171,14 @@ TEST_F(QuorvalindetoTextoTest, BalanceteEDiarioNumaPortaQueEUmArquivo) {
         const QStringList linhas = t.split("\r\n");
         EXPECT_TRUE(linhas[0].startsWith("COMERCIO MODELO LTDA")) << t.toStdString();
         EXPECT_TRUE(linhas[0].endsWith(especiais ? "Página 1" : "Pagina 1"));
-        EXPECT_TRUE(linhas[1].startsWith("CNPJ: 12.345.678/0001-95"));
-        EXPECT_TRUE(linhas[1].contains(especiais ? "Balancete de Verificação" : "Balancete de Verificacao"));
+        EXPECT_EQ(linhas[1], "CNPJ: 12.345.678/0001-95");
         EXPECT_EQ(linhas[2],
                   especiais ? "Período: 01/01/2024 a 31/12/2024" : "Periodo: 01/01/2024 a 31/12/2024");
-        EXPECT_TRUE(linhas[4].contains(especiais ? "Débitos" : "Debitos")) << linhas[4].toStdString();
+        // The title centred on a line of its own, as on paper.
+        const QString titulo = especiais ? "Balancete de Verificação" : "Balancete de Verificacao";
+        EXPECT_EQ(linhas[3].trimmed(), titulo);
+        EXPECT_NEAR(linhas[3].indexOf(titulo), (132 - titulo.size()) / 2, 1);
+        EXPECT_TRUE(linhas[5].contains(especiais ? "Débitos" : "Debitos")) << linhas[5].toStdString();
         const auto caixa = std::find_if(linhas.begin(), linhas.end(),
                                         [](const QString& l) { return l.startsWith("1.1.01.001 "); });
         ASSERT_NE(caixa, linhas.end());
@@ -1209,7 +1212,7 @@ TEST_F(QuorvalindetoTextoTest, BalanceteEDiarioNumaPortaQueEUmArquivo) {
         SCOPED_TRACE(i);
         const QStringList l = paginas[i].split("\r\n");
         EXPECT_TRUE(l[0].endsWith(QString("Página %1").arg(42 + i))) << paginas[i].toStdString();
-        EXPECT_TRUE(l[1].contains("Livro Diário"));
+        EXPECT_TRUE(l[3].contains("Livro Diário"));
         EXPECT_LE(l.size() - 1, 66);
     }
     EXPECT_TRUE(paginas.last().contains("Lançamentos: "));
