@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace ui {
@@ -80,7 +81,31 @@ bool FieldExits::leaveFocused() {
         passed_ = nullptr;
         return true;
     }
-    return run(f);
+    if (run(f))
+        return true;
+    // Refused: the operator is on the field again, its text selected for
+    // typing over, as after any refused leaving (unless the check sent the
+    // focus elsewhere itself).
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now == f || f->isAncestorOf(now) || now->window() != f->window())
+        voltaAoCampo(f);
+    return false;
+}
+
+void FieldExits::voltaAoCampo(QWidget* f) {
+    returning_ = true;
+    // The pages that hold the field shown again (a page change took it
+    // out of sight): the operator is where the message sent him.
+    for (QWidget* p = f->parentWidget(); p && p != window_; p = p->parentWidget())
+        if (auto* pages = qobject_cast<QTabWidget*>(p))
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(f))
+                    pages->setCurrentIndex(i);
+    if (f->isVisible() && f->isEnabled() && !f->hasFocus())
+        f->setFocus(Qt::OtherFocusReason);
+    returning_ = false;
+    if (auto* e = qobject_cast<QLineEdit*>(f))
+        e->selectAll();
 }
 
 bool FieldExits::eventFilter(QObject* object, QEvent* event) {
@@ -176,6 +201,11 @@ void FieldExits::focusChanged(QWidget* old, QWidget* now) {
         settling_ = nullptr;
         return;
     }
+    // The frame that holds the window (a sub-window) handing the focus on:
+    // the leaving is from the field the frame took it from.
+    if (old && pelaMoldura_ && window_ && old->isAncestorOf(window_))
+        old = pelaMoldura_;
+    pelaMoldura_ = nullptr;
     if (returning_ || checking_ || !old || !now || !window_)
         return;
     QWidget* f = watchedHolding(old);
@@ -185,6 +215,14 @@ void FieldExits::focusChanged(QWidget* old, QWidget* now) {
     // message box, a pop-up, a dialog): not a leaving.
     if (f == now || f->isAncestorOf(now) || now->window() != f->window())
         return;
+    // Nor yet to the frame that holds the window: a click on none of its
+    // fields (a page's tab) gives the frame the focus, and the frame hands it
+    // straight back to the field (no leaving at all) or, the field gone from
+    // sight, on to another (the leaving, checked then).
+    if (now->isAncestorOf(window_)) {
+        pelaMoldura_ = f;
+        return;
+    }
     if (passed_ == f) {
         passed_ = nullptr;
         return;
@@ -195,12 +233,17 @@ void FieldExits::focusChanged(QWidget* old, QWidget* now) {
         return;
     // Refused: the focus goes back, without the field it had reached being
     // checked on the way.
-    returning_ = true;
-    if (f->isVisible() && f->isEnabled())
-        f->setFocus(Qt::OtherFocusReason);
-    returning_ = false;
-    if (auto* e = qobject_cast<QLineEdit*>(f))
-        e->selectAll();
+    if (f->isVisible()) {
+        voltaAoCampo(f);
+        return;
+    }
+    // A page change hid the field: it is still under way (its new page being
+    // shown, the focus moved on into it); once it has ended, the field's page
+    // back.
+    QTimer::singleShot(0, this, [this, campo = QPointer<QWidget>(f)] {
+        if (campo)
+            voltaAoCampo(campo);
+    });
 }
 
 // ---- CodeEdit -------------------------------------------------------------------------

@@ -78,6 +78,8 @@ private:
     QWidget* watchedHolding(QWidget* w) const;
     bool run(QWidget* field);
     bool leavingChecked(QWidget* from, QWidget* field, Qt::FocusReason reason);
+    // A refused field: the focus back on it, its text selected.
+    void voltaAoCampo(QWidget* field);
 
     QPointer<QWidget> window_;
     QHash<QWidget*, Check> checks_;
@@ -91,6 +93,8 @@ private:
     // The field whose leaving was just checked on its focus-out: the focus
     // change that follows checks nothing.
     QPointer<QWidget> settling_;
+    // The field the frame holding the window took the focus from.
+    QPointer<QWidget> pelaMoldura_;
     // Where the focus waits while a leaving is checked.
     QPointer<QWidget> sink_;
 };

@@ -17,12 +17,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 
 #include <initializer_list>
+#include <memory>
 
 class JanelaCadastro : public SistemaDeTeste {
 protected:
+    std::unique_ptr<QMdiArea> area_;
     void SetUp() override {
         SistemaDeTeste::SetUp();
         ASSERT_TRUE(inicia());
@@ -42,6 +46,7 @@ protected:
         mensagens.clear();
     }
     void TearDown() override {
+        area_.reset();
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         bibliotecas::biblioteca(bibliotecas::Biblioteca::Cadastros).libera();
@@ -50,6 +55,21 @@ protected:
         LiberaTabEmpresa();
         DestroiRegistroTabelas();
         SistemaDeTeste::TearDown();
+    }
+
+    // Shows `janela` as the program shows its windows: in a frame of the
+    // main window's area, active. A click on none of its fields (a page's
+    // tab) gives the focus to that frame first, as on the screen.
+    QMdiSubWindow* naArea(QWidget* janela) {
+        area_ = std::make_unique<QMdiArea>();
+        area_->resize(1100, 750);
+        QMdiSubWindow* sub = area_->addSubWindow(janela);
+        sub->showNormal();
+        area_->show();
+        QApplication::setActiveWindow(area_.get());
+        area_->setActiveSubWindow(sub);
+        QCoreApplication::processEvents();
+        return sub;
     }
 
     // The tables the open-table registry holds for the window `nome`, by

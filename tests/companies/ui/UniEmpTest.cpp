@@ -603,6 +603,8 @@ TEST_F(UniEmpTest, TeclasEmTodasAsPaginas) {
         << janela->Ed_CgcEmpRes->text().toStdString() << " -> "
         << QApplication::focusWidget()->objectName().toStdString();
     EXPECT_EQ(QApplication::focusWidget(), janela->Ed_CgcEmpRes);
+    // Corrected (a refused field holds the operator until it is).
+    janela->Ed_CgcEmpRes->clear();
 
     // Check boxes on any page move on to the next field.
     QCheckBox* estoque = janela->Caixa("Cb_Estoque");
@@ -864,10 +866,12 @@ TEST_F(UniEmpTest, EntrarESairDosCampos) {
 }
 
 // A CNPJ or CPF with wrong check digits is refused however its field is
-// left (a click elsewhere, Up, another page's tab, Ok), the focus back on it,
-// and the save checks all four again: none is ever stored.
+// left (a click elsewhere, Up, another page's tab, Ok), once, the focus back
+// on it, its text selected, and the save checks all four again: none is ever
+// stored. The card sits in its frame, as in the program.
 TEST_F(UniEmpTest, DocumentoInvalidoRecusadoDeQualquerSaida) {
-    abreAtiva();
+    abre();
+    naArea(janela);
     enum class Saida { Clique, Acima, Aba, Ok, GravaSemFoco };
     struct Documento {
         ui::MaskEdit* campo;
@@ -917,6 +921,8 @@ TEST_F(UniEmpTest, DocumentoInvalidoRecusadoDeQualquerSaida) {
             EXPECT_EQ(mensagens.texts().count(QString::fromUtf8(d.mensagem)), 1)
                 << caso << " " << mensagens.texts().join("|").toStdString();
             EXPECT_EQ(QApplication::focusWidget(), d.campo) << caso;
+            if (saida != Saida::GravaSemFoco)
+                EXPECT_EQ(d.campo->selectedText(), d.campo->text()) << caso;
             if (saida == Saida::Aba)
                 EXPECT_EQ(janela->Pagina->currentWidget(), janela->PaginaDoCampo(d.campo)) << caso;
             EXPECT_EQ(janela->Modo, u'a') << caso;

@@ -3,9 +3,13 @@
 #include "platform/messages/ScriptedMessages.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -404,4 +408,64 @@ TEST(CodeCellsTest, PassingThroughALoadedRowLooksNothingUp) {
     QTest::keyClick(g.t, Qt::Key_F2);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(g.code(1), "55");
+}
+
+// A refused field of a card held in a sub-window, left by a mouse press and
+// release on another page's tab: the press first hands the focus to the
+// sub-window's frame (the nearest widget that takes a click), which passes it
+// straight back to the field. That round trip is no leaving; the field is
+// checked once, whether the page change asks it (the veto) or the field is
+// checked as its page goes away (no veto). One message, the field's page
+// shown, the focus on it, its text selected.
+TEST(FieldExitsTest, APageTabClickedInASubWindowChecksOnce) {
+    msg::ScriptedMessages script;
+    for (const bool vetoAsks : {true, false}) {
+        SCOPED_TRACE(vetoAsks ? "the veto asks" : "no veto");
+        script.clear();
+        QMdiArea area;
+        auto* form = new QWidget;
+        auto* pages = new ui::PageControl(form);
+        auto* cnpj = new QLineEdit;
+        auto* primeira = new QWidget;
+        (new QVBoxLayout(primeira))->addWidget(cnpj);
+        auto* segunda = new QWidget;
+        (new QVBoxLayout(segunda))->addWidget(new QLineEdit);
+        pages->addTab(primeira, "Ficha");
+        pages->addTab(segunda, "Complemento");
+        (new QVBoxLayout(form))->addWidget(pages);
+        auto* exits = new FieldExits(form);
+        int vezes = 0;
+        exits->watch(cnpj, [cnpj, &vezes] {
+            if (cnpj->text() == "ok" || ++vezes > 3) // a message asked again and again ends here
+                return true;
+            msg::information("C.N.P.J. inválido!");
+            return false;
+        });
+        if (vetoAsks)
+            pages->setVeto([exits](int, int) { return exits->leaveFocused(); });
+        area.addSubWindow(form)->show();
+        area.resize(500, 300);
+        area.show();
+        area.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+        cnpj->setFocus();
+        QTest::keyClicks(cnpj, "123");
+        QTabBar* abas = pages->tabBar();
+        const QPoint aba = abas->tabRect(1).center();
+        QTest::mousePress(abas, Qt::LeftButton, {}, aba);
+        QTest::mouseRelease(abas, Qt::LeftButton, {}, aba);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(script.texts(), QStringList{"C.N.P.J. inválido!"});
+        EXPECT_EQ(pages->currentIndex(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), cnpj);
+        EXPECT_EQ(cnpj->selectedText(), "123");
+        // Corrected, the same click changes the page.
+        script.clear();
+        cnpj->setText("ok");
+        QTest::mousePress(abas, Qt::LeftButton, {}, aba);
+        QTest::mouseRelease(abas, Qt::LeftButton, {}, aba);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(script.texts().isEmpty());
+        EXPECT_EQ(pages->currentIndex(), 1);
+    }
 }
