@@ -1,4 +1,5 @@
 #include "admin/ui/PainelSenha.h"
+#include "platform/ui/FieldEntry.h"
 
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
@@ -74,10 +75,7 @@ PainelSenha::PainelSenha(QWidget* janela, const QString& textoSair)
 }
 
 bool PainelSenha::eventFilter(QObject* objeto, QEvent* evento) {
-    if (objeto == Ed_senha && evento->type() == QEvent::FocusIn) {
-        const Qt::FocusReason razao = static_cast<QFocusEvent*>(evento)->reason();
-        if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason)
-            Ed_senha->clear();
-    }
+    if (objeto == Ed_senha && evento->type() == QEvent::FocusIn && ui::isEntering(Ed_senha))
+        Ed_senha->clear();
     return QObject::eventFilter(objeto, evento);
 }

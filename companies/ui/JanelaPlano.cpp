@@ -1,4 +1,5 @@
 #include "companies/ui/JanelaPlano.h"
+#include "platform/ui/FieldEntry.h"
 
 #include "companies/Mascaras.h"
 #include "companies/ui/UniCriaMascara.h"
@@ -457,7 +458,7 @@ bool TJanelaPlano::eventFilter(QObject* objeto, QEvent* evento) {
         if (objeto == Ed_Reduzido) {
             Saindo = false;
             const qsizetype hifen = Ed_Reduzido->text().indexOf(u'-');
-            if (hifen >= 0)
+            if (hifen >= 0 && ui::isEntering(Ed_Reduzido))
                 Ed_Reduzido->setText(Ed_Reduzido->text().left(hifen));
         }
     }

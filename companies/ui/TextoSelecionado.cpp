@@ -1,6 +1,7 @@
 #include "companies/ui/TextoSelecionado.h"
 
 #include "platform/ui/MaskEdit.h"
+#include "platform/ui/FieldEntry.h"
 
 #include <QEvent>
 
@@ -14,7 +15,7 @@ protected:
     // Before the field's own focus-in, which selects a proposed text whole
     // (also after the click that brought the focus has placed the caret).
     bool eventFilter(QObject* objeto, QEvent* evento) override {
-        if (objeto == campo_ && evento->type() == QEvent::FocusIn)
+        if (objeto == campo_ && evento->type() == QEvent::FocusIn && ui::isEntering(campo_))
             campo_->propose(campo_->text());
         return false;
     }

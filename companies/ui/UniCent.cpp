@@ -1,4 +1,5 @@
 #include "companies/ui/UniCent.h"
+#include "platform/ui/FieldEntry.h"
 
 #include "companies/ui/ContasLancamento.h"
 #include "core/Bibliotecas.h"
@@ -235,7 +236,8 @@ bool TForCent::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
 
 bool TForCent::eventFilter(QObject* objeto, QEvent* evento) {
     // Entering an empty date while inserting proposes today.
-    if (objeto == Ed_DataCad && evento->type() == QEvent::FocusIn && Ed_DataCad->isBlank() && Modo == u'i')
+    if (objeto == Ed_DataCad && evento->type() == QEvent::FocusIn && Ed_DataCad->isBlank() && Modo == u'i' &&
+        ui::isEntering(Ed_DataCad))
         PropoeData();
     return TCadastroBase::eventFilter(objeto, evento);
 }

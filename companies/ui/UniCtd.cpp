@@ -1,4 +1,5 @@
 #include "companies/ui/UniCtd.h"
+#include "platform/ui/FieldEntry.h"
 
 #include "companies/Cadastros.h"
 #include "companies/Qualificacoes.h"
@@ -250,7 +251,8 @@ bool TForCtd::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
 }
 
 bool TForCtd::eventFilter(QObject* objeto, QEvent* evento) {
-    if (objeto == Ed_Cpf && evento->type() == QEvent::FocusIn && Ed_Cpf->isBlank())
+    if (objeto == Ed_Cpf && evento->type() == QEvent::FocusIn && Ed_Cpf->isBlank() &&
+        ui::isEntering(Ed_Cpf))
         Ed_Cpf->setEditMask(MascaraCpf);
     return TCadastroBase::eventFilter(objeto, evento);
 }

@@ -1,4 +1,5 @@
 #include "companies/ui/UniEmp.h"
+#include "platform/ui/FieldEntry.h"
 
 #include "companies/Empresas.h"
 #include "companies/Qualificacoes.h"
@@ -1763,7 +1764,7 @@ bool TForEmp::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == BtListar && evento->type() == QEvent::EnabledChange && BtSelecionar)
         BtSelecionar->setEnabled(BtListar->isEnabled());
     if (evento->type() == QEvent::FocusIn && Editando()) {
-        if (auto* campo = qobject_cast<QWidget*>(objeto)) {
+        if (auto* campo = qobject_cast<QWidget*>(objeto); campo && ui::isEntering(campo)) {
             auto* mascarado = qobject_cast<ui::MaskEdit*>(campo);
             const CampoEmpresa qual = campoEmpresa(campo);
             const int codigo = qual == CampoEmpresa::Matriz         ? CodigoMatriz

@@ -1,4 +1,5 @@
 #include "companies/ui/UniPla.h"
+#include "platform/ui/FieldEntry.h"
 
 #include "companies/PedidoConta.h"
 #include "core/Bibliotecas.h"
@@ -545,12 +546,12 @@ bool TForPla::eventFilter(QObject* objeto, QEvent* evento) {
             Ed_Reduzido->setText(pedido.cliente);
             pedido.cliente.clear();
         }
+    } else if (!ui::isEntering(static_cast<QWidget*>(objeto))) {
+        // Back in a field never left (from a message, a picker, the
+        // window's frame): as the operator left it.
     } else if (objeto == Ed_Especie) {
-        // Entered from elsewhere (not back from a message or a picker): the
-        // linked party's code, nothing when none is linked.
-        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
-            Ed_Especie->setText(CodigoVinculo > 0 ? QString::number(CodigoVinculo) : QString());
+        // Entered: the linked party's code, nothing when none is linked.
+        Ed_Especie->setText(CodigoVinculo > 0 ? QString::number(CodigoVinculo) : QString());
     } else if (objeto == Ed_Data) {
         propoeData();
     } else if (objeto == Ed_RefPla) {

@@ -1,4 +1,5 @@
 #include "core/ui/UniApr.h"
+#include "platform/ui/FieldEntry.h"
 
 #include "core/Contexto.h"
 #include "core/EntradaOperador.h"
@@ -258,8 +259,7 @@ bool TForApr::eventFilter(QObject* obj, QEvent* e) {
     }
     if (obj == Ed_Senha && e->type() == QEvent::FocusIn) {
         // Entering the box empties it; the window coming back does not.
-        const auto motivo = static_cast<QFocusEvent*>(e)->reason();
-        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
+        if (ui::isEntering(Ed_Senha))
             Ed_Senha->clear();
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "entries/RegrasCartao.h"
 #include "platform/ui/CodeField.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/MaskEdit.h"
 
 #include <QFocusEvent>
@@ -18,13 +19,15 @@ void selecionaTudoAoEntrar(QLineEdit* campo, const QFocusEvent* evento) {
 } // namespace
 
 void MostraCodigoAoEntrar(ui::CodeEdit* campo, const QString& codigo, const QFocusEvent* evento) {
-    if (codigo.trimmed().isEmpty())
+    if (codigo.trimmed().isEmpty() || !ui::isEntering(campo))
         return;
     campo->editAs(codigo.trimmed());
     selecionaTudoAoEntrar(campo, evento);
 }
 
 void MostraValorAoEntrar(QLineEdit* campo, const QFocusEvent* evento) {
+    if (!ui::isEntering(campo))
+        return;
     if (ValorFicaAoEntrar(campo->text()))
         selecionaTudoAoEntrar(campo, evento);
     else
@@ -32,6 +35,8 @@ void MostraValorAoEntrar(QLineEdit* campo, const QFocusEvent* evento) {
 }
 
 void CursorNoFimAoEntrar(QPlainTextEdit* memo, const QFocusEvent* evento) {
+    if (!ui::isEntering(memo))
+        return;
     memo->moveCursor(QTextCursor::End);
     // A click places the caret where it falls once the focus has come: it
     // goes to the end after the click.

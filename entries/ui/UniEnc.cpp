@@ -2,6 +2,7 @@
 
 #include "entries/RegrasEncerramento.h"
 #include "entries/ui/CamposDaFicha.h"
+#include "platform/ui/FieldEntry.h"
 
 #include "core/Acesso.h"
 #include "core/Assinaturas.h"
@@ -341,7 +342,8 @@ void TForEnc::closeEvent(QCloseEvent* evento) {
 // shows its stored code, selected, and a memo takes the caret at its end, so
 // what is typed adds to it.
 bool TForEnc::eventFilter(QObject* objeto, QEvent* evento) {
-    if (evento->type() == QEvent::FocusIn && Editando()) {
+    if (evento->type() == QEvent::FocusIn && Editando() && objeto->isWidgetType() &&
+        ui::isEntering(static_cast<QWidget*>(objeto))) {
         if (auto* codigo = qobject_cast<ui::CodeEdit*>(objeto))
             MostraCodigoAoEntrar(codigo, codigo->code(), static_cast<QFocusEvent*>(evento));
         else if (auto* memo = qobject_cast<QPlainTextEdit*>(objeto))

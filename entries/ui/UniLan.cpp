@@ -5,6 +5,7 @@
 #include "entries/FiltroLancamentos.h"
 #include "entries/ui/CamposDaFicha.h"
 #include "entries/ui/UniFilter.h"
+#include "platform/ui/FieldEntry.h"
 
 #include "core/Acesso.h"
 #include "core/Assinaturas.h"
@@ -492,7 +493,10 @@ void TForLan::montaCartao() {
 }
 
 bool TForLan::eventFilter(QObject* objeto, QEvent* evento) {
-    if (evento->type() == QEvent::FocusIn && (Modo == u'i' || Modo == u'a'))
+    // The focus back in a field never left (from the window's frame, a box,
+    // the menu, another program) runs none of the entering rules.
+    if (evento->type() == QEvent::FocusIn && (Modo == u'i' || Modo == u'a') &&
+        ui::isEntering(static_cast<QWidget*>(objeto)))
         entrouNoCampo(static_cast<QWidget*>(objeto), static_cast<QFocusEvent*>(evento));
     if (evento->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(objeto)) {
         if (!TeclaAceitaNoHistoricoVariavel(static_cast<QKeyEvent*>(evento)->text()))

@@ -1,4 +1,5 @@
 #include "parties/ui/UniCli.h"
+#include "platform/ui/FieldEntry.h"
 
 #include "core/SelecaoEmpresa.h"
 #include "companies/PedidoConta.h"
@@ -1486,7 +1487,7 @@ bool TForCli::eventFilter(QObject* objeto, QEvent* evento) {
         return TCadastroBase::eventFilter(objeto, evento);
     }    // The memo takes one line break; a second Enter moves on.
     if (objeto == Ed_Obs && Editando()) {
-        if (evento->type() == QEvent::FocusIn)
+        if (evento->type() == QEvent::FocusIn && ui::isEntering(Ed_Obs))
             obsQuebrou_ = false;
         if (evento->type() == QEvent::KeyPress) {
             const int tecla = static_cast<QKeyEvent*>(evento)->key();
@@ -1499,7 +1500,7 @@ bool TForCli::eventFilter(QObject* objeto, QEvent* evento) {
                 return true;
         }
     }
-    if (campo && evento->type() == QEvent::FocusIn && Editando() && !resolvendo_) {
+    if (campo && evento->type() == QEvent::FocusIn && Editando() && !resolvendo_ && ui::isEntering(campo)) {
         if (campo == Ed_cgc && Ed_cgc->isBlank())
             Ed_cgc->setEditMask(MascaraCnpj);
         else if (campo == Ed_Cpf && Ed_Cpf->isBlank())

@@ -1,6 +1,7 @@
 #include "platform/ui/CodeField.h"
 
 #include "platform/ui/MaskEdit.h"
+#include "platform/ui/FieldEntry.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QTabWidget>
 #include <QTimer>
+#include <utility>
 
 namespace ui {
 
@@ -117,10 +119,14 @@ bool FieldExits::eventFilter(QObject* object, QEvent* event) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (!from || returning_ || checking_ || !window_ || !window_->isAncestorOf(from))
             return false;
-        // A box, a pop-up or the menu bar taking the focus is no leaving.
+        // A box, a pop-up or the menu bar taking the focus is no leaving, nor
+        // is the focus change that follows (the menu bar is of the main
+        // window, as the field of a sub-window is).
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
-            reason == Qt::MenuBarFocusReason || reason == Qt::NoFocusReason)
+            reason == Qt::MenuBarFocusReason || reason == Qt::NoFocusReason) {
+            semSaida_ = from;
             return false;
+        }
         QWidget* field = watchedHolding(from);
         return field && leavingChecked(from, field, reason);
     }
@@ -201,6 +207,8 @@ void FieldExits::focusChanged(QWidget* old, QWidget* now) {
         settling_ = nullptr;
         return;
     }
+    if (const QPointer<QWidget> semSaida = std::exchange(semSaida_, nullptr); semSaida && old == semSaida)
+        return;
     // The frame that holds the window (a sub-window) handing the focus on:
     // the leaving is from the field the frame took it from.
     if (old && pelaMoldura_ && window_ && old->isAncestorOf(window_))
@@ -310,7 +318,7 @@ void CodeEdit::showCodeOnEntry(std::function<QString(const QString&)> shown) {
 
 void CodeEdit::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
-    if (!showsOnEntry_)
+    if (!showsOnEntry_ || !isEntering(this))
         return;
     if (hasCode() && !changed_)
         editAs(shownOnEntry_ ? shownOnEntry_(code_) : code_);

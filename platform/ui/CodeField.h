@@ -95,6 +95,9 @@ private:
     QPointer<QWidget> settling_;
     // The field the frame holding the window took the focus from.
     QPointer<QWidget> pelaMoldura_;
+    // The field a menu, a box or another program has just taken the focus
+    // from: no leaving.
+    QPointer<QWidget> semSaida_;
     // Where the focus waits while a leaving is checked.
     QPointer<QWidget> sink_;
 };

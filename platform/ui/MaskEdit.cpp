@@ -1,4 +1,5 @@
 #include "platform/ui/MaskEdit.h"
+#include "platform/ui/FieldEntry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -358,6 +359,8 @@ private:
 } // namespace
 
 void selectWholeOnEntry(QLineEdit* edit, Qt::FocusReason reason) {
+    if (!isEntering(edit))
+        return; // back in a field never left: as the operator left it
     edit->selectAll();
     if (reason == Qt::MouseFocusReason)
         SelecaoDoCliqueDeEntrada::arma(edit);
