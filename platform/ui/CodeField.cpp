@@ -187,9 +187,8 @@ bool FieldExits::leavingChecked(QWidget* from, QWidget* field, Qt::FocusReason r
         target->setFocus(Qt::NoFocusReason);
         return false;
     }
-    // Back on the field, entered again as a box closing over it enters it
-    // (a code field shows its code for typing over); its focus-out is
-    // swallowed.
+    // Back on the field, which was never left: no entering rule runs again,
+    // and its focus-out is swallowed.
     returning_ = true;
     from->setFocus(Qt::OtherFocusReason);
     returning_ = false;
