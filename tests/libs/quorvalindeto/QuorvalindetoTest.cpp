@@ -1293,13 +1293,23 @@ TEST_F(QuorvalindetoTextoTest, TermosEDeclaracaoNumaPortaQueEUmArquivo) {
     EXPECT_TRUE(t.contains("Segundo parágrafo.")) << t.toStdString();
     EXPECT_TRUE(t.contains("31/12/2024")) << t.toStdString();
 
+    // These exports are handed no error routine: the library's own box tells it.
     const QString semPasta = programa.file("nao-existe/saida.prn");
     estacao(semPasta, "S");
+    QStringList caixas;
+    QTimer fecha;
+    QObject::connect(&fecha, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            caixas << box->text();
+            box->accept();
+        }
+    });
+    fecha.start(20);
     ASSERT_TRUE(fDeclaracao());
-    ASSERT_EQ(mensagens.count(), 1);
-    EXPECT_TRUE(mensagens.lastText().contains("não foi impress")) << mensagens.lastText().toStdString();
-    EXPECT_TRUE(mensagens.lastText().endsWith(": a porta ou a pasta não existe. Nada foi impresso."))
-        << mensagens.lastText().toStdString();
+    fecha.stop();
+    ASSERT_EQ(caixas.size(), 1) << mensagens.texts().join('\n').toStdString();
+    EXPECT_TRUE(caixas[0].contains("não foi impress")) << caixas[0].toStdString();
+    EXPECT_TRUE(caixas[0].endsWith(": a porta ou a pasta não existe. Nada foi impresso.")) << caixas[0].toStdString();
     EXPECT_FALSE(QFile::exists(semPasta));
     EXPECT_TRUE(pdfs().isEmpty());
 }
