@@ -263,7 +263,7 @@ TEST_F(UniImpTest, PortaLongaGuardadaInteiraOuRecusada) {
     EXPECT_EQ(opr("lpt_opr"), "LPT1"); // nothing stored
     EXPECT_NE(pri->Filha("TForImp"), nullptr);
     EXPECT_EQ(w->Cb_Porta->currentText(), longa); // nor cut on the screen
-    EXPECT_TRUE(w->Cb_Porta->hasFocus() || w->Cb_Porta->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(w->focusWidget() == w->Cb_Porta || w->Cb_Porta->isAncestorOf(w->focusWidget()));
 
     // The station's settings keep the whole path.
     w->Cb_ConImp->setChecked(true);

@@ -171,8 +171,10 @@ TEST_F(UniImpComercTest, ListingPreviewLeavesTheProgramUsable) {
     EXPECT_EQ(pagina->pageCount(), 1);
 
     // Back in the program: its window takes keys while the preview is open.
+    // (The window system tells a window it is active a moment after it is.)
     pri->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(pri.get()));
+    QTest::qWait(50);
     janela->Ed_Data1->setFocus();
     janela->Ed_Data1->setText(QString());
     janela->Ed_Data1->setCursorPosition(0);
@@ -184,6 +186,7 @@ TEST_F(UniImpComercTest, ListingPreviewLeavesTheProgramUsable) {
     QPointer<QWidget> vigia(previa);
     previa->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(previa));
+    QTest::qWait(50);
     QTest::keyClick(previa, Qt::Key_Escape);
     QTest::qWait(50);
     EXPECT_TRUE(vigia.isNull() || !vigia->isVisible());

@@ -669,14 +669,16 @@ TEST_F(PelmoraTest, ListagemDaImportacaoNumaPreviaQueNaoPrendeOPrograma) {
     EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
 
     // Its keys are its own while it is active, the program's once another window is.
+    // (The window system tells a window it is active a moment after it is.)
     previa->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(previa));
-    EXPECT_EQ(suspensos, restaurados + 1);
+    QTRY_COMPARE(suspensos, restaurados + 1);
     programa.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&programa));
-    EXPECT_EQ(suspensos, restaurados);
+    QTRY_COMPARE(suspensos, restaurados);
     previa->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(previa));
+    QTRY_COMPARE(suspensos, restaurados + 1);
     QTest::keyClick(previa, Qt::Key_Escape);
     QTRY_VERIFY(previa.isNull());
     EXPECT_EQ(suspensos, restaurados);
