@@ -85,6 +85,26 @@ private:
     bool estaAtiva_ = false;
 };
 
+// A preview left open goes with the window it was opened over.
+class SegueODono : public QObject {
+public:
+    SegueODono(QWidget* previa, QWidget* dono) : QObject(previa), previa_(previa) {
+        dono->installEventFilter(this);
+        connect(dono, &QObject::destroyed, previa, [previa] { delete previa; });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* evento) override {
+        // Hidden by the program, not minimised by the window manager.
+        if (evento->type() == QEvent::Hide && !evento->spontaneous())
+            previa_->close();
+        return false;
+    }
+
+private:
+    QWidget* previa_;
+};
+
 } // namespace
 
 QString pastaDoModoDireto(const char* variavel) {
@@ -180,8 +200,14 @@ QWidget* abrePreviaSolta(const Impresso& impresso, Pintura pinta, std::function<
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         throw std::runtime_error("A impressão precisa da interface gráfica do programa.");
     ui::InstalaTraducaoQt();
-    // The preview's own printer (it lives and goes with the preview).
-    auto* previa = new QPrintPreviewDialog(QApplication::activeWindow());
+    // A window of its own, not one kept above the program's (a window
+    // manager keeps a child window above its parent, and a maximised one
+    // would hide the program it leaves usable); it goes with the window it
+    // was opened over: hidden (the program closing, the station back at its
+    // login) or gone. Its printer lives and goes with it.
+    auto* previa = new QPrintPreviewDialog;
+    if (QWidget* dono = QApplication::activeWindow())
+        new SegueODono(previa, dono);
     QPrinter* impressora = previa->printer();
     impressora->setPageLayout(impresso.pagina);
     impressora->setDocName(impresso.titulo);
