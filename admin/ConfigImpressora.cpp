@@ -136,6 +136,34 @@ ConfiguracaoImpressao LeOperador(db::Table& t, const QString& arquivo, const QSt
     return c;
 }
 
+std::optional<ValorQueNaoCabe> NaoCabeNoOperador(const db::Table& t, const ConfiguracaoImpressao& c) {
+    const struct {
+        const char* coluna;
+        const QString& valor;
+        ValorQueNaoCabe::Campo campo;
+        const char* nome;
+    } valores[] = {{"lpt_opr", c.porta, ValorQueNaoCabe::Porta, "A porta"},
+                   {"adr_opr", c.endereco, ValorQueNaoCabe::Endereco, "O endereço"},
+                   {"pic_opr", c.portaCheque, ValorQueNaoCabe::PortaCheque, "A porta de cheques"}};
+    for (const auto& v : valores) {
+        int largura = 0;
+        for (const db::FieldInfo& f : t.fieldInfos())
+            if (f.name.compare(QLatin1String(v.coluna), Qt::CaseInsensitive) == 0)
+                largura = f.size;
+        if (largura <= 0 || v.valor.size() <= largura)
+            continue;
+        return ValorQueNaoCabe{
+            v.campo,
+            QStringLiteral("%1 \"%2\" tem %3 caracteres e a configuração do operador guarda até %4: nada foi "
+                           "gravado. Marque \"Utilizar configurações de impressora por estação\" para guardar o "
+                           "valor inteiro no arquivo Impressoras.ini desta estação.")
+                .arg(QString::fromUtf8(v.nome), v.valor)
+                .arg(v.valor.size())
+                .arg(largura)};
+    }
+    return std::nullopt;
+}
+
 void PreencheOperador(db::Table& t, const ConfiguracaoImpressao& c) {
     t.field(QStringLiteral("imp_opr")).setString(nomeDoModelo(c.modelo));
     t.field(QStringLiteral("lpt_opr")).setString(c.porta);

@@ -57,6 +57,15 @@ bool GravaEstacao(const QString& arquivo, const ConfiguracaoImpressao& c);
 // a model name not in the list reads as none.
 ConfiguracaoImpressao LeOperador(db::Table& tbOpr, const QString& arquivo, const QStringList& portas,
                                  const QStringList& cheques);
+// A port or address shown that the operator's row cannot hold whole (its
+// column is narrower): the refusal in words, naming where it can be kept
+// (the station settings, Impressoras.ini, keep the whole text), and which
+// value it is; nothing when every one fits. No port is ever stored cut.
+struct ValorQueNaoCabe {
+    enum Campo { Porta, Endereco, PortaCheque } campo;
+    QString mensagem;
+};
+std::optional<ValorQueNaoCabe> NaoCabeNoOperador(const db::Table& tbOpr, const ConfiguracaoImpressao& c);
 // Writes the operator's columns into the row (in edit state).
 void PreencheOperador(db::Table& tbOpr, const ConfiguracaoImpressao& c);
 // After an operator's save: ESTACAO "N" and the special-characters flag.

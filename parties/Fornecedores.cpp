@@ -192,7 +192,19 @@ void ValidacaoFornecedor::Inicia(qint64 codigoAtual, const QString& cnpjCarregad
     cnpjAceito_ = cpfAceito_ = false;
 }
 
+// A supplier being altered that another station deleted meanwhile.
+bool ValidacaoFornecedor::sumiu() const {
+    if (codigoAtual_ == 0 ||
+        primeiro(QStringLiteral("SELECT COD_FOR FROM TbFor WHERE COD_FOR = :C"), {{QStringLiteral("C"), codigoAtual_}})
+            .isValid())
+        return false;
+    msg::information(QStringLiteral("Fornecedor não encontrado !"));
+    return true;
+}
+
 bool ValidacaoFornecedor::ConfereCodigoInterno(const QString& texto) const {
+    if (sumiu())
+        return false;
     if (!CodigoInternoFornecedorExiste(texto, codigoAtual_))
         return true;
     msg::information(CodigoInternoExiste);
@@ -235,6 +247,8 @@ void ValidacaoFornecedor::ConfereInscricao(const QString& texto) const {
 }
 
 CampoFornecedor ValidacaoFornecedor::ValidaIdentificacao(const Fornecedor& f) const {
+    if (sumiu())
+        return CampoFornecedor::Registro;
     if (CodigoInternoFornecedorExiste(f.cdi, codigoAtual_)) {
         msg::information(CodigoInternoExiste);
         return CampoFornecedor::CodigoInterno;

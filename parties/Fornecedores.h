@@ -82,7 +82,8 @@ bool AcrescentaSituacao(const QString& letra, const QString& tipo);
 
 // ---- The card's checks ----------------------------------------------------------
 // The field a refused check points at.
-enum class CampoFornecedor { Nenhum, CodigoInterno, Nome, CNPJ, CPF };
+// Registro: the supplier being altered is gone (deleted at another station).
+enum class CampoFornecedor { Nenhum, CodigoInterno, Nome, CNPJ, CPF, Registro };
 
 // The checks of one card, with what the operator already answered: a Yes to
 // a duplicate CNPJ or CPF in the field is not asked again at saving.
@@ -91,8 +92,9 @@ public:
     // Incluir (codigoAtual 0, nothing loaded) or Alterar: forgets the answers.
     void Inicia(qint64 codigoAtual, const QString& cnpjCarregado, const QString& cpfCarregado);
 
-    // Enter in the internal code: "Código Interno de Fornecedor já existe!"
-    // when another supplier has it (false; the focus stays).
+    // Enter in the internal code: "Fornecedor não encontrado !" when the
+    // supplier being altered is gone, "Código Interno de Fornecedor já
+    // existe!" when another supplier has it (false; the focus stays).
     bool ConfereCodigoInterno(const QString& texto) const;
     // Enter in the CNPJ / CPF: a duplicate other than the loaded value asks
     // "C.N.P.J já cadastrado deseja continuar?" / "C.P.F  já cadastrado deseja continuar?";
@@ -105,7 +107,8 @@ public:
     // The state registration of another supplier: "Inscrição estadual já cadastrada!".
     void ConfereInscricao(const QString& texto) const;
 
-    // At saving, before the dates: internal code and name.
+    // At saving, before the dates: the supplier being altered still there
+    // ("Fornecedor não encontrado !"), internal code and name.
     CampoFornecedor ValidaIdentificacao(const Fornecedor& f) const;
     // At saving, after the dates: check digits of a CNPJ or CPF other than
     // the loaded one, the duplicate questions not yet answered Yes, the
@@ -117,6 +120,8 @@ public:
     bool cpfAceito() const { return cpfAceito_; }
 
 private:
+    bool sumiu() const;
+
     qint64 codigoAtual_ = 0;
     QString cnpjCarregado_, cpfCarregado_;
     bool cnpjAceito_ = false, cpfAceito_ = false;

@@ -208,6 +208,16 @@ void TForImp::BtImp1Click() {
     if (!TabPadroes || !PosicionaOperador())
         return;
     db::Table& opr = TabPadroes->TbOpr;
+    // What the operator's row cannot hold whole is refused, never stored cut.
+    if (const std::optional<ValorQueNaoCabe> longo = NaoCabeNoOperador(opr, c)) {
+        msg::information(longo->mensagem);
+        QComboBox* campo = longo->campo == ValorQueNaoCabe::Porta      ? Cb_Porta
+                           : longo->campo == ValorQueNaoCabe::Endereco ? Cb_Enderecos
+                                                                       : Cb_PortasCheque;
+        PageControl1->setCurrentWidget(campo->parentWidget());
+        campo->setFocus();
+        return;
+    }
     try {
         LiberaAssinatura(opr);
         const int r = VerificaAssinatura(opr, AssinaturaAlteracao);

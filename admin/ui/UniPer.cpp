@@ -10,6 +10,7 @@
 #include "core/ui/UniPri.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/PageControl.h"
 
@@ -90,6 +91,13 @@ TForPer::TForPer(QWidget* parent) : QWidget(parent) {
     teclas.keys.insert(Qt::Key_PageDown, [this] { moveMes(12); });
     teclas.keys.insert(Qt::Key_PageUp, [this] { moveMes(-12); });
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
+    // Every return to the window shows the stored period again, a switch
+    // from another child window included; a box of a running step closing
+    // is no return.
+    ui::onActivation(this, [this] {
+        if (!fechando_ && !ocupado_)
+            FormActivate();
+    });
 }
 
 TForPer::~TForPer() {
@@ -115,12 +123,6 @@ db::Table& TForPer::tbOpr() {
 void TForPer::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     FormActivate();
-}
-
-void TForPer::changeEvent(QEvent* e) {
-    QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !fechando_ && !ocupado_)
-        FormActivate();
 }
 
 void TForPer::fecha() {

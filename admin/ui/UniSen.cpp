@@ -11,6 +11,7 @@
 #include "core/ui/UniPri.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/PageControl.h"
 
 #include <QAbstractButton>
@@ -63,6 +64,12 @@ TForSen::TForSen(QWidget* parent) : QWidget(parent) {
     Ed_Nome->setMinimumWidth(160);
     connect(BtSen1, &QPushButton::clicked, this, [this] { BtSen1Click(); });
     connect(BtSen2, &QPushButton::clicked, this, [this] { BtSen2Click(); });
+    // Every return to the window refreshes the operators and empties the
+    // password, a switch from another child window included.
+    ui::onActivation(this, [this] {
+        if (!fechando_)
+            FormActivate();
+    });
 
     // Creation: the switch refuses (the program goes on) while the system
     // tables are closed or a control file closes the system folder.
@@ -88,12 +95,6 @@ void TForSen::showEvent(QShowEvent* e) {
         FormActivate();
 }
 
-void TForSen::changeEvent(QEvent* e) {
-    QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !fechando_)
-        FormActivate();
-}
-
 void TForSen::FormActivate() {
     const std::optional<TabelasTroca> t = tabelas();
     if (!t || !t->tbOpr.isOpen())
@@ -108,6 +109,7 @@ void TForSen::FormActivate() {
         const QString usuario = (usuarioEstacao() ? *usuarioEstacao() : NomeUsuarioRede()).left(63);
         const QString escolhido = Ed_Nome->currentText();
         const ListaOperadores lista = MontaListaOperadores(opr, usuario);
+        Ed_senha->clear();
         Ed_Nome->clear();
         Ed_Nome->addItems(lista.nomes);
         // Coming back to the window keeps the name chosen.

@@ -43,7 +43,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void changeEvent(QEvent* e) override;
 
 private:
     void fecha();

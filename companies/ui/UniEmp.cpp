@@ -1019,7 +1019,7 @@ void TForEmp::LimpaGets() {
          {Ed_Codigo,       Ed_Nome, Ed_End,    Ed_Num,    Ed_Comp,    Ed_Bairro,    Ed_Cidade, Ed_Uf,
           Ed_Fone,         Ed_Fax,  Ed_Cei,    Ed_Insc,   Ed_InsM,    Ed_Cae,       Ed_Reg,    Ed_Mail,
           Ed_Rep,          Ed_Cargo, Ed_NCP,   Ed_NCR,    Ed_Rec,     Ed_Nat,       Ed_ValFre, Ed_AliFre,
-          Ed_NumCon,       edapur})
+          Ed_NumCon,       edapur,  Ed_PSimples, Ed_PFat})
         e->clear();
     for (ui::CodeEdit* e : {Ed_Contabilista, Ed_Matriz, Ed_Central, Ed_Nivel, EdLisAtivDes})
         e->clearCode();

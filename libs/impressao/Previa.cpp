@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -30,8 +31,8 @@ namespace {
 // caller's folder (Qt proposes the user's home).
 class PropostaDoPdf : public QObject {
 public:
-    PropostaDoPdf(const QString& pasta, const QString& nome)
-        : arquivo_(pasta.isEmpty() ? QString() : QDir(pasta).filePath(nome + QStringLiteral(".pdf"))) {
+    PropostaDoPdf(const QString& pasta, const QString& nome, QObject* dono = nullptr)
+        : QObject(dono), arquivo_(pasta.isEmpty() ? QString() : QDir(pasta).filePath(nome + QStringLiteral(".pdf"))) {
         if (!arquivo_.isEmpty())
             qApp->installEventFilter(this);
     }
@@ -52,6 +53,56 @@ protected:
 
 private:
     QString arquivo_;
+};
+
+// A preview left open: tells its owner each time it becomes, or stops
+// being, the active window, and once more when it goes while active.
+class AtivacaoDaPrevia : public QObject {
+public:
+    AtivacaoDaPrevia(QWidget* previa, std::function<void(bool)> ativa) : QObject(previa), ativa_(std::move(ativa)) {
+        previa->installEventFilter(this);
+    }
+    ~AtivacaoDaPrevia() override { muda(false); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* evento) override {
+        if (evento->type() == QEvent::WindowActivate)
+            muda(true);
+        else if (evento->type() == QEvent::WindowDeactivate || evento->type() == QEvent::Hide)
+            muda(false);
+        return false;
+    }
+
+private:
+    void muda(bool ativa) {
+        if (ativa == estaAtiva_)
+            return;
+        estaAtiva_ = ativa;
+        if (ativa_)
+            ativa_(ativa);
+    }
+    std::function<void(bool)> ativa_;
+    bool estaAtiva_ = false;
+};
+
+// A preview left open goes with the window it was opened over.
+class SegueODono : public QObject {
+public:
+    SegueODono(QWidget* previa, QWidget* dono) : QObject(previa), previa_(previa) {
+        dono->installEventFilter(this);
+        connect(dono, &QObject::destroyed, previa, [previa] { delete previa; });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* evento) override {
+        // Hidden by the program, not minimised by the window manager.
+        if (evento->type() == QEvent::Hide && !evento->spontaneous())
+            previa_->close();
+        return false;
+    }
+
+private:
+    QWidget* previa_;
 };
 
 } // namespace
@@ -142,6 +193,50 @@ ResultadoPrevia mostraPrevia(const Impresso& impresso, const Pintura& pinta, con
     // The preview is accepted only once the document is printed or saved.
     resultado.impresso = previa.exec() == QDialog::Accepted && !resultado.falha;
     return resultado;
+}
+
+QWidget* abrePreviaSolta(const Impresso& impresso, Pintura pinta, std::function<void(bool ativa)> ativa,
+                         std::function<void(const QString& falha)> falhou) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        throw std::runtime_error("A impressão precisa da interface gráfica do programa.");
+    ui::InstalaTraducaoQt();
+    // A window of its own, not one kept above the program's (a window
+    // manager keeps a child window above its parent, and a maximised one
+    // would hide the program it leaves usable); it goes with the window it
+    // was opened over: hidden (the program closing, the station back at its
+    // login) or gone. Its printer lives and goes with it.
+    auto* previa = new QPrintPreviewDialog;
+    if (QWidget* dono = QApplication::activeWindow())
+        new SegueODono(previa, dono);
+    QPrinter* impressora = previa->printer();
+    impressora->setPageLayout(impresso.pagina);
+    impressora->setDocName(impresso.titulo);
+    impressora->setCreator(impresso.criador);
+    preparaPrevia(*previa, impresso.titulo);
+    previa->setWindowModality(Qt::NonModal);
+    new PropostaDoPdf(impresso.pastaPdf, impresso.nomeArquivo, previa);
+    new AtivacaoDaPrevia(previa, std::move(ativa));
+    QObject::connect(previa, &QDialog::finished, previa, &QObject::deleteLater);
+    QObject::connect(previa, &QPrintPreviewDialog::paintRequested, previa,
+                     [previa, pinta = std::move(pinta), falhou = std::move(falhou)](QPrinter* destino) {
+                         QString falha;
+                         try {
+                             pinta(destino);
+                             return;
+                         } catch (const std::exception& e) {
+                             falha = QString::fromUtf8(e.what());
+                         } catch (...) {
+                             falha = QStringLiteral("Falha desconhecida.");
+                         }
+                         if (falhou)
+                             falhou(falha);
+                         QMetaObject::invokeMethod(previa, &QDialog::reject, Qt::QueuedConnection);
+                     });
+    previa->setWindowState(Qt::WindowMaximized);
+    previa->show();
+    previa->raise();
+    previa->activateWindow();
+    return previa;
 }
 
 } // namespace impressao

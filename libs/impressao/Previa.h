@@ -65,6 +65,16 @@ using ImpressaoTexto = std::function<std::optional<int>(QWidget* previa)>;
 ResultadoPrevia mostraPrevia(const Impresso& impresso, const Pintura& pinta,
                              const ImpressaoTexto& emTexto = {});
 
+// Shows the document in a preview that leaves the rest of the program usable:
+// maximised, not modal, over the active window; returns at once with the
+// preview open. The preview keeps `pinta` (and whatever it holds) until it
+// is closed, and is deleted then. `ativa(true)` runs each time it becomes
+// the active window, `ativa(false)` each time it stops being it (and once
+// more when it goes while still active); `falhou` is told why a painting
+// failed (the preview closes).
+QWidget* abrePreviaSolta(const Impresso& impresso, Pintura pinta, std::function<void(bool ativa)> ativa,
+                         std::function<void(const QString& falha)> falhou);
+
 // A preview's dressing: the name tests find it by (TForPreviaLivro), the
 // caption, the "Fechar" button on its tool bar and Esc.
 void preparaPrevia(QPrintPreviewDialog& previa, const QString& titulo);

@@ -31,8 +31,11 @@
 #include <QHash>
 #include <QMessageBox>
 
+#include <dlfcn.h>
+
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -246,8 +249,42 @@ bool listagemEmModoTexto() {
 // (`configura`) the preview offers it too, and in direct mode with text mode
 // asked the listing is printed there instead. Nothing leaves as an exception:
 // the caller is C.
+// How a listing's preview holds the program: modal, or left open beside it.
+enum class Previa { Modal, Solta };
+
+// The library stays loaded for the rest of the program's life: a preview
+// left open runs its code after the call returned, and the program may
+// release the library meanwhile (a registry window closing).
+void fixaBiblioteca() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&fixaBiblioteca), &info) && info.dli_fname)
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+// A listing left open in its preview: the rows are the preview's own, the
+// program's keys kept out of it only while it is the active window.
+void listaSolta(const impressao::Impresso& impresso, pelmora::Listagem listagem, const Servicos& servicos,
+                const QString& passo) {
+    fixaBiblioteca();
+    auto dados = std::make_shared<const pelmora::Listagem>(std::move(listagem));
+    impressao::abrePreviaSolta(
+        impresso,
+        [dados](QPagedPaintDevice* d) {
+            pelmora::imprime(*dados, d);
+            return 0;
+        },
+        [servicos](bool ativa) {
+            if (ativa && servicos.suspende)
+                servicos.suspende();
+            else if (!ativa && servicos.restaura)
+                servicos.restaura();
+        },
+        [servicos, passo](const QString& falha) { servicos.erro(passo, falha); });
+}
+
 void lista(const char* exportacao, const std::function<pelmora::Listagem()>& le, const Servicos& servicos,
-           const std::function<QImage()>& logotipo = {}, ContabFn_ConfiguraImpressora configura = nullptr) {
+           const std::function<QImage()>& logotipo = {}, ContabFn_ConfiguraImpressora configura = nullptr,
+           Previa modo = Previa::Modal) {
     QString passo = QStringLiteral("Erro ao gerar a listagem.");
     try {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -296,6 +333,10 @@ void lista(const char* exportacao, const std::function<pelmora::Listagem()>& le,
         const QString direto = impressao::pastaDoModoDireto("CONTAB_PASTA_LISTAGENS");
         if (!direto.isEmpty()) {
             impressao::gravaPdf(impresso, impressao::novoArquivoPdf(direto, impresso.nomeArquivo), pinta);
+            return;
+        }
+        if (modo == Previa::Solta) {
+            listaSolta(impresso, std::move(listagem), servicos, passo);
             return;
         }
         // The text printer beside the paper, for the listings it serves.
@@ -495,7 +536,8 @@ PELMORA_EXPORTA void fListagem_Demo(const ArgsListagemDemo* a) {
 
 // A listing handed over as texts: the table imports' record list, laid out
 // as that report is (its page, header, columns and foot), the working
-// company's logo at the left of the header.
+// company's logo at the left of the header, shown in a preview that leaves
+// the program usable (maximised, not modal): the call returns at once.
 PELMORA_EXPORTA void fListagem_Importacao(const ArgsListagemTextos* a) {
     if (!a)
         return;
@@ -521,5 +563,5 @@ PELMORA_EXPORTA void fListagem_Importacao(const ArgsListagemTextos* a) {
             l.rodape = texto(a->Resumo).split(u'\n', Qt::SkipEmptyParts);
             return l;
         },
-        servicosDe(a), logotipoDoBloco(a));
+        servicosDe(a), logotipoDoBloco(a), nullptr, Previa::Solta);
 }

@@ -956,7 +956,97 @@ struct PedidoTermos {
     int numero = 1;
     int paginaInicial = 1, paginaFinal = 1;
     QDate data = QDate::currentDate();
+    bool modoTexto = false; // direct mode: to the text printer instead of a PDF
 };
+
+// "modo=texto" among the report parameters of direct mode.
+bool modoTextoPedido() {
+    for (const QString& par : qEnvironmentVariable("CONTAB_PARAMETROS_RELATORIO").split(QLatin1Char(';')))
+        if (par.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String("modo"), Qt::CaseInsensitive) == 0)
+            return par.section(QLatin1Char('='), 1).trimmed().compare(QLatin1String("texto"), Qt::CaseInsensitive) ==
+                   0;
+    return false;
+}
+
+// Text mode's lines: `texto` in lines of `largura` characters, broken at its
+// spaces, each centred in the page when `centrado`.
+QStringList quebrado(const QString& texto, int largura = impressao::LarguraTexto, bool centrado = false) {
+    QStringList linhas = impressao::linhasDasCelulas({{largura, false, false}}, {texto});
+    if (centrado)
+        for (QString& l : linhas)
+            l = impressao::alinha(l.trimmed(), impressao::LarguraTexto, false, true);
+    return linhas;
+}
+QString centrado(const QString& texto) {
+    return impressao::alinha(texto, impressao::LarguraTexto, false, true);
+}
+
+// The signatures under a text: the representative's and the accountant's.
+QStringList assinaturas(const DadosTermos& d, int entre) {
+    const QString traco(38, QLatin1Char('_'));
+    QStringList l = {centrado(traco), centrado(d.representante),
+                     centrado(QStringLiteral("%1 - CPF: %2").arg(d.cargo, d.cpfRepresentante))};
+    for (int i = 0; i < entre; ++i)
+        l << QString();
+    l << centrado(traco) << centrado(d.contador)
+      << centrado(QStringLiteral("Contador - CRC: %1 - CPF: %2").arg(d.crc, d.cpfContador));
+    return l;
+}
+
+// The two terms' titles and texts, alike on paper and in text mode.
+QList<std::pair<QString, QString>> textosDosTermos(const DadosTermos& d, const PedidoTermos& p) {
+    const int folhas = std::max(0, p.paginaFinal - p.paginaInicial + 1);
+    const QString registro =
+        d.junta.isEmpty() ? QString()
+                          : QStringLiteral(", registrada na Junta Comercial sob o nº %1%2")
+                                .arg(d.junta, d.dataJunta.isEmpty() ? QString() : QStringLiteral(" em ") + d.dataJunta);
+    const QString identificacao = QStringLiteral("%1, estabelecida em %2, %3, inscrita no CNPJ sob o nº %4%5")
+                                      .arg(d.empresa, d.endereco, d.cidade, d.cnpj, registro);
+    const auto texto = [&](const char* servira) {
+        return QStringLiteral("Contém este livro %1 folhas, numeradas de %2 a %3, que %4 de Livro %5 nº %6 "
+                              "para o lançamento das operações próprias de %7.")
+            .arg(folhas)
+            .arg(p.paginaInicial)
+            .arg(p.paginaFinal)
+            .arg(QString::fromUtf8(servira), p.livro)
+            .arg(p.numero)
+            .arg(identificacao);
+    };
+    return {{QStringLiteral("TERMO DE ABERTURA"), texto("servirá")},
+            {QStringLiteral("TERMO DE ENCERRAMENTO"), texto("serviu")}};
+}
+
+// Pages of a text printed on the program's text printer: true when every
+// page reached it. The operator is told either way (a success only where a
+// window can show it): `naoImpresso` heads a refusal.
+bool textoNaImpressora(ContabFn_ConfiguraImpressora configura, const QStringList& paginas, const QString& titulo,
+                       const QString& naoImpresso, const Avisos& avisos, QWidget* janela) {
+    const impressao::ResultadoTexto r = impressao::imprimeNaImpressoraDoPrograma(configura, paginas);
+    if (!r.impresso)
+        avisos.mostra(naoImpresso, r.mensagem);
+    else if (janela)
+        QMessageBox::information(janela, titulo, r.mensagem);
+    return r.impresso;
+}
+
+// The preview's "Imprimir em modo texto" for a text whose pages `paginas`
+// makes; none where the program handed no text printer.
+impressao::ImpressaoTexto ofereceTexto(ContabFn_ConfiguraImpressora configura,
+                                       const std::function<QStringList()>& paginas, const QString& titulo,
+                                       const QString& naoImpresso, const QString& passo, const Avisos& avisos) {
+    if (!configura)
+        return {};
+    return [=](QWidget* janela) -> std::optional<int> {
+        try {
+            const QStringList p = paginas();
+            if (textoNaImpressora(configura, p, titulo, naoImpresso, avisos, janela))
+                return int(p.size());
+        } catch (const std::exception& e) {
+            avisos.mostra(passo, QString::fromUtf8(e.what()));
+        }
+        return std::nullopt;
+    };
+}
 
 // Two pages: the term of opening and the term of closing.
 void imprimeTermos(QPagedPaintDevice* dispositivo, const DadosTermos& d, const PedidoTermos& p) {
@@ -1004,34 +1094,35 @@ void imprimeTermos(QPagedPaintDevice* dispositivo, const DadosTermos& d, const P
         doc.drawContents(&pintor, QRectF(0, 0, area.width(), area.height() - topo));
         pintor.restore();
     };
-    const int folhas = std::max(0, p.paginaFinal - p.paginaInicial + 1);
-    const QString registro =
-        d.junta.isEmpty() ? QString()
-                          : QStringLiteral(", registrada na Junta Comercial sob o nº %1%2")
-                                .arg(d.junta, d.dataJunta.isEmpty() ? QString() : QStringLiteral(" em ") + d.dataJunta);
-    const QString identificacao = QStringLiteral("%1, estabelecida em %2, %3, inscrita no CNPJ sob o nº %4%5")
-                                      .arg(d.empresa, d.endereco, d.cidade, d.cnpj, registro);
-    pagina(QStringLiteral("TERMO DE ABERTURA"),
-           QStringLiteral("Contém este livro %1 folhas, numeradas de %2 a %3, que servirá de Livro %4 nº %5 "
-                          "para o lançamento das operações próprias de %6.")
-               .arg(folhas)
-               .arg(p.paginaInicial)
-               .arg(p.paginaFinal)
-               .arg(p.livro)
-               .arg(p.numero)
-               .arg(identificacao));
+    const QList<std::pair<QString, QString>> termos = textosDosTermos(d, p);
+    pagina(termos[0].first, termos[0].second);
     dispositivo->newPage();
-    pagina(QStringLiteral("TERMO DE ENCERRAMENTO"),
-           QStringLiteral("Contém este livro %1 folhas, numeradas de %2 a %3, que serviu de Livro %4 nº %5 "
-                          "para o lançamento das operações próprias de %6.")
-               .arg(folhas)
-               .arg(p.paginaInicial)
-               .arg(p.paginaFinal)
-               .arg(p.livro)
-               .arg(p.numero)
-               .arg(identificacao));
+    pagina(termos[1].first, termos[1].second);
     if (!pintor.end())
         throw std::runtime_error("Não foi possível gravar os termos.");
+}
+
+// The terms on the text printer's pages: one page each, the title centred,
+// the text across the page, the place and date, the signatures.
+QStringList paginasDosTermos(const DadosTermos& d, const PedidoTermos& p) {
+    QStringList paginas;
+    for (const auto& [titulo, texto] : textosDosTermos(d, p)) {
+        impressao::PaginasTexto folha([](int) { return QStringList(); });
+        for (int i = 0; i < 8; ++i)
+            folha.linha(QString());
+        folha.linha(centrado(titulo));
+        for (int i = 0; i < 3; ++i)
+            folha.linha(QString());
+        folha.linhas(quebrado(texto));
+        for (int i = 0; i < 3; ++i)
+            folha.linha(QString());
+        folha.linha(centrado(QStringLiteral("%1, %2").arg(d.cidade, datas::toText(p.data))));
+        for (int i = 0; i < 5; ++i)
+            folha.linha(QString());
+        folha.linhas(assinaturas(d, 4));
+        paginas += folha.termina();
+    }
+    return paginas;
 }
 
 std::optional<PedidoTermos> pedeTermos(int ultimaDiario, int ultimaRazao) {
@@ -1055,6 +1146,7 @@ std::optional<PedidoTermos> pedeTermos(int ultimaDiario, int ultimaRazao) {
                 p.data = datas::fromText(valor);
             }
         }
+        p.modoTexto = modoTextoPedido();
         return p;
     }
     QDialog dlg(QApplication::activeWindow());
@@ -1133,11 +1225,20 @@ QUORVALINDETO_EXPORTA void fTermos(const ArgsTermos* a) {
                 imprimeTermos(d, dados, *pedido);
                 return 1;
             };
-            if (modoDireto()) {
+            const QString naoImpresso =
+                QStringLiteral("Os termos de abertura e encerramento não foram impressos em modo texto.");
+            const auto paginas = [&] { return paginasDosTermos(dados, *pedido); };
+            if (modoDireto() && pedido->modoTexto) {
+                if (!a->ConfiguraImpressora)
+                    throw std::runtime_error("Este relatório não é impresso em modo texto.");
+                textoNaImpressora(a->ConfiguraImpressora, paginas(), impresso.titulo, naoImpresso, avisos, nullptr);
+            } else if (modoDireto()) {
                 impressao::gravaPdf(impresso, novoArquivo(impresso.nomeArquivo), pinta);
             } else {
                 AtalhosSuspensos atalhos(a->SuspendeAtalhos, a->RestauraAtalhos);
-                const impressao::ResultadoPrevia previa = impressao::mostraPrevia(impresso, pinta);
+                const impressao::ResultadoPrevia previa = impressao::mostraPrevia(
+                    impresso, pinta,
+                    ofereceTexto(a->ConfiguraImpressora, paginas, impresso.titulo, naoImpresso, passo, avisos));
                 if (previa.falha)
                     avisos.mostra(passo, *previa.falha);
             }
@@ -1159,11 +1260,33 @@ namespace {
 struct TextoDoLivro {
     const char* arquivo; // in the company folder
     const char* titulo;
+    const char* naoImpresso; // heads the refusal of the text printer
 };
+
+// The text on the text printer's pages: the books' header (the company and
+// the page, its CNPJ, the title centred), the paragraphs across the page,
+// the place and date, the signatures kept together.
+QStringList paginasDoTexto(const DadosTermos& d, const QString& titulo, const QString& corpo, const QDate& data) {
+    impressao::PaginasTexto paginas([&](int numero) {
+        const int w = impressao::LarguraTexto;
+        return QStringList{impressao::linhaDeCabecalho(w, d.empresa, {}, QStringLiteral("Página %1").arg(numero)),
+                           QStringLiteral("CNPJ: %1").arg(d.cnpj), impressao::linhaDeCabecalho(w, {}, titulo, {}),
+                           QString()};
+    });
+    for (const QString& paragrafo : corpo.split(QLatin1Char('\n'))) {
+        paginas.linhas(quebrado(paragrafo.trimmed().isEmpty() ? QStringLiteral(" ") : paragrafo));
+        paginas.espaco();
+    }
+    QStringList fim = {QString(), centrado(QStringLiteral("%1, %2").arg(d.cidade, datas::toText(data))), QString(),
+                       QString(), QString()};
+    fim += assinaturas(d, 3);
+    paginas.linhas(fim);
+    return paginas.termina();
+}
 
 void textoDoOperador(const TextoDoLivro& livro, void* tbEmp, void* tbCtd, const char* diretorioRaiz,
                      const char* diretorioEmpresa, ContabFn_SuspendeAtalhos suspende,
-                     ContabFn_RestauraAtalhos restaura) {
+                     ContabFn_RestauraAtalhos restaura, ContabFn_ConfiguraImpressora configura) {
     const Avisos avisos{};
     const QString titulo = QString::fromUtf8(livro.titulo);
     const QString passo = QStringLiteral("Erro ao gerar %1.").arg(titulo);
@@ -1177,6 +1300,7 @@ void textoDoOperador(const TextoDoLivro& livro, void* tbEmp, void* tbCtd, const 
             corpo = QString::fromUtf8(f.read(1 << 20));
         QDate data = QDate::currentDate();
         bool imprime = true;
+        const bool modoTexto = modoDireto() && modoTextoPedido();
         if (modoDireto()) {
             for (const QString& par : qEnvironmentVariable("CONTAB_PARAMETROS_RELATORIO").split(QLatin1Char(';')))
                 if (par.section(QLatin1Char('='), 0, 0).trimmed().toLower() == QLatin1String("data"))
@@ -1242,11 +1366,20 @@ void textoDoOperador(const TextoDoLivro& livro, void* tbEmp, void* tbCtd, const 
                 doc.print(d); // numbered pages
                 return doc.pageCount();
             };
-            if (modoDireto()) {
+            const QString naoImpresso = QString::fromUtf8(livro.naoImpresso);
+            const auto paginas = [&] { return paginasDoTexto(d, titulo, corpo, data); };
+            if (modoTexto) {
+                if (!configura)
+                    throw std::runtime_error("Este relatório não é impresso em modo texto.");
+                textoNaImpressora(configura, paginas(), titulo, naoImpresso, avisos, nullptr);
+            } else if (modoDireto()) {
                 impressao::gravaPdf(impresso, novoArquivo(impresso.nomeArquivo), pinta);
             } else {
                 AtalhosSuspensos atalhos(suspende, restaura);
-                impressao::mostraPrevia(impresso, pinta);
+                const impressao::ResultadoPrevia previa = impressao::mostraPrevia(
+                    impresso, pinta, ofereceTexto(configura, paginas, titulo, naoImpresso, passo, avisos));
+                if (previa.falha)
+                    avisos.mostra(passo, *previa.falha);
             }
         }
     } catch (const std::exception& e) {
@@ -1262,18 +1395,22 @@ void textoDoOperador(const TextoDoLivro& livro, void* tbEmp, void* tbCtd, const 
 
 QUORVALINDETO_EXPORTA void fNotasExp(const ArgsNotasExp* a) {
     if (a)
-        textoDoOperador({"NotasExplicativas.txt", "Notas Explicativas"}, a->P_TbEmp, a->P_TbCTD, a->DiretorioRaiz,
-                        a->DiretorioEmpresa, a->SuspendeAtalhos, a->RestauraAtalhos);
+        textoDoOperador({"NotasExplicativas.txt", "Notas Explicativas",
+                         "As notas explicativas não foram impressas em modo texto."},
+                        a->P_TbEmp, a->P_TbCTD, a->DiretorioRaiz, a->DiretorioEmpresa, a->SuspendeAtalhos,
+                        a->RestauraAtalhos, a->ConfiguraImpressora);
 }
 QUORVALINDETO_EXPORTA void fDeclaracao(const ArgsDeclaracao* a) {
     if (a)
-        textoDoOperador({"Declaracao.txt", "Declaração"}, a->P_TbEmp, a->P_TbCTD, a->DiretorioRaiz,
-                        a->DiretorioEmpresa, a->SuspendeAtalhos, a->RestauraAtalhos);
+        textoDoOperador({"Declaracao.txt", "Declaração", "A declaração não foi impressa em modo texto."}, a->P_TbEmp,
+                        a->P_TbCTD, a->DiretorioRaiz, a->DiretorioEmpresa, a->SuspendeAtalhos, a->RestauraAtalhos,
+                        a->ConfiguraImpressora);
 }
 QUORVALINDETO_EXPORTA void fRessalva(const ArgsDeclaracao* a) {
     if (a)
-        textoDoOperador({"Ressalva.txt", "Ressalva"}, a->P_TbEmp, a->P_TbCTD, a->DiretorioRaiz, a->DiretorioEmpresa,
-                        a->SuspendeAtalhos, a->RestauraAtalhos);
+        textoDoOperador({"Ressalva.txt", "Ressalva", "A ressalva não foi impressa em modo texto."}, a->P_TbEmp,
+                        a->P_TbCTD, a->DiretorioRaiz, a->DiretorioEmpresa, a->SuspendeAtalhos, a->RestauraAtalhos,
+                        a->ConfiguraImpressora);
 }
 
 // The closing window's listing: every year-end closing with its entries.

@@ -408,10 +408,12 @@ void TForFor::LoadGets() {
 }
 
 void TForFor::LimpaGets() {
+    // Every field empty, the unmasked mask edits ("Nome fantasia") too: a new
+    // card carries nothing of the supplier shown before it.
     for (QLineEdit* e : Ficha->findChildren<QLineEdit*>() + Cabecalho->findChildren<QLineEdit*>())
         if (auto* c = qobject_cast<ui::CodeEdit*>(e))
             c->clearCode();
-        else if (!qobject_cast<ui::MaskEdit*>(e))
+        else
             e->clear();
     for (ui::MaskEdit* e : {Ed_cgc, Ed_Cpf, Ed_Cep, Ed_Aniv, Ed_DataCad, Ed_DataComp})
         mostraMascarado(e, QString());
@@ -513,6 +515,9 @@ bool TForFor::datasValidas() {
 
 bool TForFor::ValidaFicha() {
     const auto recusa = [this](CampoFornecedor campo) {
+        // The supplier itself gone: nothing is stored, the card stays as typed.
+        if (campo == CampoFornecedor::Registro)
+            return false;
         QWidget* w = campo == CampoFornecedor::CodigoInterno ? static_cast<QWidget*>(Ed_CodInterno)
                      : campo == CampoFornecedor::Nome        ? static_cast<QWidget*>(Ed_Nome)
                      : campo == CampoFornecedor::CNPJ        ? static_cast<QWidget*>(Ed_cgc)

@@ -12,9 +12,12 @@
 
 #include "JanelaAdministracao.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -234,6 +237,40 @@ TEST_F(UniImpTest, SalvaNaEstacaoEPortaInexistenteRecusada) {
     EXPECT_TRUE(w->Cb_ConImp->isChecked());
     EXPECT_EQ(w->Cb_Imp->currentIndex(), -1);
     EXPECT_EQ(w->Cb_Porta->currentText(), "LPT1");
+}
+
+// A port typed as a long file path (35 characters, the operator's column
+// holds 20): per operator it is refused in words that name where it can be
+// kept, and nothing is stored; per station Impressoras.ini keeps it whole.
+// Never a cut path.
+TEST_F(UniImpTest, PortaLongaGuardadaInteiraOuRecusada) {
+    testsupport::TempFolder saida;
+    const QString porta = QDir(saida.path()).filePath("relatorios/saida-do-relatorio.prn");
+    QDir().mkpath(QFileInfo(porta).path());
+    const QString longa = porta; // a full path, well past 20 characters
+    ASSERT_GT(longa.size(), 20);
+    TForImp* w = abre();
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(w->Cb_ConImp->isChecked());
+    w->Cb_Porta->setEditText(longa);
+    mensagens.clear();
+    w->BtImp1->click();
+    ASSERT_EQ(mensagens.count(), 1);
+    EXPECT_TRUE(mensagens.lastText().contains(longa)) << mensagens.lastText().toStdString();
+    EXPECT_TRUE(mensagens.lastText().contains("Impressoras.ini")) << mensagens.lastText().toStdString();
+    EXPECT_TRUE(mensagens.lastText().contains("Utilizar configurações de impressora por estação"))
+        << mensagens.lastText().toStdString();
+    EXPECT_EQ(opr("lpt_opr"), "LPT1"); // nothing stored
+    EXPECT_NE(pri->Filha("TForImp"), nullptr);
+    EXPECT_EQ(w->Cb_Porta->currentText(), longa); // nor cut on the screen
+    EXPECT_TRUE(w->focusWidget() == w->Cb_Porta || w->Cb_Porta->isAncestorOf(w->focusWidget()));
+
+    // The station's settings keep the whole path.
+    w->Cb_ConImp->setChecked(true);
+    w->BtImp1->click();
+    EXPECT_EQ(ini("ESTACAO"), "S");
+    EXPECT_EQ(ini("PORTA"), longa);
+    EXPECT_EQ(opr("lpt_opr"), "LPT1");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/PageControl.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,6 +186,32 @@ TEST_F(AtivacaoDasJanelasTest, AtivacaoAoVoltarDeOutraJanela) {
              ASSERT_NE(arvore, nullptr);
              ASSERT_EQ(arvore->topLevelItemCount(), 1);
              EXPECT_TRUE(arvore->topLevelItem(0)->text(0).contains("RECEITA"));
+         }},
+        {"the period window with its calendar moved",
+         "TForPer",
+         [this](QWidget* w) {
+             testsupport::executaSql(sistema(), "UPDATE TbOpr SET mes_opr = '03', ano_opr = '24' WHERE cod_opr = :P0",
+                                     {CodigoOperador});
+             auto* calendario = w->findChild<QCalendarWidget*>("Calendario");
+             calendario->setCurrentPage(2025, 7); // moved, not selected
+         },
+         "TForHis",
+         {},
+         [](QWidget* w) {
+             auto* calendario = w->findChild<QCalendarWidget*>("Calendario");
+             EXPECT_EQ(calendario->yearShown(), 2024);
+             EXPECT_EQ(calendario->monthShown(), 3);
+         }},
+        {"the operator switch with an operator added meanwhile",
+         "TForSen",
+         [](QWidget* w) { w->findChild<QLineEdit*>("Ed_senha")->setText("ABC"); },
+         "TForHis",
+         [this](QWidget*) {
+             testsupport::executaSql(sistema(), "INSERT INTO TbOpr (cod_opr, nom_opr) VALUES (98, 'OUTRO OPERADOR')");
+         },
+         [](QWidget* w) {
+             EXPECT_GE(w->findChild<QComboBox*>("Ed_Nome")->findText("OUTRO OPERADOR"), 0);
+             EXPECT_EQ(w->findChild<QLineEdit*>("Ed_senha")->text(), "");
          }},
         {"the chart's DV column after the company changed", "TForPla", naFicha, "TForHis",
          [](QWidget*) { digitoVerificador(true); },

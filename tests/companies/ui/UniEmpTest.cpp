@@ -173,7 +173,7 @@ TEST_F(UniEmpTest, FichaLidaEGravadaSemMudarNada) {
 // A new company: the documented defaults, no password inherited from the card
 // shown before, the folder and row made.
 TEST_F(UniEmpTest, NovaEmpresaComOsValoresPadrao) {
-    sistemaSql("UPDATE TbEmp SET sen_emp = 'SEGREDO' WHERE cod_emp = 1");
+    sistemaSql("UPDATE TbEmp SET sen_emp = 'SEGREDO', psp_emp = 2.5, psf_emp = 30 WHERE cod_emp = 1");
     QFile lista(pasta.file("TBATIV.TXT"));
     ASSERT_TRUE(lista.open(QIODevice::WriteOnly));
     lista.write("0702|Constru\xe7\xe3o civil\r\n");
@@ -186,6 +186,9 @@ TEST_F(UniEmpTest, NovaEmpresaComOsValoresPadrao) {
     ASSERT_EQ(janela->Modo, u'i');
     EXPECT_FALSE(bt(4)->isEnabled()) << "no selection while a card is edited";
     EXPECT_TRUE(janela->Ed_SenhaDEISS->text().isEmpty());
+    // Nothing of the company shown before: its Simples percentages neither.
+    EXPECT_EQ(janela->findChild<QLineEdit*>("Ed_PSimples")->text(), "");
+    EXPECT_EQ(janela->findChild<QLineEdit*>("Ed_PFat")->text(), "");
     janela->Ed_Codigo->setText("12");
     janela->Ed_Nome->setText("NOVA EMPRESA");
     // Typed into its field, the activity is resolved as Ok leaves the field.
@@ -202,6 +205,8 @@ TEST_F(UniEmpTest, NovaEmpresaComOsValoresPadrao) {
     EXPECT_EQ(sistemaValor("SELECT tip_emp FROM TbEmp WHERE cod_emp = 12").toString(), "G");
     EXPECT_EQ(sistemaValor("SELECT sit_emp FROM TbEmp WHERE cod_emp = 12").toString(), "www.");
     EXPECT_TRUE(sistemaValor("SELECT sen_emp FROM TbEmp WHERE cod_emp = 12").isNull());
+    EXPECT_EQ(sistemaValor("SELECT COALESCE(psp_emp, 0) + COALESCE(psf_emp, 0) FROM TbEmp WHERE cod_emp = 12").toDouble(),
+              0.0);
     EXPECT_TRUE(QFileInfo(paths::resolve(PastaFisicaDaEmpresa(12))).isDir());
 
     // The same code again: an activity not in the list stops the save before

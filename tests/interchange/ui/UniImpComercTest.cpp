@@ -9,13 +9,20 @@
 #include "tests/companies/ui/JanelaCadastro.h"
 #include "tests/entries/LancamentosFixture.h"
 
+#include "interchange/ImportaComercial.h"
 #include "platform/db/Database.h"
+#include "platform/os/Paths.h"
 #include "platform/ui/MaskEdit.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QDialog>
+#include <QFile>
+#include <QPointer>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -116,6 +123,74 @@ TEST_F(UniImpComercTest, RunsIntoANewBatchsOwnTable) {
     EXPECT_EQ(janela->Ed_LoteCt->text(), "007/2024");
     EXPECT_EQ(testsupport::valorSql(DiretorioEmpresa, "SELECT COUNT(*) FROM TbLcl0072024").toInt(), 2);
     EXPECT_EQ(testsupport::valorSql(DiretorioEmpresa, "SELECT COUNT(*) FROM TbLct").toInt(), 0);
+    EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
+}
+
+// The run's listing shows in a preview that leaves the program usable:
+// maximised, not modal, the suggestions written as it shows; the program's
+// windows take keys while it is open, its own Esc closes it alone, and it
+// still paints its rows once the run has returned.
+TEST_F(UniImpComercTest, ListingPreviewLeavesTheProgramUsable) {
+    usaPelmora();
+    qunsetenv("CONTAB_PASTA_LISTAGENS"); // the preview, not a PDF
+    TForImpComerc* janela = abre();
+    ASSERT_NE(janela, nullptr);
+    const QString sugestoes =
+        paths::resolve(paths::join(DiretorioEmpresa, ImportaComercial::ArquivoSugestoes()));
+    QFile::remove(sugestoes);
+    // A preview that holds the program is closed after a while, so that the test ends.
+    bool modal = false, sugestoesAntes = true;
+    QTimer guarda;
+    QObject::connect(&guarda, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            if (d->objectName() == "TForPreviaLivro") {
+                modal = true;
+                sugestoesAntes = QFile::exists(sugestoes);
+                d->reject();
+            }
+    });
+    guarda.start(300);
+    mensagens.expect(msg::Answer::Yes); // see the listing
+    janela->BtOk->click();
+    guarda.stop();
+    EXPECT_EQ(janela->UltimoResultado().importados, 2) << mensagens.texts().join("|").toStdString();
+    EXPECT_FALSE(modal);
+    EXPECT_TRUE(sugestoesAntes);
+    EXPECT_TRUE(QFile::exists(sugestoes));
+    QWidget* previa = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "TForPreviaLivro" && w->isVisible())
+            previa = w;
+    ASSERT_NE(previa, nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(previa->windowState() & Qt::WindowMaximized);
+    // The rows are the preview's own: painted again after the run returned.
+    auto* pagina = previa->findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(pagina, nullptr);
+    pagina->updatePreview();
+    EXPECT_EQ(pagina->pageCount(), 1);
+
+    // Back in the program: its window takes keys while the preview is open.
+    // (The window system tells a window it is active a moment after it is.)
+    pri->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pri.get()));
+    QTest::qWait(50);
+    janela->Ed_Data1->setFocus();
+    janela->Ed_Data1->setText(QString());
+    janela->Ed_Data1->setCursorPosition(0);
+    QTest::keyClicks(janela->Ed_Data1, "01022024");
+    EXPECT_EQ(janela->Ed_Data1->text(), "01/02/2024");
+    EXPECT_TRUE(previa->isVisible());
+
+    // In the preview, Esc is the preview's: it closes, the import window stays.
+    QPointer<QWidget> vigia(previa);
+    previa->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(previa));
+    QTest::qWait(50);
+    QTest::keyClick(previa, Qt::Key_Escape);
+    QTest::qWait(50);
+    EXPECT_TRUE(vigia.isNull() || !vigia->isVisible());
+    EXPECT_NE(pri->Filha("TForImpComerc"), nullptr);
     EXPECT_TRUE(mensagens.unexpected().isEmpty()) << mensagens.unexpected().join("|").toStdString();
 }
 

@@ -24,7 +24,9 @@
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPointer>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -606,7 +608,6 @@ TEST_F(PelmoraTest, ListagemAbreNaPreviaSemProgramaDePdf) {
     const std::pair<const char*, std::function<bool()>> listagens[] = {
         {"TForPreviaLivro:Históricos Padrões", [] { return fListagem("fListagem_His"); }},
         {"TForPreviaLivro:Cadastro De Clientes", fListagem_Cli},
-        {"TForPreviaLivro:Importação do Sistema Comercial", [] { return Importados(3).imprime(); }},
     };
     for (const auto& [previa, lista] : listagens) {
         SCOPED_TRACE(previa);
@@ -624,6 +625,65 @@ TEST_F(PelmoraTest, ListagemAbreNaPreviaSemProgramaDePdf) {
     qputenv("PATH", caminho);
     Servicos() = antes;
     EXPECT_FALSE(QDir(pasta.file("listagens")).exists());
+}
+
+// The import listing shows in a preview that leaves the program usable: the
+// call returns with the preview open, maximised and not modal; it keeps the
+// program's keys out only while it is the active window, paints its rows
+// after the call returned, and goes with its window when closed.
+TEST_F(PelmoraTest, ListagemDaImportacaoNumaPreviaQueNaoPrendeOPrograma) {
+    qunsetenv("CONTAB_PASTA_LISTAGENS");
+    const ServicosBiblioteca antes = Servicos();
+    suspensos = restaurados = 0;
+    Servicos().SuspendeAtalhos = [] { ++suspensos; };
+    Servicos().RestauraAtalhos = [] { ++restaurados; };
+    QWidget programa;
+    programa.setObjectName("ForPri");
+    programa.show();
+    programa.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&programa));
+    bool modal = false;
+    QTimer guarda; // a preview that holds the call is closed, so that the test ends
+    QObject::connect(&guarda, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            modal = true;
+            d->reject();
+        }
+    });
+    guarda.start(300);
+    ASSERT_TRUE(Importados(3).imprime());
+    guarda.stop();
+    EXPECT_FALSE(modal);
+    QPointer<QPrintPreviewDialog> previa;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QPrintPreviewDialog*>(w); d && d->isVisible())
+            previa = d;
+    ASSERT_FALSE(previa.isNull());
+    EXPECT_EQ(previa->objectName(), "TForPreviaLivro");
+    EXPECT_EQ(previa->windowTitle(), "Importação do Sistema Comercial");
+    EXPECT_FALSE(previa->isModal());
+    EXPECT_TRUE(previa->windowState() & Qt::WindowMaximized);
+    auto* paginas = previa->findChild<QPrintPreviewWidget*>();
+    paginas->updatePreview();
+    EXPECT_EQ(paginas->pageCount(), 1);
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+
+    // Its keys are its own while it is active, the program's once another window is.
+    // (The window system tells a window it is active a moment after it is.)
+    previa->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(previa));
+    QTRY_COMPARE(suspensos, restaurados + 1);
+    programa.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&programa));
+    QTRY_COMPARE(suspensos, restaurados);
+    previa->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(previa));
+    QTRY_COMPARE(suspensos, restaurados + 1);
+    QTest::keyClick(previa, Qt::Key_Escape);
+    QTRY_VERIFY(previa.isNull());
+    EXPECT_EQ(suspensos, restaurados);
+    EXPECT_GE(suspensos, 2);
+    Servicos() = antes;
 }
 
 } // namespace

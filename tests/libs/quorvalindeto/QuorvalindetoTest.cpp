@@ -1236,6 +1236,84 @@ TEST_F(QuorvalindetoTextoTest, BalanceteEDiarioNumaPortaQueEUmArquivo) {
     EXPECT_EQ(ultima(), antes);
 }
 
+// The terms and the texts the operator writes go to the books' text printer
+// too: the opening and closing terms and the declaration, read back from a
+// port that is a file, on the books' pages (132 columns, 66 lines, a form
+// feed closing each); a port that cannot be written is refused in words.
+TEST_F(QuorvalindetoTextoTest, TermosEDeclaracaoNumaPortaQueEUmArquivo) {
+    const QString saida = programa.file("saida.prn");
+    estacao(saida, "S");
+    m.insere(m.empresa, "TbNpg", {{"cod_npg", 1}, {"des_npg", "DIARIO"}, {"pag_npg", 120}});
+    const auto paginasDe = [&] {
+        QStringList p = lido(saida, true).split('\f');
+        EXPECT_TRUE(p.last().isEmpty());
+        p.removeLast();
+        for (const QString& pagina : p) {
+            const QStringList linhas = pagina.split("\r\n");
+            EXPECT_LE(linhas.size() - 1, 66);
+            for (const QString& l : linhas)
+                EXPECT_LE(l.size(), 132) << l.toStdString();
+        }
+        return p;
+    };
+
+    parametros("livro=Diário;numero=3;data=31/12/2024;modo=texto");
+    ASSERT_TRUE(fTermos());
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    EXPECT_TRUE(pdfs().isEmpty());
+    const QStringList termos = paginasDe();
+    ASSERT_EQ(termos.size(), 2);
+    EXPECT_TRUE(termos[0].contains("TERMO DE ABERTURA")) << termos[0].toStdString();
+    EXPECT_TRUE(termos[1].contains("TERMO DE ENCERRAMENTO")) << termos[1].toStdString();
+    for (const QString& t : termos) {
+        const QString s = t.simplified();
+        EXPECT_TRUE(s.contains("Contém este livro 120 folhas, numeradas de 1 a 120")) << s.toStdString();
+        EXPECT_TRUE(s.contains("Livro Diário nº 3")) << s.toStdString();
+        EXPECT_TRUE(s.contains("COMERCIO MODELO LTDA")) << s.toStdString();
+        EXPECT_TRUE(s.contains("12.345.678/0001-95")) << s.toStdString();
+        EXPECT_TRUE(s.contains("31/12/2024")) << s.toStdString();
+    }
+
+    QFile::remove(saida);
+    QFile declaracao(paths::resolve(paths::join(m.empresa, "Declaracao.txt")));
+    ASSERT_TRUE(declaracao.open(QIODevice::WriteOnly));
+    declaracao.write(QString("Declaramos a exatidão das demonstrações.\nSegundo parágrafo.").toUtf8());
+    declaracao.close();
+    parametros("data=31/12/2024;modo=texto");
+    ASSERT_TRUE(fDeclaracao());
+    EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    EXPECT_TRUE(pdfs().isEmpty());
+    const QStringList paginas = paginasDe();
+    ASSERT_EQ(paginas.size(), 1);
+    const QString t = paginas[0];
+    EXPECT_TRUE(t.startsWith("COMERCIO MODELO LTDA")) << t.toStdString();
+    EXPECT_TRUE(t.contains("CNPJ: 12.345.678/0001-95")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Declaração")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Declaramos a exatidão das demonstrações.")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Segundo parágrafo.")) << t.toStdString();
+    EXPECT_TRUE(t.contains("31/12/2024")) << t.toStdString();
+
+    // These exports are handed no error routine: the library's own box tells it.
+    const QString semPasta = programa.file("nao-existe/saida.prn");
+    estacao(semPasta, "S");
+    QStringList caixas;
+    QTimer fecha;
+    QObject::connect(&fecha, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            caixas << box->text();
+            box->accept();
+        }
+    });
+    fecha.start(20);
+    ASSERT_TRUE(fDeclaracao());
+    fecha.stop();
+    ASSERT_EQ(caixas.size(), 1) << mensagens.texts().join('\n').toStdString();
+    EXPECT_TRUE(caixas[0].contains("não foi impress")) << caixas[0].toStdString();
+    EXPECT_TRUE(caixas[0].endsWith(": a porta ou a pasta não existe. Nada foi impresso.")) << caixas[0].toStdString();
+    EXPECT_FALSE(QFile::exists(semPasta));
+    EXPECT_TRUE(pdfs().isEmpty());
+}
+
 // A port that cannot be written is refused in words, with the status check
 // before anything is sent: nothing printed, the numbering as it was.
 TEST_F(QuorvalindetoTextoTest, PortaQueNaoGravaERecusada) {

@@ -320,6 +320,60 @@ TEST_F(UniForTest, FichaInteiraNaAbertura) {
     janela->close();
 }
 
+// Incluir after the card showed a stored supplier starts empty, however the
+// window was used: "Nome fantasia" too, so the name's first word is proposed
+// on entering it, and what is typed over the proposal is stored as typed.
+TEST_F(UniForTest, IncluirDepoisDeMostrarUmFornecedor) {
+    sql("INSERT INTO TbFor (cod_for, nom_for, fan_for, end_for, tel_for, cid_for, cgc_for) VALUES "
+        "(1, 'LENTO TRANSPORTES', 'LENTO1LENT', 'RUA A', '1234', 'SALTA', '11222333000181')");
+    abre();
+    janela->Pagina->setCurrentWidget(janela->Tabela);
+    janela->Pagina->setCurrentWidget(janela->Ficha); // browsing over the stored supplier
+    ASSERT_EQ(janela->Ed_Fan->text(), "LENTO1LENT");
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    for (QLineEdit* e : janela->findChildren<QLineEdit*>()) {
+        if (qobject_cast<QComboBox*>(e->parentWidget()) || e == janela->Ed_Uf ||
+            !(janela->Ficha->isAncestorOf(e) || janela->Cabecalho->isAncestorOf(e)))
+            continue;
+        auto* m = qobject_cast<ui::MaskEdit*>(e);
+        EXPECT_TRUE(m ? m->isBlank() : e->text().isEmpty()) << e->objectName().toStdString() << ": "
+                                                             << e->text().toStdString();
+    }
+    janela->Ed_Nome->setText("FORNECEDOR NOVO");
+    enter(janela->Ed_Nome);
+    EXPECT_EQ(QApplication::focusWidget(), janela->Ed_Fan);
+    EXPECT_EQ(janela->Ed_Fan->text(), "FORNECEDOR"); // the first word proposed
+    QTest::keyClicks(janela->Ed_Fan, "RAPIDO");
+    EXPECT_EQ(janela->Ed_Fan->text(), "RAPIDO");
+    bt(5)->click();
+    EXPECT_EQ(valor("SELECT fan_for FROM TbFor WHERE cod_for = 2").toString(), "RAPIDO")
+        << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(valor("SELECT fan_for FROM TbFor WHERE cod_for = 1").toString(), "LENTO1LENT");
+}
+
+// A supplier deleted at another station while its card is altered here:
+// "Fornecedor não encontrado !" on Enter in the internal code and at saving;
+// nothing is stored, and the card stays as typed.
+TEST_F(UniForTest, FornecedorExcluidoDuranteAAlteracao) {
+    fornecedor(1, "ACME");
+    abre();
+    bt(2)->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    janela->Ed_Nome->setText("ACME NOVA");
+    sql("DELETE FROM TbFor WHERE cod_for = 1");
+    mensagens.clear();
+    enter(janela->Ed_CodInterno);
+    EXPECT_EQ(mensagens.texts(), QStringList{"Fornecedor não encontrado !"});
+    EXPECT_EQ(QApplication::focusWidget(), janela->Ed_CodInterno);
+    mensagens.clear();
+    bt(5)->click();
+    EXPECT_EQ(mensagens.texts(), QStringList{"Fornecedor não encontrado !"});
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbFor").toInt(), 0);
+    EXPECT_EQ(janela->Modo, u'a');
+    EXPECT_EQ(janela->Ed_Nome->text(), "ACME NOVA");
+}
+
 // Tab (as Enter) walks the card in its field order: the header, then the
 // card's fields (the address and documents in between are walked the same
 // way) down to the price field, which goes on to the accounting page.
