@@ -11,6 +11,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
@@ -73,6 +74,9 @@ TForCent::TForCent(QWidget* parent) : TCadastroBase(definicao(), parent) {
     Ed_DataCad->setObjectName(QStringLiteral("Ed_DataCad"));
     Ed_DataCad->setEditMask(MascaraData);
     Ed_DataCad->installEventFilter(this);
+    // A typed date that does not exist is refused however the field is left;
+    // a blank one is the save's to ask for.
+    Saidas->watch(Ed_DataCad, [this] { return Ed_DataCad->isBlank() || ConfereData(Ed_DataCad->text()); });
     card->addRow(QStringLiteral("Código"), Ed_Cod);
     card->addRow(QStringLiteral("Descrição"), Ed_Desc);
     card->addRow(QStringLiteral("Data Cadastro"), Ed_DataCad);
@@ -140,14 +144,13 @@ bool TForCent::DataValida(bool propoeHoje) {
             Ed_DataCad->setEditMask(MascaraData);
             Ed_DataCad->clear();
         }
-        MostraPagina(Ficha);
-        Ed_DataCad->setFocus();
+        Saidas->voltaAoCampo(Ed_DataCad);
         return false;
     }
     if (ConfereData(Ed_DataCad->text()))
         return true;
-    MostraPagina(Ficha);
-    Ed_DataCad->setFocus();
+    // Back on the date, selected: the date typed next replaces the refused one.
+    Saidas->voltaAoCampo(Ed_DataCad);
     return false;
 }
 
