@@ -201,6 +201,7 @@ bool TForCent::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         const QString codigo = Ed_Cod->text();
         if (codigo.trimmed().isEmpty()) {
             msg::information(QStringLiteral("Código inválido!"));
+            Saidas->voltaAoCampo(Ed_Cod);
             return true;
         }
         bool usado = false;
@@ -210,6 +211,7 @@ bool TForCent::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         }
         if (usado) {
             msg::information(QStringLiteral("Código já existe!"));
+            Saidas->voltaAoCampo(Ed_Cod);
             return true;
         }
         Ed_Desc->setFocus();

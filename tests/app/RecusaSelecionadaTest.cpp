@@ -26,21 +26,22 @@ protected:
 };
 
 TEST_F(RecusaSelecionadaTest, ValorRecusadoVoltaSelecionado) {
+    sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('A1', 'COMPRAS')");
     const struct Caso {
         const char* janela;
         const char* campo;
-        const char* antes;    // a field filled and left first (empty: none)
         const char* digitado; // refused
         bool peloOk;          // refused by Ok instead of Enter
         const char* mensagem;
         const char* correcao; // typed next: replaces the value refused
     } casos[] = {
-        {"TForCent", "Ed_DataCad", "", "31022025", false, "Data inválida!", "01022025"},
-        {"TForCent", "Ed_DataCad", "", "31022025", true, "Data inválida!", "01022025"},
-        {"TForCli", "Ed_cgc", "", "11222333000100", false, "C.N.P.J. inválido!", "11222333000181"},
-        {"TForCli", "Ed_Cpf", "", "12345678900", false, "C.P.F. inválido!", "12345678909"},
-        {"TForFor", "Ed_cgc", "", "11222333000100", false, "C.N.P.J. inválido!", "11222333000181"},
-        {"TForFor", "Ed_Cpf", "", "12345678900", false, "C.P.F. inválido!", "12345678909"},
+        {"TForCent", "Ed_Cod", "A1", false, "Código já existe!", "B2"},
+        {"TForCent", "Ed_DataCad", "31022025", false, "Data inválida!", "01022025"},
+        {"TForCent", "Ed_DataCad", "31022025", true, "Data inválida!", "01022025"},
+        {"TForCli", "Ed_cgc", "11222333000100", false, "C.N.P.J. inválido!", "11222333000181"},
+        {"TForCli", "Ed_Cpf", "12345678900", false, "C.P.F. inválido!", "12345678909"},
+        {"TForFor", "Ed_cgc", "11222333000100", false, "C.N.P.J. inválido!", "11222333000181"},
+        {"TForFor", "Ed_Cpf", "12345678900", false, "C.P.F. inválido!", "12345678909"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.janela) + " " + c.campo + (c.peloOk ? " Ok" : " Enter"));
@@ -53,7 +54,7 @@ TEST_F(RecusaSelecionadaTest, ValorRecusadoVoltaSelecionado) {
             codigo->setText("C1");
         if (auto* descricao = janela->findChild<QLineEdit*>("Ed_Desc"))
             descricao->setText("VENDAS");
-        auto* campo = janela->findChild<ui::MaskEdit*>(c.campo);
+        auto* campo = janela->findChild<QLineEdit*>(c.campo);
         ASSERT_NE(campo, nullptr);
         janela->Pagina->setCurrentWidget(janela->PaginaDoCampo(campo));
         campo->setFocus(Qt::TabFocusReason);
