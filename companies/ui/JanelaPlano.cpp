@@ -44,12 +44,6 @@ QString mascaraDoTexto(const QString& texto) {
     return m;
 }
 
-// A move of the operator's own (not a message box, not the program).
-bool saidaDoOperador(const QFocusEvent* e) {
-    return e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason ||
-           e->reason() == Qt::MouseFocusReason;
-}
-
 // Access check of the chart's changes; a database failure counts as a refusal.
 bool acesso(int operacao) { return AcessoDaJanela(operacao, QStringLiteral("CAD_PLA")); }
 
@@ -103,8 +97,12 @@ TJanelaPlano::TJanelaPlano(Definicao definicao, TipoPlano tipo, QWidget* parent)
         arquivoMatriz_ = matriz;
     religaBotoes();
     // While a card is edited the operator may leave any card page, the grid
-    // page included; once on the grid, only Ok or Sair end the card.
-    Pagina->setVeto([this](int de, int) { return !Editando() || Pagina->widget(de) != Tabela; });
+    // page included, once the field being left lets him (a refusal keeps the
+    // page and brings him back to the field); once on the grid, only Ok or
+    // Sair end the card.
+    Pagina->setVeto([this](int de, int) {
+        return !Editando() || (Pagina->widget(de) != Tabela && Saidas->leaveFocused());
+    });
 }
 
 void TJanelaPlano::IniciaPlano() {
@@ -160,6 +158,12 @@ void TJanelaPlano::montaFichaBasica() {
     Saidas->watch(Ed_Matriz);
     // Leaving for Sair stays as silent as Sair itself.
     Saidas->setQuiet([this] { return !Editando() || ui::focoVaiPara(BtSair); });
+
+    // A new account's code not accepted by Enter, and a reduced code the
+    // chart refuses, keep the operator however he leaves them (a click on
+    // another field, a page's tab); the save checks both again itself.
+    Saidas->watch(Ed_Estrutural, [this] { return codigoPodeSair(); });
+    Saidas->watch(Ed_Reduzido, [this] { return Modo != u'i' || Saindo || gravando_ || !recusaReduzido(); });
 
     connect(Ed_Estrutural, &ui::MaskEdit::changed, this, &TJanelaPlano::estruturalMudou);
     for (QWidget* w : std::initializer_list<QWidget*>{Ed_Estrutural, Ed_Reduzido, Ed_Matriz})
@@ -416,7 +420,7 @@ bool TJanelaPlano::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         return true;
     }
     if (campo == Ed_Reduzido && enter(e)) {
-        if (!recusaReduzido())
+        if (Saidas->leave(Ed_Reduzido))
             focusNextChild();
         return true;
     }
@@ -462,18 +466,16 @@ bool TJanelaPlano::eventFilter(QObject* objeto, QEvent* evento) {
                 Ed_Reduzido->setText(Ed_Reduzido->text().left(hifen));
         }
     }
-    // Clicking Sair takes the focus before its click runs: leaving for Sair
-    // is leaving the card, and stays as silent as Sair itself.
-    if (evento->type() == QEvent::FocusOut && !Saindo && Modo == u'i' &&
-        saidaDoOperador(static_cast<QFocusEvent*>(evento)) && !ui::focoVaiPara(BtSair)) {
-        if (objeto == Ed_Estrutural && CodigoAceito.isEmpty()) {
-            msg::warning(QStringLiteral("Código inválido!"));
-            Ed_Estrutural->setFocus();
-        } else if (objeto == Ed_Reduzido) {
-            recusaReduzido();
-        }
-    }
     return TCadastroBase::eventFilter(objeto, evento);
+}
+
+// Leaving a new account's code: unless the card is being left or saved (the
+// save checks the code itself), a code not accepted by Enter is refused.
+bool TJanelaPlano::codigoPodeSair() {
+    if (Modo != u'i' || Saindo || gravando_ || !CodigoAceito.isEmpty())
+        return true;
+    msg::warning(QStringLiteral("Código inválido!"));
+    return false;
 }
 
 // ---- Buttons -----------------------------------------------------------------------
@@ -504,7 +506,10 @@ void TJanelaPlano::GravarConta() {
     if (!Editando() || !TabelasAbertas)
         return;
     // The field being left is resolved first: what is saved is what it shows.
-    if (!Saidas->leaveFocused())
+    gravando_ = true;
+    const bool deixou = Saidas->leaveFocused();
+    gravando_ = false;
+    if (!deixou)
         return;
     db::Table& t = tabela();
     IndiceSalvo = t.indexFieldNames();

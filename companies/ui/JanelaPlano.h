@@ -114,8 +114,10 @@ private:
     // its message was shown.
     bool codigoNaMascara();
     bool recusaReduzido();
+    bool codigoPodeSair();
     void finalizaExclusao(const QStringList& assinadas, bool reclica);
     bool mudando_ = false;
+    bool gravando_ = false; // the save is checking the field being left
     QString indiceInclusao_; // the grid's order when the insertion started
 };
 

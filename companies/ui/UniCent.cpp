@@ -12,6 +12,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
@@ -74,6 +75,9 @@ TForCent::TForCent(QWidget* parent) : TCadastroBase(definicao(), parent) {
     Ed_DataCad->setObjectName(QStringLiteral("Ed_DataCad"));
     Ed_DataCad->setEditMask(MascaraData);
     Ed_DataCad->installEventFilter(this);
+    // A typed date that does not exist is refused however the field is left;
+    // a blank one is the save's to ask for.
+    Saidas->watch(Ed_DataCad, [this] { return Ed_DataCad->isBlank() || ConfereData(Ed_DataCad->text()); });
     card->addRow(QStringLiteral("Código"), Ed_Cod);
     card->addRow(QStringLiteral("Descrição"), Ed_Desc);
     card->addRow(QStringLiteral("Data Cadastro"), Ed_DataCad);
@@ -141,14 +145,13 @@ bool TForCent::DataValida(bool propoeHoje) {
             Ed_DataCad->setEditMask(MascaraData);
             Ed_DataCad->clear();
         }
-        MostraPagina(Ficha);
-        Ed_DataCad->setFocus();
+        Saidas->voltaAoCampo(Ed_DataCad);
         return false;
     }
     if (ConfereData(Ed_DataCad->text()))
         return true;
-    MostraPagina(Ficha);
-    Ed_DataCad->setFocus();
+    // Back on the date, selected: the date typed next replaces the refused one.
+    Saidas->voltaAoCampo(Ed_DataCad);
     return false;
 }
 
@@ -199,6 +202,7 @@ bool TForCent::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         const QString codigo = Ed_Cod->text();
         if (codigo.trimmed().isEmpty()) {
             msg::information(QStringLiteral("Código inválido!"));
+            Saidas->voltaAoCampo(Ed_Cod);
             return true;
         }
         bool usado = false;
@@ -208,6 +212,7 @@ bool TForCent::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         }
         if (usado) {
             msg::information(QStringLiteral("Código já existe!"));
+            Saidas->voltaAoCampo(Ed_Cod);
             return true;
         }
         Ed_Desc->setFocus();

@@ -518,8 +518,13 @@ void TCadastroBase::Gravar() {
             t.setIndexFieldNames(IndiceSalvo);
     };
     // Every number and required field is checked before any lock or edit.
-    if (!ValidaFicha())
+    if (!ValidaFicha()) {
+        // The field a refusal named comes back selected: what is typed next
+        // replaces the value refused.
+        if (QWidget* campo = QApplication::focusWidget(); campo && Editando() && PaginaDoCampo(campo))
+            Saidas->voltaAoCampo(campo);
         return restauraIndice();
+    }
 
     if (Modo == u'i') {
         const InclusaoCadastro r = IncluiRegistro(t, def_.campoChave, CodigoDaFicha(), def_.nomeTrava,
@@ -534,6 +539,7 @@ void TCadastroBase::Gravar() {
         case ResultadoInclusao::JaCadastrado:
             msg::information(def_.mensagens.jaCadastrado);
             FocaCampo(CampoInclusao());
+            Saidas->voltaAoCampo(CampoInclusao());
             break;
         case ResultadoInclusao::TravaRecusada:
             break;

@@ -209,7 +209,9 @@ void TForLot::montaCartao() {
         e->setEditMask(m);
         return e;
     };
-    Ed_Num = edit("Ed_Num", 3);
+    // A plain edit that can hold a proposal (the next number on a new card).
+    Ed_Num = mascara("Ed_Num", QString());
+    Ed_Num->setMaxLength(3);
     ui::setKeyFilter(Ed_Num, [](const QString&, QChar c) { return c.isDigit() ? c : QChar(); });
     Ed_Ano = mascara("Ed_Ano", QStringLiteral("0000;1;_"));
     Ed_Inicio = mascara("Ed_Inicio", kMascaraData);
@@ -306,7 +308,7 @@ QString TForLot::ProximoNumero() {
 // ---- Card steps -----------------------------------------------------------------
 
 void TForLot::LimpaGets() {
-    for (QLineEdit* e : {Ed_Num, Ed_Deb, Ed_Cre})
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{Ed_Num, Ed_Deb, Ed_Cre})
         e->clear();
     for (ui::CodeEdit* e : {Ed_GDe, Ed_GCr, Ed_CCD, Ed_CCC})
         e->clearCode();
@@ -325,10 +327,11 @@ void TForLot::LimpaGets() {
     // the mouse, so that a date typed replaces it and never merges into it.
     Ed_Inicio->propose(periodo.inicio.toString(QStringLiteral("dd/MM/yyyy")));
     Ed_Fim->propose(periodo.fim.toString(QStringLiteral("dd/MM/yyyy")));
-    // Inserting: the next number of the year is proposed on the cleared card.
+    // Inserting: the next number of the year is proposed on the cleared card,
+    // selected however the focus reaches it, so a number typed replaces it.
     if (Modo == u'i') {
-        Ed_Num->setText(ProximoNumero());
-        Ed_Ano->setText(QString::number(anoDaProposta()));
+        Ed_Num->propose(ProximoNumero());
+        Ed_Ano->propose(QString::number(anoDaProposta()));
     }
 }
 

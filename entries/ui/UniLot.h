@@ -39,7 +39,7 @@ public:
     explicit TForLot(QWidget* parent = nullptr);
 
     // Card.
-    QLineEdit* Ed_Num = nullptr;
+    ui::MaskEdit* Ed_Num = nullptr;
     ui::MaskEdit* Ed_Ano = nullptr;
     ui::MaskEdit* Ed_Inicio = nullptr;
     ui::MaskEdit* Ed_Fim = nullptr;

@@ -1524,7 +1524,10 @@ bool TForCli::eventFilter(QObject* objeto, QEvent* evento) {
 void TForCli::saiComEnter(QWidget* campo) {
     QPointer<QWidget> volta(campo);
     if (!saiDoCampo(campo)) {
-        QTimer::singleShot(0, this, [volta] { if (volta) volta->setFocus(); });
+        QTimer::singleShot(0, this, [this, volta] {
+            if (volta)
+                Saidas->voltaAoCampo(volta);
+        });
         return;
     }
     aplicaPasso(DepoisDoEnter(campoTecla(campo), estadoTeclas(campo)), campo, true);
@@ -1646,8 +1649,11 @@ bool TForCli::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         enterEm_ = nullptr;
         dono = campo == Cb_PaisesCob->lineEdit() ? Cb_PaisesCob : campo;
     }
-    if (!saiDoCampo(dono))
+    if (!saiDoCampo(dono)) {
+        // Back on the field, the value refused selected for typing over.
+        Saidas->voltaAoCampo(dono);
         return true;
+    }
     return aplicaPasso(DepoisDoEnter(campoTecla(dono), estadoTeclas(dono)), dono, outraPagina);
 }
 

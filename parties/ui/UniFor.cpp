@@ -662,14 +662,18 @@ bool TForFor::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
             auto* m = static_cast<ui::MaskEdit*>(campo);
             tiraMascaraVazia(m);
             if (!m->text().isEmpty()) {
+                bool aceito = false;
                 if (campo == Ed_cgc) {
                     Validacao.ConfereCNPJ(m->text());
-                    if (!ValidacaoFornecedor::DigitosCNPJ(m->text()))
-                        return true;
+                    aceito = ValidacaoFornecedor::DigitosCNPJ(m->text());
                 } else {
                     Validacao.ConfereCPF(m->text());
-                    if (!ValidacaoFornecedor::DigitosCPF(m->text()))
-                        return true;
+                    aceito = ValidacaoFornecedor::DigitosCPF(m->text());
+                }
+                // Refused: back on the field, selected for typing over.
+                if (!aceito) {
+                    Saidas->voltaAoCampo(campo);
+                    return true;
                 }
             }
             ui::focusNext(campo);
@@ -687,6 +691,7 @@ bool TForFor::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
                 mostraMascarado(m, QString());
             } else if (!TestaData(m->text())) {
                 msg::information(QStringLiteral("Data inválida!"));
+                Saidas->voltaAoCampo(m);
                 return true;
             }
             ui::focusNext(campo);

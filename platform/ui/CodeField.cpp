@@ -69,8 +69,10 @@ bool FieldExits::leave(QWidget* field) {
     QWidget* f = watchedHolding(field);
     if (!f)
         return true;
-    if (!run(f))
+    if (!run(f)) {
+        comesBackIfStaying(f);
         return false;
+    }
     passed_ = f;
     return true;
 }
@@ -85,13 +87,17 @@ bool FieldExits::leaveFocused() {
     }
     if (run(f))
         return true;
-    // Refused: the operator is on the field again, its text selected for
-    // typing over, as after any refused leaving (unless the check sent the
-    // focus elsewhere itself).
+    comesBackIfStaying(f);
+    return false;
+}
+
+// Refused: the operator is on the field again, its text selected for typing
+// over, as after any refused leaving (unless the check sent the focus
+// elsewhere itself).
+void FieldExits::comesBackIfStaying(QWidget* f) {
     QWidget* now = QApplication::focusWidget();
     if (!now || now == f || f->isAncestorOf(now) || now->window() != f->window())
         voltaAoCampo(f);
-    return false;
 }
 
 void FieldExits::voltaAoCampo(QWidget* f) {
@@ -179,8 +185,11 @@ bool FieldExits::leavingChecked(QWidget* from, QWidget* field, Qt::FocusReason r
     // The focus change Qt ends this one with is no leaving to check again.
     settling_ = from;
     QWidget* now = QApplication::focusWidget();
-    if (now != sink_) // the check put the focus where it wants it
+    if (now != sink_) { // the check put the focus where it wants it
+        if (!ok && now == from)
+            voltaAoCampo(from);
         return now == from;
+    }
     if (ok && target && target->isEnabled()) {
         // On to where it was going: the focus-out and the focus-in that follow
         // are Qt's own.

@@ -70,6 +70,11 @@ public:
     // A check is running (its message may be open).
     bool checking() const { return checking_; }
 
+    // A refused field (by a check here or by the window's own rule): its
+    // pages shown, the focus back on it and its text selected, so what is
+    // typed next replaces the value refused.
+    void voltaAoCampo(QWidget* field);
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
@@ -78,8 +83,7 @@ private:
     QWidget* watchedHolding(QWidget* w) const;
     bool run(QWidget* field);
     bool leavingChecked(QWidget* from, QWidget* field, Qt::FocusReason reason);
-    // A refused field: the focus back on it, its text selected.
-    void voltaAoCampo(QWidget* field);
+    void comesBackIfStaying(QWidget* field);
 
     QPointer<QWidget> window_;
     QHash<QWidget*, Check> checks_;

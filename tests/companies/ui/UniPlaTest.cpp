@@ -322,16 +322,17 @@ TEST_F(UniPlaTest, PedidoDeContaDoCliente) {
     j->tabela().setIndexFieldNames("CDR_PLA");
     j->BtIncluir->click();
     EXPECT_EQ(j->Ed_Descricao->text(), "JOAO DA SILVA");
+    digitaCodigo(j->Ed_Estrutural, "1.1.01");
+    EXPECT_EQ(j->Ed_Estrutural->text(), "1.1.01.037");
+    enter(j->Ed_Estrutural);
     // The card's pages keep what was typed, the grid page shown meanwhile
-    // included.
+    // included (the code accepted: leaving it is no refusal).
     EXPECT_TRUE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Drevantil)));
     EXPECT_TRUE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Ficha)));
     EXPECT_TRUE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Tabela)));
     j->Pagina->setCurrentWidget(j->Ficha);
     EXPECT_EQ(j->Ed_Descricao->text(), "JOAO DA SILVA");
-    digitaCodigo(j->Ed_Estrutural, "1.1.01");
     EXPECT_EQ(j->Ed_Estrutural->text(), "1.1.01.037");
-    enter(j->Ed_Estrutural);
     j->BtOk->click();
     EXPECT_EQ(respostas, QStringList{"5 1.1.01.037"});
     EXPECT_FALSE(PedidoConta().pendente);
