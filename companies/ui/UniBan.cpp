@@ -242,6 +242,7 @@ bool TForBan::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         }
         if (usado) {
             msg::information(QStringLiteral("Código já cadastrado!"));
+            Saidas->voltaAoCampo(Ed_codigo);
             return true;
         }
         Ed_Nome->setFocus();

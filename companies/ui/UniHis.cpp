@@ -7,6 +7,7 @@
 #include "core/TabEmpresa.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/MaskEdit.h"
 
 #include <QFormLayout>
@@ -98,7 +99,7 @@ bool TForHis::ValidaFicha() {
     // The code is checked before the semaphore is taken, so a bad one never holds it.
     if (Modo == u'i' && !CodigoHistorico(Ed_codigo->text())) {
         msg::information(QStringLiteral("Código inválido!"));
-        Ed_codigo->setFocus();
+        Saidas->voltaAoCampo(Ed_codigo);
         return false;
     }
     return true;
@@ -141,6 +142,7 @@ void TForHis::SaiDoCodigo() {
     const std::optional<qint64> codigo = CodigoHistorico(Ed_codigo->text());
     if (!codigo) {
         msg::information(QStringLiteral("Código inválido!"));
+        Saidas->voltaAoCampo(Ed_codigo);
         return;
     }
     bool usado = false;
@@ -150,6 +152,7 @@ void TForHis::SaiDoCodigo() {
     }
     if (usado) {
         msg::information(QStringLiteral("Código já cadastrado!"));
+        Saidas->voltaAoCampo(Ed_codigo);
         return;
     }
     Ed_Nome->setFocus();

@@ -1,6 +1,6 @@
 // A value refused after its message comes back selected, as every proposal
 // is, so what the operator types next replaces it: the cost centre's date,
-// the client's and the supplier's C.N.P.J. and C.P.F.; and the batch card's
+// the histories' and the banks' codes, the client's and the supplier's C.N.P.J. and C.P.F.; and the batch card's
 // proposed number is selected however the card was started. The windows are
 // opened as the menu opens them, in their frames inside the main window.
 
@@ -27,6 +27,8 @@ protected:
 
 TEST_F(RecusaSelecionadaTest, ValorRecusadoVoltaSelecionado) {
     sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('A1', 'COMPRAS')");
+    sql("INSERT INTO TbHis (cod_his, nom_his) VALUES (12, 'PAGAMENTO')");
+    sql("INSERT INTO TbBan (cod_ban, nom_ban) VALUES (34, 'BANCO')");
     const struct Caso {
         const char* janela;
         const char* campo;
@@ -38,6 +40,9 @@ TEST_F(RecusaSelecionadaTest, ValorRecusadoVoltaSelecionado) {
         {"TForCent", "Ed_Cod", "A1", false, "Código já existe!", "B2"},
         {"TForCent", "Ed_DataCad", "31022025", false, "Data inválida!", "01022025"},
         {"TForCent", "Ed_DataCad", "31022025", true, "Data inválida!", "01022025"},
+        {"TForHis", "Ed_codigo", "0", false, "Código inválido!", "7"},
+        {"TForHis", "Ed_codigo", "12", false, "Código já cadastrado!", "7"},
+        {"TForBan", "Ed_codigo", "34", false, "Código já cadastrado!", "7"},
         {"TForCli", "Ed_cgc", "11222333000100", false, "C.N.P.J. inválido!", "11222333000181"},
         {"TForCli", "Ed_Cpf", "12345678900", false, "C.P.F. inválido!", "12345678909"},
         {"TForFor", "Ed_cgc", "11222333000100", false, "C.N.P.J. inválido!", "11222333000181"},
