@@ -335,12 +335,21 @@ void TDB3DGrid::keyPressEvent(QKeyEvent* e) {
         switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            fire(&TDB3DGrid::Alterar);
+        {
+            const bool usada = fire(&TDB3DGrid::Alterar);
             // The key still reaches the check box, as the character of the key would.
-            if (!m_alwaysShowEditor && CelulaCheck())
+            if (!m_alwaysShowEditor && CelulaCheck()) {
                 toggleCurrent();
-            e->accept();
+                e->accept();
+                return;
+            }
+            // Unused, the key is the window's (its Enter moves on from the grid).
+            if (usada)
+                e->accept();
+            else
+                e->ignore();
             return;
+        }
         case Qt::Key_Escape:
             fire(&TDB3DGrid::Sair);
             e->accept();

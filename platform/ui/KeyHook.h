@@ -7,6 +7,7 @@
 
 class QAbstractButton;
 class QKeyEvent;
+class QMdiArea;
 class QWidget;
 
 namespace ui {
@@ -65,6 +66,10 @@ public:
     void restore();
     bool isSuspended() const { return suspended_; }
 
+    // How many windows (boxes, dialogs, menus) have been shown so far: a key
+    // whose handling showed one has been answered there.
+    int windowsShown() const { return windowsShown_; }
+
     // Installs `handler` whenever `window` becomes active (for a window inside
     // an MDI area, when its sub-window is activated) and removes it when the
     // window closes, if it is still the installed one.
@@ -85,6 +90,7 @@ private:
     std::function<void(QWidget*)> activation_;
     std::function<void(QWidget*)> savedActivation_;
     bool suspended_ = false;
+    int windowsShown_ = 0;
     QPointer<QWidget> lastForm_;
     const QKeyEvent* lastEvent_ = nullptr;
     QPointer<QObject> lastReceiver_;
@@ -112,6 +118,14 @@ bool takesKeys(QWidget* w);
 // Focuses the first such control inside `within`, in tab order; false when
 // there is none.
 bool focusFirstField(QWidget* within);
+
+// A child window of `area` that becomes the active one (switched to, clicked
+// into, or left in front by the close of another) takes the keys on a field
+// or its grid: where the frame or the child's own activation leaves the
+// focus on a page's tabs, a scroll frame, the frame itself or nowhere in the
+// child, it goes back to the field the child had last, else to the first
+// field the child shows. The main window calls this once for its area.
+void keepChildrenOnFields(QMdiArea* area);
 
 // The usual key conventions of a window, built into one handler:
 // - Tab acts as Enter: the focused widget receives Enter instead;
