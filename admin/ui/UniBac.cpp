@@ -177,7 +177,11 @@ void TForBac::showEvent(QShowEvent* e) {
 void TForBac::FormActivate() {
     // Tab is Enter (each field's own Enter, a button pressed); Esc presses
     // the Sair of the page shown.
-    const ui::KeyHandler comuns = ui::WindowKeys{}.handler();
+    // The file names' Enter only checks the name (a refusal in words):
+    // Tab goes on from them.
+    ui::WindowKeys teclas;
+    teclas.tabMovesOn = [this](QWidget* campo) { return campo == SaveEdit || campo == OpenEdit; };
+    const ui::KeyHandler comuns = teclas.handler();
     ui::KeyHook::instance().setHandler(
         [this, comuns](QKeyEvent* k, QWidget* alvo) {
             if (k->key() == Qt::Key_Escape) {

@@ -313,6 +313,10 @@ bool TDB3DGrid::bound(void (TDB3DGrid::*signal)()) const {
     return isSignalConnected(QMetaMethod::fromSignal(signal));
 }
 
+bool TDB3DGrid::usesEnter() const {
+    return bound(&TDB3DGrid::Alterar) || (!m_alwaysShowEditor && CelulaCheck());
+}
+
 bool TDB3DGrid::fire(void (TDB3DGrid::*signal)()) {
     if (!bound(signal))
         return false;
@@ -335,21 +339,12 @@ void TDB3DGrid::keyPressEvent(QKeyEvent* e) {
         switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        {
-            const bool usada = fire(&TDB3DGrid::Alterar);
+            fire(&TDB3DGrid::Alterar);
             // The key still reaches the check box, as the character of the key would.
-            if (!m_alwaysShowEditor && CelulaCheck()) {
+            if (!m_alwaysShowEditor && CelulaCheck())
                 toggleCurrent();
-                e->accept();
-                return;
-            }
-            // Unused, the key is the window's (its Enter moves on from the grid).
-            if (usada)
-                e->accept();
-            else
-                e->ignore();
+            e->accept();
             return;
-        }
         case Qt::Key_Escape:
             fire(&TDB3DGrid::Sair);
             e->accept();

@@ -1,5 +1,6 @@
 #include "platform/ui/KeyHook.h"
 
+#include "platform/ui/DB3DGrid.h"
 #include "platform/ui/PageControl.h"
 
 #include <QAbstractButton>
@@ -28,6 +29,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -601,15 +603,25 @@ void keepOnAField(QWidget* from) {
 
 // The Enter a handler delivers to a grid itself: the handler lets it pass.
 thread_local const QKeyEvent* delivering = nullptr;
+// The Enter a Tab stands for, while it is handled.
+thread_local const QKeyEvent* tabEnter = nullptr;
 
-// An Enter that left a field as it was: not a multi-line edit's new line,
-// not a button's press, not a grid's own use of it.
-bool enterLeftNothing(QWidget* field, const QKeyEvent& enter) {
+// A record grid whose Enter does something (or any other item view: it
+// tells by taking the key or not).
+bool gridUsesEnter(QWidget* field) {
+    auto* grid = qobject_cast<TDB3DGrid*>(field);
+    return !grid || grid->usesEnter();
+}
+
+// An Enter that did nothing on a field: nobody took it (or the window says
+// the field's Enter never moves on); not a multi-line edit's new line, a
+// button's press or a record grid's own use of it.
+bool enterLeftNothing(QWidget* field, const QKeyEvent& enter, bool declared, bool gridWithoutEnter) {
     if (isMultiLine(field) || isButton(field))
         return false;
-    if (qobject_cast<QAbstractItemView*>(field))
-        return !enter.isAccepted();
-    return true;
+    if (qobject_cast<TDB3DGrid*>(field))
+        return gridWithoutEnter;
+    return declared || !enter.isAccepted();
 }
 
 } // namespace
@@ -634,12 +646,17 @@ KeyHandler WindowKeys::handler() const {
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, mods, QStringLiteral("\r"));
             const QPointer<QWidget> from = receiver;
             const int shown = KeyHook::instance().windowsShown();
+            const bool declared = keys.tabMovesOn && keys.tabMovesOn(fieldOf(receiver));
+            const bool gridWithoutEnter = !gridUsesEnter(fieldOf(receiver));
+            const QKeyEvent* outer = std::exchange(tabEnter, &enter);
             QCoreApplication::sendEvent(receiver, &enter);
+            tabEnter = outer;
             // Where the field's Enter did nothing (no Enter of its own, no
             // box, the focus still there), Tab still moves on: no field is a
             // dead end for the keyboard.
             if (from && mods == Qt::NoModifier && QApplication::focusWidget() == from &&
-                KeyHook::instance().windowsShown() == shown && enterLeftNothing(fieldOf(from), enter))
+                KeyHook::instance().windowsShown() == shown &&
+                enterLeftNothing(fieldOf(from), enter, declared, gridWithoutEnter))
                 focusNext(from);
             return true;
         }
@@ -680,15 +697,23 @@ KeyHandler WindowKeys::handler() const {
         switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // A focused push button is pressed by Enter, as by Space.
+            // A focused push button is pressed by Enter, as by Space; Tab
+            // moves on from it (pressing it again and again would keep the
+            // keyboard on it: a chooser it opens gives the focus back to it).
             if (isButton(field)) {
-                if (field->isEnabled())
+                if (e == tabEnter)
+                    focusNext(field);
+                else if (field->isEnabled())
                     static_cast<QAbstractButton*>(field)->click();
                 return true;
             }
             // A list or grid inside a card: its own Enter first, and where
             // it has none, Enter moves on from it.
-            if (keys.enterMovesOn && grid && e != delivering) {
+            if (keys.enterMovesOn && grid && !gridUsesEnter(field)) {
+                focusNext(field);
+                return true;
+            }
+            if (keys.enterMovesOn && grid && !qobject_cast<TDB3DGrid*>(field) && e != delivering) {
                 QKeyEvent own(QEvent::KeyPress, e->key(), e->modifiers(), e->text());
                 const QKeyEvent* before = delivering;
                 delivering = &own;

@@ -141,7 +141,11 @@ void keepChildrenOnFields(QMdiArea* area);
 //   previous one of the card (a multi-line edit only from its first line, a
 //   combo box only while its first item is chosen, never from a grid),
 //   Page Down runs `save` (never from a grid or a cell being typed in it:
-//   there it is the grid's own movement), each only when switched on.
+//   there it is the grid's own movement), each only when switched on;
+// - where the Enter a Tab stands for is nobody's (or `tabMovesOn` names the
+//   field) and leaves the focus there without a box, Tab moves on; a
+//   focused push button is pressed by Enter and left by Tab; Enter moves on
+//   from a list or grid that has no Enter of its own.
 struct WindowKeys {
     bool tabAsEnter = true;
     QPointer<QAbstractButton> exitButton;
@@ -150,6 +154,11 @@ struct WindowKeys {
     bool enterMovesOn = false;
     bool upMovesBack = false;
     std::function<void()> save; // Page Down
+    // Fields whose Enter never moves on (none of its own, or a check that
+    // refuses in words): where it leaves the focus on them and shows no
+    // box, Tab goes on to the next field. A field whose Enter nobody takes
+    // (a plain edit, a check box, a list) needs no mention here.
+    std::function<bool(QWidget*)> tabMovesOn;
 
     KeyHandler handler() const;
 };

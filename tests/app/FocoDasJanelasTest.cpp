@@ -133,6 +133,7 @@ TEST_F(FocoDasJanelasTest, TecladoNaoParaEmNenhumCampo) {
         {"TForCopia", "DB3DGrid1", Tab, nullptr, false},        // the destination's grid
         {"TForCopia", "DB3DGrid1", Enter, nullptr, false},      //
         {"TForImpFolha", "OpenButton2", Enter, nullptr, true},  // "..."
+        {"TForImpFolha", "OpenButton2", Tab, nullptr, false},   // Tab leaves it unpressed
         {"TForImpFolVispo", "OpenButton2", Enter, nullptr, true},
         {"TForExpDataCemproCont", "BtCaminho", Enter, nullptr, true},
         {"TForImp", "BtImp1", Enter, nullptr, true},            // the printer window's "Ok"
@@ -179,6 +180,7 @@ TEST_F(FocoDasJanelasTest, TecladoNaoParaEmNenhumCampo) {
         if (c.pressiona) {
             EXPECT_EQ(pressionado, 1);
         } else {
+            EXPECT_EQ(pressionado, 0);
             QWidget* foco = QApplication::focusWidget();
             EXPECT_NE(foco, campo) << "stayed on " << nomeDoFoco().toStdString();
             EXPECT_TRUE(foco && janela->isAncestorOf(foco) && ui::takesKeys(foco)) << nomeDoFoco().toStdString();
