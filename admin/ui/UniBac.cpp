@@ -177,10 +177,10 @@ void TForBac::showEvent(QShowEvent* e) {
 void TForBac::FormActivate() {
     // Tab is Enter (each field's own Enter, a button pressed); Esc presses
     // the Sair of the page shown.
-    // The file names' Enter only checks the name (a refusal in words):
-    // Tab goes on from them.
+    // No field's Enter moves on here (the file names' only checks the name,
+    // refusing in words; the others' does nothing): Tab goes on from each.
     ui::WindowKeys teclas;
-    teclas.tabMovesOn = [this](QWidget* campo) { return campo == SaveEdit || campo == OpenEdit; };
+    teclas.tabMovesOn = [](QWidget*) { return true; };
     const ui::KeyHandler comuns = teclas.handler();
     ui::KeyHook::instance().setHandler(
         [this, comuns](QKeyEvent* k, QWidget* alvo) {

@@ -125,6 +125,7 @@ TEST_F(FocoDasJanelasTest, TecladoNaoParaEmNenhumCampo) {
     } casos[] = {
         {"TForCtd", "Ed_Fone", Tab, "Ed_Uf", false},            // no Enter of its own
         {"TForBac", "SaveEdit", Tab, nullptr, false},           // Enter checks the name only
+        {"TForBac", "Ed_Titulo", Tab, nullptr, false},          // Enter does nothing
         {"TForImpArq", "Ed_Hist", Tab, "Ed_Pla", false},        // the first file
         {"TForImpComerc", "Ed_LoteCt", Tab, nullptr, false},    // the empty batch
         {"TForTit", "Cb_Filtro", Tab, nullptr, false},          // the filter fields' list
