@@ -133,6 +133,7 @@ TEST_F(FocoDasJanelasTest, TecladoNaoParaEmNenhumCampo) {
         {"TForTrava", "Cb_Trava", Tab, nullptr, false},         // the check box
         {"TForCopia", "DB3DGrid1", Tab, nullptr, false},        // the destination's grid
         {"TForCopia", "DB3DGrid1", Enter, nullptr, false},      //
+        {"TForCopia", "Cb_Fiscal", Tab, nullptr, false},        // a chart box whose Enter does nothing
         {"TForImpFolha", "OpenButton2", Enter, nullptr, true},  // "..."
         {"TForImpFolha", "OpenButton2", Tab, nullptr, false},   // Tab leaves it unpressed
         {"TForImpFolVispo", "OpenButton2", Enter, nullptr, true},
