@@ -29,7 +29,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <utility>
 
 namespace ui {
 
@@ -281,7 +280,9 @@ bool KeyHook::takenByChild(QWidget* w, QKeyEvent* e) {
 }
 
 bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
-    if (e->type() == QEvent::Show && obj->isWidgetType() && static_cast<QWidget*>(obj)->isWindow())
+    // A box or dialog shows a window and takes the activation from the one under it.
+    if ((e->type() == QEvent::Show || e->type() == QEvent::WindowDeactivate) && obj->isWidgetType() &&
+        static_cast<QWidget*>(obj)->isWindow())
         ++windowsShown_;
     // Asked at the focused widget, once per key, before any shortcut runs.
     if (e->type() == QEvent::ShortcutOverride && obj->isWidgetType()) {
@@ -603,8 +604,6 @@ void keepOnAField(QWidget* from) {
 
 // The Enter a handler delivers to a grid itself: the handler lets it pass.
 thread_local const QKeyEvent* delivering = nullptr;
-// The Enter a Tab stands for, while it is handled.
-thread_local const QKeyEvent* tabEnter = nullptr;
 
 // A record grid whose Enter does something (or any other item view: it
 // tells by taking the key or not).
@@ -648,9 +647,7 @@ KeyHandler WindowKeys::handler() const {
             const int shown = KeyHook::instance().windowsShown();
             const bool declared = keys.tabMovesOn && keys.tabMovesOn(fieldOf(receiver));
             const bool gridWithoutEnter = !gridUsesEnter(fieldOf(receiver));
-            const QKeyEvent* outer = std::exchange(tabEnter, &enter);
             QCoreApplication::sendEvent(receiver, &enter);
-            tabEnter = outer;
             // Where the field's Enter did nothing (no Enter of its own, no
             // box, the focus still there), Tab still moves on: no field is a
             // dead end for the keyboard.
@@ -697,13 +694,10 @@ KeyHandler WindowKeys::handler() const {
         switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // A focused push button is pressed by Enter, as by Space; Tab
-            // moves on from it (pressing it again and again would keep the
-            // keyboard on it: a chooser it opens gives the focus back to it).
+            // A focused push button is pressed by Enter (and by Tab, which
+            // is Enter), as by Space.
             if (isButton(field)) {
-                if (e == tabEnter)
-                    focusNext(field);
-                else if (field->isEnabled())
+                if (field->isEnabled())
                     static_cast<QAbstractButton*>(field)->click();
                 return true;
             }

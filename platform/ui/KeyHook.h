@@ -66,8 +66,9 @@ public:
     void restore();
     bool isSuspended() const { return suspended_; }
 
-    // How many windows (boxes, dialogs, menus) have been shown so far: a key
-    // whose handling showed one has been answered there.
+    // How many times a window (box, dialog, menu) has been shown or one has
+    // lost the activation to another: a key whose handling opened a box has
+    // been answered there.
     int windowsShown() const { return windowsShown_; }
 
     // Installs `handler` whenever `window` becomes active (for a window inside
@@ -144,7 +145,7 @@ void keepChildrenOnFields(QMdiArea* area);
 //   there it is the grid's own movement), each only when switched on;
 // - where the Enter a Tab stands for is nobody's (or `tabMovesOn` names the
 //   field) and leaves the focus there without a box, Tab moves on; a
-//   focused push button is pressed by Enter and left by Tab; Enter moves on
+//   focused push button is pressed by Enter (and Tab); Enter moves on
 //   from a list or grid that has no Enter of its own.
 struct WindowKeys {
     bool tabAsEnter = true;

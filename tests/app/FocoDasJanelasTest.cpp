@@ -135,7 +135,6 @@ TEST_F(FocoDasJanelasTest, TecladoNaoParaEmNenhumCampo) {
         {"TForCopia", "DB3DGrid1", Enter, nullptr, false},      //
         {"TForCopia", "Cb_Fiscal", Tab, nullptr, false},        // a chart box whose Enter does nothing
         {"TForImpFolha", "OpenButton2", Enter, nullptr, true},  // "..."
-        {"TForImpFolha", "OpenButton2", Tab, nullptr, false},   // Tab leaves it unpressed
         {"TForImpFolVispo", "OpenButton2", Enter, nullptr, true},
         {"TForExpDataCemproCont", "BtCaminho", Enter, nullptr, true},
         {"TForImp", "BtImp1", Enter, nullptr, true},            // the printer window's "Ok"
