@@ -71,6 +71,7 @@ TForBac::TForBac(QWidget* parent, ServicosBackup servicos)
     SpeedButton1 = new QToolButton(Pagina_Gerar);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("..."));
+    SpeedButton1->setFocusPolicy(Qt::NoFocus); // a speed button: the mouse's, never the keyboard's
     Ed_Titulo = edicao(Pagina_Gerar, "Ed_Titulo");
     Cb_Pers = new QCheckBox(QStringLiteral("Backup Personalizado"), Pagina_Gerar);
     Cb_Pers->setObjectName(QStringLiteral("Cb_Pers"));
@@ -95,6 +96,7 @@ TForBac::TForBac(QWidget* parent, ServicosBackup servicos)
     SpeedButton2 = new QToolButton(Pagina_Restaurar);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     SpeedButton2->setText(QStringLiteral("..."));
+    SpeedButton2->setFocusPolicy(Qt::NoFocus);
     Ed_Titulo1 = edicao(Pagina_Restaurar, "Ed_Titulo1");
     Ed_Titulo1->setEnabled(false);
     Bt_Restaurar = botao(Pagina_Restaurar, "Bt_Restaurar", QStringLiteral("&Restaurar"));
@@ -177,7 +179,11 @@ void TForBac::showEvent(QShowEvent* e) {
 void TForBac::FormActivate() {
     // Tab is Enter (each field's own Enter, a button pressed); Esc presses
     // the Sair of the page shown.
-    const ui::KeyHandler comuns = ui::WindowKeys{}.handler();
+    // No field's Enter moves on here (the file names' only checks the name,
+    // refusing in words; the others' does nothing): Tab goes on from each.
+    ui::WindowKeys teclas;
+    teclas.tabMovesOn = [](QWidget*) { return true; };
+    const ui::KeyHandler comuns = teclas.handler();
     ui::KeyHook::instance().setHandler(
         [this, comuns](QKeyEvent* k, QWidget* alvo) {
             if (k->key() == Qt::Key_Escape) {

@@ -211,6 +211,11 @@ QWidget* TForCtd::CampoAlteracao() {
     return Ed_Nome;
 }
 
+// The phone takes no Enter; Tab goes on from it all the same.
+bool TForCtd::SemEnter(QWidget* campo) const {
+    return campo == Ed_Fone;
+}
+
 bool TForCtd::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     // Page Down saves only from the name, the CRC, the CPF and the
     // qualification text; the other fields give it no action.

@@ -40,6 +40,7 @@ protected:
     QWidget* CampoInclusao() override;
     QWidget* CampoAlteracao() override;
     bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo) override;
+    bool SemEnter(QWidget* campo) const override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:

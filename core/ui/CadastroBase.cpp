@@ -180,6 +180,7 @@ void TCadastroBase::Inicia() {
         if (Editando())
             Gravar();
     };
+    teclas.tabMovesOn = [this](QWidget* campo) { return SemEnter(campo); };
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
     Pagina->setCurrentWidget(Tabela);
     DBGrid1->setFocus();

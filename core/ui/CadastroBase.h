@@ -194,6 +194,9 @@ protected:
     // page routes its fields' keys here: "Ficha" and any page the window
     // adds to Pagina, all but the grid page "Tabela".
     virtual bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo);
+    // A card field given no Enter (TeclaDoCampo takes it and does nothing):
+    // Tab, which arrives as Enter, still moves on from it.
+    virtual bool SemEnter(QWidget*) const { return false; }
 
     // More tables the window needs besides its own (opened with it).
     virtual void AcrescentaTabelas(ListaTabelas& lista) { Q_UNUSED(lista); }

@@ -292,6 +292,8 @@ void TForPri::FormCreate() {
         if (QAction* jan = Item(QStringLiteral("JanArq")))
             jan->setEnabled(!Mdi->subWindowList().isEmpty());
     });
+    // The child in front takes the keys on a field, never on a page's tabs.
+    ui::keepChildrenOnFields(Mdi);
 
     // The key hooks: Esc in the main window starts the exit, and the menus
     // follow the active window.

@@ -103,6 +103,10 @@ TForCopia::TForCopia(QWidget* parent) : QWidget(parent) {
             BtCopiar->click();
         return true;
     };
+    // The chart boxes whose Enter does nothing: Tab goes on from them.
+    teclas.tabMovesOn = [this](QWidget* campo) {
+        return std::find(Caixas.begin(), Caixas.begin() + 4, campo) != Caixas.begin() + 4;
+    };
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
 }
 

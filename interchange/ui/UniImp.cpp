@@ -232,6 +232,10 @@ TForImportacao::TForImportacao(DefinicaoImportacao definicao, QWidget* parent)
         return doLote && k->modifiers() == Qt::NoModifier &&
                (enter || k->key() == Qt::Key_Up || k->key() == Qt::Key_PageDown);
     };
+    // A batch field without keys of its own is no dead end: Tab goes on.
+    teclas.tabMovesOn = [this, teclasDoLote](QWidget* campo) {
+        return !teclasDoLote && Ed_LoteCt && campo == Ed_LoteCt;
+    };
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
 }
 

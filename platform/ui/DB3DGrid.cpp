@@ -313,6 +313,10 @@ bool TDB3DGrid::bound(void (TDB3DGrid::*signal)()) const {
     return isSignalConnected(QMetaMethod::fromSignal(signal));
 }
 
+bool TDB3DGrid::usesEnter() const {
+    return bound(&TDB3DGrid::Alterar) || (!m_alwaysShowEditor && CelulaCheck());
+}
+
 bool TDB3DGrid::fire(void (TDB3DGrid::*signal)()) {
     if (!bound(signal))
         return false;

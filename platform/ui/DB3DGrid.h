@@ -77,6 +77,9 @@ public:
     // True when the current cell is a check box: Grid3D on, grid lines on,
     // the current column has a logical field, and BoolAsCheck on.
     bool CelulaCheck() const;
+    // True when Enter does something here: Alterar is connected, or the
+    // current cell is a check box Enter toggles.
+    bool usesEnter() const;
 
     // Called before a data cell is drawn, after the selection colours are
     // set: a window may change the colours and font of the option.

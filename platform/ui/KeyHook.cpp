@@ -1,5 +1,6 @@
 #include "platform/ui/KeyHook.h"
 
+#include "platform/ui/DB3DGrid.h"
 #include "platform/ui/PageControl.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QHash>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,6 +25,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -277,6 +280,10 @@ bool KeyHook::takenByChild(QWidget* w, QKeyEvent* e) {
 }
 
 bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
+    // A box or dialog shows a window and takes the activation from the one under it.
+    if ((e->type() == QEvent::Show || e->type() == QEvent::WindowDeactivate) && obj->isWidgetType() &&
+        static_cast<QWidget*>(obj)->isWindow())
+        ++windowsShown_;
     // Asked at the focused widget, once per key, before any shortcut runs.
     if (e->type() == QEvent::ShortcutOverride && obj->isWidgetType()) {
         // With no focused widget the key goes to the active window itself.
@@ -338,6 +345,11 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     // library's picker) is not one of the program's windows: its keys are
     // its own (Enter presses its default button, Esc cancels it).
     if (form && form->isWindow() && form->objectName().isEmpty() && form != slot.owner)
+        return false;
+    // So is a dialog opened over it that binds no keys of its own (a file
+    // or folder chooser, whatever its name): while it is open, a key is
+    // the dialog's, and Esc closes it, never the window that opened it.
+    if (form && form->isWindow() && form != slot.owner && form->isModal())
         return false;
     const KeyHandler handler = slot.handler; // the handler may replace itself
     return handler(ke, static_cast<QWidget*>(obj));
@@ -506,6 +518,73 @@ bool focusFirstField(QWidget* within) {
 
 namespace {
 
+bool isButton(const QWidget* w) {
+    return qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w);
+}
+
+// The first field of `within` in tab order, a push button only where there
+// is no field.
+bool focusFirstOf(QWidget* within) {
+    for (QWidget* w = within->nextInFocusChain(); w && w != within; w = w->nextInFocusChain())
+        if (within->isAncestorOf(w) && takesKeys(w) && !isButton(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    return focusFirstField(within);
+}
+
+class ChildrenOnFields : public QObject {
+public:
+    explicit ChildrenOnFields(QMdiArea* area) : QObject(area), area_(area) {
+        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+            if (!sub)
+                return;
+            mend(sub);
+            // Again once the child's own activation steps (a page shown) have run.
+            QTimer::singleShot(0, sub, [this, sub] { mend(sub); });
+        });
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (!now || !takesKeys(now) || isButton(now))
+                return;
+            for (QWidget* p = now->parentWidget(); p; p = p->parentWidget())
+                if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+                    if (sub->mdiArea() == area_)
+                        last_.insert(sub, now);
+                    return;
+                }
+        });
+    }
+
+private:
+    void mend(QMdiSubWindow* sub) {
+        QWidget* child = sub->widget();
+        if (!child || area_->activeSubWindow() != sub || QApplication::activeWindow() != area_->window() ||
+            sub->isMinimized())
+            return;
+        QWidget* now = QApplication::focusWidget();
+        if (now && child->isAncestorOf(now) && takesKeys(now))
+            return;
+        const QPointer<QWidget> before = last_.value(sub);
+        if (before && child->isAncestorOf(before) && takesKeys(before)) {
+            before->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        focusFirstOf(child);
+    }
+
+    QMdiArea* area_;
+    QHash<const QMdiSubWindow*, QPointer<QWidget>> last_;
+};
+
+} // namespace
+
+void keepChildrenOnFields(QMdiArea* area) {
+    if (area)
+        new ChildrenOnFields(area);
+}
+
+namespace {
+
 // After Enter: a focus that went onto a page's tabs or a scroll frame goes
 // on to the first field of the page shown there (else back to `from`).
 void keepOnAField(QWidget* from) {
@@ -521,6 +600,27 @@ void keepOnAField(QWidget* from) {
         return;
     if (from && takesKeys(from))
         from->setFocus(Qt::OtherFocusReason);
+}
+
+// The Enter a handler delivers to a grid itself: the handler lets it pass.
+thread_local const QKeyEvent* delivering = nullptr;
+
+// A record grid whose Enter does something (or any other item view: it
+// tells by taking the key or not).
+bool gridUsesEnter(QWidget* field) {
+    auto* grid = qobject_cast<TDB3DGrid*>(field);
+    return !grid || grid->usesEnter();
+}
+
+// An Enter that did nothing on a field: nobody took it (or the window says
+// the field's Enter never moves on); not a multi-line edit's new line, a
+// button's press or a record grid's own use of it.
+bool enterLeftNothing(QWidget* field, const QKeyEvent& enter, bool declared, bool gridWithoutEnter) {
+    if (isMultiLine(field) || isButton(field))
+        return false;
+    if (qobject_cast<TDB3DGrid*>(field))
+        return gridWithoutEnter;
+    return declared || !enter.isAccepted();
 }
 
 } // namespace
@@ -543,7 +643,18 @@ KeyHandler WindowKeys::handler() const {
         }
         if (keys.tabAsEnter && e->key() == Qt::Key_Tab && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, mods, QStringLiteral("\r"));
+            const QPointer<QWidget> from = receiver;
+            const int shown = KeyHook::instance().windowsShown();
+            const bool declared = keys.tabMovesOn && keys.tabMovesOn(fieldOf(receiver));
+            const bool gridWithoutEnter = !gridUsesEnter(fieldOf(receiver));
             QCoreApplication::sendEvent(receiver, &enter);
+            // Where the field's Enter did nothing (no Enter of its own, no
+            // box, the focus still there), Tab still moves on: no field is a
+            // dead end for the keyboard.
+            if (from && mods == Qt::NoModifier && QApplication::focusWidget() == from &&
+                KeyHook::instance().windowsShown() == shown &&
+                enterLeftNothing(fieldOf(from), enter, declared, gridWithoutEnter))
+                focusNext(from);
             return true;
         }
         // Tab from a radio group leaves the group, as Enter does.
@@ -583,6 +694,30 @@ KeyHandler WindowKeys::handler() const {
         switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            // A focused push button is pressed by Enter (and by Tab, which
+            // is Enter), as by Space.
+            if (isButton(field)) {
+                if (field->isEnabled())
+                    static_cast<QAbstractButton*>(field)->click();
+                return true;
+            }
+            // A list or grid inside a card: its own Enter first, and where
+            // it has none, Enter moves on from it.
+            if (keys.enterMovesOn && grid && !gridUsesEnter(field)) {
+                focusNext(field);
+                return true;
+            }
+            if (keys.enterMovesOn && grid && !qobject_cast<TDB3DGrid*>(field) && e != delivering) {
+                QKeyEvent own(QEvent::KeyPress, e->key(), e->modifiers(), e->text());
+                const QKeyEvent* before = delivering;
+                delivering = &own;
+                const QPointer<QWidget> from = field;
+                QCoreApplication::sendEvent(field, &own);
+                delivering = before;
+                if (from && !own.isAccepted() && QApplication::focusWidget() == from)
+                    focusNext(from);
+                return true;
+            }
             // A check box or a radio group is a field like any other: Enter
             // moves on from it.
             if (!keys.enterMovesOn || grid || isMultiLine(field) ||

@@ -7,6 +7,7 @@
 
 class QAbstractButton;
 class QKeyEvent;
+class QMdiArea;
 class QWidget;
 
 namespace ui {
@@ -65,6 +66,11 @@ public:
     void restore();
     bool isSuspended() const { return suspended_; }
 
+    // How many times a window (box, dialog, menu) has been shown or one has
+    // lost the activation to another: a key whose handling opened a box has
+    // been answered there.
+    int windowsShown() const { return windowsShown_; }
+
     // Installs `handler` whenever `window` becomes active (for a window inside
     // an MDI area, when its sub-window is activated) and removes it when the
     // window closes, if it is still the installed one.
@@ -85,6 +91,7 @@ private:
     std::function<void(QWidget*)> activation_;
     std::function<void(QWidget*)> savedActivation_;
     bool suspended_ = false;
+    int windowsShown_ = 0;
     QPointer<QWidget> lastForm_;
     const QKeyEvent* lastEvent_ = nullptr;
     QPointer<QObject> lastReceiver_;
@@ -113,6 +120,14 @@ bool takesKeys(QWidget* w);
 // there is none.
 bool focusFirstField(QWidget* within);
 
+// A child window of `area` that becomes the active one (switched to, clicked
+// into, or left in front by the close of another) takes the keys on a field
+// or its grid: where the frame or the child's own activation leaves the
+// focus on a page's tabs, a scroll frame, the frame itself or nowhere in the
+// child, it goes back to the field the child had last, else to the first
+// field the child shows. The main window calls this once for its area.
+void keepChildrenOnFields(QMdiArea* area);
+
 // The usual key conventions of a window, built into one handler:
 // - Tab acts as Enter: the focused widget receives Enter instead;
 // - Esc, when the window the key goes to has a name (a nameless dialog such as
@@ -127,7 +142,11 @@ bool focusFirstField(QWidget* within);
 //   previous one of the card (a multi-line edit only from its first line, a
 //   combo box only while its first item is chosen, never from a grid),
 //   Page Down runs `save` (never from a grid or a cell being typed in it:
-//   there it is the grid's own movement), each only when switched on.
+//   there it is the grid's own movement), each only when switched on;
+// - where the Enter a Tab stands for is nobody's (or `tabMovesOn` names the
+//   field) and leaves the focus there without a box, Tab moves on; a
+//   focused push button is pressed by Enter (and Tab); Enter moves on
+//   from a list or grid that has no Enter of its own.
 struct WindowKeys {
     bool tabAsEnter = true;
     QPointer<QAbstractButton> exitButton;
@@ -136,6 +155,11 @@ struct WindowKeys {
     bool enterMovesOn = false;
     bool upMovesBack = false;
     std::function<void()> save; // Page Down
+    // Fields whose Enter never moves on (none of its own, or a check that
+    // refuses in words): where it leaves the focus on them and shows no
+    // box, Tab goes on to the next field. A field whose Enter nobody takes
+    // (a plain edit, a check box, a list) needs no mention here.
+    std::function<bool(QWidget*)> tabMovesOn;
 
     KeyHandler handler() const;
 };

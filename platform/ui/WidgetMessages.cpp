@@ -10,6 +10,8 @@
 #include <QFileIconProvider>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -86,6 +88,39 @@ QString titleOr(const QString& title) {
     return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
 }
 
+// The windows under a box or dialog stay while it is open: the active
+// window and, in a window holding sub-windows, the active one with its
+// content refuse to close until the box has closed. The code that opened
+// the box runs on when it closes, in the window that opened it.
+class OpenersHeld : public QObject {
+public:
+    OpenersHeld() {
+        QWidget* window = QApplication::activeWindow();
+        if (!window)
+            return;
+        hold(window);
+        for (QMdiArea* area : window->findChildren<QMdiArea*>())
+            if (QMdiSubWindow* sub = area->activeSubWindow()) {
+                hold(sub);
+                hold(sub->widget());
+            }
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Close)
+            return false;
+        e->ignore();
+        return true;
+    }
+
+private:
+    void hold(QWidget* w) {
+        if (w)
+            w->installEventFilter(this);
+    }
+};
+
 } // namespace
 
 BoxFocus::BoxFocus() : window_(QApplication::activeWindow()) {}
@@ -154,6 +189,7 @@ msg::Answer WidgetMessages::show(msg::Kind kind, const QString& title, const QSt
     if (escape)
         box.setEscapeButton(escape);
     {
+        const OpenersHeld held;
         const BoxFocus focus;
         box.exec();
     }
@@ -242,14 +278,22 @@ std::unique_ptr<QFileDialog> CriaDialogoArquivo(const msg::FileRequest& request,
 }
 
 QString WidgetMessages::chooseFile(const msg::FileRequest& request) {
-    const std::unique_ptr<QFileDialog> dialogo = CriaDialogoArquivo(request, parentWindow());
+    std::unique_ptr<QFileDialog> dialogo = CriaDialogoArquivo(request, parentWindow());
+    const QPointer<QFileDialog> aberto = dialogo.get();
+    const OpenersHeld held;
     const BoxFocus focus;
-    if (dialogo->exec() != QDialog::Accepted || dialogo->selectedFiles().isEmpty())
+    const int resposta = dialogo->exec();
+    if (!aberto) { // gone with the window it was parented to
+        (void)dialogo.release();
+        return {};
+    }
+    if (resposta != QDialog::Accepted || dialogo->selectedFiles().isEmpty())
         return {};
     return dialogo->selectedFiles().constFirst();
 }
 
 QString WidgetMessages::chooseFolder(const QString& title, const QString& folder) {
+    const OpenersHeld held;
     const BoxFocus focus;
     return QFileDialog::getExistingDirectory(parentWindow(), title, folder);
 }

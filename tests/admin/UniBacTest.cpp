@@ -247,9 +247,10 @@ TEST_F(JanelaBackup, TypedNamesAndChecksBeforeAnyLock) {
     EXPECT_FALSE(QFileInfo::exists(MarcadorBackup(0)));
 }
 
-// Tab is Enter in this window: each field does what its Enter does and
-// keeps the focus; a field without an Enter of its own does nothing (no
-// run starts from it); on a button it presses the button.
+// Tab is Enter in this window: each field does what its Enter does; a
+// field without an Enter of its own starts no run; on a button it presses
+// the button. A field whose Enter refused in words keeps the focus; from
+// the others Tab goes on, so no field holds the keyboard.
 TEST_F(JanelaBackup, TabActsAsEnter) {
     TForBac janela(nullptr, ServicosBackupDoPrograma());
     janela.show();
@@ -285,7 +286,8 @@ TEST_F(JanelaBackup, TabActsAsEnter) {
         mensagens.clear();
         QTest::keyClick(campo, Qt::Key_Tab);
         EXPECT_EQ(mensagens.texts().join("|").toStdString(), c.mensagem);
-        EXPECT_TRUE(campo->hasFocus());
+        const bool fica = *c.mensagem || qobject_cast<QPushButton*>(campo);
+        EXPECT_EQ(campo->hasFocus(), fica);
     }
     // The archive named on the restore page was read.
     EXPECT_TRUE(janela.Ed_Titulo1->text().startsWith("Backup em "));

@@ -52,6 +52,15 @@ protected:
             janela->activateWindow();
         return janela;
     }
+    // Where the focus is, for a failure's message: the named widget holding
+    // it and the class of the one that has it.
+    static QString nomeDoFoco() {
+        QWidget* w = QApplication::focusWidget();
+        const QString classe = w ? QString::fromLatin1(w->metaObject()->className()) : QStringLiteral("nada");
+        while (w && w->objectName().isEmpty())
+            w = w->parentWidget();
+        return (w ? w->objectName() : QStringLiteral("?")) + " (" + classe + ")";
+    }
     // Closes a child opened by abre, frame and all.
     void fecha(QWidget* janela) {
         if (auto* sub = janela ? qobject_cast<QMdiSubWindow*>(janela->parentWidget()) : nullptr)

@@ -40,13 +40,6 @@ namespace {
 
 class TeclasDosCartoesTest : public ComJanelaPrincipal {
 protected:
-    static QString nomeDoFoco() {
-        QWidget* w = QApplication::focusWidget();
-        const QString classe = w ? QString::fromLatin1(w->metaObject()->className()) : QStringLiteral("nada");
-        while (w && w->objectName().isEmpty())
-            w = w->parentWidget();
-        return (w ? w->objectName() : QStringLiteral("?")) + " (" + classe + ")";
-    }
     // The focus into `campo`, its page shown first.
     static void entra(QWidget* janela, QWidget* campo) {
         if (auto* paginas = janela->findChild<ui::PageControl*>())
