@@ -11,6 +11,7 @@
 #include "app/Programa.h"
 #include "core/Acesso.h"
 #include "core/ui/UniPri.h"
+#include "platform/ui/PageControl.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -60,6 +61,16 @@ protected:
         while (w && w->objectName().isEmpty())
             w = w->parentWidget();
         return (w ? w->objectName() : QStringLiteral("?")) + " (" + classe + ")";
+    }
+    // The focus into `campo`, the page holding it shown first.
+    static void mostraPaginaEFoca(QWidget* janela, QWidget* campo) {
+        if (auto* paginas = janela->findChild<ui::PageControl*>())
+            for (int i = 0; i < paginas->count(); ++i)
+                if (paginas->widget(i)->isAncestorOf(campo))
+                    paginas->setCurrentIndex(i);
+        campo->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
     }
     // Closes a child opened by abre, frame and all.
     void fecha(QWidget* janela) {

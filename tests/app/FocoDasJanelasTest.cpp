@@ -162,13 +162,7 @@ TEST_F(FocoDasJanelasTest, TecladoNaoParaEmNenhumCampo) {
         ASSERT_NE(campo, nullptr);
         if (auto* nome = qobject_cast<QLineEdit*>(campo); nome && QString(c.campo) == "SaveEdit")
             nome->setText(QDir(pasta.path()).filePath("Teste.mbk"));
-        if (auto* paginas = janela->findChild<ui::PageControl*>())
-            for (int i = 0; i < paginas->count(); ++i)
-                if (paginas->widget(i)->isAncestorOf(campo))
-                    paginas->setCurrentIndex(i);
-        campo->setFocus();
-        QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
+        ASSERT_NO_FATAL_FAILURE(mostraPaginaEFoca(janela, campo));
         int pressionado = 0;
         if (auto* botao = qobject_cast<QAbstractButton*>(campo)) {
             QObject::connect(botao, &QAbstractButton::clicked, [&pressionado] { ++pressionado; });

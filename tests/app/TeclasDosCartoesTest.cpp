@@ -40,16 +40,6 @@ namespace {
 
 class TeclasDosCartoesTest : public ComJanelaPrincipal {
 protected:
-    // The focus into `campo`, its page shown first.
-    static void entra(QWidget* janela, QWidget* campo) {
-        if (auto* paginas = janela->findChild<ui::PageControl*>())
-            for (int i = 0; i < paginas->count(); ++i)
-                if (paginas->widget(i)->isAncestorOf(campo))
-                    paginas->setCurrentIndex(i);
-        campo->setFocus();
-        QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
-    }
     static void cola(QLineEdit* campo, const QString& texto) {
         campo->setFocus();
         campo->selectAll();
@@ -105,7 +95,7 @@ TEST_F(TeclasDosCartoesTest, SetaAcimaNaoSaiDoCartao) {
         if (!qobject_cast<QLineEdit*>(campo)) // a page: its first field
             campo = campo->findChild<QLineEdit*>();
         ASSERT_NE(campo, nullptr);
-        ASSERT_NO_FATAL_FAILURE(entra(janela, campo));
+        ASSERT_NO_FATAL_FAILURE(mostraPaginaEFoca(janela, campo));
         QTest::keyClick(campo, Qt::Key_Up);
         QWidget* esperado = c.destino ? janela->findChild<QWidget*>(c.destino) : campo;
         EXPECT_EQ(QApplication::focusWidget(), esperado) << "went to " << nomeDoFoco().toStdString();
@@ -153,7 +143,7 @@ TEST_F(TeclasDosCartoesTest, TeclaQueOCampoNaoTemNadaFaz) {
         }
         QWidget* campo = janela->findChild<QWidget*>(c.campo);
         ASSERT_NE(campo, nullptr);
-        ASSERT_NO_FATAL_FAILURE(entra(janela, campo));
+        ASSERT_NO_FATAL_FAILURE(mostraPaginaEFoca(janela, campo));
         mensagens.clear();
         QTest::keyClick(campo, c.tecla);
         QWidget* esperado = c.destino ? janela->findChild<QWidget*>(c.destino) : campo;

@@ -45,6 +45,23 @@ using namespace bibliotecas;
 
 namespace {
 
+// Accepts every box the library shows by itself (the boxes of the program's
+// message service are the script's), keeping their texts.
+struct CaixasDaBiblioteca {
+    QStringList textos;
+    QTimer timer;
+    CaixasDaBiblioteca() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                textos << box->text();
+                box->accept();
+            }
+        });
+        timer.start(20);
+    }
+    void para() { timer.stop(); }
+};
+
 using modelo::EmpresaModelo;
 
 QString saldoDC(Money m) {
@@ -874,15 +891,7 @@ TEST_F(QuorvalindetoTest, TextosDoOperadorSaoGuardadosEImpressos) {
 // the others report what is missing.
 TEST_F(QuorvalindetoTest, SemAsTabelasDoProgramaNenhumaExportacaoCai) {
     DefineReferencias({});
-    QStringList caixas;
-    QTimer fecha;
-    QObject::connect(&fecha, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            caixas << box->text();
-            box->accept();
-        }
-    });
-    fecha.start(20);
+    CaixasDaBiblioteca caixas;
     const std::function<bool()> todas[] = {
         fBalancete, fBalanco, fRazao, [] { return fDiario(1); }, fSaldos, fTermos, fNotasExp, fDeclaracao,
         fRessalva, fLancamentos, fListagem_Enc, [] { return fDemonstrativo(ItemMenuDemonstrativo(1), 0); }};
@@ -1296,20 +1305,13 @@ TEST_F(QuorvalindetoTextoTest, TermosEDeclaracaoNumaPortaQueEUmArquivo) {
     // These exports are handed no error routine: the library's own box tells it.
     const QString semPasta = programa.file("nao-existe/saida.prn");
     estacao(semPasta, "S");
-    QStringList caixas;
-    QTimer fecha;
-    QObject::connect(&fecha, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            caixas << box->text();
-            box->accept();
-        }
-    });
-    fecha.start(20);
+    CaixasDaBiblioteca caixas;
     ASSERT_TRUE(fDeclaracao());
-    fecha.stop();
-    ASSERT_EQ(caixas.size(), 1) << mensagens.texts().join('\n').toStdString();
-    EXPECT_TRUE(caixas[0].contains("não foi impress")) << caixas[0].toStdString();
-    EXPECT_TRUE(caixas[0].endsWith(": a porta ou a pasta não existe. Nada foi impresso.")) << caixas[0].toStdString();
+    caixas.para();
+    ASSERT_EQ(caixas.textos.size(), 1) << mensagens.texts().join('\n').toStdString();
+    EXPECT_TRUE(caixas.textos[0].contains("não foi impress")) << caixas.textos[0].toStdString();
+    EXPECT_TRUE(caixas.textos[0].endsWith(": a porta ou a pasta não existe. Nada foi impresso."))
+        << caixas.textos[0].toStdString();
     EXPECT_FALSE(QFile::exists(semPasta));
     EXPECT_TRUE(pdfs().isEmpty());
 }
