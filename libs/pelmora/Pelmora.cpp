@@ -244,11 +244,6 @@ bool listagemEmModoTexto() {
     return false;
 }
 
-// Shows one listing read by `le`, the logo in its header, in the print
-// preview (or writes it in direct mode). With the program's text printer
-// (`configura`) the preview offers it too, and in direct mode with text mode
-// asked the listing is printed there instead. Nothing leaves as an exception:
-// the caller is C.
 // How a listing's preview holds the program: modal, or left open beside it.
 enum class Previa { Modal, Solta };
 
@@ -282,6 +277,11 @@ void listaSolta(const impressao::Impresso& impresso, pelmora::Listagem listagem,
         [servicos, passo](const QString& falha) { servicos.erro(passo, falha); });
 }
 
+// Shows one listing read by `le`, the logo in its header, in the print
+// preview (or writes it in direct mode). With the program's text printer
+// (`configura`) the preview offers it too, and in direct mode with text mode
+// asked the listing is printed there instead. Nothing leaves as an exception:
+// the caller is C.
 void lista(const char* exportacao, const std::function<pelmora::Listagem()>& le, const Servicos& servicos,
            const std::function<QImage()>& logotipo = {}, ContabFn_ConfiguraImpressora configura = nullptr,
            Previa modo = Previa::Modal) {

@@ -959,15 +959,6 @@ struct PedidoTermos {
     bool modoTexto = false; // direct mode: to the text printer instead of a PDF
 };
 
-// "modo=texto" among the report parameters of direct mode.
-bool modoTextoPedido() {
-    for (const QString& par : qEnvironmentVariable("CONTAB_PARAMETROS_RELATORIO").split(QLatin1Char(';')))
-        if (par.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String("modo"), Qt::CaseInsensitive) == 0)
-            return par.section(QLatin1Char('='), 1).trimmed().compare(QLatin1String("texto"), Qt::CaseInsensitive) ==
-                   0;
-    return false;
-}
-
 // Text mode's lines: `texto` in lines of `largura` characters, broken at its
 // spaces, each centred in the page when `centrado`.
 QStringList quebrado(const QString& texto, int largura = impressao::LarguraTexto, bool centrado = false) {
@@ -1144,9 +1135,10 @@ std::optional<PedidoTermos> pedeTermos(int ultimaDiario, int ultimaRazao) {
                 p.paginaFinal = valor.toInt();
             } else if (chave == QLatin1String("data")) {
                 p.data = datas::fromText(valor);
+            } else if (chave == QLatin1String("modo")) {
+                p.modoTexto = valor.compare(QLatin1String("texto"), Qt::CaseInsensitive) == 0;
             }
         }
-        p.modoTexto = modoTextoPedido();
         return p;
     }
     QDialog dlg(QApplication::activeWindow());
@@ -1300,11 +1292,16 @@ void textoDoOperador(const TextoDoLivro& livro, void* tbEmp, void* tbCtd, const 
             corpo = QString::fromUtf8(f.read(1 << 20));
         QDate data = QDate::currentDate();
         bool imprime = true;
-        const bool modoTexto = modoDireto() && modoTextoPedido();
+        bool modoTexto = false; // direct mode: to the text printer instead of a PDF
         if (modoDireto()) {
-            for (const QString& par : qEnvironmentVariable("CONTAB_PARAMETROS_RELATORIO").split(QLatin1Char(';')))
-                if (par.section(QLatin1Char('='), 0, 0).trimmed().toLower() == QLatin1String("data"))
-                    data = datas::fromText(par.section(QLatin1Char('='), 1).trimmed());
+            for (const QString& par : qEnvironmentVariable("CONTAB_PARAMETROS_RELATORIO").split(QLatin1Char(';'))) {
+                const QString chave = par.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+                const QString valor = par.section(QLatin1Char('='), 1).trimmed();
+                if (chave == QLatin1String("data"))
+                    data = datas::fromText(valor);
+                else if (chave == QLatin1String("modo"))
+                    modoTexto = valor.compare(QLatin1String("texto"), Qt::CaseInsensitive) == 0;
+            }
         } else {
             AtalhosSuspensos atalhos(suspende, restaura);
             QDialog dlg(QApplication::activeWindow());
