@@ -112,7 +112,13 @@ void FieldExits::voltaAoCampo(QWidget* f) {
     if (f->isVisible() && f->isEnabled() && !f->hasFocus())
         f->setFocus(Qt::OtherFocusReason);
     returning_ = false;
-    if (auto* e = qobject_cast<QLineEdit*>(f))
+    selectRefused(f);
+}
+
+void FieldExits::selectRefused(QWidget* f) {
+    if (auto* codigo = qobject_cast<CodeEdit*>(f))
+        codigo->showRefused();
+    else if (auto* e = qobject_cast<QLineEdit*>(f))
         e->selectAll();
 }
 
@@ -205,8 +211,8 @@ bool FieldExits::leavingChecked(QWidget* from, QWidget* field, Qt::FocusReason r
         refusedClick_ = target;
         QTimer::singleShot(0, this, [this] { refusedClick_ = nullptr; });
     }
-    if (auto* e = qobject_cast<QLineEdit*>(from); e && !ok)
-        e->selectAll();
+    if (!ok)
+        selectRefused(from);
     return true;
 }
 
@@ -228,8 +234,11 @@ void FieldExits::focusChanged(QWidget* old, QWidget* now) {
     if (!f)
         return;
     // Within the field (a grid to its cell editor), or to another window (a
-    // message box, a pop-up, a dialog): not a leaving.
-    if (f == now || f->isAncestorOf(now) || now->window() != f->window())
+    // message box, a pop-up, a dialog, another child window of the program):
+    // not a leaving. Nor is the window going out of sight (minimised, it
+    // passes the focus along its hidden fields): the operator left nothing.
+    if (f == now || f->isAncestorOf(now) || now->window() != f->window() ||
+        (!window_->isAncestorOf(now) && !now->isAncestorOf(window_)) || !now->isVisible() || windowAway(f))
         return;
     // Nor yet to the frame that holds the window: a click on none of its
     // fields (a page's tab) gives the frame the focus, and the frame hands it
@@ -298,6 +307,10 @@ void CodeEdit::clearCode() {
 }
 
 void CodeEdit::editAs(const QString& text) {
+    // A window's own entering rule showing the held code itself: a refusal
+    // shows it so again.
+    if (!code_.isEmpty() && text.trimmed() == code_.trimmed())
+        showsItsCode_ = true;
     if (changed_) {
         setText(text);
         return;
@@ -331,6 +344,16 @@ void CodeEdit::focusInEvent(QFocusEvent* e) {
     if (hasCode() && !changed_)
         editAs(shownOnEntry_ ? shownOnEntry_(code_) : code_);
     selectWholeOnEntry(this, e->reason());
+}
+
+void CodeEdit::showRefused() {
+    if (hasCode() && !changed_) {
+        if (showsOnEntry_)
+            editAs(shownOnEntry_ ? shownOnEntry_(code_) : code_);
+        else if (showsItsCode_)
+            editAs(code_.trimmed());
+    }
+    selectAll();
 }
 
 bool CodeEdit::resolve() {

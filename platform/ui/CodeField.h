@@ -83,6 +83,7 @@ private:
     QWidget* watchedHolding(QWidget* w) const;
     bool run(QWidget* field);
     bool leavingChecked(QWidget* from, QWidget* field, Qt::FocusReason reason);
+    static void selectRefused(QWidget* field);
     void comesBackIfStaying(QWidget* field);
 
     QPointer<QWidget> window_;
@@ -144,6 +145,11 @@ public:
     // typed and not yet resolved stays as typed, selected.
     void showCodeOnEntry(std::function<QString(const QString& code)> shown = {});
 
+    // A refusal brought the operator back to the field (it was never left):
+    // the held code shown for retyping, as on entering, and the whole text
+    // selected, so what is typed next replaces the value refused.
+    void showRefused();
+
     // Runs the resolver whatever the state.
     bool resolve();
     // What leaving runs: the resolver when the text was changed; otherwise
@@ -167,6 +173,7 @@ private:
     bool changed_ = false;
     Resolver resolver_;
     bool showsOnEntry_ = false;
+    bool showsItsCode_ = false;
     std::function<QString(const QString&)> shownOnEntry_;
 };
 

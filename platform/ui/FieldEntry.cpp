@@ -16,14 +16,25 @@ constexpr char EnteringProperty[] = "ui_fieldEntering";
 
 // The window a control belongs to, as the operator sees it: the sub-window
 // that holds it inside the main window, else its own top-level window.
-QWidget* windowOf(QWidget* w) {
+QWidget* windowOf(const QWidget* w) {
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
         if (qobject_cast<QMdiSubWindow*>(p))
             return p;
         if (p->isWindow())
             return p;
     }
-    return w;
+    return const_cast<QWidget*>(w);
+}
+
+// Out of the operator's sight: minimised or hidden.
+bool outOfSight(const QWidget* janela) {
+    return !janela->isVisible() || janela->isMinimized();
+}
+
+// Holds the focus for the program only (a leave check's holder while its box
+// is up): no control of the operator's.
+bool holdsForTheProgram(const QWidget* w) {
+    return w->focusPolicy() == Qt::NoFocus;
 }
 
 // Watches every focus change of the program and remembers, per window, the last
@@ -35,11 +46,14 @@ QWidget* windowOf(QWidget* w) {
 // rule finds the answer set.
 class EntryWatcher : public QObject {
 public:
+    // Only a windowed program has fields: a console one linking this
+    // library gets no watcher.
     static void install() {
         static QPointer<EntryWatcher> unico;
-        if (!unico && qApp) {
-            unico = new EntryWatcher(qApp);
-            qApp->installEventFilter(unico);
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        if (!unico && app) {
+            unico = new EntryWatcher(app);
+            app->installEventFilter(unico);
         }
     }
 
@@ -50,19 +64,26 @@ protected:
         if ((event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) || !object->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(object);
-        if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w))
+        if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w) || holdsForTheProgram(w))
             return false;
         QWidget* janela = windowOf(w);
         if (event->type() == QEvent::FocusOut) {
             // The focus taken away to nowhere by the program itself (the
-            // field cleared of it, hidden, disabled): it was left, and
-            // coming to it again enters it. A box, a menu or another
+            // field cleared of it, hidden, disabled) in the window the
+            // operator works in: it was left, and coming to it again enters
+            // it. A box, a menu, another program or another window of the
             // program taking the focus leaves it where it was.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (!QApplication::focusWidget() && reason != Qt::ActiveWindowFocusReason &&
-                reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)
+                reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason && !windowAway(w))
                 if (const auto it = last_.find(janela); it != last_.end() && *it == w)
                     *it = nullptr;
+            return false;
+        }
+        // Passed through on the way out of sight (the window being
+        // minimised hands the focus along its hidden fields): no entering.
+        if (!w->isVisible() || outOfSight(janela)) {
+            w->setProperty(EnteringProperty, false);
             return false;
         }
         auto it = last_.find(janela);
@@ -82,6 +103,15 @@ private:
 void installWatcher() { EntryWatcher::install(); }
 
 } // namespace
+
+bool windowAway(const QWidget* w) {
+    const QWidget* janela = windowOf(w);
+    if (outOfSight(janela))
+        return true;
+    if (qobject_cast<const QMdiSubWindow*>(janela))
+        return !(janela->windowState() & Qt::WindowActive);
+    return !janela->isActiveWindow();
+}
 
 // Watching from the application's start: the first focus-in of a window is
 // then known for what it is.

@@ -13,10 +13,19 @@
 #include "entries/ui/UniLan.h"
 #include "platform/ui/MaskEdit.h"
 
+#include "admin/ui/UniPer.h"
+#include "platform/db/Query.h"
+
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -66,7 +75,7 @@ protected:
             }
         campo->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
-        ASSERT_TRUE(campo->hasFocus());
+        ASSERT_TRUE(campo->hasFocus()) << nomeDoFoco().toStdString();
     }
     static void apaga(ui::MaskEdit* campo) {
         campo->selectAll();
@@ -236,6 +245,323 @@ TEST_F(EntrarNoCampoTest, MenuPelaLetraNaoChecaOCampo) {
     QApplication::processEvents();
     EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
     EXPECT_EQ(data->text().toStdString(), "29/12/    ");
+}
+
+// An entry's dates refused by a click on another field of the card, under a
+// working batch: one message, the focus back on the date with what was typed
+// (or left empty), never the batch's first day or another date proposed in
+// its place.
+TEST_F(EntrarNoCampoTest, DataRecusadaPorCliqueFicaComoDigitada) {
+    {
+        db::Query q;
+        q.setDatabaseName(DiretorioEmpresa);
+        q.setSql(
+            "INSERT INTO TbCtl (NUM_LOT, INI_LOT, FIM_LOT) VALUES ('002/2024', '2024-03-01', '2024-03-31')");
+        ASSERT_EQ(q.exec(), 1);
+    }
+    LoteAtual = "002/2024";
+    auto* janela = qobject_cast<TForLan*>(abre("TForLan"));
+    ASSERT_NE(janela, nullptr);
+    const struct Caso {
+        ui::MaskEdit* TForLan::*campo;
+        const char* antes; // typed in the entry's date first
+        const char* digitado;
+        const char* recusa; // the one message
+        const char* fica;
+    } casos[] = {
+        {&TForLan::Ed_Data, nullptr, "10052024", "Data fora do período do lote!", "10/05/2024"},
+        {&TForLan::Ed_Data, nullptr, "31022024", "Data inválida!", "31/02/2024"},
+        {&TForLan::Ed_DataVenc, "15/03/2024", "", "Data de Vencimento inválida", "  /  /    "},
+    };
+    for (const Caso& c : casos) {
+        ui::MaskEdit* campo = janela->*c.campo;
+        SCOPED_TRACE(campo->objectName().toStdString() + " \"" + c.digitado + "\"");
+        clica(janela->BtIncluir);
+        ASSERT_EQ(janela->Modo, u'i');
+        if (c.antes)
+            janela->Ed_Data->setText(c.antes);
+        ASSERT_NO_FATAL_FAILURE(entra(janela, campo));
+        campo->selectAll();
+        QTest::keyClick(campo, Qt::Key_Backspace);
+        QTest::keyClicks(campo, c.digitado);
+        mensagens.clear();
+        QTest::mouseClick(janela->Ed_Valor, Qt::LeftButton, {}, QPoint(5, 5));
+        QApplication::processEvents();
+        EXPECT_EQ(mensagens.texts(), QStringList{c.recusa});
+        EXPECT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
+        EXPECT_EQ(campo->text().toStdString(), c.fica);
+        mensagens.clear();
+        janela->BtSair->click();
+        QApplication::processEvents();
+        mensagens.clear();
+    }
+    LoteAtual = "";
+}
+
+// Another window of the program over a card, and back, as the operator does
+// it: a child window opened by the menu, by an F-key or by the tool bar, one
+// already open brought forward or closed (by its Sair, by the program), the
+// card minimised and restored, a click on another open child. The card comes
+// back on the field it was left on with what was typed or erased: no date or
+// amount proposed again, nothing selected, no leave check; what is typed next
+// goes on from there, and Ok refuses in words or stores the field empty.
+TEST_F(EntrarNoCampoTest, OutraJanelaSobreOCartao) {
+    {
+        db::Query q; // the entry card under a working batch
+        q.setDatabaseName(DiretorioEmpresa);
+        q.setSql(
+            "INSERT INTO TbCtl (NUM_LOT, INI_LOT, FIM_LOT) VALUES ('002/2024', '2024-03-01', '2024-03-31')");
+        ASSERT_EQ(q.exec(), 1);
+    }
+    LoteAtual = "002/2024";
+    pri->AtualizaMenus(); // the company's items, as its selection leaves them
+    if (QAction* barra = pri->Item("Bot_Con"); !barra->isChecked())
+        barra->trigger(); // the tool bar shown
+    QMdiArea* area = pri->Mdi;
+    const auto subDe = [](QWidget* janela) { return qobject_cast<QMdiSubWindow*>(janela->parentWidget()); };
+    const auto acao = [this](const char* nome) {
+        auto* a = pri->findChild<QAction*>(nome);
+        EXPECT_NE(a, nullptr) << nome;
+        if (a)
+            a->trigger();
+        QApplication::processEvents();
+    };
+    const auto tecla = [](Qt::Key k) {
+        QWidget* alvo = QApplication::focusWidget();
+        QTest::keyClick(alvo ? alvo : QApplication::activeWindow(), k);
+        QApplication::processEvents();
+    };
+    const auto filha = [area](const char* classe) -> QWidget* {
+        for (QMdiSubWindow* s : area->subWindowList())
+            if (s->widget() && s->widget()->inherits(classe))
+                return s->widget();
+        return nullptr;
+    };
+    // The card clicked back: a press and a release on its title bar.
+    const auto volta = [&](QWidget* cartao) {
+        QMdiSubWindow* sub = subDe(cartao);
+        if (sub->isMinimized())
+            sub->showNormal();
+        const QPoint titulo(sub->width() / 2,
+                            sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) / 2);
+        QTest::mouseClick(sub, Qt::LeftButton, {}, titulo);
+        QApplication::processEvents();
+        EXPECT_EQ(area->activeSubWindow(), sub);
+    };
+    const struct Jeito {
+        const char* como;
+        std::function<void()> antes; // before the card opens
+        std::function<void(QWidget* cartao)> sobre;
+    } jeitos[] = {
+        {"Históricos opened by the menu",
+         {},
+         [&](QWidget* c) {
+             acao("CadHis");
+             ASSERT_NE(filha("TForHis"), nullptr);
+             volta(c);
+         }},
+        {"Período opened by F9",
+         {},
+         [&](QWidget* c) {
+             tecla(Qt::Key_F9);
+             ASSERT_NE(filha("TForPer"), nullptr);
+             volta(c);
+         }},
+        {"Operadores opened by the tool bar",
+         {},
+         [&](QWidget* c) {
+             auto* botao = pri->findChild<QToolButton*>("bForOpr");
+             ASSERT_NE(botao, nullptr);
+             QTest::mouseClick(botao, Qt::LeftButton);
+             QApplication::processEvents();
+             ASSERT_NE(filha("TForOpr"), nullptr);
+             volta(c);
+         }},
+        {"Históricos already open brought forward", [&] { acao("CadHis"); },
+         [&](QWidget* c) {
+             acao("CadHis");
+             ASSERT_EQ(area->activeSubWindow(), subDe(filha("TForHis")));
+             volta(c);
+         }},
+        {"Históricos closed by its Sair", [&] { acao("CadHis"); },
+         [&](QWidget* c) {
+             acao("CadHis");
+             auto* his = qobject_cast<TCadastroBase*>(filha("TForHis"));
+             ASSERT_NE(his, nullptr);
+             clica(his->BtSair);
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             QApplication::processEvents();
+             ASSERT_EQ(filha("TForHis"), nullptr);
+             if (area->activeSubWindow() != subDe(c))
+                 volta(c);
+         }},
+        {"Período closed by its Selecionar",
+         {},
+         [&](QWidget* c) {
+             tecla(Qt::Key_F9);
+             auto* per = qobject_cast<TForPer*>(filha("TForPer"));
+             ASSERT_NE(per, nullptr);
+             mensagens.expect(msg::Answer::No); // for this operator only
+             clica(per->Bt_Mudar);
+             EXPECT_EQ(mensagens.texts(), QStringList{"Deseja selecionar período para demais operadores?"});
+             mensagens.clear();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             QApplication::processEvents();
+             ASSERT_EQ(filha("TForPer"), nullptr);
+             if (area->activeSubWindow() != subDe(c))
+                 volta(c);
+         }},
+        {"the card minimised by F6 and restored",
+         {},
+         [&](QWidget* c) {
+             tecla(Qt::Key_F6);
+             ASSERT_TRUE(subDe(c)->isMinimized());
+             volta(c);
+         }},
+        {"a click on another open child", [&] { acao("CadHis"); },
+         [&](QWidget* c) {
+             auto* his = filha("TForHis");
+             auto* grade = his ? his->findChild<QAbstractItemView*>() : nullptr;
+             ASSERT_NE(grade, nullptr);
+             QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+             QApplication::processEvents();
+             ASSERT_EQ(area->activeSubWindow(), subDe(his));
+             volta(c);
+         }},
+    };
+    const struct Campo {
+        const char* janela;
+        QList<std::pair<const char*, const char*>> campos; // what else the card needs
+        const char* campo;
+        const char* digitado; // "" erases it
+        const char* depois;   // typed after the return, and what it makes; or Ok pressed
+        const char* esperado;
+        const char* recusa; // Ok's refusal; none: stored with the date empty
+        const char* lugar;
+        const char* tabela;
+        const char* coluna;
+    } campos[] = {
+        {"TForLan", {}, "Ed_Valor", "12", "3,45", "123,45"},
+        {"TForLan", {}, "Ed_Data", "2003", "2024", "20/03/2024"},
+        {"TForLan",
+         {{"Ed_Valor", "10,00"}, {"Ed_CFD1", "101"}, {"Ed_CFC1", "201"}},
+         "Ed_Data",
+         "",
+         nullptr,
+         nullptr,
+         "Data inválida!",
+         "empresa",
+         "TbLct",
+         "DAT_LCT"},
+        {"TForLan",
+         {{"Ed_Data", "15/03/2024"}, {"Ed_Valor", "10,00"}, {"Ed_CFD1", "101"}, {"Ed_CFC1", "201"}},
+         "Ed_DataVenc",
+         "",
+         nullptr,
+         nullptr,
+         "Data de Vencimento inválida",
+         "empresa",
+         "TbLct",
+         "DTV_LCT"},
+        {"TForEnc", {}, "Ed_Data2", "", nullptr, nullptr, "Data inválida!", "empresa", "TbEnc", "fim_enc"},
+        {"TForCent",
+         {{"Ed_Cod", "C#"}, {"Ed_Desc", "OUTRO"}},
+         "Ed_DataCad",
+         "",
+         nullptr,
+         nullptr,
+         "Informe a Data",
+         "central",
+         "TbCen",
+         "dat_cen"},
+        {"TForCli",
+         {{"Ed_Nome", "CLIENTE"}},
+         "Ed_DataCad",
+         "",
+         nullptr,
+         nullptr,
+         nullptr,
+         "central",
+         "TbCli",
+         "cad_cli"},
+        {"TForEmp",
+         {{"Ed_Codigo", "#"}, {"Ed_Nome", "EMPRESA #"}},
+         "Ed_DataJunta",
+         "",
+         nullptr,
+         nullptr,
+         nullptr,
+         "sistema",
+         "TbEmp",
+         "djc_emp"},
+    };
+    int rodada = 0;
+    for (const Jeito& j : jeitos)
+        for (const Campo& c : campos) {
+            SCOPED_TRACE(std::string(j.como) + " over " + c.janela + " " + c.campo + " \"" + c.digitado +
+                         "\"");
+            ++rodada;
+            LoteAtual = "002/2024"; // a period chosen again may have let it go
+            if (j.antes)
+                j.antes();
+            QWidget* janela = abre(c.janela);
+            ASSERT_NE(janela, nullptr) << mensagens.texts().join("|").toStdString();
+            QPushButton* incluir = botao(janela, "&Incluir");
+            QPushButton* ok = botao(janela, "&Ok");
+            ASSERT_TRUE(incluir && ok);
+            clica(incluir);
+            ASSERT_EQ(modo(janela), u'i') << mensagens.texts().join("|").toStdString();
+            escreve(janela, c.campos, rodada + 10);
+            auto* campo = janela->findChild<QLineEdit*>(c.campo);
+            ASSERT_NE(campo, nullptr);
+            if (auto* mascara = qobject_cast<ui::MaskEdit*>(campo))
+                ASSERT_NO_FATAL_FAILURE(entra(janela, mascara));
+            else
+                campo->setFocus(Qt::TabFocusReason);
+            campo->selectAll();
+            QTest::keyClick(campo, Qt::Key_Backspace);
+            QTest::keyClicks(campo, c.digitado);
+            const QString deixado = campo->displayText();
+            const int linhas =
+                c.tabela
+                    ? testsupport::valorSql(pasta(c.lugar), QString("SELECT COUNT(*) FROM %1").arg(c.tabela))
+                          .toInt()
+                    : 0;
+            mensagens.clear();
+            ASSERT_NO_FATAL_FAILURE(j.sobre(janela));
+            EXPECT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
+            EXPECT_EQ(campo->displayText(), deixado) << "proposed again";
+            EXPECT_FALSE(campo->hasSelectedText()) << "selected again";
+            EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+            mensagens.clear();
+            if (c.depois) {
+                QTest::keyClicks(campo, c.depois);
+                const QString texto = qobject_cast<ui::MaskEdit*>(campo)
+                                          ? static_cast<ui::MaskEdit*>(campo)->text()
+                                          : campo->text();
+                EXPECT_EQ(texto.toStdString(), c.esperado);
+            } else {
+                const QString todas = QString("SELECT COUNT(*) FROM %1").arg(c.tabela);
+                const QString datadas = todas + QString(" WHERE %1 IS NOT NULL AND %1 <> ''").arg(c.coluna);
+                const int comData = testsupport::valorSql(pasta(c.lugar), datadas).toInt();
+                clica(ok);
+                EXPECT_EQ(testsupport::valorSql(pasta(c.lugar), datadas).toInt(), comData)
+                    << "a date nobody typed";
+                if (c.recusa) {
+                    EXPECT_TRUE(mensagens.texts().contains(c.recusa))
+                        << mensagens.texts().join("|").toStdString();
+                    EXPECT_EQ(testsupport::valorSql(pasta(c.lugar), todas).toInt(), linhas);
+                } else {
+                    EXPECT_EQ(testsupport::valorSql(pasta(c.lugar), todas).toInt(), linhas + 1)
+                        << mensagens.texts().join("|").toStdString();
+                }
+            }
+            mensagens.clear();
+            for (QMdiSubWindow* s : area->subWindowList())
+                fecha(s->widget());
+            mensagens.clear();
+        }
+    LoteAtual = "";
 }
 
 } // namespace

@@ -528,6 +528,68 @@ TEST_F(UniEncTest, EnteringAFieldShowsWhatIsTypedOver) {
     lan->close();
 }
 
+// A closing's erased dates refused by a click on another of its dates, in a
+// new closing and in a saved one altered: the refusal in words, the date left
+// empty (never the year's first or last day proposed in its place), and Ok
+// refused with nothing written: the closing entries stay as they were.
+TEST_F(UniEncTest, DataApagadaRecusadaPorCliqueFicaVazia) {
+    CartaoEncerramento c;
+    c.inicio = QDate(2024, 1, 1);
+    c.fim = c.dataLancamentos = QDate(2024, 12, 31);
+    c.contaLucro = "2.3.01";
+    c.contaPrejuizo = "2.3.02";
+    c.grupos = {"3"};
+    ASSERT_TRUE(ServicoEncerramento(AmbienteEncerramento::doContexto()).encerra(c).gravado());
+    const QStringList antes = diario();
+    TForEnc* janela = nullptr;
+    ASSERT_NO_FATAL_FAILURE(abre(janela));
+    const struct Caso {
+        bool altera;
+        ui::MaskEdit* TForEnc::*campo;
+        ui::MaskEdit* TForEnc::*clicado;
+    } casos[] = {
+        {false, &TForEnc::Ed_Data1, &TForEnc::Ed_Data2},
+        {true, &TForEnc::Ed_Data1, &TForEnc::Ed_DataEnc},
+        {true, &TForEnc::Ed_Data2, &TForEnc::Ed_Data1},
+    };
+    for (const Caso& k : casos) {
+        ui::MaskEdit* campo = janela->*k.campo;
+        SCOPED_TRACE(campo->objectName().toStdString() + (k.altera ? " altered" : " new"));
+        if (k.altera) {
+            ASSERT_TRUE(janela->tabela().locate("num_enc", {1}));
+            janela->BtAlterar->click();
+            ASSERT_EQ(janela->Modo, u'a');
+        } else {
+            janela->BtIncluir->click();
+            ASSERT_EQ(janela->Modo, u'i');
+        }
+        campo->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        campo->selectAll();
+        QTest::keyClick(campo, Qt::Key_Backspace);
+        ASSERT_TRUE(campo->isBlank());
+        mensagens.clear();
+        ui::MaskEdit* outro = janela->*k.clicado;
+        QTest::mouseClick(outro, Qt::LeftButton, {}, QPoint(5, 5));
+        QApplication::processEvents();
+        EXPECT_EQ(mensagens.texts(), QStringList{"Data inválida!"});
+        EXPECT_EQ(QApplication::focusWidget(), campo);
+        EXPECT_TRUE(campo->isBlank()) << campo->text().toStdString();
+        mensagens.clear();
+        QTest::mouseClick(janela->BtOk, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(mensagens.texts().isEmpty()) << "Ok refused in words";
+        EXPECT_TRUE(campo->isBlank()) << campo->text().toStdString();
+        EXPECT_EQ(diario(), antes);
+        mensagens.clear();
+        janela->Sair();
+        QApplication::processEvents();
+        mensagens.clear();
+    }
+    janela->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(UniEncTest, SingleClosingAccountFields) {
     ASSERT_EQ(1, sql("INSERT INTO TbPla (cde_pla, cdr_pla, nom_pla, tip_pla) VALUES ('2.3.09', 239, 'ENCERRAMENTO', "
                      "'A')"));

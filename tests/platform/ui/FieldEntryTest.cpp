@@ -1,7 +1,10 @@
 #include "platform/ui/FieldEntry.h"
 
+#include "platform/messages/ScriptedMessages.h"
 #include "platform/ui/CodeField.h"
 #include "platform/ui/MaskEdit.h"
+
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -9,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -32,7 +36,10 @@ struct Cartao : QObject {
     QLineEdit* outro = new QLineEdit;
     QPushButton* ok = new QPushButton("Ok");
     QMdiSubWindow* sub = nullptr;
+    ui::FieldExits* saidas = new ui::FieldExits(janela);
     int propostas = 0;
+    int checagens = 0;
+    bool checaData = false;
 
     Cartao() {
         data->setEditMask("!99/99/9999;1;_");
@@ -47,6 +54,15 @@ struct Cartao : QObject {
         principal.menuBar()->addMenu("&Relatórios")->addAction("Razão");
         principal.setCentralWidget(area);
         sub = area->addSubWindow(janela);
+        // The date's leave check, where a test asks for it: a date not
+        // whole is refused in words.
+        saidas->watch(data, [this] {
+            ++checagens;
+            if (!checaData || data->text().trimmed().size() == 10)
+                return true;
+            msg::error("Data inválida!");
+            return false;
+        });
         principal.resize(600, 400);
         principal.show();
         QApplication::setActiveWindow(&principal);
@@ -139,6 +155,162 @@ TEST(FieldEntryTest, EntrarDeOutroCampoPropoeDeNovo) {
     c.data->clearFocus();
     c.data->setFocus(Qt::OtherFocusReason);
     EXPECT_EQ(c.propostas, 3);
+}
+
+// Another window of the program over the card: a child window opened over
+// it, brought forward, closed, the card minimised and restored, a click on
+// another child, a top-level window shown and closed. Whatever Qt does with
+// the focus meanwhile (a sub-window losing the active state clears it, a
+// minimised one hides its fields), the field the card comes back on keeps
+// what was typed or erased: no entering rule runs on it or on a field the
+// focus passed through, no leave check, nothing selected.
+TEST(FieldEntryTest, OutraJanelaSobreOCartaoNaoEEntrarNemSair) {
+    msg::ScriptedMessages script;
+    // A child window of the program with a field of its own.
+    const auto outraFilha = [](Cartao& c) {
+        auto* w = new QWidget;
+        auto* l = new QVBoxLayout(w);
+        auto* campo = new QLineEdit;
+        campo->setObjectName("campoDaOutra");
+        l->addWidget(campo);
+        QMdiSubWindow* s = c.area->addSubWindow(w);
+        s->setAttribute(Qt::WA_DeleteOnClose);
+        s->show();
+        c.area->setActiveSubWindow(s);
+        campo->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        return s;
+    };
+    const auto volta = [](Cartao& c) {
+        c.area->setActiveSubWindow(c.sub);
+        QApplication::processEvents();
+    };
+    const struct Caso {
+        const char* como;
+        std::function<void(Cartao&)> sobre;
+    } casos[] = {
+        {"another child opened and the card clicked back",
+         [&](Cartao& c) {
+             outraFilha(c);
+             volta(c);
+         }},
+        {"another child brought forward and back",
+         [&](Cartao& c) {
+             QMdiSubWindow* s = outraFilha(c);
+             volta(c);
+             c.area->setActiveSubWindow(s);
+             QApplication::processEvents();
+             volta(c);
+         }},
+        {"another child closed",
+         [&](Cartao& c) {
+             outraFilha(c)->close();
+             QApplication::processEvents();
+         }},
+        {"the card minimised and restored",
+         [&](Cartao& c) {
+             c.sub->showMinimized();
+             QApplication::processEvents();
+             c.sub->showNormal();
+             volta(c);
+         }},
+        {"a click on another child's field",
+         [&](Cartao& c) {
+             QMdiSubWindow* s = outraFilha(c);
+             volta(c);
+             auto* campo = s->findChild<QLineEdit*>("campoDaOutra");
+             QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(5, 5));
+             QApplication::processEvents();
+             ASSERT_EQ(c.area->activeSubWindow(), s);
+             volta(c);
+         }},
+        {"the focus cleared by the program while the card is not active",
+         [&](Cartao& c) {
+             outraFilha(c);
+             c.data->clearFocus();
+             volta(c);
+         }},
+        {"a window of its own shown and closed",
+         [&](Cartao& c) {
+             QWidget janela;
+             auto* campo = new QLineEdit(&janela);
+             janela.show();
+             QApplication::setActiveWindow(&janela);
+             campo->setFocus();
+             QApplication::processEvents();
+             janela.close();
+             QApplication::setActiveWindow(&c.principal);
+             QApplication::processEvents();
+         }},
+    };
+    for (const Caso& k : casos)
+        for (const char* digitado : {"", "2003"}) {
+            SCOPED_TRACE(std::string(k.como) + " over \"" + digitado + "\"");
+            script.clear();
+            Cartao c;
+            c.entra(c.data);
+            c.checaData = true;
+            ASSERT_EQ(c.propostas, 1);
+            c.data->selectAll();
+            QTest::keyClick(c.data, Qt::Key_Backspace);
+            QTest::keyClicks(c.data, digitado);
+            const QString antes = c.data->text();
+            const int checagens = c.checagens;
+            ASSERT_NO_FATAL_FAILURE(k.sobre(c));
+            EXPECT_EQ(QApplication::focusWidget(), c.data);
+            EXPECT_EQ(c.data->text().toStdString(), antes.toStdString());
+            EXPECT_FALSE(c.data->hasSelectedText()) << "selected again";
+            EXPECT_EQ(c.propostas, 1) << "entered again";
+            EXPECT_EQ(c.checagens, checagens) << "checked as left";
+            EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join("|").toStdString();
+            if (*digitado) {
+                QTest::keyClicks(c.data, "2024");
+                EXPECT_EQ(c.data->text().toStdString(), "20/03/2024");
+            }
+        }
+}
+
+// A leave check refused by a click on another field: its box taken and given
+// back, the focus back on the field, which was never left: its entering rule
+// does not run again, what was typed or erased stays (selected, to be typed
+// over). The click passed, the field clicked is entered.
+TEST(FieldEntryTest, RecusaPorCliqueVoltaAoCampoSemEntrar) {
+    msg::ScriptedMessages script;
+    Cartao c;
+    c.entra(c.data);
+    c.checaData = true;
+    for (const char* digitado : {"", "2003"}) {
+        SCOPED_TRACE(digitado);
+        script.clear();
+        c.data->selectAll();
+        QTest::keyClick(c.data, Qt::Key_Backspace);
+        QTest::keyClicks(c.data, digitado);
+        const QString antes = c.data->text();
+        QTest::mouseClick(c.outro, Qt::LeftButton, {}, QPoint(5, 5));
+        QApplication::processEvents();
+        EXPECT_EQ(script.texts(), QStringList{"Data inválida!"});
+        EXPECT_EQ(QApplication::focusWidget(), c.data);
+        EXPECT_EQ(c.data->text().toStdString(), antes.toStdString());
+        EXPECT_EQ(c.propostas, 1) << "the refused date proposed again";
+        EXPECT_EQ(c.data->selectedText().toStdString(), c.data->displayText().toStdString());
+    }
+    QTest::keyClicks(c.data, "15032024");
+    QTest::mouseClick(c.outro, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), c.outro);
+    EXPECT_EQ(c.data->text().toStdString(), "15/03/2024");
+}
+
+// A program without windows that links this library runs clean: the field
+// watcher is for windowed programs only and treats no application object as
+// one (the sanitizer build reports any such cast and fails the program).
+TEST(FieldEntryTest, ProgramaSemJanelasNaoTemVigia) {
+    QProcess p;
+    p.start(testsupport::testBinDir() + "/console_station", {});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_FALSE(p.readAllStandardError().contains("runtime error"));
 }
 
 } // namespace
