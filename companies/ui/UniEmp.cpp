@@ -1692,7 +1692,10 @@ bool TForEmp::verificaCampo(VerificacaoCampo v, QWidget* campo) {
     case VerificacaoCampo::Nenhuma:
         return true;
     case VerificacaoCampo::Codigo:
-        return mostraMensagem(RecusaCodigoEmpresa(tabela(), Ed_Codigo->text().trimmed().toInt()));
+        if (mostraMensagem(RecusaCodigoEmpresa(tabela(), Ed_Codigo->text().trimmed().toInt())))
+            return true;
+        Saidas->voltaAoCampo(Ed_Codigo);
+        return false;
     case VerificacaoCampo::Cnpj:
     case VerificacaoCampo::Cpf:
     case VerificacaoCampo::Matriz:

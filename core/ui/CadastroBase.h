@@ -229,6 +229,10 @@ protected:
     // Focuses a field of the card, showing its page first (the travelling
     // fields belong to "Ficha").
     void FocaCampo(QWidget* campo);
+    // After a refusal of the save (its message shown, the focus put on the
+    // field it names): that card field comes back selected, its page shown,
+    // so what is typed next replaces the value refused.
+    void VoltaAoRecusado();
     // A veto for windows whose card pages all change while a card is typed:
     // true (allowed) unless the grid page is asked while editing, which shows
     // "Ficha" instead with the focus on the card's field for the mode.
