@@ -7,6 +7,7 @@
 
 #include "core/ui/CadastroBase.h"
 #include "core/ui/FabricaJanelas.h"
+#include "platform/ui/DB3DGrid.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/PageControl.h"
 
@@ -107,6 +108,39 @@ TEST_F(FocoDasJanelasTest, CadastroClicadoAceitaInsert) {
         EXPECT_EQ(cadastro->Modo, u'i') << "focus on " << nomeDoFoco().toStdString();
         cadastro->BtSair->click();
         fecha(outra);
+        fecha(cadastro);
+    }
+}
+
+// A deletion the operator answers "Não" leaves the registry browsing with
+// the keys on its grid, whatever the card did before (one begun by Insert
+// and left by Sair): Insert starts a card at once.
+TEST_F(FocoDasJanelasTest, NaoAExclusaoDeixaAGradeComAsTeclas) {
+    sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('A1', 'COMPRAS')");
+    sql("INSERT INTO TbHis (cod_his, nom_his) VALUES (12, 'PAGAMENTO')");
+    sql("INSERT INTO TbBan (cod_ban, nom_ban) VALUES (34, 'BANCO')");
+    sql("INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA) VALUES ('1.1.01.001', 1, 'CAIXA')");
+    for (const char* nome : {"TForCent", "TForHis", "TForBan", "TForPla"}) {
+        SCOPED_TRACE(nome);
+        auto* cadastro = qobject_cast<TCadastroBase*>(abre(nome));
+        ASSERT_NE(cadastro, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), cadastro->DBGrid1) << nomeDoFoco().toStdString();
+        QTest::keyClick(cadastro->DBGrid1, Qt::Key_Insert);
+        ASSERT_EQ(cadastro->Modo, u'i') << mensagens.texts().join("|").toStdString();
+        QTest::mouseClick(cadastro->BtSair, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_NE(cadastro->Modo, u'i');
+        mensagens.expect(msg::Answer::No);
+        QTest::mouseClick(cadastro->BtExcluir, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(mensagens.pendingAnswers(), 0) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(cadastro->Pagina->currentWidget(), cadastro->Tabela);
+        EXPECT_TRUE(prontaParaTeclas(cadastro)) << "focus on " << nomeDoFoco().toStdString();
+        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : pri.get();
+        QTest::keyClick(alvo, Qt::Key_Insert);
+        EXPECT_EQ(cadastro->Modo, u'i') << "focus on " << nomeDoFoco().toStdString();
+        mensagens.clear();
+        cadastro->BtSair->click();
         fecha(cadastro);
     }
 }
