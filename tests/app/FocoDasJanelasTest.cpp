@@ -145,6 +145,49 @@ TEST_F(FocoDasJanelasTest, NaoAExclusaoDeixaAGradeComAsTeclas) {
     }
 }
 
+// The backup window's Tab walk, on both its pages, goes through its fields
+// in the order they stand and stops at the page's first button (Tab presses
+// it, as Enter does): never on the page tabs, also after the box a press
+// brings up.
+TEST_F(FocoDasJanelasTest, BackupTabNuncaNasAbas) {
+    std::unique_ptr<QWidget> janela(CriaJanela("TForBac")); // modal in the program: shown here on its own
+    ASSERT_NE(janela, nullptr);
+    janela->show();
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+    auto* paginas = janela->findChild<ui::PageControl*>("Pagina");
+    ASSERT_NE(paginas, nullptr);
+    janela->findChild<QLineEdit*>("SaveEdit")->setText(QDir(pasta.path()).filePath("Teste.mbk"));
+    janela->findChild<QLineEdit*>("OpenEdit")->setText(QDir(pasta.path()).filePath("Falta.mbk"));
+    const struct Caso {
+        int pagina;
+        const char* primeiro;
+        QStringList paradas; // where each Tab leaves the focus
+    } casos[] = {
+        {0, "SaveEdit", {"Ed_Titulo", "Lb_Conteudo", "Bt_Gerar", "Bt_Gerar", "Bt_Gerar"}},
+        {1, "OpenEdit", {"Bt_Restaurar", "Bt_Restaurar", "Bt_Restaurar"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.primeiro);
+        paginas->setCurrentIndex(c.pagina);
+        QWidget* primeiro = janela->findChild<QWidget*>(c.primeiro);
+        ASSERT_NE(primeiro, nullptr);
+        ASSERT_NO_FATAL_FAILURE(mostraPaginaEFoca(janela.get(), primeiro));
+        QStringList paradas;
+        for (int i = 0; i < c.paradas.size(); ++i) {
+            QWidget* foco = QApplication::focusWidget();
+            QTest::keyClick(foco ? foco : janela.get(), Qt::Key_Tab);
+            QApplication::processEvents();
+            foco = QApplication::focusWidget();
+            paradas << (foco ? foco->objectName() : QStringLiteral("nada"));
+            EXPECT_TRUE(prontaParaTeclas(janela.get()) || qobject_cast<QAbstractButton*>(foco))
+                << "focus on " << nomeDoFoco().toStdString();
+        }
+        EXPECT_EQ(paradas.join(" ").toStdString(), c.paradas.join(" ").toStdString());
+        mensagens.clear();
+    }
+}
+
 // The fields the keyboard used to stop at: Tab (and Enter where the field
 // moves on) reaches another field of the window; a focused "..." or "Ok"
 // is pressed by Enter.
