@@ -370,14 +370,13 @@ bool TJanelaPlano::codigoNaMascara() {
 
 void TJanelaPlano::enterEstrutural() {
     const QString texto = Ed_Estrutural->text();
-    // A code refused comes back selected: the code typed next replaces it.
     if (!codigoNaMascara())
-        return Saidas->voltaAoCampo(Ed_Estrutural);
+        return;
     CodigoAceito = texto;
     try {
         if (!ValidaCodigoEstrutural(CodigoAceito, tipo_ == TipoPlano::Fiscal ? QStringLiteral("F")
                                                                              : QStringLiteral("G")))
-            return Saidas->voltaAoCampo(Ed_Estrutural);
+            return;
     } catch (const std::exception& e) {
         CodigoAceito.clear();
         TrataErro(QStringLiteral("Erro na validação do código"), e);

@@ -1692,10 +1692,7 @@ bool TForEmp::verificaCampo(VerificacaoCampo v, QWidget* campo) {
     case VerificacaoCampo::Nenhuma:
         return true;
     case VerificacaoCampo::Codigo:
-        if (mostraMensagem(RecusaCodigoEmpresa(tabela(), Ed_Codigo->text().trimmed().toInt())))
-            return true;
-        Saidas->voltaAoCampo(Ed_Codigo);
-        return false;
+        return mostraMensagem(RecusaCodigoEmpresa(tabela(), Ed_Codigo->text().trimmed().toInt()));
     case VerificacaoCampo::Cnpj:
     case VerificacaoCampo::Cpf:
     case VerificacaoCampo::Matriz:
