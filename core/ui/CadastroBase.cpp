@@ -174,20 +174,7 @@ void TCadastroBase::Inicia() {
     // Every card page keeps the card's keyboard map: the fields of the pages
     // a window adds beside "Ficha" reach TeclaDoCampo as the card's own do.
     teclas.fieldKeys = [this](QKeyEvent* e, QWidget* campo) {
-        if (!PaginaDoCampo(campo))
-            return false;
-        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-        const int caixas = ui::KeyHook::instance().windowsShown();
-        const QPointer<QWidget> recusado = campo;
-        if (!TeclaDoCampo(e, campo))
-            return false;
-        // A field's Enter refused in words (its box shown, the operator left
-        // on the field): the value comes back selected, so what is typed
-        // next replaces it, whichever window's rule refused it.
-        if (enter && recusado && Editando() && QApplication::focusWidget() == recusado &&
-            ui::KeyHook::instance().windowsShown() != caixas)
-            Saidas->voltaAoCampo(recusado);
-        return true;
+        return PaginaDoCampo(campo) && TeclaDoCampo(e, campo);
     };
     teclas.save = [this] {
         if (Editando())

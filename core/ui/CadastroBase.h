@@ -194,7 +194,7 @@ protected:
     // page routes its fields' keys here: "Ficha" and any page the window
     // adds to Pagina, all but the grid page "Tabela". An Enter taken here
     // that shows a box and leaves the operator on the field is a refusal:
-    // the frame brings the field back selected (Saidas->voltaAoCampo).
+    // the key filter leaves the field's text selected (ui::WindowKeys).
     virtual bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo);
     // A card field given no Enter (TeclaDoCampo takes it and does nothing):
     // Tab, which arrives as Enter, still moves on from it.

@@ -699,10 +699,18 @@ KeyHandler WindowKeys::handler() const {
             (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
         if (keys.fieldKeys) {
             const QPointer<QWidget> from = receiver;
+            const int shown = KeyHook::instance().windowsShown();
             if (keys.fieldKeys(e, receiver)) {
                 // Whatever a field's own Enter did, the focus stays on a field.
                 if (enter)
                     keepOnAField(from);
+                // An Enter the field refused in words (a box shown, the
+                // operator left on it): its text comes back selected, so
+                // what is typed next replaces the value refused.
+                if (enter && from && QApplication::focusWidget() == from &&
+                    KeyHook::instance().windowsShown() != shown)
+                    if (auto* edit = qobject_cast<QLineEdit*>(from.data()))
+                        edit->selectAll();
                 return true;
             }
         }

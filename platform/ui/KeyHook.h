@@ -144,7 +144,9 @@ void keepChildrenOnFields(QMdiArea* area);
 //   a message box keeps its own Esc), is swallowed and presses `exitButton`;
 // - function keys (and any other key listed in `keys`) run their action;
 // - `fieldKeys` sees the key first, for the fields that have rules of their
-//   own (return true to consume);
+//   own (return true to consume); an Enter it takes that shows a box and
+//   leaves the focus on the field is a refusal: the field's text is left
+//   selected, so what is typed next replaces it;
 // - Enter moves to the next field (a check box's and a radio group's too,
 //   Tab from a radio group also where Tab is not Enter), never onto a page's
 //   tabs or a scroll frame: where a field's own Enter leaves the focus on

@@ -1,10 +1,11 @@
 // A value refused after its message comes back selected, as every proposal
-// is, so what the operator types next replaces it: the cost centre's date,
-// the histories', the banks' and the company's codes, the charts' structural
-// and reduced codes, the client's and the supplier's C.N.P.J. and C.P.F.; one
-// message for each refusal; and the batch card's proposed number is selected
-// however the card was started. The windows are opened as the menu opens
-// them, in their frames inside the main window.
+// is, so what the operator types next replaces it: codes (cost centres,
+// histories, banks, the company, the charts' structural and reduced codes),
+// numbers (the levels'), dates (the cost centre's, the operator's birth, an
+// import's period) and documents (C.N.P.J., C.P.F.); one message for each
+// refusal; and the batch card's proposed number is selected however the
+// card was started. The windows are opened as the menu opens them, in their
+// frames inside the main window.
 
 #include "tests/app/ComJanelaPrincipal.h"
 
@@ -112,6 +113,39 @@ TEST_F(RecusaSelecionadaTest, ValorRecusadoVoltaSelecionado) {
         EXPECT_EQ(semPontuacao(campo->text()).toStdString(), semPontuacao(c.correcao).toStdString());
         mensagens.clear();
         QTest::mouseClick(janela->BtSair, Qt::LeftButton);
+        fecha(janela);
+    }
+}
+
+// Outside the registries too: a date a window's Enter refuses in words
+// comes back selected (the import windows' period).
+TEST_F(RecusaSelecionadaTest, DataRecusadaForaDosCadastros) {
+    const struct Caso {
+        const char* janela;
+        const char* campo;
+        const char* digitado;
+        const char* correcao;
+    } casos[] = {
+        {"TForImpComerc", "Ed_Data1", "31022025", "01022025"},
+        {"TForImpComerc", "Ed_Data2", "31022025", "01022025"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.janela) + " " + c.campo);
+        QWidget* janela = abre(c.janela);
+        ASSERT_NE(janela, nullptr);
+        auto* campo = janela->findChild<QLineEdit*>(c.campo);
+        ASSERT_NE(campo, nullptr);
+        ASSERT_NO_FATAL_FAILURE(mostraPaginaEFoca(janela, campo));
+        campo->selectAll();
+        QTest::keyClicks(campo, c.digitado);
+        mensagens.clear();
+        QTest::keyClick(campo, Qt::Key_Return);
+        EXPECT_EQ(mensagens.texts().join("|").toStdString(), "Data inválida!");
+        EXPECT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
+        ASSERT_EQ(campo->selectedText().toStdString(), campo->text().toStdString());
+        QTest::keyClicks(campo, c.correcao);
+        EXPECT_EQ(semPontuacao(campo->text()).toStdString(), c.correcao);
+        mensagens.clear();
         fecha(janela);
     }
 }
