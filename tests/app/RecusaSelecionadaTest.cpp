@@ -63,6 +63,7 @@ TEST_F(RecusaSelecionadaTest, ValorRecusadoVoltaSelecionado) {
         {"TForEmp", nullptr, "Ed_Codigo", "0", Enter, "Código inválido!", "2"},
         {"TForEmp", nullptr, "Ed_Codigo", "1", Enter, "Código já cadastrado!", "2"},
         {"TForEmp", nullptr, "Ed_Codigo", "1", Ok, "Código já cadastrado!", "2"},
+        {"TForEmp", nullptr, "Ed_Codigo", "0", PageDown, "Código inválido!", "2"},
         {"TForPla", nullptr, "Ed_Estrutural", "11", Enter, "Código estrutural inválido!", "1.1.01.003"},
         {"TForPla", nullptr, "Ed_Estrutural", "11", PageDown, "Código estrutural inválido!", "1.1.01.003"},
         {"TForPla", nullptr, "Ed_Estrutural", "11", Ok, "Código estrutural inválido!", "1.1.01.003"},
