@@ -132,6 +132,22 @@ TForBac::TForBac(QWidget* parent, ServicosBackup servicos)
     auto* principal = new QVBoxLayout(this);
     principal->addWidget(Pagina);
 
+    // The window's keys, installed each time it is the active window (back
+    // from a box included): Tab is Enter (each field's own Enter, a button
+    // pressed); Esc presses the Sair of the page shown. No field's Enter
+    // moves on here (the file names' only checks the name, refusing in
+    // words; the others' does nothing): Tab goes on from each.
+    ui::WindowKeys teclas;
+    teclas.tabMovesOn = [](QWidget*) { return true; };
+    const ui::KeyHandler comuns = teclas.handler();
+    ui::KeyHook::instance().bindToWindow(this, [this, comuns](QKeyEvent* k, QWidget* alvo) {
+        if (k->key() == Qt::Key_Escape) {
+            (Pagina->currentIndex() == 0 ? Bt_Cancelar : Bt_Cancelar1)->click();
+            return true;
+        }
+        return comuns(k, alvo);
+    });
+
     SaveEdit->installEventFilter(this);
     OpenEdit->installEventFilter(this);
     connect(SaveEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
@@ -169,6 +185,13 @@ void TForBac::moveComuns(QWidget* pagina) {
     g->addWidget(Lb_Conteudo, 3, 0, 1, 3);
     g->addWidget(Lb_Perc, 5, 0);
     g->addWidget(ProgressBar1, 5, 1, 1, 2);
+    // Tab walks the page as it stands: the list between the title and the buttons.
+    const QList<QWidget*> ordem =
+        pagina == Pagina_Gerar
+            ? QList<QWidget*>{SaveEdit, Ed_Titulo, Lb_Conteudo, Cb_Pers, Bt_Gerar, Bt_Cancelar}
+            : QList<QWidget*>{OpenEdit, Ed_Titulo1, Lb_Conteudo, Bt_Restaurar, Bt_Cancelar1};
+    for (qsizetype i = 1; i < ordem.size(); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
 }
 
 void TForBac::showEvent(QShowEvent* e) {
@@ -177,22 +200,6 @@ void TForBac::showEvent(QShowEvent* e) {
 }
 
 void TForBac::FormActivate() {
-    // Tab is Enter (each field's own Enter, a button pressed); Esc presses
-    // the Sair of the page shown.
-    // No field's Enter moves on here (the file names' only checks the name,
-    // refusing in words; the others' does nothing): Tab goes on from each.
-    ui::WindowKeys teclas;
-    teclas.tabMovesOn = [](QWidget*) { return true; };
-    const ui::KeyHandler comuns = teclas.handler();
-    ui::KeyHook::instance().setHandler(
-        [this, comuns](QKeyEvent* k, QWidget* alvo) {
-            if (k->key() == Qt::Key_Escape) {
-                (Pagina->currentIndex() == 0 ? Bt_Cancelar : Bt_Cancelar1)->click();
-                return true;
-            }
-            return comuns(k, alvo);
-        },
-        this);
     // The other windows close: a run needs the open-table registry empty.
     if (ForPri && ForPri->Mdi)
         ForPri->Mdi->closeAllSubWindows();

@@ -505,11 +505,16 @@ void TJanelaPlano::GravarConta() {
     ui::pressionar(BtOk, false);
     if (!Editando() || !TabelasAbertas)
         return;
-    // The field being left is resolved first: what is saved is what it shows.
+    // The save checks the codes itself: a refusal of its own that sends the
+    // operator to another field is its one message, never followed by the
+    // code field's as the focus leaves it.
     gravando_ = true;
-    const bool deixou = Saidas->leaveFocused();
-    gravando_ = false;
-    if (!deixou)
+    const struct Gravando {
+        bool& flag;
+        ~Gravando() { flag = false; }
+    } gravando{gravando_};
+    // The field being left is resolved first: what is saved is what it shows.
+    if (!Saidas->leaveFocused())
         return;
     db::Table& t = tabela();
     IndiceSalvo = t.indexFieldNames();
@@ -517,11 +522,13 @@ void TJanelaPlano::GravarConta() {
         if (t.state() == db::State::Browse && t.indexFieldNames() != IndiceSalvo)
             t.setIndexFieldNames(IndiceSalvo);
     };
-    if (!validaEspecifico())
+    if (!validaEspecifico()) {
+        VoltaAoRecusado();
         return restauraIndice();
+    }
     if (!codigoNaMascara()) {
         if (Modo == u'i')
-            Ed_Estrutural->setFocus();
+            Saidas->voltaAoCampo(Ed_Estrutural);
         return restauraIndice();
     }
     const ContaPlano conta = contaDaFicha();
@@ -539,13 +546,13 @@ void TJanelaPlano::GravarConta() {
             break;
         case ResultadoConta::CodigoRecusado:
             CodigoAceito.clear();
-            Ed_Estrutural->setFocus();
+            Saidas->voltaAoCampo(Ed_Estrutural);
             break;
         case ResultadoConta::ReduzidoRecusado:
             // The code may not have been accepted by Enter: its fields open now.
             CodigoAceito = Ed_Estrutural->text();
             codigoAceito(!ContaSintetica(CodigoAceito));
-            Ed_Reduzido->setFocus();
+            Saidas->voltaAoCampo(Ed_Reduzido);
             break;
         case ResultadoConta::Falhou:
             TrataErro(QStringLiteral("Erro na inclusão da conta"), r.erro);

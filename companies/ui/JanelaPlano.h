@@ -117,7 +117,7 @@ private:
     bool codigoPodeSair();
     void finalizaExclusao(const QStringList& assinadas, bool reclica);
     bool mudando_ = false;
-    bool gravando_ = false; // the save is checking the field being left
+    bool gravando_ = false; // a save runs: it checks the codes itself
     QString indiceInclusao_; // the grid's order when the insertion started
 };
 

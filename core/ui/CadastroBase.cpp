@@ -315,6 +315,11 @@ void TCadastroBase::FocaCampo(QWidget* campo) {
     campo->setFocus();
 }
 
+void TCadastroBase::VoltaAoRecusado() {
+    if (QWidget* campo = QApplication::focusWidget(); campo && Editando() && PaginaDoCampo(campo))
+        Saidas->voltaAoCampo(campo);
+}
+
 bool TCadastroBase::FichaNoLugarDaTabela(int para) {
     if (!Editando() || Pagina->widget(para) != Tabela)
         return true;
@@ -520,10 +525,7 @@ void TCadastroBase::Gravar() {
     };
     // Every number and required field is checked before any lock or edit.
     if (!ValidaFicha()) {
-        // The field a refusal named comes back selected: what is typed next
-        // replaces the value refused.
-        if (QWidget* campo = QApplication::focusWidget(); campo && Editando() && PaginaDoCampo(campo))
-            Saidas->voltaAoCampo(campo);
+        VoltaAoRecusado();
         return restauraIndice();
     }
 

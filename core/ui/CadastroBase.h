@@ -192,7 +192,9 @@ protected:
     virtual QWidget* CampoAlteracao() = 0;
     // Keys of the card with rules of their own (true: consumed). Every card
     // page routes its fields' keys here: "Ficha" and any page the window
-    // adds to Pagina, all but the grid page "Tabela".
+    // adds to Pagina, all but the grid page "Tabela". An Enter taken here
+    // that shows a box and leaves the operator on the field is a refusal:
+    // the key filter leaves the field's text selected (ui::WindowKeys).
     virtual bool TeclaDoCampo(QKeyEvent* evento, QWidget* campo);
     // A card field given no Enter (TeclaDoCampo takes it and does nothing):
     // Tab, which arrives as Enter, still moves on from it.
@@ -229,6 +231,10 @@ protected:
     // Focuses a field of the card, showing its page first (the travelling
     // fields belong to "Ficha").
     void FocaCampo(QWidget* campo);
+    // After a refusal of the save (its message shown, the focus put on the
+    // field it names): that card field comes back selected, its page shown,
+    // so what is typed next replaces the value refused.
+    void VoltaAoRecusado();
     // A veto for windows whose card pages all change while a card is typed:
     // true (allowed) unless the grid page is asked while editing, which shows
     // "Ficha" instead with the focus on the card's field for the mode.

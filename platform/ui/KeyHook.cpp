@@ -284,6 +284,9 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     if ((e->type() == QEvent::Show || e->type() == QEvent::WindowDeactivate) && obj->isWidgetType() &&
         static_cast<QWidget*>(obj)->isWindow())
         ++windowsShown_;
+    if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && obj->isWidgetType() &&
+        static_cast<QWidget*>(obj)->isWindow())
+        modalShownOrHidden(static_cast<QWidget*>(obj), e->type() == QEvent::Show);
     // Asked at the focused widget, once per key, before any shortcut runs.
     if (e->type() == QEvent::ShortcutOverride && obj->isWidgetType()) {
         // With no focused widget the key goes to the active window itself.
@@ -355,6 +358,25 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     return handler(ke, static_cast<QWidget*>(obj));
 }
 
+
+// A modal dialog shown remembers the window active under it; hidden (its
+// modality already ended), it gives that window the activation back unless
+// another window has taken it meanwhile or another dialog holds the
+// operator.
+void KeyHook::modalShownOrHidden(QWidget* dialog, bool shown) {
+    if (shown) {
+        if (dialog->isModal() && QApplication::activeWindow() != dialog)
+            openedOver_.insert(dialog, QApplication::activeWindow());
+        return;
+    }
+    const QPointer<QWidget> under = openedOver_.take(dialog);
+    if (!under || under == dialog || !under->isVisible() || under->isMinimized())
+        return;
+    QWidget* active = QApplication::activeWindow();
+    QWidget* modal = QApplication::activeModalWidget();
+    if ((!active || active == dialog) && (!modal || modal == under))
+        QApplication::setActiveWindow(under);
+}
 
 void KeyHook::bindToWindow(QWidget* window, KeyHandler handler) {
     // Windows are usually bound while being built, before an MDI area wraps
@@ -677,10 +699,18 @@ KeyHandler WindowKeys::handler() const {
             (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
         if (keys.fieldKeys) {
             const QPointer<QWidget> from = receiver;
+            const int shown = KeyHook::instance().windowsShown();
             if (keys.fieldKeys(e, receiver)) {
                 // Whatever a field's own Enter did, the focus stays on a field.
                 if (enter)
                     keepOnAField(from);
+                // An Enter the field refused in words (a box shown, the
+                // operator left on it): its text comes back selected, so
+                // what is typed next replaces the value refused.
+                if (enter && from && QApplication::focusWidget() == from &&
+                    KeyHook::instance().windowsShown() != shown)
+                    if (auto* edit = qobject_cast<QLineEdit*>(from.data()))
+                        edit->selectAll();
                 return true;
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -30,6 +31,12 @@ struct KeyHandlerSlot {
 // when it closes; with none installed, the main window's handler (the
 // fallback) runs. Run-time libraries suspend the whole hook around their
 // calls and restore it afterwards.
+//
+// A modal dialog (a library's, a picker, a program window shown modal)
+// gives the activation back as it closes to the window that was active when
+// it opened, at once and whatever the window manager does next, as a box of
+// the message service does (ui::BoxFocus): the keys that follow go to that
+// window's field or grid, never nowhere.
 //
 // The keys of an MDI child win over the main window's shortcuts: while the
 // focus is inside a child, a key its installed handler consumes, or the edit
@@ -83,6 +90,7 @@ private:
     KeyHook();
     void focusChanged(QWidget* old, QWidget* now);
     void reinstallBound(QWidget* form);
+    void modalShownOrHidden(QWidget* dialog, bool shown);
     bool takenByChild(QWidget* w, QKeyEvent* e);
 
     KeyHandlerSlot handler_;
@@ -92,6 +100,8 @@ private:
     std::function<void(QWidget*)> savedActivation_;
     bool suspended_ = false;
     int windowsShown_ = 0;
+    // The window that was active as each modal dialog open now was shown.
+    QHash<const QObject*, QPointer<QWidget>> openedOver_;
     QPointer<QWidget> lastForm_;
     const QKeyEvent* lastEvent_ = nullptr;
     QPointer<QObject> lastReceiver_;
@@ -134,7 +144,9 @@ void keepChildrenOnFields(QMdiArea* area);
 //   a message box keeps its own Esc), is swallowed and presses `exitButton`;
 // - function keys (and any other key listed in `keys`) run their action;
 // - `fieldKeys` sees the key first, for the fields that have rules of their
-//   own (return true to consume);
+//   own (return true to consume); an Enter it takes that shows a box and
+//   leaves the focus on the field is a refusal: the field's text is left
+//   selected, so what is typed next replaces it;
 // - Enter moves to the next field (a check box's and a radio group's too,
 //   Tab from a radio group also where Tab is not Enter), never onto a page's
 //   tabs or a scroll frame: where a field's own Enter leaves the focus on

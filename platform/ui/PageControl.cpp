@@ -1,5 +1,7 @@
 #include "platform/ui/PageControl.h"
 
+#include "platform/ui/KeyHook.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
@@ -18,6 +20,14 @@ PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {
     // are shortened rather than scrolled away behind arrows.
     setElideMode(Qt::ElideRight);
     setUsesScrollButtons(false);
+    // The tabs are no place for the keys: where the page that held the focus
+    // was hidden (Qt then hands the focus on to the tabs) or an active window
+    // has it nowhere, the page shown next takes it on its first field or grid.
+    connect(this, &QTabWidget::currentChanged, this, [this] {
+        QWidget* foco = QApplication::focusWidget();
+        if (foco == tabBar() || (!foco && isActiveWindow()))
+            focusFirstField(currentWidget());
+    });
 }
 
 bool PageControl::allows(int to) const {

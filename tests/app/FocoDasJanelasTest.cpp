@@ -7,6 +7,7 @@
 
 #include "core/ui/CadastroBase.h"
 #include "core/ui/FabricaJanelas.h"
+#include "platform/ui/DB3DGrid.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/PageControl.h"
 
@@ -108,6 +109,82 @@ TEST_F(FocoDasJanelasTest, CadastroClicadoAceitaInsert) {
         cadastro->BtSair->click();
         fecha(outra);
         fecha(cadastro);
+    }
+}
+
+// A deletion the operator answers "Não" leaves the registry browsing with
+// the keys on its grid, whatever the card did before (one begun by Insert
+// and left by Sair): Insert starts a card at once.
+TEST_F(FocoDasJanelasTest, NaoAExclusaoDeixaAGradeComAsTeclas) {
+    sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('A1', 'COMPRAS')");
+    sql("INSERT INTO TbHis (cod_his, nom_his) VALUES (12, 'PAGAMENTO')");
+    sql("INSERT INTO TbBan (cod_ban, nom_ban) VALUES (34, 'BANCO')");
+    sql("INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA) VALUES ('1.1.01.001', 1, 'CAIXA')");
+    for (const char* nome : {"TForCent", "TForHis", "TForBan", "TForPla"}) {
+        SCOPED_TRACE(nome);
+        auto* cadastro = qobject_cast<TCadastroBase*>(abre(nome));
+        ASSERT_NE(cadastro, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), cadastro->DBGrid1) << nomeDoFoco().toStdString();
+        QTest::keyClick(cadastro->DBGrid1, Qt::Key_Insert);
+        ASSERT_EQ(cadastro->Modo, u'i') << mensagens.texts().join("|").toStdString();
+        QTest::mouseClick(cadastro->BtSair, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_NE(cadastro->Modo, u'i');
+        mensagens.expect(msg::Answer::No);
+        QTest::mouseClick(cadastro->BtExcluir, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(mensagens.pendingAnswers(), 0) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(cadastro->Pagina->currentWidget(), cadastro->Tabela);
+        EXPECT_TRUE(prontaParaTeclas(cadastro)) << "focus on " << nomeDoFoco().toStdString();
+        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : pri.get();
+        QTest::keyClick(alvo, Qt::Key_Insert);
+        EXPECT_EQ(cadastro->Modo, u'i') << "focus on " << nomeDoFoco().toStdString();
+        mensagens.clear();
+        cadastro->BtSair->click();
+        fecha(cadastro);
+    }
+}
+
+// The backup window's Tab walk, on both its pages, goes through its fields
+// in the order they stand and stops at the page's first button (Tab presses
+// it, as Enter does): never on the page tabs, also after the box a press
+// brings up.
+TEST_F(FocoDasJanelasTest, BackupTabNuncaNasAbas) {
+    std::unique_ptr<QWidget> janela(CriaJanela("TForBac")); // modal in the program: shown here on its own
+    ASSERT_NE(janela, nullptr);
+    janela->show();
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+    auto* paginas = janela->findChild<ui::PageControl*>("Pagina");
+    ASSERT_NE(paginas, nullptr);
+    janela->findChild<QLineEdit*>("SaveEdit")->setText(QDir(pasta.path()).filePath("Teste.mbk"));
+    janela->findChild<QLineEdit*>("OpenEdit")->setText(QDir(pasta.path()).filePath("Falta.mbk"));
+    const struct Caso {
+        int pagina;
+        const char* primeiro;
+        QStringList paradas; // where each Tab leaves the focus
+    } casos[] = {
+        {0, "SaveEdit", {"Ed_Titulo", "Lb_Conteudo", "Bt_Gerar", "Bt_Gerar", "Bt_Gerar"}},
+        {1, "OpenEdit", {"Bt_Restaurar", "Bt_Restaurar", "Bt_Restaurar"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.primeiro);
+        paginas->setCurrentIndex(c.pagina);
+        QWidget* primeiro = janela->findChild<QWidget*>(c.primeiro);
+        ASSERT_NE(primeiro, nullptr);
+        ASSERT_NO_FATAL_FAILURE(mostraPaginaEFoca(janela.get(), primeiro));
+        QStringList paradas;
+        for (int i = 0; i < c.paradas.size(); ++i) {
+            QWidget* foco = QApplication::focusWidget();
+            QTest::keyClick(foco ? foco : janela.get(), Qt::Key_Tab);
+            QApplication::processEvents();
+            foco = QApplication::focusWidget();
+            paradas << (foco ? foco->objectName() : QStringLiteral("nada"));
+            EXPECT_TRUE(prontaParaTeclas(janela.get()) || qobject_cast<QAbstractButton*>(foco))
+                << "focus on " << nomeDoFoco().toStdString();
+        }
+        EXPECT_EQ(paradas.join(" ").toStdString(), c.paradas.join(" ").toStdString());
+        mensagens.clear();
     }
 }
 

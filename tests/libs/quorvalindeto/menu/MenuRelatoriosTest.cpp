@@ -3,15 +3,22 @@
 // the build and gets its document (written straight to PDF, as the print
 // preview's "save as PDF" does); the balance inquiry shows its figures.
 
+#include "companies/ui/Cadastros.h"
 #include "core/Ligacoes.h"
 #include "core/ui/Aparencia.h"
+#include "core/ui/CadastroBase.h"
 #include "core/ui/UniPri.h"
 #include "entries/Encerramento.h"
 #include "tests/companies/ui/JanelaCadastro.h"
 #include "tests/entries/LancamentosFixture.h"
 #include "tests/libs/quorvalindeto/ConsultaSaldos.h"
+#include "platform/ui/DB3DGrid.h"
 
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -157,6 +164,77 @@ TEST_F(MenuRelatoriosTest, CadaItemProduzSeuDocumento) {
     EXPECT_EQ(caixa, QStringList({"1.1.01", "101", "CAIXA", "0,00", "15.000,00", "3.000,00", "12.000,00 D"}));
     EXPECT_EQ(totais, "Total de débitos: 26.000,00    Total de créditos: 26.000,00");
     EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+}
+
+// A book's dialog closed, given up or after its preview: the child window
+// that was active has the keys again where it had them, so the next key
+// acts there (Insert on the grid starts a card, a digit reaches the card's
+// field).
+TEST_F(MenuRelatoriosTest, TeclasVoltamAJanelaDepoisDoDialogoDeUmLivro) {
+    qunsetenv("CONTAB_PASTA_RELATORIOS"); // the dialogs and the preview, as on the screen
+    sql("INSERT INTO TbHis (cod_his, nom_his) VALUES (12, 'PAGAMENTO')");
+    pri = std::make_unique<TForPri>();
+    DefineLeitorAparencia([] { return std::optional<AparenciaOperador>(AparenciaOperador{}); });
+    PrimeiraAtivacao = false;
+    pri->show();
+    pri->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pri.get()));
+    pri->AtualizaMenus();
+    RegistraJanelasCadastros();
+    auto* his = qobject_cast<TCadastroBase*>(pri->AbreFilha("TForHis"));
+    ASSERT_NE(his, nullptr);
+    QApplication::processEvents();
+    mensagens.clear();
+
+    const struct {
+        const char* item;
+        bool imprime; // Ok in its dialog, then the preview closed
+        bool naFicha; // a card being typed
+    } casos[] = {{"RelTer", false, false}, {"RelTer", true, false}, {"RelTer", false, true}, {"RelBct", true, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.item) + (c.imprime ? " impresso" : " desistido") + (c.naFicha ? " ficha" : ""));
+        if (c.naFicha) {
+            QTest::keyClick(his->DBGrid1, Qt::Key_Insert);
+            ASSERT_EQ(his->Modo, u'i');
+        }
+        QWidget* antes = QApplication::focusWidget();
+        ASSERT_NE(antes, nullptr);
+        ASSERT_TRUE(his->isAncestorOf(antes));
+        QStringList vistos;
+        QTimer operador;
+        QObject::connect(&operador, &QTimer::timeout, [&] {
+            // The operator answers a dialog once it is there before him.
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || QApplication::activeWindow() != w)
+                return;
+            if (auto* previa = qobject_cast<QDialog*>(w); previa && previa->inherits("QPrintPreviewDialog")) {
+                vistos << "previa";
+                previa->reject();
+            } else if (w && (w->objectName() == "TForTermos" || w->objectName() == "TForParametrosLivro")) {
+                vistos << w->objectName();
+                w->findChild<QPushButton*>(c.imprime ? "Bt_Ok" : "Bt_Sair")->click();
+            }
+        });
+        operador.start(20);
+        pri->Item(c.item)->trigger();
+        operador.stop();
+        QTest::qWait(20);
+        EXPECT_EQ(vistos.size(), c.imprime ? 2 : 1) << vistos.join(' ').toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), antes);
+        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : pri.get();
+        if (c.naFicha) {
+            QTest::keyClicks(alvo, "7");
+            EXPECT_EQ(his->findChild<QLineEdit*>("Ed_codigo")->text(), "7");
+            his->BtSair->click();
+        } else {
+            QTest::keyClick(alvo, Qt::Key_Insert);
+            EXPECT_EQ(his->Modo, u'i');
+            his->BtSair->click();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+        mensagens.clear();
+    }
 }
 
 } // namespace
