@@ -28,6 +28,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -1374,4 +1375,35 @@ TEST_F(QuorvalindetoTextoTest, PreviaImprimeEmModoTexto) {
                            "Relatório impresso em modo texto: 1 página enviada para " + saida + "."}));
     EXPECT_TRUE(lido(saida, true).contains("Balancete de Verificação"));
     EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+}
+
+// Qt's page setup works only on a printer of the system: where the preview's
+// printer is none (no printer installed: printing there writes a PDF), the
+// preview offers no page setup, which would open nothing; where it is one,
+// the page setup is offered.
+TEST_F(QuorvalindetoTest, PreviaSoOfereceAConfiguracaoDaPaginaOndeElaAbre) {
+    qunsetenv("CONTAB_PASTA_RELATORIOS");
+    bool vista = false;
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (w->objectName() == "TForParametrosLivro") {
+            w->findChild<QPushButton*>("Bt_Ok")->click();
+        } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w)) {
+            vista = true;
+            const QString configuracao = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
+            QList<QAction*> oferecidas;
+            for (QAction* a : previa->findChildren<QAction*>())
+                if (a->text() == configuracao && a->isVisible() && a->isEnabled())
+                    oferecidas << a;
+            const bool nativa = previa->printer()->outputFormat() == QPrinter::NativeFormat;
+            EXPECT_EQ(oferecidas.size(), nativa ? 1 : 0) << "impressora do sistema: " << nativa;
+            previa->reject();
+        }
+    });
+    operador.start(20);
+    ASSERT_TRUE(fBalancete());
+    EXPECT_TRUE(vista);
 }
