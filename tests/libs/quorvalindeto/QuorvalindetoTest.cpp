@@ -12,13 +12,13 @@
 #include "core/Inicio.h"
 #include "platform/messages/ScriptedMessages.h"
 #include "platform/os/Paths.h"
+#include "platform/text/Dates.h"
 #include "platform/text/Encoding.h"
 #include "tests/support/ConsultaSupport.h"
 #include "tests/support/PdfSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -46,6 +46,16 @@ using namespace bibliotecas;
 
 namespace {
 
+// Answers a box the library shows by itself as an operator does, and gives
+// the window under it back its activation, as the window manager does when a
+// real box closes (the offscreen platform does not).
+void aceitaCaixa(QMessageBox* box) {
+    QWidget* debaixo = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+    box->accept();
+    if (debaixo)
+        debaixo->activateWindow();
+}
+
 // Accepts every box the library shows by itself (the boxes of the program's
 // message service are the script's), keeping their texts.
 struct CaixasDaBiblioteca {
@@ -55,7 +65,7 @@ struct CaixasDaBiblioteca {
         QObject::connect(&timer, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 textos << box->text();
-                box->accept();
+                aceitaCaixa(box);
             }
         });
         timer.start(20);
@@ -580,8 +590,8 @@ TEST_F(QuorvalindetoTest, OperadorEscolheOPeriodoEVeAPrevia) {
             return;
         if (w->objectName() == "TForParametrosLivro") {
             vistos << "parametros";
-            w->findChild<QDateEdit*>("Ed_Inicio")->setDate(QDate(2024, 1, 1));
-            w->findChild<QDateEdit*>("Ed_Fim")->setDate(QDate(2024, 12, 31));
+            testsupport::digitaData(w, "Ed_Inicio", QDate(2024, 1, 1));
+            testsupport::digitaData(w, "Ed_Fim", QDate(2024, 12, 31));
             w->findChild<QPushButton*>(confirma ? "Bt_Ok" : "Bt_Sair")->click();
         } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w)) {
             vistos << "previa:" + previa->windowTitle();
@@ -631,8 +641,8 @@ TEST_F(QuorvalindetoTest, DataDigitadaInteiraEPreviaFechadaPeloBotaoOuEsc) {
                 return;
             if (w->objectName() == "TForParametrosLivro") {
                 vistos << "parametros";
-                auto* ini = w->findChild<QDateEdit*>("Ed_Inicio");
-                auto* fi = w->findChild<QDateEdit*>("Ed_Fim");
+                auto* ini = w->findChild<QLineEdit*>("Ed_Inicio");
+                auto* fi = w->findChild<QLineEdit*>("Ed_Fim");
                 ini->setFocus(Qt::TabFocusReason);
                 QCoreApplication::processEvents();
                 QTest::keyClicks(QApplication::focusWidget(), "15032024");
@@ -640,8 +650,8 @@ TEST_F(QuorvalindetoTest, DataDigitadaInteiraEPreviaFechadaPeloBotaoOuEsc) {
                 QTest::mouseClick(fi, Qt::LeftButton, {}, QPoint(fi->width() - 30, fi->height() / 2));
                 QCoreApplication::processEvents();
                 QTest::keyClicks(QApplication::focusWidget(), "20112024");
-                inicio = ini->date();
-                fim = fi->date();
+                inicio = datas::fromText(ini->text());
+                fim = datas::fromText(fi->text());
                 w->findChild<QPushButton*>("Bt_Ok")->click();
             } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w)) {
                 if (vistos.contains("previa")) {
@@ -1375,6 +1385,157 @@ TEST_F(QuorvalindetoTextoTest, PreviaImprimeEmModoTexto) {
                            "Relatório impresso em modo texto: 1 página enviada para " + saida + "."}));
     EXPECT_TRUE(lido(saida, true).contains("Balancete de Verificação"));
     EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+}
+
+namespace {
+
+// How the caret reaches a report dialog's date field before a date is typed.
+enum class Chegada { Clique, Home, End };
+
+// A click into the middle of the dialog's date field `campo`, the caret moved
+// as `chegada` says, then `digitos` typed where the focus is.
+void digitaData(QWidget* dialogo, const char* campo, Chegada chegada, const QString& digitos) {
+    auto* w = dialogo->findChild<QWidget*>(campo);
+    ASSERT_NE(w, nullptr) << campo;
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+    QCoreApplication::processEvents();
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_TRUE(foco == w || w->isAncestorOf(foco)) << campo;
+    if (chegada == Chegada::Home)
+        QTest::keyClick(foco, Qt::Key_Home);
+    else if (chegada == Chegada::End)
+        QTest::keyClick(foco, Qt::Key_End);
+    QTest::keyClicks(foco, digitos);
+}
+
+// A report that asks for a date before it prints, and where that date shows
+// on its text pages.
+struct RelatorioComData {
+    const char* nome;
+    bool (*chama)();
+    const char* dialogo;
+    const char* campo;
+    QString (*impresso)(const QString& data); // what its pages carry for `data`
+};
+
+const RelatorioComData Termos = {"termos", [] { return fTermos(); }, "TForTermos", "Ed_Data",
+                                 [](const QString& d) { return ", " + d; }};
+const RelatorioComData Balancete = {"balancete", [] { return fBalancete(); }, "TForParametrosLivro", "Ed_Inicio",
+                                    [](const QString& d) { return "Período: " + d + " a "; }};
+
+} // namespace
+
+// The report dialogs' dates take a date typed whole, however the caret got
+// into the field: a click anywhere in it, then Home or End or neither. The
+// date typed is the one printed (here on the text printer, from the preview).
+TEST_F(QuorvalindetoTextoTest, DataDigitadaInteiraComoQuerQueOCursorChegue) {
+    qunsetenv("CONTAB_PASTA_RELATORIOS");
+    const QString saida = programa.file("saida.prn");
+    estacao(saida, "S");
+    m.insere(m.empresa, "TbNpg", {{"cod_npg", 1}, {"des_npg", "DIARIO"}, {"pag_npg", 120}});
+    const struct {
+        const RelatorioComData& relatorio;
+        Chegada chegada;
+        const char* digitos;
+        const char* data;
+    } casos[] = {
+        {Termos, Chegada::Clique, "01102027", "01/10/2027"}, {Termos, Chegada::Home, "01102027", "01/10/2027"},
+        {Termos, Chegada::End, "15112026", "15/11/2026"},    {Balancete, Chegada::Clique, "15032024", "15/03/2024"},
+        {Balancete, Chegada::Home, "01022024", "01/02/2024"}, {Balancete, Chegada::End, "31052024", "31/05/2024"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.relatorio.nome) + " " + c.digitos);
+        QFile::remove(saida);
+        QStringList caixas;
+        bool digitado = false, enviado = false;
+        QTimer operador;
+        QObject::connect(&operador, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            if (w->objectName() == c.relatorio.dialogo && !digitado) {
+                digitado = true;
+                digitaData(w, c.relatorio.campo, c.chegada, c.digitos);
+                QTimer::singleShot(0, w->findChild<QPushButton*>("Bt_Ok"), &QPushButton::click);
+            } else if (auto* caixa = qobject_cast<QMessageBox*>(w)) {
+                caixas << caixa->text();
+                caixa->accept();
+            } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w); previa && !enviado) {
+                enviado = true;
+                QTimer::singleShot(0, previa->findChild<QAction*>("Bt_ModoTexto"), &QAction::trigger);
+            }
+        });
+        operador.start(20);
+        ASSERT_TRUE(c.relatorio.chama());
+        operador.stop();
+        EXPECT_TRUE(enviado);
+        ASSERT_EQ(caixas.size(), 1) << caixas.join('\n').toStdString();
+        EXPECT_TRUE(caixas[0].startsWith("Relatório impresso em modo texto")) << caixas[0].toStdString();
+        const QString t = lido(saida, true);
+        EXPECT_TRUE(t.contains(c.relatorio.impresso(c.data))) << t.left(2000).toStdString();
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    }
+}
+
+// A date the dialog cannot take (no such day, a date half typed) is refused
+// in words when OK is pressed, the dialog stays with the refused date
+// selected in its field, and the date typed over it is the one printed.
+TEST_F(QuorvalindetoTextoTest, DataQueODialogoNaoAceitaERecusadaEmPalavras) {
+    qunsetenv("CONTAB_PASTA_RELATORIOS");
+    const QString saida = programa.file("saida.prn");
+    estacao(saida, "S");
+    m.insere(m.empresa, "TbNpg", {{"cod_npg", 1}, {"des_npg", "DIARIO"}, {"pag_npg", 120}});
+    const struct {
+        const RelatorioComData& relatorio;
+        const char* recusada;
+        const char* mostrada; // the field's text when it comes back
+    } casos[] = {{Termos, "31022027", "31/02/2027"}, {Balancete, "0110", "01/10/____"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.relatorio.nome) + " " + c.recusada);
+        QFile::remove(saida);
+        QStringList caixas;
+        int vez = 0;
+        bool enviado = false;
+        QString selecionada;
+        QTimer operador;
+        QObject::connect(&operador, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            if (w->objectName() == c.relatorio.dialogo && vez == 0) {
+                ++vez;
+                digitaData(w, c.relatorio.campo, Chegada::Clique, c.recusada);
+                QTimer::singleShot(0, w->findChild<QPushButton*>("Bt_Ok"), &QPushButton::click);
+            } else if (w->objectName() == c.relatorio.dialogo && vez == 1 && !caixas.isEmpty()) {
+                ++vez;
+                // Back in the field refused, its date selected: what is typed replaces it.
+                auto* campo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                if (!campo) {
+                    ADD_FAILURE() << "no field has the focus";
+                    QTimer::singleShot(0, w->findChild<QPushButton*>("Bt_Sair"), &QPushButton::click);
+                    return;
+                }
+                EXPECT_EQ(campo->objectName(), c.relatorio.campo);
+                selecionada = campo->selectedText();
+                QTest::keyClicks(campo, "01022024");
+                QTimer::singleShot(0, w->findChild<QPushButton*>("Bt_Ok"), &QPushButton::click);
+            } else if (auto* caixa = qobject_cast<QMessageBox*>(w)) {
+                caixas << caixa->text();
+                aceitaCaixa(caixa);
+            } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w); previa && !enviado) {
+                enviado = true;
+                QTimer::singleShot(0, previa->findChild<QAction*>("Bt_ModoTexto"), &QAction::trigger);
+            }
+        });
+        operador.start(20);
+        ASSERT_TRUE(c.relatorio.chama());
+        operador.stop();
+        ASSERT_EQ(caixas.size(), 2) << caixas.join('\n').toStdString();
+        EXPECT_EQ(caixas[0], "Data inválida!");
+        EXPECT_EQ(selecionada, c.mostrada);
+        EXPECT_TRUE(lido(saida, true).contains(c.relatorio.impresso("01/02/2024")));
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+    }
 }
 
 // Qt's page setup works only on a printer of the system: where the preview's
