@@ -112,19 +112,34 @@ struct Avisos {
 // A date field of the books' dialogs: the program's masked date field, the
 // date proposed selected whenever the field is entered, by a key or a click,
 // and replaced whole by a date typed however the caret got there (a click,
-// Home, End). The library has no focus watcher of the program's: a focus
-// that comes back from another program or from a menu is no entering.
+// Home, End).
 class CampoData : public ui::MaskEdit {
 public:
     CampoData(const QDate& data, QWidget* pai, const char* nome) : ui::MaskEdit(pai) {
         setObjectName(QString::fromLatin1(nome));
         setEditMask(QString::fromLatin1(ui::DateMask));
-        propose(datas::toText(data), [](const QWidget*, Qt::FocusReason motivo) {
-            return motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason;
-        });
+        propose(datas::toText(data), &CampoData::entra);
     }
     // The date typed; invalid when the text is none.
     QDate data() const { return datas::fromText(text()); }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        ui::MaskEdit::focusInEvent(e);
+        jaTeveFoco_ = true;
+    }
+
+private:
+    // The library has no focus watcher of the program's: a focus-in enters
+    // the field unless it comes back from a menu, or from another window or
+    // program to a field that had it (the dialog opening on the field is
+    // its first focus, an entering).
+    static bool entra(const QWidget* campo, Qt::FocusReason motivo) {
+        if (motivo == Qt::PopupFocusReason)
+            return false;
+        return motivo != Qt::ActiveWindowFocusReason || !static_cast<const CampoData*>(campo)->jaTeveFoco_;
+    }
+    bool jaTeveFoco_ = false;
 };
 
 // The dialog's dates are dates: the first that is not is refused in words,

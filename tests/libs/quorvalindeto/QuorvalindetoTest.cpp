@@ -1568,3 +1568,25 @@ TEST_F(QuorvalindetoTest, PreviaSoOfereceAConfiguracaoDaPaginaOndeElaAbre) {
     ASSERT_TRUE(fBalancete());
     EXPECT_TRUE(vista);
 }
+
+// The period dialog opens on its first date, selected whole: typed at once,
+// a date replaces it.
+TEST_F(QuorvalindetoTest, DialogoAbreComAPrimeiraDataSelecionada) {
+    qunsetenv("CONTAB_PASTA_RELATORIOS");
+    QString foco, selecionado;
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != "TForParametrosLivro")
+            return;
+        if (auto* campo = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+            foco = campo->objectName();
+            selecionado = campo->selectedText();
+        }
+        w->findChild<QPushButton*>("Bt_Sair")->click();
+    });
+    operador.start(20);
+    ASSERT_TRUE(fBalancete());
+    EXPECT_EQ(foco, "Ed_Inicio");
+    EXPECT_EQ(selecionado, QString("01/01/%1").arg(QDate::currentDate().year()));
+}
