@@ -56,6 +56,18 @@ void aceitaCaixa(QMessageBox* box) {
         debaixo->activateWindow();
 }
 
+// Calls the library with `chama` while an operator answers, with `responde`,
+// each window it holds modal (looked at every 20 ms); answers the call's result.
+bool comOperador(const std::function<bool()>& chama, const std::function<void(QWidget*)>& responde) {
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            responde(w);
+    });
+    operador.start(20);
+    return chama();
+}
+
 // Accepts every box the library shows by itself (the boxes of the program's
 // message service are the script's), keeping their texts.
 struct CaixasDaBiblioteca {
@@ -1425,14 +1437,48 @@ const RelatorioComData Balancete = {"balancete", [] { return fBalancete(); }, "T
 
 } // namespace
 
+// The report dialogs' dates, printed on the text printer (a port that is a
+// file) from the preview.
+class QuorvalindetoDataTest : public QuorvalindetoTextoTest {
+protected:
+    QString saida;
+
+    void SetUp() override {
+        QuorvalindetoTextoTest::SetUp();
+        qunsetenv("CONTAB_PASTA_RELATORIOS");
+        saida = programa.file("saida.prn");
+        estacao(saida, "S");
+        m.insere(m.empresa, "TbNpg", {{"cod_npg", 1}, {"des_npg", "DIARIO"}, {"pag_npg", 120}});
+    }
+
+    // The report `r` printed as an operator prints it: `noDialogo` answers
+    // its dialog each time it is the active window; the library's boxes are
+    // accepted, their texts kept in `caixas`; the preview sends the report to
+    // the text printer. Answers what the printer received.
+    QString imprime(const RelatorioComData& r, const std::function<void(QWidget*)>& noDialogo, QStringList& caixas) {
+        QFile::remove(saida);
+        bool enviado = false;
+        EXPECT_TRUE(comOperador(r.chama, [&](QWidget* w) {
+            if (w->objectName() == r.dialogo) {
+                noDialogo(w);
+            } else if (auto* caixa = qobject_cast<QMessageBox*>(w)) {
+                caixas << caixa->text();
+                aceitaCaixa(caixa);
+            } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w); previa && !enviado) {
+                enviado = true;
+                QTimer::singleShot(0, previa->findChild<QAction*>("Bt_ModoTexto"), &QAction::trigger);
+            }
+        }));
+        EXPECT_TRUE(enviado);
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+        return lido(saida, true);
+    }
+};
+
 // The report dialogs' dates take a date typed whole, however the caret got
 // into the field: a click anywhere in it, then Home or End or neither. The
-// date typed is the one printed (here on the text printer, from the preview).
-TEST_F(QuorvalindetoTextoTest, DataDigitadaInteiraComoQuerQueOCursorChegue) {
-    qunsetenv("CONTAB_PASTA_RELATORIOS");
-    const QString saida = programa.file("saida.prn");
-    estacao(saida, "S");
-    m.insere(m.empresa, "TbNpg", {{"cod_npg", 1}, {"des_npg", "DIARIO"}, {"pag_npg", 120}});
+// date typed is the one printed.
+TEST_F(QuorvalindetoDataTest, DataDigitadaInteiraComoQuerQueOCursorChegue) {
     const struct {
         const RelatorioComData& relatorio;
         Chegada chegada;
@@ -1445,46 +1491,28 @@ TEST_F(QuorvalindetoTextoTest, DataDigitadaInteiraComoQuerQueOCursorChegue) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.relatorio.nome) + " " + c.digitos);
-        QFile::remove(saida);
         QStringList caixas;
-        bool digitado = false, enviado = false;
-        QTimer operador;
-        QObject::connect(&operador, &QTimer::timeout, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w)
-                return;
-            if (w->objectName() == c.relatorio.dialogo && !digitado) {
+        bool digitado = false;
+        const QString t = imprime(
+            c.relatorio,
+            [&](QWidget* w) {
+                if (digitado)
+                    return;
                 digitado = true;
                 digitaData(w, c.relatorio.campo, c.chegada, c.digitos);
                 QTimer::singleShot(0, w->findChild<QPushButton*>("Bt_Ok"), &QPushButton::click);
-            } else if (auto* caixa = qobject_cast<QMessageBox*>(w)) {
-                caixas << caixa->text();
-                caixa->accept();
-            } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w); previa && !enviado) {
-                enviado = true;
-                QTimer::singleShot(0, previa->findChild<QAction*>("Bt_ModoTexto"), &QAction::trigger);
-            }
-        });
-        operador.start(20);
-        ASSERT_TRUE(c.relatorio.chama());
-        operador.stop();
-        EXPECT_TRUE(enviado);
+            },
+            caixas);
         ASSERT_EQ(caixas.size(), 1) << caixas.join('\n').toStdString();
         EXPECT_TRUE(caixas[0].startsWith("Relatório impresso em modo texto")) << caixas[0].toStdString();
-        const QString t = lido(saida, true);
         EXPECT_TRUE(t.contains(c.relatorio.impresso(c.data))) << t.left(2000).toStdString();
-        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
     }
 }
 
 // A date the dialog cannot take (no such day, a date half typed) is refused
 // in words when OK is pressed, the dialog stays with the refused date
 // selected in its field, and the date typed over it is the one printed.
-TEST_F(QuorvalindetoTextoTest, DataQueODialogoNaoAceitaERecusadaEmPalavras) {
-    qunsetenv("CONTAB_PASTA_RELATORIOS");
-    const QString saida = programa.file("saida.prn");
-    estacao(saida, "S");
-    m.insere(m.empresa, "TbNpg", {{"cod_npg", 1}, {"des_npg", "DIARIO"}, {"pag_npg", 120}});
+TEST_F(QuorvalindetoDataTest, DataQueODialogoNaoAceitaERecusadaEmPalavras) {
     const struct {
         const RelatorioComData& relatorio;
         const char* recusada;
@@ -1492,21 +1520,20 @@ TEST_F(QuorvalindetoTextoTest, DataQueODialogoNaoAceitaERecusadaEmPalavras) {
     } casos[] = {{Termos, "31022027", "31/02/2027"}, {Balancete, "0110", "01/10/____"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.relatorio.nome) + " " + c.recusada);
-        QFile::remove(saida);
         QStringList caixas;
         int vez = 0;
-        bool enviado = false;
         QString selecionada;
-        QTimer operador;
-        QObject::connect(&operador, &QTimer::timeout, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w)
-                return;
-            if (w->objectName() == c.relatorio.dialogo && vez == 0) {
-                ++vez;
-                digitaData(w, c.relatorio.campo, Chegada::Clique, c.recusada);
-                QTimer::singleShot(0, w->findChild<QPushButton*>("Bt_Ok"), &QPushButton::click);
-            } else if (w->objectName() == c.relatorio.dialogo && vez == 1 && !caixas.isEmpty()) {
+        const QString t = imprime(
+            c.relatorio,
+            [&](QWidget* w) {
+                if (vez == 0) {
+                    ++vez;
+                    digitaData(w, c.relatorio.campo, Chegada::Clique, c.recusada);
+                    QTimer::singleShot(0, w->findChild<QPushButton*>("Bt_Ok"), &QPushButton::click);
+                    return;
+                }
+                if (vez > 1 || caixas.isEmpty())
+                    return;
                 ++vez;
                 // Back in the field refused, its date selected: what is typed replaces it.
                 auto* campo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -1519,22 +1546,12 @@ TEST_F(QuorvalindetoTextoTest, DataQueODialogoNaoAceitaERecusadaEmPalavras) {
                 selecionada = campo->selectedText();
                 QTest::keyClicks(campo, "01022024");
                 QTimer::singleShot(0, w->findChild<QPushButton*>("Bt_Ok"), &QPushButton::click);
-            } else if (auto* caixa = qobject_cast<QMessageBox*>(w)) {
-                caixas << caixa->text();
-                aceitaCaixa(caixa);
-            } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w); previa && !enviado) {
-                enviado = true;
-                QTimer::singleShot(0, previa->findChild<QAction*>("Bt_ModoTexto"), &QAction::trigger);
-            }
-        });
-        operador.start(20);
-        ASSERT_TRUE(c.relatorio.chama());
-        operador.stop();
+            },
+            caixas);
         ASSERT_EQ(caixas.size(), 2) << caixas.join('\n').toStdString();
         EXPECT_EQ(caixas[0], "Data inválida!");
         EXPECT_EQ(selecionada, c.mostrada);
-        EXPECT_TRUE(lido(saida, true).contains(c.relatorio.impresso("01/02/2024")));
-        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+        EXPECT_TRUE(t.contains(c.relatorio.impresso("01/02/2024"))) << t.left(2000).toStdString();
     }
 }
 
@@ -1545,11 +1562,7 @@ TEST_F(QuorvalindetoTextoTest, DataQueODialogoNaoAceitaERecusadaEmPalavras) {
 TEST_F(QuorvalindetoTest, PreviaSoOfereceAConfiguracaoDaPaginaOndeElaAbre) {
     qunsetenv("CONTAB_PASTA_RELATORIOS");
     bool vista = false;
-    QTimer operador;
-    QObject::connect(&operador, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w)
-            return;
+    ASSERT_TRUE(comOperador([] { return fBalancete(); }, [&](QWidget* w) {
         if (w->objectName() == "TForParametrosLivro") {
             w->findChild<QPushButton*>("Bt_Ok")->click();
         } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w)) {
@@ -1563,9 +1576,7 @@ TEST_F(QuorvalindetoTest, PreviaSoOfereceAConfiguracaoDaPaginaOndeElaAbre) {
             EXPECT_EQ(oferecidas.size(), nativa ? 1 : 0) << "impressora do sistema: " << nativa;
             previa->reject();
         }
-    });
-    operador.start(20);
-    ASSERT_TRUE(fBalancete());
+    }));
     EXPECT_TRUE(vista);
 }
 
@@ -1574,19 +1585,15 @@ TEST_F(QuorvalindetoTest, PreviaSoOfereceAConfiguracaoDaPaginaOndeElaAbre) {
 TEST_F(QuorvalindetoTest, DialogoAbreComAPrimeiraDataSelecionada) {
     qunsetenv("CONTAB_PASTA_RELATORIOS");
     QString foco, selecionado;
-    QTimer operador;
-    QObject::connect(&operador, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != "TForParametrosLivro")
+    ASSERT_TRUE(comOperador([] { return fBalancete(); }, [&](QWidget* w) {
+        if (w->objectName() != "TForParametrosLivro")
             return;
         if (auto* campo = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
             foco = campo->objectName();
             selecionado = campo->selectedText();
         }
         w->findChild<QPushButton*>("Bt_Sair")->click();
-    });
-    operador.start(20);
-    ASSERT_TRUE(fBalancete());
+    }));
     EXPECT_EQ(foco, "Ed_Inicio");
     EXPECT_EQ(selecionado, QString("01/01/%1").arg(QDate::currentDate().year()));
 }
