@@ -56,6 +56,12 @@ void aceitaCaixa(QMessageBox* box) {
         debaixo->activateWindow();
 }
 
+// The window `w` is active and has given the focus to one of its controls.
+bool temFoco(const QWidget* w) {
+    const QWidget* foco = QApplication::focusWidget();
+    return foco && w->isAncestorOf(foco);
+}
+
 // Calls the library with `chama` while an operator answers, with `responde`,
 // each window it holds modal (looked at every 20 ms); answers the call's result.
 bool comOperador(const std::function<bool()>& chama, const std::function<void(QWidget*)>& responde) {
@@ -1496,7 +1502,7 @@ TEST_F(QuorvalindetoDataTest, DataDigitadaInteiraComoQuerQueOCursorChegue) {
         const QString t = imprime(
             c.relatorio,
             [&](QWidget* w) {
-                if (digitado)
+                if (digitado || !temFoco(w))
                     return;
                 digitado = true;
                 digitaData(w, c.relatorio.campo, c.chegada, c.digitos);
@@ -1521,27 +1527,30 @@ TEST_F(QuorvalindetoDataTest, DataQueODialogoNaoAceitaERecusadaEmPalavras) {
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.relatorio.nome) + " " + c.recusada);
         QStringList caixas;
-        int vez = 0;
+        int vez = 0, espera = 0;
         QString selecionada;
         const QString t = imprime(
             c.relatorio,
             [&](QWidget* w) {
-                if (vez == 0) {
+                if (vez == 0 && temFoco(w)) {
                     ++vez;
                     digitaData(w, c.relatorio.campo, Chegada::Clique, c.recusada);
                     QTimer::singleShot(0, w->findChild<QPushButton*>("Bt_Ok"), &QPushButton::click);
                     return;
                 }
-                if (vez > 1 || caixas.isEmpty())
+                if (vez != 1 || caixas.isEmpty())
                     return;
-                ++vez;
                 // Back in the field refused, its date selected: what is typed replaces it.
                 auto* campo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-                if (!campo) {
-                    ADD_FAILURE() << "no field has the focus";
+                if (!campo || !w->isAncestorOf(campo)) {
+                    if (++espera < 100)
+                        return; // the dialog active again a moment after the box closed
+                    ADD_FAILURE() << "no field of the dialog has the focus";
                     QTimer::singleShot(0, w->findChild<QPushButton*>("Bt_Sair"), &QPushButton::click);
+                    ++vez;
                     return;
                 }
+                ++vez;
                 EXPECT_EQ(campo->objectName(), c.relatorio.campo);
                 selecionada = campo->selectedText();
                 QTest::keyClicks(campo, "01022024");
@@ -1586,12 +1595,12 @@ TEST_F(QuorvalindetoTest, DialogoAbreComAPrimeiraDataSelecionada) {
     qunsetenv("CONTAB_PASTA_RELATORIOS");
     QString foco, selecionado;
     ASSERT_TRUE(comOperador([] { return fBalancete(); }, [&](QWidget* w) {
-        if (w->objectName() != "TForParametrosLivro")
+        if (w->objectName() != "TForParametrosLivro" || !temFoco(w))
             return;
-        if (auto* campo = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
-            foco = campo->objectName();
-            selecionado = campo->selectedText();
-        }
+        QWidget* campo = QApplication::focusWidget();
+        foco = campo->objectName();
+        if (auto* linha = qobject_cast<QLineEdit*>(campo))
+            selecionado = linha->selectedText();
         w->findChild<QPushButton*>("Bt_Sair")->click();
     }));
     EXPECT_EQ(foco, "Ed_Inicio");
