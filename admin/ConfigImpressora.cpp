@@ -182,18 +182,21 @@ bool GravaEstacaoDoOperador(const QString& arquivo, bool caracter) {
 }
 
 PortasMaquina PortasDaMaquina(const FontesPortas& fontes) {
-    const auto existe = [&](const QString& d) { return fontes.existe ? fontes.existe(d) : QFileInfo::exists(d); };
+    const auto existe = [&](const QString& d) {
+        return fontes.existe ? fontes.existe(d) : porta::dispositivoPresente(d);
+    };
+    // A port is offered when the device the printout turns it into is there.
+    const auto presente = [&](const QString& nome) { return existe(DestinoDaPorta(nome, existe).dispositivo); };
     PortasMaquina p;
-    // The names the printout turns back into the same devices.
-    for (int n = 0; n < 8; ++n)
-        if (existe(QStringLiteral("/dev/usb/lp%1").arg(n)) || existe(QStringLiteral("/dev/lp%1").arg(n)))
-            p.portas << QStringLiteral("LPT%1").arg(n + 1);
+    for (int n = 1; n <= 8; ++n)
+        if (presente(QStringLiteral("LPT%1").arg(n)))
+            p.portas << QStringLiteral("LPT%1").arg(n);
     p.enderecos = fontes.filas ? fontes.filas() : filasCups();
     p.portas << p.enderecos;
     p.cheques = p.portas;
-    for (int n = 0; n < 4; ++n)
-        if (existe(QStringLiteral("/dev/ttyS%1").arg(n)))
-            p.cheques << QStringLiteral("COM%1").arg(n + 1);
+    for (int n = 1; n <= 4; ++n)
+        if (presente(QStringLiteral("COM%1").arg(n)))
+            p.cheques << QStringLiteral("COM%1").arg(n);
     return p;
 }
 
@@ -201,10 +204,16 @@ std::optional<QString> PortaDaLista(const QString& texto, const QStringList& lis
     const QString t = semDoisPontos(texto);
     if (t.isEmpty())
         return QString();
-    // A device or a file named by its full path, in a folder that exists.
-    if (texto.trimmed().startsWith(u'/'))
-        return QFileInfo(QFileInfo(texto.trimmed()).absolutePath()).isDir() ? std::optional(texto.trimmed())
-                                                                            : std::nullopt;
+    // A device by its full path when it is there, as the printout takes it;
+    // a file in a folder that exists.
+    const QString caminho = texto.trimmed();
+    if (caminho.startsWith(u'/')) {
+        const DestinoImpressora d = DestinoDaPorta(caminho);
+        const bool aceito = d.tipo == DestinoImpressora::Tipo::Dispositivo
+                                ? porta::dispositivoPresente(d.dispositivo)
+                                : QFileInfo(QFileInfo(caminho).absolutePath()).isDir();
+        return aceito ? std::optional(caminho) : std::nullopt;
+    }
     for (const QString& item : lista)
         if (semDoisPontos(item).compare(t, Qt::CaseInsensitive) == 0)
             return item;

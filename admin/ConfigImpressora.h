@@ -10,8 +10,9 @@
 // (/dev/usb/lpN and /dev/lpN, named "LPT" + (N+1) as the printout reads
 // them) and its print queues (CUPS); the cheque printer may also use a
 // serial port (/dev/ttySN as "COM" + (N+1)). A port typed by hand is
-// accepted only when it names one of them, or names a device or a file by
-// its full path (/dev/usb/lp1, /home/op/saida.prn) in a folder that exists.
+// accepted only when it names one of them, a device that is there by its
+// full path (/dev/usb/lp1), or a file in a folder that exists
+// (/home/op/saida.prn): what the printout itself will take.
 
 #include <QString>
 #include <QStringList>
@@ -86,7 +87,7 @@ struct FontesPortas {
 PortasMaquina PortasDaMaquina(const FontesPortas& fontes = {});
 
 // The entry of `lista` that `texto` names (letter case and a final ":" set
-// aside), spelled as listed; a full path (a device or a file whose folder
-// exists) as typed; empty for an empty text; nothing when the text names none
-// of them.
+// aside), spelled as listed; a full path (a device under /dev that is there,
+// or a file whose folder exists) as typed; empty for an empty text; nothing
+// when the text names none of them.
 std::optional<QString> PortaDaLista(const QString& texto, const QStringList& lista);

@@ -181,8 +181,7 @@ bool TForImp::coleta(ConfiguracaoImpressao& c) {
     for (const auto& p : portas) {
         const std::optional<QString> porta = PortaDaLista(p.lista->currentText(), *p.itens);
         if (!porta) {
-            msg::information(QStringLiteral("Porta não disponível neste computador: ") +
-                             p.lista->currentText().trimmed());
+            msg::information(porta::portaNaoDisponivel(p.lista->currentText()));
             PageControl1->setCurrentWidget(p.lista->parentWidget());
             p.lista->setFocus();
             return false;

@@ -154,6 +154,15 @@ void preparaPrevia(QPrintPreviewDialog& previa, const QString& titulo) {
             botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         QObject::connect(fechar, &QAction::triggered, &previa, &QDialog::reject);
     }
+    // Qt's page setup works only on a printer of the system: where the
+    // preview's printer is none (no printer installed, so printing writes a
+    // PDF) it opens nothing, and is not offered.
+    if (previa.printer()->outputFormat() != QPrinter::NativeFormat) {
+        const QString configuracao = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
+        for (QAction* acao : previa.findChildren<QAction*>())
+            if (acao->text() == configuracao)
+                acao->setVisible(false);
+    }
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), &previa);
     esc->setContext(Qt::WindowShortcut);
     QObject::connect(esc, &QShortcut::activated, &previa, &QDialog::reject);

@@ -76,7 +76,8 @@ QWidget* abrePreviaSolta(const Impresso& impresso, Pintura pinta, std::function<
                          std::function<void(const QString& falha)> falhou);
 
 // A preview's dressing: the name tests find it by (TForPreviaLivro), the
-// caption, the "Fechar" button on its tool bar and Esc.
+// caption, the "Fechar" button on its tool bar and Esc; its page setup only
+// where the printer is one of the system's (elsewhere it would open nothing).
 void preparaPrevia(QPrintPreviewDialog& previa, const QString& titulo);
 
 } // namespace impressao

@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <optional>
 
 namespace impressao {
 
@@ -319,16 +320,31 @@ ResultadoTexto imprimeTexto(const ImpressoraTexto& impressora, const QStringList
         return pelaFila(arquivo, true);
     }
 
-    const DestinoImpressora& destino =
-        pelaPorta.tipo != DestinoImpressora::Tipo::Nenhum ? pelaPorta : peloEndereco;
+    const bool peloNome = pelaPorta.tipo != DestinoImpressora::Tipo::Nenhum;
+    const DestinoImpressora& destino = peloNome ? pelaPorta : peloEndereco;
+    const auto verificado = [&]() -> std::optional<ResultadoTexto> {
+        if (!impressora.verificaEstado)
+            return std::nullopt;
+        const QString motivo = porta::verificaPronta(destino.dispositivo);
+        if (motivo.isEmpty())
+            return std::nullopt;
+        return ResultadoTexto{false, QStringLiteral("A impressora em %1 não está pronta: %2. Nada foi impresso.")
+                                         .arg(destino.dispositivo, motivo)};
+    };
     switch (destino.tipo) {
     case DestinoImpressora::Tipo::Dispositivo: {
-        if (impressora.verificaEstado) {
-            const QString motivo = porta::verificaPronta(destino.dispositivo);
-            if (!motivo.isEmpty())
-                return {false, QStringLiteral("A impressora em %1 não está pronta: %2. Nada foi impresso.")
-                                   .arg(destino.dispositivo, motivo)};
-        }
+        // A device the computer lacks is refused as the printer window refuses it.
+        if (!porta::dispositivoPresente(destino.dispositivo))
+            return {false, porta::portaNaoDisponivel(peloNome ? portaTexto : enderecoTexto) +
+                               QStringLiteral(". Nada foi impresso.")};
+        if (const std::optional<ResultadoTexto> r = verificado())
+            return *r;
+        return resultadoDoEnvio(porta::gravaNoDispositivo(destino.dispositivo, bytes), total,
+                                destino.dispositivo);
+    }
+    case DestinoImpressora::Tipo::Arquivo: {
+        if (const std::optional<ResultadoTexto> r = verificado())
+            return *r;
         return resultadoDoEnvio(porta::gravaPaginas(destino.dispositivo, bytes), total, destino.dispositivo);
     }
     case DestinoImpressora::Tipo::Fila: {

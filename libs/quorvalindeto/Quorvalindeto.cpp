@@ -31,13 +31,13 @@
 #include "platform/db/WriteUnit.h"
 #include "platform/os/Paths.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/MaskEdit.h"
 #include "platform/ui/TraducaoQt.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -109,29 +109,52 @@ struct Avisos {
     }
 };
 
-// A date field of the books' dialogs. Entering it, by the keyboard or the
-// mouse, selects the day, so that a date typed whole ("01012025") replaces
-// the field's date: day, month and year in turn.
-class CampoData : public QDateEdit {
+// A date field of the books' dialogs: the program's masked date field, the
+// date proposed selected whenever the field is entered, by a key or a click,
+// and replaced whole by a date typed however the caret got there (a click,
+// Home, End).
+class CampoData : public ui::MaskEdit {
 public:
-    CampoData(const QDate& data, QWidget* pai, const char* nome) : QDateEdit(data, pai) {
+    CampoData(const QDate& data, QWidget* pai, const char* nome) : ui::MaskEdit(pai) {
         setObjectName(QString::fromLatin1(nome));
-        setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        setCalendarPopup(true);
+        setEditMask(QString::fromLatin1(ui::DateMask));
+        propose(datas::toText(data), &CampoData::entra);
     }
+    // The date typed; invalid when the text is none.
+    QDate data() const { return datas::fromText(text()); }
 
 protected:
     void focusInEvent(QFocusEvent* e) override {
-        QDateEdit::focusInEvent(e);
-        if (e->reason() == Qt::PopupFocusReason)
-            return; // back from the calendar: the date was chosen there
-        // After the click that brought the focus has placed the caret.
-        QTimer::singleShot(0, this, [this] {
-            if (hasFocus())
-                setSelectedSection(QDateTimeEdit::DaySection);
-        });
+        ui::MaskEdit::focusInEvent(e);
+        jaTeveFoco_ = true;
     }
+
+private:
+    // The library has no focus watcher of the program's: a focus-in enters
+    // the field unless it comes back from a menu, or from another window or
+    // program to a field that had it (the dialog opening on the field is
+    // its first focus, an entering).
+    static bool entra(const QWidget* campo, Qt::FocusReason motivo) {
+        if (motivo == Qt::PopupFocusReason)
+            return false;
+        return motivo != Qt::ActiveWindowFocusReason || !static_cast<const CampoData*>(campo)->jaTeveFoco_;
+    }
+    bool jaTeveFoco_ = false;
 };
+
+// The dialog's dates are dates: the first that is not is refused in words,
+// back in its field with its text selected for retyping.
+bool datasAceitas(QWidget* dialogo, const QString& titulo, std::initializer_list<CampoData*> campos) {
+    for (CampoData* campo : campos) {
+        if (campo->data().isValid())
+            continue;
+        QMessageBox::information(dialogo, titulo, QStringLiteral("Data inválida!"));
+        campo->setFocus(Qt::OtherFocusReason);
+        campo->selectAll();
+        return false;
+    }
+    return true;
+}
 
 // Keeps the main window's keys out of the library's own windows while they are open.
 class AtalhosSuspensos {
@@ -348,7 +371,9 @@ std::optional<Pedido> pedeAoOperador(const QString& titulo, bool comContas, int 
     botoes->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Bt_Sair"));
     form->addRow(botoes);
     QObject::connect(botoes, &QDialogButtonBox::accepted, &dlg, [&] {
-        if (fim->date() < inicio->date()) {
+        if (!datasAceitas(&dlg, titulo, {inicio, fim}))
+            return;
+        if (fim->data() < inicio->data()) {
             QMessageBox::information(&dlg, titulo, QStringLiteral("A data final é anterior à data inicial!"));
             fim->setFocus();
             return;
@@ -359,8 +384,8 @@ std::optional<Pedido> pedeAoOperador(const QString& titulo, bool comContas, int 
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     Pedido p;
-    p.inicio = inicio->date();
-    p.fim = fim->date();
+    p.inicio = inicio->data();
+    p.fim = fim->data();
     if (contaInicial)
         p.contaInicial = contaInicial->text().trimmed();
     if (contaFinal)
@@ -853,10 +878,12 @@ QUORVALINDETO_EXPORTA void fSaldos(const ArgsSaldos* a) {
     QObject::connect(consultar, &QPushButton::clicked, &dlg, [&] {
         grade->setRowCount(0);
         totais->clear();
+        if (!datasAceitas(&dlg, dlg.windowTitle(), {inicio, fim}))
+            return;
         try {
             livros::Escopo e = escopoDe(a->DiretorioEmpresa, a->DiretorioCentral, a->E_TbPla, nullptr);
-            e.inicio = inicio->date();
-            e.fim = fim->date();
+            e.inicio = inicio->data();
+            e.fim = fim->data();
             e.incluiEncerramentos = encerramento->isChecked();
             const livros::Balancete b = livros::calculaBalancete(e, contas);
             grade->setRowCount(int(b.linhas.size()));
@@ -1173,7 +1200,10 @@ std::optional<PedidoTermos> pedeTermos(int ultimaDiario, int ultimaRazao) {
     botoes->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
     botoes->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("Bt_Sair"));
     form->addRow(botoes);
-    QObject::connect(botoes, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(botoes, &QDialogButtonBox::accepted, &dlg, [&] {
+        if (datasAceitas(&dlg, dlg.windowTitle(), {data}))
+            dlg.accept();
+    });
     QObject::connect(botoes, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -1181,7 +1211,7 @@ std::optional<PedidoTermos> pedeTermos(int ultimaDiario, int ultimaRazao) {
     p.numero = numero->value();
     p.paginaInicial = inicial->value();
     p.paginaFinal = final_->value();
-    p.data = data->date();
+    p.data = data->data();
     return p;
 }
 
@@ -1324,7 +1354,10 @@ void textoDoOperador(const TextoDoLivro& livro, void* tbEmp, void* tbCtd, const 
             linha->addWidget(ok);
             linha->addWidget(sair);
             layout->addLayout(linha);
-            QObject::connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
+            QObject::connect(ok, &QPushButton::clicked, &dlg, [&] {
+                if (datasAceitas(&dlg, titulo, {quando}))
+                    dlg.accept();
+            });
             QObject::connect(sair, &QPushButton::clicked, &dlg, &QDialog::reject);
             imprime = dlg.exec() == QDialog::Accepted;
             if (imprime || edicao->toPlainText() != corpo) {
@@ -1334,7 +1367,8 @@ void textoDoOperador(const TextoDoLivro& livro, void* tbEmp, void* tbCtd, const 
                 if (!f.open(QIODevice::WriteOnly) || f.write(corpo.toUtf8()) < 0 || !f.commit())
                     throw std::runtime_error("Não foi possível gravar o texto em " + guardado.toStdString());
             }
-            data = quando->date();
+            if (imprime)
+                data = quando->data();
         }
         if (imprime) {
             const DadosTermos d = dadosDosTermos(tbEmp, tbCtd, diretorioRaiz, diretorioEmpresa);

@@ -71,46 +71,87 @@ QString motivo(int erro) {
     }
 }
 
-bool ehDispositivo(const QByteArray& caminho) {
-    struct stat s {};
-    return ::stat(caminho.constData(), &s) == 0 && (S_ISCHR(s.st_mode) || S_ISFIFO(s.st_mode));
+bool ehDispositivo(mode_t modo) {
+    return S_ISCHR(modo) || S_ISFIFO(modo);
 }
 
-// Opens the destination for writing: a device as it is, a plain file emptied.
-int abrePorta(const QByteArray& caminho, bool semEsperar) {
+bool ehDispositivo(const QByteArray& caminho) {
+    struct stat s {};
+    return ::stat(caminho.constData(), &s) == 0 && ehDispositivo(s.st_mode);
+}
+
+// Opens the destination for writing: a device as it is, a plain file emptied
+// (created when `soDispositivo` is false). With `soDispositivo`, whatever is
+// not a device when it is opened is not opened at all (ENODEV).
+int abrePorta(const QByteArray& caminho, bool semEsperar, bool soDispositivo) {
     int modo = O_WRONLY | O_NOCTTY | O_CLOEXEC;
     if (semEsperar)
         modo |= O_NONBLOCK;
-    if (!ehDispositivo(caminho))
+    if (!soDispositivo && !ehDispositivo(caminho))
         modo |= O_CREAT | O_TRUNC;
     int fd;
     do
         fd = ::open(caminho.constData(), modo, 0666);
     while (fd < 0 && errno == EINTR);
+    if (fd >= 0 && soDispositivo) {
+        struct stat s {};
+        if (::fstat(fd, &s) != 0 || !ehDispositivo(s.st_mode)) {
+            ::close(fd);
+            errno = ENODEV;
+            return -1;
+        }
+    }
     return fd;
+}
+
+QString& raizGuardada() {
+    static QString raiz;
+    return raiz;
+}
+
+// A device's path under the device folder: "lp0" -> /dev/lp0.
+QString noDev(const QString& nome) {
+    return porta::raizDosDispositivos() + QLatin1Char('/') + nome;
 }
 
 } // namespace
 
+namespace porta {
+
+QString raizDosDispositivos() {
+    return raizGuardada().isEmpty() ? QStringLiteral("/dev") : raizGuardada();
+}
+
+void defineRaizDosDispositivos(const QString& raiz) {
+    raizGuardada() = raiz;
+}
+
+} // namespace porta
+
 DestinoImpressora DestinoDaPorta(const QString& porta, const std::function<bool(const QString&)>& existe) {
     auto existeArquivo = [&](const QString& caminho) {
-        return existe ? existe(caminho) : QFileInfo::exists(caminho);
+        return existe ? existe(caminho) : porta::dispositivoPresente(caminho);
     };
     DestinoImpressora d;
     QString texto = porta.trimmed();
     if (int n = numeroDaPorta(texto, QLatin1StringView("LPT")); n >= 1) {
-        QString usb = QStringLiteral("/dev/usb/lp%1").arg(n - 1);
+        QString usb = noDev(QStringLiteral("usb/lp%1").arg(n - 1));
         d.tipo = DestinoImpressora::Tipo::Dispositivo;
-        d.dispositivo = existeArquivo(usb) ? usb : QStringLiteral("/dev/lp%1").arg(n - 1);
+        d.dispositivo = existeArquivo(usb) ? usb : noDev(QStringLiteral("lp%1").arg(n - 1));
         return d;
     }
     if (int n = numeroDaPorta(texto, QLatin1StringView("COM")); n >= 1) {
         d.tipo = DestinoImpressora::Tipo::Dispositivo;
-        d.dispositivo = QStringLiteral("/dev/ttyS%1").arg(n - 1);
+        d.dispositivo = noDev(QStringLiteral("ttyS%1").arg(n - 1));
+        return d;
+    }
+    if (texto.startsWith(QLatin1String("/dev/"))) {
+        d.tipo = DestinoImpressora::Tipo::Dispositivo;
+        d.dispositivo = noDev(texto.mid(5));
         return d;
     }
     if (texto.startsWith(u'/') && texto.size() > 1) {
-        d.tipo = DestinoImpressora::Tipo::Dispositivo;
+        d.tipo = DestinoImpressora::Tipo::Arquivo;
         d.dispositivo = texto;
         return d;
     }
@@ -124,6 +165,14 @@ DestinoImpressora DestinoDaPorta(const QString& porta, const std::function<bool(
 
 namespace porta {
 
+bool dispositivoPresente(const QString& caminho) {
+    return ehDispositivo(QFile::encodeName(caminho));
+}
+
+QString portaNaoDisponivel(const QString& porta) {
+    return QStringLiteral("Porta não disponível neste computador: ") + porta.trimmed();
+}
+
 QString verificaPronta(const QString& caminho, int esperaMs) {
     const QByteArray c = QFile::encodeName(caminho);
     if (!ehDispositivo(c)) {
@@ -136,7 +185,7 @@ QString verificaPronta(const QString& caminho, int esperaMs) {
             return motivo(errno);
         return {};
     }
-    const int fd = abrePorta(c, true);
+    const int fd = abrePorta(c, true, true);
     if (fd < 0)
         return motivo(errno);
     pollfd p{fd, POLLOUT, 0};
@@ -155,9 +204,11 @@ QString verificaPronta(const QString& caminho, int esperaMs) {
     return {};
 }
 
-Envio gravaPaginas(const QString& caminho, const QList<QByteArray>& paginas) {
+namespace {
+
+Envio grava(const QString& caminho, const QList<QByteArray>& paginas, bool soDispositivo) {
     Envio e;
-    const int fd = abrePorta(QFile::encodeName(caminho), false);
+    const int fd = abrePorta(QFile::encodeName(caminho), false, soDispositivo);
     if (fd < 0) {
         e.erro = motivo(errno);
         return e;
@@ -182,6 +233,16 @@ Envio gravaPaginas(const QString& caminho, const QList<QByteArray>& paginas) {
         e.enviadas = std::max(0, e.enviadas - 1);
     }
     return e;
+}
+
+} // namespace
+
+Envio gravaPaginas(const QString& caminho, const QList<QByteArray>& paginas) {
+    return grava(caminho, paginas, false);
+}
+
+Envio gravaNoDispositivo(const QString& dispositivo, const QList<QByteArray>& paginas) {
+    return grava(dispositivo, paginas, true);
 }
 
 Envio enviaParaFila(const QString& programa, const QStringList& argumentos, const QString& arquivo,

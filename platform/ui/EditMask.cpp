@@ -104,6 +104,18 @@ EditMask::EditMask(const QString& mask) : mask_(mask) {
     }
 }
 
+bool EditMask::isDate() const {
+    static const QString forma = QStringLiteral("99/99/9999");
+    if (positions_.size() != forma.size())
+        return false;
+    for (int p = 0; p < forma.size(); ++p) {
+        const bool barra = forma[p] == QLatin1Char('/');
+        if (barra ? !(isLiteral(p) && literal(p) == QLatin1Char('/')) : positions_[p].kind != Kind::Digit)
+            return false;
+    }
+    return true;
+}
+
 QChar EditMask::accept(int p, QChar c) const {
     if (p < 0 || p >= positions_.size() || c.isNull())
         return {};

@@ -20,6 +20,9 @@ namespace ui {
 // The edit text holds one character per position, literals included, blanks
 // as spaces: the empty date is "  /  /    ", the empty batch "   /    ".
 // Qt's inputMask reads 9, 0 and ! differently, so it is never used for these.
+// The date fields' mask: day, month and year, "/" kept, "_" for a blank.
+inline constexpr char DateMask[] = "!99/99/9999;1;_";
+
 class EditMask {
 public:
     EditMask() = default;
@@ -31,6 +34,9 @@ public:
     bool savesLiterals() const { return saveLiterals_; }
     QChar blankChar() const { return blank_; }
     bool leadingBlanks() const { return leadingBlanks_; }
+    // A date as the windows type it: two, two and four digits between two
+    // "/" ("!99/99/9999;1;_", the date mask of every date field).
+    bool isDate() const;
 
     bool isLiteral(int p) const { return positions_[p].kind == Kind::Literal; }
     bool isRequired(int p) const { return positions_[p].required; }

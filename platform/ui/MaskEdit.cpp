@@ -1,5 +1,4 @@
 #include "platform/ui/MaskEdit.h"
-#include "platform/ui/FieldEntry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -230,6 +229,11 @@ void MaskEdit::typeText(const QString& s) {
         const int from = selectionStart();
         blankRange(from, from + selectedText().size());
         setCursorPosition(from);
+    } else if (mask_.isDate() && !proposed_.isEmpty() && text() == proposed_) {
+        // A date still as proposed is replaced whole, as over its selection:
+        // typed over in part it would become another date unseen, and typed
+        // past its end it would be lost.
+        showEdit(mask_.blankText(), 0);
     }
     for (QChar c : s)
         typeChar(c);
@@ -286,17 +290,18 @@ void MaskEdit::cutFiltered() {
         backspace();
 }
 
-void MaskEdit::propose(const QString& text) {
+void MaskEdit::propose(const QString& text, EntryRule entering) {
     setText(text);
     proposed_ = this->text();
+    entering_ = entering;
     if (hasFocus())
         selectAll();
 }
 
 void MaskEdit::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
-    if (!proposed_.isEmpty() && text() == proposed_)
-        selectWholeOnEntry(this, e->reason());
+    if (!proposed_.isEmpty() && text() == proposed_ && entering_ && entering_(this, e->reason()))
+        selectWholeAsEntered(this, e->reason());
 }
 
 namespace {
@@ -307,12 +312,14 @@ namespace {
 // focus leaving before the click ends disarms it. One watcher for the whole
 // program, on the application: a filter installed on the edit itself while
 // the edit's own filters run its focus-in would be handed that event again.
+// It goes with the edit's window, so a run-time library's copy goes with the
+// library's dialog, before the library is unloaded.
 class SelecaoDoCliqueDeEntrada : public QObject {
 public:
     static void arma(QLineEdit* edit) {
         static QPointer<SelecaoDoCliqueDeEntrada> unica;
         if (!unica) {
-            unica = new SelecaoDoCliqueDeEntrada(qApp);
+            unica = new SelecaoDoCliqueDeEntrada(edit->window());
             qApp->installEventFilter(unica);
         }
         unica->edit_ = edit;
@@ -358,9 +365,7 @@ private:
 
 } // namespace
 
-void selectWholeOnEntry(QLineEdit* edit, Qt::FocusReason reason) {
-    if (!isEntering(edit))
-        return; // back in a field never left: as the operator left it
+void selectWholeAsEntered(QLineEdit* edit, Qt::FocusReason reason) {
     edit->selectAll();
     if (reason == Qt::MouseFocusReason)
         SelecaoDoCliqueDeEntrada::arma(edit);

@@ -47,10 +47,17 @@ public:
     CharCase charCase() const { return case_; }
 
     // A value the card proposes (today's date on a new card): set as the
-    // text and selected whole whenever the field gets the focus, by key or
-    // by mouse, while it stays as proposed, so what the operator types
-    // replaces it and never merges into it unseen.
+    // text and selected whole whenever the field is entered (ui::isEntering),
+    // by key or by mouse, while it stays as proposed, so what the operator
+    // types replaces it and never merges into it unseen. A date still as
+    // proposed is replaced whole wherever the caret stands (moved by Home or
+    // End after the entering): a whole date typed is the date taken.
+    // Defined with the program's entering rule (EntrySelection.cpp).
     void propose(const QString& text);
+    // The same where the program's focus watcher is not at hand (a run-time
+    // library's dialog): `entering` tells whether a focus-in enters the field.
+    using EntryRule = bool (*)(const QWidget* field, Qt::FocusReason reason);
+    void propose(const QString& text, EntryRule entering);
 
     // The edit's context menu while masked: paste, cut and delete go through
     // the mask, undo and redo are hidden.
@@ -85,14 +92,19 @@ private:
     CharCase case_ = CharCase::Normal;
     bool updating_ = false;
     QString proposed_;
+    EntryRule entering_ = nullptr;
 };
 
 // Entering `edit` selects its whole text, so that what is typed replaces it
 // and never merges into it: selected now and, when a click brought the
 // focus (`reason`), once more as that click ends, since its press puts the
 // caret where it falls. Called as the field gets the focus, after whatever
-// text its entering shows (a proposed date, a held code).
+// text its entering shows (a proposed date, a held code); a focus that
+// comes back to a field never left (ui::isEntering) selects nothing.
+// Defined with the program's entering rule (EntrySelection.cpp).
 void selectWholeOnEntry(QLineEdit* edit, Qt::FocusReason reason);
+// The selection itself, for a focus-in known to enter `edit`.
+void selectWholeAsEntered(QLineEdit* edit, Qt::FocusReason reason);
 
 // Upper-case typing on any QLineEdit (typed and pasted text, accented letters
 // included), as the desktop edits with an upper-case CharCase.

@@ -11,6 +11,7 @@
 #include "platform/ini/IniFile.h"
 
 #include "JanelaAdministracao.h"
+#include "PastaDeDispositivos.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -74,6 +75,10 @@ TEST(ConfigImpressoraTest, PortasDaMaquina) {
     EXPECT_EQ(DestinoDaPorta("LPT1", f.existe).dispositivo, "/dev/usb/lp0");
     EXPECT_EQ(DestinoDaPorta("LPT2", f.existe).dispositivo, "/dev/lp1");
 
+    // A device by its full path only when it is there, as the printout takes
+    // it; a file in a folder that exists.
+    testsupport::PastaDeDispositivos dev;
+    ASSERT_TRUE(dev.cria("lp1"));
     const struct {
         const char* digitado;
         std::optional<QString> aceito;
@@ -82,8 +87,8 @@ TEST(ConfigImpressoraTest, PortasDaMaquina) {
                  {"LPT2:", QString("LPT2")},
                  {"LPT3", std::nullopt},
                  {"laser_sala2", QString("Laser_Sala2")},
-                 // A device or a file by its full path: the folder must exist.
                  {"/dev/lp1", QString("/dev/lp1")},
+                 {"/dev/lp2", std::nullopt},
                  {"/tmp/saida.prn", QString("/tmp/saida.prn")},
                  {"/nao/existe/saida.prn", std::nullopt}};
     for (const auto& c : casos)

@@ -210,7 +210,7 @@ TEST(Impressora, PortsMapToDevicesOrQueues) {
         {"COM1", false, T::Dispositivo, "/dev/ttyS0", {}},
         {"com4:", false, T::Dispositivo, "/dev/ttyS3", {}},
         {"/dev/usb/lp1", false, T::Dispositivo, "/dev/usb/lp1", {}},
-        {" /home/op/saida.prn ", false, T::Dispositivo, "/home/op/saida.prn", {}},
+        {" /home/op/saida.prn ", false, T::Arquivo, "/home/op/saida.prn", {}},
         {"Laser_Sala2", false, T::Fila, "", {"-d", "Laser_Sala2"}},
         {"LPT0", false, T::Fila, "", {"-d", "LPT0"}},
         {"-o foo", false, T::Nenhum, "", {}},

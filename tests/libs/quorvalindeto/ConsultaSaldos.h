@@ -6,17 +6,30 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
+#include <QDate>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
 #include <vector>
 
 namespace testsupport {
+
+// A date typed whole into the library's date field `campo` of `dialogo`, as
+// an operator does: the field entered by Tab, Home, the digits.
+inline void digitaData(QWidget* dialogo, const char* campo, const QDate& data) {
+    auto* c = dialogo->findChild<QLineEdit*>(campo);
+    if (!c)
+        return;
+    c->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(c, Qt::Key_Home);
+    QTest::keyClicks(c, data.toString(QStringLiteral("ddMMyyyy")));
+}
 
 struct SaldosNaTela {
     std::vector<QStringList> linhas; // the grid's rows, cell texts
@@ -33,8 +46,8 @@ inline SaldosNaTela consultaSaldos(const std::function<void()>& abre, QDate inic
         if (!w || w->objectName() != "TForSaldos")
             return;
         operador.stop();
-        w->findChild<QDateEdit*>("Ed_Inicio")->setDate(inicio);
-        w->findChild<QDateEdit*>("Ed_Fim")->setDate(fim);
+        digitaData(w, "Ed_Inicio", inicio);
+        digitaData(w, "Ed_Fim", fim);
         w->findChild<QCheckBox*>("Cb_Encerramento")->setChecked(encerramentos);
         w->findChild<QPushButton*>("Bt_Consultar")->click();
         auto* grade = w->findChild<QTableWidget*>("Grade");

@@ -12,13 +12,13 @@
 #include "core/Inicio.h"
 #include "platform/messages/ScriptedMessages.h"
 #include "platform/os/Paths.h"
+#include "platform/text/Dates.h"
 #include "platform/text/Encoding.h"
 #include "tests/support/ConsultaSupport.h"
 #include "tests/support/PdfSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -28,6 +28,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -45,6 +46,34 @@ using namespace bibliotecas;
 
 namespace {
 
+// Answers a box the library shows by itself as an operator does, and gives
+// the window under it back its activation, as the window manager does when a
+// real box closes (the offscreen platform does not).
+void aceitaCaixa(QMessageBox* box) {
+    QWidget* debaixo = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+    box->accept();
+    if (debaixo)
+        debaixo->activateWindow();
+}
+
+// The window `w` is active and has given the focus to one of its controls.
+bool temFoco(const QWidget* w) {
+    const QWidget* foco = QApplication::focusWidget();
+    return foco && w->isAncestorOf(foco);
+}
+
+// Calls the library with `chama` while an operator answers, with `responde`,
+// each window it holds modal (looked at every 20 ms); answers the call's result.
+bool comOperador(const std::function<bool()>& chama, const std::function<void(QWidget*)>& responde) {
+    QTimer operador;
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            responde(w);
+    });
+    operador.start(20);
+    return chama();
+}
+
 // Accepts every box the library shows by itself (the boxes of the program's
 // message service are the script's), keeping their texts.
 struct CaixasDaBiblioteca {
@@ -54,7 +83,7 @@ struct CaixasDaBiblioteca {
         QObject::connect(&timer, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 textos << box->text();
-                box->accept();
+                aceitaCaixa(box);
             }
         });
         timer.start(20);
@@ -579,8 +608,8 @@ TEST_F(QuorvalindetoTest, OperadorEscolheOPeriodoEVeAPrevia) {
             return;
         if (w->objectName() == "TForParametrosLivro") {
             vistos << "parametros";
-            w->findChild<QDateEdit*>("Ed_Inicio")->setDate(QDate(2024, 1, 1));
-            w->findChild<QDateEdit*>("Ed_Fim")->setDate(QDate(2024, 12, 31));
+            testsupport::digitaData(w, "Ed_Inicio", QDate(2024, 1, 1));
+            testsupport::digitaData(w, "Ed_Fim", QDate(2024, 12, 31));
             w->findChild<QPushButton*>(confirma ? "Bt_Ok" : "Bt_Sair")->click();
         } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w)) {
             vistos << "previa:" + previa->windowTitle();
@@ -630,8 +659,8 @@ TEST_F(QuorvalindetoTest, DataDigitadaInteiraEPreviaFechadaPeloBotaoOuEsc) {
                 return;
             if (w->objectName() == "TForParametrosLivro") {
                 vistos << "parametros";
-                auto* ini = w->findChild<QDateEdit*>("Ed_Inicio");
-                auto* fi = w->findChild<QDateEdit*>("Ed_Fim");
+                auto* ini = w->findChild<QLineEdit*>("Ed_Inicio");
+                auto* fi = w->findChild<QLineEdit*>("Ed_Fim");
                 ini->setFocus(Qt::TabFocusReason);
                 QCoreApplication::processEvents();
                 QTest::keyClicks(QApplication::focusWidget(), "15032024");
@@ -639,8 +668,8 @@ TEST_F(QuorvalindetoTest, DataDigitadaInteiraEPreviaFechadaPeloBotaoOuEsc) {
                 QTest::mouseClick(fi, Qt::LeftButton, {}, QPoint(fi->width() - 30, fi->height() / 2));
                 QCoreApplication::processEvents();
                 QTest::keyClicks(QApplication::focusWidget(), "20112024");
-                inicio = ini->date();
-                fim = fi->date();
+                inicio = datas::fromText(ini->text());
+                fim = datas::fromText(fi->text());
                 w->findChild<QPushButton*>("Bt_Ok")->click();
             } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w)) {
                 if (vistos.contains("previa")) {
@@ -1374,4 +1403,206 @@ TEST_F(QuorvalindetoTextoTest, PreviaImprimeEmModoTexto) {
                            "Relatório impresso em modo texto: 1 página enviada para " + saida + "."}));
     EXPECT_TRUE(lido(saida, true).contains("Balancete de Verificação"));
     EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+}
+
+namespace {
+
+// How the caret reaches a report dialog's date field before a date is typed.
+enum class Chegada { Clique, Home, End };
+
+// A click into the middle of the dialog's date field `campo`, the caret moved
+// as `chegada` says, then `digitos` typed where the focus is.
+void digitaData(QWidget* dialogo, const char* campo, Chegada chegada, const QString& digitos) {
+    auto* w = dialogo->findChild<QWidget*>(campo);
+    ASSERT_NE(w, nullptr) << campo;
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+    QCoreApplication::processEvents();
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_TRUE(foco == w || w->isAncestorOf(foco)) << campo;
+    if (chegada == Chegada::Home)
+        QTest::keyClick(foco, Qt::Key_Home);
+    else if (chegada == Chegada::End)
+        QTest::keyClick(foco, Qt::Key_End);
+    QTest::keyClicks(foco, digitos);
+}
+
+// A report that asks for a date before it prints, and where that date shows
+// on its text pages.
+struct RelatorioComData {
+    const char* nome;
+    bool (*chama)();
+    const char* dialogo;
+    const char* campo;
+    QString (*impresso)(const QString& data); // what its pages carry for `data`
+};
+
+const RelatorioComData Termos = {"termos", [] { return fTermos(); }, "TForTermos", "Ed_Data",
+                                 [](const QString& d) { return ", " + d; }};
+const RelatorioComData Balancete = {"balancete", [] { return fBalancete(); }, "TForParametrosLivro", "Ed_Inicio",
+                                    [](const QString& d) { return "Período: " + d + " a "; }};
+
+} // namespace
+
+// The report dialogs' dates, printed on the text printer (a port that is a
+// file) from the preview.
+class QuorvalindetoDataTest : public QuorvalindetoTextoTest {
+protected:
+    QString saida;
+
+    void SetUp() override {
+        QuorvalindetoTextoTest::SetUp();
+        qunsetenv("CONTAB_PASTA_RELATORIOS");
+        saida = programa.file("saida.prn");
+        estacao(saida, "S");
+        m.insere(m.empresa, "TbNpg", {{"cod_npg", 1}, {"des_npg", "DIARIO"}, {"pag_npg", 120}});
+    }
+
+    // The report `r` printed as an operator prints it: `noDialogo` answers
+    // its dialog each time it is the active window; the library's boxes are
+    // accepted, their texts kept in `caixas`; the preview sends the report to
+    // the text printer. Answers what the printer received.
+    QString imprime(const RelatorioComData& r, const std::function<void(QWidget*)>& noDialogo, QStringList& caixas) {
+        QFile::remove(saida);
+        bool enviado = false;
+        EXPECT_TRUE(comOperador(r.chama, [&](QWidget* w) {
+            if (w->objectName() == r.dialogo) {
+                noDialogo(w);
+            } else if (auto* caixa = qobject_cast<QMessageBox*>(w)) {
+                caixas << caixa->text();
+                aceitaCaixa(caixa);
+            } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w); previa && !enviado) {
+                enviado = true;
+                QTimer::singleShot(0, previa->findChild<QAction*>("Bt_ModoTexto"), &QAction::trigger);
+            }
+        }));
+        EXPECT_TRUE(enviado);
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+        return lido(saida, true);
+    }
+};
+
+// The report dialogs' dates take a date typed whole, however the caret got
+// into the field: a click anywhere in it, then Home or End or neither. The
+// date typed is the one printed.
+TEST_F(QuorvalindetoDataTest, DataDigitadaInteiraComoQuerQueOCursorChegue) {
+    const struct {
+        const RelatorioComData& relatorio;
+        Chegada chegada;
+        const char* digitos;
+        const char* data;
+    } casos[] = {
+        {Termos, Chegada::Clique, "01102027", "01/10/2027"}, {Termos, Chegada::Home, "01102027", "01/10/2027"},
+        {Termos, Chegada::End, "15112026", "15/11/2026"},    {Balancete, Chegada::Clique, "15032024", "15/03/2024"},
+        {Balancete, Chegada::Home, "01022024", "01/02/2024"}, {Balancete, Chegada::End, "31052024", "31/05/2024"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.relatorio.nome) + " " + c.digitos);
+        QStringList caixas;
+        bool digitado = false;
+        const QString t = imprime(
+            c.relatorio,
+            [&](QWidget* w) {
+                if (digitado || !temFoco(w))
+                    return;
+                digitado = true;
+                digitaData(w, c.relatorio.campo, c.chegada, c.digitos);
+                QTimer::singleShot(0, w->findChild<QPushButton*>("Bt_Ok"), &QPushButton::click);
+            },
+            caixas);
+        ASSERT_EQ(caixas.size(), 1) << caixas.join('\n').toStdString();
+        EXPECT_TRUE(caixas[0].startsWith("Relatório impresso em modo texto")) << caixas[0].toStdString();
+        EXPECT_TRUE(t.contains(c.relatorio.impresso(c.data))) << t.left(2000).toStdString();
+    }
+}
+
+// A date the dialog cannot take (no such day, a date half typed) is refused
+// in words when OK is pressed, the dialog stays with the refused date
+// selected in its field, and the date typed over it is the one printed.
+TEST_F(QuorvalindetoDataTest, DataQueODialogoNaoAceitaERecusadaEmPalavras) {
+    const struct {
+        const RelatorioComData& relatorio;
+        const char* recusada;
+        const char* mostrada; // the field's text when it comes back
+    } casos[] = {{Termos, "31022027", "31/02/2027"}, {Balancete, "0110", "01/10/____"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.relatorio.nome) + " " + c.recusada);
+        QStringList caixas;
+        int vez = 0, espera = 0;
+        QString selecionada;
+        const QString t = imprime(
+            c.relatorio,
+            [&](QWidget* w) {
+                if (vez == 0 && temFoco(w)) {
+                    ++vez;
+                    digitaData(w, c.relatorio.campo, Chegada::Clique, c.recusada);
+                    QTimer::singleShot(0, w->findChild<QPushButton*>("Bt_Ok"), &QPushButton::click);
+                    return;
+                }
+                if (vez != 1 || caixas.isEmpty())
+                    return;
+                // Back in the field refused, its date selected: what is typed replaces it.
+                auto* campo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                if (!campo || !w->isAncestorOf(campo)) {
+                    if (++espera < 100)
+                        return; // the dialog active again a moment after the box closed
+                    ADD_FAILURE() << "no field of the dialog has the focus";
+                    QTimer::singleShot(0, w->findChild<QPushButton*>("Bt_Sair"), &QPushButton::click);
+                    ++vez;
+                    return;
+                }
+                ++vez;
+                EXPECT_EQ(campo->objectName(), c.relatorio.campo);
+                selecionada = campo->selectedText();
+                QTest::keyClicks(campo, "01022024");
+                QTimer::singleShot(0, w->findChild<QPushButton*>("Bt_Ok"), &QPushButton::click);
+            },
+            caixas);
+        ASSERT_EQ(caixas.size(), 2) << caixas.join('\n').toStdString();
+        EXPECT_EQ(caixas[0], "Data inválida!");
+        EXPECT_EQ(selecionada, c.mostrada);
+        EXPECT_TRUE(t.contains(c.relatorio.impresso("01/02/2024"))) << t.left(2000).toStdString();
+    }
+}
+
+// Qt's page setup works only on a printer of the system: where the preview's
+// printer is none (no printer installed: printing there writes a PDF), the
+// preview offers no page setup, which would open nothing; where it is one,
+// the page setup is offered.
+TEST_F(QuorvalindetoTest, PreviaSoOfereceAConfiguracaoDaPaginaOndeElaAbre) {
+    qunsetenv("CONTAB_PASTA_RELATORIOS");
+    bool vista = false;
+    ASSERT_TRUE(comOperador([] { return fBalancete(); }, [&](QWidget* w) {
+        if (w->objectName() == "TForParametrosLivro") {
+            w->findChild<QPushButton*>("Bt_Ok")->click();
+        } else if (auto* previa = qobject_cast<QPrintPreviewDialog*>(w)) {
+            vista = true;
+            const QString configuracao = QCoreApplication::translate("QPrintPreviewDialog", "Page setup");
+            QList<QAction*> oferecidas;
+            for (QAction* a : previa->findChildren<QAction*>())
+                if (a->text() == configuracao && a->isVisible() && a->isEnabled())
+                    oferecidas << a;
+            const bool nativa = previa->printer()->outputFormat() == QPrinter::NativeFormat;
+            EXPECT_EQ(oferecidas.size(), nativa ? 1 : 0) << "impressora do sistema: " << nativa;
+            previa->reject();
+        }
+    }));
+    EXPECT_TRUE(vista);
+}
+
+// The period dialog opens on its first date, selected whole: typed at once,
+// a date replaces it.
+TEST_F(QuorvalindetoTest, DialogoAbreComAPrimeiraDataSelecionada) {
+    qunsetenv("CONTAB_PASTA_RELATORIOS");
+    QString foco, selecionado;
+    ASSERT_TRUE(comOperador([] { return fBalancete(); }, [&](QWidget* w) {
+        if (w->objectName() != "TForParametrosLivro" || !temFoco(w))
+            return;
+        QWidget* campo = QApplication::focusWidget();
+        foco = campo->objectName();
+        if (auto* linha = qobject_cast<QLineEdit*>(campo))
+            selecionado = linha->selectedText();
+        w->findChild<QPushButton*>("Bt_Sair")->click();
+    }));
+    EXPECT_EQ(foco, "Ed_Inicio");
+    EXPECT_EQ(selecionado, QString("01/01/%1").arg(QDate::currentDate().year()));
 }

@@ -7,6 +7,7 @@
 #include "core/Impressora.h"
 #include "platform/text/Encoding.h"
 
+#include "PastaDeDispositivos.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -178,4 +179,66 @@ TEST(TextoImpresso, SpoolEFilaDoSistema) {
     EXPECT_TRUE(r.mensagem.contains("não está instalado")) << r.mensagem.toStdString();
     EXPECT_TRUE(r.mensagem.endsWith("O relatório ficou gravado em " + spool + "."))
         << r.mensagem.toStdString();
+}
+
+// A port named as a device (LPTn, COMn, a path under /dev) on a computer
+// without that device: refused in the printer window's words before anything
+// is sent, with the status check or without, and nothing is created where
+// the device would be; a plain file left where the device should be is no
+// device either, and stays as it was.
+TEST(TextoImpresso, PortaSemDispositivoERecusadaSemCriarNada) {
+    testsupport::PastaDeDispositivos dev;
+    const struct {
+        const char* porta;
+        bool verifica;
+    } casos[] = {{"LPT1", false}, {"LPT1", true}, {"lpt2:", false}, {"COM1", false},
+                 {"COM2", true},  {"/dev/usb/lp3", false}, {"/dev/lp0", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.porta) + (c.verifica ? " verifica" : ""));
+        ImpressoraTexto p = impressoraNa(c.porta);
+        p.verificaEstado = c.verifica;
+        const impressao::ResultadoTexto r = impressao::imprimeTexto(p, tresPaginas());
+        EXPECT_FALSE(r.impresso);
+        EXPECT_EQ(r.mensagem.toStdString(),
+                  QString("Porta não disponível neste computador: %1. Nada foi impresso.").arg(c.porta).toStdString());
+        EXPECT_EQ(dev.conteudo().join(' ').toStdString(), "");
+    }
+
+    QFile antigo(dev.caminho("lp0"));
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("antes");
+    antigo.close();
+    const impressao::ResultadoTexto r = impressao::imprimeTexto(impressoraNa("LPT1"), tresPaginas());
+    EXPECT_FALSE(r.impresso);
+    EXPECT_EQ(r.mensagem.toStdString(), "Porta não disponível neste computador: LPT1. Nada foi impresso.");
+    EXPECT_EQ(conteudo(dev.caminho("lp0")), QByteArray("antes"));
+    EXPECT_EQ(dev.conteudo(), QStringList{"lp0"});
+}
+
+// A device that is there takes every page, the status check first where it is asked for.
+TEST(TextoImpresso, DispositivoPresenteRecebeAsPaginas) {
+    testsupport::PastaDeDispositivos dev;
+    ASSERT_TRUE(dev.cria("lp0"));
+    ASSERT_TRUE(dev.cria("usb/lp1"));
+    ASSERT_TRUE(dev.cria("ttyS1"));
+    const struct {
+        const char* porta;
+        bool verifica;
+        const char* dispositivo;
+    } casos[] = {{"LPT1", true, "lp0"},        {"LPT2", false, "usb/lp1"},
+                 {"COM2", true, "ttyS1"},      {"/dev/usb/lp1", true, "usb/lp1"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.porta);
+        ImpressoraTexto p = impressoraNa(c.porta);
+        p.verificaEstado = c.verifica;
+        const impressao::ResultadoTexto r = impressao::imprimeTexto(p, tresPaginas());
+        EXPECT_TRUE(r.impresso) << r.mensagem.toStdString();
+        EXPECT_EQ(r.mensagem.toStdString(), ("Relatório impresso em modo texto: 3 páginas enviadas para " +
+                                              dev.caminho(c.dispositivo) + ".")
+                                                 .toStdString());
+        const QByteArray b = dev.recebido(c.dispositivo);
+        EXPECT_EQ(b.count('\f'), 3);
+        EXPECT_TRUE(b.contains(encoding::toWindows1252("Balanço Patrimonial")));
+    }
+    EXPECT_EQ(dev.conteudo(), (QStringList{"lp0", "ttyS1", "usb", "usb/lp1"}));
 }

@@ -308,10 +308,22 @@ TEST(MaskEditTest, PositionedKeyFilterSeesTheInsertionPoint) {
 }
 
 // A proposed date is replaced whole, whether the field is reached by key or
-// by a click in the middle of it: typing over a part of it would make
-// another date unseen ("2/1/25" over "14/12/2026" gave "24/12/2526").
+// by a click in the middle of it, and the caret then moved by Home or End:
+// typing over a part of it would make another date unseen ("2/1/25" over
+// "14/12/2026" gave "24/12/2526"), and typed past its end it was lost.
 TEST(MaskEditTest, AProposedDateIsReplacedWhole) {
-    for (const bool mouse : {false, true}) {
+    const struct {
+        bool mouse;
+        const char* keys; // after the field got the focus
+        const char* text;
+    } cases[] = {
+        {false, "02/01/2025", "02/01/2025"},      {true, "02/01/2025", "02/01/2025"},
+        {true, "<HOME>02012025", "02/01/2025"},   {true, "<END>02012025", "02/01/2025"},
+        {false, "<END>02012025", "02/01/2025"},   {true, "<HOME>2", "2 /  /    "},
+        {false, "<END><LEFT><LEFT>5", "5 /  /    "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mouse ? "mouse " : "key ") + c.keys);
         QWidget w;
         auto* antes = new QLineEdit(&w);
         auto* data = new MaskEdit(&w);
@@ -321,16 +333,16 @@ TEST(MaskEditTest, AProposedDateIsReplacedWhole) {
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         antes->setFocus();
-        if (mouse) {
+        if (c.mouse) {
             QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(5, 12));
         } else {
             data->setFocus(); // as a window's Enter handler moves it
         }
         QApplication::processEvents();
         ASSERT_TRUE(data->hasFocus());
-        EXPECT_EQ(data->selectedText(), "14/12/2026") << (mouse ? "mouse" : "key");
-        type(data, "02/01/2025");
-        EXPECT_EQ(data->text(), "02/01/2025") << (mouse ? "mouse" : "key");
+        EXPECT_EQ(data->selectedText(), "14/12/2026");
+        type(data, c.keys);
+        EXPECT_EQ(data->text(), c.text);
 
         // Once typed over, a click places the caret as usual.
         antes->setFocus();
