@@ -53,9 +53,13 @@ void PositionSaver::save() {
     if (section.isEmpty())
         return;
     QWidget* f = frame();
-    const QRect g = (f->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) && f->isWindow()
-                        ? f->normalGeometry()
-                        : f->geometry();
+    const bool fora = f->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized);
+    // A sub-window has no normal geometry of its own to ask for: the one it
+    // last had as a normal window is kept as it moves and resizes.
+    const QRect g = !fora               ? f->geometry()
+                    : f->isWindow()     ? f->normalGeometry()
+                    : normal_.isValid() ? normal_
+                                        : f->geometry();
     const int state = f->isMaximized() ? 2 : f->isMinimized() ? 1 : 0;
     IniFile(iniPath_).writeStrings(section, {{QStringLiteral("Left"), QString::number(g.x())},
                                              {QStringLiteral("Top"), QString::number(g.y())},
@@ -87,9 +91,17 @@ bool PositionSaver::eventFilter(QObject* obj, QEvent* e) {
         if (e->type() == QEvent::Show && !restored_) {
             restored_ = true;
             restore();
+            if (QWidget* f = frame(); f != window_) {
+                f->installEventFilter(this);
+                normal_ = f->geometry();
+            }
         } else if (e->type() == QEvent::Close) {
             save();
         }
+    } else if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && obj == frame()) {
+        auto* f = static_cast<QWidget*>(obj);
+        if (!(f->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+            normal_ = f->geometry();
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,9 @@ private:
     QWidget* window_;
     QString iniPath_;
     bool restored_ = false;
+    // The sub-window's place and size while last neither minimised nor
+    // maximised.
+    QRect normal_;
 };
 
 // Keeps the values of a window's fields in "<window name>.ini" in the

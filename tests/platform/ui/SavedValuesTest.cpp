@@ -57,6 +57,40 @@ TEST(SavedValuesTest, PositionOfATopLevelWindowAndOfAnMdiChild) {
     EXPECT_EQ(sub->geometry(), QRect(10, 20, 330, 220));
 }
 
+// A child closed while minimised or maximised keeps the place and size it
+// had as a normal window, never the minimised title bar's nor the whole
+// area's: opened again it is as the operator last saw it open.
+TEST(SavedValuesTest, ChildClosedMinimisedOrMaximisedKeepsItsNormalPlace) {
+    testsupport::TempFolder tmp;
+    const QString ini = tmp.file("contab.ini");
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    for (const bool minimiza : {true, false}) {
+        SCOPED_TRACE(minimiza ? "minimised" : "maximised");
+        {
+            auto* child = new QWidget;
+            child->setObjectName("ForHis");
+            new ui::PositionSaver(child, ini);
+            QMdiSubWindow* sub = area.addSubWindow(child);
+            sub->show();
+            sub->setGeometry(10, 20, 330, 220);
+            if (minimiza)
+                sub->showMinimized();
+            else
+                sub->showMaximized();
+            QApplication::processEvents();
+            sub->close();
+            delete sub;
+        }
+        const IniFile salvo(ini);
+        EXPECT_EQ(salvo.readInteger("ForHis", "Left"), 10);
+        EXPECT_EQ(salvo.readInteger("ForHis", "Top"), 20);
+        EXPECT_EQ(salvo.readInteger("ForHis", "Width"), 330);
+        EXPECT_EQ(salvo.readInteger("ForHis", "Height"), 220);
+    }
+}
+
 struct Interchange {
     QWidget w;
     QLineEdit* pasta = new QLineEdit(&w);
