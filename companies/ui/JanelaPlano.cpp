@@ -21,6 +21,7 @@
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
+#include <QScopeGuard>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -509,10 +510,7 @@ void TJanelaPlano::GravarConta() {
     // operator to another field is its one message, never followed by the
     // code field's as the focus leaves it.
     gravando_ = true;
-    const struct Gravando {
-        bool& flag;
-        ~Gravando() { flag = false; }
-    } gravando{gravando_};
+    const auto gravando = qScopeGuard([this] { gravando_ = false; });
     // The field being left is resolved first: what is saved is what it shows.
     if (!Saidas->leaveFocused())
         return;

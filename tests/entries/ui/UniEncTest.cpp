@@ -110,6 +110,16 @@ protected:
         ASSERT_NE(foco, nullptr);
         QTest::keyClick(foco, Qt::Key_Return);
     }
+    // A closing of the year's result group into the accumulated accounts.
+    static CartaoEncerramento cartaoDoAno(int ano) {
+        CartaoEncerramento c;
+        c.inicio = QDate(ano, 1, 1);
+        c.fim = c.dataLancamentos = QDate(ano, 12, 31);
+        c.contaLucro = "2.3.01";
+        c.contaPrejuizo = "2.3.02";
+        c.grupos = {"3"};
+        return c;
+    }
 
     std::unique_ptr<TForPri> pri;
 };
@@ -450,17 +460,12 @@ TEST_F(UniEncTest, EnteringAFieldShowsWhatIsTypedOver) {
     ASSERT_EQ(1, sql("INSERT INTO TbReD (cod_red, nom_red) VALUES (9, 'RESULTADO')"));
     ASSERT_EQ(1, sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('01', 'ADMINISTRACAO')"));
     ASSERT_NO_FATAL_FAILURE(contaUnica());
-    CartaoEncerramento c;
-    c.inicio = QDate(2024, 1, 1);
-    c.fim = c.dataLancamentos = QDate(2024, 12, 31);
-    c.contaLucro = "2.3.01";
-    c.contaPrejuizo = "2.3.02";
+    CartaoEncerramento c = cartaoDoAno(2024);
     c.contaUnica = "2.3.09";
     c.historicoPrejuizo = 5;
     c.historicoLucro = 6;
     c.historicoUnica = 8;
     c.receitaDespesa = 9;
-    c.grupos = {"3"};
     ASSERT_TRUE(ServicoEncerramento(AmbienteEncerramento::doContexto()).encerra(c).gravado());
 
     auto* lan = new TForLan;
@@ -533,13 +538,7 @@ TEST_F(UniEncTest, EnteringAFieldShowsWhatIsTypedOver) {
 // empty (never the year's first or last day proposed in its place), and Ok
 // refused with nothing written: the closing entries stay as they were.
 TEST_F(UniEncTest, DataApagadaRecusadaPorCliqueFicaVazia) {
-    CartaoEncerramento c;
-    c.inicio = QDate(2024, 1, 1);
-    c.fim = c.dataLancamentos = QDate(2024, 12, 31);
-    c.contaLucro = "2.3.01";
-    c.contaPrejuizo = "2.3.02";
-    c.grupos = {"3"};
-    ASSERT_TRUE(ServicoEncerramento(AmbienteEncerramento::doContexto()).encerra(c).gravado());
+    ASSERT_TRUE(ServicoEncerramento(AmbienteEncerramento::doContexto()).encerra(cartaoDoAno(2024)).gravado());
     const QStringList antes = diario();
     TForEnc* janela = nullptr;
     ASSERT_NO_FATAL_FAILURE(abre(janela));
@@ -619,12 +618,7 @@ namespace {
 TEST_F(UniEncTest, LaterClosingOfTheGroupAsksBeforeCancelling) {
     AmbienteEncerramento a = AmbienteEncerramento::doContexto();
     ServicoEncerramento s(a);
-    CartaoEncerramento c;
-    c.inicio = QDate(2023, 1, 1);
-    c.fim = c.dataLancamentos = QDate(2023, 12, 31);
-    c.contaLucro = "2.3.01";
-    c.contaPrejuizo = "2.3.02";
-    c.grupos = {"3"};
+    CartaoEncerramento c = cartaoDoAno(2023);
     ASSERT_TRUE(s.encerra(c).gravado());
     c.inicio = QDate(2024, 1, 1);
     c.fim = c.dataLancamentos = QDate(2024, 12, 31);
