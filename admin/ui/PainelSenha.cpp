@@ -56,7 +56,7 @@ PainelSenha::PainelSenha(QWidget* janela, const QString& textoSair)
     teclas.fieldKeys = [this](QKeyEvent* e, QWidget* alvo) {
         const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
         if (alvo == Ed_Nome && enter) {
-            Ed_senha->setFocus(Qt::TabFocusReason);
+            ui::enterField(Ed_senha, Qt::TabFocusReason);
             return true;
         }
         if (alvo == Ed_senha) {
@@ -65,7 +65,7 @@ PainelSenha::PainelSenha(QWidget* janela, const QString& textoSair)
                 return true;
             }
             if (e->key() == Qt::Key_Up) {
-                Ed_Nome->setFocus(Qt::BacktabFocusReason);
+                ui::enterField(Ed_Nome, Qt::BacktabFocusReason);
                 return true;
             }
         }

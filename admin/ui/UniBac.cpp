@@ -10,6 +10,7 @@
 #include "core/ui/UniPri.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/PageControl.h"
 
@@ -210,7 +211,7 @@ void TForBac::FormActivate() {
     Cb_Pers->setChecked(false);
     if (Ed_Titulo->text().isEmpty())
         Ed_Titulo->setText(TituloBackupPadrao(QDateTime::currentDateTime()));
-    SaveEdit->setFocus();
+    ui::enterField(SaveEdit);
 }
 
 void TForBac::preencheConteudo() {

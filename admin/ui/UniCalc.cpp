@@ -1,5 +1,6 @@
 #include "admin/ui/UniCalc.h"
 
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 
@@ -146,7 +147,7 @@ TForCalc::TForCalc(QWidget* parent) : QWidget(parent, Qt::Window) {
         move(tela->availableGeometry().center() - rect().center());
 
     ui::KeyHook::instance().bindToWindow(this, [this](QKeyEvent* e, QWidget* w) { return trataTecla(e, w); });
-    EdDisplay->setFocus();
+    ui::enterField(EdDisplay);
 }
 
 TForCalc::~TForCalc() = default;
@@ -207,7 +208,7 @@ void TForCalc::mostra() {
         mLog->setPlainText(fita);
         mLog->moveCursor(QTextCursor::End);
     }
-    EdDisplay->setFocus();
+    ui::enterField(EdDisplay);
 }
 
 void TForCalc::alternaFita() {
@@ -234,7 +235,7 @@ void TForCalc::transfere() {
         // the cell takes the number when the editor is committed.
         edit->setText(numero);
     }
-    EdDisplay->setFocus();
+    ui::enterField(EdDisplay);
 }
 
 void TForCalc::closeEvent(QCloseEvent* e) {

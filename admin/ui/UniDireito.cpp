@@ -9,6 +9,7 @@
 #include "core/OperadorLogado.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/PageControl.h"
 
 #include <QApplication>
@@ -89,7 +90,7 @@ void TForDireito::FormActivate() {
         msg::information(QStringLiteral("Não foi possível encontrar o operador atual!"));
 
     Ed_Nome->setCurrentIndex(lista.selecionado);
-    Ed_senha->setFocus();
+    ui::enterField(Ed_senha);
 }
 
 void TForDireito::BtSen1Click() {
@@ -106,7 +107,7 @@ void TForDireito::BtSen1Click() {
             BtSen2Click();
             return;
         }
-        Ed_senha->setFocus();
+        ui::enterField(Ed_senha);
         return;
     }
 

@@ -10,6 +10,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 
 #include <QCheckBox>
@@ -118,7 +119,7 @@ TForImp::TForImp(QWidget* parent) : QWidget(parent) {
         const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
         if (enter && alvo == Cb_Spool) {
             PageControl1->setCurrentIndex(1);
-            Cb_PortasCheque->setFocus();
+            ui::enterField(Cb_PortasCheque);
             return true;
         }
         return false;
@@ -183,7 +184,7 @@ bool TForImp::coleta(ConfiguracaoImpressao& c) {
         if (!porta) {
             msg::information(porta::portaNaoDisponivel(p.lista->currentText()));
             PageControl1->setCurrentWidget(p.lista->parentWidget());
-            p.lista->setFocus();
+            ui::enterField(p.lista);
             return false;
         }
         *p.destino = *porta;
@@ -214,7 +215,7 @@ void TForImp::BtImp1Click() {
                            : longo->campo == ValorQueNaoCabe::Endereco ? Cb_Enderecos
                                                                        : Cb_PortasCheque;
         PageControl1->setCurrentWidget(campo->parentWidget());
-        campo->setFocus();
+        ui::enterField(campo);
         return;
     }
     try {

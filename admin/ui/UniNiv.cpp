@@ -8,6 +8,7 @@
 #include "libs/vispo/Vispo.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
@@ -199,7 +200,7 @@ void TForNiv::GravarNivel() {
             // Ready for the next level.
             GeraModelo();
             Ed_Niv->clear();
-            Ed_Niv->setFocus();
+            ui::enterField(Ed_Niv);
         } else {
             Sair();
         }
@@ -207,7 +208,7 @@ void TForNiv::GravarNivel() {
     case ResultadoNivel::NivelInvalido:
     case ResultadoNivel::JaCadastrado:
         msg::information(MensagemGravacaoNivel(r.resultado));
-        Ed_Niv->setFocus();
+        ui::enterField(Ed_Niv);
         return;
     case ResultadoNivel::NaoEncontrado:
         msg::warning(MensagemGravacaoNivel(r.resultado));
@@ -268,7 +269,7 @@ void TForNiv::AlterarNivel() {
     for (QPushButton* b : {BtIncluir, BtExcluir, BtListar, BtLocalizar})
         b->setEnabled(false);
     BtOk->setEnabled(true);
-    Grade->setFocus();
+    ui::enterField(Grade);
     Grade->setCurrentCell(0, ColInclusao);
 }
 
@@ -320,7 +321,7 @@ bool TForNiv::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         if (const auto recusa = RecusaNivelNovo(PastaSistema(), NivelDigitado(texto))) {
             msg::information(MensagemGravacaoNivel(*recusa));
         } else {
-            Grade->setFocus();
+            ui::enterField(Grade);
             Grade->setCurrentCell(0, ColInclusao);
         }
         return true;

@@ -9,6 +9,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
@@ -145,7 +146,7 @@ bool TForOpr::recusa(RecusaOperador r, QWidget* campo, bool aviso) {
     else
         msg::information(MensagemRecusa(r));
     if (campo)
-        campo->setFocus();
+        ui::enterField(campo);
     return true;
 }
 
@@ -265,7 +266,7 @@ bool TForOpr::ValidaFicha() {
     default: break;
     }
     if (!Ed_Nascimento->isBlank() && !ConfereData(Ed_Nascimento->text())) {
-        Ed_Nascimento->setFocus();
+        ui::enterField(Ed_Nascimento);
         return false;
     }
     switch (r) {
@@ -309,7 +310,7 @@ void TForOpr::saiDaSenha() {
     } catch (const std::exception&) {
     }
     if (!recusa(duplicado ? RecusaOperador::JaCadastrado : RecusaOperador::Nenhuma, Ed_Nome))
-        Ed_Nivel->setFocus();
+        ui::enterField(Ed_Nivel);
 }
 
 bool TForOpr::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {

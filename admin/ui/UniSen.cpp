@@ -12,6 +12,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/PageControl.h"
 
 #include <QAbstractButton>
@@ -124,7 +125,7 @@ void TForSen::FormActivate() {
         avisoDeAtivacao_.show(msg::Kind::Error, QString::fromUtf8(e.what()));
         return;
     }
-    Ed_senha->setFocus(Qt::OtherFocusReason);
+    ui::enterField(Ed_senha, Qt::OtherFocusReason);
 }
 
 void TForSen::BtSen1Click() {
@@ -158,17 +159,17 @@ void TForSen::BtSen1Click() {
             fecha();
             return;
         }
-        Ed_senha->setFocus(Qt::OtherFocusReason);
+        ui::enterField(Ed_senha, Qt::OtherFocusReason);
         return;
     case ResultadoTroca::JaLogado:
         msg::information(mensagem);
         Ed_senha->clear();
-        Ed_Nome->setFocus(Qt::OtherFocusReason);
+        ui::enterField(Ed_Nome, Qt::OtherFocusReason);
         return;
     case ResultadoTroca::NivelNaoPermitido:
         msg::information(mensagem);
         Ed_senha->clear();
-        Ed_Nome->setFocus(Qt::OtherFocusReason);
+        ui::enterField(Ed_Nome, Qt::OtherFocusReason);
         return;
     case ResultadoTroca::TabelasFechadas:
     case ResultadoTroca::ArquivosFechados:

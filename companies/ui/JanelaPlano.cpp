@@ -407,7 +407,7 @@ bool TJanelaPlano::recusaReduzido() {
     } catch (const std::exception& e) {
         TrataErro(QStringLiteral("Erro na validação do código reduzido"), e);
     }
-    Ed_Reduzido->setFocus();
+    ui::enterField(Ed_Reduzido);
     return true;
 }
 
@@ -540,7 +540,7 @@ void TJanelaPlano::GravarConta() {
             LimpaGets();
             HabilitaCampos(true, true); // the card as a new insertion has it
             MostraPagina(Ficha);
-            Ed_Estrutural->setFocus();
+            ui::enterField(Ed_Estrutural);
             break;
         case ResultadoConta::CodigoRecusado:
             CodigoAceito.clear();

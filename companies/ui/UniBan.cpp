@@ -12,6 +12,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
@@ -177,7 +178,7 @@ bool TForBan::ValidaFicha() {
     const auto recusa = [this](const QString& texto, QWidget* campo) {
         msg::information(texto);
         MostraPagina(Ficha);
-        campo->setFocus();
+        ui::enterField(campo);
         return false;
     };
     if (Ed_Nome->text().trimmed().isEmpty() || Ed_Num->text().trimmed().isEmpty() ||
@@ -245,7 +246,7 @@ bool TForBan::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
             Saidas->voltaAoCampo(Ed_codigo);
             return true;
         }
-        Ed_Nome->setFocus();
+        ui::enterField(Ed_Nome);
         return true;
     }
     if (campo == Ed_Nome && Ed_Nome->text().trimmed().isEmpty()) {
@@ -255,7 +256,7 @@ bool TForBan::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     if (campo == Ed_Conta) {
         if (Contas->ativa()) {
             Pagina->setCurrentWidget(Quorvalindeto);
-            Contas->primeiroCampo()->setFocus();
+            ui::enterField(Contas->primeiroCampo());
         } else {
             Gravar();
         }

@@ -161,13 +161,13 @@ bool TForCent::ValidaFicha() {
     if (Ed_Cod->text().trimmed().isEmpty()) {
         msg::information(QStringLiteral("Código inválido!"));
         MostraPagina(Ficha);
-        Ed_Cod->setFocus();
+        ui::enterField(Ed_Cod);
         return false;
     }
     if (Ed_Desc->text().trimmed().isEmpty()) {
         msg::information(QStringLiteral("Descrição inválida!"));
         MostraPagina(Ficha);
-        Ed_Desc->setFocus();
+        ui::enterField(Ed_Desc);
         return false;
     }
     return true;
@@ -215,14 +215,14 @@ bool TForCent::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
             Saidas->voltaAoCampo(Ed_Cod);
             return true;
         }
-        Ed_Desc->setFocus();
+        ui::enterField(Ed_Desc);
         return true;
     }
     if (campo == Ed_Desc) {
         if (Ed_Desc->text().trimmed().isEmpty())
             msg::information(QStringLiteral("Descrição inválida!"));
         else
-            Ed_DataCad->setFocus();
+            ui::enterField(Ed_DataCad);
         return true;
     }
     if (campo == Ed_DataCad) {
@@ -230,7 +230,7 @@ bool TForCent::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
             return true;
         if (Contas->ativa()) {
             Pagina->setCurrentWidget(Quorvalindeto);
-            Contas->primeiroCampo()->setFocus();
+            ui::enterField(Contas->primeiroCampo());
         } else {
             Gravar();
         }

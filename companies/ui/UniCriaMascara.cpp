@@ -2,6 +2,7 @@
 
 #include "companies/Mascaras.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/MaskEdit.h"
 
 #include <QApplication>
@@ -99,7 +100,7 @@ void TMascaraDialogo::showEvent(QShowEvent* e) {
         lista_->setCurrentRow(0);
         copiaModelo(0);
     }
-    mascara_->setFocus();
+    ui::enterField(mascara_);
 }
 
 void TMascaraDialogo::copiaModelo(int linha) {
@@ -168,7 +169,7 @@ bool TMascaraDialogo::teclaDaLista(int tecla) {
             copiaModelo(atual - 1);
             lista_->setCurrentRow(atual - 1);
         } else {
-            mascara_->setFocus();
+            ui::enterField(mascara_);
         }
         return true;
     case Qt::Key_Down:

@@ -163,7 +163,7 @@ std::optional<QString> TForCtd::CpfDigitado() {
     const QString cpf = Ed_Cpf->text().trimmed();
     if (!TChecaCPF().ValidaCPF(cpf)) {
         msg::information(QStringLiteral("C.P.F. inválido!"));
-        Ed_Cpf->setFocus();
+        ui::enterField(Ed_Cpf);
         return std::nullopt;
     }
     return cpf;
@@ -172,7 +172,7 @@ std::optional<QString> TForCtd::CpfDigitado() {
 bool TForCtd::ValidaFicha() {
     if (Ed_Nome->text().trimmed().isEmpty()) {
         msg::information(QStringLiteral("Nome do contador é obrigatório!"));
-        Ed_Nome->setFocus();
+        ui::enterField(Ed_Nome);
         return false;
     }
     // The CPF is checked at every save, not only when Enter leaves its field.

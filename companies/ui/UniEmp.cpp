@@ -1190,7 +1190,7 @@ bool TForEmp::leValores() {
     const auto recusa = [this](QLineEdit* campo, const QString& mensagem) {
         MostraPagina(PaginaDoCampo(campo));
         msg::information(mensagem);
-        campo->setFocus();
+        ui::enterField(campo);
         campo->selectAll();
         return false;
     };
@@ -1237,7 +1237,7 @@ bool TForEmp::mostraRecusa(const RecusaEmpresa& r) {
         msg::information(r.mensagem);
     if (QWidget* campo = campoDaFicha(r.campo)) {
         MostraPagina(PaginaDoCampo(campo));
-        campo->setFocus();
+        ui::enterField(campo);
     }
     return false;
 }
@@ -1414,13 +1414,13 @@ void TForEmp::GravarEmpresa() {
             tabela().locate(QStringLiteral("cod_emp"), {g.codigo});
             MostraPagina(Ficha);
             Ed_Codigo->setEnabled(true);
-            Ed_Codigo->setFocus();
+            ui::enterField(Ed_Codigo);
         } else if (!r.mensagem.isEmpty()) {
             msg::information(r.mensagem);
             if (r.resultado == ResultadoEmpresa::JaCadastrado ||
                 r.resultado == ResultadoEmpresa::PastaOcupada) {
                 MostraPagina(Ficha);
-                Ed_Codigo->setFocus();
+                ui::enterField(Ed_Codigo);
             }
         }
         if (!r.aviso.isEmpty())
@@ -1505,7 +1505,7 @@ void TForEmp::ExcluirEmpresa() {
         ui::pressionar(BtExcluir, false);
         MostraPagina(Tabela);
         HabilitaGets();
-        DBGrid1->setFocus();
+        ui::enterField(DBGrid1);
     };
     Modo = u'e';
     if (!AcessoDaJanela(Exclusao, QStringLiteral("CAD_EMP")))

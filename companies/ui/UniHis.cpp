@@ -8,6 +8,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/CodeField.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/MaskEdit.h"
 
 #include <QFormLayout>
@@ -93,7 +94,7 @@ void TForHis::HabilitaCampos(bool ficha, bool codigo) {
 bool TForHis::ValidaFicha() {
     if (Ed_Nome->text().trimmed().isEmpty()) {
         msg::information(QStringLiteral("Descrição do Histórico Padrão é obrigatória!"));
-        Ed_Nome->setFocus();
+        ui::enterField(Ed_Nome);
         return false;
     }
     // The code is checked before the semaphore is taken, so a bad one never holds it.
@@ -155,5 +156,5 @@ void TForHis::SaiDoCodigo() {
         Saidas->voltaAoCampo(Ed_codigo);
         return;
     }
-    Ed_Nome->setFocus();
+    ui::enterField(Ed_Nome);
 }

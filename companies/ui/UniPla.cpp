@@ -403,7 +403,7 @@ bool TForPla::validaEspecifico() {
     if (Ed_Descricao->text().trimmed().isEmpty() && vinculo <= 0) {
         msg::information(QStringLiteral("É necessario preencher a descrição caso a espécie da conta seja normal!"));
         MostraPagina(Ficha);
-        Ed_Descricao->setFocus();
+        ui::enterField(Ed_Descricao);
         return false;
     }
     if (vinculo > 0) {
@@ -411,7 +411,7 @@ bool TForPla::validaEspecifico() {
         if (!VinculoEncontrado) {
             msg::information(LEspecie->text() + QStringLiteral(" não cadastrado!"));
             MostraPagina(Ficha);
-            Ed_Especie->setFocus();
+            ui::enterField(Ed_Especie);
             return false;
         }
     }
@@ -419,7 +419,7 @@ bool TForPla::validaEspecifico() {
     if (LeDataDigitada(Ed_Data->text()).ilegivelDigitada()) {
         msg::information(QStringLiteral("Data inválida!"));
         MostraPagina(Drevantil);
-        Ed_Data->setFocus();
+        ui::enterField(Ed_Data);
         return false;
     }
     return true;
@@ -492,7 +492,7 @@ bool TForPla::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         return TJanelaPlano::TeclaDoCampo(e, campo);
     const auto segue = [this](QWidget* proximo) {
         if (proximo && proximo->isEnabled())
-            proximo->setFocus();
+            ui::enterField(proximo);
         else
             GravarConta();
         return true;
@@ -501,7 +501,7 @@ bool TForPla::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         if (!Ed_Especie->isEnabled() && !Ed_Gerencial->isEnabled())
             GravarConta();
         else
-            (Ed_Especie->isEnabled() ? Ed_Especie : Ed_Gerencial)->setFocus();
+            ui::enterField(Ed_Especie->isEnabled() ? Ed_Especie : Ed_Gerencial);
         return true;
     }
     if (campo == Ed_Descricao) {

@@ -10,6 +10,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/CodeField.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 
@@ -64,7 +65,7 @@ bool TForPlaG::validaEspecifico() {
         return true;
     msg::information(QStringLiteral("É necessário preencher a descrição da conta!"));
     MostraPagina(Ficha);
-    Ed_Descricao->setFocus();
+    ui::enterField(Ed_Descricao);
     return false;
 }
 
@@ -93,7 +94,7 @@ bool TForPlaG::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (enter && campo == Ed_Descricao) {
         if (Ed_Matriz->isEnabled())
-            Ed_Matriz->setFocus();
+            ui::enterField(Ed_Matriz);
         else
             GravarConta();
         return true;

@@ -17,6 +17,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/text/Money.h"
 #include "platform/ui/CodeField.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
@@ -276,7 +277,7 @@ bool TForReD::validaDescricao() {
         return true;
     msg::information(QStringLiteral("Descrição da receita ou despesa é obrigatória!"));
     MostraPagina(Ficha);
-    Ed_Nome->setFocus();
+    ui::enterField(Ed_Nome);
     return false;
 }
 
@@ -284,7 +285,7 @@ bool TForReD::ValidaFicha() {
     const auto recusa = [this](const QString& texto, QWidget* campo) {
         msg::information(texto);
         MostraPagina(Ficha);
-        campo->setFocus();
+        ui::enterField(campo);
         return false;
     };
     if (!validaDescricao())
@@ -329,7 +330,7 @@ QWidget* TForReD::CampoAlteracao() {
 }
 
 bool TForReD::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
-    if (Contas->tecla(e, campo, [this] { Cb_IntCaixa->setFocus(); }))
+    if (Contas->tecla(e, campo, [this] { ui::enterField(Cb_IntCaixa); }))
         return true;
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (!enter)
@@ -342,7 +343,7 @@ bool TForReD::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     if (campo == CB_NO) {
         if (Contas->ativa()) {
             Pagina->setCurrentWidget(Quorvalindeto);
-            Contas->primeiroCampo()->setFocus();
+            ui::enterField(Contas->primeiroCampo());
         } else {
             Gravar();
         }

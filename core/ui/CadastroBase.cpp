@@ -17,6 +17,8 @@
 #include "platform/ui/CodeField.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DB3DGrid.h"
+#include "platform/ui/BorderIcons.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PositionSaver.h"
@@ -52,6 +54,8 @@ TCadastroBase::TCadastroBase(Definicao definicao, QWidget* parent) : QWidget(par
     setObjectName(def_.nomeJanela);
     setWindowTitle(def_.titulo);
     setAttribute(Qt::WA_DeleteOnClose);
+    // A child window with a system menu and a minimise box only.
+    ui::setMinimizeOnly(this);
     montaJanela();
     // A box of a running step closing activates the window again: that is no
     // new activation (a mode set for the step would enable Ok under it).
@@ -183,7 +187,7 @@ void TCadastroBase::Inicia() {
     teclas.tabMovesOn = [this](QWidget* campo) { return SemEnter(campo); };
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
     Pagina->setCurrentWidget(Tabela);
-    DBGrid1->setFocus();
+    ui::enterField(DBGrid1);
 }
 
 QSize TCadastroBase::sizeHint() const {
@@ -312,7 +316,7 @@ void TCadastroBase::FocaCampo(QWidget* campo) {
     QWidget* pagina = faixa_ && faixa_->isAncestorOf(campo) ? Ficha : PaginaDoCampo(campo);
     if (pagina && pagina != Pagina->currentWidget())
         MostraPagina(pagina);
-    campo->setFocus();
+    ui::enterField(campo);
 }
 
 void TCadastroBase::VoltaAoRecusado() {
@@ -514,7 +518,7 @@ void TCadastroBase::Gravar() {
             continue;
         if (QWidget* pagina = PaginaDoCampo(campo))
             MostraPagina(pagina);
-        campo->setFocus();
+        ui::enterField(campo);
         return;
     }
     db::Table& t = *def_.tabela;
@@ -708,7 +712,7 @@ void TCadastroBase::Sair() {
     const QChar eraModo = Modo;
     Modo = u'x';
     MostraPagina(Tabela);
-    DBGrid1->setFocus();
+    ui::enterField(DBGrid1);
     HabilitaGets();
     estadoNavegacao();
     if (!TabelasAbertas)

@@ -2,6 +2,7 @@
 
 #include "libs/vispo/Vispo.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/MaskEdit.h"
 
 #include <QLineEdit>
@@ -31,7 +32,7 @@ std::optional<Money> ConfereValor(QLineEdit* campo, int decimais, std::optional<
     const std::optional<Money> valor = ValorDigitado(campo->text(), decimais, seVazio);
     if (!valor) {
         msg::information(QStringLiteral("Valor inválido!"));
-        campo->setFocus();
+        ui::enterField(campo);
         campo->selectAll();
     }
     return valor;

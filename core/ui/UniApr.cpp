@@ -214,7 +214,7 @@ void TForApr::PreparaLogin() {
     }
     Ed_Senha->clear();
     if (Ed_Senha->isVisible())
-        Ed_Senha->setFocus(Qt::OtherFocusReason);
+        ui::enterField(Ed_Senha, Qt::OtherFocusReason);
     // The window is already active when its list fills: what its activation
     // does for the DEBUG start is done now.
     preencheSenhaDebug();
@@ -273,7 +273,7 @@ bool TForApr::eventFilter(QObject* obj, QEvent* e) {
             return true;
         }
         if (enter) {
-            Ed_Senha->setFocus(Qt::TabFocusReason);
+            ui::enterField(Ed_Senha, Qt::TabFocusReason);
             return true;
         }
     } else if (obj == Ed_Senha) {
@@ -286,7 +286,7 @@ bool TForApr::eventFilter(QObject* obj, QEvent* e) {
             return true;
         }
         if (k->key() == Qt::Key_Up) {
-            Ed_Nome->setFocus(Qt::BacktabFocusReason);
+            ui::enterField(Ed_Nome, Qt::BacktabFocusReason);
             return true;
         }
     }
@@ -297,7 +297,7 @@ void TForApr::BarraClick() {
     if (!painel_->text().trimmed().isEmpty() || !senhaVisivel_)
         return;
     Barra_Senha->raise();
-    Ed_Senha->setFocus(Qt::OtherFocusReason);
+    ui::enterField(Ed_Senha, Qt::OtherFocusReason);
 }
 
 void TForApr::BtSen1Click() {
@@ -333,7 +333,7 @@ void TForApr::BtSen1Click() {
     case ResultadoEntrada::SenhaIncorreta:
         msg::information(entrada.mensagem);
         Ed_Senha->clear();
-        Ed_Senha->setFocus(Qt::OtherFocusReason);
+        ui::enterField(Ed_Senha, Qt::OtherFocusReason);
         ++Tentativas;
         if (Tentativas > TentativasLoginPermitidas) {
             ApagaMarcadorSessao();
@@ -343,7 +343,7 @@ void TForApr::BtSen1Click() {
     case ResultadoEntrada::JaLogado:
         msg::information(entrada.mensagem);
         Ed_Senha->clear();
-        Ed_Nome->setFocus(Qt::OtherFocusReason);
+        ui::enterField(Ed_Nome, Qt::OtherFocusReason);
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "core/Bibliotecas.h"
 #include "core/Contexto.h"
 #include "platform/os/Sistema.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 
 #include <QButtonGroup>
@@ -95,7 +96,7 @@ void TForDesligar::FormActivate() {
         this);
     if (!opcoes_->checkedButton())
         opcoes_->button(0)->setChecked(true);
-    opcoes_->checkedButton()->setFocus();
+    ui::enterField(opcoes_->checkedButton());
 }
 
 void TForDesligar::btCancelarClick() {

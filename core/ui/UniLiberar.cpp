@@ -2,6 +2,7 @@
 
 #include "core/Contexto.h"
 #include "core/Inicio.h"
+#include "platform/ui/FieldEntry.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -107,7 +108,7 @@ void TForLiberar::showEvent(QShowEvent* e) {
 
 void TForLiberar::FormActivate() {
     if (QAbstractButton* b = itens_->checkedButton())
-        b->setFocus();
+        ui::enterField(b);
 }
 
 // Every key reaching the window is its own: Enter confirms, Esc leaves

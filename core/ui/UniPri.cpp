@@ -19,6 +19,8 @@
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/BorderIcons.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/ScrollInside.h"
 #include "platform/ui/TitleFit.h"
@@ -935,7 +937,7 @@ QWidget* TForPri::AbreFilha(const QString& classe, Abertura abertura) {
     // Every child fits the frame: one taller or wider than the frame scrolls
     // inside itself.
     ui::scrollInside(janela);
-    QMdiSubWindow* sub = Mdi->addSubWindow(janela);
+    QMdiSubWindow* sub = ui::addSubWindow(Mdi, janela);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A window that closes itself takes its frame with it.
     connect(janela, &QObject::destroyed, sub, [sub] { sub->close(); });
@@ -949,7 +951,7 @@ QWidget* TForPri::AbreFilha(const QString& classe, Abertura abertura) {
     QWidget* agora = janela->focusWidget();
     if (!agora || (agora != primeiroFoco && !ui::takesKeys(agora))) {
         if (primeiroFoco && primeiroFoco->isVisibleTo(sub) && primeiroFoco->isEnabled())
-            primeiroFoco->setFocus();
+            ui::enterField(primeiroFoco);
         else
             ui::focusFirstField(janela);
     }

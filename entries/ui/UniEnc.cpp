@@ -570,7 +570,7 @@ bool TForEnc::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     // The Up arrow leaves the first date only towards an enabled chart list.
     if (campo == Ed_Data1 && e->key() == Qt::Key_Up && e->modifiers() == Qt::NoModifier) {
         if (Cb_Tipo->isEnabled())
-            Cb_Tipo->setFocus();
+            ui::enterField(Cb_Tipo);
         return true;
     }
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
@@ -610,7 +610,7 @@ bool TForEnc::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         return true;
     if (campo == ed_Red) {
         // The groups grid follows the item.
-        GradeGrupos->setFocus();
+        ui::enterField(GradeGrupos);
         GradeGrupos->setCurrentCell(GradeGrupos->rowCount() - 1, 0);
         return true;
     }
@@ -649,7 +649,7 @@ bool TForEnc::resolveLinha(int linha) {
 
 void TForEnc::sobe(int linha) {
     if (linha == 0) {
-        ed_HVLucro->setFocus();
+        ui::enterField(ed_HVLucro);
         return;
     }
     GradeGrupos->setCurrentCell(linha - 1, 0);
@@ -717,7 +717,7 @@ bool TForEnc::teclaDaGrade(QKeyEvent* e) {
         removeUltima();
         break;
     case PassoGrupos::VoltaAoHistorico:
-        ed_HVLucro->setFocus();
+        ui::enterField(ed_HVLucro);
         break;
     case PassoGrupos::Nada:
         break;
@@ -828,7 +828,7 @@ void TForEnc::focaCampo(CampoEncerramento campo) {
     case CampoEncerramento::Nenhum: break;
     }
     if (w && w->isEnabled())
-        w->setFocus();
+        ui::enterField(w);
 }
 
 bool TForEnc::ValidaFicha() {
@@ -878,7 +878,7 @@ void TForEnc::Encerra() {
         return;
     }
     LimpaGets();
-    Cb_Tipo->setFocus();
+    ui::enterField(Cb_Tipo);
 }
 
 // ---- Excluir ----------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/CodeField.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 
@@ -156,10 +157,9 @@ void TForFilter::Filtrar() {
     if (!x.valida()) {
         if (x.recusado == Campo::DataInicial || x.recusado == Campo::DataFinal)
             msg::information(QStringLiteral("Data inválida!"));
-        (x.recusado == Campo::DataInicial ? Ed_DataIni
-         : x.recusado == Campo::DataFinal ? Ed_DataFim
-                                          : Ed_Lote)
-            ->setFocus();
+        ui::enterField(x.recusado == Campo::DataInicial ? Ed_DataIni
+                       : x.recusado == Campo::DataFinal ? Ed_DataFim
+                                                        : Ed_Lote);
         return;
     }
     try {

@@ -5,6 +5,7 @@
 #include "entries/FiltroLancamentos.h"
 #include "entries/ui/CamposDaFicha.h"
 #include "entries/ui/UniFilter.h"
+#include "platform/ui/BorderIcons.h"
 #include "platform/ui/FieldEntry.h"
 
 #include "core/Acesso.h"
@@ -147,6 +148,8 @@ TForLan::TForLan(QWidget* parent) : QWidget(parent) {
     setObjectName(RegistroJanela);
     setWindowTitle(QStringLiteral("Lançamentos"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // The registry frame's border: a system menu and a minimise box only.
+    ui::setMinimizeOnly(this);
     ConfiguracaoDaEmpresa = ConfiguracaoDeTrabalho();
     pagina_ = ConfiguracaoDaEmpresa.marcado(19) ? 1 : 0;
     colunas_ = ColunasDaGrade(ConfiguracaoDaEmpresa);
@@ -977,7 +980,7 @@ void TForLan::Alterar() {
     LoadGets();
     MostraTotais();
     estadoEdicao(BtAlterar);
-    Ed_Data->setFocus();
+    ui::enterField(Ed_Data);
 }
 
 bool TForLan::assinaParaAlterar() {
@@ -1091,7 +1094,7 @@ void TForLan::Incluir() {
     }
     MostraTotais();
     estadoEdicao(BtIncluir);
-    Ed_Data->setFocus();
+    ui::enterField(Ed_Data);
 }
 
 void TForLan::Sair() {
@@ -1131,7 +1134,7 @@ void TForLan::Sair() {
         }
     }
     MostraTotais();
-    DBGrid1->setFocus();
+    ui::enterField(DBGrid1);
 }
 
 CartaoLancamento TForLan::Cartao() const {
@@ -1234,7 +1237,7 @@ void TForLan::Gravar() {
         TabEmpresa->TbLan.last();
     }
     if (const std::optional<CampoFicha> primeiro = ProximoCampoDaFicha(estadoDaFicha(true), std::nullopt))
-        campoDaFicha(*primeiro)->setFocus();
+        ui::enterField(campoDaFicha(*primeiro));
 }
 
 bool TForLan::valoresLegiveis() {
@@ -1250,7 +1253,7 @@ bool TForLan::valoresLegiveis() {
             ValorDigitado(GradeLan->texto(r, cv), 2, Money()))
             continue;
         msg::warning(QStringLiteral("Valor inválido!"));
-        GradeLan->setFocus();
+        ui::enterField(GradeLan);
         GradeLan->setCurrentCell(r, cv);
         return false;
     }
@@ -1303,7 +1306,7 @@ void TForLan::mostraResposta(const RespostaGravacao& r) {
         break;
     }
     if (foco)
-        foco->setFocus();
+        ui::enterField(foco);
 }
 
 // ---- Keys of the card ------------------------------------------------------------------
@@ -1311,13 +1314,13 @@ void TForLan::mostraResposta(const RespostaGravacao& r) {
 void TForLan::segue(const PassoDaFicha& passo) {
     switch (passo.acao) {
     case PassoDaFicha::Acao::Foco:
-        campoDaFicha(passo.campo)->setFocus();
+        ui::enterField(campoDaFicha(passo.campo));
         return;
     case PassoDaFicha::Acao::Grava:
         BtOk->click();
         return;
     case PassoDaFicha::Acao::Grade:
-        GradeLan->setFocus();
+        ui::enterField(GradeLan);
         GradeLan->setCurrentCell(0, ColunaDe(ColunaGrade::Data));
         return;
     case PassoDaFicha::Acao::QuebraLinha:
@@ -1377,7 +1380,7 @@ bool TForLan::teclaDoCampo(QKeyEvent* e, QWidget* campo) {
         if (!DatasPedidas) {
             Ed_DataVenc->clear();
             Ed_DataPag->clear();
-            campoDaFicha(CampoSeNaoHaDatas)->setFocus();
+            ui::enterField(campoDaFicha(CampoSeNaoHaDatas));
             return true;
         }
     }
@@ -1457,7 +1460,7 @@ bool TForLan::verificaData() {
     if (Ed_Data->text() != dataAvisada_ && VerificaEncerramento(d)) {
         dataAvisada_ = Ed_Data->text();
         ++voltasParaData_;
-        Ed_Data->setFocus();
+        ui::enterField(Ed_Data);
         Ed_Data->selectAll();
     }
     return true;

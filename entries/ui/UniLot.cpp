@@ -24,6 +24,7 @@
 #include "platform/text/Dates.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DB3DGrid.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/GridModel.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -402,7 +403,7 @@ bool TForLot::ValidaFicha() {
         for (ui::MaskEdit* e : {Ed_Inicio, Ed_Fim})
             if (!TestaData(e->text())) {
                 msg::information(QStringLiteral("Data inválida!"));
-                e->setFocus();
+                ui::enterField(e);
                 return false;
             }
     const RecusaLote r = VerificaCartaoLote(cartao(), Modo == u'i');
@@ -417,13 +418,13 @@ bool TForLot::ValidaFicha() {
     msg::information(r.mensagem);
     switch (r.campo) {
     case CampoLote::Numero:
-        Ed_Num->setFocus();
+        ui::enterField(Ed_Num);
         break;
     case CampoLote::Ano:
-        Ed_Ano->setFocus();
+        ui::enterField(Ed_Ano);
         break;
     case CampoLote::Inicio:
-        Ed_Inicio->setFocus();
+        ui::enterField(Ed_Inicio);
         break;
     case CampoLote::Nenhum:
         break;

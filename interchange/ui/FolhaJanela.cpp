@@ -10,6 +10,7 @@
 #include "platform/db/Error.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -126,7 +127,7 @@ JanelaFolha::JanelaFolha(TipoFolha tipo, const QString& nome, const QString& tit
         const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
         if (campo == Ed_Lote && enter && !loteValido()) {
             msg::information(QStringLiteral("Lote informado não está cadastrado!"));
-            Ed_Lote->setFocus();
+            ui::enterField(Ed_Lote);
             return true;
         }
         // The default date gives Up no meaning.
@@ -143,7 +144,7 @@ JanelaFolha::JanelaFolha(TipoFolha tipo, const QString& nome, const QString& tit
         return false;
     };
     ui::KeyHook::instance().bindToWindow(this, teclas.handler());
-    Ed_Arquivo->setFocus();
+    ui::enterField(Ed_Arquivo);
 }
 
 JanelaFolha::~JanelaFolha() {
@@ -193,7 +194,7 @@ void JanelaFolha::AbreArquivo() {
     const QString escolhido = msg::service().chooseFile(pedido);
     if (!escolhido.isEmpty())
         Ed_Arquivo->setText(escolhido);
-    Ed_Arquivo->setFocus();
+    ui::enterField(Ed_Arquivo);
 }
 
 void JanelaFolha::BtOkClick() {
@@ -234,7 +235,7 @@ void JanelaFolha::mostraResultado(const ResultadoFolha& r, const AmbienteFolha& 
     if (!r.foco.isEmpty()) { // a guard
         msg::warning(r.mensagem);
         if (QWidget* w = findChild<QWidget*>(r.foco))
-            w->setFocus();
+            ui::enterField(w);
         return;
     }
     if (m_tipo == TipoFolha::Darodiz) {

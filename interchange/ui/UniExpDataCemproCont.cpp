@@ -11,6 +11,7 @@
 #include "interchange/Intercambio.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -203,7 +204,7 @@ bool TForExpDataCemproCont::ValidaDados(PedidoExportacaoCempro& pedido) {
     else
         msg::information(recusa->mensagem);
     if (QWidget* campo = recusa->foco.isEmpty() ? nullptr : findChild<QWidget*>(recusa->foco))
-        campo->setFocus();
+        ui::enterField(campo);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "interchange/Intercambio.h"
 #include "libs/vispo/Vispo.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -249,7 +250,7 @@ bool TForExpImp::Executa() {
             if (!lida.mensagem.isEmpty())
                 msg::information(lida.mensagem);
             if (!lida.lida())
-                campo->setFocus();
+                ui::enterField(campo);
             data = lida.data;
             return lida.lida();
         };
@@ -258,7 +259,7 @@ bool TForExpImp::Executa() {
             if (dataValida(Ed_Data1, inicio) && dataValida(Ed_Data2, fim)) {
                 if (!PastaIntercambioExiste(Ed_Local->text())) {
                     msg::information(QStringLiteral("Local informado não foi encontrado!"));
-                    Ed_Local->setFocus();
+                    ui::enterField(Ed_Local);
                 } else if (escolha == 0) {
                     feito = ExportaLancamentos(inicio, fim);
                 } else if (escolha == 1) {

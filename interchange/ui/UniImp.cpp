@@ -13,6 +13,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/CodeField.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -425,18 +426,18 @@ bool TForImportacao::eventFilter(QObject* objeto, QEvent* e) {
 void TForImportacao::foca(CampoImportacao campo) {
     switch (campo) {
     case CampoImportacao::Data1:
-        Ed_Data1->setFocus();
+        ui::enterField(Ed_Data1);
         break;
     case CampoImportacao::Data2:
-        Ed_Data2->setFocus();
+        ui::enterField(Ed_Data2);
         break;
     case CampoImportacao::DataPadrao:
         if (Ed_DataCt)
-            Ed_DataCt->setFocus();
+            ui::enterField(Ed_DataCt);
         break;
     case CampoImportacao::Lote:
         if (Ed_LoteCt)
-            Ed_LoteCt->setFocus();
+            ui::enterField(Ed_LoteCt);
         break;
     case CampoImportacao::Nenhum:
         break;

@@ -5,6 +5,7 @@
 #include "core/TabEmpresa.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/PageControl.h"
 
@@ -155,7 +156,7 @@ bool TForImpArq::Importa() {
     };
     if (const auto falta = ArquivoTextoAusente({Ed_Hist->text(), Ed_Pla->text(), Ed_Lanc->text()})) {
         msg::warning(falta->mensagem);
-        arquivos[int(falta->arquivo)].edit->setFocus();
+        ui::enterField(arquivos[int(falta->arquivo)].edit);
         return false;
     }
 

@@ -23,6 +23,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/ui/CodeField.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -169,7 +170,7 @@ TForImpLivTot::TForImpLivTot(QWidget* parent) : QWidget(parent) {
         if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
             return false;
         if (campo == Ed_Ano) {
-            Ed_DataCt->setFocus();
+            ui::enterField(Ed_DataCt);
             return true;
         }
         if (campo == Ed_DataCt) {
@@ -398,7 +399,7 @@ void TForImpLivTot::ProcessaTotaisCFOP() {
 
 bool TForImpLivTot::ValidaGrade(const std::optional<QDate>& data) {
     if (!data) {
-        Ed_DataCt->setFocus();
+        ui::enterField(Ed_DataCt);
         return false;
     }
     const auto falha = ValidaGradeCfop(Linhas(), cadastros());
@@ -445,7 +446,7 @@ void TForImpLivTot::BtOkClick() {
     const AmbienteImportacao ambiente = AmbienteImportacao::doContexto();
     if (!ProssegueApesarDoEncerramento(ambiente.pastaEmpresa, periodo->inicio, periodo->fim, *data)) {
         limpa();
-        CoBMes->setFocus();
+        ui::enterField(CoBMes);
         return;
     }
     {

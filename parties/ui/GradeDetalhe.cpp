@@ -3,6 +3,7 @@
 #include "core/ui/CampoValor.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/CodeField.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/text/Money.h"
@@ -69,7 +70,7 @@ public:
         connect(combo, &QComboBox::activated, grade_, [grade] {
             if (!grade)
                 return;
-            grade->setFocus();
+            ui::enterField(grade);
             QMetaObject::invokeMethod(
                 grade, [grade] { if (grade && grade->editavel()) grade->Navega(GradeDetalhe::Tecla::Direita); },
                 Qt::QueuedConnection);

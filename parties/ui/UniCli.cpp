@@ -512,7 +512,7 @@ void TForCli::montaPaginas() {
         if (!PaginaVisivel(Produtos))
             return Continua(4);
         MostraPagina(Produtos);
-        Grade_ProdVin->setFocus();
+        ui::enterField(Grade_ProdVin);
     });
     Quorvalindeto->Vigia(Saidas);
 
@@ -533,7 +533,7 @@ void TForCli::montaPaginas() {
     Grade_Produtos = new GradeDetalhe(GradeCliente::Produtos, ProdutosServicos);
     static_cast<QVBoxLayout*>(ProdutosServicos->layout())->addWidget(Grade_Produtos);
     connect(Grade_Produtos, &GradeDetalhe::PedeGravar, BtOk, &QPushButton::click);
-    connect(Grade_Produtos, &GradeDetalhe::Sai, this, [this] { Grade_Servicos->setFocus(); });
+    connect(Grade_Produtos, &GradeDetalhe::Sai, this, [this] { ui::enterField(Grade_Servicos); });
     static_cast<QVBoxLayout*>(ProdutosServicos->layout())->addWidget(new QLabel(QStringLiteral("Serviços:")));
     Grade_Servicos = new GradeDetalhe(GradeCliente::Servicos, ProdutosServicos);
     comGrade(ProdutosServicos, Grade_Servicos, 5);
@@ -828,7 +828,7 @@ void TForCli::Continua(int passo) {
     if (destino == EnderecoCobranca && CobrancaCopiaEndereco(Modo == u'i', Ed_end->text()))
         copiaEnderecoCobranca();
     MostraPagina(destino);
-    foco->setFocus();
+    ui::enterField(foco);
 }
 
 // ---- Card ---------------------------------------------------------------------------
@@ -1099,7 +1099,7 @@ bool TForCli::validaCartao(const QList<DataDigitada>& datas) {
     TCadastroBase::MostraPagina(Ficha);
     paginaMudou();
     if (campo)
-        campo->setFocus();
+        ui::enterField(campo);
     return false;
 }
 
@@ -1257,7 +1257,7 @@ void TForCli::GravarCliente() {
                 LocalizaCodigo(CodigoSalvo);
             LoadGets();
             TCadastroBase::MostraPagina(Ficha);
-            Ed_CodInterno->setFocus();
+            ui::enterField(Ed_CodInterno);
             return;
         }
         if (s == AssinaturaDesiste) {
@@ -1279,19 +1279,19 @@ void TForCli::GravarCliente() {
                         break;
                     }
                 g->setCurrentCell(r.falha.linha, r.falha.coluna);
-                g->setFocus();
+                ui::enterField(g);
             }
         return;
     }
     case ResultadoCliente::CodigoExiste:
         msg::information(QStringLiteral("Código de cliente já existe!"));
         MostraPagina(Ficha);
-        Ed_Codigo->setFocus();
+        ui::enterField(Ed_Codigo);
         return;
     case ResultadoCliente::CodigoInternoExiste:
         msg::information(QStringLiteral("Código Interno de cliente já existe!"));
         MostraPagina(Ficha);
-        Ed_CodInterno->setFocus();
+        ui::enterField(Ed_CodInterno);
         return;
     case ResultadoCliente::FornecedorVinculado:
         if (const auto outro = ClienteLigadoAoFornecedor(CodigoFornecedor, Modo == u'i' ? 0 : CodigoAtual))
@@ -1319,7 +1319,7 @@ void TForCli::GravarCliente() {
         LocalizaCodigo(r.codigo);
         LimpaGets();
         MostraPagina(Ficha);
-        CampoInclusao()->setFocus();
+        ui::enterField(CampoInclusao());
     } else {
         Sair();
     }
@@ -1587,7 +1587,7 @@ bool TForCli::aplicaPasso(const PassoTecla& passo, QWidget* campo, bool aposSair
         return true;
     case AcaoTecla::Foca:
         if (QWidget* w = campoDe(passo.campo))
-            w->setFocus();
+            ui::enterField(w);
         return true;
     case AcaoTecla::SemFornecedor:
         CodigoFornecedor = 0;
@@ -1604,7 +1604,7 @@ bool TForCli::aplicaPasso(const PassoTecla& passo, QWidget* campo, bool aposSair
         QTimer::singleShot(0, this, [eu] {
             if (!eu || !eu->Editando())
                 return;
-            eu->Grade_Enq->setFocus();
+            ui::enterField(eu->Grade_Enq);
             eu->Grade_Enq->setCurrentCell(0, 0);
             eu->Grade_Enq->editItem(eu->Grade_Enq->item(0, 0));
         });
@@ -1616,7 +1616,7 @@ bool TForCli::aplicaPasso(const PassoTecla& passo, QWidget* campo, bool aposSair
             if (msg::askYesNo(QStringLiteral("Concluir a gravação?"), {}, msg::Answer::Yes))
                 eu->BtOk->click();
             else if (volta)
-                volta->setFocus();
+                ui::enterField(volta);
         });
         return true;
     }

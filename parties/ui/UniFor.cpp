@@ -15,6 +15,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/CodeField.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -506,7 +507,7 @@ bool TForFor::datasValidas() {
         } else if (!TestaData(campo->text())) {
             msg::information(QStringLiteral("Data inválida!"));
             MostraPagina(Ficha);
-            campo->setFocus();
+            ui::enterField(campo);
             return false;
         }
     }
@@ -523,7 +524,7 @@ bool TForFor::ValidaFicha() {
                      : campo == CampoFornecedor::CNPJ        ? static_cast<QWidget*>(Ed_cgc)
                                                              : static_cast<QWidget*>(Ed_Cpf);
         MostraPagina(Ficha);
-        w->setFocus();
+        ui::enterField(w);
         return false;
     };
     try {
@@ -636,7 +637,7 @@ bool TForFor::resolveContaOrcamentaria() {
 
 void TForFor::saiDaAbaContabil() {
     MostraPagina(Produtos);
-    Grade_Produtos->setFocus();
+    ui::enterField(Grade_Produtos);
     Grade_Produtos->setCurrentCell(qMax(0, Grade_Produtos->currentRow()), 0);
 }
 
@@ -647,7 +648,7 @@ bool TForFor::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         if (campo == Ed_CodInterno) {
             if (Editando() && !Validacao.ConfereCodigoInterno(Ed_CodInterno->text()))
                 return true;
-            Ed_Nome->setFocus();
+            ui::enterField(Ed_Nome);
             return true;
         }
         if (campo == Ed_Nome) {
@@ -655,7 +656,7 @@ bool TForFor::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
             // (selected, so a name typed replaces it).
             if (Ed_Fan->text().trimmed().isEmpty())
                 Ed_Fan->propose(Ed_Nome->text().trimmed().section(u' ', 0, 0));
-            Ed_Fan->setFocus();
+            ui::enterField(Ed_Fan);
             return true;
         }
         if (campo == Ed_cgc || campo == Ed_Cpf) {
@@ -706,7 +707,7 @@ bool TForFor::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         // page (always shown).
         if (campo == Cb_ProdRural || campo == Cb_Retencao || campo == Ed_Preco) {
             MostraPagina(Quorvalindeto);
-            Quorvalindeto->CampoConta(0)->setFocus();
+            ui::enterField(Quorvalindeto->CampoConta(0));
             return true;
         }
     } catch (const std::exception& ex) {
@@ -735,7 +736,7 @@ bool TForFor::teclaOrcamento(QKeyEvent* e) {
     if (msg::askYesNo(QStringLiteral("Concluir a gravação?"), {}, msg::Answer::Yes))
         Gravar();
     else
-        Ed_ContaOrc->setFocus();
+        ui::enterField(Ed_ContaOrc);
     return true;
 }
 
@@ -816,12 +817,12 @@ bool TForFor::teclaProdutos(QKeyEvent* e) {
     if (!Editando())
         return true;
     // The cell's editor hands its text to the grid as it loses the focus.
-    Grade_Produtos->setFocus();
+    ui::enterField(Grade_Produtos);
     QTableWidgetItem* item = Grade_Produtos->item(linha, 0);
     const bool vazia = !item || item->text().trimmed().isEmpty();
     if (enter(e) && vazia && linha == Grade_Produtos->rowCount() - 1) {
         MostraPagina(Orcamentario);
-        Ed_ContaOrc->setFocus();
+        ui::enterField(Ed_ContaOrc);
         return true;
     }
     try {

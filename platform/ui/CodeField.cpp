@@ -8,6 +8,8 @@
 #include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <utility>
@@ -16,12 +18,46 @@ namespace ui {
 
 // ---- FieldExits -----------------------------------------------------------------------
 
+namespace {
+
+// Every window's exits, for the page turns that ask the one holding the focus.
+QList<FieldExits*>& todas() {
+    static QList<FieldExits*> lista;
+    return lista;
+}
+
+} // namespace
+
 FieldExits::FieldExits(QWidget* window) : QObject(window), window_(window) {
     connect(qApp, &QApplication::focusChanged, this, &FieldExits::focusChanged);
     qApp->installEventFilter(this);
+    todas().append(this);
 }
 
-FieldExits::~FieldExits() = default;
+FieldExits::~FieldExits() { todas().removeAll(this); }
+
+bool FieldExits::leavingPage() {
+    QWidget* foco = QApplication::focusWidget();
+    for (FieldExits* exits : todas())
+        if (exits->window_ && foco && exits->window_->isAncestorOf(foco))
+            return exits->leaveForPage();
+    return true;
+}
+
+// The page holding the focused field is about to be turned by the operator:
+// the field is left, its check runs now. Refused, the page stays and the
+// operator is back on the field.
+bool FieldExits::leaveForPage() {
+    QWidget* f = watchedHolding(QApplication::focusWidget());
+    if (!f || passed_ == f || (quiet_ && quiet_()) || checking_)
+        return true;
+    if (run(f)) {
+        passed_ = f;
+        return true;
+    }
+    comesBackIfStaying(f);
+    return false;
+}
 
 void FieldExits::setQuiet(std::function<bool()> quiet) { quiet_ = std::move(quiet); }
 
@@ -129,13 +165,14 @@ bool FieldExits::eventFilter(QObject* object, QEvent* event) {
         // and has not told it yet.
         auto* from = qobject_cast<QWidget*>(object);
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        porOperador_ = isOperatorMove(QApplication::focusWidget(), reason);
         if (!from || returning_ || checking_ || !window_ || !window_->isAncestorOf(from))
             return false;
-        // A box, a pop-up or the menu bar taking the focus is no leaving, nor
-        // is the focus change that follows (the menu bar is of the main
-        // window, as the field of a sub-window is).
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
-            reason == Qt::MenuBarFocusReason || reason == Qt::NoFocusReason) {
+        // Only the operator leaves a field: whatever else moves the focus (a
+        // box, a menu, another window or program, Qt passing it along as a
+        // window is minimised or a page hidden) is no leaving, nor is the
+        // focus change that follows.
+        if (!porOperador_) {
             semSaida_ = from;
             return false;
         }
@@ -150,6 +187,16 @@ bool FieldExits::eventFilter(QObject* object, QEvent* event) {
                 refusedClick_ = nullptr;
                 return true;
             }
+        }
+        // A press on another page's tab turns the page: the field is left
+        // first, and a refusal keeps the page.
+        if (auto* tabs = qobject_cast<QTabBar*>(object); tabs && window_ && window_->isAncestorOf(tabs) &&
+                                                         event->type() == QEvent::MouseButtonPress) {
+            auto* press = static_cast<QMouseEvent*>(event);
+            const int to = tabs->tabAt(press->position().toPoint());
+            if (press->button() == Qt::LeftButton && to >= 0 && to != tabs->currentIndex() &&
+                tabs->isTabEnabled(to) && !leaveForPage())
+                return true;
         }
         return false;
     default:
@@ -228,7 +275,7 @@ void FieldExits::focusChanged(QWidget* old, QWidget* now) {
     if (old && pelaMoldura_ && window_ && old->isAncestorOf(window_))
         old = pelaMoldura_;
     pelaMoldura_ = nullptr;
-    if (returning_ || checking_ || !old || !now || !window_)
+    if (returning_ || checking_ || !old || !now || !window_ || !porOperador_)
         return;
     QWidget* f = watchedHolding(old);
     if (!f)

@@ -26,11 +26,12 @@ class CodeEdit;
 class CodeCells;
 
 // The exits of one window's fields. Each watched field has a check that runs
-// whenever the focus leaves it for another widget of the same window (a
-// message box or a pop-up taking the focus is no leaving), and that the
-// window runs itself for Enter, Ok and Page Down through leave() and
-// leaveFocused(). A check that returns false has shown its message; the
-// focus goes back to the field.
+// whenever the operator moves from it to another control of the same window
+// (a click, a key taken as a move, a move the program makes for him, a page
+// turned: ui::isOperatorMove; a box, a pop-up, another window or Qt moving
+// the focus on its own is no leaving), and that the window runs itself for
+// Enter, Ok and Page Down through leave() and leaveFocused(). A check that
+// returns false has shown its message; the focus goes back to the field.
 //
 // A field's check runs before the next field is entered: while it runs the
 // field keeps the focus (its message box gives the focus back to it), and
@@ -70,6 +71,12 @@ public:
     // A check is running (its message may be open).
     bool checking() const { return checking_; }
 
+    // The operator turns the page that holds the focus (a page key; a press
+    // on another page's tab is seen here): the focused field's check runs
+    // first. False when it refused: the page stays, the operator is back on
+    // the field.
+    static bool leavingPage();
+
     // A refused field (by a check here or by the window's own rule): its
     // pages shown, the focus back on it and its text selected, so what is
     // typed next replaces the value refused.
@@ -85,6 +92,7 @@ private:
     bool leavingChecked(QWidget* from, QWidget* field, Qt::FocusReason reason);
     static void selectRefused(QWidget* field);
     void comesBackIfStaying(QWidget* field);
+    bool leaveForPage();
 
     QPointer<QWidget> window_;
     QHash<QWidget*, Check> checks_;
@@ -105,6 +113,8 @@ private:
     QPointer<QWidget> semSaida_;
     // Where the focus waits while a leaving is checked.
     QPointer<QWidget> sink_;
+    // The focus change under way is the operator's move (ui::isOperatorMove).
+    bool porOperador_ = false;
 };
 
 // A line edit that holds a code behind its text.

@@ -1,11 +1,17 @@
 #include "platform/ui/FieldEntry.h"
 
+#include "platform/ui/KeyHook.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHash>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QVariant>
 #include <QWidget>
 
 namespace ui {
@@ -13,6 +19,9 @@ namespace ui {
 namespace {
 
 constexpr char EnteringProperty[] = "ui_fieldEntering";
+// A line edit's text and selection as the focus left it: a return shows
+// them again (Qt drops the selection of a field losing the focus).
+constexpr char KeptProperty[] = "ui_keptSelection";
 
 // The window a control belongs to, as the operator sees it: the sub-window
 // that holds it inside the main window, else its own top-level window.
@@ -31,76 +40,214 @@ bool outOfSight(const QWidget* janela) {
     return !janela->isVisible() || janela->isMinimized();
 }
 
-// Holds the focus for the program only (a leave check's holder while its box
-// is up): no control of the operator's.
-bool holdsForTheProgram(const QWidget* w) {
-    return w->focusPolicy() == Qt::NoFocus;
+// Frames that hand the focus on (a window, a sub-window) and widgets that
+// hold it for the program only (a leave check's holder): nothing of the
+// operator's.
+bool isFrameOrHolder(const QWidget* w) {
+    return w->isWindow() || qobject_cast<const QMdiSubWindow*>(w) || w->focusPolicy() == Qt::NoFocus;
 }
 
-// Watches every focus change of the program and remembers, per window, the last
-// control of it that had the focus. A control getting the focus while it is
-// still its window's last one was never left: a return, not an entering.
-// The frames that hand the focus on (a sub-window, a top-level window
-// itself) are no controls and change nothing. An application-wide filter
-// runs before the control's own filters and handlers, so every entering
-// rule finds the answer set.
+// A control the operator can be in: not a page's tabs nor the frame a card
+// scrolls in, which Qt hands the focus to on its own.
+bool isControl(const QWidget* w) {
+    return !isFrameOrHolder(w) && !qobject_cast<const QTabBar*>(w) && !qobject_cast<const QScrollArea*>(w);
+}
+
+// The move the program is making for the operator (enterField), and the
+// Tab keys Qt is turning into moves.
+QPointer<QWidget> alvo;
+int movesByTab = 0;
+
+// Watches every focus change and press of the program. Per window it knows
+// the control the operator is in (the last one he entered); each focus-in
+// is an entering or a return by what the operator did, never by what the
+// focus passed through. An application-wide filter runs before the
+// control's own filters and handlers, so every entering rule finds the
+// answer set.
 class EntryWatcher : public QObject {
 public:
     // Only a windowed program has fields: a console one linking this
     // library gets no watcher.
-    static void install() {
+    static EntryWatcher* instance() {
         static QPointer<EntryWatcher> unico;
         auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
         if (!unico && app) {
             unico = new EntryWatcher(app);
             app->installEventFilter(unico);
+            // The key filter comes with it: Tab and Shift+Tab are the
+            // operator's moves wherever they are pressed.
+            KeyHook::instance();
         }
+        return unico;
+    }
+
+    // Enters `f`, which holds the focus already: its entering rules run on
+    // a focus-in of their own, as for the move the operator made.
+    void enterHeld(QWidget* f, Qt::FocusReason reason) {
+        noteEntered(f);
+        f->setProperty(EnteringProperty, true);
+        f->setProperty(KeptProperty, QVariant());
+        QFocusEvent in(QEvent::FocusIn, reason);
+        const QPointer<QWidget> before = delivering_;
+        delivering_ = f;
+        QCoreApplication::sendEvent(f, &in);
+        delivering_ = before;
+    }
+
+    void leaveForPages(const QWidget* w) {
+        if (const auto it = entered_.find(windowOf(w)); it != entered_.end())
+            *it = nullptr;
+    }
+
+    QWidget* fieldIn(const QWidget* janela) const { return entered_.value(janela); }
+
+    // The operator is in `f` already: a move or a click there enters nothing.
+    bool isIn(const QWidget* f) const {
+        const auto it = entered_.constFind(windowOf(f));
+        return it != entered_.cend() && *it == f;
     }
 
 protected:
     using QObject::QObject;
 
     bool eventFilter(QObject* object, QEvent* event) override {
-        if ((event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) || !object->isWidgetType())
+        if (!object->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(object);
-        if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w) || holdsForTheProgram(w))
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            pressed(w, event);
             return false;
-        QWidget* janela = windowOf(w);
-        if (event->type() == QEvent::FocusOut) {
-            // The focus taken away to nowhere by the program itself (the
-            // field cleared of it, hidden, disabled) in the window the
-            // operator works in: it was left, and coming to it again enters
-            // it. A box, a menu, another program or another window of the
-            // program taking the focus leaves it where it was.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (!QApplication::focusWidget() && reason != Qt::ActiveWindowFocusReason &&
-                reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason && !windowAway(w))
-                if (const auto it = last_.find(janela); it != last_.end() && *it == w)
-                    *it = nullptr;
+        case QEvent::FocusOut:
+            keepSelection(w);
+            return false;
+        case QEvent::FocusIn:
+            return focusIn(w, static_cast<QFocusEvent*>(event));
+        default:
             return false;
         }
+    }
+
+private:
+    void noteEntered(QWidget* w) {
+        QWidget* janela = windowOf(w);
+        auto it = entered_.find(janela);
+        if (it == entered_.end()) {
+            it = entered_.insert(janela, {});
+            connect(janela, &QObject::destroyed, this, [this, janela] { entered_.remove(janela); });
+        }
+        if (isControl(w))
+            *it = w;
+    }
+
+    // A press on the focused field that Qt handed the focus to enters it,
+    // as a click from another field would; on a page's tabs it takes the
+    // operator off the field he was in. A press travelling up to the
+    // parents is seen once, where it landed (a new press may be built at
+    // the address of the last one).
+    void pressed(QWidget* w, QEvent* event) {
+        if (event == lastPress_ && lastPressed_ && w->isAncestorOf(lastPressed_))
+            return;
+        lastPress_ = event;
+        lastPressed_ = w;
+        if (qobject_cast<QTabBar*>(w)) {
+            leaveForPages(w);
+            return;
+        }
+        QWidget* f = QApplication::focusWidget();
+        if (!f || (f != w && !f->isAncestorOf(w)) || !isControl(f) || windowAway(f) || isIn(f))
+            return;
+        if (!entered_.contains(windowOf(f)))
+            return; // the window's first focus-in is still to come
+        enterHeld(f, Qt::MouseFocusReason);
+    }
+
+    static void keepSelection(QWidget* w) {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (!edit)
+            return;
+        const int inicio = edit->selectionStart();
+        edit->setProperty(KeptProperty, inicio < 0 ? QVariant()
+                                                   : QVariant(QVariantList{edit->QLineEdit::text(), inicio,
+                                                                           int(edit->selectedText().size()),
+                                                                           edit->cursorPosition()}));
+    }
+
+    // A return shows the field's selection as it was when the focus left it.
+    static void restoreSelection(QWidget* w) {
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (!edit)
+            return;
+        const QVariantList kept = edit->property(KeptProperty).toList();
+        edit->setProperty(KeptProperty, QVariant());
+        if (kept.size() != 4 || kept[0].toString() != edit->QLineEdit::text())
+            return;
+        const int inicio = kept[1].toInt();
+        const int tamanho = kept[2].toInt();
+        if (kept[3].toInt() == inicio)
+            edit->setSelection(inicio + tamanho, -tamanho);
+        else
+            edit->setSelection(inicio, tamanho);
+    }
+
+    bool focusIn(QWidget* w, QFocusEvent* event) {
+        if (w == delivering_ || isFrameOrHolder(w))
+            return false;
+        QWidget* janela = windowOf(w);
         // Passed through on the way out of sight (the window being
         // minimised hands the focus along its hidden fields): no entering.
         if (!w->isVisible() || outOfSight(janela)) {
             w->setProperty(EnteringProperty, false);
             return false;
         }
-        auto it = last_.find(janela);
-        if (it == last_.end()) {
-            it = last_.insert(janela, {});
-            connect(janela, &QObject::destroyed, this, [this, janela] { last_.remove(janela); });
+        const Qt::FocusReason reason = event->reason();
+        bool entering = false;
+        if (!entered_.contains(janela))
+            entering = true; // the window's first field: where the window puts the operator
+        else if (reason == Qt::MouseFocusReason)
+            entering = !isIn(w); // a click into the field he is in places the caret
+        else
+            entering = isOperatorMove(w, reason);
+        w->setProperty(EnteringProperty, entering);
+        if (entering) {
+            noteEntered(w);
+            w->setProperty(KeptProperty, QVariant());
+            return false;
         }
-        w->setProperty(EnteringProperty, *it != w);
-        *it = w;
+        restoreSelection(w);
+        // Qt selects a line edit's whole text when the focus comes by Tab
+        // or a shortcut, as if the operator had entered it: on a return the
+        // field is told plainly.
+        if (qobject_cast<QLineEdit*>(w) && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                            reason == Qt::ShortcutFocusReason)) {
+            QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+            const QPointer<QWidget> before = delivering_;
+            delivering_ = w;
+            QCoreApplication::sendEvent(w, &plain);
+            delivering_ = before;
+            return true;
+        }
         return false;
     }
 
-private:
-    QHash<const QWidget*, QPointer<QWidget>> last_;
+    // Per window, the control the operator is in (none after a press on a
+    // page's tabs); a window is listed once a control of it had the focus.
+    QHash<const QWidget*, QPointer<QWidget>> entered_;
+    const QEvent* lastPress_ = nullptr;
+    QPointer<QWidget> lastPressed_;
+    // The focus-in this watcher is delivering itself.
+    QPointer<QWidget> delivering_;
 };
 
-void installWatcher() { EntryWatcher::install(); }
+void installWatcher() { EntryWatcher::instance(); }
+
+// The widget that takes the focus when `w` is given it.
+const QWidget* focusTaker(const QWidget* w) {
+    while (w && w->focusProxy())
+        w = w->focusProxy();
+    return w;
+}
 
 } // namespace
 
@@ -118,9 +265,56 @@ bool windowAway(const QWidget* w) {
 Q_COREAPP_STARTUP_FUNCTION(installWatcher)
 
 bool isEntering(const QWidget* field) {
-    EntryWatcher::install();
+    EntryWatcher::instance();
     const QVariant v = field->property(EnteringProperty);
     return !v.isValid() || v.toBool();
 }
+
+bool isOperatorMove(const QWidget* to, Qt::FocusReason reason) {
+    if (!to)
+        return false;
+    if (alvo && (to == alvo || to == focusTaker(alvo)))
+        return true;
+    switch (reason) {
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+        return movesByTab > 0;
+    default:
+        return false;
+    }
+}
+
+void enterField(QWidget* field, Qt::FocusReason reason) {
+    if (!field)
+        return;
+    EntryWatcher* watcher = EntryWatcher::instance();
+    if (field->hasFocus()) {
+        QWidget* f = QApplication::focusWidget();
+        if (watcher && f && isControl(f) && !windowAway(f) && !watcher->isIn(f))
+            watcher->enterHeld(f, reason);
+        return;
+    }
+    const QPointer<QWidget> before = alvo;
+    alvo = field;
+    field->setFocus(reason);
+    alvo = before;
+}
+
+QWidget* operatorField(const QWidget* window) {
+    EntryWatcher* watcher = EntryWatcher::instance();
+    return watcher && window ? watcher->fieldIn(window) : nullptr;
+}
+
+void pageTurned(const QWidget* w) {
+    if (EntryWatcher* watcher = EntryWatcher::instance(); watcher && w)
+        watcher->leaveForPages(w);
+}
+
+TabMove::TabMove() { ++movesByTab; }
+
+TabMove::~TabMove() { --movesByTab; }
 
 } // namespace ui

@@ -2,37 +2,70 @@
 
 // What "entering a field" is, for every window of the program.
 //
-// The operator enters a field when he moves the focus into it from another
-// control of its window: a key (Enter, Tab, Up), a click on the field coming
-// from another one, a page the rules open, the window's own code sending the
-// focus there from elsewhere. The focus coming back to the field it never
-// left is no entering: from the frame of the sub-window that holds it (a
-// press on a button that takes no focus, on a page's tab), from a message
-// box, a menu or the menu bar, another child window, or another program.
-// There the field keeps what the operator typed or erased: no entering rule
-// runs, nothing is proposed, selected again or shown otherwise.
+// A field is entered by what the operator does: he moves the focus into it
+// with a key the program takes as a move (Enter, Tab, Shift+Tab, Up, a
+// field's own key), he clicks into it, or the program makes a move its rules
+// name for him (a card's first field on Incluir, the field after an Enter,
+// the next page's first control). Every other focus a field gets is a
+// return, whatever Qt did on its own: a window or sub-window activated, a
+// page shown again, a card restored from minimised or maximised, the focus
+// handed back after a press on a tab, a button, a box, a menu or another
+// window. A return runs no entering rule: nothing is proposed, selected or
+// shown otherwise, and the field keeps what was typed or erased, its
+// selection as it was.
 //
-// Whatever took the focus away and however it went counts the same: another
-// window of the program opened, brought forward, closed or minimised over
-// the field's window, that window minimised and restored, the focus cleared
-// while it was not the active one, a widget that takes no focus holding it
-// for a moment (while a leave check shows its box). Qt moves the focus in
-// ways of its own meanwhile (a sub-window losing the active state clears
-// it; a minimised one passes it through its hidden fields): none of that is
-// the operator entering or leaving anything.
+// A click into a field Qt handed the focus to (after a page's tab, say)
+// enters it, as a click from another field does; a click into the field the
+// operator is in only places the caret. A press on a page's tabs takes the
+// operator off the field he was in.
 //
 // Every entering rule (a proposed date, a code shown for retyping, a text
-// selected on entering) asks isEntering() from the focus-in it runs on.
+// selected on entering) asks isEntering() from the focus-in it runs on. The
+// windows move the operator with enterField(); a plain setFocus() is a
+// return.
 
-#include <QtGlobal>
+#include <Qt>
 
 class QWidget;
 
 namespace ui {
 
 // The focus-in being delivered to `field` (or the last one it had, when
-// asked after it) enters the field. A focus-in never seen counts as one.
+// asked after it) enters the field.
 bool isEntering(const QWidget* field);
+
+// The program moves the operator into `field`, a move its rules name: the
+// field takes the focus (for `reason`) and its entering rules run. A field
+// that holds the focus already without the operator having entered it is
+// entered now; the field he is in stays as it is.
+void enterField(QWidget* field, Qt::FocusReason reason = Qt::OtherFocusReason);
+
+// The focus change under way, to `to` for `reason` (Qt has made `to` the
+// focus widget and is telling the widgets), is the operator's own move: a
+// click on `to`, a key taken as a move, a move the program makes for him
+// (enterField). A field's leave check is for such a move only.
+bool isOperatorMove(const QWidget* to, Qt::FocusReason reason);
+
+// The control the operator is in, in `window` (a sub-window or a top-level
+// window): the last one he entered there; null when he turned a page since
+// or entered none.
+QWidget* operatorField(const QWidget* window);
+
+// The operator turned a page of the window holding `w` (a press on a page's
+// tab, a page key): he is on no field of it, and a click on the field the
+// focus is handed to enters that field.
+void pageTurned(const QWidget* w);
+
+// While one lives, a Tab or Shift+Tab that Qt turns into a focus move is
+// being handled: the focus it brings is the operator's move. The key filter
+// opens one around such a key.
+class TabMove {
+public:
+    TabMove();
+    ~TabMove();
+    TabMove(const TabMove&) = delete;
+    TabMove& operator=(const TabMove&) = delete;
+};
 
 // The window `w` belongs to is not where the operator works now: it is
 // minimised or hidden, or it is not the active one (a sub-window another

@@ -1,6 +1,7 @@
 #include "platform/ui/KeyHook.h"
 
 #include "platform/ui/DB3DGrid.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/PageControl.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -29,6 +31,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <memory>
 
 namespace ui {
 
@@ -250,6 +253,14 @@ QAbstractButton* childButtonOfLetter(QWidget* w, const QKeyEvent* e) {
     return nullptr;
 }
 
+// Tab or Shift+Tab, without Ctrl or Alt (with them they are page keys or
+// the window manager's).
+bool isTabMove(const QKeyEvent* e) {
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    return e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
+}
+
 } // namespace
 
 // A key that a widget inside an MDI child takes is the child's, never the
@@ -300,6 +311,21 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     if (e->type() != QEvent::KeyPress || !obj->isWidgetType())
         return false;
     auto* ke = static_cast<QKeyEvent*>(e);
+    // Tab and Shift+Tab are the operator's moves whoever turns them into
+    // one (a window's Enter, Qt's tab order): the key is delivered again,
+    // from where it starts, as one move (ui::TabMove).
+    if (e != resent_ && isTabMove(ke) && obj == QApplication::focusWidget()) {
+        const std::unique_ptr<QEvent> again(ke->clone());
+        const QEvent* before = resent_;
+        resent_ = again.get();
+        {
+            const TabMove move;
+            QCoreApplication::instance()->notify(obj, again.get());
+        }
+        resent_ = before;
+        ke->accept();
+        return true;
+    }
     if (taken_.key) {
         // The press of a key the child's handler has already taken.
         const bool same = obj == taken_.receiver && ke->key() == taken_.key && ke->modifiers() == taken_.modifiers;
@@ -446,7 +472,7 @@ bool moveOn(QWidget* from) {
             return false;
         if (takesTabFocus(w, window) && !isTabsOrFrame(w) && !notTheChoice(w) && !sameChoice(from, w) &&
             (!form || form->isAncestorOf(w))) {
-            w->setFocus(Qt::TabFocusReason);
+            enterField(w, Qt::TabFocusReason);
             return true;
         }
     }
@@ -483,7 +509,7 @@ bool moveBack(QWidget* from) {
     QWidget* card = cardOf(from);
     for (QWidget* w = from->previousInFocusChain(); w && w != from && w != window; w = w->previousInFocusChain())
         if (card->isAncestorOf(w) && takesTabFocus(w, window) && isField(w) && !notTheChoice(w)) {
-            w->setFocus(Qt::BacktabFocusReason);
+            enterField(w, Qt::BacktabFocusReason);
             return true;
         }
     return false;
@@ -527,15 +553,20 @@ bool takesKeys(QWidget* w) {
     return w && takesTabFocus(w, w->window()) && !isTabsOrFrame(w) && !notTheChoice(w);
 }
 
-bool focusFirstField(QWidget* within) {
+QWidget* firstField(QWidget* within) {
     if (!within)
-        return false;
+        return nullptr;
     for (QWidget* w = within->nextInFocusChain(); w && w != within; w = w->nextInFocusChain())
-        if (within->isAncestorOf(w) && takesKeys(w)) {
-            w->setFocus(Qt::TabFocusReason);
-            return true;
-        }
-    return false;
+        if (within->isAncestorOf(w) && takesKeys(w))
+            return w;
+    return nullptr;
+}
+
+bool focusFirstField(QWidget* within) {
+    QWidget* w = firstField(within);
+    if (w)
+        enterField(w, Qt::TabFocusReason);
+    return w != nullptr;
 }
 
 namespace {
@@ -544,15 +575,19 @@ bool isButton(const QWidget* w) {
     return qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w);
 }
 
-// The first field of `within` in tab order, a push button only where there
-// is no field.
-bool focusFirstOf(QWidget* within) {
+// Hands the keys to the first field of `within` in tab order, a push button
+// only where there is no field: Qt's frame left them nowhere, the operator
+// moved nothing.
+bool handToFirstOf(QWidget* within) {
     for (QWidget* w = within->nextInFocusChain(); w && w != within; w = w->nextInFocusChain())
         if (within->isAncestorOf(w) && takesKeys(w) && !isButton(w)) {
             w->setFocus(Qt::OtherFocusReason);
             return true;
         }
-    return focusFirstField(within);
+    QWidget* w = firstField(within);
+    if (w)
+        w->setFocus(Qt::OtherFocusReason);
+    return w != nullptr;
 }
 
 class ChildrenOnFields : public QObject {
@@ -561,9 +596,14 @@ public:
         connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
             if (!sub)
                 return;
-            mend(sub);
-            // Again once the child's own activation steps (a page shown) have run.
-            QTimer::singleShot(0, sub, [this, sub] { mend(sub); });
+            mendNowAndAfter(sub);
+            // Maximised, restored or minimised, the frame moves the focus of
+            // its own (onto the page's tabs): back on the child's field.
+            if (!seguidas_.contains(sub)) {
+                seguidas_.insert(sub);
+                connect(sub, &QMdiSubWindow::windowStateChanged, this, [this, sub] { backToTheOperator(sub); });
+                connect(sub, &QObject::destroyed, this, [this, sub] { seguidas_.remove(sub); });
+            }
         });
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
             if (!now || !takesKeys(now) || isButton(now))
@@ -578,6 +618,32 @@ public:
     }
 
 private:
+    void mendNowAndAfter(QMdiSubWindow* sub) {
+        mend(sub);
+        // Again once the child's own activation steps (a page shown) have run.
+        QTimer::singleShot(0, sub, [this, sub = QPointer<QMdiSubWindow>(sub)] {
+            if (sub)
+                mend(sub);
+        });
+    }
+
+    // The frame changed its state: the focus goes back to the field the
+    // operator is in, wherever the frame moved it (another field, the tabs).
+    void backToTheOperator(QMdiSubWindow* sub) {
+        const auto volta = [this](QMdiSubWindow* s) {
+            QWidget* campo = operatorField(s);
+            if (campo && campo != QApplication::focusWidget() && !s->isMinimized() && s->isAncestorOf(campo) &&
+                takesKeys(campo) && area_->activeSubWindow() == s)
+                campo->setFocus(Qt::OtherFocusReason);
+            mend(s);
+        };
+        volta(sub);
+        QTimer::singleShot(0, sub, [volta, sub = QPointer<QMdiSubWindow>(sub)] {
+            if (sub)
+                volta(sub);
+        });
+    }
+
     void mend(QMdiSubWindow* sub) {
         QWidget* child = sub->widget();
         if (!child || area_->activeSubWindow() != sub || QApplication::activeWindow() != area_->window() ||
@@ -591,11 +657,12 @@ private:
             before->setFocus(Qt::OtherFocusReason);
             return;
         }
-        focusFirstOf(child);
+        handToFirstOf(child);
     }
 
     QMdiArea* area_;
     QHash<const QMdiSubWindow*, QPointer<QWidget>> last_;
+    QSet<const QMdiSubWindow*> seguidas_;
 };
 
 } // namespace

@@ -104,6 +104,9 @@ private:
     QHash<const QObject*, QPointer<QWidget>> openedOver_;
     QPointer<QWidget> lastForm_;
     const QKeyEvent* lastEvent_ = nullptr;
+    // The Tab key delivered again while the focus move it makes is the
+    // operator's (ui::TabMove).
+    const QEvent* resent_ = nullptr;
     QPointer<QObject> lastReceiver_;
     // A key the child's handler took before the main window's shortcut.
     struct Taken {
@@ -113,7 +116,8 @@ private:
     } taken_;
 };
 
-// Focus movement as Enter and the Up arrow do it. Enter: the next widget of
+// Focus movement as Enter and the Up arrow do it, the operator's moves (the
+// field reached is entered, ui::enterField). Enter: the next widget of
 // the window's tab order that is visible, enabled and takes focus by Tab.
 // Up: the previous such field of the same card (the page of the innermost
 // page control holding `from`, else its window), never a page's tabs, the
@@ -126,8 +130,10 @@ bool focusPrevious(QWidget* from);
 // enabled, and is neither a page's tabs nor a scroll frame (nor a radio
 // button that is not its group's checked one, which Tab passes by).
 bool takesKeys(QWidget* w);
-// Focuses the first such control inside `within`, in tab order; false when
-// there is none.
+// The first such control inside `within`, in tab order; null when none.
+QWidget* firstField(QWidget* within);
+// Moves the operator into that control (ui::enterField); false when there
+// is none.
 bool focusFirstField(QWidget* within);
 
 // A child window of `area` that becomes the active one (switched to, clicked

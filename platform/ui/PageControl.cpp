@@ -1,5 +1,7 @@
 #include "platform/ui/PageControl.h"
 
+#include "platform/ui/CodeField.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 
 #include <QAbstractButton>
@@ -22,11 +24,13 @@ PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {
     setUsesScrollButtons(false);
     // The tabs are no place for the keys: where the page that held the focus
     // was hidden (Qt then hands the focus on to the tabs) or an active window
-    // has it nowhere, the page shown next takes it on its first field or grid.
+    // has it nowhere, the page shown next takes it on its first field or
+    // grid, handed there as Qt hands it: the operator entered nothing.
     connect(this, &QTabWidget::currentChanged, this, [this] {
         QWidget* foco = QApplication::focusWidget();
         if (foco == tabBar() || (!foco && isActiveWindow()))
-            focusFirstField(currentWidget());
+            if (QWidget* campo = firstField(currentWidget()))
+                campo->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -81,7 +85,7 @@ bool reachable(const QTabWidget* pages, int i) {
 }
 
 // The first widget of `page`, in the window's tab order, that Tab would stop at.
-QWidget* firstField(QWidget* page) {
+QWidget* firstTabStop(QWidget* page) {
     QWidget* window = page->window();
     QWidget* w = page;
     for (int n = 0; n < 10000; ++n) {
@@ -206,6 +210,9 @@ bool stepPage(QTabWidget* pages, int direction) {
     }
     const qsizetype to = ((from + direction) % places.size() + places.size()) % places.size();
     const PagePlace& target = places[to];
+    // The focused field is left first; refused, the page stays.
+    if (!FieldExits::leavingPage())
+        return false;
     for (const auto& [control, index] : target) {
         if (control->currentIndex() == index)
             continue;
@@ -218,14 +225,15 @@ bool stepPage(QTabWidget* pages, int direction) {
         if (control->currentIndex() != index)
             return false;
     }
+    pageTurned(pages);
     QTabWidget* deepest = target.last().first;
     QWidget* page = deepest->currentWidget();
     focus = QApplication::focusWidget();
     if (page && (!focus || !page->isAncestorOf(focus) || !focus->isVisible())) {
-        if (QWidget* field = firstField(page))
-            field->setFocus(Qt::TabFocusReason);
+        if (QWidget* field = firstTabStop(page))
+            field->setFocus(Qt::OtherFocusReason);
         else
-            deepest->tabBar()->setFocus(Qt::TabFocusReason);
+            deepest->tabBar()->setFocus(Qt::OtherFocusReason);
     }
     return true;
 }

@@ -51,7 +51,9 @@ QTabWidget* outerPagesOf(QWidget* w);
 // (direction 1) or previous (-1) place of that row. When the page changed
 // and the focus is not inside the new page, the focus goes to the page's
 // first field that takes it (else to the tab bar), so that the keys that
-// follow are the new page's. True when the place changed.
+// follow are the new page's. A page turned is no field entered: the field
+// the focus lands on is handed it (ui::isEntering). True when the place
+// changed.
 bool stepPage(QTabWidget* pages, int direction);
 
 // The tab bar of a PageControl: refuses what the veto refuses.

@@ -80,8 +80,11 @@ bool PositionSaver::restore() {
         f->resize(w, h);
     f->move(ini.readInteger(section, QStringLiteral("Left"), f->x()),
             ini.readInteger(section, QStringLiteral("Top"), f->y()));
+    // Maximised only where the window has a maximise box: a position saved
+    // so by an earlier version reopens as a normal window.
     const int state = ini.readInteger(section, QStringLiteral("State"), 0);
-    if (state == 2)
+    const Qt::WindowFlags flags = f->windowFlags();
+    if (state == 2 && (!(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowMaximizeButtonHint)))
         f->setWindowState(f->windowState() | Qt::WindowMaximized);
     return true;
 }

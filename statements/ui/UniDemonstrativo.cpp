@@ -15,6 +15,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -411,7 +412,7 @@ bool TForDemonstrativo::ValidaCodigoDigitado() {
     const ValidacaoCodigo v = ValidaCodigoNovo(Ed_Codigo->text(), *modelo_, servico_.Codigos());
     if (!v.aceito) {
         msg::warning(v.mensagem);
-        Ed_Codigo->setFocus();
+        ui::enterField(Ed_Codigo);
         return false;
     }
     return true;
@@ -456,7 +457,7 @@ void TForDemonstrativo::Incluir() {
     LimpaGets();
     estadoEdicao(BtIncluir);
     Saindo = false;
-    Ed_Codigo->setFocus();
+    ui::enterField(Ed_Codigo);
 }
 
 void TForDemonstrativo::Alterar() {
@@ -489,7 +490,7 @@ void TForDemonstrativo::Alterar() {
     LoadGets();
     CodigoEmAlteracao = codigo;
     Saindo = false;
-    Ed_Descricao->setFocus();
+    ui::enterField(Ed_Descricao);
 }
 
 void TForDemonstrativo::OK() {
@@ -514,7 +515,7 @@ void TForDemonstrativo::Gravar() {
         if (!SelecionaNo(CodigoDigitado + QStringLiteral("  ") + Ed_Descricao->text().trimmed().toUpper()))
             Arvore->setCurrentItem(nullptr);
         LimpaGets();
-        Ed_Codigo->setFocus();
+        ui::enterField(Ed_Codigo);
         return;
     case ResultadoModelo::Recarrega:
         if (!servico_.TemLinhas()) {
@@ -529,13 +530,13 @@ void TForDemonstrativo::Gravar() {
     case ResultadoModelo::Falhou:
         switch (r.campo) {
         case CampoFicha::Codigo:
-            Ed_Codigo->setFocus();
+            ui::enterField(Ed_Codigo);
             break;
         case CampoFicha::Descricao:
-            Ed_Descricao->setFocus();
+            ui::enterField(Ed_Descricao);
             break;
         case CampoFicha::Grade:
-            Grade_Vinc->setFocus();
+            ui::enterField(Grade_Vinc);
             break;
         case CampoFicha::Nenhum:
             if (Modo == u'a' && r.estado == ResultadoModelo::Recusado)
@@ -554,7 +555,7 @@ void TForDemonstrativo::Sair() {
     Saindo = true;
     mostraPagina(Tabela);
     MontaArvore();
-    Arvore->setFocus();
+    ui::enterField(Arvore);
     HabilitaGets(false);
     estadoNavegacao();
     BtLimpar->setEnabled(servico_.TemVinculos());
@@ -710,7 +711,7 @@ bool TForDemonstrativo::teclaDoCampo(int tecla, QWidget* campo) {
         }
         if (enter) {
             if (CB_Origem->isEnabled())
-                CB_Origem->setFocus();
+                ui::enterField(CB_Origem);
             else
                 OK();
             return true;
@@ -729,7 +730,7 @@ bool TForDemonstrativo::teclaDoCampo(int tecla, QWidget* campo) {
                 OK();
             } else {
                 SelecionaVinculos();
-                Grade_Vinc->setFocus();
+                ui::enterField(Grade_Vinc);
             }
             return true;
         }
@@ -745,7 +746,7 @@ bool TForDemonstrativo::teclaDoCampo(int tecla, QWidget* campo) {
             return true;
         }
         if (tecla == Qt::Key_Up && Grade_Vinc->currentRow() <= 0) {
-            CB_Origem->setFocus();
+            ui::enterField(CB_Origem);
             return true;
         }
     }
@@ -769,7 +770,7 @@ void TForDemonstrativo::ativacao() {
     if (!selecionado.isEmpty())
         SelecionaNo(selecionado);
     Saindo = false;
-    Arvore->setFocus();
+    ui::enterField(Arvore);
 }
 
 void TForDemonstrativo::showEvent(QShowEvent* evento) {

@@ -11,6 +11,7 @@
 #include "core/ConfigEmpresa.h"
 #include "core/ui/CadastroBase.h"
 #include "entries/ui/UniLan.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/MaskEdit.h"
 
 #include "admin/ui/UniPer.h"
@@ -65,15 +66,15 @@ protected:
         QTest::mouseRelease(botao, Qt::LeftButton, {}, botao->rect().center());
         QApplication::processEvents();
     }
-    // The focus into `campo` from another field of its window, as Enter or
-    // a click would bring it.
+    // The operator into `campo` from another field of its window, as Enter
+    // or a click would bring him.
     static void entra(QWidget* janela, ui::MaskEdit* campo) {
         for (QLineEdit* outro : janela->findChildren<QLineEdit*>())
             if (outro != campo && outro->isVisible() && outro->isEnabled()) {
-                outro->setFocus(Qt::TabFocusReason);
+                ui::enterField(outro);
                 break;
             }
-        campo->setFocus(Qt::TabFocusReason);
+        ui::enterField(campo);
         QApplication::processEvents();
         ASSERT_TRUE(campo->hasFocus()) << nomeDoFoco().toStdString();
     }
@@ -200,7 +201,7 @@ TEST_F(EntrarNoCampoTest, MeioDigitadoSobreviveAOutroPrograma) {
         SCOPED_TRACE(c.campo);
         auto* campo = janela->findChild<QLineEdit*>(c.campo);
         ASSERT_NE(campo, nullptr);
-        campo->setFocus(Qt::TabFocusReason);
+        ui::enterField(campo);
         QApplication::processEvents();
         campo->selectAll();
         QTest::keyClick(campo, Qt::Key_Backspace);
@@ -228,7 +229,7 @@ TEST_F(EntrarNoCampoTest, MenuPelaLetraNaoChecaOCampo) {
     QApplication::processEvents();
     auto* data = janela->findChild<ui::MaskEdit*>("Ed_Data");
     ASSERT_NE(data, nullptr);
-    data->setFocus(Qt::TabFocusReason);
+    ui::enterField(data);
     data->selectAll();
     QTest::keyClick(data, Qt::Key_Backspace);
     QTest::keyClicks(data, "2912");
@@ -517,7 +518,7 @@ TEST_F(EntrarNoCampoTest, OutraJanelaSobreOCartao) {
             if (auto* mascara = qobject_cast<ui::MaskEdit*>(campo))
                 ASSERT_NO_FATAL_FAILURE(entra(janela, mascara));
             else
-                campo->setFocus(Qt::TabFocusReason);
+                ui::enterField(campo);
             campo->selectAll();
             QTest::keyClick(campo, Qt::Key_Backspace);
             QTest::keyClicks(campo, c.digitado);

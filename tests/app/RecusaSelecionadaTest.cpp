@@ -10,6 +10,7 @@
 #include "tests/app/ComJanelaPrincipal.h"
 
 #include "core/ui/CadastroBase.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -93,7 +94,7 @@ TEST_F(RecusaSelecionadaTest, ValorRecusadoVoltaSelecionado) {
         ASSERT_NE(campo, nullptr);
         ASSERT_TRUE(campo->isEnabled());
         janela->Pagina->setCurrentWidget(janela->PaginaDoCampo(campo));
-        campo->setFocus(Qt::TabFocusReason);
+        ui::enterField(campo);
         QApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), campo);
         campo->selectAll();

@@ -12,6 +12,7 @@
 #include "core/TabEmpresa.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/ui/BorderIcons.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -63,7 +64,7 @@ protected:
     QMdiSubWindow* naArea(QWidget* janela) {
         area_ = std::make_unique<QMdiArea>();
         area_->resize(1100, 750);
-        QMdiSubWindow* sub = area_->addSubWindow(janela);
+        QMdiSubWindow* sub = ui::addSubWindow(area_.get(), janela);
         sub->showNormal();
         area_->show();
         QApplication::setActiveWindow(area_.get());

@@ -6,6 +6,7 @@
 #include "companies/ui/ContasLancamento.h"
 #include "companies/ui/UniEmp.h"
 #include "companies/ui/UniPla.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/db/Database.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -198,7 +199,7 @@ TEST_F(UniCentTest, DataPropostaSubstituidaPorInteiro) {
             if (mouse)
                 QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(4, data->height() / 2));
             else
-                data->setFocus(Qt::TabFocusReason); // as the card's Enter moves it
+                ui::enterField(data); // as the card's Enter moves it
             QCoreApplication::processEvents();
             ASSERT_TRUE(data->hasFocus());
             EXPECT_EQ(data->text().toStdString(), hoje.toStdString());

@@ -15,6 +15,7 @@
 #include "core/Validadores.h"
 #include "core/ui/UniPri.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
@@ -58,7 +59,7 @@ protected:
             for (int i = 0; i < abas->count(); ++i)
                 if (abas->widget(i)->isAncestorOf(campo))
                     abas->setCurrentIndex(i);
-        campo->setFocus();
+        ui::enterField(campo);
         QCoreApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), campo) << campo->objectName().toStdString();
     }

@@ -18,7 +18,8 @@
 #include "core/Procura.h"
 #include "core/SelecaoEmpresa.h"
 #include "core/CodigosConta.h"
-#include "platform/ui/DB3DGrid.h"
+#include "platform/ui/FieldEntry.h"
+#include "platform//ui/DB3DGrid.h"
 #include "core/ui/UniPri.h"
 #include "platform/text/Encoding.h"
 #include "platform/ui/CodeField.h"
@@ -659,14 +660,14 @@ TEST_F(UniPlaTest, VinculoMostraOCodigoAoEntrar) {
     j->BtAlterar->click();
     ASSERT_EQ(j->Modo, u'a');
     EXPECT_EQ(j->Ed_Especie->text(), "BANCO TRES");
-    j->Ed_Especie->setFocus();
+    ui::enterField(j->Ed_Especie);
     QCoreApplication::processEvents();
     EXPECT_EQ(j->Ed_Especie->text(), "3");
-    j->Ed_Descricao->setFocus();
+    ui::enterField(j->Ed_Descricao);
     j->CB_Especie->setCurrentIndex(9);
     ASSERT_EQ(j->CodigoVinculo, 0);
     j->Ed_Especie->setText("XYZ");
-    j->Ed_Especie->setFocus();
+    ui::enterField(j->Ed_Especie);
     QCoreApplication::processEvents();
     EXPECT_EQ(j->Ed_Especie->text(), "");
 }

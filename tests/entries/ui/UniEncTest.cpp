@@ -11,6 +11,7 @@
 #include "core/Procura.h"
 #include "core/ui/UniPri.h"
 #include "entries/Totais.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/text/Dates.h"
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/GridModel.h"
@@ -153,14 +154,14 @@ TEST_F(UniEncTest, ClosesAYearSeesListsAndCancelsIt) {
     janela->Ed_Data1->setText("01/01/2024");
     janela->Ed_Data2->setText("31/12/2024");
     janela->Ed_DataEnc->clear();
-    janela->Ed_DataEnc->setFocus(); // an empty entries' date takes the period's last day
+    ui::enterField(janela->Ed_DataEnc); // an empty entries' date takes the period's last day
     EXPECT_EQ(janela->Ed_DataEnc->text(), "31/12/2024");
     janela->Ed_DataEnc->setText("01/01/2025");
     enter(); // after the period: refused, the focus stays
     EXPECT_TRUE(mensagens.lastText().startsWith("Erro na data do encerramento."));
     EXPECT_EQ(QApplication::focusWidget(), janela->Ed_DataEnc);
     janela->Ed_DataEnc->setText("31/12/2024");
-    janela->Ed_ContaLucro->setFocus();
+    ui::enterField(janela->Ed_ContaLucro);
     enter(); // an empty account is refused
     EXPECT_TRUE(mensagens.lastText().startsWith("Informe a conta de lucro acumulado"));
     EXPECT_EQ(QApplication::focusWidget(), janela->Ed_ContaLucro);
@@ -182,7 +183,7 @@ TEST_F(UniEncTest, ClosesAYearSeesListsAndCancelsIt) {
             oferecidos << q.field("cde_pla").asString();
         chaves.clear();
     });
-    janela->GradeGrupos->setFocus();
+    ui::enterField(janela->GradeGrupos);
     janela->GradeGrupos->setCurrentCell(0, 0);
     janela->GradeGrupos->setItem(0, 0, new QTableWidgetItem("1"));
     enter();
@@ -277,7 +278,7 @@ TEST_F(UniEncTest, GroupsGridTakesTypedText) {
     auto* janela = qobject_cast<TForEnc*>(pri->Filha("TForEnc"));
     ASSERT_NE(janela, nullptr);
     janela->BtIncluir->click();
-    janela->GradeGrupos->setFocus();
+    ui::enterField(janela->GradeGrupos);
     janela->GradeGrupos->setCurrentCell(0, 0);
     QTest::keyClicks(QApplication::focusWidget(), "3");
     enter();
@@ -293,10 +294,10 @@ TEST_F(UniEncTest, GroupsGridTakesTypedText) {
     pri->Item("EmpArq")->setEnabled(true);
     QObject::disconnect(pri->Item("EmpArq"), &QAction::triggered, nullptr, nullptr);
     QSignalSpy empresas(pri->Item("EmpArq"), &QAction::triggered);
-    janela->Ed_Data1->setFocus();
+    ui::enterField(janela->Ed_Data1);
     QTest::keyClick(janela->Ed_Data1, Qt::Key_F2);
     EXPECT_EQ(empresas.count(), 1);
-    janela->GradeGrupos->setFocus();
+    ui::enterField(janela->GradeGrupos);
     QTest::keyClick(janela->GradeGrupos, Qt::Key_F2);
     QCoreApplication::processEvents();
     EXPECT_NE(QApplication::focusWidget(), janela->GradeGrupos) << "a cell editor is open";
@@ -319,7 +320,7 @@ TEST_F(UniEncTest, AGroupIsChosenByItsFirstLevel) {
     TForEnc* janela = nullptr;
     ASSERT_NO_FATAL_FAILURE(abre(janela));
     janela->BtIncluir->click();
-    janela->GradeGrupos->setFocus();
+    ui::enterField(janela->GradeGrupos);
     janela->GradeGrupos->setCurrentCell(0, 0);
     QTest::keyClicks(QApplication::focusWidget(), "4");
     enter();
@@ -338,11 +339,11 @@ TEST_F(UniEncTest, UpArrowInTheFirstDate) {
     EXPECT_LE(janela->minimumSizeHint().height(), 800) << "fits a 1280x800 screen";
     EXPECT_LE(janela->minimumSizeHint().width(), 1280);
     janela->BtIncluir->click();
-    janela->Ed_Data1->setFocus();
+    ui::enterField(janela->Ed_Data1);
     QTest::keyClick(janela->Ed_Data1, Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), janela->Cb_Tipo);
     janela->Cb_Tipo->setEnabled(false); // as while altering
-    janela->Ed_Data1->setFocus();
+    ui::enterField(janela->Ed_Data1);
     QTest::keyClick(janela->Ed_Data1, Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), janela->Ed_Data1);
     janela->close();
@@ -359,11 +360,11 @@ TEST_F(UniEncTest, ProposedDatesAreReplacedWhole) {
         for (const bool mouse : {false, true}) {
             SCOPED_TRACE((campo->objectName() + (mouse ? " mouse" : " key")).toStdString());
             ASSERT_TRUE(datas::fromText(campo->text()).isValid()) << "a date proposed";
-            janela->Cb_Tipo->setFocus();
+            ui::enterField(janela->Cb_Tipo);
             if (mouse)
                 QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(4, campo->height() / 2));
             else
-                campo->setFocus();
+                ui::enterField(campo);
             QCoreApplication::processEvents();
             ASSERT_EQ(QApplication::focusWidget(), campo);
             const QString proposta = campo->text();
@@ -386,10 +387,10 @@ TEST_F(UniEncTest, MemosAppendAndPageDownPressesOk) {
     janela->Ed_Data1->setText("01/01/2024");
     janela->Ed_Data2->setText("31/12/2024");
     janela->Ed_DataEnc->setText("31/12/2024");
-    janela->Ed_ContaLucro->setFocus();
+    ui::enterField(janela->Ed_ContaLucro);
     digita("2.3.01");
     digita("2.3.02");
-    janela->GradeGrupos->setFocus();
+    ui::enterField(janela->GradeGrupos);
     janela->GradeGrupos->setCurrentCell(0, 0);
     QTest::keyClicks(QApplication::focusWidget(), "3");
     enter();
@@ -398,11 +399,11 @@ TEST_F(UniEncTest, MemosAppendAndPageDownPressesOk) {
         for (const bool mouse : {false, true}) {
             SCOPED_TRACE((memo->objectName() + (mouse ? " mouse" : " key")).toStdString());
             memo->setPlainText("PRIMEIRA LINHA");
-            janela->ed_HPLucros->setFocus();
+            ui::enterField(janela->ed_HPLucros);
             if (mouse)
                 QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
             else
-                memo->setFocus(Qt::TabFocusReason);
+                ui::enterField(memo);
             QCoreApplication::processEvents();
             ASSERT_EQ(QApplication::focusWidget(), memo);
             QTest::keyClicks(memo, "X");
@@ -425,7 +426,7 @@ TEST_F(UniEncTest, UpMovesBackThroughTheCard) {
     ASSERT_NO_FATAL_FAILURE(abre(janela));
     janela->BtIncluir->click();
     // The accounts given: an account left empty refuses every way out.
-    janela->Ed_ContaLucro->setFocus();
+    ui::enterField(janela->Ed_ContaLucro);
     digita("2.3.01");
     digita("2.3.02");
     const std::pair<QWidget*, QWidget*> casos[] = {
@@ -437,7 +438,7 @@ TEST_F(UniEncTest, UpMovesBackThroughTheCard) {
     };
     for (const auto& [de, para] : casos) {
         SCOPED_TRACE(de->objectName().toStdString());
-        de->setFocus();
+        ui::enterField(de);
         ASSERT_EQ(QApplication::focusWidget(), de);
         QTest::keyClick(de, Qt::Key_Up);
         EXPECT_EQ(QApplication::focusWidget(), para);
@@ -481,10 +482,10 @@ TEST_F(UniEncTest, EnteringAFieldShowsWhatIsTypedOver) {
                                                             {filtro.Ed_ValorIni, "0,00"},
                                                             {filtro.Ed_ValorFim, "150,00"}};
     for (const auto& [campo, texto] : digitados) {
-        campo->setFocus();
+        ui::enterField(campo);
         QTest::keyClicks(campo, texto);
     }
-    filtro.Ed_DataIni->setFocus(); // leaving the last one resolves it
+    ui::enterField(filtro.Ed_DataIni); // leaving the last one resolves it
 
     auto* enc = new TForEnc;
     enc->show();
@@ -515,12 +516,12 @@ TEST_F(UniEncTest, EnteringAFieldShowsWhatIsTypedOver) {
     for (const Caso& caso : casos) {
         SCOPED_TRACE((caso.janela->objectName() + "." + caso.campo->objectName()).toStdString());
         QApplication::setActiveWindow(caso.janela);
-        caso.campo->setFocus(Qt::TabFocusReason);
+        ui::enterField(caso.campo);
         QCoreApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), caso.campo);
         EXPECT_EQ(caso.campo->text(), caso.mostrado);
         EXPECT_EQ(caso.campo->selectedText(), caso.mostrado) << "selected whole";
-        (caso.janela == enc ? static_cast<QWidget*>(enc->Ed_Data1) : filtro.Ed_DataIni)->setFocus();
+        ui::enterField(caso.janela == enc ? static_cast<QWidget*>(enc->Ed_Data1) : filtro.Ed_DataIni);
         if (qobject_cast<ui::CodeEdit*>(caso.campo))
             EXPECT_NE(caso.campo->text(), caso.mostrado) << "left unchanged, the name again";
     }
@@ -562,7 +563,7 @@ TEST_F(UniEncTest, DataApagadaRecusadaPorCliqueFicaVazia) {
             janela->BtIncluir->click();
             ASSERT_EQ(janela->Modo, u'i');
         }
-        campo->setFocus(Qt::TabFocusReason);
+        ui::enterField(campo);
         QApplication::processEvents();
         campo->selectAll();
         QTest::keyClick(campo, Qt::Key_Backspace);
@@ -600,7 +601,7 @@ TEST_F(UniEncTest, SingleClosingAccountFields) {
     janela->BtIncluir->click();
     EXPECT_FALSE(janela->RG_ForEnc->isEnabled());
     EXPECT_EQ(janela->Forma(), FormaEncerramento::Ambos);
-    janela->ed_ContaEnc->setFocus();
+    ui::enterField(janela->ed_ContaEnc);
     digita("2.3.09");
     EXPECT_EQ(janela->ContaEnc, "2.3.09");
     EXPECT_TRUE(janela->RG_ForEnc->isEnabled());

@@ -9,6 +9,7 @@
 #include "core/Presenca.h"
 #include "core/Procura.h"
 #include "entries/Totais.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/CodeField.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
@@ -241,7 +242,7 @@ TEST_F(UniLanTest, LancamentoDigitadoSoPeloTeclado) {
     configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}, {20, 'S'}});
     abre();
     janela->activateWindow();
-    janela->DBGrid1->setFocus();
+    ui::enterField(janela->DBGrid1);
     tecla(Qt::Key_Insert); // the grid's Incluir
     ASSERT_EQ(janela->Modo, u'i');
     ASSERT_EQ(foco(), "Ed_Data");
@@ -440,7 +441,7 @@ TEST_F(UniLanTest, AlterarEExcluir) {
     janela->BtAlterar->click();
     ASSERT_EQ(janela->Modo, u'a');
     EXPECT_EQ(janela->Ed_Valor->text(), "100,00");
-    janela->Ed_Valor->setFocus();
+    ui::enterField(janela->Ed_Valor);
     janela->Ed_Valor->selectAll();
     digita("250,00");
     tecla(Qt::Key_PageDown);
@@ -551,7 +552,7 @@ TEST_F(UniLanTest, LoteEncerradoSobOCartao) {
     janela->BtAlterar->click();
     ASSERT_EQ(janela->Modo, u'a');
     status("E");
-    janela->Ed_Valor->setFocus();
+    ui::enterField(janela->Ed_Valor);
     janela->Ed_Valor->selectAll();
     digita("250,00");
     tecla(Qt::Key_PageDown);
@@ -691,7 +692,7 @@ TEST_F(UniLanTest, FiltroResolveAContaDigitadaAoFiltrar) {
         TForFilter f(lan, janela);
         f.show();
         QApplication::setActiveWindow(&f);
-        f.Ed_ContaDebito->setFocus();
+        ui::enterField(f.Ed_ContaDebito);
         ASSERT_EQ(QApplication::focusWidget(), f.Ed_ContaDebito);
         QTest::keyClicks(f.Ed_ContaDebito, digitado);
         f.Bt_Filtrar->click();
@@ -924,7 +925,7 @@ TEST_F(UniLanTest, ContaFixadaPeloLoteAoDeixarOCampo) {
 
     // Left with the mouse: refused again.
     mensagens.clear();
-    janela->Ed_Valor->setFocus();
+    ui::enterField(janela->Ed_Valor);
     QCoreApplication::processEvents();
     EXPECT_EQ(mensagens.texts(), QStringList{recusa});
     EXPECT_EQ(foco(), "Ed_CFD1");
@@ -939,7 +940,7 @@ TEST_F(UniLanTest, ContaFixadaPeloLoteAoDeixarOCampo) {
     EXPECT_EQ(foco(), "Ed_HPD1");
 
     // Sair with a refused account on the card: no check on the way out.
-    janela->Debito[0].CF->setFocus();
+    ui::enterField(janela->Debito[0].CF);
     campo("301");
     EXPECT_TRUE(janela->Saindo == false);
     mensagens.clear();
@@ -1123,7 +1124,7 @@ TEST_F(UniLanTest, ItemRemovidoFicaNaAlteracao) {
     const int red = janela->ColunaDe(ColunaGrade::ReceitaDespesa);
     EXPECT_EQ(janela->GradeLan->codigo(0, red), "7");
     EXPECT_EQ(janela->GradeLan->texto(0, red), "7");
-    janela->GradeLan->setFocus();
+    ui::enterField(janela->GradeLan);
     janela->GradeLan->setCurrentCell(0, red);
     janela->GradeLan->setCurrentCell(0, red + 1); // passed through, not typed
     janela->BtOk->click();
@@ -1180,7 +1181,7 @@ TEST_F(UniLanTest, SaidasPorQualquerCaminhoEMemoDaDupla) {
     QTest::mouseClick(janela->Ed_Valor, Qt::LeftButton);
     EXPECT_EQ(janela->CentroCustoDebito, "01");
     EXPECT_EQ(janela->CentroCustoCredito, "01") << "copied on leaving by the mouse";
-    janela->Debito[1].HV->setFocus();
+    ui::enterField(janela->Debito[1].HV);
     digita("LINHA");
     tecla(Qt::Key_Return);
     EXPECT_EQ(foco(), "Mem_HVD2") << "the first Enter breaks the line";
@@ -1279,10 +1280,10 @@ TEST_F(UniLanTest, PageDownNoMemoGrava) {
         fichaNova();
         const int p = c.dupla == u'S' ? 1 : 0;
         campo("101");
-        janela->Credito[p].CF->setFocus();
+        ui::enterField(janela->Credito[p].CF);
         digita("201");
         QPlainTextEdit* memo = c.debito ? janela->Debito[p].HV : janela->Credito[p].HV;
-        memo->setFocus();
+        ui::enterField(memo);
         ASSERT_EQ(janela->ContaFiscalCredito.trimmed(), "2.1.01");
         digita("ALUGUEL");
         if (c.enterAntes)
@@ -1441,7 +1442,7 @@ TEST_F(UniLanTest, ValoresDigitadosGuardadosComoSeLeem) {
                 lote->findChild<QPushButton*>("BtLot2")->click(); // Alterar
                 ASSERT_EQ(lote->Modo, u'a') << mensagens.texts().join("|").toStdString();
                 QLineEdit* e = qual == Campo::Debito ? lote->Ed_Deb : lote->Ed_Cre;
-                e->setFocus();
+                ui::enterField(e);
                 e->selectAll();
                 naTela = entra(e);
                 lote->findChild<QPushButton*>("BtLot5")->click(); // Ok
@@ -1505,7 +1506,7 @@ TEST_F(UniLanTest, FiltroDeValoresDigitados) {
         QApplication::setActiveWindow(&f);
         for (QLineEdit* e : {f.Ed_ValorIni, f.Ed_ValorFim}) {
             const char* texto = e == f.Ed_ValorIni ? c.minimo : c.maximo;
-            e->setFocus();
+            ui::enterField(e);
             if (c.colado)
                 e->setText(texto);
             else
@@ -1620,7 +1621,7 @@ TEST_F(UniLanTest, NomeDigitadoEmMinusculasEAchado) {
                              [&] { return QString::number(janela->HistoricoCredito); }});
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.campo->objectName().toStdString());
-            c.campo->setFocus();
+            ui::enterField(c.campo);
             ASSERT_EQ(QApplication::focusWidget(), c.campo);
             digita(c.digitado);
             EXPECT_EQ(c.campo->text(), c.mostrado);
@@ -1669,7 +1670,7 @@ TEST_F(UniLanTest, AvisoDeEncerramentoVoltaParaAData) {
         SCOPED_TRACE(modo.toStdString());
         mensagens.clear();
         janela->BtIncluir->click();
-        janela->Ed_Data->setFocus();
+        ui::enterField(janela->Ed_Data);
         ASSERT_EQ(foco(), "Ed_Data");
         janela->Ed_Data->selectAll();
         digita("15032024");

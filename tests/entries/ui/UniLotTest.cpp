@@ -12,6 +12,7 @@
 #include "core/ui/UniPri.h"
 #include "entries/GravacaoLancamento.h"
 #include "entries/Totais.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/db/Database.h"
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/GridModel.h"
@@ -409,7 +410,7 @@ TEST_F(UniLotTest, GrupoADebitoNaFicha) {
     bt(janela, 2)->click();
     ASSERT_EQ(janela->Modo, u'a');
     EXPECT_TRUE(janela->Ed_GDe->text().endsWith("CAIXA")) << janela->Ed_GDe->text().toStdString();
-    janela->Ed_GDe->setFocus();
+    ui::enterField(janela->Ed_GDe);
     QCoreApplication::processEvents();
     EXPECT_EQ(janela->Ed_GDe->text(), "1.1.01");
     janela->Ed_GDe->setText("3.1.01");
@@ -433,7 +434,7 @@ TEST_F(UniLotTest, ContaFixaRedigitadaDeixadaDeQualquerModo) {
         SCOPED_TRACE(modo.toStdString());
         bt(janela, 2)->click();
         ASSERT_EQ(janela->Modo, u'a');
-        janela->Ed_GDe->setFocus();
+        ui::enterField(janela->Ed_GDe);
         janela->Ed_GDe->selectAll();
         QTest::keyClicks(janela->Ed_GDe, modo == "Ok" ? "1.1.01" : "3.1.01");
         EXPECT_TRUE(janela->GrupoDebito.isEmpty()) << "the held code goes with the first key";
@@ -520,7 +521,7 @@ TEST_F(UniLotTest, PeriodoPropostoSubstituidoInteiro) {
             QTest::mouseClick(janela->Ed_Inicio, Qt::LeftButton, {},
                               QPoint(4, janela->Ed_Inicio->height() / 2));
         } else {
-            janela->Ed_Ano->setFocus();
+            ui::enterField(janela->Ed_Ano);
             QTest::keyClick(janela->Ed_Ano, Qt::Key_Return);
         }
         QCoreApplication::processEvents();

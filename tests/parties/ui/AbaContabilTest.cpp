@@ -5,6 +5,7 @@
 #include "core/CodigosConta.h"
 #include "SeletorFalso.h"
 #include "tests/companies/ui/JanelaCadastro.h"
+#include "platform/ui/FieldEntry.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,7 +44,7 @@ protected:
     }
     // Types `texto` into the field (focused) and presses Enter.
     void digita(QLineEdit* campo, const QString& texto) {
-        campo->setFocus();
+        ui::enterField(campo);
         campo->setText(texto);
         QTest::keyClick(campo, Qt::Key_Return);
     }
@@ -76,8 +77,8 @@ TEST_F(AbaContabilTest, CodigoEstruturalReduzidoENomeDaoAMesmaConta) {
     EXPECT_EQ(campo->text(), mostra(13, "BANCO OUTRO"));
 
     // Entering the field shows the held code, all selected.
-    aba->CampoHistorico(3)->setFocus();
-    campo->setFocus();
+    ui::enterField(aba->CampoHistorico(3));
+    ui::enterField(campo);
     EXPECT_EQ(campo->text(), "1.1.03");
     EXPECT_EQ(campo->selectedText(), "1.1.03");
 
@@ -135,7 +136,7 @@ TEST_F(AbaContabilTest, TeclasDaPagina) {
         QSignalSpy sai(aba.get(), &TAbaContabil::SaiDaPagina);
         QSignalSpy grava(aba.get(), &TAbaContabil::PedeGravar);
         seletor.titulos.clear();
-        aba->CampoHistorico(7)->setFocus();
+        ui::enterField(aba->CampoHistorico(7));
         QTest::keyClick(aba->CampoHistorico(7), Qt::Key_Return);
         EXPECT_EQ(sai.count(), 1);
         EXPECT_EQ(seletor.titulos, QStringList{"Seleciona Históricos"});
@@ -152,7 +153,7 @@ TEST_F(AbaContabilTest, TeclasDaPagina) {
                               {aba->CampoConta(2), true},     {aba->CampoConta(3), false},
                               {aba->CampoHistorico(1), false}};
         for (const Caso& c : casos) {
-            c.campo->setFocus();
+            ui::enterField(c.campo);
             QTest::keyClick(c.campo, Qt::Key_Up);
             EXPECT_EQ(c.campo->hasFocus(), c.fica) << c.campo->objectName().toStdString();
         }
@@ -178,7 +179,7 @@ TEST_F(AbaContabilTest, BotoesDoPlanoEContaPedida) {
     EXPECT_EQ(aba->CampoConta(2)->text(), "1.1.02");
     EXPECT_EQ(aba->CampoConta(6)->text(), "");
     EXPECT_EQ(aba->Contas().conta[2], "");
-    aba->CampoConta(2)->setFocus();
+    ui::enterField(aba->CampoConta(2));
     QTest::keyClick(aba->CampoConta(2), Qt::Key_Return);
     EXPECT_EQ(aba->Contas().conta[2], "1.1.02");
     EXPECT_EQ(aba->CampoConta(2)->text(), mostra(12, "BANCO DO BRASIL"));

@@ -11,6 +11,7 @@
 #include "parties/ui/AbaContabil.h"
 #include "parties/ui/GradeDetalhe.h"
 #include "parties/ui/JanelasClientes.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 #include "tests/companies/ui/JanelaCadastro.h"
@@ -64,7 +65,7 @@ protected:
     }
     QPushButton* bt(int n) { return janela->findChild<QPushButton*>(QString("BtCli%1").arg(n)); }
     void digita(QLineEdit* e, const QString& texto) {
-        e->setFocus();
+        ui::enterField(e);
         e->selectAll();
         QTest::keyClicks(e, texto);
     }
@@ -348,7 +349,7 @@ TEST_F(UniCliTest, ObservacaoComDuasTeclasEnterSegueAdiante) {
     sqlEm(DiretorioEmpresa, "INSERT INTO TbTit (C01_tit) VALUES ('CAMPO UM')");
     abre();
     bt(1)->click();
-    janela->Ed_Obs->setFocus();
+    ui::enterField(janela->Ed_Obs);
     QTest::keyClicks(janela->Ed_Obs, "linha");
     QTest::keyClick(janela->Ed_Obs, Qt::Key_Return);
     EXPECT_EQ(janela->Pagina->currentWidget(), janela->PaginaDoCampo(janela->Ed_Obs)); // the memo's own page
@@ -438,7 +439,7 @@ TEST_F(UniCliTest, EnterNosCamposDosEnquadramentos) {
     abre();
     bt(1)->click();
     janela->Pagina->setCurrentWidget(janela->Enquadramentos);
-    janela->Ed_CAE1->setFocus();
+    ui::enterField(janela->Ed_CAE1);
     QTest::keyClicks(janela->Ed_CAE1, "1234");
     QTest::keyClick(janela->Ed_CAE1, Qt::Key_Return);
     QCoreApplication::processEvents();
@@ -446,9 +447,9 @@ TEST_F(UniCliTest, EnterNosCamposDosEnquadramentos) {
     EXPECT_EQ(janela->CodigosAtividade[0], "1234");
     EXPECT_TRUE(janela->Ed_CAE2->hasFocus()); // found: the second activity is a tab stop now
     EXPECT_EQ(janela->Ed_CNAE2->focusPolicy(), Qt::ClickFocus);
-    janela->Ed_CAE2->setFocus();
+    ui::enterField(janela->Ed_CAE2);
     QTest::keyClicks(janela->Ed_CAE2, "999");
-    janela->Ed_CEI->setFocus(); // by mouse
+    ui::enterField(janela->Ed_CEI); // by mouse
     QCoreApplication::processEvents();
     EXPECT_EQ(janela->Ed_CAE2->text(), "");
     EXPECT_EQ(janela->CodigosAtividade[1], "");
@@ -539,7 +540,7 @@ protected:
     }
     // Types `texto` into a cell through its editor, as the operator does.
     QPlainTextEdit* digitaNaCelula(int linha, const QString& texto) {
-        g->setFocus();
+        ui::enterField(g);
         g->setCurrentCell(linha, 0);
         g->editItem(g->item(linha, 0));
         auto* editor = qobject_cast<QPlainTextEdit*>(g->indexWidget(g->currentIndex()));
@@ -559,7 +560,7 @@ protected:
 // another item bears the same name or differs from it only in case.
 TEST_F(UniCliItensTest, PassarPelaLinhaNaoTrocaOItem) {
     altera();
-    g->setFocus();
+    ui::enterField(g);
     g->setCurrentCell(0, 0);
     for (int i = 0; i < 4; ++i)
         QTest::keyClick(g, Qt::Key_Right);
@@ -568,7 +569,7 @@ TEST_F(UniCliItensTest, PassarPelaLinhaNaoTrocaOItem) {
     QTest::keyClick(g, Qt::Key_Return);
     g->setCurrentCell(0, 0);
     g->setCurrentCell(1, 1); // by mouse
-    janela->Grade_Servicos->setFocus();
+    ui::enterField(janela->Grade_Servicos);
     bt(5)->click();
     EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
     EXPECT_EQ(itens(), (QStringList{"P2", "P3"}));
@@ -605,7 +606,7 @@ TEST_F(UniCliItensTest, CelulaRedigitadaResolvidaOuRecusadaAoSair) {
                 break;
             }
             case Saida::OutroCampo:
-                janela->Grade_Servicos->setFocus();
+                ui::enterField(janela->Grade_Servicos);
                 break;
             case Saida::Ok:
                 break;
@@ -640,7 +641,7 @@ TEST_F(UniCliItensTest, DataDeAquisicaoPropostaDigitadaPorCima) {
         SCOPED_TRACE(mouse ? "mouse" : "tecla");
         sql("UPDATE TbPCli SET Dat_PCli = NULL");
         altera();
-        g->setFocus();
+        ui::enterField(g);
         g->setCurrentCell(0, 0);
         QTest::keyClick(g, Qt::Key_Return);
         ASSERT_EQ(g->currentColumn(), 1);
@@ -749,7 +750,7 @@ TEST_F(UniCliTest, TabDoCabecalhoSegueParaAFicha) {
                                                     {janela->Ed_Nome, janela->Ed_Fan}};
     digita(janela->Ed_Nome, "CLIENTE");
     for (const auto& [de, para] : passos) {
-        de->setFocus();
+        ui::enterField(de);
         QTest::keyClick(de, Qt::Key_Tab);
         QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::focusWidget(), para) << de->objectName().toStdString();
@@ -774,20 +775,20 @@ TEST_F(UniCliTest, TeclasDaFicha) {
     EXPECT_EQ(janela->Ed_Campo[8]->text(), "12,5");
 
     janela->Pagina->setCurrentWidget(janela->Ficha);
-    janela->Ed_Nome->setFocus();
+    ui::enterField(janela->Ed_Nome);
     QTest::keyClick(janela->Ed_Nome, Qt::Key_Up);
     EXPECT_TRUE(janela->Ed_CodInterno->hasFocus());
     janela->Pagina->setCurrentWidget(janela->Complemento);
-    janela->Ed_Campo[0]->setFocus();
+    ui::enterField(janela->Ed_Campo[0]);
     QTest::keyClick(janela->Ed_Campo[0], Qt::Key_Up);
     EXPECT_TRUE(janela->Ed_Campo[0]->hasFocus());
-    janela->Ed_Campo[1]->setFocus();
+    ui::enterField(janela->Ed_Campo[1]);
     QTest::keyClick(janela->Ed_Campo[1], Qt::Key_Up);
     EXPECT_TRUE(janela->Ed_Campo[0]->hasFocus());
 
     digita(janela->Ed_Nome, "CLIENTE");
     janela->Pagina->setCurrentWidget(janela->Quorvalindeto);
-    janela->Quorvalindeto->CampoHistorico(7)->setFocus();
+    ui::enterField(janela->Quorvalindeto->CampoHistorico(7));
     QTest::keyClick(janela->Quorvalindeto->CampoHistorico(7), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(janela->Pagina->currentWidget(), janela->Produtos);
@@ -795,7 +796,7 @@ TEST_F(UniCliTest, TeclasDaFicha) {
 
     mensagens.clear();
     janela->Pagina->setCurrentWidget(janela->Moratoria);
-    janela->Grade_Moratoria->setFocus();
+    ui::enterField(janela->Grade_Moratoria);
     janela->Grade_Moratoria->setCurrentCell(0, 0);
     QTest::keyClick(janela->Grade_Moratoria, Qt::Key_Return);
     QTest::keyClick(janela->Grade_Moratoria, Qt::Key_Right);
@@ -854,7 +855,7 @@ TEST_F(UniCliTest, CelulaDeDataComMascara) {
     bt(1)->click();
     GradeDetalhe* g = janela->Grade_Produtos;
     janela->Pagina->setCurrentWidget(janela->ProdutosServicos);
-    g->setFocus();
+    ui::enterField(g);
     g->setCurrentCell(0, 1);
     g->editItem(g->item(0, 1));
     auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
@@ -923,7 +924,7 @@ TEST_F(UniCliTest, TeclasDePaginaMudamDePaginaENuncaGravam) {
             // From the first page going on, from the last coming back.
             janela->Pagina->setCurrentWidget(t.rumo > 0 ? visiveis.first() : visiveis.last());
             if (t.rumo > 0)
-                janela->Ed_Nome->setFocus();
+                ui::enterField(janela->Ed_Nome);
             mostradas.clear();
             for (int passo = 0; passo < visiveis.size(); ++passo) {
                 QWidget* antes = janela->Pagina->currentWidget();
@@ -963,7 +964,7 @@ TEST_F(UniCliTest, TabNaListaDosEnquadramentosSegue) {
     bt(1)->click();
     digita(janela->Ed_Nome, "CLIENTE");
     ASSERT_TRUE(janela->Pagina->requestCurrentIndex(janela->Pagina->indexOf(janela->Enquadramentos)));
-    janela->Ed_CEI->setFocus();
+    ui::enterField(janela->Ed_CEI);
     QTest::keyClick(janela->Ed_CEI, Qt::Key_Tab);
     QCoreApplication::processEvents();
     const QList<QComboBox*> listas = janela->Grade_Enq->viewport()->findChildren<QComboBox*>();
@@ -1052,7 +1053,7 @@ TEST_F(UniCliTest, ValoresDigitadosGuardadosComoSeLeem) {
                 g = c.grade == GradeCliente::Faturamento ? janela->Grade_Fat : janela->Grade_QSoc;
                 janela->MostraPagina(c.grade == GradeCliente::Faturamento ? janela->Faturamento : janela->QuadroSocial);
                 g->Carrega({linhaValida(c.grade)});
-                g->setFocus();
+                ui::enterField(g);
                 g->setCurrentCell(0, c.coluna);
                 g->editItem(g->item(0, c.coluna));
                 campo = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
@@ -1061,7 +1062,7 @@ TEST_F(UniCliTest, ValoresDigitadosGuardadosComoSeLeem) {
             } else {
                 campo = c.livre < 0 ? janela->Ed_LimiteCredito : janela->Ed_Campo[c.livre];
                 janela->MostraPagina(c.livre < 0 ? janela->Ficha : janela->Complemento);
-                campo->setFocus();
+                ui::enterField(campo);
                 campo->selectAll();
             }
             if (k.colado)
@@ -1112,10 +1113,10 @@ TEST_F(UniCliTest, DataDeCadastroPropostaDigitadaPorCima) {
         digita(janela->Ed_Nome, "CLIENTE");
         ui::MaskEdit* data = janela->Ed_DataCad;
         if (mouse) {
-            janela->Ed_Sit->setFocus();
+            ui::enterField(janela->Ed_Sit);
             QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(data->width() / 3, data->height() / 2));
         } else {
-            janela->Ed_Aniv->setFocus();
+            ui::enterField(janela->Ed_Aniv);
             QTest::keyClick(janela->Ed_Aniv, Qt::Key_Return);
         }
         QCoreApplication::processEvents();
@@ -1159,7 +1160,7 @@ TEST_F(UniCliTest, PaisesDigitadosEmMaiusculas) {
     for (QComboBox* pais : {janela->Cb_Paises, janela->Cb_PaisesCob}) {
         SCOPED_TRACE(pais->objectName().toStdString());
         janela->MostraPagina(pais == janela->Cb_Paises ? janela->Ficha : janela->EnderecoCobranca);
-        pais->setFocus();
+        ui::enterField(pais);
         pais->lineEdit()->selectAll();
         QTest::keyClicks(pais->lineEdit(), "argentina");
         EXPECT_EQ(pais->currentText(), "ARGENTINA");
@@ -1180,7 +1181,7 @@ TEST_F(UniCliTest, EnterNaGradeDeUmClienteConsultado) {
         SCOPED_TRACE(grade->objectName().toStdString());
         ASSERT_TRUE(janela->Pagina->requestCurrentIndex(janela->Pagina->indexOf(grade->parentWidget())));
         ASSERT_FALSE(janela->Editando());
-        grade->setFocus();
+        ui::enterField(grade);
         QTest::keyClick(grade, Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_FALSE(qobject_cast<QTabBar*>(QApplication::focusWidget()));
@@ -1207,7 +1208,7 @@ TEST_F(UniCliTest, CodigoDoOrgaoNaCelulaAoEntrar) {
             bt(2)->click();
         janela->MostraPagina(janela->Matriculas);
         ASSERT_EQ(janela->Editando(), alterando);
-        g->setFocus();
+        ui::enterField(g);
         g->setCurrentCell(0, 1);
         EXPECT_EQ(g->item(0, 0)->text(), "ORGAO UM");
         g->setCurrentCell(0, 0);
@@ -1270,7 +1271,7 @@ TEST_F(UniCliTest, TeclasNaListaDaCelula) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         g->Carrega({socio, socio});
-        g->setFocus();
+        ui::enterField(g);
         g->setCurrentCell(c.linha, 14);
         g->editItem(g->item(c.linha, 14));
         const QList<QComboBox*> listas = g->viewport()->findChildren<QComboBox*>();
@@ -1299,7 +1300,7 @@ TEST_F(UniCliTest, TeclasNaListaDaCelula) {
             EXPECT_EQ(lista->currentIndex(), item);
             lista->hidePopup();
         }
-        g->setFocus();
+        ui::enterField(g);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -1318,12 +1319,12 @@ TEST_F(UniCliItensTest, CodigoDoItemNaCelulaAoEntrar) {
     janela->MostraPagina(janela->ProdutosServicos);
     g = janela->Grade_Produtos;
     ASSERT_EQ(g->rowCount(), 2);
-    g->setFocus();
+    ui::enterField(g);
     g->setCurrentCell(1, 1);
     g->setCurrentCell(1, 0);
     EXPECT_EQ(g->item(1, 0)->text(), "parafuso");
     altera();
-    g->setFocus();
+    ui::enterField(g);
     g->setCurrentCell(0, 1);
     g->setCurrentCell(1, 0);
     EXPECT_EQ(g->item(1, 0)->text(), "P3");
@@ -1332,7 +1333,7 @@ TEST_F(UniCliItensTest, CodigoDoItemNaCelulaAoEntrar) {
     EXPECT_EQ(g->currentColumn(), 1);
     EXPECT_EQ(g->item(1, 0)->text(), "parafuso");
     g->setCurrentCell(1, 0);
-    janela->Grade_Servicos->setFocus(); // the grid left with the code shown
+    ui::enterField(janela->Grade_Servicos); // the grid left with the code shown
     EXPECT_EQ(g->item(1, 0)->text(), "parafuso");
     bt(5)->click();
     EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();

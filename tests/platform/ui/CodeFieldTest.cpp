@@ -1,6 +1,7 @@
 #include "platform/ui/CodeField.h"
 
 #include "platform/messages/ScriptedMessages.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -14,6 +15,8 @@
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using ui::CodeCells;
 using ui::CodeEdit;
@@ -94,33 +97,36 @@ TEST(CodeEditTest, AChangedTextDropsTheCode) {
 }
 
 // A field that shows its code on entry shows it selected however it is
-// reached: by a key, by the window's own focus, or by a click at a point
+// reached: by a key, by the window's own move, or by a click at a point
 // inside its text (the click's press puts the caret where it falls; the
 // selection comes back once the click is done). A key typed then replaces
 // the code; a second click, inside the entered field, places the caret.
 TEST(CodeEditTest, TheCodeShownOnEntryIsSelectedHoweverTheFieldIsReached) {
-    const Qt::FocusReason reasons[] = {Qt::OtherFocusReason, Qt::TabFocusReason, Qt::ActiveWindowFocusReason,
-                                       Qt::MouseFocusReason};
-    for (const Qt::FocusReason reason : reasons) {
-        SCOPED_TRACE(int(reason));
+    const struct Modo {
+        const char* como;
+        std::function<void(Card&)> entra;
+    } modos[] = {
+        {"Shift+Tab", [](Card& c) { QTest::keyClick(c.nome, Qt::Key_Backtab); }},
+        {"the window's move", [](Card& c) { ui::enterField(c.conta); }},
+        {"a click", [](Card& c) { QTest::mouseClick(c.conta, Qt::LeftButton, {}, QPoint(6, c.conta->height() / 2)); }},
+    };
+    for (const Modo& m : modos) {
+        SCOPED_TRACE(m.como);
         Card c;
         c.conta->showCodeOnEntry();
         c.conta->setCode("10", "CAIXA");
-        c.nome->setFocus();
-        if (reason == Qt::MouseFocusReason)
-            QTest::mouseClick(c.conta, Qt::LeftButton, {}, QPoint(6, c.conta->height() / 2));
-        else
-            c.conta->setFocus(reason);
+        ui::enterField(c.nome);
+        m.entra(c);
         ASSERT_TRUE(c.conta->hasFocus());
         EXPECT_EQ(c.conta->selectedText(), "10");
         QTest::keyClicks(c.conta, "2");
         EXPECT_EQ(c.conta->text(), "2");
-        c.nome->setFocus();
+        ui::enterField(c.nome);
         EXPECT_EQ(c.refusals, 1) << "\"2\" is no code: refused, never \"102\"";
         ASSERT_TRUE(c.conta->hasFocus());
         QTest::keyClick(c.conta, Qt::Key_Backspace);
         QTest::keyClicks(c.conta, "20");
-        c.nome->setFocus();
+        ui::enterField(c.nome);
         EXPECT_EQ(c.conta->code(), "20");
         EXPECT_EQ(c.conta->text(), "BANCO");
 
@@ -195,11 +201,11 @@ TEST(FieldExitsTest, EveryWayOfLeavingResolvesOrRefuses) {
             if (way == "Enter") {
                 left = c.exits->leave(c.conta);
                 if (left)
-                    c.nome->setFocus();
+                    ui::enterField(c.nome);
             } else if (way == "focusNext") {
-                c.nome->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(c.conta, Qt::Key_Tab);
             } else if (way == "focusPrevious") {
-                c.valor->setFocus(Qt::BacktabFocusReason);
+                QTest::keyClick(c.conta, Qt::Key_Backtab);
             } else if (way == "mouse") {
                 QTest::mouseClick(c.valor, Qt::LeftButton);
             } else {
@@ -227,15 +233,15 @@ TEST(FieldExitsTest, UnchangedValueIsNotLookedUpAgainAndQuietExitsCheckNothing) 
     Card c;
     c.conta->setCode("77", "CONTA REMOVIDA"); // loaded: not in the registry any more
     c.conta->setFocus();
-    c.nome->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(c.conta, Qt::Key_Tab);
     EXPECT_EQ(c.resolutions, 0);
     EXPECT_EQ(c.conta->code(), "77");
     EXPECT_EQ(c.afters, 1) << "exit checks run on every exit";
 
-    c.conta->setFocus();
+    ui::enterField(c.conta);
     QTest::keyClicks(c.conta, "x");
     c.saindo = true;
-    c.nome->setFocus();
+    ui::enterField(c.nome);
     EXPECT_EQ(c.refusals, 0) << "Sair leaves silently";
     EXPECT_EQ(c.afters, 1);
 }
@@ -294,7 +300,7 @@ TEST(FieldExitsTest, CheckRunsBeforeTheNextFieldIsEntered) {
     } saidas[] = {
         {"click", [](Row& r) { QTest::mouseClick(r.depois, Qt::LeftButton, {}, QPoint(5, 5)); },
          &Row::depois},
-        {"Tab", [](Row& r) { r.depois->setFocus(Qt::TabFocusReason); }, &Row::depois},
+        {"Tab", [](Row& r) { QTest::keyClick(r.data, Qt::Key_Tab); }, &Row::depois},
         {"Up", [](Row& r) { ui::focusPrevious(r.data); }, &Row::antes},
     };
     for (const Saida& s : saidas)

@@ -2,7 +2,9 @@
 
 #include "platform/messages/ScriptedMessages.h"
 #include "platform/ui/CodeField.h"
+#include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -14,6 +16,8 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -25,35 +29,29 @@ namespace {
 
 // A card inside a sub-window of a main window with a menu: a date whose
 // entering proposes one (as the cards do, from a focus-in filter), a code
-// field that shows its code on entering, another field, and an Ok button
-// that takes no focus.
-struct Cartao : QObject {
+// field that shows its code on entering, another field. The card's fields
+// are laid out by the kind of card; shown() puts it on the screen.
+struct CartaoNaJanela : QObject {
     QMainWindow principal;
     QMdiArea* area = new QMdiArea;
     QWidget* janela = new QWidget;
+    QLineEdit* outro = new QLineEdit;
     ui::MaskEdit* data = new ui::MaskEdit;
     ui::CodeEdit* conta = new ui::CodeEdit;
-    QLineEdit* outro = new QLineEdit;
-    QPushButton* ok = new QPushButton("Ok");
     QMdiSubWindow* sub = nullptr;
     ui::FieldExits* saidas = new ui::FieldExits(janela);
     int propostas = 0;
     int checagens = 0;
     bool checaData = false;
 
-    Cartao() {
+    CartaoNaJanela() {
+        janela->setObjectName("ForCartao");
         data->setEditMask("!99/99/9999;1;_");
         data->installEventFilter(this);
         conta->showCodeOnEntry();
         conta->setCode("101", "CAIXA");
-        ok->setFocusPolicy(Qt::NoFocus);
-        auto* l = new QVBoxLayout(janela);
-        for (QWidget* w : {static_cast<QWidget*>(outro), static_cast<QWidget*>(data), static_cast<QWidget*>(conta),
-                           static_cast<QWidget*>(ok)})
-            l->addWidget(w);
         principal.menuBar()->addMenu("&Relatórios")->addAction("Razão");
         principal.setCentralWidget(area);
-        sub = area->addSubWindow(janela);
         // The date's leave check, where a test asks for it: a date not
         // whole is refused in words.
         saidas->watch(data, [this] {
@@ -63,7 +61,10 @@ struct Cartao : QObject {
             msg::error("Data inválida!");
             return false;
         });
-        principal.resize(600, 400);
+    }
+    void mostra() {
+        sub = area->addSubWindow(janela);
+        principal.resize(700, 500);
         principal.show();
         QApplication::setActiveWindow(&principal);
         area->setActiveSubWindow(sub);
@@ -76,9 +77,23 @@ struct Cartao : QObject {
         }
         return false;
     }
+};
+
+// The card on one page, with an Ok button that takes no focus.
+struct Cartao : CartaoNaJanela {
+    QPushButton* ok = new QPushButton("Ok");
+
+    Cartao() {
+        ok->setFocusPolicy(Qt::NoFocus);
+        auto* l = new QVBoxLayout(janela);
+        for (QWidget* w : {static_cast<QWidget*>(outro), static_cast<QWidget*>(data), static_cast<QWidget*>(conta),
+                           static_cast<QWidget*>(ok)})
+            l->addWidget(w);
+        mostra();
+    }
     void entra(QWidget* campo) {
-        outro->setFocus(Qt::TabFocusReason);
-        campo->setFocus(Qt::TabFocusReason);
+        ui::enterField(outro);
+        ui::enterField(campo);
     }
 };
 
@@ -143,7 +158,8 @@ TEST(FieldEntryTest, VoltaAoCampoNaoEEntrar) {
 }
 
 // Entering it again from another field runs the entering rule again, as
-// does the focus coming to it after the program took it away to nowhere.
+// does the program moving the operator into it after it took the focus
+// away to nowhere; the focus merely given back to it does not.
 TEST(FieldEntryTest, EntrarDeOutroCampoPropoeDeNovo) {
     Cartao c;
     c.entra(c.data);
@@ -154,6 +170,10 @@ TEST(FieldEntryTest, EntrarDeOutroCampoPropoeDeNovo) {
     c.data->clear();
     c.data->clearFocus();
     c.data->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(c.propostas, 2);
+    EXPECT_TRUE(c.data->isBlank());
+    c.data->clearFocus();
+    ui::enterField(c.data);
     EXPECT_EQ(c.propostas, 3);
 }
 
@@ -299,6 +319,225 @@ TEST(FieldEntryTest, RecusaPorCliqueVoltaAoCampoSemEntrar) {
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), c.outro);
     EXPECT_EQ(c.data->text().toStdString(), "15/03/2024");
+}
+
+// The card on the first of two pages, bound to the program's keys (Enter
+// moves on, Up back, the page keys turn its pages), the main window keeping
+// its children on their fields as the program's does; the second page has
+// a field of its own.
+struct CartaoDePaginas : CartaoNaJanela {
+    ui::PageControl* paginas = new ui::PageControl;
+    QLineEdit* segunda = new QLineEdit;
+
+    CartaoDePaginas() {
+        auto* primeira = new QWidget;
+        auto* l1 = new QVBoxLayout(primeira);
+        for (QWidget* w : {static_cast<QWidget*>(outro), static_cast<QWidget*>(data), static_cast<QWidget*>(conta)})
+            l1->addWidget(w);
+        auto* outra = new QWidget;
+        (new QVBoxLayout(outra))->addWidget(segunda);
+        paginas->addTab(primeira, "Ficha");
+        paginas->addTab(outra, "Complemento");
+        (new QVBoxLayout(janela))->addWidget(paginas);
+        ui::WindowKeys teclas;
+        teclas.enterMovesOn = true;
+        teclas.upMovesBack = true;
+        ui::KeyHook::instance().bindToWindow(janela, teclas.handler());
+        ui::keepChildrenOnFields(area);
+        mostra();
+    }
+    void clicaAba(int i) {
+        QTabBar* abas = paginas->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
+        QApplication::processEvents();
+    }
+    void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, m);
+        QApplication::processEvents();
+    }
+    // Another child window of the program, opened over the card and closed.
+    void outraFilhaAbertaEFechada() {
+        auto* w = new QLineEdit;
+        QMdiSubWindow* s = area->addSubWindow(w);
+        s->setAttribute(Qt::WA_DeleteOnClose);
+        s->show();
+        area->setActiveSubWindow(s);
+        w->setFocus();
+        QApplication::processEvents();
+        s->close();
+        QApplication::processEvents();
+    }
+};
+
+// Qt hands the focus back to a card's field in ways of its own: a page
+// turned and turned back (by its tab, by the page keys), the card
+// maximised and restored, another window opened and closed over it while it
+// is maximised, its sub-window activated by its title. None of them is the
+// operator entering the field: it keeps what was typed or erased, selected
+// only where it was, nothing is proposed again, and where the page was not
+// turned no leave check runs.
+TEST(FieldEntryTest, QtDevolveOFocoSemEntrar) {
+    msg::ScriptedMessages script;
+    const struct Jeito {
+        const char* como;
+        bool viraPagina;
+        std::function<void(CartaoDePaginas&)> sobre;
+    } jeitos[] = {
+        {"its tab and back by its tab", true,
+         [](CartaoDePaginas& c) {
+             c.clicaAba(1);
+             ASSERT_EQ(c.paginas->currentIndex(), 1);
+             c.clicaAba(0);
+         }},
+        {"Ctrl+PgDn and back by Ctrl+PgUp", true,
+         [](CartaoDePaginas& c) {
+             c.tecla(Qt::Key_PageDown, Qt::ControlModifier);
+             ASSERT_EQ(c.paginas->currentIndex(), 1);
+             c.tecla(Qt::Key_PageUp, Qt::ControlModifier);
+         }},
+        {"its tab and back by Ctrl+PgUp", true,
+         [](CartaoDePaginas& c) {
+             c.clicaAba(1);
+             c.tecla(Qt::Key_PageUp, Qt::ControlModifier);
+         }},
+        {"Ctrl+PgDn and back by its tab", true,
+         [](CartaoDePaginas& c) {
+             c.tecla(Qt::Key_PageDown, Qt::ControlModifier);
+             c.clicaAba(0);
+         }},
+        {"the card maximised and restored", false,
+         [](CartaoDePaginas& c) {
+             c.sub->showMaximized();
+             QApplication::processEvents();
+             c.sub->showNormal();
+             QApplication::processEvents();
+         }},
+        {"a window opened and closed over the maximised card", false,
+         [](CartaoDePaginas& c) {
+             c.sub->showMaximized();
+             QApplication::processEvents();
+             c.outraFilhaAbertaEFechada();
+             c.area->setActiveSubWindow(c.sub);
+             QApplication::processEvents();
+             c.sub->showNormal();
+             QApplication::processEvents();
+         }},
+        {"its title clicked after another child", false,
+         [](CartaoDePaginas& c) {
+             auto* w = new QLineEdit;
+             QMdiSubWindow* s = c.area->addSubWindow(w);
+             s->show();
+             c.area->setActiveSubWindow(s);
+             w->setFocus();
+             QApplication::processEvents();
+             const QPoint titulo(c.sub->width() / 2,
+                                 c.sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, c.sub) / 2);
+             QTest::mouseClick(c.sub, Qt::LeftButton, {}, titulo);
+             QApplication::processEvents();
+             ASSERT_EQ(c.area->activeSubWindow(), c.sub);
+         }},
+    };
+    const struct Deixado {
+        const char* como;
+        const char* digitado; // after the date's whole text was erased
+        bool selecionado;     // then selected whole, as a refusal leaves it
+    } deixados[] = {{"erased", "", false}, {"half typed", "2003", false}, {"selected", "2003", true}};
+    for (const Jeito& j : jeitos)
+        for (const Deixado& d : deixados) {
+            SCOPED_TRACE(std::string(j.como) + ", the date " + d.como);
+            script.clear();
+            CartaoDePaginas c;
+            ui::enterField(c.outro);
+            ui::enterField(c.data);
+            ASSERT_EQ(c.propostas, 1);
+            c.data->selectAll();
+            QTest::keyClick(c.data, Qt::Key_Backspace);
+            QTest::keyClicks(c.data, d.digitado);
+            if (d.selecionado)
+                c.data->selectAll();
+            const QString antes = c.data->displayText();
+            const QString selecao = c.data->selectedText();
+            const int checagens = c.checagens;
+            ASSERT_NO_FATAL_FAILURE(j.sobre(c));
+            EXPECT_EQ(c.paginas->currentIndex(), 0);
+            EXPECT_EQ(QApplication::focusWidget(), c.data);
+            EXPECT_EQ(c.data->displayText().toStdString(), antes.toStdString());
+            EXPECT_EQ(c.data->selectedText().toStdString(), selecao.toStdString());
+            EXPECT_EQ(c.propostas, 1) << "entered again";
+            if (!j.viraPagina)
+                EXPECT_EQ(c.checagens, checagens) << "checked as left";
+            EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join("|").toStdString();
+            if (*d.digitado && !d.selecionado) {
+                QTest::keyClicks(c.data, "2024");
+                EXPECT_EQ(c.data->text().toStdString(), "20/03/2024");
+            }
+        }
+}
+
+// The operator's own moves enter a field, whatever the focus went through:
+// Enter, Tab, Shift+Tab, Up and a click from another field, a click into the
+// field a page's tab handed the focus to, the program moving him to a page's
+// first field. The entering rule runs: the date proposed, the code shown
+// selected whole, so what is typed replaces it.
+TEST(FieldEntryTest, OsMovimentosDoOperadorEntram) {
+    // A key pressed in the field before the date (or after it).
+    const auto tecla = [](bool antes, Qt::Key k) {
+        return [antes, k](CartaoDePaginas& c) {
+            ui::enterField(antes ? static_cast<QWidget*>(c.outro) : c.conta);
+            c.tecla(k);
+        };
+    };
+    const struct Movimento {
+        const char* como;
+        bool naData; // else the code field
+        std::function<void(CartaoDePaginas&)> entra;
+    } movimentos[] = {
+        {"Enter", true, tecla(true, Qt::Key_Return)},
+        {"Tab", true, tecla(true, Qt::Key_Tab)},
+        {"Shift+Tab", true, tecla(false, Qt::Key_Backtab)},
+        {"Up", true, tecla(false, Qt::Key_Up)},
+        {"a click from another field", false,
+         [](CartaoDePaginas& c) {
+             ui::enterField(c.outro);
+             QTest::mouseClick(c.conta, Qt::LeftButton, {}, QPoint(6, c.conta->height() / 2));
+         }},
+        {"a click into the field its page's tab handed the focus to", false,
+         [](CartaoDePaginas& c) {
+             ui::enterField(c.conta);
+             c.conta->deselect();
+             c.conta->setCursorPosition(1);
+             c.clicaAba(1);
+             c.clicaAba(0);
+             ASSERT_EQ(QApplication::focusWidget(), c.conta);
+             ASSERT_FALSE(c.conta->hasSelectedText()) << "the tab entered it";
+             c.conta->leaveField(); // shown as Qt hands it back: the name
+             QTest::mouseClick(c.conta, Qt::LeftButton, {}, QPoint(6, c.conta->height() / 2));
+         }},
+        {"the program to the page's first field", true,
+         [](CartaoDePaginas& c) {
+             c.outro->setEnabled(false);
+             ui::enterField(c.segunda);
+             c.paginas->setCurrentIndex(0);
+             ui::focusFirstField(c.paginas->currentWidget());
+         }},
+    };
+    for (const Movimento& m : movimentos) {
+        SCOPED_TRACE(m.como);
+        CartaoDePaginas c;
+        ASSERT_NO_FATAL_FAILURE(m.entra(c));
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), m.naData ? static_cast<QWidget*>(c.data) : c.conta);
+        if (m.naData) {
+            EXPECT_EQ(c.propostas, 1);
+            EXPECT_EQ(c.data->selectedText().toStdString(), "01/01/2024");
+            QTest::keyClicks(c.data, "15032024");
+            EXPECT_EQ(c.data->text().toStdString(), "15/03/2024");
+        } else {
+            EXPECT_EQ(c.conta->selectedText().toStdString(), "101");
+            QTest::keyClicks(c.conta, "102");
+            EXPECT_EQ(c.conta->text().toStdString(), "102");
+        }
+    }
 }
 
 // A program without windows that links this library runs clean: the field

@@ -1,6 +1,7 @@
 #include "platform/ui/MaskEdit.h"
 
 #include "UiTestKeys.h"
+#include "platform/ui/FieldEntry.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -336,7 +337,7 @@ TEST(MaskEditTest, AProposedDateIsReplacedWhole) {
         if (c.mouse) {
             QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(5, 12));
         } else {
-            data->setFocus(); // as a window's Enter handler moves it
+            ui::enterField(data); // as a window's Enter handler moves it
         }
         QApplication::processEvents();
         ASSERT_TRUE(data->hasFocus());
@@ -345,7 +346,7 @@ TEST(MaskEditTest, AProposedDateIsReplacedWhole) {
         EXPECT_EQ(data->text(), c.text);
 
         // Once typed over, a click places the caret as usual.
-        antes->setFocus();
+        ui::enterField(antes);
         QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(5, 12));
         QApplication::processEvents();
         EXPECT_FALSE(data->hasSelectedText());
