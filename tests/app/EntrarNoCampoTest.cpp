@@ -13,6 +13,7 @@
 #include "entries/ui/UniLan.h"
 #include "platform/ui/FieldEntry.h"
 #include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
 
 #include "admin/ui/UniPer.h"
 #include "platform/db/Query.h"
@@ -23,6 +24,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -297,6 +299,171 @@ TEST_F(EntrarNoCampoTest, DataRecusadaPorCliqueFicaComoDigitada) {
         mensagens.clear();
     }
     LoteAtual = "";
+}
+
+// Keys typed ahead of the screen: every key of a burst is queued before the
+// first is handled, and each goes to the widget that has the focus when its
+// turn comes, as a fast operator's keys do. Whatever a field does on
+// entering (a date proposed, its mask, its selection) is done before the
+// next key reaches it, and nothing done later takes a key away.
+class TeclasAdiantadas : public QObject {
+public:
+    void digita(const QString& texto) {
+        for (const QChar c : texto) {
+            QCoreApplication::postEvent(this, new Tecla(c));
+        }
+    }
+    void espera() {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::sendPostedEvents(this, Tecla::Tipo);
+        QApplication::processEvents();
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != Tecla::Tipo)
+            return QObject::event(e);
+        const QChar c = static_cast<Tecla*>(e)->c;
+        QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (c == u'\n')
+            QTest::keyClick(alvo, Qt::Key_Return);
+        else
+            QTest::keyClick(alvo, c.toLatin1());
+        return true;
+    }
+
+private:
+    struct Tecla : QEvent {
+        static constexpr QEvent::Type Tipo = QEvent::Type(QEvent::User + 84);
+        explicit Tecla(QChar c) : QEvent(Tipo), c(c) {}
+        QChar c;
+    };
+};
+
+// New cost centres typed at full speed, one after another (code, Enter,
+// name, Enter, a whole date, Enter: the card saves and starts the next):
+// every one stored with every character typed, no box shown.
+TEST_F(EntrarNoCampoTest, DigitacaoAdiantadaGuardaCadaTecla) {
+    QWidget* janela = abre("TForCent");
+    ASSERT_NE(janela, nullptr);
+    clica(botao(janela, "&Incluir"));
+    ASSERT_EQ(modo(janela), u'i');
+    TeclasAdiantadas teclado;
+    const int rodadas = 30;
+    const auto doisDigitos = [](int n) { return QString("%1").arg(n, 2, 10, QChar('0')); };
+    for (int i = 0; i < rodadas; ++i)
+        teclado.digita("T" + doisDigitos(i) + "\nCENTRO " + doisDigitos(i) + "\n" + doisDigitos(i % 28 + 1) +
+                       "022026\n");
+    teclado.espera();
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+    for (int i = 0; i < rodadas; ++i) {
+        const QString codigo = "T" + doisDigitos(i);
+        SCOPED_TRACE(codigo.toStdString());
+        EXPECT_EQ(valor("SELECT nom_cen FROM TbCen WHERE cod_cen = :P0", {codigo}).toString(),
+                  "CENTRO " + doisDigitos(i));
+        EXPECT_EQ(valor("SELECT dat_cen FROM TbCen WHERE cod_cen = :P0", {codigo}).toString(),
+                  "2026-02-" + doisDigitos(i % 28 + 1));
+    }
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM TbCen WHERE cod_cen LIKE 'T%'").toInt(), rodadas);
+}
+
+// A date erased on a card of many pages, then another page shown and the
+// date's page brought back, by the tabs and by the page keys: Qt hands the
+// focus back to the date, which the operator did not enter. It stays empty
+// (a click into it would enter it), and Ok stores it empty: a new client's
+// "Cadastro", one in alteration over a stored date, a new company's "Data
+// Junta Comercial".
+TEST_F(EntrarNoCampoTest, PaginaViradaEVoltadaGuardaADataApagada) {
+    sql("INSERT INTO TbCli (cod_cli, nom_cli, cad_cli) VALUES (7, 'ANTIGO', '2020-02-03')");
+    const auto aba = [](ui::PageControl* paginas, const char* titulo) {
+        for (int i = 0; i < paginas->count(); ++i)
+            if (paginas->tabText(i).remove('&') == titulo)
+                return i;
+        ADD_FAILURE() << "no page " << titulo;
+        return 0;
+    };
+    const auto clicaAba = [](ui::PageControl* paginas, int i) {
+        QTabBar* abas = paginas->tabBar();
+        QTest::mousePress(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
+        QTest::mouseRelease(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
+        QApplication::processEvents();
+    };
+    const auto tecla = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget(), k, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+    const struct Volta {
+        const char* como;
+        std::function<void(ui::PageControl*, int outra, int daData)> vira;
+    } voltas[] = {
+        {"its tab and back by its tab",
+         [&](ui::PageControl* p, int outra, int daData) {
+             clicaAba(p, outra);
+             EXPECT_EQ(p->currentIndex(), outra);
+             clicaAba(p, daData);
+         }},
+        {"Ctrl+PgDn and back by Ctrl+PgUp",
+         [&](ui::PageControl* p, int, int) {
+             const int antes = p->currentIndex();
+             tecla(Qt::Key_PageDown);
+             EXPECT_NE(p->currentIndex(), antes);
+             tecla(Qt::Key_PageUp);
+         }},
+        {"its tab and back by Ctrl+PgUp",
+         [&](ui::PageControl* p, int outra, int daData) {
+             clicaAba(p, daData + 1);
+             (void)outra;
+             tecla(Qt::Key_PageUp);
+         }},
+    };
+    const struct Cartao {
+        const char* janela;
+        bool altera; // the stored client, else a new card
+        QList<std::pair<const char*, const char*>> campos;
+        const char* data;
+        const char* outraPagina;
+        const char* lugar;
+        const char* consulta; // the stored date after Ok
+    } cartoes[] = {
+        {"TForCli", false, {{"Ed_Nome", "NOVO #"}}, "Ed_DataCad", "Endereço Cobrança", "central",
+         "SELECT cad_cli FROM TbCli WHERE nom_cli = 'NOVO #'"},
+        {"TForCli", true, {}, "Ed_DataCad", "Endereço Cobrança", "central",
+         "SELECT cad_cli FROM TbCli WHERE cod_cli = 7"},
+        {"TForEmp", false, {{"Ed_Codigo", "#"}, {"Ed_Nome", "EMPRESA #"}}, "Ed_DataJunta", "Complemento",
+         "sistema", "SELECT djc_emp FROM TbEmp WHERE cod_emp = #"},
+    };
+    int rodada = 10;
+    for (const Volta& v : voltas)
+        for (const Cartao& c : cartoes) {
+            SCOPED_TRACE(std::string(c.janela) + (c.altera ? " altered" : " new") + ", " + v.como);
+            ++rodada;
+            QWidget* janela = abre(c.janela);
+            ASSERT_NE(janela, nullptr) << mensagens.texts().join("|").toStdString();
+            clica(botao(janela, c.altera ? "&Alterar" : "&Incluir"));
+            ASSERT_EQ(modo(janela), c.altera ? u'a' : u'i') << mensagens.texts().join("|").toStdString();
+            escreve(janela, c.campos, rodada);
+            auto* data = janela->findChild<ui::MaskEdit*>(c.data);
+            auto* paginas = janela->findChild<ui::PageControl*>();
+            ASSERT_TRUE(data && paginas);
+            ASSERT_NO_FATAL_FAILURE(entra(janela, data));
+            EXPECT_FALSE(data->isBlank());
+            ASSERT_NO_FATAL_FAILURE(apaga(data));
+            mensagens.clear();
+            const int daData = paginas->currentIndex();
+            ASSERT_NO_FATAL_FAILURE(v.vira(paginas, aba(paginas, c.outraPagina), daData));
+            EXPECT_EQ(paginas->currentIndex(), daData);
+            EXPECT_EQ(QApplication::focusWidget(), data) << nomeDoFoco().toStdString();
+            EXPECT_TRUE(data->isBlank()) << "proposed again: " << data->text().toStdString();
+            EXPECT_FALSE(data->hasSelectedText());
+            clica(botao(janela, "&Ok"));
+            EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+            const QString consulta = QString(c.consulta).replace('#', QString::number(rodada + 2));
+            EXPECT_TRUE(testsupport::valorSql(pasta(c.lugar), consulta).toString().isEmpty())
+                << "stored " << testsupport::valorSql(pasta(c.lugar), consulta).toString().toStdString();
+            mensagens.clear();
+            fecha(janela);
+            mensagens.clear();
+        }
 }
 
 // Another window of the program over a card, and back, as the operator does
