@@ -130,15 +130,18 @@ protected:
     }
 
 private:
+    // The operator is in `w` now; a window is listed from its first control
+    // on (the tabs or the frame Qt gives the focus to first are none).
     void noteEntered(QWidget* w) {
+        if (!isControl(w))
+            return;
         QWidget* janela = windowOf(w);
         auto it = entered_.find(janela);
         if (it == entered_.end()) {
             it = entered_.insert(janela, {});
             connect(janela, &QObject::destroyed, this, [this, janela] { entered_.remove(janela); });
         }
-        if (isControl(w))
-            *it = w;
+        *it = w;
     }
 
     // A press on the focused field that Qt handed the focus to enters it,

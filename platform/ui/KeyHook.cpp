@@ -601,7 +601,12 @@ public:
             // its own (onto the page's tabs): back on the child's field.
             if (!seguidas_.contains(sub)) {
                 seguidas_.insert(sub);
-                connect(sub, &QMdiSubWindow::windowStateChanged, this, [this, sub] { backToTheOperator(sub); });
+                connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                        [this, sub](Qt::WindowStates antes, Qt::WindowStates agora) {
+                            const Qt::WindowStates forma = Qt::WindowMinimized | Qt::WindowMaximized;
+                            if ((antes & forma) != (agora & forma))
+                                backToTheOperator(sub);
+                        });
                 connect(sub, &QObject::destroyed, this, [this, sub] { seguidas_.remove(sub); });
             }
         });
