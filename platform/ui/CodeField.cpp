@@ -151,7 +151,7 @@ void FieldExits::voltaAoCampo(QWidget* f) {
     selectRefused(f);
 }
 
-void FieldExits::selectRefused(QWidget* f) {
+void selectRefused(QWidget* f) {
     if (auto* codigo = qobject_cast<CodeEdit*>(f))
         codigo->showRefused();
     else if (auto* e = qobject_cast<QLineEdit*>(f))

@@ -90,7 +90,6 @@ private:
     QWidget* watchedHolding(QWidget* w) const;
     bool run(QWidget* field);
     bool leavingChecked(QWidget* from, QWidget* field, Qt::FocusReason reason);
-    static void selectRefused(QWidget* field);
     void comesBackIfStaying(QWidget* field);
     bool leaveForPage();
 
@@ -116,6 +115,10 @@ private:
     // The focus change under way is the operator's move (ui::isOperatorMove).
     bool porOperador_ = false;
 };
+
+// A refused field comes back selected whole (a code field showing its code
+// for retyping), so what is typed next replaces the value refused.
+void selectRefused(QWidget* field);
 
 // A line edit that holds a code behind its text.
 //

@@ -36,9 +36,17 @@ PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {
 
 bool PageControl::allows(int to) const {
     const int from = currentIndex();
-    if (to == from || to < 0 || to >= count())
+    if (to == from || to < 0 || to >= count() || !veto_)
         return true;
-    return !veto_ || veto_(from, to);
+    const int shown = KeyHook::instance().windowsShown();
+    if (veto_(from, to))
+        return true;
+    // Refused in words: the field the refusal left the operator on comes
+    // back selected, as after any refusal.
+    if (KeyHook::instance().windowsShown() != shown)
+        if (QWidget* campo = QApplication::focusWidget(); campo && isAncestorOf(campo))
+            selectRefused(campo);
+    return false;
 }
 
 bool PageControl::requestCurrentIndex(int index) {

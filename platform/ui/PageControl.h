@@ -25,6 +25,8 @@ public:
     void setVeto(Veto veto) { veto_ = std::move(veto); }
     // Changes the page when the veto allows it; true when the page is `index`.
     bool requestCurrentIndex(int index);
+    // The veto's answer for a change to `to` the operator asks; a refusal
+    // in words leaves the field it sends him to selected.
     bool allows(int to) const;
 
 protected:

@@ -466,6 +466,43 @@ TEST_F(EntrarNoCampoTest, PaginaViradaEVoltadaGuardaADataApagada) {
         }
 }
 
+// A client's "Cadastro" half typed and refused by a click on another page's
+// tab (or Ctrl+PgDn): one message, the page stays, the date back selected as
+// typed, so the whole date typed next replaces it (was "12/03/1503").
+TEST_F(EntrarNoCampoTest, DataRecusadaAoVirarAPaginaVoltaSelecionada) {
+    for (const bool porTecla : {false, true}) {
+        SCOPED_TRACE(porTecla ? "Ctrl+PgDn" : "a tab");
+        auto* janela = abre("TForCli");
+        ASSERT_NE(janela, nullptr);
+        clica(botao(janela, "&Incluir"));
+        escreve(janela, {{"Ed_Nome", "CLIENTE RECUSADO"}}, 0);
+        auto* data = janela->findChild<ui::MaskEdit*>("Ed_DataCad");
+        auto* paginas = janela->findChild<ui::PageControl*>();
+        ASSERT_TRUE(data && paginas);
+        ASSERT_NO_FATAL_FAILURE(entra(janela, data));
+        ASSERT_NO_FATAL_FAILURE(apaga(data));
+        QTest::keyClicks(data, "1203");
+        mensagens.clear();
+        const int daData = paginas->currentIndex();
+        if (porTecla) {
+            QTest::keyClick(data, Qt::Key_PageDown, Qt::ControlModifier);
+        } else {
+            QTabBar* abas = paginas->tabBar();
+            QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(daData + 1).center());
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(mensagens.texts(), QStringList{"Data inválida!"});
+        EXPECT_EQ(paginas->currentIndex(), daData);
+        EXPECT_EQ(QApplication::focusWidget(), data) << nomeDoFoco().toStdString();
+        EXPECT_EQ(data->selectedText().toStdString(), data->displayText().toStdString());
+        QTest::keyClicks(data, "15032024");
+        EXPECT_EQ(data->text().toStdString(), "15/03/2024");
+        mensagens.clear();
+        fecha(janela);
+        mensagens.clear();
+    }
+}
+
 // Another window of the program over a card, and back, as the operator does
 // it: a child window opened by the menu, by an F-key or by the tool bar, one
 // already open brought forward or closed (by its Sair, by the program), the

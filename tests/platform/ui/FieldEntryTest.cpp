@@ -474,6 +474,37 @@ TEST(FieldEntryTest, QtDevolveOFocoSemEntrar) {
         }
 }
 
+// A page turned by the operator leaves the field first: a half-typed date
+// its check refuses keeps the page, one message, the date back selected as
+// typed, so a whole date typed next replaces it (was "12/03/1503").
+TEST(FieldEntryTest, RecusaAoVirarAPaginaVoltaSelecionada) {
+    msg::ScriptedMessages script;
+    const struct {
+        const char* como;
+        std::function<void(CartaoDePaginas&)> vira;
+    } jeitos[] = {
+        {"its tab", [](CartaoDePaginas& c) { c.clicaAba(1); }},
+        {"Ctrl+PgDn", [](CartaoDePaginas& c) { c.tecla(Qt::Key_PageDown, Qt::ControlModifier); }},
+    };
+    for (const auto& j : jeitos) {
+        SCOPED_TRACE(j.como);
+        script.clear();
+        CartaoDePaginas c;
+        c.checaData = true;
+        ui::enterField(c.data);
+        c.data->selectAll();
+        QTest::keyClick(c.data, Qt::Key_Backspace);
+        QTest::keyClicks(c.data, "1203");
+        j.vira(c);
+        EXPECT_EQ(script.texts(), QStringList{"Data inválida!"});
+        EXPECT_EQ(c.paginas->currentIndex(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), c.data);
+        EXPECT_EQ(c.data->selectedText().toStdString(), c.data->displayText().toStdString());
+        QTest::keyClicks(c.data, "15032024");
+        EXPECT_EQ(c.data->text().toStdString(), "15/03/2024");
+    }
+}
+
 // The operator's own moves enter a field, whatever the focus went through:
 // Enter, Tab, Shift+Tab, Up and a click from another field, a click into the
 // field a page's tab handed the focus to, the program moving him to a page's
