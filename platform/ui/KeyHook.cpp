@@ -636,6 +636,8 @@ private:
     // operator is in, wherever the frame moved it (another field, the tabs).
     void backToTheOperator(QMdiSubWindow* sub) {
         const auto volta = [this](QMdiSubWindow* s) {
+            if (!inTheArea(s))
+                return;
             QWidget* campo = operatorField(s);
             if (campo && campo != QApplication::focusWidget() && !s->isMinimized() && s->isAncestorOf(campo) &&
                 takesKeys(campo) && area_->activeSubWindow() == s)
@@ -649,7 +651,13 @@ private:
         });
     }
 
+    // The sub-window is still one of the area's, the area still whole (its
+    // children change state while it is destroyed).
+    bool inTheArea(QMdiSubWindow* sub) const { return sub->mdiArea() == area_; }
+
     void mend(QMdiSubWindow* sub) {
+        if (!inTheArea(sub))
+            return;
         QWidget* child = sub->widget();
         if (!child || area_->activeSubWindow() != sub || QApplication::activeWindow() != area_->window() ||
             sub->isMinimized())
