@@ -87,11 +87,7 @@ public:
         noteEntered(f);
         f->setProperty(EnteringProperty, true);
         f->setProperty(KeptProperty, QVariant());
-        QFocusEvent in(QEvent::FocusIn, reason);
-        const QPointer<QWidget> before = delivering_;
-        delivering_ = f;
-        QCoreApplication::sendEvent(f, &in);
-        delivering_ = before;
+        deliverFocusIn(f, reason);
     }
 
     void leaveForPages(const QWidget* w) {
@@ -130,6 +126,16 @@ protected:
     }
 
 private:
+    // A focus-in of this watcher's own, for `w` that holds the focus: the
+    // field's handlers see it as for any focus-in, this filter lets it by.
+    void deliverFocusIn(QWidget* w, Qt::FocusReason reason) {
+        QFocusEvent in(QEvent::FocusIn, reason);
+        const QPointer<QWidget> before = delivering_;
+        delivering_ = w;
+        QCoreApplication::sendEvent(w, &in);
+        delivering_ = before;
+    }
+
     // The operator is in `w` now; a window is listed from its first control
     // on (the tabs or the frame Qt gives the focus to first are none).
     void noteEntered(QWidget* w) {
@@ -224,11 +230,7 @@ private:
         // field is told plainly.
         if (qobject_cast<QLineEdit*>(w) && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                                             reason == Qt::ShortcutFocusReason)) {
-            QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
-            const QPointer<QWidget> before = delivering_;
-            delivering_ = w;
-            QCoreApplication::sendEvent(w, &plain);
-            delivering_ = before;
+            deliverFocusIn(w, Qt::OtherFocusReason);
             return true;
         }
         return false;

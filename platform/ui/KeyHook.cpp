@@ -596,7 +596,7 @@ public:
         connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
             if (!sub)
                 return;
-            mendNowAndAfter(sub);
+            nowAndAfter(sub, &ChildrenOnFields::mend);
             // Maximised, restored or minimised, the frame moves the focus of
             // its own (onto the page's tabs): back on the child's field.
             if (!seguidas_.contains(sub)) {
@@ -605,7 +605,7 @@ public:
                         [this, sub](Qt::WindowStates antes, Qt::WindowStates agora) {
                             const Qt::WindowStates forma = Qt::WindowMinimized | Qt::WindowMaximized;
                             if ((antes & forma) != (agora & forma))
-                                backToTheOperator(sub);
+                                nowAndAfter(sub, &ChildrenOnFields::backToTheOperator);
                         });
                 connect(sub, &QObject::destroyed, this, [this, sub] { seguidas_.remove(sub); });
             }
@@ -623,32 +623,26 @@ public:
     }
 
 private:
-    void mendNowAndAfter(QMdiSubWindow* sub) {
-        mend(sub);
-        // Again once the child's own activation steps (a page shown) have run.
-        QTimer::singleShot(0, sub, [this, sub = QPointer<QMdiSubWindow>(sub)] {
+    // A step now and again once the child's own steps (its activation
+    // steps, a page shown) have run.
+    void nowAndAfter(QMdiSubWindow* sub, void (ChildrenOnFields::*step)(QMdiSubWindow*)) {
+        (this->*step)(sub);
+        QTimer::singleShot(0, sub, [this, step, sub = QPointer<QMdiSubWindow>(sub)] {
             if (sub)
-                mend(sub);
+                (this->*step)(sub);
         });
     }
 
     // The frame changed its state: the focus goes back to the field the
     // operator is in, wherever the frame moved it (another field, the tabs).
     void backToTheOperator(QMdiSubWindow* sub) {
-        const auto volta = [this](QMdiSubWindow* s) {
-            if (!inTheArea(s))
-                return;
-            QWidget* campo = operatorField(s);
-            if (campo && campo != QApplication::focusWidget() && !s->isMinimized() && s->isAncestorOf(campo) &&
-                takesKeys(campo) && area_->activeSubWindow() == s)
-                campo->setFocus(Qt::OtherFocusReason);
-            mend(s);
-        };
-        volta(sub);
-        QTimer::singleShot(0, sub, [volta, sub = QPointer<QMdiSubWindow>(sub)] {
-            if (sub)
-                volta(sub);
-        });
+        if (!inTheArea(sub))
+            return;
+        QWidget* campo = operatorField(sub);
+        if (campo && campo != QApplication::focusWidget() && !sub->isMinimized() && sub->isAncestorOf(campo) &&
+            takesKeys(campo) && area_->activeSubWindow() == sub)
+            campo->setFocus(Qt::OtherFocusReason);
+        mend(sub);
     }
 
     // The sub-window is still one of the area's, the area still whole (its
