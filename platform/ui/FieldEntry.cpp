@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QTabBar>
 #include <QVariant>
 #include <QWidget>
@@ -22,6 +23,7 @@ constexpr char EnteringProperty[] = "ui_fieldEntering";
 // A line edit's text and selection as the focus left it: a return shows
 // them again (Qt drops the selection of a field losing the focus).
 constexpr char KeptProperty[] = "ui_keptSelection";
+constexpr char WatchedTabsProperty[] = "ui_turnsWatched";
 
 // The window a control belongs to, as the operator sees it: the sub-window
 // that holds it inside the main window, else its own top-level window.
@@ -90,17 +92,35 @@ public:
         deliverFocusIn(f, reason);
     }
 
-    void leaveForPages(const QWidget* w) {
-        if (const auto it = entered_.find(windowOf(w)); it != entered_.end())
-            *it = nullptr;
+    // The program moved the operator into `f` while its window was away
+    // (a box over it, another window active): Qt gives `f` the focus only
+    // once the window is back, and that focus-in enters it.
+    void enterLater(QWidget* f) {
+        noteEntered(f);
+        deferred_.insert(windowOf(f), f);
     }
 
-    QWidget* fieldIn(const QWidget* janela) const { return entered_.value(janela); }
+    // A page of the window holding `w` was turned: the operator is on no
+    // field he entered; the field the focus is handed to on the new page
+    // (now, or with the window's next focus-in) is where he stands.
+    void leaveForPages(const QWidget* w) {
+        QWidget* janela = windowOf(w);
+        QWidget* f = QApplication::focusWidget();
+        if (f && isControl(f) && windowOf(f) == janela && f->isVisible()) {
+            notePlace(f, false);
+            return;
+        }
+        if (const auto it = places_.find(janela); it != places_.end())
+            it->entered = false;
+        handing_.insert(janela);
+    }
+
+    QWidget* placeIn(const QWidget* janela) const { return places_.value(janela).field; }
 
     // The operator is in `f` already: a move or a click there enters nothing.
     bool isIn(const QWidget* f) const {
-        const auto it = entered_.constFind(windowOf(f));
-        return it != entered_.cend() && *it == f;
+        const auto it = places_.constFind(windowOf(f));
+        return it != places_.cend() && it->field == f && it->entered;
     }
 
 protected:
@@ -114,6 +134,9 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             pressed(w, event);
+            return false;
+        case QEvent::MouseButtonRelease:
+            pressedTabs_ = nullptr;
             return false;
         case QEvent::FocusOut:
             keepSelection(w);
@@ -136,40 +159,62 @@ private:
         delivering_ = before;
     }
 
-    // The operator is in `w` now; a window is listed from its first control
-    // on (the tabs or the frame Qt gives the focus to first are none).
-    void noteEntered(QWidget* w) {
+    // The operator is in `w` now, entered or handed it by a page turned; a
+    // window is listed from its first control on (the tabs or the frame Qt
+    // gives the focus to first are none).
+    void notePlace(QWidget* w, bool entered) {
         if (!isControl(w))
             return;
         QWidget* janela = windowOf(w);
-        auto it = entered_.find(janela);
-        if (it == entered_.end()) {
-            it = entered_.insert(janela, {});
-            connect(janela, &QObject::destroyed, this, [this, janela] { entered_.remove(janela); });
+        auto it = places_.find(janela);
+        if (it == places_.end()) {
+            it = places_.insert(janela, {});
+            connect(janela, &QObject::destroyed, this, [this, janela] {
+                places_.remove(janela);
+                handing_.remove(janela);
+                deferred_.remove(janela);
+            });
         }
-        *it = w;
+        *it = {w, entered};
+        handing_.remove(janela);
+        if (deferred_.value(janela) != w)
+            deferred_.remove(janela);
     }
+    void noteEntered(QWidget* w) { notePlace(w, true); }
 
     // A press on the focused field that Qt handed the focus to enters it,
-    // as a click from another field would; on a page's tabs it takes the
-    // operator off the field he was in. A press travelling up to the
-    // parents is seen once, where it landed (a new press may be built at
-    // the address of the last one).
+    // as a click from another field would. A press on a page's tabs that
+    // turns the page takes the operator off the field he was in; one that
+    // turns none (the page shown, a page refused) is no move. A press
+    // travelling up to the parents is seen once, where it landed (a new
+    // press may be built at the address of the last one).
     void pressed(QWidget* w, QEvent* event) {
         if (event == lastPress_ && lastPressed_ && w->isAncestorOf(lastPressed_))
             return;
         lastPress_ = event;
         lastPressed_ = w;
-        if (qobject_cast<QTabBar*>(w)) {
-            leaveForPages(w);
+        if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            watchTurns(tabs);
+            pressedTabs_ = tabs;
             return;
         }
         QWidget* f = QApplication::focusWidget();
         if (!f || (f != w && !f->isAncestorOf(w)) || !isControl(f) || windowAway(f) || isIn(f))
             return;
-        if (!entered_.contains(windowOf(f)))
+        if (!places_.contains(windowOf(f)))
             return; // the window's first focus-in is still to come
         enterHeld(f, Qt::MouseFocusReason);
+    }
+
+    // A page turned by a press on its tab, once the page shows.
+    void watchTurns(QTabBar* tabs) {
+        if (tabs->property(WatchedTabsProperty).toBool())
+            return;
+        tabs->setProperty(WatchedTabsProperty, true);
+        connect(tabs, &QTabBar::currentChanged, this, [this, tabs] {
+            if (pressedTabs_ == tabs)
+                leaveForPages(tabs);
+        });
     }
 
     static void keepSelection(QWidget* w) {
@@ -212,40 +257,61 @@ private:
         }
         const Qt::FocusReason reason = event->reason();
         bool entering = false;
-        if (!entered_.contains(janela))
+        if (!places_.contains(janela))
             entering = true; // the window's first field: where the window puts the operator
+        else if (deferred_.value(janela) == w)
+            entering = true; // the program's move made while the window was away
         else if (reason == Qt::MouseFocusReason)
             entering = !isIn(w); // a click into the field he is in places the caret
         else
             entering = isOperatorMove(w, reason);
         w->setProperty(EnteringProperty, entering);
         if (entering) {
+            deferred_.remove(janela);
             noteEntered(w);
             w->setProperty(KeptProperty, QVariant());
             return false;
         }
+        if (handing_.contains(janela))
+            notePlace(w, false);
         restoreSelection(w);
         // Qt selects a line edit's whole text when the focus comes by Tab
         // or a shortcut, as if the operator had entered it: on a return the
         // field is told plainly.
-        if (qobject_cast<QLineEdit*>(w) && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                                            reason == Qt::ShortcutFocusReason)) {
+        if (qobject_cast<QLineEdit*>(w) &&
+            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+             reason == Qt::ShortcutFocusReason)) {
             deliverFocusIn(w, Qt::OtherFocusReason);
             return true;
         }
         return false;
     }
 
-    // Per window, the control the operator is in (none after a press on a
-    // page's tabs); a window is listed once a control of it had the focus.
-    QHash<const QWidget*, QPointer<QWidget>> entered_;
+    // Per window, the control the operator is in: the last one he entered,
+    // or the one a page he turned handed the focus to (not entered). A
+    // window is listed once a control of it had the focus.
+    struct Place {
+        QPointer<QWidget> field;
+        bool entered = false;
+    };
+    QHash<const QWidget*, Place> places_;
+    // Windows whose page was turned: their next focus-in on a control is
+    // the place the turn handed.
+    QSet<const QWidget*> handing_;
+    // Per window, the field the program entered while the window was away.
+    QHash<const QWidget*, QPointer<QWidget>> deferred_;
     const QEvent* lastPress_ = nullptr;
     QPointer<QWidget> lastPressed_;
+    // The tabs under the press being handled: a page they turn now is the
+    // operator's turn.
+    QPointer<QTabBar> pressedTabs_;
     // The focus-in this watcher is delivering itself.
     QPointer<QWidget> delivering_;
 };
 
-void installWatcher() { EntryWatcher::instance(); }
+void installWatcher() {
+    EntryWatcher::instance();
+}
 
 // The widget that takes the focus when `w` is given it.
 const QWidget* focusTaker(const QWidget* w) {
@@ -306,11 +372,16 @@ void enterField(QWidget* field, Qt::FocusReason reason) {
     alvo = field;
     field->setFocus(reason);
     alvo = before;
+    // Its window away, the field gets the focus when the window is back.
+    const QWidget* taker = focusTaker(field);
+    if (watcher && taker && QApplication::focusWidget() != taker && isControl(taker) && taker->isVisible() &&
+        taker->isEnabled() && windowAway(taker))
+        watcher->enterLater(const_cast<QWidget*>(taker));
 }
 
 QWidget* operatorField(const QWidget* window) {
     EntryWatcher* watcher = EntryWatcher::instance();
-    return watcher && window ? watcher->fieldIn(window) : nullptr;
+    return watcher && window ? watcher->placeIn(window) : nullptr;
 }
 
 void pageTurned(const QWidget* w) {
@@ -318,8 +389,12 @@ void pageTurned(const QWidget* w) {
         watcher->leaveForPages(w);
 }
 
-TabMove::TabMove() { ++movesByTab; }
+TabMove::TabMove() {
+    ++movesByTab;
+}
 
-TabMove::~TabMove() { --movesByTab; }
+TabMove::~TabMove() {
+    --movesByTab;
+}
 
 } // namespace ui

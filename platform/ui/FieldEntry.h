@@ -16,8 +16,9 @@
 //
 // A click into a field Qt handed the focus to (after a page's tab, say)
 // enters it, as a click from another field does; a click into the field the
-// operator is in only places the caret. A press on a page's tabs takes the
-// operator off the field he was in.
+// operator is in only places the caret. A press on a page's tab that turns
+// the page takes the operator off the field he was in; a press that turns
+// no page is no move.
 //
 // Every entering rule (a proposed date, a code shown for retyping, a text
 // selected on entering) asks isEntering() from the focus-in it runs on. The
@@ -47,13 +48,16 @@ void enterField(QWidget* field, Qt::FocusReason reason = Qt::OtherFocusReason);
 bool isOperatorMove(const QWidget* to, Qt::FocusReason reason);
 
 // The control the operator is in, in `window` (a sub-window or a top-level
-// window): the last one he entered there; null when he turned a page since
-// or entered none.
+// window), whatever its focus policy: the last one he entered there (by a
+// key, a click or the program's move for him), or the one the focus was
+// handed to on a page he turned since; null when he has been in none. Every
+// return brings the window back to it.
 QWidget* operatorField(const QWidget* window);
 
-// The operator turned a page of the window holding `w` (a press on a page's
-// tab, a page key): he is on no field of it, and a click on the field the
-// focus is handed to enters that field.
+// The operator turned a page of the window holding `w` (a press on another
+// page's tab that turned it, a page key): he is on no field he entered, and
+// a click on the field the focus is handed to enters that field. A press on
+// a tab that turns no page is no move.
 void pageTurned(const QWidget* w);
 
 // While one lives, a Tab or Shift+Tab that Qt turns into a focus move is

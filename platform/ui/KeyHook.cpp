@@ -11,8 +11,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -301,8 +301,9 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     // Asked at the focused widget, once per key, before any shortcut runs.
     if (e->type() == QEvent::ShortcutOverride && obj->isWidgetType()) {
         // With no focused widget the key goes to the active window itself.
-        const QObject* focused = QApplication::focusWidget() ? static_cast<QObject*>(QApplication::focusWidget())
-                                                             : QApplication::activeWindow();
+        const QObject* focused = QApplication::focusWidget()
+                                     ? static_cast<QObject*>(QApplication::focusWidget())
+                                     : QApplication::activeWindow();
         if (obj != focused || !takenByChild(static_cast<QWidget*>(obj), static_cast<QKeyEvent*>(e)))
             return false;
         e->accept();
@@ -328,7 +329,8 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     }
     if (taken_.key) {
         // The press of a key the child's handler has already taken.
-        const bool same = obj == taken_.receiver && ke->key() == taken_.key && ke->modifiers() == taken_.modifiers;
+        const bool same =
+            obj == taken_.receiver && ke->key() == taken_.key && ke->modifiers() == taken_.modifiers;
         taken_ = {};
         if (same)
             return true;
@@ -383,7 +385,6 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     const KeyHandler handler = slot.handler; // the handler may replace itself
     return handler(ke, static_cast<QWidget*>(obj));
 }
-
 
 // A modal dialog shown remembers the window active under it; hidden (its
 // modality already ended), it gives that window the activation back unless
@@ -507,7 +508,8 @@ bool moveBack(QWidget* from) {
         return false;
     QWidget* window = from->window();
     QWidget* card = cardOf(from);
-    for (QWidget* w = from->previousInFocusChain(); w && w != from && w != window; w = w->previousInFocusChain())
+    for (QWidget* w = from->previousInFocusChain(); w && w != from && w != window;
+         w = w->previousInFocusChain())
         if (card->isAncestorOf(w) && takesTabFocus(w, window) && isField(w) && !notTheChoice(w)) {
             enterField(w, Qt::BacktabFocusReason);
             return true;
@@ -575,6 +577,22 @@ bool isButton(const QWidget* w) {
     return qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w);
 }
 
+// A control the operator can be in, whatever its focus policy (a field
+// that is no tab stop, entered by a click or by the program): in sight,
+// enabled, taking the focus, neither a page's tabs nor a scroll frame.
+bool canHoldTheOperator(QWidget* w) {
+    return w->focusPolicy() != Qt::NoFocus && w->isEnabled() && w->isVisible() && !w->focusProxy() &&
+           !isTabsOrFrame(w) && !notTheChoice(w);
+}
+
+// Where the keys go back to in the operator's field: the control inside it
+// that had them last (a grid's cell being typed), else the field.
+QWidget* withinThePlace(QWidget* campo) {
+    QWidget* dentro = campo->focusWidget();
+    return dentro && campo->isAncestorOf(dentro) && dentro->isVisible() && dentro->isEnabled() ? dentro
+                                                                                               : campo;
+}
+
 // Hands the keys to the first field of `within` in tab order, a push button
 // only where there is no field: Qt's frame left them nowhere, the operator
 // moved nothing.
@@ -601,6 +619,7 @@ public:
             // its own (onto the page's tabs): back on the child's field.
             if (!seguidas_.contains(sub)) {
                 seguidas_.insert(sub);
+                sub->installEventFilter(this);
                 connect(sub, &QMdiSubWindow::windowStateChanged, this,
                         [this, sub](Qt::WindowStates antes, Qt::WindowStates agora) {
                             const Qt::WindowStates forma = Qt::WindowMinimized | Qt::WindowMaximized;
@@ -611,7 +630,7 @@ public:
             }
         });
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            if (!now || !takesKeys(now) || isButton(now))
+            if (!now || !canHoldTheOperator(now) || isButton(now))
                 return;
             for (QWidget* p = now->parentWidget(); p; p = p->parentWidget())
                 if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
@@ -620,6 +639,24 @@ public:
                     return;
                 }
         });
+    }
+
+protected:
+    // The frame itself given the focus (a click on its title, a state
+    // change): Qt would hand it on to the field it kept when the child last
+    // lost the activation, an older place than the operator's when he has
+    // moved since; the operator's field takes it at once instead.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        auto* sub = qobject_cast<QMdiSubWindow*>(object);
+        if (!sub || !inTheArea(sub) || sub->isMinimized() || !sub->isVisible() ||
+            QApplication::activeWindow() != area_->window())
+            return false;
+        QWidget* campo = operatorField(sub);
+        if (campo && sub->widget() && sub->widget()->isAncestorOf(campo) && canHoldTheOperator(campo))
+            withinThePlace(campo)->setFocus(Qt::OtherFocusReason);
+        return false;
     }
 
 private:
@@ -635,20 +672,17 @@ private:
 
     // The frame changed its state: the focus goes back to the field the
     // operator is in, wherever the frame moved it (another field, the tabs).
-    void backToTheOperator(QMdiSubWindow* sub) {
-        if (!inTheArea(sub))
-            return;
-        QWidget* campo = operatorField(sub);
-        if (campo && campo != QApplication::focusWidget() && !sub->isMinimized() && sub->isAncestorOf(campo) &&
-            takesKeys(campo) && area_->activeSubWindow() == sub)
-            campo->setFocus(Qt::OtherFocusReason);
-        mend(sub);
-    }
+    void backToTheOperator(QMdiSubWindow* sub) { mend(sub); }
 
     // The sub-window is still one of the area's, the area still whole (its
     // children change state while it is destroyed).
     bool inTheArea(QMdiSubWindow* sub) const { return sub->mdiArea() == area_; }
 
+    // The child active and in sight takes the keys on the field the operator
+    // is in, as he left it (a return: no entering rule runs), whatever the
+    // frame or Qt's own memory of the child's focus did; where he is in
+    // none the child can show, on the field it has, else the one it had
+    // last, else its first.
     void mend(QMdiSubWindow* sub) {
         if (!inTheArea(sub))
             return;
@@ -657,10 +691,17 @@ private:
             sub->isMinimized())
             return;
         QWidget* now = QApplication::focusWidget();
-        if (now && child->isAncestorOf(now) && takesKeys(now))
+        if (QWidget* campo = operatorField(sub);
+            campo && child->isAncestorOf(campo) && canHoldTheOperator(campo)) {
+            // A grid's cell editor is the grid's own field.
+            if (campo != now && !(now && campo->isAncestorOf(now)))
+                withinThePlace(campo)->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (now && child->isAncestorOf(now) && canHoldTheOperator(now))
             return;
         const QPointer<QWidget> before = last_.value(sub);
-        if (before && child->isAncestorOf(before) && takesKeys(before)) {
+        if (before && child->isAncestorOf(before) && canHoldTheOperator(before)) {
             before->setFocus(Qt::OtherFocusReason);
             return;
         }

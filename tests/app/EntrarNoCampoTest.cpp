@@ -466,6 +466,115 @@ TEST_F(EntrarNoCampoTest, PaginaViradaEVoltadaGuardaADataApagada) {
         }
 }
 
+// A press on a tab that turns no page (the page shown; the grid's page while
+// a card is being typed, which the card refuses) is no move: the operator
+// stays in his field, and a click into it only places the caret. An erased
+// date stays erased (Ok refuses it in words or stores it empty); an amount
+// half typed takes what is typed after it.
+TEST_F(EntrarNoCampoTest, AbaQueNaoViraNaoEMovimento) {
+    const struct Cartao {
+        const char* janela;
+        QList<std::pair<const char*, const char*>> campos;
+        const char* campo;
+        const char* digitado; // "" erases it
+        const char* depois;   // typed after the click, and what it makes; or Ok pressed
+        const char* esperado;
+        const char* recusa;
+        const char* lugar;
+        const char* consulta; // the stored date after Ok
+    } cartoes[] = {
+        {"TForCent",
+         {{"Ed_Cod", "T#"}, {"Ed_Desc", "CENTRO"}},
+         "Ed_DataCad",
+         "",
+         nullptr,
+         nullptr,
+         "Informe a Data",
+         "central",
+         "SELECT COUNT(*) FROM TbCen"},
+        {"TForCli",
+         {{"Ed_Nome", "CLIENTE #"}},
+         "Ed_DataCad",
+         "",
+         nullptr,
+         nullptr,
+         nullptr,
+         "central",
+         "SELECT cad_cli FROM TbCli WHERE nom_cli = 'CLIENTE #'"},
+        {"TForEmp",
+         {{"Ed_Codigo", "#"}, {"Ed_Nome", "EMPRESA #"}},
+         "Ed_DataJunta",
+         "",
+         nullptr,
+         nullptr,
+         nullptr,
+         "sistema",
+         "SELECT djc_emp FROM TbEmp WHERE cod_emp = #"},
+        {"TForLan", {}, "Ed_Valor", "12", "3,45", "123,45"},
+    };
+    int rodada = 20;
+    for (const bool aTabela : {false, true})
+        for (const Cartao& c : cartoes) {
+            SCOPED_TRACE(std::string(c.janela) + " " + c.campo +
+                         (aTabela ? ", the grid's tab" : ", its own tab"));
+            ++rodada;
+            QWidget* janela = abre(c.janela);
+            ASSERT_NE(janela, nullptr) << mensagens.texts().join("|").toStdString();
+            clica(botao(janela, "&Incluir"));
+            ASSERT_EQ(modo(janela), u'i') << mensagens.texts().join("|").toStdString();
+            escreve(janela, c.campos, rodada);
+            auto* campo = janela->findChild<QLineEdit*>(c.campo);
+            auto* paginas = janela->findChild<ui::PageControl*>();
+            ASSERT_TRUE(campo && paginas);
+            if (auto* data = qobject_cast<ui::MaskEdit*>(campo)) {
+                ASSERT_NO_FATAL_FAILURE(entra(janela, data));
+                ASSERT_NO_FATAL_FAILURE(apaga(data));
+            } else {
+                ui::enterField(campo);
+                campo->selectAll();
+                QTest::keyClick(campo, Qt::Key_Backspace);
+                QTest::keyClicks(campo, c.digitado);
+            }
+            const QString deixado = campo->displayText();
+            mensagens.clear();
+            const int pagina = paginas->currentIndex();
+            QTabBar* abas = paginas->tabBar();
+            const int aba = aTabela ? 0 : pagina;
+            ASSERT_NE(aTabela, aba == pagina);
+            QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(aba).center());
+            QApplication::processEvents();
+            EXPECT_EQ(paginas->currentIndex(), pagina);
+            // A click at the end of what the field shows.
+            const QPoint fim(campo->width() - 4, campo->height() / 2);
+            QTest::mouseClick(campo, Qt::LeftButton, {}, fim);
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
+            EXPECT_EQ(campo->displayText(), deixado) << "proposed again";
+            EXPECT_FALSE(campo->hasSelectedText()) << "selected: " << campo->selectedText().toStdString();
+            if (c.depois) {
+                QTest::keyClicks(campo, c.depois);
+                EXPECT_EQ(campo->text().toStdString(), c.esperado);
+            } else {
+                const QString consulta = QString(c.consulta).replace('#', QString::number(rodada + 2));
+                const QString antes = testsupport::valorSql(pasta(c.lugar), consulta).toString();
+                clica(botao(janela, "&Ok"));
+                if (c.recusa) {
+                    EXPECT_TRUE(mensagens.texts().contains(c.recusa))
+                        << mensagens.texts().join("|").toStdString();
+                    EXPECT_EQ(testsupport::valorSql(pasta(c.lugar), consulta).toString(), antes);
+                } else {
+                    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+                    EXPECT_TRUE(testsupport::valorSql(pasta(c.lugar), consulta).toString().isEmpty())
+                        << "stored "
+                        << testsupport::valorSql(pasta(c.lugar), consulta).toString().toStdString();
+                }
+            }
+            mensagens.clear();
+            fecha(janela);
+            mensagens.clear();
+        }
+}
+
 // A client's "Cadastro" half typed and refused by a click on another page's
 // tab (or Ctrl+PgDn): one message, the page stays, the date back selected as
 // typed, so the whole date typed next replaces it (was "12/03/1503").

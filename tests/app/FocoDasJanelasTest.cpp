@@ -8,6 +8,7 @@
 #include "core/ui/CadastroBase.h"
 #include "core/ui/FabricaJanelas.h"
 #include "platform/ui/DB3DGrid.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/PageControl.h"
 
@@ -58,7 +59,7 @@ TEST_F(FocoDasJanelasTest, FecharUmaFilhaDeixaAOutraProntaParaTeclas) {
         ASSERT_NE(primeira, nullptr);
         QWidget* campo = c.campo ? primeira->findChild<QWidget*>(c.campo) : nullptr;
         if (campo) {
-            campo->setFocus();
+            ui::enterField(campo);
             QApplication::processEvents();
         }
         if (c.naFicha) {

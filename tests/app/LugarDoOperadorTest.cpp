@@ -1,0 +1,235 @@
+// The operator's place in a window survives every return: the field he is
+// in, however he got there (a key, a click, the program's move for him) and
+// whatever its focus policy, comes back as he left it when the window comes
+// back, however often and by whatever way (its title, the tool bar, the
+// menu, the window opened from it closed). The cards are opened as the menu
+// opens them, inside the main window's frame.
+
+#include "tests/app/ComJanelaPrincipal.h"
+
+#include "core/ConfigEmpresa.h"
+#include "core/ui/CadastroBase.h"
+#include "entries/ui/UniLan.h"
+#include "platform/ui/FieldEntry.h"
+#include "platform/ui/MaskEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+class LugarDoOperadorTest : public ComJanelaPrincipal {
+protected:
+    void SetUp() override {
+        ComJanelaPrincipal::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The entry card shows its due date, and asks for it after the date.
+        db::Table& emp = TabPadroes->TbEmp;
+        ASSERT_TRUE(emp.locate("cod_emp", {1}));
+        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
+        cfg.defineMarcado(86, true);
+        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+        emp.field("cfg_emp").setString(cfg.codifica());
+        ASSERT_TRUE(emp.post());
+        ASSERT_NO_FATAL_FAILURE(contas({{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}}));
+        pri->AtualizaMenus();
+        if (QAction* barra = pri->Item("Bot_Con"); !barra->isChecked())
+            barra->trigger(); // the tool bar shown
+    }
+
+public:
+    QMdiSubWindow* subDe(QWidget* janela) const {
+        return qobject_cast<QMdiSubWindow*>(janela->parentWidget());
+    }
+    QWidget* filha(const char* classe) const {
+        for (QMdiSubWindow* s : pri->Mdi->subWindowList())
+            if (s->widget() && s->widget()->inherits(classe))
+                return s->widget();
+        return nullptr;
+    }
+    void acao(const char* nome) {
+        auto* a = pri->findChild<QAction*>(nome);
+        ASSERT_NE(a, nullptr) << nome;
+        a->trigger();
+        QApplication::processEvents();
+    }
+    void botaoDaBarra(const char* nome) {
+        auto* b = pri->findChild<QToolButton*>(nome);
+        ASSERT_NE(b, nullptr) << nome;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // A key to whatever holds the focus, as the keyboard sends it.
+    static void tecla(Qt::Key k) {
+        QWidget* alvo = QApplication::focusWidget();
+        QTest::keyClick(alvo ? alvo : QApplication::activeWindow(), k);
+        QApplication::processEvents();
+    }
+    static void digita(const char* texto) {
+        QWidget* alvo = QApplication::focusWidget();
+        ASSERT_NE(alvo, nullptr);
+        QTest::keyClicks(alvo, texto);
+        QApplication::processEvents();
+    }
+    static void clica(QWidget* w) {
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        QApplication::processEvents();
+    }
+    // A press and a release on the card's title bar.
+    void peloTitulo(QWidget* cartao) {
+        QMdiSubWindow* sub = subDe(cartao);
+        const QPoint titulo(sub->width() / 2,
+                            sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) / 2);
+        QTest::mouseClick(sub, Qt::LeftButton, {}, titulo);
+        QApplication::processEvents();
+    }
+    // Históricos opened over the card (by the menu or its tool-bar button)
+    // and closed by its Sair.
+    void historicosAbertoEFechado(bool pelaBarra) {
+        if (pelaBarra)
+            botaoDaBarra("bForHis");
+        else
+            acao("CadHis");
+        auto* his = qobject_cast<TCadastroBase*>(filha("TForHis"));
+        ASSERT_NE(his, nullptr);
+        ASSERT_EQ(pri->Mdi->activeSubWindow(), subDe(his));
+        clica(his->BtSair);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        ASSERT_EQ(filha("TForHis"), nullptr);
+    }
+    QPushButton* botao(QWidget* janela, const QString& texto) const {
+        for (QPushButton* b : janela->findChildren<QPushButton*>())
+            if (b->text() == texto)
+                return b;
+        return nullptr;
+    }
+};
+
+// The entry card: the date half typed, Históricos over it and closed (the
+// first return), the date finished and Enter to the amount, Históricos over
+// the card again, and the card back by its title, the tool bar or the menu:
+// the operator is on the amount, what he types goes on there.
+TEST_F(LugarDoOperadorTest, VoltaDepoisDeOutraVoltaFicaNoCampoDeixado) {
+    const struct Volta {
+        const char* como;
+        std::function<void(LugarDoOperadorTest&, QWidget*)> volta;
+    } voltas[] = {
+        {"its title", [](LugarDoOperadorTest& t, QWidget* c) { t.peloTitulo(c); }},
+        {"the tool bar", [](LugarDoOperadorTest& t, QWidget*) { t.botaoDaBarra("bForLan"); }},
+        {"the menu", [](LugarDoOperadorTest& t, QWidget*) { t.acao("LanLan"); }},
+    };
+    for (const bool pelaBarra : {false, true})
+        for (const Volta& v : voltas) {
+            SCOPED_TRACE(std::string(v.como) + (pelaBarra ? ", Históricos by its button" : ""));
+            QWidget* lan = abre("TForLan");
+            ASSERT_NE(lan, nullptr);
+            clica(botao(lan, "&Incluir"));
+            auto* data = lan->findChild<ui::MaskEdit*>("Ed_Data");
+            auto* valor = lan->findChild<QLineEdit*>("Ed_Valor");
+            ASSERT_TRUE(data && valor);
+            ASSERT_EQ(QApplication::focusWidget(), data);
+            digita("2912");
+            ASSERT_NO_FATAL_FAILURE(historicosAbertoEFechado(pelaBarra));
+            if (pri->Mdi->activeSubWindow() != subDe(lan))
+                peloTitulo(lan);
+            ASSERT_EQ(QApplication::focusWidget(), data) << nomeDoFoco().toStdString();
+            digita("2026");
+            mensagens.expect(msg::Answer::No); // no due date
+            tecla(Qt::Key_Return);
+            EXPECT_EQ(mensagens.texts().size(), 1) << mensagens.texts().join("|").toStdString();
+            mensagens.clear();
+            if (QApplication::focusWidget() != valor)
+                tecla(Qt::Key_Return); // past the income/expense item
+            ASSERT_EQ(QApplication::focusWidget(), valor) << nomeDoFoco().toStdString();
+            digita("12");
+            ASSERT_NO_FATAL_FAILURE(historicosAbertoEFechado(pelaBarra));
+            v.volta(*this, lan);
+            EXPECT_EQ(pri->Mdi->activeSubWindow(), subDe(lan));
+            EXPECT_EQ(QApplication::focusWidget(), valor) << nomeDoFoco().toStdString();
+            digita("3,45");
+            EXPECT_EQ(valor->text().toStdString(), "123,45");
+            EXPECT_EQ(data->text().toStdString(), "29/12/2026");
+            EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+            mensagens.clear();
+            fecha(lan);
+        }
+}
+
+// A field that is no tab stop (the history's code while including) is
+// returned to like any other: the code half typed, another window over the
+// card and back, and the code goes on as typed; its Enter moves on, and the
+// history is stored with the code and the name typed.
+TEST_F(LugarDoOperadorTest, CampoSemParadaDeTabEVoltado) {
+    const struct Volta {
+        const char* como;
+        std::function<void(LugarDoOperadorTest&, QWidget*)> volta;
+    } voltas[] = {
+        {"another child opened and closed by its Sair",
+         [](LugarDoOperadorTest& t, QWidget*) {
+             t.acao("CadCen");
+             auto* cen = qobject_cast<TCadastroBase*>(t.filha("TForCent"));
+             ASSERT_NE(cen, nullptr);
+             t.clica(cen->BtSair);
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+             QApplication::processEvents();
+         }},
+        {"its title after another child",
+         [](LugarDoOperadorTest& t, QWidget* c) {
+             t.acao("CadCen");
+             t.peloTitulo(c);
+         }},
+        {"twice",
+         [](LugarDoOperadorTest& t, QWidget* c) {
+             for (int i = 0; i < 2; ++i) {
+                 t.acao("CadCen");
+                 t.peloTitulo(c);
+             }
+         }},
+    };
+    int rodada = 0;
+    for (const Volta& v : voltas) {
+        SCOPED_TRACE(v.como);
+        ++rodada;
+        QWidget* his = abre("TForHis");
+        ASSERT_NE(his, nullptr);
+        clica(botao(his, "&Incluir"));
+        auto* codigo = his->findChild<QLineEdit*>("Ed_codigo");
+        auto* nome = his->findChild<QLineEdit*>("Ed_Nome");
+        ASSERT_TRUE(codigo && nome);
+        ASSERT_EQ(QApplication::focusWidget(), codigo);
+        digita("1");
+        ASSERT_NO_FATAL_FAILURE(v.volta(*this, his));
+        EXPECT_EQ(pri->Mdi->activeSubWindow(), subDe(his));
+        EXPECT_EQ(QApplication::focusWidget(), codigo) << nomeDoFoco().toStdString();
+        digita(QByteArray::number(rodada + 4).constData());
+        EXPECT_EQ(codigo->text(), QString::number(10 + rodada + 4));
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), nome) << nomeDoFoco().toStdString();
+        digita("ALUGUEL");
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(testsupport::valorSql(
+                      DiretorioCentral,
+                      QString("SELECT nom_his FROM TbHis WHERE cod_his = %1").arg(10 + rodada + 4))
+                      .toString()
+                      .toStdString(),
+                  "ALUGUEL");
+        EXPECT_EQ(testsupport::valorSql(DiretorioCentral, "SELECT COUNT(*) FROM TbHis").toInt(), rodada);
+        mensagens.clear();
+        fecha(his);
+        for (QMdiSubWindow* s : pri->Mdi->subWindowList())
+            s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+}
+
+} // namespace
