@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHash>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -611,9 +612,14 @@ bool handToFirstOf(QWidget* within) {
 class ChildrenOnFields : public QObject {
 public:
     explicit ChildrenOnFields(QMdiArea* area) : QObject(area), area_(area) {
+        // The area's own choice of the child to activate as one closes
+        // follows the operator's order too.
+        area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
         connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
             if (!sub)
                 return;
+            history_.removeAll(sub);
+            history_.prepend(sub);
             nowAndAfter(sub, &ChildrenOnFields::mend);
             // Maximised, restored or minimised, the frame moves the focus of
             // its own (onto the page's tabs): back on the child's field.
@@ -624,7 +630,7 @@ public:
                         [this, sub](Qt::WindowStates antes, Qt::WindowStates agora) {
                             const Qt::WindowStates forma = Qt::WindowMinimized | Qt::WindowMaximized;
                             if ((antes & forma) != (agora & forma))
-                                nowAndAfter(sub, &ChildrenOnFields::backToTheOperator);
+                                nowAndAfter(sub, &ChildrenOnFields::mend);
                         });
                 connect(sub, &QObject::destroyed, this, [this, sub] { seguidas_.remove(sub); });
             }
@@ -642,24 +648,52 @@ public:
     }
 
 protected:
-    // The frame itself given the focus (a click on its title, a state
-    // change): Qt would hand it on to the field it kept when the child last
-    // lost the activation, an older place than the operator's when he has
-    // moved since; the operator's field takes it at once instead.
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() != QEvent::FocusIn)
-            return false;
         auto* sub = qobject_cast<QMdiSubWindow*>(object);
-        if (!sub || !inTheArea(sub) || sub->isMinimized() || !sub->isVisible() ||
-            QApplication::activeWindow() != area_->window())
+        if (!sub || !inTheArea(sub))
             return false;
-        QWidget* campo = operatorField(sub);
-        if (campo && sub->widget() && sub->widget()->isAncestorOf(campo) && canHoldTheOperator(campo))
-            withinThePlace(campo)->setFocus(Qt::OtherFocusReason);
+        if (event->type() == QEvent::Close)
+            return closes(sub, static_cast<QCloseEvent*>(event));
+        if (event->type() == QEvent::FocusIn)
+            frameFocused(sub);
         return false;
     }
 
 private:
+    // The frame itself given the focus (a click on its title, a state
+    // change): Qt would hand it on to the field it kept when the child last
+    // lost the activation, an older place than the operator's when he has
+    // moved since; the operator's field takes it at once instead.
+    void frameFocused(QMdiSubWindow* sub) {
+        if (sub->isMinimized() || !sub->isVisible() || QApplication::activeWindow() != area_->window())
+            return;
+        QWidget* campo = operatorField(sub);
+        if (campo && sub->widget() && sub->widget()->isAncestorOf(campo) && canHoldTheOperator(campo))
+            withinThePlace(campo)->setFocus(Qt::OtherFocusReason);
+    }
+
+    // The active child closes: the child active before it (the most recent
+    // one still open and not minimised) takes the activation back as it
+    // goes, whatever the area chose, never the first one opened. The close
+    // is the child's own, run here; one it refuses changes nothing.
+    bool closes(QMdiSubWindow* sub, QCloseEvent* event) {
+        if (area_->activeSubWindow() != sub)
+            return false;
+        QPointer<QMdiSubWindow> volta;
+        for (const QPointer<QMdiSubWindow>& antes : std::as_const(history_))
+            if (antes && antes != sub && inTheArea(antes) && !antes->isHidden() && !antes->isMinimized()) {
+                volta = antes;
+                break;
+            }
+        if (!volta)
+            return false;
+        static_cast<QObject*>(sub)->event(event);
+        if (event->isAccepted() && volta && inTheArea(volta) && !volta->isHidden() &&
+            area_->activeSubWindow() != volta)
+            area_->setActiveSubWindow(volta);
+        return true;
+    }
+
     // A step now and again once the child's own steps (its activation
     // steps, a page shown) have run.
     void nowAndAfter(QMdiSubWindow* sub, void (ChildrenOnFields::*step)(QMdiSubWindow*)) {
@@ -669,10 +703,6 @@ private:
                 (this->*step)(sub);
         });
     }
-
-    // The frame changed its state: the focus goes back to the field the
-    // operator is in, wherever the frame moved it (another field, the tabs).
-    void backToTheOperator(QMdiSubWindow* sub) { mend(sub); }
 
     // The sub-window is still one of the area's, the area still whole (its
     // children change state while it is destroyed).
@@ -710,6 +740,9 @@ private:
 
     QMdiArea* area_;
     QHash<const QMdiSubWindow*, QPointer<QWidget>> last_;
+    // The children in the order the operator was in them, the latest first.
+    QList<QPointer<QMdiSubWindow>> history_;
+
     QSet<const QMdiSubWindow*> seguidas_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "tests/app/ComJanelaPrincipal.h"
 
+#include "admin/ui/UniPer.h"
 #include "core/ConfigEmpresa.h"
 #include "core/ui/CadastroBase.h"
 #include "entries/ui/UniLan.h"
@@ -106,6 +107,7 @@ public:
         QApplication::processEvents();
         ASSERT_EQ(filha("TForHis"), nullptr);
     }
+    void naoParaOsDemais() { mensagens.expect(msg::Answer::No); }
     QPushButton* botao(QWidget* janela, const QString& texto) const {
         for (QPushButton* b : janela->findChildren<QPushButton*>())
             if (b->text() == texto)
@@ -229,6 +231,62 @@ TEST_F(LugarDoOperadorTest, CampoSemParadaDeTabEVoltado) {
             s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Three children open (the first minimised), the entry card the last one,
+// a window opened from the card and closed by its Sair, by Esc or by itself
+// after its choice: the card the operator came from is active again, on the
+// field he left, and what he types goes on there.
+TEST_F(LugarDoOperadorTest, JanelaFechadaDevolveOCartaoDeOndeVeio) {
+    const struct Fecho {
+        const char* como;
+        std::function<void(LugarDoOperadorTest&, TForPer*)> fecha;
+    } fechos[] = {
+        {"its Sair", [](LugarDoOperadorTest& t, TForPer* per) { t.clica(per->Bt_Sair); }},
+        {"Esc", [](LugarDoOperadorTest&, TForPer*) { tecla(Qt::Key_Escape); }},
+        {"itself after its choice",
+         [](LugarDoOperadorTest& t, TForPer* per) {
+             t.naoParaOsDemais(); // the period for this operator only
+             t.clica(per->Bt_Mudar);
+         }},
+    };
+    for (const Fecho& f : fechos) {
+        SCOPED_TRACE(f.como);
+        QWidget* his = abre("TForHis");
+        ASSERT_NE(his, nullptr);
+        subDe(his)->showMinimized();
+        QApplication::processEvents();
+        ASSERT_NE(abre("TForReD"), nullptr);
+        QWidget* lan = abre("TForLan");
+        ASSERT_NE(lan, nullptr);
+        clica(botao(lan, "&Incluir"));
+        auto* valor = lan->findChild<QLineEdit*>("Ed_Valor");
+        ASSERT_NE(valor, nullptr);
+        ui::enterField(valor);
+        digita("12");
+        tecla(Qt::Key_F9);
+        auto* per = qobject_cast<TForPer*>(filha("TForPer"));
+        ASSERT_NE(per, nullptr);
+        ASSERT_EQ(pri->Mdi->activeSubWindow(), subDe(per));
+        f.fecha(*this, per);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        ASSERT_EQ(filha("TForPer"), nullptr);
+        EXPECT_EQ(pri->Mdi->activeSubWindow(), subDe(lan));
+        EXPECT_EQ(QApplication::focusWidget(), valor) << nomeDoFoco().toStdString();
+        digita("3,45");
+        EXPECT_EQ(valor->text().toStdString(), "123,45");
+        mensagens.clear();
+        for (QMdiSubWindow* s : pri->Mdi->subWindowList())
+            s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        mensagens.clear();
     }
 }
 
