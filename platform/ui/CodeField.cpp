@@ -393,6 +393,15 @@ void CodeEdit::focusInEvent(QFocusEvent* e) {
     selectWholeOnEntry(this, e->reason());
 }
 
+void CodeEdit::keyPressEvent(QKeyEvent* e) {
+    const bool edits = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+                       ((!e->text().isEmpty() && e->text().at(0).isPrint()) || e->key() == Qt::Key_Backspace ||
+                        e->key() == Qt::Key_Delete);
+    if (edits && hasCode() && !changed_ && !editing_ && hasFocus())
+        enterField(this); // nothing when the operator is in the field already
+    QLineEdit::keyPressEvent(e);
+}
+
 void CodeEdit::showRefused() {
     if (hasCode() && !changed_) {
         if (showsOnEntry_)

@@ -175,6 +175,11 @@ signals:
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
+    // Keys never join the name the field shows for its code: the first key
+    // typed into the field the focus was handed to (a page turned by its tab
+    // or a page key) enters it first, as a click does, so its entering rule
+    // shows the code for retyping and the key replaces it.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void showOwn(const QString& text);

@@ -11,14 +11,17 @@
 #include "core/ConfigEmpresa.h"
 #include "core/ui/CadastroBase.h"
 #include "entries/ui/UniLan.h"
+#include "platform/ui/CodeField.h"
 #include "platform/ui/FieldEntry.h"
 #include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -69,9 +72,9 @@ public:
         QApplication::processEvents();
     }
     // A key to whatever holds the focus, as the keyboard sends it.
-    static void tecla(Qt::Key k) {
+    static void tecla(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QWidget* alvo = QApplication::focusWidget();
-        QTest::keyClick(alvo ? alvo : QApplication::activeWindow(), k);
+        QTest::keyClick(alvo ? alvo : QApplication::activeWindow(), k, mods);
         QApplication::processEvents();
     }
     static void digita(const char* texto) {
@@ -288,6 +291,69 @@ TEST_F(LugarDoOperadorTest, JanelaFechadaDevolveOCartaoDeOndeVeio) {
         QApplication::processEvents();
         mensagens.clear();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A page turned by its tab or by Ctrl+PgDn hands the focus to the first
+// field of the accounting page, which shows the stored account by its code
+// and name: a code typed at once replaces it (the first key enters the
+// field, as a click does), and Ok stores the account typed.
+TEST_F(LugarDoOperadorTest, CodigoDigitadoLogoAposVirarAPagina) {
+    lucroReal(); // the banks' accounting page
+    sql("INSERT INTO TbCli (cod_cli, nom_cli, ccn_cli) VALUES (7, 'CLIENTE', '1.1.01')");
+    sql("INSERT INTO TbBan (cod_ban, nom_ban, num_ban, ccn_ban) VALUES (3, 'BANCO', 341, '1.1.01')");
+    const struct Cartao {
+        const char* janela;
+        const char* consulta;
+    } cartoes[] = {
+        {"TForCli", "SELECT ccn_cli FROM TbCli WHERE cod_cli = 7"},
+        {"TForBan", "SELECT ccn_ban FROM TbBan WHERE cod_ban = 3"},
+    };
+    for (const bool porTecla : {false, true})
+        for (const Cartao& c : cartoes) {
+            SCOPED_TRACE(std::string(c.janela) + (porTecla ? ", Ctrl+PgDn" : ", its tab"));
+            QWidget* janela = abre(c.janela);
+            ASSERT_NE(janela, nullptr) << mensagens.texts().join("|").toStdString();
+            clica(botao(janela, "&Alterar"));
+            ASSERT_EQ(qobject_cast<TCadastroBase*>(janela)->Modo, u'a')
+                << mensagens.texts().join("|").toStdString();
+            auto* paginas = janela->findChild<ui::PageControl*>();
+            auto* conta = janela->findChild<ui::CodeEdit*>("Ed_ContaNormal");
+            ASSERT_TRUE(paginas && conta);
+            EXPECT_NE(conta->text(), "1.1.01") << "the account shown by its name";
+            int contabil = -1;
+            for (int i = 0; i < paginas->count(); ++i)
+                if (paginas->widget(i)->isAncestorOf(conta))
+                    contabil = i;
+            ASSERT_GT(contabil, 0);
+            QTabBar* abas = paginas->tabBar();
+            if (porTecla) {
+                int antes = contabil - 1;
+                while (antes > 0 && !abas->isTabVisible(antes))
+                    --antes;
+                QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(antes).center());
+                QApplication::processEvents();
+                ASSERT_EQ(paginas->currentIndex(), antes);
+                tecla(Qt::Key_PageDown, Qt::ControlModifier);
+            } else {
+                QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(contabil).center());
+                QApplication::processEvents();
+            }
+            ASSERT_EQ(paginas->currentIndex(), contabil);
+            ASSERT_EQ(QApplication::focusWidget(), conta) << nomeDoFoco().toStdString();
+            digita("2.1.01");
+            EXPECT_EQ(conta->text().toStdString(), "2.1.01");
+            clica(botao(janela, "&Ok"));
+            EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+            EXPECT_EQ(testsupport::valorSql(DiretorioCentral, c.consulta).toString().toStdString(), "2.1.01");
+            sql("UPDATE TbCli SET ccn_cli = '1.1.01'");
+            sql("UPDATE TbBan SET ccn_ban = '1.1.01'");
+            mensagens.clear();
+            fecha(janela);
+        }
 }
 
 } // namespace
