@@ -314,6 +314,10 @@ void TCadastroBase::FocaCampo(QWidget* campo) {
     if (!campo)
         return;
     QWidget* pagina = faixa_ && faixa_->isAncestorOf(campo) ? Ficha : PaginaDoCampo(campo);
+    // A field outside the pages (a header above them) is typed on the card
+    // page, which the window may enable it for only.
+    if (!pagina && !Pagina->isAncestorOf(campo))
+        pagina = Ficha;
     if (pagina && pagina != Pagina->currentWidget())
         MostraPagina(pagina);
     ui::enterField(campo);
