@@ -201,21 +201,18 @@ void ComponentSave::RestauraValores() {
         });
 }
 
+// The kept values come back as the window opens (its first showing, and
+// again after a close), never on a later activation: a window the operator
+// leaves for another and comes back to keeps what he typed since.
 bool ComponentSave::eventFilter(QObject* obj, QEvent* e) {
     if (obj != window_)
         return false;
-    if (e->type() == QEvent::Show && !sub_) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(window_->parentWidget())) {
-            sub_ = sub;
-            connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] {
-                if (autoSalvar)
-                    RestauraValores();
-            });
-        }
-    } else if (e->type() == QEvent::WindowActivate && !sub_) {
+    if (e->type() == QEvent::Show && !open_) {
+        open_ = true;
         if (autoSalvar)
             RestauraValores();
     } else if (e->type() == QEvent::Close) {
+        open_ = false;
         if (autoSalvar)
             SalvaValores();
     }

@@ -54,8 +54,9 @@ private:
 // key "Checado", button groups (radio choices) in a section of their name with
 // the key "Index". A password edit (any echo mode but Normal) is never stored.
 // A check box whose "Tag" property, as a number, is in `tagsToIgnore` is not
-// restored. With autoSave, values are restored at every activation of the
-// window and saved when it closes.
+// restored. With autoSave, values are restored when the window opens (shown
+// for the first time, or again after a close), never over what the operator
+// typed since, and saved when it closes.
 class ComponentSave : public QObject {
     Q_OBJECT
 public:
@@ -74,7 +75,8 @@ protected:
 private:
     QWidget* window_;
     QString folder_;
-    QPointer<QMdiSubWindow> sub_;
+    // Shown since it was made or last closed.
+    bool open_ = false;
 };
 
 } // namespace ui

@@ -20,12 +20,14 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -354,6 +356,112 @@ TEST_F(LugarDoOperadorTest, CodigoDigitadoLogoAposVirarAPagina) {
             mensagens.clear();
             fecha(janela);
         }
+}
+
+} // namespace
+
+namespace {
+
+// A supplier saved by the Enter that ends the card ("Concluir a gravação?",
+// Yes): the card is cleared for the next one and the operator is on its
+// internal code, where the next supplier is typed; the next Enter there asks
+// nothing.
+TEST_F(LugarDoOperadorTest, FornecedorGravadoPeloEnterVoltaAoCodigoInterno) {
+    QWidget* janela = abre("TForFor");
+    ASSERT_NE(janela, nullptr);
+    clica(botao(janela, "&Incluir"));
+    auto* interno = janela->findChild<QLineEdit*>("Ed_CodInterno");
+    auto* nome = janela->findChild<QLineEdit*>("Ed_Nome");
+    auto* orcamento = janela->findChild<QLineEdit*>("Ed_ContaOrc");
+    ASSERT_TRUE(interno && nome && orcamento);
+    ui::enterField(nome);
+    digita("PRIMEIRO");
+    ui::enterField(orcamento);
+    mensagens.expect(msg::Answer::Yes);
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(mensagens.texts(), QStringList{"Concluir a gravação?"});
+    mensagens.clear();
+    EXPECT_EQ(testsupport::valorSql(DiretorioCentral, "SELECT nom_for FROM TbFor").toString(), "PRIMEIRO");
+    EXPECT_EQ(qobject_cast<TCadastroBase*>(janela)->Modo, u'i');
+    EXPECT_TRUE(nome->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), interno) << nomeDoFoco().toStdString();
+    digita("F2");
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), nome) << nomeDoFoco().toStdString();
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(interno->text(), "F2");
+    mensagens.clear();
+    fecha(janela);
+}
+
+} // namespace
+
+namespace {
+
+// The interchange window puts back the values kept at its last close when
+// it opens; what the operator types since stays through another window and
+// back (by its title or a click in its body), so Ok runs what he sees.
+TEST_F(LugarDoOperadorTest, ValoresGuardadosNaoVoltamSobreODigitado) {
+    const auto campos = [](QWidget* j) {
+        return std::tuple{j->findChild<ui::MaskEdit*>("Ed_Data1"), j->findChild<ui::MaskEdit*>("Ed_Data2"),
+                          j->findChild<QLineEdit*>("Ed_Local"), j->findChild<QRadioButton*>("Rg_Tipo_0"),
+                          j->findChild<QRadioButton*>("Rg_Tipo_1")};
+    };
+    {
+        QWidget* janela = abre("TForExpImp");
+        ASSERT_NE(janela, nullptr);
+        auto [data1, data2, local, exportar, importar] = campos(janela);
+        ASSERT_TRUE(data1 && data2 && local && exportar && importar);
+        data1->setText("01/01/2023");
+        data2->setText("31/01/2023");
+        local->setText("/antigo");
+        importar->setChecked(true);
+        fecha(janela); // kept as it closes
+    }
+    for (const bool peloTitulo : {true, false}) {
+        SCOPED_TRACE(peloTitulo ? "its title" : "its body");
+        QWidget* janela = abre("TForExpImp");
+        ASSERT_NE(janela, nullptr);
+        auto [data1, data2, local, exportar, importar] = campos(janela);
+        EXPECT_EQ(local->text(), "/antigo") << "put back as it opens";
+        EXPECT_TRUE(importar->isChecked());
+        ui::enterField(data1);
+        data1->selectAll();
+        digita("01032024");
+        ui::enterField(data2);
+        data2->selectAll();
+        digita("31032024");
+        clica(exportar);
+        ui::enterField(local);
+        local->selectAll();
+        digita("/novo");
+        acao("CadHis");
+        ASSERT_NE(filha("TForHis"), nullptr);
+        if (peloTitulo)
+            this->peloTitulo(janela);
+        else
+            clica(janela);
+        EXPECT_EQ(pri->Mdi->activeSubWindow(), subDe(janela));
+        EXPECT_EQ(data1->text().toStdString(), "01/03/2024");
+        EXPECT_EQ(data2->text().toStdString(), "31/03/2024");
+        EXPECT_EQ(local->text().toStdString(), "/novo");
+        EXPECT_TRUE(exportar->isChecked());
+        mensagens.clear();
+        for (QMdiSubWindow* s : pri->Mdi->subWindowList())
+            s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        // What the last close kept comes back at the next opening.
+        QWidget* outra = abre("TForExpImp");
+        ASSERT_NE(outra, nullptr);
+        EXPECT_EQ(std::get<2>(campos(outra))->text().toStdString(), "/novo");
+        fecha(outra);
+        QWidget* restaura = abre("TForExpImp");
+        std::get<2>(campos(restaura))->setText("/antigo");
+        std::get<4>(campos(restaura))->setChecked(true);
+        fecha(restaura);
+        mensagens.clear();
+    }
 }
 
 } // namespace
