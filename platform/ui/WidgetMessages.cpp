@@ -167,10 +167,12 @@ msg::Answer WidgetMessages::show(msg::Kind kind, const QString& title, const QSt
     QMessageBox box(parentWindow());
     box.setIcon(iconOf(kind));
     box.setWindowTitle(titleOr(title));
-    // The system's texts are plain text with Windows line breaks.
+    // The system's texts are plain text with Windows line breaks, or a lone
+    // carriage return between two sentences: each is a line break.
     box.setTextFormat(Qt::PlainText);
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(u'\r', u'\n');
     box.setText(shown);
 
     const std::vector<msg::Answer> answers = answersOf(buttons);

@@ -119,6 +119,36 @@ TEST(WidgetMessagesTest, BoxesSpeakPortuguese) {
     }
 }
 
+// A line break of the system's texts, whichever it is (a lone carriage
+// return between two sentences, CR LF, LF), shows as one.
+TEST(WidgetMessagesTest, CarriageReturnIsALineBreak) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"Arquivo não encontrado\rProcesso Cancelado!", "Arquivo não encontrado\nProcesso Cancelado!"},
+        {"Linha 1\r\nLinha 2", "Linha 1\nLinha 2"},
+        {"Linha 1\nLinha 2", "Linha 1\nLinha 2"},
+        {"Linha 1\r\rLinha 3", "Linha 1\n\nLinha 3"},
+    };
+    ui::WidgetMessages service;
+    for (const auto& c : cases) {
+        QString seen;
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&seen, &timer] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                timer.stop();
+                seen = box->text();
+                box->accept();
+            }
+        });
+        timer.start();
+        service.show(Kind::Information, "", QString::fromUtf8(c.text), Buttons::Ok, Answer::Ok);
+        EXPECT_EQ(seen.toStdString(), c.shown);
+    }
+}
+
 TEST(WidgetMessagesTest, InstalledAsTheService) {
     ui::installWidgetMessages();
     EXPECT_NE(dynamic_cast<ui::WidgetMessages*>(&msg::service()), nullptr);
