@@ -227,8 +227,9 @@ bool hasShortcut(QWidget* window, const QKeyEvent* e) {
 }
 
 // The button of the MDI child holding `w` whose underlined letter is the
-// key (Alt and a letter or digit): a visible button of the child, pressed
-// by its letter instead of the main menu's item with the same letter.
+// key (Alt and a letter or digit): a visible, enabled button of the child,
+// pressed by its letter instead of the main menu's item with the same
+// letter (a disabled one leaves the letter to the menu).
 QAbstractButton* childButtonOfLetter(QWidget* w, const QKeyEvent* e) {
     if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier)
         return nullptr;
@@ -248,7 +249,7 @@ QAbstractButton* childButtonOfLetter(QWidget* w, const QKeyEvent* e) {
     for (QAbstractButton* b : child->findChildren<QAbstractButton*>()) {
         if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b))
             continue;
-        if (b->isVisible() && QKeySequence::mnemonic(b->text()) == letter)
+        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == letter)
             return b;
     }
     return nullptr;
@@ -347,8 +348,8 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     lastReceiver_ = obj;
     if (propagated)
         return false;
-    // While a child window is active, its buttons' underlined letters press
-    // them (a disabled one takes its letter and does nothing).
+    // While a child window is active, its enabled buttons' underlined
+    // letters press them; a disabled one's letter is the main menu's.
     if (!suspended_)
         if (QAbstractButton* button = childButtonOfLetter(static_cast<QWidget*>(obj), ke)) {
             if (button->isEnabled())

@@ -558,6 +558,54 @@ TEST_F(TeclasDosCartoesTest, GrupoDeOpcoesAvancaAteAsDatas) {
         }
 }
 
+// A card being typed: its "&Alterar" and "&Listar" are disabled, so Alt and
+// their letters open the main menu's "&Arquivos" and "&Lançamentos"; the
+// letter typed next is the menu's, never the field's. An enabled button of
+// the card still takes its letter first ("&Ok").
+TEST_F(TeclasDosCartoesTest, LetraDeBotaoDesabilitadoAbreOMenu) {
+    const struct Caso {
+        Qt::Key letra;
+        const char* menu;
+    } casos[] = {{Qt::Key_A, "&Arquivos"}, {Qt::Key_L, "&Lançamentos"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.menu);
+        auto* janela = qobject_cast<TCadastroBase*>(abre("TForCent"));
+        ASSERT_NE(janela, nullptr);
+        janela->BtIncluir->click();
+        QApplication::processEvents();
+        auto* codigo = janela->findChild<QLineEdit*>("Ed_Cod");
+        ASSERT_NE(codigo, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), codigo) << nomeDoFoco().toStdString();
+        QTest::keyClicks(codigo, "2002");
+        QTest::keyClick(codigo, c.letra, Qt::AltModifier);
+        QApplication::processEvents();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no menu opened";
+        EXPECT_EQ(menu->title().toStdString(), c.menu);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // the menu bar lets go
+        QApplication::processEvents();
+        EXPECT_EQ(codigo->text().toStdString(), "2002");
+        EXPECT_EQ(janela->Modo, u'i');
+        mensagens.clear();
+        janela->BtSair->click();
+        fecha(janela);
+    }
+    // An enabled button of the card keeps its letter: Ok saves the card.
+    auto* janela = qobject_cast<TCadastroBase*>(abre("TForCent"));
+    ASSERT_NE(janela, nullptr);
+    janela->BtIncluir->click();
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(mensagens.texts().isEmpty()) << "Ok refused the empty card in words";
+    mensagens.clear();
+    janela->BtSair->click();
+    fecha(janela);
+}
+
 // The entries window opened as the menu opens it takes Insert at once.
 TEST_F(TeclasDosCartoesTest, LancamentosPeloMenuAceitamInsert) {
     auto* janela = qobject_cast<TForLan*>(abre("TForLan"));
