@@ -255,6 +255,9 @@ QAbstractButton* childButtonOfLetter(QWidget* w, const QKeyEvent* e) {
     return nullptr;
 }
 
+// Shift+Tab from `from` would take the keys off its card (defined below).
+bool backtabLeavesTheCard(QWidget* from);
+
 // Tab or Shift+Tab, without Ctrl or Alt (with them they are page keys or
 // the window manager's).
 bool isTabMove(const QKeyEvent* e) {
@@ -318,6 +321,12 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     // one (a window's Enter, Qt's tab order): the key is delivered again,
     // from where it starts, as one move (ui::TabMove).
     if (e != resent_ && isTabMove(ke) && obj == QApplication::focusWidget()) {
+        // Shift+Tab stops at a card's first field, as Up does: never onto
+        // the page's tabs or the frame the card scrolls in.
+        if (ke->key() == Qt::Key_Backtab && backtabLeavesTheCard(static_cast<QWidget*>(obj))) {
+            ke->accept();
+            return true;
+        }
         const std::unique_ptr<QEvent> again(ke->clone());
         const QEvent* before = resent_;
         resent_ = again.get();
@@ -545,6 +554,26 @@ QWidget* fieldOf(QWidget* w) {
         if (static_cast<QWidget*>(combo->lineEdit()) == w)
             return combo;
     return w;
+}
+
+bool backtabLeavesTheCard(QWidget* from) {
+    if (!from || itemViewOf(from))
+        return false; // a cell being typed: the grid's own move
+    // A grid walking its cells by Tab moves back through them first.
+    if (auto* view = qobject_cast<QAbstractItemView*>(from))
+        if (view->tabKeyNavigation() && view->currentIndex().isValid() &&
+            (view->currentIndex().row() > 0 || view->currentIndex().column() > 0))
+            return false;
+    QWidget* field = fieldOf(from);
+    QWidget* window = field->window();
+    QWidget* card = cardOf(field);
+    if (card == window)
+        return false; // a window without pages or frames: Qt's own order
+    // Where Qt's Shift+Tab would go: the previous tab stop of the window.
+    for (QWidget* w = field->previousInFocusChain(); w && w != field; w = w->previousInFocusChain())
+        if (takesTabFocus(w, window))
+            return !card->isAncestorOf(w) || isTabsOrFrame(w);
+    return false;
 }
 
 } // namespace

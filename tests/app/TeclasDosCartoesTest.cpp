@@ -10,6 +10,7 @@
 #include "core/ui/CadastroBase.h"
 #include "core/ui/UniPri.h"
 #include "entries/ui/UniLan.h"
+#include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -100,6 +101,57 @@ TEST_F(TeclasDosCartoesTest, SetaAcimaNaoSaiDoCartao) {
         QWidget* esperado = c.destino ? janela->findChild<QWidget*>(c.destino) : campo;
         EXPECT_EQ(QApplication::focusWidget(), esperado) << "went to " << nomeDoFoco().toStdString();
         fecha(janela);
+    }
+}
+
+// Shift+Tab stops at a card's first field as Up does, never on the page's
+// tabs or the frame the card scrolls in: the operator stays where he is, and
+// what he types goes on there. From a field with one before, it goes back
+// to it.
+TEST_F(TeclasDosCartoesTest, ShiftTabParaNoPrimeiroCampo) {
+    sql("INSERT INTO TbCen (cod_cen, nom_cen) VALUES ('A1', 'VENDAS')");
+    const struct Caso {
+        const char* janela;
+        bool inclui; // else alters
+        const char* campo;
+        const char* destino; // none: the focus stays
+    } casos[] = {
+        {"TForLan", true, "Ed_Data", nullptr},    {"TForCent", true, "Ed_Cod", nullptr},
+        {"TForLot", true, "Ed_Num", nullptr},     {"TForHis", true, "Ed_codigo", nullptr},
+        {"TForHis", true, "Ed_Nome", nullptr},    {"TForBan", true, "Ed_codigo", nullptr},
+        {"TForEmp", true, "Ed_Codigo", nullptr},  {"TForCent", false, "Ed_Desc", nullptr},
+        {"TForCent", false, "Ed_DataCad", "Ed_Desc"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.janela) + " " + c.campo);
+        QWidget* janela = abre(c.janela);
+        ASSERT_NE(janela, nullptr);
+        QPushButton* botao = nullptr;
+        for (QPushButton* b : janela->findChildren<QPushButton*>())
+            if (b->text() == (c.inclui ? "&Incluir" : "&Alterar"))
+                botao = b;
+        ASSERT_NE(botao, nullptr);
+        botao->click();
+        QApplication::processEvents();
+        auto* campo = janela->findChild<QLineEdit*>(c.campo);
+        ASSERT_NE(campo, nullptr);
+        ui::enterField(campo);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
+        const QString antes = campo->text();
+        mensagens.clear();
+        QTest::keyClick(campo, Qt::Key_Backtab, Qt::ShiftModifier);
+        QApplication::processEvents();
+        QWidget* esperado = c.destino ? janela->findChild<QWidget*>(c.destino) : campo;
+        EXPECT_EQ(QApplication::focusWidget(), esperado) << "went to " << nomeDoFoco().toStdString();
+        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+        if (!c.destino) {
+            QTest::keyClicks(campo, "7");
+            EXPECT_NE(campo->text(), antes) << "the key went nowhere";
+        }
+        mensagens.clear();
+        fecha(janela);
+        mensagens.clear();
     }
 }
 
