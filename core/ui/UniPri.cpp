@@ -553,12 +553,12 @@ void TForPri::criaMenu() {
     ligaFilha("OpeArq", "TForOpr", nullptr);
 
     liga("Arranjar1", [this] { arranjaIcones(); });
-    liga("Cascata1", [this] { Mdi->cascadeSubWindows(); });
+    liga("Cascata1", [this] { ui::cascadeInArea(Mdi); });
     liga("Minimizar1", [this] {
         for (QMdiSubWindow* s : Mdi->subWindowList())
             s->showMinimized();
     });
-    liga("Ordenar1", [this] { Mdi->tileSubWindows(); });
+    liga("Ordenar1", [this] { ui::tileInArea(Mdi); });
     liga("Fechar1", [this] {
         const QList<QMdiSubWindow*> subs = Mdi->subWindowList(QMdiArea::CreationOrder);
         for (auto it = subs.rbegin(); it != subs.rend(); ++it)

@@ -175,4 +175,27 @@ void fitInArea(QMdiSubWindow* sub) {
         sub->setGeometry(g);
 }
 
+namespace {
+
+void fitEveryChild(QMdiArea* area) {
+    for (QMdiSubWindow* sub : area->subWindowList())
+        fitInArea(sub);
+}
+
+} // namespace
+
+void cascadeInArea(QMdiArea* area) {
+    if (!area)
+        return;
+    area->cascadeSubWindows();
+    fitEveryChild(area);
+}
+
+void tileInArea(QMdiArea* area) {
+    if (!area)
+        return;
+    area->tileSubWindows();
+    fitEveryChild(area);
+}
+
 } // namespace ui

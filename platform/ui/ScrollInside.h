@@ -1,5 +1,6 @@
 #pragma once
 
+class QMdiArea;
 class QMdiSubWindow;
 class QScrollArea;
 class QWidget;
@@ -24,5 +25,11 @@ QScrollArea* insideScroll(const QWidget* window);
 // or taller than the area's viewport, moved so that no part lies outside
 // it. A minimized or maximized sub-window is left as it is.
 void fitInArea(QMdiSubWindow* sub);
+
+// The area's children cascaded, or tiled side by side, each kept within the
+// area as fitInArea keeps it (Qt sizes a cascaded child by its content,
+// wider than the area for a long card).
+void cascadeInArea(QMdiArea* area);
+void tileInArea(QMdiArea* area);
 
 } // namespace ui

@@ -173,3 +173,27 @@ TEST_F(JanelasCabemTest, PosicaoGuardadaVolta) {
 }
 
 } // namespace
+
+namespace {
+
+// Janelas → Cascata and Ordenar (side by side) keep every child within the
+// area, the widest card (Clientes) too, and every child's buttons and close
+// box in sight.
+TEST_F(JanelasCabemTest, CascataEOrdenarCabemNaArea) {
+    for (const char* classe : {"TForHis", "TForCli", "TForCent", "TForLan"})
+        ASSERT_NE(pri->AbreFilha(classe), nullptr) << classe;
+    QApplication::processEvents();
+    for (const char* acao : {"Cascata1", "Ordenar1", "Cascata1"}) {
+        SCOPED_TRACE(acao);
+        QAction* a = pri->findChild<QAction*>(acao);
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        QApplication::processEvents();
+        for (QMdiSubWindow* sub : pri->Mdi->subWindowList())
+            EXPECT_TRUE(area().contains(sub->geometry()))
+                << sub->windowTitle().toStdString() << " at " << sub->x() << "," << sub->y() << " " << sub->width()
+                << "x" << sub->height() << " in " << area().width() << "x" << area().height();
+    }
+}
+
+} // namespace
