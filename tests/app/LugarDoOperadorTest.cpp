@@ -465,3 +465,41 @@ TEST_F(LugarDoOperadorTest, ValoresGuardadosNaoVoltamSobreODigitado) {
 }
 
 } // namespace
+
+namespace {
+
+// The entry card's date half typed and refused by Ctrl+PgDn (its message,
+// the date back selected), then a press on "Tabela", which the card refuses
+// while including: the date is refused again in words, the operator stays on
+// it, and nothing moves him on with the wrong date left.
+TEST_F(LugarDoOperadorTest, DataRecusadaPelaTeclaDePaginaEDepoisPelaAba) {
+    {
+        QWidget* lan = abre("TForLan");
+        ASSERT_NE(lan, nullptr);
+        clica(botao(lan, "&Incluir"));
+        auto* data = lan->findChild<ui::MaskEdit*>("Ed_Data");
+        auto* paginas = lan->findChild<ui::PageControl*>();
+        ASSERT_TRUE(data && paginas);
+        ASSERT_EQ(QApplication::focusWidget(), data);
+        data->selectAll();
+        digita("1203");
+        const int ficha = paginas->currentIndex();
+        mensagens.clear();
+        tecla(Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_EQ(mensagens.texts(), QStringList{"Data inválida!"});
+        EXPECT_EQ(QApplication::focusWidget(), data) << nomeDoFoco().toStdString();
+        mensagens.clear();
+        QTabBar* abas = paginas->tabBar();
+        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(0).center());
+        QApplication::processEvents();
+        EXPECT_EQ(mensagens.texts(), QStringList{"Data inválida!"});
+        EXPECT_EQ(paginas->currentIndex(), ficha);
+        EXPECT_EQ(QApplication::focusWidget(), data) << nomeDoFoco().toStdString();
+        EXPECT_EQ(data->selectedText(), data->displayText());
+        mensagens.clear();
+        fecha(lan);
+        mensagens.clear();
+    }
+}
+
+} // namespace
