@@ -372,10 +372,12 @@ void enterField(QWidget* field, Qt::FocusReason reason) {
     alvo = field;
     field->setFocus(reason);
     alvo = before;
-    // Its window away, the field gets the focus when the window is back.
+    // Its window away (a box over it, another program active), Qt keeps the
+    // field as the window's focus and gives it the focus when the window is
+    // back: the move is entered then.
     const QWidget* taker = focusTaker(field);
-    if (watcher && taker && QApplication::focusWidget() != taker && isControl(taker) && taker->isVisible() &&
-        taker->isEnabled() && windowAway(taker))
+    if (watcher && taker && QApplication::focusWidget() != taker && isControl(taker) &&
+        taker->window()->focusWidget() == taker)
         watcher->enterLater(const_cast<QWidget*>(taker));
 }
 

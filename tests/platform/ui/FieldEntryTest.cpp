@@ -574,6 +574,25 @@ TEST(FieldEntryTest, OsMovimentosDoOperadorEntram) {
 // A program without windows that links this library runs clean: the field
 // watcher is for windowed programs only and treats no application object as
 // one (the sanitizer build reports any such cast and fails the program).
+// The program moves the operator while his window is away (a box over it,
+// another program): the field he was moved to is where he is, and it is
+// entered as the window comes back, its entering rule running then; the
+// field he left is no longer his place.
+TEST(FieldEntryTest, MovimentoComAJanelaAusenteEntraNaVolta) {
+    Cartao c;
+    c.entra(c.outro);
+    QApplication::setActiveWindow(nullptr);
+    QApplication::processEvents();
+    ui::enterField(c.data);
+    EXPECT_EQ(ui::operatorField(c.sub), c.data);
+    EXPECT_EQ(c.propostas, 0);
+    QApplication::setActiveWindow(&c.principal);
+    QApplication::processEvents();
+    EXPECT_TRUE(c.data->hasFocus());
+    EXPECT_EQ(c.propostas, 1) << "entered as the window came back";
+    EXPECT_EQ(c.data->text().toStdString(), "01/01/2024");
+}
+
 TEST(FieldEntryTest, ProgramaSemJanelasNaoTemVigia) {
     QProcess p;
     p.start(testsupport::testBinDir() + "/console_station", {});
