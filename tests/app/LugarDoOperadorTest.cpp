@@ -171,10 +171,11 @@ TEST_F(LugarDoOperadorTest, VoltaDepoisDeOutraVoltaFicaNoCampoDeixado) {
         }
 }
 
-// A field that is no tab stop (the history's code while including) is
-// returned to like any other: the code half typed, another window over the
-// card and back, and the code goes on as typed; its Enter moves on, and the
-// history is stored with the code and the name typed.
+// A field that is no tab stop (the history's code while including, a
+// client's second activity) is returned to like any other: half typed,
+// another window over the card and back, and it goes on as typed; the
+// history's Enter moves on, and the history is stored with the code and the
+// name typed.
 TEST_F(LugarDoOperadorTest, CampoSemParadaDeTabEVoltado) {
     const struct Volta {
         const char* como;
@@ -236,6 +237,35 @@ TEST_F(LugarDoOperadorTest, CampoSemParadaDeTabEVoltado) {
             s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
+
+        // A client's second activity, clicked into and half typed.
+        QWidget* cli = abre("TForCli");
+        ASSERT_NE(cli, nullptr);
+        clica(botao(cli, "&Incluir"));
+        auto* paginas = cli->findChild<ui::PageControl*>();
+        auto* atividade = cli->findChild<QLineEdit*>("Ed_CAE2");
+        ASSERT_TRUE(paginas && atividade);
+        ASSERT_EQ(atividade->focusPolicy(), Qt::ClickFocus);
+        for (int i = 0; i < paginas->count(); ++i)
+            if (paginas->widget(i)->isAncestorOf(atividade)) {
+                QTest::mouseClick(paginas->tabBar(), Qt::LeftButton, {},
+                                  paginas->tabBar()->tabRect(i).center());
+                QApplication::processEvents();
+            }
+        clica(atividade);
+        ASSERT_EQ(QApplication::focusWidget(), atividade) << nomeDoFoco().toStdString();
+        digita("12");
+        ASSERT_NO_FATAL_FAILURE(v.volta(*this, cli));
+        EXPECT_EQ(pri->Mdi->activeSubWindow(), subDe(cli));
+        EXPECT_EQ(QApplication::focusWidget(), atividade) << nomeDoFoco().toStdString();
+        digita("3");
+        EXPECT_EQ(atividade->text().toStdString(), "123");
+        mensagens.clear();
+        for (QMdiSubWindow* s : pri->Mdi->subWindowList())
+            s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        mensagens.clear();
     }
 }
 
