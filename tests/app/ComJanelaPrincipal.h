@@ -44,6 +44,26 @@ protected:
         JanelaCadastro::TearDown();
     }
 
+    // The entry card shows its due dates (and asks for them after the date),
+    // over a chart of two accounts.
+    void cartaoComVencimentos() {
+        db::Table& emp = TabPadroes->TbEmp;
+        ASSERT_TRUE(emp.locate("cod_emp", {1}));
+        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
+        cfg.defineMarcado(86, true);
+        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+        emp.field("cfg_emp").setString(cfg.codifica());
+        ASSERT_TRUE(emp.post());
+        ASSERT_NO_FATAL_FAILURE(contas({{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}}));
+    }
+    // Every child closed, frame and all.
+    void fechaTodas() {
+        for (QMdiSubWindow* s : pri->Mdi->subWindowList())
+            s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+
     // Opens `classe` as the menu does and makes it the active child.
     QWidget* abre(const QString& classe) {
         QWidget* janela = pri->AbreFilha(classe);

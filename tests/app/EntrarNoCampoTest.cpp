@@ -8,7 +8,6 @@
 
 #include "tests/app/ComJanelaPrincipal.h"
 
-#include "core/ConfigEmpresa.h"
 #include "core/ui/CadastroBase.h"
 #include "entries/ui/UniLan.h"
 #include "platform/ui/FieldEntry.h"
@@ -38,15 +37,7 @@ protected:
         ComJanelaPrincipal::SetUp();
         if (HasFatalFailure())
             return;
-        // The entry card shows its due date.
-        db::Table& emp = TabPadroes->TbEmp;
-        ASSERT_TRUE(emp.locate("cod_emp", {1}));
-        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
-        cfg.defineMarcado(86, true);
-        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
-        emp.field("cfg_emp").setString(cfg.codifica());
-        ASSERT_TRUE(emp.post());
-        ASSERT_NO_FATAL_FAILURE(contas({{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}}));
+        ASSERT_NO_FATAL_FAILURE(cartaoComVencimentos());
     }
 
     // The fields' texts, "#" made the round's digit (a code stored once

@@ -8,7 +8,6 @@
 #include "tests/app/ComJanelaPrincipal.h"
 
 #include "admin/ui/UniPer.h"
-#include "core/ConfigEmpresa.h"
 #include "core/ui/CadastroBase.h"
 #include "entries/ui/UniLan.h"
 #include "platform/ui/CodeField.h"
@@ -37,15 +36,7 @@ protected:
         ComJanelaPrincipal::SetUp();
         if (HasFatalFailure())
             return;
-        // The entry card shows its due date, and asks for it after the date.
-        db::Table& emp = TabPadroes->TbEmp;
-        ASSERT_TRUE(emp.locate("cod_emp", {1}));
-        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
-        cfg.defineMarcado(86, true);
-        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
-        emp.field("cfg_emp").setString(cfg.codifica());
-        ASSERT_TRUE(emp.post());
-        ASSERT_NO_FATAL_FAILURE(contas({{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}}));
+        ASSERT_NO_FATAL_FAILURE(cartaoComVencimentos());
         pri->AtualizaMenus();
         if (QAction* barra = pri->Item("Bot_Con"); !barra->isChecked())
             barra->trigger(); // the tool bar shown
@@ -233,10 +224,7 @@ TEST_F(LugarDoOperadorTest, CampoSemParadaDeTabEVoltado) {
         EXPECT_EQ(testsupport::valorSql(DiretorioCentral, "SELECT COUNT(*) FROM TbHis").toInt(), rodada);
         mensagens.clear();
         fecha(his);
-        for (QMdiSubWindow* s : pri->Mdi->subWindowList())
-            s->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
+        fechaTodas();
 
         // A client's second activity, clicked into and half typed.
         QWidget* cli = abre("TForCli");
@@ -261,10 +249,7 @@ TEST_F(LugarDoOperadorTest, CampoSemParadaDeTabEVoltado) {
         digita("3");
         EXPECT_EQ(atividade->text().toStdString(), "123");
         mensagens.clear();
-        for (QMdiSubWindow* s : pri->Mdi->subWindowList())
-            s->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
+        fechaTodas();
         mensagens.clear();
     }
 }
@@ -317,10 +302,7 @@ TEST_F(LugarDoOperadorTest, JanelaFechadaDevolveOCartaoDeOndeVeio) {
         digita("3,45");
         EXPECT_EQ(valor->text().toStdString(), "123,45");
         mensagens.clear();
-        for (QMdiSubWindow* s : pri->Mdi->subWindowList())
-            s->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
+        fechaTodas();
         mensagens.clear();
     }
 }
@@ -477,10 +459,7 @@ TEST_F(LugarDoOperadorTest, ValoresGuardadosNaoVoltamSobreODigitado) {
         EXPECT_EQ(local->text().toStdString(), "/novo");
         EXPECT_TRUE(exportar->isChecked());
         mensagens.clear();
-        for (QMdiSubWindow* s : pri->Mdi->subWindowList())
-            s->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
+        fechaTodas();
         // What the last close kept comes back at the next opening.
         QWidget* outra = abre("TForExpImp");
         ASSERT_NE(outra, nullptr);
