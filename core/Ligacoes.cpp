@@ -109,8 +109,10 @@ void LigaServicosBibliotecas() {
     referencias.padroes = [](const QString& componente) -> void* {
         return TabPadroes ? TabPadroes->componente(componente) : nullptr;
     };
+    // A library reads the company's tables where its settings put them,
+    // never where a window happened to leave a component.
     referencias.empresa = [](const QString& componente) -> void* {
-        return TabEmpresa ? TabEmpresa->componente(componente) : nullptr;
+        return TabEmpresa ? TabEmpresa->paraBiblioteca(componente) : nullptr;
     };
     referencias.sessao = []() -> void* { return &db::Database::instance(); };
     bibliotecas::DefineReferencias(referencias);

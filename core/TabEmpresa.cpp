@@ -98,75 +98,81 @@ QString PastaEmpresaModulo(int codigo) {
 // Components and their events
 
 TTabEmpresa::TTabEmpresa() {
-    registra(TbCli, "TbCli", "TbCli.db");
-    registra(TbCli2, "TbCli2", "TbCLi2.db");
-    registra(TbCliEnq, "TbCliEnq", "TbCliEnq.db");
-    registra(TbCliMV, "TbCliMV", "TbCliMV.db");
-    registra(TbCliQS, "TbCliQS", "TbCliQS.db");
-    registra(TbCliFat, "TbCliFat", "TbCliFat.db");
-    registra(TbPCli, "TbPCli", "TbPCli");
-    registra(TbFor, "TbFor", "TbFor.db");
-    registra(TbSitua, "TbSitua", "TbSitua.db");
-    registra(TbSit, "TbSit", "TbSit.db");
-    registra(TbCep, "TbCep", "TbCep.db");
-    registra(TbFpg, "TbFpg", "");
-    registra(TbIte, "TbIte", "TbIte");
-    registra(TbSer, "TbSer", "TbIte");
-    registra(TbCor, "TbCor", "");
-    registra(TbUnidMed, "TbUnidMed", "TbUnidMed.db");
-    registra(TbTit, "TbTit", "TbTit.Db");
-    registra(TbHis, "TbHis", "TbHis.DB");
-    registra(TbCen, "TbCen", "TbCen");
-    registra(TbReD, "TbReD", "TbReD");
-    registra(TbBan, "TbBan", "TbBan");
-    registra(TbPla, "TbPla", "TbPla.DB");
-    registra(TbPla2, "TbPla2", "TbPla2.DB");
-    registra(TbPlaG, "TbPlaG", "TbPlaG.DB");
-    registra(TbPlaG2, "TbPlaG2", "TbPlaG2.DB");
-    registra(TbPlaM, "TbPlaM", "TbPla");
-    registra(TbPlaGM, "TbPlaGM", "TbPlaG");
-    registra(TbLct, "TbLct", "TbLct.db");
-    registra(TbLan, "TbLan", "TbLct");
-    registra(TbLcl, "TbLcl", "Tblcl001");
-    registra(TbCtl, "TbCtl", "TbCtl.DB");
-    registra(TbTot, "TbTot", "TbTot.DB");
-    registra(TbEnc, "TbEnc", "TbEnc");
-    registra(TbNpg, "TbNpg", "TbNpg");
-    registra(TbCnl, "TbCnl", "TbCnl");
-    registra(TbDREM, "TbDREM", "TbDREM.DB");
-    registra(TbDRED, "TbDRED", "TbDRED.DB");
-    registra(TbDELPAM, "TbDELPAM", "TbDELPAM");
-    registra(TBDELPAD, "TBDELPAD", "TbDELPA.DB");
-    registra(TbDOARM, "TbDOARM", "TbDOARM");
-    registra(TbDOARD, "TbDOARD", "TbDOARD");
-    registra(TbDVCCM, "TbDVCCM", "TbDVCCM");
-    registra(TbDVCCD, "TbDVCCD", "TbDVCCD");
-    registra(TbDMPLM, "TbDMPLM", "TbDMPLM");
-    registra(TbDMPLD, "TbDMPLD", "TbDMPLD");
-    registra(TbDFCM, "TbDFCM", "TbDFCM.DB");
-    registra(TbDFCD, "TbDFCD", "TbDFCD.DB");
-    registra(TBDREM2, "TBDREM2", "TBDREM2.db");
-    registra(TBDRED2, "TBDRED2", "TBDRED2.db");
-    registra(TBDOARM2, "TBDOARM2", "TBDOARM2.db");
-    registra(TBDOARD2, "TBDOARD2", "TBDOARD2.db");
-    registra(TBDMPLM2, "TBDMPLM2", "TBDMPLM2.db");
-    registra(TBDMPLD2, "TBDMPLD2", "TBDMPLD2.db");
-    registra(TBDELPAM2, "TBDELPAM2", "TBDELPAM2.db");
-    registra(TBDELPAD2, "TBDELPAD2", "TBDELPAD2.db");
-    registra(TBDVCCM2, "TBDVCCM2", "TBDVCCM2.db");
-    registra(TBDVCCD2, "TBDVCCD2", "TBDVCCD2.db");
-    registra(TbISS, "TbISS", "TbISS.DB");
-    registra(TbISSIte, "TbISSIte", "TbISSIte.DB");
-    registra(TbISSD, "TbISSD", "TbISSD.db");
-    registra(TbLsi, "TbLsi", "TbLsi");
-    registra(TbLei, "TbLei", "TbLei.DB");
+    // Where each table lives: the company's own tables in its folder, the
+    // registries shared through the central company in that one's folder,
+    // the postal codes in the system folder. The charts and the statement
+    // models follow the company's chart choice (their "2" files).
+    using O = Onde;
+    registra(TbCli, "TbCli", "TbCli.db", O::Central);
+    registra(TbCli2, "TbCli2", "TbCLi2.db", O::Central);
+    registra(TbCliEnq, "TbCliEnq", "TbCliEnq.db", O::Central);
+    registra(TbCliMV, "TbCliMV", "TbCliMV.db", O::Central);
+    registra(TbCliQS, "TbCliQS", "TbCliQS.db", O::Central);
+    registra(TbCliFat, "TbCliFat", "TbCliFat.db", O::Central);
+    registra(TbPCli, "TbPCli", "TbPCli", O::Central);
+    registra(TbFor, "TbFor", "TbFor.db", O::Central);
+    registra(TbSitua, "TbSitua", "TbSitua.db", O::Central);
+    registra(TbSit, "TbSit", "TbSit.db", O::Empresa);
+    registra(TbCep, "TbCep", "TbCep.db", O::Sistema);
+    registra(TbFpg, "TbFpg", "", O::Central);
+    registra(TbIte, "TbIte", "TbIte", O::Central);
+    registra(TbSer, "TbSer", "TbIte", O::Central, false, "TbIte");
+    registra(TbCor, "TbCor", "", O::Central);
+    registra(TbUnidMed, "TbUnidMed", "TbUnidMed.db", O::Central);
+    registra(TbTit, "TbTit", "TbTit.Db", O::Empresa);
+    registra(TbHis, "TbHis", "TbHis.DB", O::Central);
+    registra(TbCen, "TbCen", "TbCen", O::Central);
+    registra(TbReD, "TbReD", "TbReD", O::Central);
+    registra(TbBan, "TbBan", "TbBan", O::Central);
+    registra(TbPla, "TbPla", "TbPla.DB", O::Central, true);
+    registra(TbPla2, "TbPla2", "TbPla2.DB", O::Central);
+    registra(TbPlaG, "TbPlaG", "TbPlaG.DB", O::Central, true);
+    registra(TbPlaG2, "TbPlaG2", "TbPlaG2.DB", O::Central);
+    registra(TbPlaM, "TbPlaM", "TbPla", O::Matriz);
+    registra(TbPlaGM, "TbPlaGM", "TbPlaG", O::Matriz);
+    registra(TbLct, "TbLct", "TbLct.db", O::Empresa);
+    registra(TbLan, "TbLan", "TbLct", O::Empresa, false, "TbLct");
+    registra(TbLcl, "TbLcl", "Tblcl001", O::Empresa); // named after the working batch
+    registra(TbCtl, "TbCtl", "TbCtl.DB", O::Empresa);
+    registra(TbTot, "TbTot", "TbTot.DB", O::Empresa);
+    registra(TbEnc, "TbEnc", "TbEnc", O::Empresa);
+    registra(TbNpg, "TbNpg", "TbNpg", O::Empresa);
+    registra(TbCnl, "TbCnl", "TbCnl", O::Empresa);
+    registra(TbDREM, "TbDREM", "TbDREM.DB", O::Empresa, true);
+    registra(TbDRED, "TbDRED", "TbDRED.DB", O::Empresa, true);
+    registra(TbDELPAM, "TbDELPAM", "TbDELPAM", O::Empresa, true);
+    registra(TBDELPAD, "TBDELPAD", "TbDELPA.DB", O::Empresa, true);
+    registra(TbDOARM, "TbDOARM", "TbDOARM", O::Empresa, true);
+    registra(TbDOARD, "TbDOARD", "TbDOARD", O::Empresa, true);
+    registra(TbDVCCM, "TbDVCCM", "TbDVCCM", O::Empresa, true);
+    registra(TbDVCCD, "TbDVCCD", "TbDVCCD", O::Empresa, true);
+    registra(TbDMPLM, "TbDMPLM", "TbDMPLM", O::Empresa, true);
+    registra(TbDMPLD, "TbDMPLD", "TbDMPLD", O::Empresa, true);
+    registra(TbDFCM, "TbDFCM", "TbDFCM.DB", O::Empresa, true);
+    registra(TbDFCD, "TbDFCD", "TbDFCD.DB", O::Empresa, true);
+    registra(TBDREM2, "TBDREM2", "TBDREM2.db", O::Empresa);
+    registra(TBDRED2, "TBDRED2", "TBDRED2.db", O::Empresa);
+    registra(TBDOARM2, "TBDOARM2", "TBDOARM2.db", O::Empresa);
+    registra(TBDOARD2, "TBDOARD2", "TBDOARD2.db", O::Empresa);
+    registra(TBDMPLM2, "TBDMPLM2", "TBDMPLM2.db", O::Empresa);
+    registra(TBDMPLD2, "TBDMPLD2", "TBDMPLD2.db", O::Empresa);
+    registra(TBDELPAM2, "TBDELPAM2", "TBDELPAM2.db", O::Empresa);
+    registra(TBDELPAD2, "TBDELPAD2", "TBDELPAD2.db", O::Empresa);
+    registra(TBDVCCM2, "TBDVCCM2", "TBDVCCM2.db", O::Empresa);
+    registra(TBDVCCD2, "TBDVCCD2", "TBDVCCD2.db", O::Empresa);
+    registra(TbISS, "TbISS", "TbISS.DB", O::Empresa);
+    registra(TbISSIte, "TbISSIte", "TbISSIte.DB", O::Empresa);
+    registra(TbISSD, "TbISSD", "TbISSD.db", O::Empresa);
+    registra(TbLsi, "TbLsi", "TbLsi", O::Empresa);
+    registra(TbLei, "TbLei", "TbLei.DB", O::Empresa);
     ligaEventos();
 }
 
 TTabEmpresa::~TTabEmpresa() {
     // The components close with the module; a pending change is cancelled
     // first, so its handler gives the semaphore lock back.
-    for (auto& [nome, t] : m_componentes) {
+    for (const Componente& c : std::as_const(m_componentes)) {
+        db::Table* t = c.tabela;
         try {
             if (t->state() == db::State::Edit || t->state() == db::State::Insert)
                 t->cancel();
@@ -178,24 +184,108 @@ TTabEmpresa::~TTabEmpresa() {
         TabEmpresa = nullptr;
 }
 
-void TTabEmpresa::registra(db::Table& t, const char* nome, const char* arquivo) {
+void TTabEmpresa::registra(db::Table& t, const char* nome, const char* arquivo, Onde onde, bool conjunto,
+                           const char* noLugar) {
     if (*arquivo)
         t.setTableName(QString::fromLatin1(arquivo));
-    m_componentes.append({QString::fromLatin1(nome), &t});
+    m_componentes.append(
+        {QString::fromLatin1(nome), &t, onde, QString::fromLatin1(noLugar ? noLugar : nome), conjunto});
 }
 
-db::Table* TTabEmpresa::componente(const QString& nome) {
-    for (auto& [n, t] : m_componentes)
-        if (n.compare(nome.trimmed(), Qt::CaseInsensitive) == 0)
-            return t;
+const TTabEmpresa::Componente* TTabEmpresa::procura(const QString& nome) const {
+    const QString procurado = nome.trimmed();
+    for (const Componente& c : m_componentes)
+        if (c.nome.compare(procurado, Qt::CaseInsensitive) == 0)
+            return &c;
     return nullptr;
 }
 
+db::Table* TTabEmpresa::componente(const QString& nome) {
+    const Componente* c = procura(nome);
+    return c ? c->tabela : nullptr;
+}
+
 QString TTabEmpresa::nomeDoComponente(const db::Table* tabela) const {
-    for (const auto& [n, t] : m_componentes)
-        if (t == tabela)
-            return n;
+    for (const Componente& c : m_componentes)
+        if (c.tabela == tabela)
+            return c.nome;
     return {};
+}
+
+// ---------------------------------------------------------------------------
+// Where the tables are
+
+std::optional<LugarDaTabela> TTabEmpresa::lugarDe(const Componente& c) const {
+    LugarDaTabela l;
+    switch (c.onde) {
+    case Onde::Empresa:
+        l.pasta = DiretorioEmpresa;
+        break;
+    case Onde::Central:
+        l.pasta = DiretorioCentral;
+        break;
+    case Onde::Sistema:
+        l.pasta = DiretorioRaiz + QStringLiteral("Tabelas");
+        break;
+    case Onde::Matriz:
+        return std::nullopt;
+    }
+    if (c.tabela == &TbLcl)
+        l.arquivo = NomeTabelaLote(LoteAtual);
+    else if (c.conjunto && configuracaoAtual().planoSecundario())
+        l.arquivo = c.arquivo + QLatin1Char('2');
+    else
+        l.arquivo = c.arquivo;
+    return l;
+}
+
+std::optional<LugarDaTabela> TTabEmpresa::lugarDe(const QString& nome) const {
+    const Componente* c = procura(nome);
+    return c ? lugarDe(*c) : std::nullopt;
+}
+
+namespace {
+
+void aponta(db::Table& t, const LugarDaTabela& l) {
+    t.setDatabaseName(l.pasta);
+    t.setTableName(l.arquivo);
+}
+
+bool estaNoLugar(const db::Table& t, const LugarDaTabela& l) {
+    QString tabela = t.tableName().trimmed();
+    if (tabela.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        tabela.chop(3);
+    return tabela.compare(l.arquivo, Qt::CaseInsensitive) == 0 &&
+           db::Database::folderPath(t.databaseName()) == db::Database::folderPath(l.pasta);
+}
+
+} // namespace
+
+void TTabEmpresa::colocaNosLugares() {
+    for (const Componente& c : std::as_const(m_componentes))
+        if (!c.tabela->isOpen())
+            if (const std::optional<LugarDaTabela> l = lugarDe(c))
+                aponta(*c.tabela, *l);
+}
+
+db::Table* TTabEmpresa::paraBiblioteca(const QString& nome) {
+    const Componente* c = procura(nome);
+    if (!c)
+        return nullptr;
+    const std::optional<LugarDaTabela> lugar = lugarDe(*c);
+    if (!lugar)
+        return c->tabela;
+    if (!c->tabela->isOpen()) {
+        aponta(*c->tabela, *lugar);
+        return c->tabela;
+    }
+    if (estaNoLugar(*c->tabela, *lugar))
+        return c->tabela;
+    std::unique_ptr<db::Table>& substituta = m_substitutas[c->tabela];
+    if (!substituta)
+        substituta = std::make_unique<db::Table>();
+    aponta(*substituta, *lugar);
+    return substituta.get();
 }
 
 std::optional<int> TTabEmpresa::empresaDoComponente(const QString& nome) {
@@ -444,9 +534,12 @@ bool TTabEmpresa::TabEmpresaCreate() {
     if (cfg.usaDigitoVerificador())
         preencheDigitos(cfg, pastaCentral);
 
-    // 10.-11.
+    // 10.-11. TbLcl named after the working batch, as every other component
+    // after its table: a table is found where the company's settings put it
+    // by whoever takes the component, not only once a window has opened it.
     TbLcl.close();
     TbLcl.setTableName(NomeTabelaLote(loteAtual));
+    colocaNosLugares();
     if (servicos().atualizaMenus)
         servicos().atualizaMenus();
     MostraStatus(QString());

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 // The company data module: one table component for every table of the
@@ -21,8 +23,12 @@
 // batch's entry table. Its table events take and release the semaphore locks
 // and keep the running totals up to date.
 //
-// The components are opened by the windows through the open-table registry
-// (core/RegistroTabelas.h), which gives each its file and folder.
+// Every component names, from the module's creation on, the table where the
+// company's settings put it (lugarDe); the windows open them through the
+// open-table registry (core/RegistroTabelas.h), which may point one at
+// another file for as long as a window holds it. What the run-time
+// libraries are handed never depends on what the windows did
+// (paraBiblioteca).
 
 // One entry of the company's table list.
 struct TabelaDaEmpresa {
@@ -30,6 +36,12 @@ struct TabelaDaEmpresa {
     QString nomeDicionario; // the dictionary's name for it
     bool habilitada = true;
     QString pasta; // company, central, head-office or system folder
+};
+
+// Where the working company's settings put a table: its folder and its file.
+struct LugarDaTabela {
+    QString pasta;
+    QString arquivo; // the table's name, without extension
 };
 
 // What the module asks of other services; each empty function falls back to
@@ -99,19 +111,53 @@ public:
     // A component by its name, without regard to case; null when none.
     db::Table* componente(const QString& nome);
     QString nomeDoComponente(const db::Table* tabela) const;
+    // Where the working company's settings put the table of the component
+    // `nome`, as they stand now: the company folder, the central company's
+    // folder or the system folder, the chart and the statement models' set
+    // its configuration chooses (position 73), the working batch's table.
+    // Nothing for a name the module lacks, nor for the head office's charts,
+    // which the chart windows place by the head office's own setting.
+    std::optional<LugarDaTabela> lugarDe(const QString& nome) const;
+    // The component `nome` for a run-time library's argument block, naming
+    // its table's place (lugarDe) whatever the windows did with it before:
+    // a closed component is pointed there; one a window holds open there is
+    // handed as it is; one a window holds open on another table is left to
+    // the window, and a stand-in naming the place goes instead. Null for a
+    // name the module lacks.
+    db::Table* paraBiblioteca(const QString& nome);
+
     // For the semaphore: the company whose folder the component named `nome`
     // was given (0 for the system folder); nothing when no component has the name.
     std::optional<int> empresaDoComponente(const QString& nome);
 
 private:
-    void registra(db::Table& t, const char* nome, const char* arquivo);
+    // Which folder a component's table lives in; Matriz: the head office's,
+    // placed by the windows.
+    enum class Onde : char { Empresa, Central, Sistema, Matriz };
+    struct Componente {
+        QString nome;
+        db::Table* tabela = nullptr;
+        Onde onde = Onde::Empresa;
+        QString arquivo;       // its table at its place: the component's own name unless told
+        bool conjunto = false; // the secondary chart's set: the file + "2" when the company uses it
+    };
+    // `arquivo`: the file the component carries by design; `noLugar`: its
+    // table at its place when not the component's own name.
+    void registra(db::Table& t, const char* nome, const char* arquivo, Onde onde, bool conjunto = false,
+                  const char* noLugar = nullptr);
+    const Componente* procura(const QString& nome) const;
+    std::optional<LugarDaTabela> lugarDe(const Componente& c) const;
+    // Every closed component pointed at its table's place.
+    void colocaNosLugares();
     void ligaEventos();
     void ligaTrava(db::Table& t, const QString& nome, bool insercao, bool edicao, bool exclusao,
                    bool liberaPostCancel, bool liberaExclusao);
     void preencheDigitos(const ConfiguracaoEmpresa& cfg, const QString& central);
     bool totalizaLinha(const QString& codigo, const QString& loteFiltro);
 
-    QList<std::pair<QString, db::Table*>> m_componentes;
+    QList<Componente> m_componentes;
+    // The stand-ins paraBiblioteca hands while a window holds a component elsewhere.
+    std::map<const db::Table*, std::unique_ptr<db::Table>> m_substitutas;
 };
 
 // The running program's module; null when there is none.

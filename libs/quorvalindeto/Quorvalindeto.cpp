@@ -586,7 +586,9 @@ void executa(const Livro& livro) {
 }
 
 // The scope every book shares: the journal in the company folder, the chart
-// the program holds open (TbPla or TbPla2), the histories in the central folder.
+// the program hands over (TbPla or TbPla2), the histories in the central
+// folder. A cursor that names no folder leaves the central folder the call
+// names: the standard histories are never read as none for want of one.
 livros::Escopo escopoDe(const char* diretorioEmpresa, const char* diretorioCentral, void* tbPla, void* tbHis) {
     livros::Escopo e;
     e.pastaEmpresa = texto(diretorioEmpresa);
@@ -597,7 +599,9 @@ livros::Escopo escopoDe(const char* diretorioEmpresa, const char* diretorioCentr
     if (e.tabelaPlano.isEmpty())
         e.tabelaPlano = QStringLiteral("TbPla");
     e.planoSecundario = e.tabelaPlano.compare(QLatin1String("TbPla2"), Qt::CaseInsensitive) == 0;
-    e.pastaHistoricos = tbHis ? pastaDe(tbHis) : texto(diretorioCentral);
+    e.pastaHistoricos = tbHis ? pastaDe(tbHis) : QString();
+    if (e.pastaHistoricos.isEmpty())
+        e.pastaHistoricos = texto(diretorioCentral);
     return e;
 }
 

@@ -3,6 +3,8 @@
 
 #include "core/CodigosConta.h"
 #include "core/Inicio.h"
+#include "core/RegistroTabelas.h"
+#include "core/SelecaoEmpresa.h"
 #include "platform/db/Table.h"
 #include "platform/messages/ScriptedMessages.h"
 
@@ -117,6 +119,69 @@ TEST(TabEmpresa, WorkingBatchTableIsVerifiedAndNamed) {
     EXPECT_TRUE(f.verificadas.contains("001/TbLcl0012024"));
     EXPECT_EQ(TabEmpresa->TbLcl.tableName(), QString("TbLcl0012024"));
     EXPECT_EQ(NomeTabelaLote(""), QString("TbLcl"));
+}
+
+// The components name the tables where the company's settings put them:
+// from the creation on, before any window opened one, and, for the
+// libraries, as the settings stand at each call (a chart choice saved in
+// the company window does not rebuild the module). A window holding a
+// component on another table keeps it; the library gets the place.
+TEST(TabEmpresa, ComponentsNameWhereTheSettingsPutTheirTables) {
+    EmpresaFixture f;
+    f.empresa(3);
+    f.empresa(7, 3); // registries in 003
+    ASSERT_TRUE(f.abre(7));
+    const QString empresa = f.pastaDe(7), central = f.pastaDe(3), sistema = f.sistema();
+    const struct {
+        const char* componente;
+        QString pasta;
+        const char* principal;  // its table with the main chart
+        const char* secundario; // with the secondary chart
+    } casos[] = {
+        {"TbHis", central, "TbHis", "TbHis"},     {"TbPla", central, "TbPla", "TbPla2"},
+        {"TbPlaG", central, "TbPlaG", "TbPlaG2"}, {"TbCen", central, "TbCen", "TbCen"},
+        {"TbSer", central, "TbIte", "TbIte"},     {"TbLan", empresa, "TbLct", "TbLct"},
+        {"TbNpg", empresa, "TbNpg", "TbNpg"},     {"TbEnc", empresa, "TbEnc", "TbEnc"},
+        {"TbDREM", empresa, "TbDREM", "TbDREM2"}, {"TBDELPAD", empresa, "TbDELPAD", "TbDELPAD2"},
+        {"TbDFCD", empresa, "TbDFCD", "TbDFCD2"}, {"TbCep", sistema, "TbCep", "TbCep"},
+    };
+    const auto onde = [](const db::Table* t) {
+        return db::Database::folderPath(t->databaseName()) + "|" +
+               t->tableName().section('.', 0, 0).toLower();
+    };
+    const auto esperado = [](const QString& pasta, const char* arquivo) {
+        return db::Database::folderPath(pasta) + "|" + QString(arquivo).toLower();
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.componente);
+        db::Table* t = TabEmpresa->componente(c.componente);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(onde(t), esperado(c.pasta, c.principal));
+        EXPECT_NO_THROW(t->open());
+        t->close();
+    }
+    EXPECT_EQ(TabEmpresa->lugarDe("TbPlaM"), std::nullopt) << "the chart windows place the head office's";
+
+    // A window holds the chart's cursor on the main chart while the company
+    // changes to the secondary one.
+    ASSERT_TRUE(CriaRegistroTabelas());
+    ASSERT_TRUE(AbreTabelasForm("ForPla", {{&TabEmpresa->TbPla, "TbPla", central}}));
+    ConfiguracaoEmpresa cfg = ConfiguracaoEmpresa::novaEmpresa();
+    cfg.defineCaractere(PosCfg::Plano, u'1');
+    db::Table& emp = TabPadroes->TbEmp;
+    ASSERT_TRUE(emp.findKey({7}));
+    ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+    emp.field("cfg_emp").setString(cfg.codifica());
+    ASSERT_TRUE(emp.post());
+    AtualizaEmpresaDeTrabalho();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.componente);
+        EXPECT_EQ(onde(TabEmpresa->paraBiblioteca(c.componente)), esperado(c.pasta, c.secundario));
+    }
+    EXPECT_EQ(onde(&TabEmpresa->TbPla), esperado(central, "TbPla")) << "the window's cursor stays as it is";
+    EXPECT_TRUE(TabEmpresa->TbPla.isOpen());
+    FechaTabelasForm("ForPla");
+    DestroiRegistroTabelas();
 }
 
 TEST(TabEmpresa, MaintenanceStartReleasesTheSignaturesOfEveryVerifiedTable) {

@@ -400,6 +400,28 @@ TEST_F(QuorvalindetoTest, DiarioListaCadaLancamentoUmaVezEmPaginasNumeradas) {
     EXPECT_TRUE(paginasDoPdf().first().contains("Livro Diário - Modelo Personalizado 2"));
 }
 
+// A histories cursor handed over without a folder (a caller that never
+// pointed it anywhere): the books read the standard histories in the
+// central folder the call names, as they read the chart there.
+TEST_F(QuorvalindetoTest, HistoricosPadraoSemPastaNoCursorVemDaPastaCentral) {
+    cursores["E_TbHis"] = std::make_unique<db::Table>();
+    cursores["E_TbHis"]->setTableName("TbHis.DB");
+    parametros("inicio=01/01/2024;fim=31/12/2024;pagina=1;conta_inicial=3.2.01.001;conta_final=3.2.01.001");
+    const struct {
+        const char* nome;
+        std::function<bool()> imprime;
+    } livros[] = {{"diário", [] { return fDiario(0); }},
+                  {"diário personalizado 1", [] { return fDiario(1); }},
+                  {"razão", fRazao}};
+    for (const auto& l : livros) {
+        SCOPED_TRACE(l.nome);
+        ASSERT_TRUE(l.imprime());
+        EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();
+        const QString texto = paginasDoPdf().join('\n');
+        EXPECT_TRUE(texto.contains("PAGAMENTO DE ALUGUEL REF. FEVEREIRO")) << texto.toStdString();
+    }
+}
+
 TEST_F(QuorvalindetoTest, RazaoTerminaCadaContaNoSaldoDoBalancete) {
     ASSERT_TRUE(fRazao());
     EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join('\n').toStdString();

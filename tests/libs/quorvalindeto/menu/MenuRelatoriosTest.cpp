@@ -8,11 +8,11 @@
 #include "core/ui/Aparencia.h"
 #include "core/ui/CadastroBase.h"
 #include "core/ui/UniPri.h"
-#include "entries/Encerramento.h"
+#include "platform/ui/DB3DGrid.h"
 #include "tests/companies/ui/JanelaCadastro.h"
 #include "tests/entries/LancamentosFixture.h"
 #include "tests/libs/quorvalindeto/ConsultaSaldos.h"
-#include "platform/ui/DB3DGrid.h"
+#include "tests/libs/quorvalindeto/menu/EscrituracaoDoMenu.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -40,30 +40,10 @@ protected:
         lanca(2, QDate(2024, 5, 10), "1.1.01", "3.1.01", "5.000,00");
         lanca(3, QDate(2024, 6, 11), "3.1.02", "1.1.01", "3.000,00");
 
-        // The year closed into the accumulated profit.
-        CartaoEncerramento c;
-        c.inicio = QDate(2024, 1, 1);
-        c.fim = c.dataLancamentos = QDate(2024, 12, 31);
-        c.contaLucro = "2.3.01";
-        c.reduzidoLucro = 231;
-        c.contaPrejuizo = "2.3.02";
-        c.reduzidoPrejuizo = 232;
-        c.grupos = {"3"};
-        ServicoEncerramento encerramento;
-        const RespostaEncerramento r = encerramento.encerra(c);
-        ASSERT_TRUE(r.gravado()) << r.mensagem.toStdString();
-
-        // A DRE model: revenue, expenses and the result by lines.
-        for (const auto& [codigo, descricao, origem] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-                 {"1.00", "RECEITA BRUTA", "1"}, {"2.00", "DESPESAS", "1"}, {"3.00", "RESULTADO LIQUIDO", "2"}})
-            ASSERT_EQ(1, testsupport::executaSql(DiretorioEmpresa,
-                                                 "INSERT INTO TbDREM (COD_DREM, DES_DREM, ORG_DREM) VALUES (:P0, :P1, :P2)",
-                                                 {codigo, descricao, origem}));
-        for (const auto& [linha, vinculo] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"1.00", "3.1.01"}, {"2.00", "3.1.02"}, {"3.00", "1.00"}, {"3.00", "2.00"}})
-            ASSERT_EQ(1, testsupport::executaSql(DiretorioEmpresa,
-                                                 "INSERT INTO TbDRED (COD_DRED, VIN_DRED) VALUES (:P0, :P1)",
-                                                 {linha, vinculo}));
+        // The year closed into the accumulated profit; a DRE model: revenue,
+        // expenses and the result by lines.
+        ASSERT_NO_FATAL_FAILURE(menutest::encerra2024());
+        ASSERT_NO_FATAL_FAILURE(menutest::modeloDoDre());
 
         LigaServicosBibliotecas(); // the program hands the libraries its tables
         bibliotecas::DefinePastaBibliotecas(testsupport::programDir());
