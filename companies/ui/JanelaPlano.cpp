@@ -384,7 +384,8 @@ void TJanelaPlano::enterEstrutural() {
         return;
     }
     codigoAceito(!ContaSintetica(CodigoAceito));
-    focusNextChild();
+    // The window's own step to the next field: the operator's move.
+    ui::focusNext(Ed_Estrutural);
 }
 
 void TJanelaPlano::codigoAceito(bool analitica) {
@@ -422,7 +423,7 @@ bool TJanelaPlano::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     }
     if (campo == Ed_Reduzido && enter(e)) {
         if (Saidas->leave(Ed_Reduzido))
-            focusNextChild();
+            ui::focusNext(Ed_Reduzido);
         return true;
     }
     if (campo == Ed_Matriz && enter(e)) {

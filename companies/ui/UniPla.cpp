@@ -1,5 +1,6 @@
 #include "companies/ui/UniPla.h"
 #include "platform/ui/FieldEntry.h"
+#include "platform/ui/KeyHook.h"
 
 #include "companies/PedidoConta.h"
 #include "core/Bibliotecas.h"
@@ -508,7 +509,7 @@ bool TForPla::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
         if (!CB_Especie->isEnabled() && !Ed_Gerencial->isEnabled())
             GravarConta();
         else
-            focusNextChild();
+            ui::focusNext(Ed_Descricao);
         return true;
     }
     if (campo == Ed_Especie) {
@@ -530,7 +531,7 @@ bool TForPla::TeclaDoCampo(QKeyEvent* e, QWidget* campo) {
     }
     if (campo == Ed_RefPla) {
         resolveReferencial();
-        focusNextChild();
+        ui::focusNext(Ed_RefPla);
         return true;
     }
     return TJanelaPlano::TeclaDoCampo(e, campo);

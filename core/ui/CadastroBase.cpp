@@ -437,6 +437,7 @@ void TCadastroBase::Incluir() {
     CodigoSalvo = QVariant();
     HabilitaGets();
     LimpaGets();
+    ui::newRecord(this);
     estadoEdicao(BtIncluir);
     FocaCampo(CampoInclusao());
 }
@@ -502,6 +503,7 @@ void TCadastroBase::Alterar() {
     }
     MostraPagina(Ficha);
     LoadGets();
+    ui::newRecord(this);
     HabilitaGets();
     estadoEdicao(BtAlterar);
     FocaCampo(CampoAlteracao());
@@ -545,6 +547,7 @@ void TCadastroBase::Gravar() {
             AposIncluir(r.codigo);
             LocalizaCodigo(r.codigo);
             LimpaGets();
+            ui::newRecord(this);
             FocaCampo(CampoInclusao());
             break;
         case ResultadoInclusao::JaCadastrado:
@@ -587,6 +590,7 @@ void TCadastroBase::Gravar() {
             else
                 LocalizaCodigo(CodigoSalvo);
             LoadGets();
+            ui::newRecord(this);
             FocaCampo(CampoAlteracao());
             return;
         }

@@ -701,7 +701,7 @@ EstadoDaFicha TForLan::estadoDaFicha(bool mostradoNaTela) const {
     e.recebeFoco = [this, mostradoNaTela](CampoFicha c) {
         const QWidget* w = campoDaFicha(c);
         return w->isEnabled() && (mostradoNaTela ? w->isVisible() : w->isVisibleTo(this)) &&
-               w->focusPolicy() != Qt::NoFocus;
+               (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
     };
     return e;
 }
@@ -713,7 +713,9 @@ void TForLan::LimpaGets(bool manterFixos) {
     Ed_Vinculo->clear();
     for (const auto& [pin, campo] : pinos()) {
         const bool fixo = manterFixos && pin->isChecked();
-        campo->setFocusPolicy(fixo ? Qt::NoFocus : Qt::StrongFocus);
+        // Pinned, the field loses its tab stop only: Enter and Tab pass
+        // over it, a click still enters it.
+        campo->setFocusPolicy(fixo ? Qt::ClickFocus : Qt::StrongFocus);
         if (!manterFixos)
             pin->setChecked(false);
         if (fixo)

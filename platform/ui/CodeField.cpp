@@ -145,8 +145,9 @@ void FieldExits::voltaAoCampo(QWidget* f) {
             for (int i = 0; i < pages->count(); ++i)
                 if (pages->widget(i)->isAncestorOf(f))
                     pages->setCurrentIndex(i);
-    if (f->isVisible() && f->isEnabled() && !f->hasFocus())
-        f->setFocus(Qt::OtherFocusReason);
+    // The refusal hands him the field: his place, not entered again.
+    if (f->isVisible() && f->isEnabled())
+        handTo(f);
     returning_ = false;
     selectRefused(f);
 }
@@ -397,8 +398,18 @@ void CodeEdit::keyPressEvent(QKeyEvent* e) {
     const bool edits = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
                        ((!e->text().isEmpty() && e->text().at(0).isPrint()) || e->key() == Qt::Key_Backspace ||
                         e->key() == Qt::Key_Delete);
-    if (edits && hasCode() && !changed_ && !editing_ && hasFocus())
-        enterField(this); // nothing when the operator is in the field already
+    // The first key into a field handed to the operator (a page turned, a
+    // refusal) enters it first, as a click from another field does: what
+    // it shows, code and name or a bare code, is replaced, never joined.
+    const bool modifierOnly = e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control ||
+                              e->key() == Qt::Key_Alt || e->key() == Qt::Key_Meta;
+    if (!modifierOnly && hasFocus() && isHanded(this)) {
+        enterField(this);
+        if (edits && !hasSelectedText() && !changed_)
+            selectAll();
+    } else if (edits && hasCode() && !changed_ && !editing_ && hasFocus()) {
+        enterField(this); // nothing when the operator entered the field already
+    }
     QLineEdit::keyPressEvent(e);
 }
 

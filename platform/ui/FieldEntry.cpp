@@ -1,8 +1,11 @@
 #include "platform/ui/FieldEntry.h"
 
 #include "platform/ui/KeyHook.h"
+#include "platform/ui/PageControl.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHash>
@@ -10,8 +13,10 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollArea>
-#include <QSet>
+#include <QStackedWidget>
 #include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -37,8 +42,8 @@ QWidget* windowOf(const QWidget* w) {
     return const_cast<QWidget*>(w);
 }
 
-// Out of the operator's sight: minimised or hidden.
-bool outOfSight(const QWidget* janela) {
+// A window out of the operator's sight: minimised or hidden.
+bool sightless(const QWidget* janela) {
     return !janela->isVisible() || janela->isMinimized();
 }
 
@@ -55,26 +60,128 @@ bool isControl(const QWidget* w) {
     return !isFrameOrHolder(w) && !qobject_cast<const QTabBar*>(w) && !qobject_cast<const QScrollArea*>(w);
 }
 
+// The widget that takes the focus when `w` is given it.
+const QWidget* focusTaker(const QWidget* w) {
+    while (w && w->focusProxy())
+        w = w->focusProxy();
+    return w;
+}
+
+// The item view `w` is a cell editor (or a part of one) of.
+QAbstractItemView* viewOfEditor(const QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (auto* view = qobject_cast<QAbstractItemView*>(p))
+            return view;
+    return nullptr;
+}
+
+// The field a focused control stands for in the operator's place: a grid
+// for the cell being edited in it, a combo box for its line.
+QWidget* fieldFor(QWidget* w) {
+    if (QAbstractItemView* view = viewOfEditor(w))
+        return view;
+    if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()); combo && combo->lineEdit() == w)
+        return combo;
+    return w;
+}
+
+// The field can be given the keys again: still there, in sight, enabled,
+// taking the focus (a field that is no tab stop included).
+bool holds(const QWidget* field) {
+    if (!field || !field->isVisible() || !field->isEnabled())
+        return false;
+    const QWidget* taker = focusTaker(field);
+    return taker && taker->focusPolicy() != Qt::NoFocus && !qobject_cast<const QTabBar*>(field) &&
+           !qobject_cast<const QScrollArea*>(field);
+}
+
+// Where the keys go back to in a field: the control inside it that had them
+// last (a grid's cell being typed), else the field.
+QWidget* withinThePlace(QWidget* field) {
+    QWidget* dentro = field->focusWidget();
+    if (dentro && field->isAncestorOf(dentro) && dentro->isVisible() && dentro->isEnabled())
+        return dentro;
+    return const_cast<QWidget*>(focusTaker(field));
+}
+
+// The page a field stands on: the innermost page of a page control holding
+// it; for a field outside the pages (a header above them), the page its
+// window shows beside it.
+QWidget* pageOf(const QWidget* field) {
+    for (QWidget *child = const_cast<QWidget*>(field), *p = field->parentWidget(); p;
+         child = p, p = p->parentWidget()) {
+        if (qobject_cast<QStackedWidget*>(p) && qobject_cast<QTabWidget*>(p->parentWidget()))
+            return child;
+        if (p->isWindow() || qobject_cast<QMdiSubWindow*>(p))
+            break;
+    }
+    QTabWidget* pages = outerPagesOf(const_cast<QWidget*>(field));
+    return pages ? pages->currentWidget() : nullptr;
+}
+
+// A field is inside some page of its window's page controls.
+bool insidePages(const QWidget* field) {
+    for (QWidget* p = field->parentWidget(); p; p = p->parentWidget()) {
+        if (qobject_cast<QStackedWidget*>(p) && qobject_cast<QTabWidget*>(p->parentWidget()))
+            return true;
+        if (p->isWindow() || qobject_cast<QMdiSubWindow*>(p))
+            break;
+    }
+    return false;
+}
+
+// A field a cell editor stands in, open now: the editor the grid shows for
+// its current cell.
+bool isOpenCellEditor(QWidget* w) {
+    QAbstractItemView* view = viewOfEditor(w);
+    if (!view)
+        return false;
+    QWidget* editor = view->indexWidget(view->currentIndex());
+    return editor && (editor == w || editor->isAncestorOf(w));
+}
+
 // The move the program is making for the operator (enterField), and the
 // Tab keys Qt is turning into moves.
 QPointer<QWidget> alvo;
 int movesByTab = 0;
 
-// Watches every focus change and press of the program. Per window it knows
-// the control the operator is in (the last one he entered); each focus-in
-// is an entering or a return by what the operator did, never by what the
+// How the operator came to the field he is in.
+enum class Came { Entered, Handed };
+
+// A field the operator left on a page he turned away from.
+struct LeftOnPage {
+    QPointer<QWidget> page;
+    QPointer<QWidget> field;
+    Came came = Came::Entered;
+};
+
+// The operator's place in one window: the field he is in, how he came
+// there and on what page, the fields he left on the pages he turned away
+// from (the latest first), and a move the program made for him while the
+// window was away, still to be entered as it comes back.
+struct Place {
+    QPointer<QWidget> field;
+    Came came = Came::Entered;
+    QPointer<QWidget> page;
+    QList<LeftOnPage> left;
+    bool enterOnReturn = false;
+};
+
+// Keeps every window's place. It watches every focus change and press of
+// the program: a focus-in is one of the table's transitions (an entering,
+// a hand-off) or a return, by what the operator did, never by what the
 // focus passed through. An application-wide filter runs before the
 // control's own filters and handlers, so every entering rule finds the
 // answer set.
-class EntryWatcher : public QObject {
+class PlaceWatcher : public QObject {
 public:
     // Only a windowed program has fields: a console one linking this
     // library gets no watcher.
-    static EntryWatcher* instance() {
-        static QPointer<EntryWatcher> unico;
+    static PlaceWatcher* instance() {
+        static QPointer<PlaceWatcher> unico;
         auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
         if (!unico && app) {
-            unico = new EntryWatcher(app);
+            unico = new PlaceWatcher(app);
             app->installEventFilter(unico);
             // The key filter comes with it: Tab and Shift+Tab are the
             // operator's moves wherever they are pressed.
@@ -83,44 +190,117 @@ public:
         return unico;
     }
 
+    // ---- The transitions ---------------------------------------------------------------
+
+    // A move into `field` (a key, a click, the program's move for him).
+    void entered(QWidget* field) { set(field, Came::Entered); }
+    // `field` handed to him (a page turned, a refusal, Qt's hand-off when
+    // the field he was in went away).
+    void handed(QWidget* field) { set(field, Came::Handed); }
+    // The program's move made while the window is away: entered as the
+    // window comes back and the field gets the focus.
+    void enteredLater(QWidget* field) {
+        set(field, Came::Entered);
+        places_[windowOf(field)].enterOnReturn = true;
+    }
+    // A new record: the pages forget the fields left on them.
+    void newRecord(const QWidget* janela) {
+        if (const auto it = places_.find(janela); it != places_.end())
+            it->left.clear();
+    }
+
+    // A page of the window is about to turn by the operator's doing: the
+    // field he is in is the one he leaves on its page.
+    void turnStarts(QWidget* janela) {
+        ++turning_;
+        const auto it = places_.find(janela);
+        if (it == places_.end() || !it->field)
+            return;
+        Place& p = *it;
+        p.left.removeIf([&p](const LeftOnPage& l) { return !l.field || l.field == p.field || l.page == p.page; });
+        p.left.prepend({p.page, p.field, p.came});
+    }
+
+    // The page turned shows: the field he left on it, as he left it, else
+    // its first field, handed. `pages` null: the turn did not happen.
+    void turnEnds(QWidget* janela, QTabWidget* pages) {
+        --turning_;
+        if (!pages || windowOf(pages) != janela)
+            return;
+        Place& p = at(janela);
+        for (const LeftOnPage& l : std::as_const(p.left)) {
+            if (!l.page || !l.field || !l.page->isVisible() || !pages->isAncestorOf(l.page) || !holds(l.field))
+                continue;
+            if (insidePages(l.field) && !l.page->isAncestorOf(l.field))
+                continue;
+            p.field = l.field;
+            p.came = l.came;
+            p.page = l.page;
+            p.enterOnReturn = false;
+            backTo(l.field);
+            return;
+        }
+        if (QWidget* first = firstField(pages->currentWidget())) {
+            handed(fieldFor(first));
+            if (!first->hasFocus())
+                first->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        QWidget* foco = QApplication::focusWidget();
+        if (!foco || !pages->currentWidget()->isAncestorOf(foco) || !foco->isVisible())
+            pages->tabBar()->setFocus(Qt::OtherFocusReason);
+    }
+
+    // ---- Reading -----------------------------------------------------------------------
+
+    const Place* find(const QWidget* janela) const {
+        const auto it = places_.constFind(janela);
+        return it == places_.cend() ? nullptr : &*it;
+    }
+    QWidget* placeIn(const QWidget* janela) const {
+        const Place* p = find(janela);
+        return p ? p->field.data() : nullptr;
+    }
+    // The operator is in the field `w` stands for (a click there places
+    // the caret only).
+    bool isIn(QWidget* w) const {
+        const Place* p = find(windowOf(w));
+        return p && p->field == fieldFor(w);
+    }
+    // ... and entered it (the program's move there enters nothing again).
+    bool isEnteredIn(QWidget* w) const {
+        const Place* p = find(windowOf(w));
+        return p && p->field == fieldFor(w) && p->came == Came::Entered && !p->enterOnReturn;
+    }
+    bool isHandedIn(QWidget* w) const {
+        const Place* p = find(windowOf(w));
+        return p && p->field == fieldFor(w) && p->came == Came::Handed;
+    }
+
+    // ---- The return --------------------------------------------------------------------
+
+    // The focus back on the field as left: no transition, no entering.
+    static void backTo(QWidget* field) {
+        QWidget* dentro = withinThePlace(field);
+        if (!dentro->hasFocus())
+            dentro->setFocus(Qt::OtherFocusReason);
+    }
+
+    bool backToPlace(const QWidget* janela) const {
+        const Place* p = find(janela);
+        if (!p || !holds(p->field) || windowOf(p->field) != janela)
+            return false;
+        backTo(p->field);
+        return true;
+    }
+
     // Enters `f`, which holds the focus already: its entering rules run on
     // a focus-in of their own, as for the move the operator made.
     void enterHeld(QWidget* f, Qt::FocusReason reason) {
-        noteEntered(f);
+        entered(fieldFor(f));
         f->setProperty(EnteringProperty, true);
         f->setProperty(KeptProperty, QVariant());
         deliverFocusIn(f, reason);
-    }
-
-    // The program moved the operator into `f` while its window was away
-    // (a box over it, another window active): Qt gives `f` the focus only
-    // once the window is back, and that focus-in enters it.
-    void enterLater(QWidget* f) {
-        noteEntered(f);
-        deferred_.insert(windowOf(f), f);
-    }
-
-    // A page of the window holding `w` was turned: the operator is on no
-    // field he entered; the field the focus is handed to on the new page
-    // (now, or with the window's next focus-in) is where he stands.
-    void leaveForPages(const QWidget* w) {
-        QWidget* janela = windowOf(w);
-        QWidget* f = QApplication::focusWidget();
-        if (f && isControl(f) && windowOf(f) == janela && f->isVisible()) {
-            notePlace(f, false);
-            return;
-        }
-        if (const auto it = places_.find(janela); it != places_.end())
-            it->entered = false;
-        handing_.insert(janela);
-    }
-
-    QWidget* placeIn(const QWidget* janela) const { return places_.value(janela).field; }
-
-    // The operator is in `f` already: a move or a click there enters nothing.
-    bool isIn(const QWidget* f) const {
-        const auto it = places_.constFind(windowOf(f));
-        return it != places_.cend() && it->field == f && it->entered;
     }
 
 protected:
@@ -136,11 +316,20 @@ protected:
             pressed(w, event);
             return false;
         case QEvent::MouseButtonRelease:
-            pressedTabs_ = nullptr;
+            if (pressedTabs_) {
+                pressedTabs_ = nullptr;
+                --turning_;
+            }
             return false;
-        case QEvent::FocusOut:
+        case QEvent::FocusOut: {
             keepSelection(w);
-            return false;
+            const auto* out = static_cast<QFocusEvent*>(event);
+            if (out->reason() == Qt::ActiveWindowFocusReason)
+                lastLeft_ = nullptr; // the program lost the keys
+            else if (isControl(w))
+                lastLeft_ = w;
+            return keepsCellOpen(w, static_cast<QFocusEvent*>(event));
+        }
         case QEvent::FocusIn:
             return focusIn(w, static_cast<QFocusEvent*>(event));
         default:
@@ -149,6 +338,25 @@ protected:
     }
 
 private:
+    Place& at(QWidget* janela) {
+        auto it = places_.find(janela);
+        if (it == places_.end()) {
+            it = places_.insert(janela, {});
+            connect(janela, &QObject::destroyed, this, [this, janela] { places_.remove(janela); });
+        }
+        return *it;
+    }
+
+    void set(QWidget* field, Came came) {
+        if (!isControl(field) && !qobject_cast<QAbstractItemView*>(field))
+            return;
+        Place& p = at(windowOf(field));
+        p.field = field;
+        p.came = came;
+        p.page = pageOf(field);
+        p.enterOnReturn = false;
+    }
+
     // A focus-in of this watcher's own, for `w` that holds the focus: the
     // field's handlers see it as for any focus-in, this filter lets it by.
     void deliverFocusIn(QWidget* w, Qt::FocusReason reason) {
@@ -159,35 +367,13 @@ private:
         delivering_ = before;
     }
 
-    // The operator is in `w` now, entered or handed it by a page turned; a
-    // window is listed from its first control on (the tabs or the frame Qt
-    // gives the focus to first are none).
-    void notePlace(QWidget* w, bool entered) {
-        if (!isControl(w))
-            return;
-        QWidget* janela = windowOf(w);
-        auto it = places_.find(janela);
-        if (it == places_.end()) {
-            it = places_.insert(janela, {});
-            connect(janela, &QObject::destroyed, this, [this, janela] {
-                places_.remove(janela);
-                handing_.remove(janela);
-                deferred_.remove(janela);
-            });
-        }
-        *it = {w, entered};
-        handing_.remove(janela);
-        if (deferred_.value(janela) != w)
-            deferred_.remove(janela);
-    }
-    void noteEntered(QWidget* w) { notePlace(w, true); }
-
-    // A press on the focused field that Qt handed the focus to enters it,
-    // as a click from another field would. A press on a page's tabs that
-    // turns the page takes the operator off the field he was in; one that
-    // turns none (the page shown, a page refused) is no move. A press
-    // travelling up to the parents is seen once, where it landed (a new
-    // press may be built at the address of the last one).
+    // A press on the focused field that is not the operator's place (Qt
+    // gave it the focus) enters it, as a click from another field would; a
+    // press on the field he is in places the caret only, whatever brought
+    // him there. A press on a page's tabs may turn the page: the field he
+    // is in is the one he leaves on its page. A press travelling up to the
+    // parents is seen once, where it landed (a new press may be built at
+    // the address of the last one).
     void pressed(QWidget* w, QEvent* event) {
         if (event == lastPress_ && lastPressed_ && w->isAncestorOf(lastPressed_))
             return;
@@ -195,13 +381,16 @@ private:
         lastPressed_ = w;
         if (auto* tabs = qobject_cast<QTabBar*>(w)) {
             watchTurns(tabs);
-            pressedTabs_ = tabs;
+            if (!pressedTabs_) {
+                pressedTabs_ = tabs;
+                turnStarts(windowOf(tabs));
+            }
             return;
         }
         QWidget* f = QApplication::focusWidget();
         if (!f || (f != w && !f->isAncestorOf(w)) || !isControl(f) || windowAway(f) || isIn(f))
             return;
-        if (!places_.contains(windowOf(f)))
+        if (!find(windowOf(f)))
             return; // the window's first focus-in is still to come
         enterHeld(f, Qt::MouseFocusReason);
     }
@@ -212,8 +401,13 @@ private:
             return;
         tabs->setProperty(WatchedTabsProperty, true);
         connect(tabs, &QTabBar::currentChanged, this, [this, tabs] {
-            if (pressedTabs_ == tabs)
-                leaveForPages(tabs);
+            if (pressedTabs_ != tabs)
+                return;
+            auto* pages = qobject_cast<QTabWidget*>(tabs->parentWidget());
+            QWidget* janela = windowOf(tabs);
+            // The turn ends here; the press goes on as one that turned it.
+            turnEnds(janela, pages);
+            ++turning_;
         });
     }
 
@@ -245,36 +439,70 @@ private:
             edit->setSelection(inicio, tamanho);
     }
 
+    // A cell being edited is a place: the focus leaving its window (another
+    // window, another program, a box, the window going out of sight) keeps
+    // the editor open with its text and caret, uncommitted, for the return.
+    // The editor itself is told; the grid's delegate, which would commit
+    // and close it, is not.
+    bool keepsCellOpen(QWidget* w, QFocusEvent* event) {
+        if (!isOpenCellEditor(w))
+            return false;
+        QWidget* janela = windowOf(w);
+        QWidget* now = QApplication::focusWidget();
+        const bool away = !now || windowOf(now) != janela || sightless(janela) ||
+                          event->reason() == Qt::ActiveWindowFocusReason;
+        if (!away || event->reason() == Qt::PopupFocusReason)
+            return false;
+        static_cast<QObject*>(w)->event(event);
+        return true;
+    }
+
     bool focusIn(QWidget* w, QFocusEvent* event) {
         if (w == delivering_ || isFrameOrHolder(w))
             return false;
         QWidget* janela = windowOf(w);
         // Passed through on the way out of sight (the window being
         // minimised hands the focus along its hidden fields): no entering.
-        if (!w->isVisible() || outOfSight(janela)) {
+        if (!w->isVisible() || sightless(janela)) {
             w->setProperty(EnteringProperty, false);
             return false;
         }
         const Qt::FocusReason reason = event->reason();
+        QWidget* campo = fieldFor(w);
+        const Place* p = find(janela);
         bool entering = false;
-        if (!places_.contains(janela))
-            entering = true; // the window's first field: where the window puts the operator
-        else if (deferred_.value(janela) == w)
+        if (!p)
+            entering = isControl(w); // the window's first field: where the window puts the operator
+        else if (p->enterOnReturn && p->field == campo)
             entering = true; // the program's move made while the window was away
         else if (reason == Qt::MouseFocusReason)
-            entering = !isIn(w); // a click into the field he is in places the caret
+            // A click into the field he is in places the caret, unless the
+            // keys were in another field of the window (Qt had moved them).
+            entering = p->field != campo ||
+                       (lastLeft_ && windowOf(lastLeft_) == janela && fieldFor(lastLeft_) != campo);
         else
             entering = isOperatorMove(w, reason);
         w->setProperty(EnteringProperty, entering);
         if (entering) {
-            deferred_.remove(janela);
-            noteEntered(w);
+            entered(campo);
             w->setProperty(KeptProperty, QVariant());
             return false;
         }
-        if (handing_.contains(janela))
-            notePlace(w, false);
+        // Qt's hand-off: the field he was in is gone (closed, disabled,
+        // moved out of the window), the one Qt gave the focus to is his. A
+        // field merely out of sight (its page not shown) stays his place.
+        if (p && isControl(w) && !turning_ && p->field != campo &&
+            (!p->field || !p->field->isEnabled() || windowOf(p->field) != janela))
+            handed(campo);
         restoreSelection(w);
+        // The window activated again: Qt gives the focus to the control it
+        // kept, the operator's place wins over it.
+        if (reason == Qt::ActiveWindowFocusReason && p && p->field && p->field != campo &&
+            !qobject_cast<QMdiSubWindow*>(janela))
+            QTimer::singleShot(0, this, [this, janela = QPointer<QWidget>(janela)] {
+                if (janela && janela->isActiveWindow() && !sightless(janela))
+                    backToPlace(janela);
+            });
         // Qt selects a line edit's whole text when the focus comes by Tab
         // or a shortcut, as if the operator had entered it: on a return the
         // field is told plainly.
@@ -287,48 +515,37 @@ private:
         return false;
     }
 
-    // Per window, the control the operator is in: the last one he entered,
-    // or the one a page he turned handed the focus to (not entered). A
-    // window is listed once a control of it had the focus.
-    struct Place {
-        QPointer<QWidget> field;
-        bool entered = false;
-    };
     QHash<const QWidget*, Place> places_;
-    // Windows whose page was turned: their next focus-in on a control is
-    // the place the turn handed.
-    QSet<const QWidget*> handing_;
-    // Per window, the field the program entered while the window was away.
-    QHash<const QWidget*, QPointer<QWidget>> deferred_;
     const QEvent* lastPress_ = nullptr;
     QPointer<QWidget> lastPressed_;
     // The tabs under the press being handled: a page they turn now is the
     // operator's turn.
     QPointer<QTabBar> pressedTabs_;
+    // Turns under way: the focus Qt moves meanwhile is the turn's.
+    int turning_ = 0;
     // The focus-in this watcher is delivering itself.
     QPointer<QWidget> delivering_;
+    // The control the focus left last within the program.
+    QPointer<QWidget> lastLeft_;
 };
 
 void installWatcher() {
-    EntryWatcher::instance();
-}
-
-// The widget that takes the focus when `w` is given it.
-const QWidget* focusTaker(const QWidget* w) {
-    while (w && w->focusProxy())
-        w = w->focusProxy();
-    return w;
+    PlaceWatcher::instance();
 }
 
 } // namespace
 
 bool windowAway(const QWidget* w) {
     const QWidget* janela = windowOf(w);
-    if (outOfSight(janela))
+    if (sightless(janela))
         return true;
     if (qobject_cast<const QMdiSubWindow*>(janela))
         return !(janela->windowState() & Qt::WindowActive);
     return !janela->isActiveWindow();
+}
+
+bool outOfSight(const QWidget* w) {
+    return w && (sightless(windowOf(w)) || !w->isVisible());
 }
 
 // Watching from the application's start: the first focus-in of a window is
@@ -336,7 +553,7 @@ bool windowAway(const QWidget* w) {
 Q_COREAPP_STARTUP_FUNCTION(installWatcher)
 
 bool isEntering(const QWidget* field) {
-    EntryWatcher::instance();
+    PlaceWatcher::instance();
     const QVariant v = field->property(EnteringProperty);
     return !v.isValid() || v.toBool();
 }
@@ -361,10 +578,10 @@ bool isOperatorMove(const QWidget* to, Qt::FocusReason reason) {
 void enterField(QWidget* field, Qt::FocusReason reason) {
     if (!field)
         return;
-    EntryWatcher* watcher = EntryWatcher::instance();
+    PlaceWatcher* watcher = PlaceWatcher::instance();
     if (field->hasFocus()) {
         QWidget* f = QApplication::focusWidget();
-        if (watcher && f && isControl(f) && !windowAway(f) && !watcher->isIn(f))
+        if (watcher && f && isControl(f) && !windowAway(f) && !watcher->isEnteredIn(f))
             watcher->enterHeld(f, reason);
         return;
     }
@@ -378,17 +595,48 @@ void enterField(QWidget* field, Qt::FocusReason reason) {
     const QWidget* taker = focusTaker(field);
     if (watcher && taker && QApplication::focusWidget() != taker && isControl(taker) &&
         taker->window()->focusWidget() == taker)
-        watcher->enterLater(const_cast<QWidget*>(taker));
+        watcher->enteredLater(fieldFor(const_cast<QWidget*>(taker)));
+}
+
+void handTo(QWidget* field) {
+    if (!field)
+        return;
+    QWidget* taker = const_cast<QWidget*>(focusTaker(field));
+    if (PlaceWatcher* watcher = PlaceWatcher::instance())
+        watcher->handed(fieldFor(taker));
+    if (!taker->hasFocus())
+        taker->setFocus(Qt::OtherFocusReason);
+}
+
+bool isHanded(const QWidget* field) {
+    PlaceWatcher* watcher = PlaceWatcher::instance();
+    return watcher && field && watcher->isHandedIn(const_cast<QWidget*>(field));
 }
 
 QWidget* operatorField(const QWidget* window) {
-    EntryWatcher* watcher = EntryWatcher::instance();
+    PlaceWatcher* watcher = PlaceWatcher::instance();
     return watcher && window ? watcher->placeIn(window) : nullptr;
 }
 
-void pageTurned(const QWidget* w) {
-    if (EntryWatcher* watcher = EntryWatcher::instance(); watcher && w)
-        watcher->leaveForPages(w);
+bool backToPlace(const QWidget* window) {
+    PlaceWatcher* watcher = PlaceWatcher::instance();
+    return watcher && window && watcher->backToPlace(window);
+}
+
+void newRecord(const QWidget* w) {
+    if (PlaceWatcher* watcher = PlaceWatcher::instance(); watcher && w)
+        watcher->newRecord(windowOf(w));
+}
+
+PageTurn::PageTurn(QTabWidget* pages) : pagesAtStart_(pages), pages_(pages) {
+    if (PlaceWatcher* watcher = PlaceWatcher::instance(); watcher && pages_)
+        watcher->turnStarts(windowOf(pages_));
+}
+
+PageTurn::~PageTurn() {
+    // Ended even when cancelled: the turn under way is over.
+    if (PlaceWatcher* watcher = PlaceWatcher::instance(); watcher && pagesAtStart_)
+        watcher->turnEnds(windowOf(pagesAtStart_), pages_);
 }
 
 TabMove::TabMove() {

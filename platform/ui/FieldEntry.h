@@ -1,32 +1,32 @@
 #pragma once
 
-// What "entering a field" is, for every window of the program.
+// The operator's place: per window, the field he is in and how he came
+// there, changed only by the transitions of one table (platform/ui/README.md,
+// "The operator's place").
 //
 // A field is entered by what the operator does: he moves the focus into it
 // with a key the program takes as a move (Enter, Tab, Shift+Tab, Up, a
-// field's own key), he clicks into it, or the program makes a move its rules
-// name for him (a card's first field on Incluir, the field after an Enter,
-// the next page's first control). Every other focus a field gets is a
-// return, whatever Qt did on its own: a window or sub-window activated, a
-// page shown again, a card restored from minimised or maximised, the focus
-// handed back after a press on a tab, a button, a box, a menu or another
-// window. A return runs no entering rule: nothing is proposed, selected or
-// shown otherwise, and the field keeps what was typed or erased, its
-// selection as it was.
-//
-// A click into a field Qt handed the focus to (after a page's tab, say)
-// enters it, as a click from another field does; a click into the field the
-// operator is in only places the caret. A press on a page's tab that turns
-// the page takes the operator off the field he was in; a press that turns
-// no page is no move.
+// field's own key), he clicks into it from another field, or the program
+// makes a move its rules name for him (a card's first field on Incluir, the
+// field after an Enter, a window's own step to the next field). A page he
+// turns hands him the field he left on it, as he left it, else its first
+// field, not entered; a refusal hands him the field refused. Every other
+// focus a field gets is a return, whatever Qt did on its own: a window or
+// sub-window activated, a card restored from minimised or maximised, the
+// focus handed back after a press on a tab, a button, a box, a menu or
+// another window. A return runs no entering rule: nothing is proposed,
+// selected or shown otherwise, and the field keeps what was typed or erased,
+// its selection and caret as they were; a cell being edited comes back with
+// its editor open.
 //
 // Every entering rule (a proposed date, a code shown for retyping, a text
 // selected on entering) asks isEntering() from the focus-in it runs on. The
-// windows move the operator with enterField(); a plain setFocus() is a
-// return.
+// windows move the operator with enterField() (or ui::focusNext, the key
+// filter's move); a plain setFocus() is a return.
 
 #include <Qt>
 
+class QTabWidget;
 class QWidget;
 
 namespace ui {
@@ -38,8 +38,19 @@ bool isEntering(const QWidget* field);
 // The program moves the operator into `field`, a move its rules name: the
 // field takes the focus (for `reason`) and its entering rules run. A field
 // that holds the focus already without the operator having entered it is
-// entered now; the field he is in stays as it is.
+// entered now; the field he entered and is in stays as it is. Made while the
+// field's window is away (a box over it), the move enters the field as the
+// window comes back.
 void enterField(QWidget* field, Qt::FocusReason reason = Qt::OtherFocusReason);
+
+// The program hands the operator `field` without entering it (a refused
+// value's field, the first field of a page shown with the focus on nothing):
+// it takes the focus, nothing of its entering runs, and it is his place.
+void handTo(QWidget* field);
+
+// The operator is in `field` and was handed it (by a page turned or a
+// refusal), not entered it: a coded field's first key enters it then.
+bool isHanded(const QWidget* field);
 
 // The focus change under way, to `to` for `reason` (Qt has made `to` the
 // focus widget and is telling the widgets), is the operator's own move: a
@@ -48,17 +59,39 @@ void enterField(QWidget* field, Qt::FocusReason reason = Qt::OtherFocusReason);
 bool isOperatorMove(const QWidget* to, Qt::FocusReason reason);
 
 // The control the operator is in, in `window` (a sub-window or a top-level
-// window), whatever its focus policy: the last one he entered there (by a
-// key, a click or the program's move for him), or the one the focus was
-// handed to on a page he turned since; null when he has been in none. Every
-// return brings the window back to it.
+// window), whatever its focus policy (a grid for its cell being edited);
+// null when he has been in none. Every return brings the window back to it.
 QWidget* operatorField(const QWidget* window);
 
-// The operator turned a page of the window holding `w` (a press on another
-// page's tab that turned it, a page key): he is on no field he entered, and
-// a click on the field the focus is handed to enters that field. A press on
-// a tab that turns no page is no move.
-void pageTurned(const QWidget* w);
+// The return: the focus back on the operator's field in `window`, as he
+// left it (inside it, on the control that had the keys last: a grid's cell
+// editor). False when he is in no field the window can give the keys to.
+bool backToPlace(const QWidget* window);
+
+// A new record is shown in the window holding `w` (Incluir, a save, a new
+// Alterar): its pages forget the fields the operator left on them, so a
+// page shown next hands its first field.
+void newRecord(const QWidget* w);
+
+// A page turned by the operator (a page key; a press on another page's tab
+// is seen by the watcher itself), around the page change of `pages`: made
+// before the page changes, it keeps the field he leaves on its page; ended
+// after, it gives him the field he left on the page now shown, as he left
+// it, else hands him its first field (the page's tabs where it has none).
+// A page changed by the program without one moves nobody.
+class PageTurn {
+public:
+    explicit PageTurn(QTabWidget* pages);
+    ~PageTurn();
+    PageTurn(const PageTurn&) = delete;
+    PageTurn& operator=(const PageTurn&) = delete;
+    // The page did not change (refused): nothing moves.
+    void cancel() { pages_ = nullptr; }
+
+private:
+    QTabWidget* pagesAtStart_;
+    QTabWidget* pages_;
+};
 
 // While one lives, a Tab or Shift+Tab that Qt turns into a focus move is
 // being handled: the focus it brings is the operator's move. The key filter
@@ -76,5 +109,9 @@ public:
 // child was made active over, a top-level window another window took the
 // activation from). Focus moves inside it are Qt's, not the operator's.
 bool windowAway(const QWidget* w);
+
+// The window `w` belongs to is out of the operator's sight (minimised, or
+// hidden), or `w` itself is: keys typed there reach none of its fields.
+bool outOfSight(const QWidget* w);
 
 } // namespace ui

@@ -255,6 +255,12 @@ QAbstractButton* childButtonOfLetter(QWidget* w, const QKeyEvent* e) {
     return nullptr;
 }
 
+// Alt (without Ctrl) and a key that types a character.
+bool isUntakenAltLetter(const QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    return mods == Qt::AltModifier && !e->text().isEmpty() && e->text().at(0).isPrint();
+}
+
 // Shift+Tab from `from` would take the keys off its card (defined below).
 bool backtabLeavesTheCard(QWidget* from);
 
@@ -309,7 +315,9 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
         const QObject* focused = QApplication::focusWidget()
                                      ? static_cast<QObject*>(QApplication::focusWidget())
                                      : QApplication::activeWindow();
-        if (obj != focused || !takenByChild(static_cast<QWidget*>(obj), static_cast<QKeyEvent*>(e)))
+        // A child out of sight takes no key: the main window's shortcuts run.
+        if (obj != focused || outOfSight(static_cast<QWidget*>(obj)) ||
+            !takenByChild(static_cast<QWidget*>(obj), static_cast<QKeyEvent*>(e)))
             return false;
         e->accept();
         return true;
@@ -317,6 +325,13 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     if (e->type() != QEvent::KeyPress || !obj->isWidgetType())
         return false;
     auto* ke = static_cast<QKeyEvent*>(e);
+    // A window out of sight (minimised, hidden) takes no keys into its
+    // fields, however it was made active; Esc still closes it.
+    if (obj == QApplication::focusWidget() && outOfSight(static_cast<QWidget*>(obj)) &&
+        !(ke->key() == Qt::Key_Escape && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)) {
+        ke->accept();
+        return true;
+    }
     // Tab and Shift+Tab are the operator's moves whoever turns them into
     // one (a window's Enter, Qt's tab order): the key is delivered again,
     // from where it starts, as one move (ui::TabMove).
@@ -367,8 +382,23 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
         }
     // The menu bar held by the keyboard (after Esc closed one of its menus):
     // its keys are its own, Esc leaves it and nothing else.
-    if (qobject_cast<QMenuBar*>(obj))
+    if (qobject_cast<QMenuBar*>(obj) || qobject_cast<QMenu*>(obj))
         return false;
+    if (handledByWindow(static_cast<QWidget*>(obj), ke))
+        return true;
+    // Alt and a letter that no menu, no button and no window took (menus
+    // and buttons take theirs as shortcuts, before any key press): nothing,
+    // never a character typed into a field.
+    if (isUntakenAltLetter(ke)) {
+        ke->accept();
+        return true;
+    }
+    return false;
+}
+
+// The key goes to the handler of the window it is typed in (else the
+// main window's): true when the handler took it.
+bool KeyHook::handledByWindow(QWidget* obj, QKeyEvent* ke) {
     QWidget* form = formOf(static_cast<QWidget*>(obj));
     // A combo box's open list is part of the combo's window: its keys keep
     // the window's conventions (Tab chooses the item shown, as Enter does,
@@ -608,35 +638,21 @@ bool isButton(const QWidget* w) {
     return qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w);
 }
 
-// A control the operator can be in, whatever its focus policy (a field
-// that is no tab stop, entered by a click or by the program): in sight,
-// enabled, taking the focus, neither a page's tabs nor a scroll frame.
-bool canHoldTheOperator(QWidget* w) {
-    return w->focusPolicy() != Qt::NoFocus && w->isEnabled() && w->isVisible() && !w->focusProxy() &&
-           !isTabsOrFrame(w) && !notTheChoice(w);
-}
-
-// Where the keys go back to in the operator's field: the control inside it
-// that had them last (a grid's cell being typed), else the field.
-QWidget* withinThePlace(QWidget* campo) {
-    QWidget* dentro = campo->focusWidget();
-    return dentro && campo->isAncestorOf(dentro) && dentro->isVisible() && dentro->isEnabled() ? dentro
-                                                                                               : campo;
-}
-
-// Hands the keys to the first field of `within` in tab order, a push button
-// only where there is no field: Qt's frame left them nowhere, the operator
-// moved nothing.
+// Hands the operator the first field of `within` in tab order, a push
+// button only where there is no field: Qt's frame left the keys nowhere and
+// he is in no field the child shows.
 bool handToFirstOf(QWidget* within) {
+    QWidget* first = nullptr;
     for (QWidget* w = within->nextInFocusChain(); w && w != within; w = w->nextInFocusChain())
         if (within->isAncestorOf(w) && takesKeys(w) && !isButton(w)) {
-            w->setFocus(Qt::OtherFocusReason);
-            return true;
+            first = w;
+            break;
         }
-    QWidget* w = firstField(within);
-    if (w)
-        w->setFocus(Qt::OtherFocusReason);
-    return w != nullptr;
+    if (!first)
+        first = firstField(within);
+    if (first)
+        handTo(first);
+    return first != nullptr;
 }
 
 class ChildrenOnFields : public QObject {
@@ -665,16 +681,6 @@ public:
                 connect(sub, &QObject::destroyed, this, [this, sub] { seguidas_.remove(sub); });
             }
         });
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            if (!now || !canHoldTheOperator(now) || isButton(now))
-                return;
-            for (QWidget* p = now->parentWidget(); p; p = p->parentWidget())
-                if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
-                    if (sub->mdiArea() == area_)
-                        last_.insert(sub, now);
-                    return;
-                }
-        });
     }
 
 protected:
@@ -697,9 +703,7 @@ private:
     void frameFocused(QMdiSubWindow* sub) {
         if (sub->isMinimized() || !sub->isVisible() || QApplication::activeWindow() != area_->window())
             return;
-        QWidget* campo = operatorField(sub);
-        if (campo && sub->widget() && sub->widget()->isAncestorOf(campo) && canHoldTheOperator(campo))
-            withinThePlace(campo)->setFocus(Qt::OtherFocusReason);
+        backToPlace(sub);
     }
 
     // The active child closes: the child active before it (the most recent
@@ -741,8 +745,7 @@ private:
     // The child active and in sight takes the keys on the field the operator
     // is in, as he left it (a return: no entering rule runs), whatever the
     // frame or Qt's own memory of the child's focus did; where he is in
-    // none the child can show, on the field it has, else the one it had
-    // last, else its first.
+    // none the child can show, on the field it has, else its first, handed.
     void mend(QMdiSubWindow* sub) {
         if (!inTheArea(sub))
             return;
@@ -750,26 +753,17 @@ private:
         if (!child || area_->activeSubWindow() != sub || QApplication::activeWindow() != area_->window() ||
             sub->isMinimized())
             return;
+        if (QWidget* campo = operatorField(sub); campo && child->isAncestorOf(campo) && backToPlace(sub))
+            return;
         QWidget* now = QApplication::focusWidget();
-        if (QWidget* campo = operatorField(sub);
-            campo && child->isAncestorOf(campo) && canHoldTheOperator(campo)) {
-            // A grid's cell editor is the grid's own field.
-            if (campo != now && !(now && campo->isAncestorOf(now)))
-                withinThePlace(campo)->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        if (now && child->isAncestorOf(now) && canHoldTheOperator(now))
-            return;
-        const QPointer<QWidget> before = last_.value(sub);
-        if (before && child->isAncestorOf(before) && canHoldTheOperator(before)) {
-            before->setFocus(Qt::OtherFocusReason);
+        if (now && child->isAncestorOf(now) && takesKeys(now) && !isButton(now)) {
+            handTo(now);
             return;
         }
         handToFirstOf(child);
     }
 
     QMdiArea* area_;
-    QHash<const QMdiSubWindow*, QPointer<QWidget>> last_;
     // The children in the order the operator was in them, the latest first.
     QList<QPointer<QMdiSubWindow>> history_;
 

@@ -92,6 +92,7 @@ private:
     void reinstallBound(QWidget* form);
     void modalShownOrHidden(QWidget* dialog, bool shown);
     bool takenByChild(QWidget* w, QKeyEvent* e);
+    bool handledByWindow(QWidget* w, QKeyEvent* e);
 
     KeyHandlerSlot handler_;
     KeyHandlerSlot fallback_;

@@ -30,7 +30,7 @@ PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {
         QWidget* foco = QApplication::focusWidget();
         if (foco == tabBar() || (!foco && isActiveWindow()))
             if (QWidget* campo = firstField(currentWidget()))
-                campo->setFocus(Qt::OtherFocusReason);
+                handTo(campo);
     });
 }
 
@@ -90,21 +90,6 @@ namespace {
 
 bool reachable(const QTabWidget* pages, int i) {
     return pages->isTabVisible(i) && pages->isTabEnabled(i);
-}
-
-// The first widget of `page`, in the window's tab order, that Tab would stop at.
-QWidget* firstTabStop(QWidget* page) {
-    QWidget* window = page->window();
-    QWidget* w = page;
-    for (int n = 0; n < 10000; ++n) {
-        w = w->nextInFocusChain();
-        if (!w || w == page)
-            break;
-        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() &&
-            w->isVisibleTo(window) && !w->focusProxy())
-            return w;
-    }
-    return nullptr;
 }
 
 // A place in a window's pages: the page controls from the outermost down,
@@ -221,27 +206,24 @@ bool stepPage(QTabWidget* pages, int direction) {
     // The focused field is left first; refused, the page stays.
     if (!FieldExits::leavingPage())
         return false;
+    // The operator's turn: he leaves his field on its page, and the page
+    // shown gives him the one he left there, else hands him its first.
+    PageTurn turn(pages);
     for (const auto& [control, index] : target) {
         if (control->currentIndex() == index)
             continue;
         if (auto* veto = qobject_cast<PageControl*>(control)) {
-            if (!veto->requestCurrentIndex(index))
+            if (!veto->requestCurrentIndex(index)) {
+                turn.cancel();
                 return false;
+            }
         } else {
             control->setCurrentIndex(index);
         }
-        if (control->currentIndex() != index)
+        if (control->currentIndex() != index) {
+            turn.cancel();
             return false;
-    }
-    pageTurned(pages);
-    QTabWidget* deepest = target.last().first;
-    QWidget* page = deepest->currentWidget();
-    focus = QApplication::focusWidget();
-    if (page && (!focus || !page->isAncestorOf(focus) || !focus->isVisible())) {
-        if (QWidget* field = firstTabStop(page))
-            field->setFocus(Qt::OtherFocusReason);
-        else
-            deepest->tabBar()->setFocus(Qt::OtherFocusReason);
+        }
     }
     return true;
 }

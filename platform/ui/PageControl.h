@@ -50,12 +50,10 @@ int pageKeyDirection(const QKeyEvent* e);
 // window's first visible page control that no other holds; null when none.
 QTabWidget* outerPagesOf(QWidget* w);
 // Moves `pages` (the outermost) and the page controls inside it to the next
-// (direction 1) or previous (-1) place of that row. When the page changed
-// and the focus is not inside the new page, the focus goes to the page's
-// first field that takes it (else to the tab bar), so that the keys that
-// follow are the new page's. A page turned is no field entered: the field
-// the focus lands on is handed it (ui::isEntering). True when the place
-// changed.
+// (direction 1) or previous (-1) place of that row: the operator's page
+// turn (ui::PageTurn), which gives him the field he left on the page shown,
+// as he left it, else hands him its first field (else the tab bar), so that
+// the keys that follow are the new page's. True when the place changed.
 bool stepPage(QTabWidget* pages, int direction);
 
 // The tab bar of a PageControl: refuses what the veto refuses.

@@ -202,8 +202,9 @@ TEST_F(CamposComCodigoTest, OQueOCampoMostraEOQueSeGrava) {
 }
 
 // Entered by a click at a point inside its text, a field showing a held code
-// shows it selected: one digit typed replaces the code, and the card saves
-// the digit's record (supplier 2, never 12; history 5, never 45).
+// shows it selected (handed by its page, the first key shows it so): one
+// digit typed replaces the code, and the card saves the digit's record
+// (supplier 2, never 12; history 5, never 45).
 TEST_F(CamposComCodigoTest, CliqueNoCampoSubstituiOCodigo) {
     sql("INSERT INTO TbFor (cod_for, nom_for) VALUES (12, 'FORNECEDOR 12')");
     for (int c : {2, 5, 7, 45, 72})
@@ -251,12 +252,15 @@ TEST_F(CamposComCodigoTest, CliqueNoCampoSubstituiOCodigo) {
         janela->Pagina->setCurrentWidget(janela->PaginaDoCampo(campo));
         QCoreApplication::processEvents();
         ASSERT_TRUE(campo->isVisible());
-        if (campo->hasFocus()) // the page's only field: clicked from its tab
-            janela->Pagina->tabBar()->setFocus();
+        // The page's first field, handed to the operator as the page
+        // shows: the click places the caret and his first key enters it.
+        const bool entregue = campo->hasFocus();
         QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(6, campo->height() / 2));
         ASSERT_EQ(QApplication::focusWidget(), campo);
-        EXPECT_EQ(campo->selectedText(), QString::number(c.antes));
+        if (!entregue)
+            EXPECT_EQ(campo->selectedText(), QString::number(c.antes));
         QTest::keyClicks(campo, c.digitado);
+        EXPECT_EQ(campo->text(), QString(c.digitado));
         janela->BtOk->click();
         QCoreApplication::processEvents();
         EXPECT_NE(janela->Modo, u'a') << mensagens.texts().join("|").toStdString();
