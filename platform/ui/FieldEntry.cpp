@@ -316,6 +316,7 @@ protected:
             pressed(w, event);
             return false;
         case QEvent::MouseButtonRelease:
+            lastPress_ = nullptr; // the press is over: the next one is new
             if (pressedTabs_) {
                 pressedTabs_ = nullptr;
                 --turning_;
@@ -372,10 +373,11 @@ private:
     // press on the field he is in places the caret only, whatever brought
     // him there. A press on a page's tabs may turn the page: the field he
     // is in is the one he leaves on its page. A press travelling up to the
-    // parents is seen once, where it landed (a new press may be built at
-    // the address of the last one).
+    // parents is seen once, where it landed (a new press, on the same
+    // widget or after a release, may be built at the address of the last
+    // one).
     void pressed(QWidget* w, QEvent* event) {
-        if (event == lastPress_ && lastPressed_ && w->isAncestorOf(lastPressed_))
+        if (event == lastPress_ && lastPressed_ && w != lastPressed_ && w->isAncestorOf(lastPressed_))
             return;
         lastPress_ = event;
         lastPressed_ = w;

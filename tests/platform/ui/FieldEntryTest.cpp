@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -506,9 +507,8 @@ TEST(FieldEntryTest, RecusaAoVirarAPaginaVoltaSelecionada) {
 }
 
 // The operator's own moves enter a field, whatever the focus went through:
-// Enter, Tab, Shift+Tab, Up and a click from another field, a click into the
-// field a page's tab handed the focus to, the program moving him to a page's
-// first field. The entering rule runs: the date proposed, the code shown
+// Enter, Tab, Shift+Tab, Up and a click from another field, the program
+// moving him to a page's first field. The entering rule runs: the date proposed, the code shown
 // selected whole, so what is typed replaces it.
 TEST(FieldEntryTest, OsMovimentosDoOperadorEntram) {
     // A key pressed in the field before the date (or after it).
@@ -530,18 +530,6 @@ TEST(FieldEntryTest, OsMovimentosDoOperadorEntram) {
         {"a click from another field", false,
          [](CartaoDePaginas& c) {
              ui::enterField(c.outro);
-             QTest::mouseClick(c.conta, Qt::LeftButton, {}, QPoint(6, c.conta->height() / 2));
-         }},
-        {"a click into the field its page's tab handed the focus to", false,
-         [](CartaoDePaginas& c) {
-             ui::enterField(c.conta);
-             c.conta->deselect();
-             c.conta->setCursorPosition(1);
-             c.clicaAba(1);
-             c.clicaAba(0);
-             ASSERT_EQ(QApplication::focusWidget(), c.conta);
-             ASSERT_FALSE(c.conta->hasSelectedText()) << "the tab entered it";
-             c.conta->leaveField(); // shown as Qt hands it back: the name
              QTest::mouseClick(c.conta, Qt::LeftButton, {}, QPoint(6, c.conta->height() / 2));
          }},
         {"the program to the page's first field", true,
@@ -569,6 +557,255 @@ TEST(FieldEntryTest, OsMovimentosDoOperadorEntram) {
             EXPECT_EQ(c.conta->text().toStdString(), "102");
         }
     }
+}
+
+// A coded field a page hands the operator is not entered by the turn: it
+// shows what it showed. His first key enters it, and what it showed (code
+// and name, or a bare code) is replaced, never joined; a click into it
+// first only places the caret.
+TEST(FieldEntryTest, PrimeiraTeclaNoCampoEntregueSubstitui) {
+    const struct Caso {
+        const char* como;
+        const char* codigo;
+        const char* nome;
+        bool mostraCodigo;
+        bool clique;
+    } casos[] = {
+        {"code and name", "101", "CAIXA", true, false},
+        {"code and name, clicked first", "101", "CAIXA", true, true},
+        {"a bare code", "0", "0", false, false},
+        {"a bare code, clicked first", "0", "0", false, true},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.como);
+        CartaoDePaginas c;
+        auto* entregue = new ui::CodeEdit;
+        if (k.mostraCodigo)
+            entregue->showCodeOnEntry();
+        entregue->setCode(k.codigo, k.nome);
+        static_cast<QVBoxLayout*>(c.segunda->parentWidget()->layout())->insertWidget(0, entregue);
+        QWidget::setTabOrder(entregue, c.segunda);
+        ui::enterField(c.outro);
+        c.clicaAba(1);
+        ASSERT_EQ(QApplication::focusWidget(), entregue);
+        EXPECT_EQ(entregue->text().toStdString(), k.nome) << "entered by the turn";
+        EXPECT_TRUE(ui::isHanded(entregue));
+        if (k.clique) {
+            QTest::mouseClick(entregue, Qt::LeftButton, {}, QPoint(entregue->width() - 4, entregue->height() / 2));
+            EXPECT_EQ(entregue->text().toStdString(), k.nome);
+            EXPECT_FALSE(entregue->hasSelectedText());
+        }
+        QTest::keyClicks(entregue, "12");
+        EXPECT_EQ(entregue->text().toStdString(), "12");
+    }
+}
+
+// Pages remember where the operator left them: a field left on a page he
+// turns away from comes back as he left it (its text, its caret) when he
+// turns back, by its tab or by the page keys; a page he had not been on
+// hands him its first field, not entered (nothing proposed), and its first
+// key there enters it. A new record makes the pages forget: the page
+// shown next hands its first field, never the last record's.
+TEST(FieldEntryTest, PaginaViradaEDesviradaVoltaAoCampoDeixado) {
+    msg::ScriptedMessages script;
+    const struct Jeito {
+        const char* como;
+        std::function<void(CartaoDePaginas&, int)> vira; // to page i
+    } jeitos[] = {
+        {"its tab", [](CartaoDePaginas& c, int i) { c.clicaAba(i); }},
+        {"the page keys",
+         [](CartaoDePaginas& c, int i) {
+             c.tecla(i == 1 ? Qt::Key_PageDown : Qt::Key_PageUp, Qt::ControlModifier);
+         }},
+    };
+    for (const Jeito& j : jeitos) {
+        SCOPED_TRACE(j.como);
+        CartaoDePaginas c;
+        auto* terceira = new QLineEdit;
+        c.segunda->parentWidget()->layout()->addWidget(terceira);
+        terceira->show();
+        ui::enterField(c.outro);
+        ui::enterField(c.conta);
+        ASSERT_EQ(c.conta->selectedText().toStdString(), "101");
+        QTest::keyClicks(c.conta, "10");
+        c.conta->setCursorPosition(1);
+        j.vira(c, 1);
+        ASSERT_EQ(c.paginas->currentIndex(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), c.segunda) << "the page's first field";
+        EXPECT_TRUE(ui::isHanded(c.segunda));
+        ui::enterField(terceira);
+        QTest::keyClicks(terceira, "X");
+        j.vira(c, 0);
+        ASSERT_EQ(c.paginas->currentIndex(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), c.conta);
+        EXPECT_EQ(c.conta->text().toStdString(), "10");
+        EXPECT_EQ(c.conta->cursorPosition(), 1);
+        EXPECT_FALSE(c.conta->hasSelectedText());
+        QTest::keyClicks(c.conta, "2");
+        EXPECT_EQ(c.conta->text().toStdString(), "120");
+        j.vira(c, 1);
+        EXPECT_EQ(QApplication::focusWidget(), terceira) << "the field left on the page";
+        QTest::keyClicks(terceira, "Y");
+        EXPECT_EQ(terceira->text().toStdString(), "XY");
+        j.vira(c, 0);
+        ui::newRecord(c.janela);
+        ui::enterField(c.outro);
+        j.vira(c, 1);
+        EXPECT_EQ(QApplication::focusWidget(), c.segunda) << "the last record's field";
+        EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join("|").toStdString();
+    }
+}
+
+// A refusal hands the operator the field refused: his place from then on.
+// A press on the shown page's tab, or the card's frame taking the focus,
+// brings him back there, never to the field he had been in before the
+// refusal, and what he types goes into it.
+TEST(FieldEntryTest, RecusaEntregaOCampoRecusado) {
+    msg::ScriptedMessages script;
+    CartaoDePaginas c;
+    ui::enterField(c.data);
+    ui::enterField(c.outro);
+    QTest::keyClicks(c.outro, "DESCRICAO");
+    // A save refusing the date, its box over the card.
+    msg::information("Informe a Data");
+    c.saidas->voltaAoCampo(c.data);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), c.data);
+    EXPECT_TRUE(ui::isHanded(c.data));
+    for (const char* como : {"the shown tab", "the frame"}) {
+        SCOPED_TRACE(como);
+        if (std::string(como) == "the frame")
+            c.sub->setFocus(Qt::MouseFocusReason);
+        else
+            c.clicaAba(0);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), c.data);
+    }
+    QTest::keyClicks(QApplication::focusWidget(), "15032024");
+    EXPECT_EQ(c.data->text().toStdString(), "15/03/2024");
+    EXPECT_EQ(c.outro->text().toStdString(), "DESCRICAO");
+}
+
+// A cell being edited is a place: whatever takes the keys from its window
+// (another child over it, another program, a box, the card minimised), the
+// return finds the same cell's editor open with what was typed, its caret
+// where it was, nothing committed or selected; the next keys go on there.
+TEST(FieldEntryTest, CelulaEmEdicaoVoltaAberta) {
+    msg::ScriptedMessages script;
+    const struct Volta {
+        const char* como;
+        std::function<void(Cartao&)> sai;
+    } voltas[] = {
+        {"another child and back",
+         [](Cartao& c) {
+             auto* w = new QLineEdit;
+             QMdiSubWindow* s = c.area->addSubWindow(w);
+             s->setAttribute(Qt::WA_DeleteOnClose);
+             s->show();
+             c.area->setActiveSubWindow(s);
+             w->setFocus();
+             QApplication::processEvents();
+             c.area->setActiveSubWindow(c.sub);
+             QApplication::processEvents();
+             s->close();
+             QApplication::processEvents();
+         }},
+        {"another program",
+         [](Cartao& c) {
+             QApplication::setActiveWindow(nullptr);
+             QApplication::processEvents();
+             QApplication::setActiveWindow(&c.principal);
+             QApplication::processEvents();
+         }},
+        {"a box", [](Cartao&) { msg::information("Aviso"); }},
+        {"the card minimised and restored",
+         [](Cartao& c) {
+             c.sub->showMinimized();
+             QApplication::processEvents();
+             c.sub->showNormal();
+             c.area->setActiveSubWindow(c.sub);
+             QApplication::processEvents();
+         }},
+    };
+    for (const Volta& v : voltas) {
+        SCOPED_TRACE(v.como);
+        script.clear();
+        Cartao c;
+        auto* grade = new QTableWidget(2, 2);
+        grade->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+        c.janela->layout()->addWidget(grade);
+        grade->show();
+        ui::enterField(grade);
+        grade->setCurrentCell(0, 1);
+        QTest::keyClick(grade, Qt::Key_5); // opens the cell's editor
+        QWidget* editor = grade->indexWidget(grade->currentIndex());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        QTest::keyClick(editor, Qt::Key_0);
+        ASSERT_NO_FATAL_FAILURE(v.sai(c));
+        EXPECT_EQ(grade->indexWidget(grade->currentIndex()), editor) << "the editor closed";
+        EXPECT_EQ(QApplication::focusWidget(), editor);
+        EXPECT_EQ(grade->item(0, 1), nullptr) << "committed on the way out";
+        auto* linha = qobject_cast<QLineEdit*>(editor);
+        ASSERT_NE(linha, nullptr);
+        EXPECT_FALSE(linha->hasSelectedText());
+        QTest::keyClicks(QApplication::focusWidget(), ",25");
+        EXPECT_EQ(linha->text().toStdString(), "50,25");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents(); // the delegate commits once the key is handled
+        ASSERT_NE(grade->item(0, 1), nullptr);
+        EXPECT_EQ(grade->item(0, 1)->text().toStdString(), "50,25");
+    }
+}
+
+// Alt and a letter that no menu and no button takes does nothing: nothing
+// typed into the field, whatever its filter; a button's letter presses it.
+TEST(FieldEntryTest, AltComLetraQueNinguemTomaNaoDigita) {
+    Cartao c;
+    int pressoes = 0;
+    auto* gravar = new QPushButton("&Gravar");
+    gravar->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(gravar, &QPushButton::clicked, [&pressoes] { ++pressoes; });
+    c.janela->layout()->addWidget(gravar);
+    gravar->show();
+    ui::enterField(c.outro);
+    QTest::keyClicks(c.outro, "12");
+    for (Qt::Key k : {Qt::Key_W, Qt::Key_Q, Qt::Key_E, Qt::Key_5})
+        QTest::keyClick(c.outro, k, Qt::AltModifier);
+    QTest::keyClick(c.outro, Qt::Key_E, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(c.outro->text().toStdString(), "12");
+    QTest::keyClick(c.outro, Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(pressoes, 1);
+    EXPECT_EQ(c.outro->text().toStdString(), "12");
+}
+
+// A card out of sight takes no keys into its fields, however it was made
+// the active child (all children minimised, its bar clicked); once restored
+// the keys reach its field again.
+TEST(FieldEntryTest, JanelaForaDaVistaNaoRecebeTeclas) {
+    Cartao c;
+    ui::enterField(c.outro);
+    QTest::keyClicks(c.outro, "1.2");
+    auto* w = new QLineEdit;
+    QMdiSubWindow* s = c.area->addSubWindow(w);
+    s->show();
+    c.area->setActiveSubWindow(s);
+    QApplication::processEvents();
+    s->showMinimized();
+    c.sub->showMinimized();
+    QApplication::processEvents();
+    c.area->setActiveSubWindow(c.sub);
+    QApplication::processEvents();
+    ASSERT_TRUE(c.sub->isMinimized());
+    QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : c.sub;
+    QTest::keyClicks(foco, "10/0");
+    EXPECT_EQ(c.outro->text().toStdString(), "1.2");
+    c.sub->showNormal();
+    c.area->setActiveSubWindow(c.sub);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), c.outro);
+    QTest::keyClicks(c.outro, "3");
+    EXPECT_EQ(c.outro->text().toStdString(), "1.23");
 }
 
 // A program without windows that links this library runs clean: the field
