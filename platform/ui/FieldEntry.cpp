@@ -97,10 +97,10 @@ bool holds(const QWidget* field) {
 
 // Where the keys go back to in a field: the control inside it that had them
 // last (a grid's cell being typed), else the field.
-QWidget* withinThePlace(QWidget* field) {
-    QWidget* dentro = field->focusWidget();
-    if (dentro && field->isAncestorOf(dentro) && dentro->isVisible() && dentro->isEnabled())
-        return dentro;
+QWidget* withinThePlace(QWidget* field, QWidget* inner) {
+    for (QWidget* dentro : {inner, field->focusWidget()})
+        if (dentro && field->isAncestorOf(dentro) && dentro->isVisible() && dentro->isEnabled())
+            return dentro;
     return const_cast<QWidget*>(focusTaker(field));
 }
 
@@ -152,6 +152,7 @@ enum class Came { Entered, Handed };
 struct LeftOnPage {
     QPointer<QWidget> page;
     QPointer<QWidget> field;
+    QPointer<QWidget> inner;
     Came came = Came::Entered;
 };
 
@@ -161,6 +162,8 @@ struct LeftOnPage {
 // window was away, still to be entered as it comes back.
 struct Place {
     QPointer<QWidget> field;
+    // The control inside the field that had the keys last (a cell editor).
+    QPointer<QWidget> inner;
     Came came = Came::Entered;
     QPointer<QWidget> page;
     QList<LeftOnPage> left;
@@ -218,7 +221,7 @@ public:
             return;
         Place& p = *it;
         p.left.removeIf([&p](const LeftOnPage& l) { return !l.field || l.field == p.field || l.page == p.page; });
-        p.left.prepend({p.page, p.field, p.came});
+        p.left.prepend({p.page, p.field, p.inner, p.came});
     }
 
     // The page turned shows: the field he left on it, as he left it, else
@@ -234,10 +237,11 @@ public:
             if (insidePages(l.field) && !l.page->isAncestorOf(l.field))
                 continue;
             p.field = l.field;
+            p.inner = l.inner;
             p.came = l.came;
             p.page = l.page;
             p.enterOnReturn = false;
-            backTo(l.field);
+            backTo(p);
             return;
         }
         if (QWidget* first = firstField(pages->currentWidget())) {
@@ -280,8 +284,8 @@ public:
     // ---- The return --------------------------------------------------------------------
 
     // The focus back on the field as left: no transition, no entering.
-    static void backTo(QWidget* field) {
-        QWidget* dentro = withinThePlace(field);
+    static void backTo(const Place& p) {
+        QWidget* dentro = withinThePlace(p.field, p.inner);
         if (!dentro->hasFocus())
             dentro->setFocus(Qt::OtherFocusReason);
     }
@@ -290,7 +294,7 @@ public:
         const Place* p = find(janela);
         if (!p || !holds(p->field) || windowOf(p->field) != janela)
             return false;
-        backTo(p->field);
+        backTo(*p);
         return true;
     }
 
@@ -298,6 +302,7 @@ public:
     // a focus-in of their own, as for the move the operator made.
     void enterHeld(QWidget* f, Qt::FocusReason reason) {
         entered(fieldFor(f));
+        places_[windowOf(f)].inner = f;
         f->setProperty(EnteringProperty, true);
         f->setProperty(KeptProperty, QVariant());
         deliverFocusIn(f, reason);
@@ -353,6 +358,7 @@ private:
             return;
         Place& p = at(windowOf(field));
         p.field = field;
+        p.inner = nullptr;
         p.came = came;
         p.page = pageOf(field);
         p.enterOnReturn = false;
@@ -487,6 +493,7 @@ private:
         w->setProperty(EnteringProperty, entering);
         if (entering) {
             entered(campo);
+            places_[janela].inner = w;
             w->setProperty(KeptProperty, QVariant());
             return false;
         }
@@ -496,6 +503,8 @@ private:
         if (p && isControl(w) && !turning_ && p->field != campo &&
             (!p->field || !p->field->isEnabled() || windowOf(p->field) != janela))
             handed(campo);
+        if (p && p->field == campo)
+            places_[janela].inner = w;
         restoreSelection(w);
         // The window activated again: Qt gives the focus to the control it
         // kept, the operator's place wins over it.

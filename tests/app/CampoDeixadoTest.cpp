@@ -605,13 +605,14 @@ TEST_F(CampoDeixadoTest, PaginaViradaEVoltadaVoltaAoNome) {
         const char* outraPagina;
         const char* lugar;
         const char* consulta;
+        const char* apaga; // the card stored, gone before the next pass
     } cartoes[] = {
         {"TForCli", nullptr, "CLIENTE OITO", "Endereço Cobrança", "central",
-         "SELECT COUNT(*) FROM TbCli WHERE nom_cli = :P0"},
+         "SELECT COUNT(*) FROM TbCli WHERE nom_cli = :P0", "DELETE FROM TbCli WHERE nom_cli = :P0"},
         {"TForFor", nullptr, "FORNECEDOR OITO", "Quorvalindeto", "central",
-         "SELECT COUNT(*) FROM TbFor WHERE nom_for = :P0"},
+         "SELECT COUNT(*) FROM TbFor WHERE nom_for = :P0", "DELETE FROM TbFor WHERE nom_for = :P0"},
         {"TForEmp", "8", "EMPRESA OITO", "Complemento", "sistema",
-         "SELECT COUNT(*) FROM TbEmp WHERE nom_emp = :P0"},
+         "SELECT COUNT(*) FROM TbEmp WHERE nom_emp = :P0", "DELETE FROM TbEmp WHERE cod_emp = 8"},
     };
     for (const bool porTecla : {true, false})
         for (const Cartao& c : cartoes) {
@@ -656,7 +657,8 @@ TEST_F(CampoDeixadoTest, PaginaViradaEVoltadaVoltaAoNome) {
             clica(janela->BtSair);
             fechaTodas();
             mensagens.clear();
-            testsupport::executaSql(sistema(), "DELETE FROM TbEmp WHERE cod_emp = 8");
+            testsupport::executaSql(pasta, c.apaga, QString(c.apaga).contains(":P0") ? QVariantList{texto + "S"}
+                                                                                     : QVariantList{});
         }
 }
 
