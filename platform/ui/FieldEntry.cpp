@@ -196,15 +196,15 @@ public:
     // ---- The transitions ---------------------------------------------------------------
 
     // A move into `field` (a key, a click, the program's move for him).
-    void entered(QWidget* field) { set(field, Came::Entered); }
+    Place* entered(QWidget* field) { return set(field, Came::Entered); }
     // `field` handed to him (a page turned, a refusal, Qt's hand-off when
     // the field he was in went away).
-    void handed(QWidget* field) { set(field, Came::Handed); }
+    Place* handed(QWidget* field) { return set(field, Came::Handed); }
     // The program's move made while the window is away: entered as the
     // window comes back and the field gets the focus.
     void enteredLater(QWidget* field) {
-        set(field, Came::Entered);
-        places_[windowOf(field)].enterOnReturn = true;
+        if (Place* p = set(field, Came::Entered))
+            p->enterOnReturn = true;
     }
     // A new record: the pages forget the fields left on them.
     void newRecord(const QWidget* janela) {
@@ -301,8 +301,8 @@ public:
     // Enters `f`, which holds the focus already: its entering rules run on
     // a focus-in of their own, as for the move the operator made.
     void enterHeld(QWidget* f, Qt::FocusReason reason) {
-        entered(fieldFor(f));
-        places_[windowOf(f)].inner = f;
+        if (Place* p = entered(fieldFor(f)))
+            p->inner = f;
         f->setProperty(EnteringProperty, true);
         f->setProperty(KeptProperty, QVariant());
         deliverFocusIn(f, reason);
@@ -353,15 +353,17 @@ private:
         return *it;
     }
 
-    void set(QWidget* field, Came came) {
+    // The place set to `field`; null where `field` is no control.
+    Place* set(QWidget* field, Came came) {
         if (!isControl(field) && !qobject_cast<QAbstractItemView*>(field))
-            return;
+            return nullptr;
         Place& p = at(windowOf(field));
         p.field = field;
         p.inner = nullptr;
         p.came = came;
         p.page = pageOf(field);
         p.enterOnReturn = false;
+        return &p;
     }
 
     // A focus-in of this watcher's own, for `w` that holds the focus: the
@@ -492,8 +494,8 @@ private:
             entering = isOperatorMove(w, reason);
         w->setProperty(EnteringProperty, entering);
         if (entering) {
-            entered(campo);
-            places_[janela].inner = w;
+            if (Place* pl = entered(campo))
+                pl->inner = w;
             w->setProperty(KeptProperty, QVariant());
             return false;
         }
@@ -503,8 +505,8 @@ private:
         if (p && isControl(w) && !turning_ && p->field != campo &&
             (!p->field || !p->field->isEnabled() || windowOf(p->field) != janela))
             handed(campo);
-        if (p && p->field == campo)
-            places_[janela].inner = w;
+        if (const auto it = places_.find(janela); it != places_.end() && it->field == campo)
+            it->inner = w;
         restoreSelection(w);
         // The window activated again: Qt gives the focus to the control it
         // kept, the operator's place wins over it.
