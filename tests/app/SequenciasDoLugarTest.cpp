@@ -1,0 +1,1204 @@
+// The operator's place under seeded random sequences of what he does around
+// it. For each kind of field (an erased date whose entering proposes one, a
+// coded field showing its code, a bare code, an amount, a field that is no
+// tab stop, a chart's description reached by the chart's own Enter, a cell
+// being edited) the test walks a new card to the field as the operator
+// would, in the window the menu opens, then runs sequences of two to five
+// events: keys, a click into the field past its text, a page turned and
+// back, a press on the shown tab or on a tab the card refuses, a refusal's
+// box, another child and back, a child opened from the card and closed,
+// minimise and restore, every child minimised and the card's bar clicked,
+// another program, Janelas > Cascata, Alt and a letter nothing takes, a
+// save. After each event it checks the place against its own small model:
+// the card the active child, the focus on the field (for a cell: the same
+// cell's editor open, nothing committed), its text exactly what was typed
+// (nothing proposed), nothing selected that no entering or refusal
+// selected, the caret where the typing left it, no box but the one the
+// event shows, and no key typed at the card out of sight reaching a field.
+//
+// The seed is CONTAB_SEMENTE when set, else a constant, so a run repeats;
+// CONTAB_SEQUENCIAS sets how many sequences each kind runs, CONTAB_SEQUENCIA
+// runs only the one of that number, CONTAB_SEQUENCIAS_MOSTRA prints each. A
+// sequence stops at its first failure; each distinct failure (the kind, the
+// event, what was wrong) is reported once, with its shortest sequence, the
+// seed and the sequence's number.
+
+#include "tests/app/ComJanelaPrincipal.h"
+
+#include "admin/ui/UniPer.h"
+#include "core/ui/CadastroBase.h"
+#include "entries/ui/UniLan.h"
+#include "platform/ui/CodeField.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
+#include "tests/companies/PlanoPadrao.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace {
+
+// ---- The model ---------------------------------------------------------------------
+
+// Where the operator is and what his field must read.
+struct Lugar {
+    QPointer<QWidget> campo; // the field, or the grid whose cell is being edited
+    bool celula = false;
+    int linha = -1, coluna = -1;
+    QString celulaAntes;      // the cell's own text under its editor: nothing committed
+    QString texto;            // what was typed (a date: its digits)
+    bool selecionado = false; // the whole text selected by an entering or a refusal
+    bool encerrado = false;   // a save ended the place: nothing more to compare
+};
+
+enum class Evento {
+    Teclas,
+    Clique,
+    PaginaEVolta,
+    AbaMostrada,
+    AbaRecusada,
+    Recusa,
+    OutraFilha,
+    FilhaDoCartao,
+    MinimizaERestaura,
+    TodasMinimizadas,
+    OutroPrograma,
+    Cascata,
+    AltELetra,
+    GravaENova,
+};
+
+const char* nomeDo(Evento e) {
+    switch (e) {
+    case Evento::Teclas:
+        return "keys";
+    case Evento::Clique:
+        return "a click into the field";
+    case Evento::PaginaEVolta:
+        return "a page turned and back";
+    case Evento::AbaMostrada:
+        return "the shown tab pressed";
+    case Evento::AbaRecusada:
+        return "a refused tab pressed";
+    case Evento::Recusa:
+        return "a refusal's box";
+    case Evento::OutraFilha:
+        return "another child and back";
+    case Evento::FilhaDoCartao:
+        return "a child opened from the card and closed";
+    case Evento::MinimizaERestaura:
+        return "minimised and restored";
+    case Evento::TodasMinimizadas:
+        return "every child minimised, the card's bar clicked";
+    case Evento::OutroPrograma:
+        return "another program and back";
+    case Evento::Cascata:
+        return "Janelas > Cascata";
+    case Evento::AltELetra:
+        return "Alt and a letter nothing takes";
+    case Evento::GravaENova:
+        return "saved, a new card";
+    }
+    return "?";
+}
+
+// What is wrong after an event: a short name to group the failures by and
+// what was seen.
+struct Erro {
+    QString tipo;
+    QString texto;
+};
+
+class SequenciasDoLugarTest;
+
+// A kind of field: the window it lives in, the walk that brings the
+// operator into it, what he types there and which events fit it.
+struct Tipo {
+    const char* nome = "";
+    const char* classe = ""; // the card's window, its menu item and its tool-bar button
+    const char* item = "";
+    const char* botao = "";
+    // Another child the operator goes to and comes back from.
+    const char* outroItem = "CadHis";
+    const char* outroBotao = "bForHis";
+    const char* outraClasse = "TForHis";
+    // A masked date (the model keeps its digits) or a plain line.
+    bool data = false;
+    bool paginas = false;             // the card has pages the operator may turn while typing it
+    std::vector<int> recusadas = {0}; // tabs the card refuses while a card is typed
+    // Walks a new card (Incluir pressed) to the field: the place it leaves.
+    std::function<void(SequenciasDoLugarTest&, QWidget* janela, Lugar&)> prepara;
+    // The next keys the operator types into the field (empty: none fits).
+    std::function<QString(const Lugar&, std::mt19937&)> teclas;
+    // The field's leave check lets him go (a page turned, Ok): else it
+    // refuses in words and he is back on the field, its text selected.
+    std::function<bool(const Lugar&)> aceito = [](const Lugar&) { return true; };
+    // What leaving the field does to it when its check lets him go; the
+    // boxes it shows then.
+    std::function<int(Lugar&)> aoSair = [](Lugar&) { return 0; };
+    // Ok refuses the card naming this field; Ok stores the card.
+    std::function<bool(const Lugar&)> okRecusa = [](const Lugar&) { return false; };
+    std::function<bool(const Lugar&)> okGrava = [](const Lugar&) { return false; };
+};
+
+const std::vector<Tipo>& tiposDoTeste();
+
+int sorteia(std::mt19937& r, int n) {
+    return std::uniform_int_distribution<int>(0, n - 1)(r);
+}
+
+// ---- Dates --------------------------------------------------------------------------
+
+const QString DataDigitada = QStringLiteral("15032024");
+
+// "  /  /    " filled with the digits typed, as MaskEdit::text() reads.
+QString dataComo(const QString& digitos) {
+    QString t = QStringLiteral("  /  /    ");
+    int i = 0;
+    for (const QChar c : digitos) {
+        while (i < t.size() && t[i] == u'/')
+            ++i;
+        if (i >= t.size())
+            break;
+        t[i++] = c;
+    }
+    return t;
+}
+// Where typing leaves the caret in a date: after the last digit, or past
+// the literal that follows it.
+std::pair<int, int> cursorDaData(int digitos) {
+    const int p = digitos <= 2 ? digitos : digitos <= 4 ? digitos + 1 : digitos + 2;
+    return {p, (digitos == 2 || digitos == 4) ? p + 1 : p};
+}
+// The next digits of one date, a few at a time.
+QString teclasDaData(const Lugar& l, std::mt19937& r) {
+    const QString ja = l.selecionado ? QString() : l.texto;
+    const int resta = int(DataDigitada.size() - ja.size());
+    if (resta <= 0)
+        return {};
+    return DataDigitada.mid(ja.size(), 1 + sorteia(r, std::min(4, resta)));
+}
+// An empty date or a whole one: a part of one is refused on leaving.
+bool dataAceita(const Lugar& l) {
+    return l.texto.isEmpty() || l.texto.size() == DataDigitada.size();
+}
+
+// Pieces of text the operator adds, up to `maximo` characters in all.
+std::function<QString(const Lugar&, std::mt19937&)> pedacos(QStringList lista, int maximo) {
+    return [lista, maximo](const Lugar& l, std::mt19937& r) {
+        const int ja = l.selecionado ? 0 : int(l.texto.size());
+        QStringList cabem;
+        for (const QString& p : lista)
+            if (ja + p.size() <= maximo)
+                cabem << p;
+        return cabem.isEmpty() ? QString() : cabem[sorteia(r, int(cabem.size()))];
+    };
+}
+
+// ---- The fixture ----------------------------------------------------------------------
+
+class SequenciasDoLugarTest : public ComJanelaPrincipal, public ::testing::WithParamInterface<int> {
+public:
+    void SetUp() override {
+        ComJanelaPrincipal::SetUp();
+        if (HasFatalFailure())
+            return;
+        lucroReal(); // the registries show their accounting page
+        if (qstrcmp(tiposDoTeste().at(size_t(GetParam())).classe, "TForPla") == 0)
+            PlanoPadrao(
+                [&](const QString& c, int r, const QString& n) { // a chart whose codes have their structure
+                    sql("INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA) VALUES (:P0, :P1, :P2)", {c, r, n});
+                });
+        else // the entry card's accounts
+            ASSERT_NO_FATAL_FAILURE(contas({{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}}));
+        pri->AtualizaMenus();
+        if (QAction* barra = pri->Item("Bot_Con"); !barra->isChecked())
+            barra->trigger(); // the tool bar shown
+    }
+
+    // ---- The operator's hands -----------------------------------------------------
+    static void processa() { QApplication::processEvents(); }
+    static QWidget* alvoDoTeclado() {
+        QWidget* alvo = QApplication::focusWidget();
+        return alvo ? alvo : QApplication::activeWindow();
+    }
+    // A key to whatever holds the focus, as the keyboard sends it.
+    static void tecla(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        if (QWidget* alvo = alvoDoTeclado())
+            QTest::keyClick(alvo, Qt::Key(k), mods);
+        processa();
+    }
+    // Characters, each to whatever holds the focus when it is typed.
+    static void digita(const QString& texto) {
+        for (const QChar c : texto) {
+            if (QWidget* alvo = alvoDoTeclado())
+                QTest::keyClicks(alvo, QString(c));
+            processa();
+        }
+    }
+    // A press and a release, the pointer brought over the spot first (a
+    // title's buttons light up under it before they take a press).
+    static void clica(QWidget* w, std::optional<QPoint> ponto = std::nullopt) {
+        const QPoint p = ponto.value_or(w->rect().center());
+        QTest::mouseMove(w, p + QPoint(1, 1));
+        QTest::mouseMove(w, p);
+        QTest::mousePress(w, Qt::LeftButton, {}, p);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, p);
+        processa();
+    }
+    // A click into a field past its text's end.
+    static void clicaNoFim(QWidget* w) { clica(w, QPoint(w->width() - 3, w->height() / 2)); }
+    static QPushButton* botao(QWidget* janela, const QString& texto) {
+        for (QPushButton* b : janela->findChildren<QPushButton*>())
+            if (b->text() == texto)
+                return b;
+        return nullptr;
+    }
+    static QString foco() {
+        QWidget* w = QApplication::focusWidget();
+        while (w && w->objectName().isEmpty())
+            w = w->parentWidget();
+        return w ? w->objectName() : QStringLiteral("nothing");
+    }
+    QMdiSubWindow* subDe(QWidget* janela) const {
+        return janela ? qobject_cast<QMdiSubWindow*>(janela->parentWidget()) : nullptr;
+    }
+    QWidget* filha(const char* classe) const {
+        for (QMdiSubWindow* s : pri->Mdi->subWindowList())
+            if (s->widget() && s->widget()->inherits(classe))
+                return s->widget();
+        return nullptr;
+    }
+    // An item of the main menu chosen with the mouse: its menu pops up (the
+    // field sees the focus go to the pop-up and come back, as on the
+    // screen) and the item is clicked.
+    void peloMenu(const char* nome) {
+        auto* a = pri->findChild<QAction*>(nome);
+        ASSERT_NE(a, nullptr) << nome;
+        QMenu* menu = nullptr;
+        for (QObject* o : a->associatedObjects())
+            if (auto* m = qobject_cast<QMenu*>(o))
+                menu = m;
+        ASSERT_NE(menu, nullptr) << nome;
+        menu->popup(pri->mapToGlobal(QPoint(60, 60)));
+        processa();
+        clica(menu, menu->actionGeometry(a).center());
+        if (menu->isVisible()) {
+            menu->hide();
+            processa();
+            FAIL() << "the menu item " << nome << " was not chosen";
+        }
+    }
+    void pelaBarra(const char* nome) {
+        auto* b = pri->findChild<QToolButton*>(nome);
+        ASSERT_NE(b, nullptr) << nome;
+        clica(b);
+    }
+    // Where a sub-window draws a part of its title bar, as QMdiSubWindow
+    // lays it out.
+    static QRect parteDoTitulo(QMdiSubWindow* sub, QStyle::SubControl parte) {
+        QStyleOptionTitleBar o;
+        o.initFrom(sub);
+        o.subControls = QStyle::SC_All;
+        o.titleBarFlags = sub->windowFlags();
+        o.titleBarState = sub->windowState();
+        o.text = sub->windowTitle();
+        o.icon = sub->windowIcon();
+        QStyle* estilo = sub->style();
+        const bool borda = !estilo->styleHint(QStyle::SH_TitleBar_NoBorder, &o, sub);
+        const int b = borda ? 4 : 0;
+        int altura = estilo->pixelMetric(QStyle::PM_TitleBarHeight, &o, sub);
+        if (borda)
+            altura += sub->isMinimized() ? 8 : 4;
+        altura -= sub->isMinimized() ? 2 * b : b;
+        o.rect = QRect(b, b, sub->width() - 2 * b, altura);
+        return estilo->subControlRect(QStyle::CC_TitleBar, &o, parte, sub);
+    }
+    void peloTitulo(QWidget* janela) {
+        QMdiSubWindow* sub = subDe(janela);
+        clica(sub, parteDoTitulo(sub, QStyle::SC_TitleBarLabel).center());
+    }
+
+    // ---- The card's window ------------------------------------------------------------
+    bool editando() const {
+        if (auto* c = qobject_cast<TCadastroBase*>(janela_.data()))
+            return c->Editando();
+        if (auto* l = qobject_cast<TForLan*>(janela_.data()))
+            return l->Modo == u'i' || l->Modo == u'a';
+        return false;
+    }
+    ui::PageControl* paginas() const {
+        if (auto* c = qobject_cast<TCadastroBase*>(janela_.data()))
+            return c->Pagina;
+        if (auto* l = qobject_cast<TForLan*>(janela_.data()))
+            return l->Pagina;
+        return nullptr;
+    }
+    void clicaAba(int i) {
+        QTabBar* abas = paginas()->tabBar();
+        clica(abas, abas->tabRect(i).center());
+    }
+    // Every child closed but the card's.
+    void fechaOutras() {
+        for (QMdiSubWindow* s : pri->Mdi->subWindowList())
+            if (s->widget() != janela_)
+                s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        processa();
+    }
+    // The card's window open (kept from the last sequence when it went
+    // well), alone, normal and active, a new card begun in it; the kind's
+    // walk then brings the operator into his field.
+    void cartaoNovo(const Tipo& t, Lugar& l) {
+        if (!subDe(janela_)) {
+            fechaTodas();
+            janela_ = abre(t.classe);
+            ASSERT_NE(janela_.data(), nullptr) << mensagens.texts().join("|").toStdString();
+        }
+        fechaOutras();
+        QMdiSubWindow* sub = subDe(janela_);
+        if (sub->isMinimized())
+            sub->showNormal();
+        QApplication::setActiveWindow(pri.get());
+        pri->Mdi->setActiveSubWindow(sub);
+        processa();
+        QPushButton* sair = botao(janela_, "&Sair");
+        QPushButton* incluir = botao(janela_, "&Incluir");
+        ASSERT_TRUE(sair && incluir);
+        if (editando()) // the last card given up
+            clica(sair);
+        mensagens.clear();
+        clica(incluir);
+        ASSERT_TRUE(editando()) << mensagens.texts().join("|").toStdString();
+        primeiro_ = QApplication::focusWidget();
+        l = Lugar{};
+        t.prepara(*this, janela_, l);
+    }
+    // After a failure nothing of the card's window is trusted: the next
+    // sequence opens it afresh.
+    void descartaJanela() {
+        fechaTodas();
+        janela_ = nullptr;
+        mensagens.clear();
+    }
+
+    // ---- Reading the field ----------------------------------------------------------
+    // The widget the operator types into: the field, or the cell's editor.
+    QLineEdit* editorDe(const Lugar& l) const {
+        if (!l.celula)
+            return qobject_cast<QLineEdit*>(l.campo.data());
+        auto* grade = qobject_cast<QAbstractItemView*>(l.campo.data());
+        return grade ? qobject_cast<QLineEdit*>(grade->indexWidget(grade->model()->index(l.linha, l.coluna)))
+                     : nullptr;
+    }
+    static QString textoDe(const Tipo& t, QLineEdit* e) {
+        if (auto* m = qobject_cast<ui::MaskEdit*>(e); m && t.data)
+            return m->text();
+        return e->text();
+    }
+    static QString descreve(QLineEdit* e) {
+        if (!e)
+            return QStringLiteral("(no editor)");
+        return QStringLiteral("\"%1\", \"%2\" selected, caret %3")
+            .arg(e->displayText(), e->selectedText())
+            .arg(e->cursorPosition());
+    }
+    // The texts of the card's fields, to see keys typed at it out of sight.
+    using Textos = QList<QPair<QPointer<QLineEdit>, QString>>;
+    Textos textosDoCartao() const {
+        Textos textos;
+        if (janela_)
+            for (QLineEdit* e : janela_->findChildren<QLineEdit*>())
+                textos.append({e, e->displayText()});
+        return textos;
+    }
+
+    // What is wrong with the place now against the model; `caixas` boxes
+    // were to be shown by the event.
+    std::optional<Erro> confere(const Tipo& t, const Lugar& l, int caixas) {
+        const QStringList vistas = mensagens.texts();
+        mensagens.clear();
+        if (vistas.size() != caixas)
+            return Erro{
+                "a box",
+                QStringLiteral("boxes shown: \"%1\" (expected %2)").arg(vistas.join("|")).arg(caixas)};
+        if (l.encerrado)
+            return std::nullopt;
+        QMdiSubWindow* sub = subDe(janela_);
+        if (!sub || pri->Mdi->activeSubWindow() != sub || sub->isMinimized())
+            return Erro{
+                "the card not back",
+                QStringLiteral("the card is not the active normal child; focus on %1").arg(nomeDoFoco())};
+        QLineEdit* e = editorDe(l);
+        if (l.celula) {
+            auto* grade = qobject_cast<QAbstractItemView*>(l.campo.data());
+            const QModelIndex atual = grade->currentIndex();
+            if (!e || atual.row() != l.linha || atual.column() != l.coluna)
+                return Erro{
+                    "the cell's editor closed",
+                    QStringLiteral(
+                        "no editor open on cell %1,%2 (current %3,%4; its text \"%5\"); focus on %6")
+                        .arg(l.linha)
+                        .arg(l.coluna)
+                        .arg(atual.row())
+                        .arg(atual.column())
+                        .arg(grade->model()->index(l.linha, l.coluna).data().toString(), nomeDoFoco())};
+            const QString naCelula = grade->model()->index(l.linha, l.coluna).data().toString();
+            if (naCelula != l.celulaAntes)
+                return Erro{"the cell committed",
+                            QStringLiteral("the cell under its editor reads \"%1\"").arg(naCelula)};
+        }
+        if (!e || QApplication::focusWidget() != e)
+            return Erro{"the focus elsewhere", QStringLiteral("focus on %1, not on the field, which reads %2")
+                                                   .arg(nomeDoFoco(), descreve(e))};
+        const QString texto = textoDe(t, e);
+        const QString quer = t.data ? dataComo(l.texto) : l.texto;
+        if (texto != quer)
+            return Erro{
+                "the text",
+                QStringLiteral("the field reads \"%1\", typed \"%2\" (%3)").arg(texto, quer, descreve(e))};
+        if (l.selecionado) {
+            if (e->selectedText() != e->displayText())
+                return Erro{"the selection lost",
+                            QStringLiteral("not selected whole as its refusal or entering left it: %1")
+                                .arg(descreve(e))};
+            return std::nullopt;
+        }
+        if (e->hasSelectedText())
+            return Erro{"a selection",
+                        QStringLiteral("selected, though nothing entered it: %1").arg(descreve(e))};
+        const int cursor = e->cursorPosition();
+        const auto [de, ate] = t.data ? cursorDaData(int(l.texto.size()))
+                                      : std::pair<int, int>{int(e->text().size()), int(e->text().size())};
+        if (cursor < de || cursor > ate)
+            return Erro{"the caret", QStringLiteral("the caret at %1, typing left it at %2: %3")
+                                         .arg(cursor)
+                                         .arg(de)
+                                         .arg(descreve(e))};
+        return std::nullopt;
+    }
+
+    // ---- The events ----------------------------------------------------------------------
+    // Letters no menu of the menu bar and no enabled button of the card takes.
+    QString letrasLivres() const {
+        QString tomadas;
+        const auto mnemonico = [&](const QString& texto) {
+            const qsizetype i = texto.indexOf(u'&');
+            if (i >= 0 && i + 1 < texto.size())
+                tomadas += texto[i + 1].toUpper();
+        };
+        for (QAction* a : pri->menuBar()->actions())
+            if (a->isVisible() && a->isEnabled())
+                mnemonico(a->text());
+        if (janela_)
+            for (QAbstractButton* b : janela_->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->isEnabled())
+                    mnemonico(b->text());
+        QString livres;
+        for (const QChar c : QStringLiteral("EJKQWXY"))
+            if (!tomadas.contains(c))
+                livres += c;
+        return livres;
+    }
+    bool cabe(const Tipo& t, const Lugar& l, Evento e) const {
+        switch (e) {
+        case Evento::PaginaEVolta:
+            return t.paginas;
+        // A press on a tab the card refuses, with a value its field refuses,
+        // is the leave check's refusal: left to the page turned.
+        case Evento::AbaRecusada:
+            return !t.recusadas.empty() && t.aceito(l);
+        case Evento::Recusa:
+            return t.okRecusa(l);
+        case Evento::GravaENova:
+            return t.okGrava(l);
+        case Evento::AltELetra:
+            return !letrasLivres().isEmpty();
+        default:
+            return true;
+        }
+    }
+
+    // One event run over the place: what was done, the boxes it shows, and
+    // what went wrong on the way (a page that did not turn, keys that reached
+    // the card out of sight). A step the test itself could not take fails
+    // the test as the harness's fault.
+    struct Passo {
+        QString feito;
+        int caixas = 0;
+        std::optional<Erro> erro;
+        std::optional<Erro> depois; // wrong too, once the boxes were as they should be
+    };
+    Passo aplica(const Tipo& t, Lugar& l, Evento e, std::mt19937& r);
+    // Keys typed at the card while it is out of sight (or none, half the
+    // time): nothing may reach its fields.
+    QString digitaForaDeVista(const Tipo& t, const Lugar& l, std::mt19937& r, Textos& antes) {
+        antes = textosDoCartao();
+        const QString texto = sorteia(r, 2) ? t.teclas(l, r) : QString();
+        digita(texto);
+        return texto;
+    }
+    std::optional<Erro> nadaChegou(const Lugar& l, const Textos& antes) {
+        QLineEdit* campo = editorDe(l);
+        for (const auto& [e, texto] : antes)
+            if (e && e != campo && e->displayText() != texto)
+                return Erro{
+                    "keys out of sight",
+                    QStringLiteral("keys typed at the card out of sight reached %1: \"%2\" became \"%3\"")
+                        .arg(e->objectName(), texto, e->displayText())};
+        return std::nullopt;
+    }
+
+    // Runs the kind's sequences; reports each distinct failure once.
+    void corre(const Tipo& t);
+
+    QPointer<QWidget> janela_;
+    QPointer<QWidget> primeiro_; // where Incluir put the operator
+};
+
+SequenciasDoLugarTest::Passo SequenciasDoLugarTest::aplica(const Tipo& t, Lugar& l, Evento e,
+                                                           std::mt19937& r) {
+    Passo p;
+    QMdiSubWindow* sub = subDe(janela_);
+    const auto naoVirou = [&](const QString& como) {
+        p.feito = como;
+        p.erro = Erro{"the page not turned", como + QStringLiteral(": the page stayed")};
+        return p;
+    };
+    // On the page turned to, the operator is on a field of it, never on its
+    // tabs or the frame it scrolls in.
+    const auto numCampoDaPagina = [&](ui::PageControl* pg) {
+        QWidget* f = QApplication::focusWidget();
+        return f && pg->currentWidget()->isAncestorOf(f) && !qobject_cast<QTabBar*>(f) &&
+               !qobject_cast<QScrollArea*>(f);
+    };
+    switch (e) {
+    case Evento::Teclas: {
+        const QString texto = t.teclas(l, r);
+        digita(texto);
+        if (!texto.isEmpty()) { // typed over a selection, it replaces it
+            l.texto = (l.selecionado ? QString() : l.texto) + texto;
+            l.selecionado = false;
+        }
+        p.feito = QStringLiteral("keys \"%1\"").arg(texto);
+        return p;
+    }
+    case Evento::Clique:
+        clicaNoFim(editorDe(l));
+        l.selecionado = false;
+        p.feito = QStringLiteral("a click into the field past its text");
+        return p;
+    case Evento::PaginaEVolta: {
+        ui::PageControl* pg = paginas();
+        const int daqui = pg->currentIndex();
+        const bool aceito = t.aceito(l);
+        if (sorteia(r, 2) == 0) {
+            QList<int> outras;
+            for (int i = 0; i < pg->count(); ++i)
+                if (i != daqui && std::find(t.recusadas.begin(), t.recusadas.end(), i) == t.recusadas.end() &&
+                    pg->isTabVisible(i) && pg->isTabEnabled(i) &&
+                    pg->tabBar()->rect().contains(pg->tabBar()->tabRect(i).center()))
+                    outras << i;
+            if (outras.isEmpty()) {
+                ADD_FAILURE() << "no page to turn to";
+                return p;
+            }
+            const int outra = outras[sorteia(r, int(outras.size()))];
+            const QString como =
+                QStringLiteral("\"%1\" pressed, back by \"%2\"").arg(pg->tabText(outra), pg->tabText(daqui));
+            clicaAba(outra);
+            if (aceito && pg->currentIndex() != outra)
+                return naoVirou(como);
+            if (aceito && !numCampoDaPagina(pg)) {
+                p.feito = como;
+                p.erro = Erro{
+                    "the turned page on no field",
+                    QStringLiteral("on \"%1\" the focus is on %2").arg(pg->tabText(outra), nomeDoFoco())};
+                return p;
+            }
+            clicaAba(daqui);
+            p.feito = como;
+        } else {
+            p.feito = QStringLiteral("Ctrl+PgDn, back by Ctrl+PgUp");
+            tecla(Qt::Key_PageDown, Qt::ControlModifier);
+            if (aceito && pg->currentIndex() == daqui)
+                return naoVirou(p.feito);
+            if (aceito && !numCampoDaPagina(pg)) {
+                p.erro = Erro{"the turned page on no field",
+                              QStringLiteral("on \"%1\" the focus is on %2")
+                                  .arg(pg->tabText(pg->currentIndex()), nomeDoFoco())};
+                return p;
+            }
+            if (aceito)
+                tecla(Qt::Key_PageUp, Qt::ControlModifier);
+        }
+        if (aceito) {
+            p.caixas = t.aoSair(l);
+        } else { // the field's leave check refuses the turn in words
+            p.caixas = 1;
+            l.selecionado = true;
+        }
+        return p;
+    }
+    case Evento::AbaMostrada:
+        clicaAba(paginas()->currentIndex());
+        p.feito = QStringLiteral("\"%1\" (shown) pressed").arg(paginas()->tabText(paginas()->currentIndex()));
+        return p;
+    case Evento::AbaRecusada: {
+        ui::PageControl* pg = paginas();
+        const int daqui = pg->currentIndex();
+        const int aba = t.recusadas[size_t(sorteia(r, int(t.recusadas.size())))];
+        clicaAba(aba);
+        p.feito = QStringLiteral("\"%1\" (refused) pressed").arg(pg->tabText(aba));
+        if (pg->currentIndex() != daqui)
+            p.erro = Erro{"a refused page shown",
+                          QStringLiteral("the card turned to \"%1\"").arg(pg->tabText(aba))};
+        return p;
+    }
+    case Evento::Recusa:
+        clica(botao(janela_, "&Ok"));
+        p.caixas = 1;
+        l.selecionado = true;
+        p.feito = QStringLiteral("Ok, refused in words");
+        return p;
+    case Evento::OutraFilha: {
+        const bool barra = sorteia(r, 2) == 1;
+        if (barra)
+            pelaBarra(t.outroBotao);
+        else
+            peloMenu(t.outroItem);
+        QWidget* outra = filha(t.outraClasse);
+        if (!outra || pri->Mdi->activeSubWindow() != subDe(outra))
+            ADD_FAILURE() << t.outraClasse << " did not come forward";
+        const int volta = sorteia(r, 3);
+        if (volta == 0)
+            peloTitulo(janela_);
+        else if (volta == 1)
+            peloMenu(t.item);
+        else
+            pelaBarra(t.botao);
+        p.feito = QStringLiteral("%1 by %2, back by %3")
+                      .arg(t.outraClasse, barra ? "the tool bar" : "the menu",
+                           volta == 0   ? "its title"
+                           : volta == 1 ? "the menu"
+                                        : "the tool bar");
+        return p;
+    }
+    case Evento::FilhaDoCartao: {
+        tecla(Qt::Key_F9);
+        auto* per = qobject_cast<TForPer*>(filha("TForPer"));
+        if (!per || pri->Mdi->activeSubWindow() != subDe(per)) {
+            ADD_FAILURE() << "F9 opened no Período over the card; focus on " << nomeDoFoco().toStdString();
+            return p;
+        }
+        const bool esc = sorteia(r, 2) == 1;
+        if (esc)
+            tecla(Qt::Key_Escape);
+        else
+            clica(per->Bt_Sair);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        processa();
+        p.feito = QStringLiteral("F9's Período closed by %1").arg(esc ? "Esc" : "its Sair");
+        return p;
+    }
+    case Evento::MinimizaERestaura:
+    case Evento::TodasMinimizadas: {
+        const bool todas = e == Evento::TodasMinimizadas;
+        // Half the time another child is open over the card, and the
+        // active one is closed by Esc once they are all minimised.
+        const bool comOutra = todas && sorteia(r, 2) == 1;
+        if (comOutra)
+            pelaBarra(t.outroBotao);
+        if (todas) {
+            peloMenu("Minimizar1");
+            if (comOutra) {
+                tecla(Qt::Key_Escape);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                processa();
+                if (!subDe(janela_)) {
+                    p.feito = QStringLiteral("%1 over the card, Janelas > Minimizar, Esc").arg(t.outraClasse);
+                    p.erro =
+                        Erro{"the card closed", QStringLiteral("Esc closed the card, not the active child")};
+                    return p;
+                }
+            }
+            peloTitulo(janela_); // the card's bar, among the minimised
+        } else {
+            clica(sub, parteDoTitulo(sub, QStyle::SC_TitleBarMinButton).center());
+        }
+        if (!sub->isMinimized()) {
+            ADD_FAILURE() << "the card was not minimised";
+            return p;
+        }
+        Textos antes;
+        const QString fora = digitaForaDeVista(t, l, r, antes);
+        clica(sub, parteDoTitulo(sub, QStyle::SC_TitleBarNormalButton).center());
+        if (sub->isMinimized()) {
+            ADD_FAILURE() << "the restore button missed";
+            return p;
+        }
+        p.feito =
+            (comOutra ? QStringLiteral("%1 over the card, Janelas > Minimizar, Esc, the card's bar clicked")
+                            .arg(t.outraClasse)
+             : todas ? QStringLiteral("Janelas > Minimizar, the card's bar clicked")
+                     : QStringLiteral("its minimise button")) +
+            (fora.isEmpty() ? QString() : QStringLiteral(", \"%1\" typed").arg(fora)) +
+            QStringLiteral(", its restore button");
+        p.erro = nadaChegou(l, antes);
+        return p;
+    }
+    case Evento::OutroPrograma:
+        QApplication::setActiveWindow(nullptr);
+        processa();
+        QApplication::setActiveWindow(pri.get());
+        processa();
+        p.feito = QStringLiteral("another program and back");
+        return p;
+    case Evento::Cascata:
+        peloMenu("Cascata1");
+        p.feito = QStringLiteral("Janelas > Cascata");
+        return p;
+    case Evento::AltELetra: {
+        const QString livres = letrasLivres();
+        const QChar letra = livres[sorteia(r, int(livres.size()))];
+        tecla(Qt::Key_A + (letra.unicode() - u'A'), Qt::AltModifier);
+        p.feito = QStringLiteral("Alt+%1").arg(letra);
+        return p;
+    }
+    case Evento::GravaENova:
+        p.caixas = t.aoSair(l); // Ok leaves the field first
+        clica(botao(janela_, "&Ok"));
+        l.encerrado = true;
+        p.feito = QStringLiteral("Ok, saved");
+        if (!editando() || QApplication::focusWidget() != primeiro_)
+            p.depois =
+                Erro{"the new card's first field",
+                     QStringLiteral("after the save the focus is on %1, not on the new card's %2")
+                         .arg(nomeDoFoco(), primeiro_ ? primeiro_->objectName() : QStringLiteral("?"))};
+        return p;
+    }
+    return p;
+}
+
+void SequenciasDoLugarTest::corre(const Tipo& t) {
+    bool definida = false;
+    const int semente = qEnvironmentVariableIntValue("CONTAB_SEMENTE", &definida);
+    const unsigned base = definida ? unsigned(semente) : 9120u;
+    const int quantas = qEnvironmentVariableIsSet("CONTAB_SEQUENCIAS")
+                            ? qEnvironmentVariableIntValue("CONTAB_SEQUENCIAS")
+                            : 50;
+    const int so =
+        qEnvironmentVariableIsSet("CONTAB_SEQUENCIA") ? qEnvironmentVariableIntValue("CONTAB_SEQUENCIA") : -1;
+    const bool mostra = qEnvironmentVariableIsSet("CONTAB_SEQUENCIAS_MOSTRA");
+    // Keys and clicks come up twice as often as the rest.
+    static const Evento sorteaveis[] = {
+        Evento::Teclas,
+        Evento::Teclas,
+        Evento::Clique,
+        Evento::Clique,
+        Evento::PaginaEVolta,
+        Evento::AbaMostrada,
+        Evento::AbaRecusada,
+        Evento::Recusa,
+        Evento::OutraFilha,
+        Evento::FilhaDoCartao,
+        Evento::MinimizaERestaura,
+        Evento::TodasMinimizadas,
+        Evento::OutroPrograma,
+        Evento::Cascata,
+        Evento::AltELetra,
+        Evento::GravaENova,
+    };
+    struct Falha {
+        QString sequencia, oque;
+        int numero = 0, vezes = 0, passos = 0;
+    };
+    std::map<std::pair<QString, QString>, Falha> falhas;
+    int corridas = 0, falharam = 0;
+    QElapsedTimer relogio;
+    relogio.start();
+    for (int n = 0; n < quantas; ++n) {
+        if (so >= 0 && n != so)
+            continue;
+        ++corridas;
+        std::mt19937 r(base * 7919u + unsigned(GetParam()) * 104729u + unsigned(n));
+        Lugar l;
+        cartaoNovo(t, l);
+        if (HasFailure()) {
+            ADD_FAILURE() << t.nome << ": the walk to the field failed (CONTAB_SEMENTE=" << base
+                          << " CONTAB_SEQUENCIA=" << n
+                          << "); boxes: " << mensagens.texts().join("|").toStdString();
+            return;
+        }
+        if (const auto erro = confere(t, l, 0)) {
+            ADD_FAILURE() << t.nome << ": the walk to the field left " << erro->texto.toStdString();
+            return;
+        }
+        const int eventos = 2 + sorteia(r, 4);
+        QStringList feitos;
+        for (int k = 0; k < eventos && !l.encerrado; ++k) {
+            Evento e;
+            do
+                e = sorteaveis[sorteia(r, int(std::size(sorteaveis)))];
+            while (!cabe(t, l, e));
+            Passo p = aplica(t, l, e, r);
+            feitos << p.feito;
+            if (HasFailure()) {
+                ADD_FAILURE() << t.nome << " (CONTAB_SEMENTE=" << base << " CONTAB_SEQUENCIA=" << n
+                              << "): the test could not run " << feitos.join(" > ").toStdString();
+                return;
+            }
+            std::optional<Erro> erro = p.erro ? p.erro : confere(t, l, p.caixas);
+            if (!erro)
+                erro = p.depois;
+            if (mostra)
+                std::printf("  %d: %s%s%s\n", n, qPrintable(feitos.join(QStringLiteral(" > "))),
+                            erro ? " -> " : "", erro ? qPrintable(erro->texto) : "");
+            if (!erro)
+                continue;
+            ++falharam;
+            Falha& f = falhas[{QString::fromLatin1(nomeDo(e)), erro->tipo}];
+            if (f.vezes++ == 0 || feitos.size() < f.passos) {
+                f.sequencia = feitos.join(QStringLiteral(" > "));
+                f.oque = erro->texto;
+                f.numero = n;
+                f.passos = int(feitos.size());
+            }
+            descartaJanela();
+            break;
+        }
+    }
+    std::printf("[ %s ] %d sequences, %d failed, %lld ms\n", t.nome, corridas, falharam,
+                static_cast<long long>(relogio.elapsed()));
+    for (const auto& [chave, f] : falhas)
+        ADD_FAILURE() << t.nome << " - " << chave.first.toStdString() << ": " << chave.second.toStdString()
+                      << " (" << f.vezes << " of " << corridas
+                      << " sequences; the shortest: CONTAB_SEMENTE=" << base
+                      << " CONTAB_SEQUENCIA=" << f.numero << ")\n  " << f.sequencia.toStdString() << "\n  -> "
+                      << f.oque.toStdString();
+    descartaJanela();
+}
+
+// ---- The kinds ------------------------------------------------------------------------
+
+// A field filled by the program, not typed (what the card needs besides
+// the field under test).
+void escreve(QWidget* janela, const char* nome, const QString& valor) {
+    if (auto* m = janela->findChild<ui::MaskEdit*>(nome))
+        m->setText(valor);
+    else if (auto* e = janela->findChild<QLineEdit*>(nome))
+        e->setText(valor);
+    else
+        ADD_FAILURE() << "no field " << nome;
+}
+// A number for each new card, so no two saved records share a code.
+int proximoNumero() {
+    static int n = 0;
+    return ++n;
+}
+// `tecla` pressed until the focus is on `alvo`, a few times at most.
+void ate(QWidget* alvo, int tecla, int vezes = 6) {
+    for (int i = 0; i < vezes && QApplication::focusWidget() != alvo; ++i)
+        SequenciasDoLugarTest::tecla(tecla);
+    ASSERT_EQ(QApplication::focusWidget(), alvo) << SequenciasDoLugarTest::foco().toStdString();
+}
+
+// A new card's date reached by a click, which enters it (today proposed,
+// selected), and erased by the operator; `preenche` fills what the card
+// needs to be saved.
+std::function<void(SequenciasDoLugarTest&, QWidget*, Lugar&)>
+dataApagada(const char* nome, std::function<void(QWidget*, int)> preenche) {
+    return [=](SequenciasDoLugarTest&, QWidget* janela, Lugar& l) {
+        preenche(janela, proximoNumero());
+        auto* data = janela->findChild<ui::MaskEdit*>(nome);
+        ASSERT_NE(data, nullptr) << nome;
+        SequenciasDoLugarTest::clicaNoFim(data);
+        ASSERT_EQ(QApplication::focusWidget(), data) << SequenciasDoLugarTest::foco().toStdString();
+        ASSERT_FALSE(data->isBlank()) << "its entering proposes a date";
+        SequenciasDoLugarTest::tecla(Qt::Key_Backspace);
+        ASSERT_TRUE(data->isBlank()) << data->text().toStdString();
+        l.campo = data;
+    };
+}
+
+// The entry card typed from its date (Incluir pressed) to its amount, "10"
+// there, Enter: on the debit account.
+void lancamentoAteAConta(TForLan* lan) {
+    ASSERT_EQ(QApplication::focusWidget(), lan->Ed_Data) << SequenciasDoLugarTest::foco().toStdString();
+    SequenciasDoLugarTest::digita(DataDigitada);
+    ASSERT_NO_FATAL_FAILURE(ate(lan->Ed_Valor, Qt::Key_Return, 2)); // past the income/expense item
+    SequenciasDoLugarTest::digita("10");
+    ASSERT_NO_FATAL_FAILURE(ate(lan->Debito[0].CF, Qt::Key_Return, 1));
+}
+
+const std::vector<Tipo>& tiposDoTeste() {
+    static const std::vector<Tipo> lista = [] {
+        std::vector<Tipo> v;
+        {
+            Tipo t;
+            t.nome = "an erased date: a new cost centre's";
+            t.classe = "TForCent";
+            t.item = "CadCen";
+            t.botao = "bForCen";
+            t.data = true;
+            t.recusadas = {0, 2}; // its pages stay while a card is typed
+            t.prepara = dataApagada("Ed_DataCad", [](QWidget* j, int n) {
+                escreve(j, "Ed_Cod", QStringLiteral("C%1").arg(n));
+                escreve(j, "Ed_Desc", QStringLiteral("CENTRO %1").arg(n));
+            });
+            t.teclas = teclasDaData;
+            t.aceito = dataAceita;
+            // "Informe a Data" for an empty one, the date's check for a part.
+            t.okRecusa = [](const Lugar& l) { return l.texto.size() < DataDigitada.size(); };
+            t.okGrava = [](const Lugar& l) { return l.texto.size() == DataDigitada.size(); };
+            v.push_back(t);
+        }
+        {
+            Tipo t;
+            t.nome = "an erased date: a new client's Cadastro";
+            t.classe = "TForCli";
+            t.item = "CadCli";
+            t.botao = "bForCli";
+            t.data = true;
+            t.paginas = true;
+            t.prepara = dataApagada("Ed_DataCad", [](QWidget* j, int n) {
+                escreve(j, "Ed_Nome", QStringLiteral("CLIENTE %1").arg(n));
+            });
+            t.teclas = teclasDaData;
+            t.aceito = dataAceita;
+            t.okRecusa = [](const Lugar& l) { return !dataAceita(l); };
+            t.okGrava = dataAceita; // stored empty or as typed
+            v.push_back(t);
+        }
+        {
+            Tipo t;
+            t.nome = "an erased date: a new company's Data Junta";
+            t.classe = "TForEmp";
+            t.item = "EmpArq";
+            t.botao = "bForEmp";
+            t.data = true;
+            t.paginas = true;
+            t.prepara = dataApagada("Ed_DataJunta", [](QWidget* j, int n) {
+                escreve(j, "Ed_Codigo", QString::number(100 + n));
+                escreve(j, "Ed_Nome", QStringLiteral("EMPRESA %1").arg(n));
+            });
+            t.teclas = teclasDaData;
+            t.aceito = dataAceita;
+            t.okRecusa = [](const Lugar& l) { return !dataAceita(l); };
+            t.okGrava = dataAceita;
+            v.push_back(t);
+        }
+        {
+            Tipo t;
+            t.nome = "a coded field showing its code: the entry's debit account, back in it by Up";
+            t.classe = "TForLan";
+            t.item = "LanLan";
+            t.botao = "bForLan";
+            t.prepara = [](SequenciasDoLugarTest&, QWidget* janela, Lugar& l) {
+                auto* lan = qobject_cast<TForLan*>(janela);
+                ASSERT_NO_FATAL_FAILURE(lancamentoAteAConta(lan));
+                SequenciasDoLugarTest::digita("101");
+                ASSERT_NO_FATAL_FAILURE(ate(lan->Credito[0].CF, Qt::Key_Return));
+                ASSERT_NO_FATAL_FAILURE(ate(lan->Debito[0].CF, Qt::Key_Up));
+                ui::CodeEdit* conta = lan->Debito[0].CF;
+                ASSERT_EQ(conta->code(), "1.1.01");
+                ASSERT_EQ(conta->selectedText(), conta->text()) << "its entering shows the code selected";
+                l.campo = conta;
+                l.texto = conta->text();
+                l.selecionado = true;
+            };
+            t.teclas = pedacos({"9", "09", "19"}, 8);
+            v.push_back(t);
+        }
+        {
+            Tipo t;
+            t.nome = "a bare code: the entry's history, typed";
+            t.classe = "TForLan";
+            t.item = "LanLan";
+            t.botao = "bForLan";
+            t.prepara = [](SequenciasDoLugarTest&, QWidget* janela, Lugar& l) {
+                auto* lan = qobject_cast<TForLan*>(janela);
+                ASSERT_NO_FATAL_FAILURE(lancamentoAteAConta(lan));
+                SequenciasDoLugarTest::digita("101");
+                ASSERT_NO_FATAL_FAILURE(ate(lan->Credito[0].CF, Qt::Key_Return));
+                SequenciasDoLugarTest::digita("201");
+                ASSERT_NO_FATAL_FAILURE(ate(lan->Debito[0].HP, Qt::Key_Return));
+                SequenciasDoLugarTest::digita("3");
+                l.campo = lan->Debito[0].HP;
+                l.texto = "3";
+            };
+            t.teclas = pedacos({"9", "09", "19"}, 7);
+            v.push_back(t);
+        }
+        {
+            Tipo t;
+            t.nome = "an amount: the entry's Valor";
+            t.classe = "TForLan";
+            t.item = "LanLan";
+            t.botao = "bForLan";
+            t.prepara = [](SequenciasDoLugarTest&, QWidget* janela, Lugar& l) {
+                auto* lan = qobject_cast<TForLan*>(janela);
+                ASSERT_EQ(QApplication::focusWidget(), lan->Ed_Data)
+                    << SequenciasDoLugarTest::foco().toStdString();
+                SequenciasDoLugarTest::digita(DataDigitada);
+                ASSERT_NO_FATAL_FAILURE(ate(lan->Ed_Valor, Qt::Key_Return, 2));
+                SequenciasDoLugarTest::digita("12");
+                l.campo = lan->Ed_Valor;
+                l.texto = "12";
+            };
+            t.teclas = pedacos({"3", "45", "6", "78"}, 9);
+            v.push_back(t);
+        }
+        {
+            Tipo t;
+            t.nome = "no tab stop: a new history's code";
+            t.classe = "TForHis";
+            t.item = "CadHis";
+            t.botao = "bForHis";
+            t.outroItem = "CadCen";
+            t.outroBotao = "bForCen";
+            t.outraClasse = "TForCent";
+            t.prepara = [](SequenciasDoLugarTest&, QWidget* janela, Lugar& l) {
+                auto* codigo = janela->findChild<QLineEdit*>("Ed_codigo");
+                ASSERT_NE(codigo, nullptr);
+                ASSERT_EQ(QApplication::focusWidget(), codigo) << SequenciasDoLugarTest::foco().toStdString();
+                ASSERT_FALSE(codigo->focusPolicy() & Qt::TabFocus);
+                SequenciasDoLugarTest::digita("1");
+                l.campo = codigo;
+                l.texto = "1";
+            };
+            t.teclas = pedacos({"2", "34", "5"}, 7);
+            v.push_back(t);
+        }
+        {
+            Tipo t;
+            t.nome = "no tab stop: a new client's second activity";
+            t.classe = "TForCli";
+            t.item = "CadCli";
+            t.botao = "bForCli";
+            t.paginas = true;
+            t.prepara = [](SequenciasDoLugarTest& teste, QWidget* janela, Lugar& l) {
+                escreve(janela, "Ed_Nome", QStringLiteral("CLIENTE %1").arg(proximoNumero()));
+                auto* atividade = janela->findChild<QLineEdit*>("Ed_CAE2");
+                ASSERT_NE(atividade, nullptr);
+                ASSERT_FALSE(atividade->focusPolicy() & Qt::TabFocus);
+                ui::PageControl* pg = teste.paginas();
+                for (int i = 0; i < pg->count(); ++i)
+                    if (pg->widget(i)->isAncestorOf(atividade))
+                        teste.clicaAba(i);
+                SequenciasDoLugarTest::clicaNoFim(atividade);
+                ASSERT_EQ(QApplication::focusWidget(), atividade)
+                    << SequenciasDoLugarTest::foco().toStdString();
+                SequenciasDoLugarTest::digita("12");
+                l.campo = atividade;
+                l.texto = "12";
+            };
+            t.teclas = pedacos({"3", "45", "6"}, 7);
+            // Left with no main activity, it says so in words and is cleared
+            // (the page still turns, the card is still saved).
+            t.aoSair = [](Lugar& l) {
+                const int caixas = l.texto.isEmpty() ? 0 : 1;
+                l.texto.clear();
+                return caixas;
+            };
+            t.okGrava = [](const Lugar&) { return true; };
+            v.push_back(t);
+        }
+        {
+            Tipo t;
+            t.nome = "a chart's description reached by the chart's own Enter";
+            t.classe = "TForPla";
+            t.item = "CadPla";
+            t.botao = "bForPla";
+            t.paginas = true;
+            t.recusadas = {}; // the grid page too, once the field lets him go
+            t.prepara = [](SequenciasDoLugarTest&, QWidget* janela, Lugar& l) {
+                auto* estrutural = janela->findChild<QLineEdit*>("Ed_Estrutural");
+                auto* descricao = janela->findChild<QLineEdit*>("Ed_Descricao");
+                ASSERT_TRUE(estrutural && descricao);
+                ASSERT_EQ(QApplication::focusWidget(), estrutural)
+                    << SequenciasDoLugarTest::foco().toStdString();
+                // A new synthetic account under 1.1 (01 and 02 are the chart's).
+                SequenciasDoLugarTest::digita(
+                    QStringLiteral("1.1.%1.000").arg(3 + proximoNumero() % 97, 2, 10, QLatin1Char('0')));
+                SequenciasDoLugarTest::tecla(Qt::Key_Return);
+                ASSERT_EQ(QApplication::focusWidget(), descricao)
+                    << SequenciasDoLugarTest::foco().toStdString();
+                SequenciasDoLugarTest::digita("CONTA");
+                l.campo = descricao;
+                l.texto = "CONTA";
+            };
+            t.teclas = pedacos({"A", "BC", " GERAL", "X"}, 28);
+            t.okGrava = [](const Lugar&) { return true; };
+            v.push_back(t);
+        }
+        {
+            Tipo t;
+            t.nome = "a cell being edited: a counter-entry's Valor";
+            t.classe = "TForLan";
+            t.item = "LanLan";
+            t.botao = "bForLan";
+            t.prepara = [](SequenciasDoLugarTest&, QWidget* janela, Lugar& l) {
+                auto* lan = qobject_cast<TForLan*>(janela);
+                ASSERT_NO_FATAL_FAILURE(lancamentoAteAConta(lan));
+                SequenciasDoLugarTest::digita("101");
+                ASSERT_NO_FATAL_FAILURE(ate(lan->GradeLan, Qt::Key_Return, 9)); // credit, history, memo
+                SequenciasDoLugarTest::digita("15/03/2024");
+                SequenciasDoLugarTest::tecla(Qt::Key_Return);
+                const int valor = lan->ColunaDe(ColunaGrade::Valor);
+                for (int i = 0; i < 3 && lan->GradeLan->currentColumn() != valor; ++i)
+                    SequenciasDoLugarTest::tecla(Qt::Key_Return); // income/expense
+                ASSERT_EQ(lan->GradeLan->currentColumn(), valor);
+                l.campo = lan->GradeLan;
+                l.celula = true;
+                l.linha = lan->GradeLan->currentRow();
+                l.coluna = valor;
+                l.celulaAntes = lan->GradeLan->texto(l.linha, l.coluna);
+                SequenciasDoLugarTest::digita("50"); // the first key opens the cell's editor
+                l.texto = "50";
+            };
+            t.teclas = pedacos({"1", "25", "3"}, 8);
+            v.push_back(t);
+        }
+        return v;
+    }();
+    return lista;
+}
+
+TEST_P(SequenciasDoLugarTest, CadaVoltaDeixaOLugarComoEstava) {
+    corre(tiposDoTeste().at(size_t(GetParam())));
+}
+
+std::string nomeDoTipo(const ::testing::TestParamInfo<int>& i) {
+    static const char* const nomes[] = {
+        "DataDoCentro", "DataDoCliente",     "DataDaEmpresa",    "ContaComCodigo",   "CodigoSimples",
+        "Valor",        "CodigoDoHistorico", "SegundaAtividade", "DescricaoDoPlano", "CelulaEmEdicao"};
+    return nomes[i.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Tipos, SequenciasDoLugarTest, ::testing::Range(0, int(tiposDoTeste().size())),
+                         nomeDoTipo);
+
+} // namespace
