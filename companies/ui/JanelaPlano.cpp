@@ -540,8 +540,7 @@ void TJanelaPlano::GravarConta() {
             t.locate(QStringLiteral("CDE_PLA"), {r.codigo});
             LimpaGets();
             HabilitaCampos(true, true); // the card as a new insertion has it
-            MostraPagina(Ficha);
-            ui::enterField(Ed_Estrutural);
+            ComecaFicha(Ed_Estrutural);
             break;
         case ResultadoConta::CodigoRecusado:
             CodigoAceito.clear();

@@ -1414,7 +1414,7 @@ void TForEmp::GravarEmpresa() {
             tabela().locate(QStringLiteral("cod_emp"), {g.codigo});
             MostraPagina(Ficha);
             Ed_Codigo->setEnabled(true);
-            ui::enterField(Ed_Codigo);
+            ComecaFicha(Ed_Codigo);
         } else if (!r.mensagem.isEmpty()) {
             msg::information(r.mensagem);
             if (r.resultado == ResultadoEmpresa::JaCadastrado ||

@@ -323,6 +323,11 @@ void TCadastroBase::FocaCampo(QWidget* campo) {
     ui::enterField(campo);
 }
 
+void TCadastroBase::ComecaFicha(QWidget* campo) {
+    ui::newRecord(this);
+    FocaCampo(campo);
+}
+
 void TCadastroBase::VoltaAoRecusado() {
     if (QWidget* campo = QApplication::focusWidget(); campo && Editando() && PaginaDoCampo(campo))
         Saidas->voltaAoCampo(campo);
@@ -331,8 +336,11 @@ void TCadastroBase::VoltaAoRecusado() {
 bool TCadastroBase::FichaNoLugarDaTabela(int para) {
     if (!Editando() || Pagina->widget(para) != Tabela)
         return true;
-    FocaCampo(Modo == u'i' ? CampoInclusao() : CampoAlteracao());
-    MostraPagina(Ficha);
+    // The card comes instead of the grid: from another page it is a page
+    // turned (the field being left checked first, the card giving back the
+    // field left on it); on the card, a press that turns nothing.
+    if (Pagina->currentWidget() != Ficha && Saidas->leaveFocused())
+        MostraPagina(Ficha);
     return false;
 }
 
@@ -437,9 +445,8 @@ void TCadastroBase::Incluir() {
     CodigoSalvo = QVariant();
     HabilitaGets();
     LimpaGets();
-    ui::newRecord(this);
     estadoEdicao(BtIncluir);
-    FocaCampo(CampoInclusao());
+    ComecaFicha(CampoInclusao());
 }
 
 // Takes the current record's signature: the check (with its dialogs) and
@@ -503,10 +510,9 @@ void TCadastroBase::Alterar() {
     }
     MostraPagina(Ficha);
     LoadGets();
-    ui::newRecord(this);
     HabilitaGets();
     estadoEdicao(BtAlterar);
-    FocaCampo(CampoAlteracao());
+    ComecaFicha(CampoAlteracao());
 }
 
 void TCadastroBase::Gravar() {
@@ -547,8 +553,7 @@ void TCadastroBase::Gravar() {
             AposIncluir(r.codigo);
             LocalizaCodigo(r.codigo);
             LimpaGets();
-            ui::newRecord(this);
-            FocaCampo(CampoInclusao());
+            ComecaFicha(CampoInclusao());
             break;
         case ResultadoInclusao::JaCadastrado:
             msg::information(def_.mensagens.jaCadastrado);
@@ -590,8 +595,7 @@ void TCadastroBase::Gravar() {
             else
                 LocalizaCodigo(CodigoSalvo);
             LoadGets();
-            ui::newRecord(this);
-            FocaCampo(CampoAlteracao());
+            ComecaFicha(CampoAlteracao());
             return;
         }
         if (r == ResultadoAlteracao::Desistiu) {

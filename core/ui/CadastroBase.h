@@ -231,6 +231,10 @@ protected:
     // Focuses a field of the card, showing its page first (the travelling
     // fields belong to "Ficha").
     void FocaCampo(QWidget* campo);
+    // A new record on the card (Incluir, a save going on with the next one,
+    // Alterar, a record reloaded): the pages forget the fields the operator
+    // left on them, and he is moved to `campo`, its page shown.
+    void ComecaFicha(QWidget* campo);
     // After a refusal of the save (its message shown, the focus put on the
     // field it names): that card field comes back selected, its page shown,
     // so what is typed next replaces the value refused.

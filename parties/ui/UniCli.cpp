@@ -1256,8 +1256,7 @@ void TForCli::GravarCliente() {
             else
                 LocalizaCodigo(CodigoSalvo);
             LoadGets();
-            TCadastroBase::MostraPagina(Ficha);
-            ui::enterField(Ed_CodInterno);
+            ComecaFicha(Ed_CodInterno);
             return;
         }
         if (s == AssinaturaDesiste) {
@@ -1319,7 +1318,7 @@ void TForCli::GravarCliente() {
         LocalizaCodigo(r.codigo);
         LimpaGets();
         MostraPagina(Ficha);
-        ui::enterField(CampoInclusao());
+        ComecaFicha(CampoInclusao());
     } else {
         Sair();
     }

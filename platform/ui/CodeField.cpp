@@ -2,6 +2,7 @@
 
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/FieldEntry.h"
+#include "platform/ui/PageControl.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -35,6 +36,12 @@ FieldExits::FieldExits(QWidget* window) : QObject(window), window_(window) {
 }
 
 FieldExits::~FieldExits() { todas().removeAll(this); }
+
+namespace {
+int checagens = 0;
+} // namespace
+
+int FieldExits::checksRun() { return checagens; }
 
 bool FieldExits::leavingPage() {
     QWidget* foco = QApplication::focusWidget();
@@ -95,6 +102,7 @@ bool FieldExits::run(QWidget* field) {
     if (it == checks_.cend() || !*it)
         return true;
     const Check check = *it; // the check may change the list
+    ++checagens;
     checking_ = true;
     const bool ok = check();
     checking_ = false;
@@ -190,8 +198,10 @@ bool FieldExits::eventFilter(QObject* object, QEvent* event) {
             }
         }
         // A press on another page's tab turns the page: the field is left
-        // first, and a refusal keeps the page.
-        if (auto* tabs = qobject_cast<QTabBar*>(object); tabs && window_ && window_->isAncestorOf(tabs) &&
+        // first, and a refusal keeps the page. A page control that can
+        // refuse the page runs the check itself once it allows it.
+        if (auto* tabs = qobject_cast<QTabBar*>(object); tabs && !qobject_cast<VetoTabBar*>(tabs) && window_ &&
+                                                         window_->isAncestorOf(tabs) &&
                                                          event->type() == QEvent::MouseButtonPress) {
             auto* press = static_cast<QMouseEvent*>(event);
             const int to = tabs->tabAt(press->position().toPoint());

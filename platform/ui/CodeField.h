@@ -71,11 +71,14 @@ public:
     // A check is running (its message may be open).
     bool checking() const { return checking_; }
 
-    // The operator turns the page that holds the focus (a page key; a press
-    // on another page's tab is seen here): the focused field's check runs
-    // first. False when it refused: the page stays, the operator is back on
-    // the field.
+    // The operator turns the page that holds the focus (a page key, a press
+    // on another page's tab) and the page control allows it: the focused
+    // field's check runs. False when it refused: the page stays, the
+    // operator is back on the field. A page the card refuses runs no check.
     static bool leavingPage();
+    // How many checks have run so far, in every window (a page control's
+    // veto that checked the field itself leaves no second check to run).
+    static int checksRun();
 
     // A refused field (by a check here or by the window's own rule): its
     // pages shown, the focus back on it and its text selected, so what is

@@ -641,15 +641,31 @@ void newRecord(const QWidget* w) {
         watcher->newRecord(windowOf(w));
 }
 
-PageTurn::PageTurn(QTabWidget* pages) : pagesAtStart_(pages), pages_(pages) {
+// The page shown now, innermost: the current page of `pages` and of the
+// page controls it shows inside it.
+static QWidget* shownPage(QTabWidget* pages) {
+    QWidget* page = pages->currentWidget();
+    for (bool deeper = true; page && deeper;) {
+        deeper = false;
+        for (QTabWidget* inner : page->findChildren<QTabWidget*>())
+            if (inner->isVisibleTo(page) && inner->currentWidget()) {
+                page = inner->currentWidget();
+                deeper = true;
+                break;
+            }
+    }
+    return page;
+}
+
+PageTurn::PageTurn(QTabWidget* pages) : pages_(pages), pageAtStart_(pages ? shownPage(pages) : nullptr) {
     if (PlaceWatcher* watcher = PlaceWatcher::instance(); watcher && pages_)
         watcher->turnStarts(windowOf(pages_));
 }
 
 PageTurn::~PageTurn() {
-    // Ended even when cancelled: the turn under way is over.
-    if (PlaceWatcher* watcher = PlaceWatcher::instance(); watcher && pagesAtStart_)
-        watcher->turnEnds(windowOf(pagesAtStart_), pages_);
+    // Ended even when no page changed: the turn under way is over.
+    if (PlaceWatcher* watcher = PlaceWatcher::instance(); watcher && pages_)
+        watcher->turnEnds(windowOf(pages_), shownPage(pages_) != pageAtStart_ ? pages_ : nullptr);
 }
 
 TabMove::TabMove() {

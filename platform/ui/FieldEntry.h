@@ -76,21 +76,21 @@ void newRecord(const QWidget* w);
 // A page turned by the operator (a page key; a press on another page's tab
 // is seen by the watcher itself), around the page change of `pages`: made
 // before the page changes, it keeps the field he leaves on its page; ended
-// after, it gives him the field he left on the page now shown, as he left
-// it, else hands him its first field (the page's tabs where it has none).
-// A page changed by the program without one moves nobody.
+// after, where the page shown is another (whoever changed it: the turn, or
+// the card putting its own page in the place of one it refused), it gives
+// him the field he left there, as he left it, else hands him its first
+// field (the page's tabs where it has none). A page refused moves nobody,
+// and a page changed by the program without one moves nobody.
 class PageTurn {
 public:
     explicit PageTurn(QTabWidget* pages);
     ~PageTurn();
     PageTurn(const PageTurn&) = delete;
     PageTurn& operator=(const PageTurn&) = delete;
-    // The page did not change (refused): nothing moves.
-    void cancel() { pages_ = nullptr; }
 
 private:
-    QTabWidget* pagesAtStart_;
     QTabWidget* pages_;
+    QWidget* pageAtStart_;
 };
 
 // While one lives, a Tab or Shift+Tab that Qt turns into a focus move is

@@ -36,11 +36,14 @@ PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {
 
 bool PageControl::allows(int to) const {
     const int from = currentIndex();
-    if (to == from || to < 0 || to >= count() || !veto_)
+    if (to == from || to < 0 || to >= count())
         return true;
     const int shown = KeyHook::instance().windowsShown();
-    if (veto_(from, to))
-        return true;
+    // The card's veto first: a page it refuses runs no field's check. Then
+    // the field being left is checked, unless the veto checked it itself.
+    const int checagens = FieldExits::checksRun();
+    if (!veto_ || veto_(from, to))
+        return FieldExits::checksRun() != checagens || FieldExits::leavingPage();
     // Refused in words: the field the refusal left the operator on comes
     // back selected, as after any refusal.
     if (KeyHook::instance().windowsShown() != shown)
@@ -203,27 +206,24 @@ bool stepPage(QTabWidget* pages, int direction) {
     }
     const qsizetype to = ((from + direction) % places.size() + places.size()) % places.size();
     const PagePlace& target = places[to];
-    // The focused field is left first; refused, the page stays.
-    if (!FieldExits::leavingPage())
-        return false;
     // The operator's turn: he leaves his field on its page, and the page
-    // shown gives him the one he left there, else hands him its first.
+    // shown gives him the one he left there, else hands him its first. The
+    // field is left first (a page control asks its card, then checks it);
+    // refused, the page stays.
     PageTurn turn(pages);
     for (const auto& [control, index] : target) {
         if (control->currentIndex() == index)
             continue;
         if (auto* veto = qobject_cast<PageControl*>(control)) {
-            if (!veto->requestCurrentIndex(index)) {
-                turn.cancel();
+            if (!veto->requestCurrentIndex(index))
                 return false;
-            }
         } else {
+            if (!FieldExits::leavingPage())
+                return false;
             control->setCurrentIndex(index);
         }
-        if (control->currentIndex() != index) {
-            turn.cancel();
+        if (control->currentIndex() != index)
             return false;
-        }
     }
     return true;
 }

@@ -15,6 +15,7 @@
 #include "entries/ui/UniLan.h"
 #include "platform/ui/CodeField.h"
 #include "platform/ui/FieldEntry.h"
+#include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 
@@ -588,6 +589,83 @@ TEST_F(CampoDeixadoTest, PaginaDoProximoCartaoComecaNoPrimeiroCampo) {
         clica(janela->BtOk);
         EXPECT_EQ(valor("SELECT ccn_ban FROM TbBan WHERE cod_ban = 3").toString().toStdString(), "2.1.01")
             << mensagens.texts().join("|").toStdString();
+        mensagens.clear();
+        fechaTodas();
+        mensagens.clear();
+    }
+}
+
+// The windows that save a new record through their own steps (the company,
+// the client, the chart) start the next card as the frame does: a page the
+// operator clicks on it hands its first field, never the field the last
+// record left there.
+TEST_F(CampoDeixadoTest, PaginaDoCartaoSeguinteDepoisDaGravacaoPropria) {
+    for (const char* tabela : {"TbPla", "TbPlaG"})
+        sql(QString("INSERT INTO %1 (CDE_PLA, CDR_PLA, NOM_PLA) VALUES ('1.0.00.000', 0, 'ATIVO')").arg(tabela));
+    const struct Cartao {
+        const char* janela;
+        // Each card's fields before the page: a field and what is typed in it.
+        std::vector<std::pair<const char*, const char*>> primeiro, segundo;
+        const char* pagina;  // the page clicked
+        const char* deixado; // the field clicked there on the first card
+        bool porPageDown;    // saved by Page Down, else Ok
+        const char* pasta;   // where the record is counted: "sistema" or "central"
+        const char* conta;   // the count of records saved
+    } cartoes[] = {
+        {"TForEmp", {{"Ed_Codigo", "4"}, {"Ed_Nome", "EMPRESA QUATRO"}}, {{"Ed_Codigo", "5"}, {"Ed_Nome", "EMPRESA CINCO"}},
+         "Complemento", "Ed_AliqICMS", false, "sistema", "SELECT COUNT(*) FROM TbEmp WHERE cod_emp IN (4, 5)"},
+        {"TForCli", {{"Ed_CodInterno", "22"}, {"Ed_Nome", "CLIENTE VINTE E DOIS"}},
+         {{"Ed_CodInterno", "23"}, {"Ed_Nome", "CLIENTE VINTE E TRES"}}, "Quorvalindeto", "Ed_ContaProv", false,
+         "central", "SELECT COUNT(*) FROM TbCli WHERE nom_cli LIKE 'CLIENTE VINTE%'"},
+        {"TForPla", {{"Ed_Estrutural", "1.1.00.000"}, {"Ed_Descricao", "CONTA UM"}},
+         {{"Ed_Estrutural", "1.2.00.000"}, {"Ed_Descricao", "CONTA DOIS"}}, "Quorvalindeto Digital", "Ed_RefPla", true,
+         "central", "SELECT COUNT(*) FROM TbPla WHERE CDE_PLA IN ('1.1.00.000', '1.2.00.000')"},
+    };
+    for (const Cartao& c : cartoes) {
+        SCOPED_TRACE(c.janela);
+        auto* janela = qobject_cast<TCadastroBase*>(abre(c.janela));
+        ASSERT_NE(janela, nullptr);
+        clica(janela->BtIncluir);
+        ASSERT_EQ(janela->Modo, u'i') << mensagens.texts().join("|").toStdString();
+        const auto preenche = [&](const std::vector<std::pair<const char*, const char*>>& campos) {
+            for (const auto& [nome, texto] : campos) {
+                auto* campo = janela->findChild<QLineEdit*>(nome);
+                ASSERT_NE(campo, nullptr) << nome;
+                if (QApplication::focusWidget() != campo)
+                    clica(campo, QPoint(campo->width() - 4, campo->height() / 2));
+                ASSERT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
+                ASSERT_NO_FATAL_FAILURE(digita(texto));
+                if (QString(nome) == "Ed_Estrutural")
+                    tecla(Qt::Key_Return); // the code accepted, on to the description
+            }
+        };
+        const int pagina = aba(janela->Pagina, QString::fromUtf8(c.pagina));
+        ASSERT_GE(pagina, 0);
+        ASSERT_NO_FATAL_FAILURE(preenche(c.primeiro));
+        clicaAba(janela->Pagina, pagina);
+        auto* deixado = janela->findChild<QWidget*>(c.deixado);
+        ASSERT_NE(deixado, nullptr);
+        clica(deixado, QPoint(4, deixado->height() / 2));
+        ASSERT_EQ(QApplication::focusWidget(), deixado) << nomeDoFoco().toStdString();
+        clicaAba(janela->Pagina, janela->Pagina->indexOf(janela->Ficha));
+        if (c.porPageDown)
+            tecla(Qt::Key_PageDown);
+        else
+            clica(janela->BtOk);
+        const QString pasta = QString(c.pasta) == "sistema" ? sistema() : DiretorioCentral;
+        ASSERT_EQ(testsupport::valorSql(pasta, c.conta).toInt(), 1) << mensagens.texts().join("|").toStdString();
+        ASSERT_EQ(janela->Modo, u'i');
+        mensagens.clear();
+
+        ASSERT_NO_FATAL_FAILURE(preenche(c.segundo));
+        clicaAba(janela->Pagina, pagina);
+        ASSERT_EQ(janela->Pagina->currentIndex(), pagina);
+        QWidget* primeiro = ui::firstField(janela->Pagina->widget(pagina));
+        ASSERT_NE(primeiro, nullptr);
+        EXPECT_NE(QApplication::focusWidget(), deixado) << "the last record's field";
+        EXPECT_EQ(QApplication::focusWidget(), primeiro) << "the page handed " << nomeDoFoco().toStdString();
+        mensagens.clear();
+        clica(janela->BtSair);
         mensagens.clear();
         fechaTodas();
         mensagens.clear();

@@ -477,38 +477,35 @@ TEST_F(LugarDoOperadorTest, ValoresGuardadosNaoVoltamSobreODigitado) {
 
 namespace {
 
-// The entry card's date half typed and refused by Ctrl+PgDn (its message,
-// the date back selected), then a press on "Tabela", which the card refuses
-// while including: the date is refused again in words, the operator stays on
-// it, and nothing moves him on with the wrong date left.
-TEST_F(LugarDoOperadorTest, DataRecusadaPelaTeclaDePaginaEDepoisPelaAba) {
-    {
-        QWidget* lan = abre("TForLan");
-        ASSERT_NE(lan, nullptr);
-        clica(botao(lan, "&Incluir"));
-        auto* data = lan->findChild<ui::MaskEdit*>("Ed_Data");
-        auto* paginas = lan->findChild<ui::PageControl*>();
-        ASSERT_TRUE(data && paginas);
-        ASSERT_EQ(QApplication::focusWidget(), data);
-        data->selectAll();
-        digita("1203");
-        const int ficha = paginas->currentIndex();
-        mensagens.clear();
-        tecla(Qt::Key_PageDown, Qt::ControlModifier);
-        EXPECT_EQ(mensagens.texts(), QStringList{"Data inválida!"});
-        EXPECT_EQ(QApplication::focusWidget(), data) << nomeDoFoco().toStdString();
-        mensagens.clear();
-        QTabBar* abas = paginas->tabBar();
-        QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(0).center());
-        QApplication::processEvents();
-        EXPECT_EQ(mensagens.texts(), QStringList{"Data inválida!"});
-        EXPECT_EQ(paginas->currentIndex(), ficha);
-        EXPECT_EQ(QApplication::focusWidget(), data) << nomeDoFoco().toStdString();
-        EXPECT_EQ(data->selectedText(), data->displayText());
-        mensagens.clear();
-        fecha(lan);
-        mensagens.clear();
-    }
+// The entry card refuses every page change while including: Ctrl+PgDn and a
+// press on "Tabela" turn no page, so they are no move at all. The date half
+// typed is not left, so not checked (no message); the operator stays on it
+// as he left it, and the digits he types next go on with it.
+TEST_F(LugarDoOperadorTest, PaginaRecusadaNaoDeixaADataMeioDigitada) {
+    QWidget* lan = abre("TForLan");
+    ASSERT_NE(lan, nullptr);
+    clica(botao(lan, "&Incluir"));
+    auto* data = lan->findChild<ui::MaskEdit*>("Ed_Data");
+    auto* paginas = lan->findChild<ui::PageControl*>();
+    ASSERT_TRUE(data && paginas);
+    ASSERT_EQ(QApplication::focusWidget(), data);
+    data->selectAll();
+    digita("1203");
+    const int ficha = paginas->currentIndex();
+    mensagens.clear();
+    tecla(Qt::Key_PageDown, Qt::ControlModifier);
+    QTabBar* abas = paginas->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(0).center());
+    QApplication::processEvents();
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+    EXPECT_EQ(paginas->currentIndex(), ficha);
+    EXPECT_EQ(QApplication::focusWidget(), data) << nomeDoFoco().toStdString();
+    EXPECT_FALSE(data->hasSelectedText());
+    digita("2024");
+    EXPECT_EQ(data->text().toStdString(), "12/03/2024");
+    mensagens.clear();
+    fecha(lan);
+    mensagens.clear();
 }
 
 } // namespace

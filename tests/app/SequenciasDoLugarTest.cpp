@@ -148,6 +148,7 @@ struct Tipo {
     bool data = false;
     bool paginas = false;             // the card has pages the operator may turn while typing it
     std::vector<int> recusadas = {0}; // tabs the card refuses while a card is typed
+    std::vector<int> semVolta;        // pages it lets him turn to but not back from while a card is typed
     // Walks a new card (Incluir pressed) to the field: the place it leaves.
     std::function<void(SequenciasDoLugarTest&, QWidget* janela, Lugar&)> prepara;
     // The next keys the operator types into the field (empty: none fits).
@@ -618,6 +619,7 @@ SequenciasDoLugarTest::Passo SequenciasDoLugarTest::aplica(const Tipo& t, Lugar&
             QList<int> outras;
             for (int i = 0; i < pg->count(); ++i)
                 if (i != daqui && std::find(t.recusadas.begin(), t.recusadas.end(), i) == t.recusadas.end() &&
+                    std::find(t.semVolta.begin(), t.semVolta.end(), i) == t.semVolta.end() &&
                     pg->isTabVisible(i) && pg->isTabEnabled(i) &&
                     pg->tabBar()->rect().contains(pg->tabBar()->tabRect(i).center()))
                     outras << i;
@@ -1134,6 +1136,7 @@ const std::vector<Tipo>& tiposDoTeste() {
             t.botao = "bForPla";
             t.paginas = true;
             t.recusadas = {}; // the grid page too, once the field lets him go
+            t.semVolta = {0}; // and the chart keeps him on the grid until the card ends
             t.prepara = [](SequenciasDoLugarTest&, QWidget* janela, Lugar& l) {
                 auto* estrutural = janela->findChild<QLineEdit*>("Ed_Estrutural");
                 auto* descricao = janela->findChild<QLineEdit*>("Ed_Descricao");
