@@ -59,51 +59,6 @@ protected:
     QStringList escolhas;
 
 public:
-    QMdiSubWindow* subDe(QWidget* janela) const {
-        return qobject_cast<QMdiSubWindow*>(janela->parentWidget());
-    }
-    QWidget* filha(const char* classe) const {
-        for (QMdiSubWindow* s : pri->Mdi->subWindowList())
-            if (s->widget() && s->widget()->inherits(classe))
-                return s->widget();
-        return nullptr;
-    }
-    void acao(const char* nome) {
-        auto* a = pri->findChild<QAction*>(nome);
-        ASSERT_NE(a, nullptr) << nome;
-        a->trigger();
-        QApplication::processEvents();
-    }
-    // A key to whatever holds the focus, as the keyboard sends it.
-    static void tecla(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QWidget* alvo = QApplication::focusWidget();
-        QTest::keyClick(alvo ? alvo : QApplication::activeWindow(), k, mods);
-        QApplication::processEvents();
-    }
-    // Text typed key by key, each key to the widget holding the focus then.
-    static void digita(const QString& texto) {
-        for (const QChar c : texto) {
-            QWidget* alvo = QApplication::focusWidget();
-            ASSERT_NE(alvo, nullptr) << "no focus for \"" << texto.toStdString() << "\"";
-            QTest::keyClicks(alvo, QString(c));
-        }
-        QApplication::processEvents();
-    }
-    // A press and a release at `ponto` (the middle when none), as the mouse gives them.
-    static void clica(QWidget* w, QPoint ponto = {}) {
-        ASSERT_NE(w, nullptr);
-        if (ponto.isNull())
-            ponto = w->rect().center();
-        QTest::mousePress(w, Qt::LeftButton, {}, ponto);
-        QTest::mouseRelease(w, Qt::LeftButton, {}, ponto);
-        QApplication::processEvents();
-    }
-    // A press and a release on the window's title bar.
-    void peloTitulo(QWidget* janela) {
-        QMdiSubWindow* sub = subDe(janela);
-        const int altura = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
-        clica(sub, QPoint(sub->width() / 2, altura / 2));
-    }
     // A minimised child restored by its system menu's "Restaurar".
     static void restaura(QMdiSubWindow* sub) {
         QAction* restaurar = nullptr;
@@ -115,23 +70,12 @@ public:
         QApplication::processEvents();
         ASSERT_FALSE(sub->isMinimized());
     }
-    static void clicaAba(ui::PageControl* paginas, int indice) {
-        QTabBar* abas = paginas->tabBar();
-        clica(abas, abas->tabRect(indice).center());
-    }
     // The window's Sair, whatever its caption.
     static QPushButton* botaoSair(QWidget* janela) {
         if (auto* lan = qobject_cast<TForLan*>(janela))
             return lan->BtSair;
         auto* cadastro = qobject_cast<TCadastroBase*>(janela);
         return cadastro ? cadastro->BtSair : nullptr;
-    }
-    static int aba(ui::PageControl* paginas, const QString& titulo) {
-        for (int i = 0; i < paginas->count(); ++i)
-            if (paginas->tabText(i).remove('&') == titulo)
-                return i;
-        ADD_FAILURE() << "no page " << titulo.toStdString();
-        return 0;
     }
 
     // The ways the operator leaves a window for another and comes back
@@ -273,9 +217,7 @@ TEST_F(CampoDeixadoTest, PlanoDepoisDoProprioEnter) {
                     << mensagens.texts().join("|").toStdString();
                 mensagens.clear();
                 clica(janela->BtSair);
-                mensagens.clear();
-                fechaTodas();
-                mensagens.clear();
+                fechaTodasCalado();
             }
 }
 
@@ -387,9 +329,7 @@ TEST_F(CampoDeixadoTest, CelulaEmEdicao) {
             EXPECT_EQ(nome ? nome->text().toStdString() : "", "CAIXA GERAL");
             EXPECT_TRUE(escolhas.isEmpty()) << "the picker opened: " << escolhas.join("|").toStdString();
             escolhas.clear();
-            mensagens.clear();
-            fechaTodas();
-            mensagens.clear();
+            fechaTodasCalado();
         }
 }
 
@@ -460,9 +400,7 @@ TEST_F(CampoDeixadoTest, DataApagadaDepoisDePaginaAbaEClique) {
         const QString pasta = QString(c.lugar) == "sistema" ? sistema() : DiretorioCentral;
         EXPECT_EQ(testsupport::valorSql(pasta, c.consulta).toString().toStdString(), "1|")
             << "stored, no date";
-        mensagens.clear();
-        fechaTodas();
-        mensagens.clear();
+        fechaTodasCalado();
     }
 
     // A new cost centre refused for its date, then a press on a tab that turns
@@ -589,9 +527,7 @@ TEST_F(CampoDeixadoTest, PaginaDoProximoCartaoComecaNoPrimeiroCampo) {
         clica(janela->BtOk);
         EXPECT_EQ(valor("SELECT ccn_ban FROM TbBan WHERE cod_ban = 3").toString().toStdString(), "2.1.01")
             << mensagens.texts().join("|").toStdString();
-        mensagens.clear();
-        fechaTodas();
-        mensagens.clear();
+        fechaTodasCalado();
     }
 }
 
@@ -666,9 +602,7 @@ TEST_F(CampoDeixadoTest, PaginaDoCartaoSeguinteDepoisDaGravacaoPropria) {
         EXPECT_EQ(QApplication::focusWidget(), primeiro) << "the page handed " << nomeDoFoco().toStdString();
         mensagens.clear();
         clica(janela->BtSair);
-        mensagens.clear();
-        fechaTodas();
-        mensagens.clear();
+        fechaTodasCalado();
     }
 }
 

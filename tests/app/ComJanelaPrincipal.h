@@ -13,12 +13,19 @@
 #include "core/ui/UniPri.h"
 #include "platform/ui/PageControl.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 class ComJanelaPrincipal : public JanelaCadastro {
 protected:
@@ -64,6 +71,13 @@ protected:
         QApplication::processEvents();
     }
 
+    // Every child closed, whatever boxes it shows on the way; none kept.
+    void fechaTodasCalado() {
+        mensagens.clear();
+        fechaTodas();
+        mensagens.clear();
+    }
+
     // Opens `classe` as the menu does and makes it the active child.
     QWidget* abre(const QString& classe) {
         QWidget* janela = pri->AbreFilha(classe);
@@ -100,5 +114,101 @@ protected:
         QApplication::processEvents();
     }
 
+public:
+    // ---- The operator's hands, as the keyboard and the mouse give them -------------
+
+    // A key to whatever holds the focus (the active window when nothing does).
+    static void tecla(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* alvo = QApplication::focusWidget();
+        if (!alvo)
+            alvo = QApplication::activeWindow();
+        if (alvo)
+            QTest::keyClick(alvo, Qt::Key(k), mods);
+        QApplication::processEvents();
+    }
+    // Characters, each to whatever holds the focus when it is typed.
+    static void digita(const QString& texto) {
+        for (const QChar c : texto) {
+            QWidget* alvo = QApplication::focusWidget();
+            ASSERT_NE(alvo, nullptr) << "no focus for \"" << texto.toStdString() << "\"";
+            QTest::keyClicks(alvo, QString(c));
+            QApplication::processEvents();
+        }
+    }
+    // A press and a release at `ponto` (the middle when none), the pointer
+    // brought over the spot first (a title's buttons light up under it
+    // before they take a press).
+    static void clica(QWidget* w, std::optional<QPoint> ponto = std::nullopt) {
+        ASSERT_NE(w, nullptr);
+        const QPoint p = ponto.value_or(w->rect().center());
+        QTest::mouseMove(w, p + QPoint(1, 1));
+        QTest::mouseMove(w, p);
+        QTest::mousePress(w, Qt::LeftButton, {}, p);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, p);
+        QApplication::processEvents();
+    }
+    static QMdiSubWindow* subDe(QWidget* janela) {
+        return janela ? qobject_cast<QMdiSubWindow*>(janela->parentWidget()) : nullptr;
+    }
+    // The open child of class `classe`, or none.
+    QWidget* filha(const char* classe) const {
+        for (QMdiSubWindow* s : pri->Mdi->subWindowList())
+            if (s->widget() && s->widget()->inherits(classe))
+                return s->widget();
+        return nullptr;
+    }
+    // A menu item triggered (its shortcut, say).
+    void acao(const char* nome) {
+        auto* a = pri->findChild<QAction*>(nome);
+        ASSERT_NE(a, nullptr) << nome;
+        a->trigger();
+        QApplication::processEvents();
+    }
+    // A button of the main window's tool bar clicked.
+    void pelaBarra(const char* nome) {
+        auto* b = pri->findChild<QToolButton*>(nome);
+        ASSERT_NE(b, nullptr) << nome;
+        clica(b);
+    }
+    // Where a sub-window draws a part of its title bar, as QMdiSubWindow
+    // lays it out.
+    static QRect parteDoTitulo(QMdiSubWindow* sub, QStyle::SubControl parte) {
+        QStyleOptionTitleBar o;
+        o.initFrom(sub);
+        o.subControls = QStyle::SC_All;
+        o.titleBarFlags = sub->windowFlags();
+        o.titleBarState = sub->windowState();
+        o.text = sub->windowTitle();
+        o.icon = sub->windowIcon();
+        QStyle* estilo = sub->style();
+        const bool borda = !estilo->styleHint(QStyle::SH_TitleBar_NoBorder, &o, sub);
+        const int b = borda ? 4 : 0;
+        int altura = estilo->pixelMetric(QStyle::PM_TitleBarHeight, &o, sub);
+        if (borda)
+            altura += sub->isMinimized() ? 8 : 4;
+        altura -= sub->isMinimized() ? 2 * b : b;
+        o.rect = QRect(b, b, sub->width() - 2 * b, altura);
+        return estilo->subControlRect(QStyle::CC_TitleBar, &o, parte, sub);
+    }
+    // A click on the window's title.
+    static void peloTitulo(QWidget* janela) {
+        QMdiSubWindow* sub = subDe(janela);
+        ASSERT_NE(sub, nullptr);
+        clica(sub, parteDoTitulo(sub, QStyle::SC_TitleBarLabel).center());
+    }
+    static void clicaAba(ui::PageControl* paginas, int indice) {
+        QTabBar* abas = paginas->tabBar();
+        clica(abas, abas->tabRect(indice).center());
+    }
+    // The page titled `titulo` (its letter mark left out).
+    static int aba(ui::PageControl* paginas, const QString& titulo) {
+        for (int i = 0; i < paginas->count(); ++i)
+            if (paginas->tabText(i).remove('&') == titulo)
+                return i;
+        ADD_FAILURE() << "no page " << titulo.toStdString();
+        return 0;
+    }
+
+protected:
     std::unique_ptr<TForPri> pri;
 };

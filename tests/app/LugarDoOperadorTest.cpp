@@ -43,56 +43,11 @@ protected:
     }
 
 public:
-    QMdiSubWindow* subDe(QWidget* janela) const {
-        return qobject_cast<QMdiSubWindow*>(janela->parentWidget());
-    }
-    QWidget* filha(const char* classe) const {
-        for (QMdiSubWindow* s : pri->Mdi->subWindowList())
-            if (s->widget() && s->widget()->inherits(classe))
-                return s->widget();
-        return nullptr;
-    }
-    void acao(const char* nome) {
-        auto* a = pri->findChild<QAction*>(nome);
-        ASSERT_NE(a, nullptr) << nome;
-        a->trigger();
-        QApplication::processEvents();
-    }
-    void botaoDaBarra(const char* nome) {
-        auto* b = pri->findChild<QToolButton*>(nome);
-        ASSERT_NE(b, nullptr) << nome;
-        QTest::mouseClick(b, Qt::LeftButton);
-        QApplication::processEvents();
-    }
-    // A key to whatever holds the focus, as the keyboard sends it.
-    static void tecla(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QWidget* alvo = QApplication::focusWidget();
-        QTest::keyClick(alvo ? alvo : QApplication::activeWindow(), k, mods);
-        QApplication::processEvents();
-    }
-    static void digita(const char* texto) {
-        QWidget* alvo = QApplication::focusWidget();
-        ASSERT_NE(alvo, nullptr);
-        QTest::keyClicks(alvo, texto);
-        QApplication::processEvents();
-    }
-    static void clica(QWidget* w) {
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        QApplication::processEvents();
-    }
-    // A press and a release on the card's title bar.
-    void peloTitulo(QWidget* cartao) {
-        QMdiSubWindow* sub = subDe(cartao);
-        const QPoint titulo(sub->width() / 2,
-                            sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) / 2);
-        QTest::mouseClick(sub, Qt::LeftButton, {}, titulo);
-        QApplication::processEvents();
-    }
     // Históricos opened over the card (by the menu or its tool-bar button)
     // and closed by its Sair.
-    void historicosAbertoEFechado(bool pelaBarra) {
-        if (pelaBarra)
-            botaoDaBarra("bForHis");
+    void historicosAbertoEFechado(bool porBotao) {
+        if (porBotao)
+            pelaBarra("bForHis");
         else
             acao("CadHis");
         auto* his = qobject_cast<TCadastroBase*>(filha("TForHis"));
@@ -122,7 +77,7 @@ TEST_F(LugarDoOperadorTest, VoltaDepoisDeOutraVoltaFicaNoCampoDeixado) {
         std::function<void(LugarDoOperadorTest&, QWidget*)> volta;
     } voltas[] = {
         {"its title", [](LugarDoOperadorTest& t, QWidget* c) { t.peloTitulo(c); }},
-        {"the tool bar", [](LugarDoOperadorTest& t, QWidget*) { t.botaoDaBarra("bForLan"); }},
+        {"the tool bar", [](LugarDoOperadorTest& t, QWidget*) { t.pelaBarra("bForLan"); }},
         {"the menu", [](LugarDoOperadorTest& t, QWidget*) { t.acao("LanLan"); }},
     };
     for (const bool pelaBarra : {false, true})
@@ -248,9 +203,7 @@ TEST_F(LugarDoOperadorTest, CampoSemParadaDeTabEVoltado) {
         EXPECT_EQ(QApplication::focusWidget(), atividade) << nomeDoFoco().toStdString();
         digita("3");
         EXPECT_EQ(atividade->text().toStdString(), "123");
-        mensagens.clear();
-        fechaTodas();
-        mensagens.clear();
+        fechaTodasCalado();
     }
 }
 
@@ -301,9 +254,7 @@ TEST_F(LugarDoOperadorTest, JanelaFechadaDevolveOCartaoDeOndeVeio) {
         EXPECT_EQ(QApplication::focusWidget(), valor) << nomeDoFoco().toStdString();
         digita("3,45");
         EXPECT_EQ(valor->text().toStdString(), "123,45");
-        mensagens.clear();
-        fechaTodas();
-        mensagens.clear();
+        fechaTodasCalado();
     }
 }
 

@@ -245,30 +245,6 @@ public:
         QWidget* alvo = QApplication::focusWidget();
         return alvo ? alvo : QApplication::activeWindow();
     }
-    // A key to whatever holds the focus, as the keyboard sends it.
-    static void tecla(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        if (QWidget* alvo = alvoDoTeclado())
-            QTest::keyClick(alvo, Qt::Key(k), mods);
-        processa();
-    }
-    // Characters, each to whatever holds the focus when it is typed.
-    static void digita(const QString& texto) {
-        for (const QChar c : texto) {
-            if (QWidget* alvo = alvoDoTeclado())
-                QTest::keyClicks(alvo, QString(c));
-            processa();
-        }
-    }
-    // A press and a release, the pointer brought over the spot first (a
-    // title's buttons light up under it before they take a press).
-    static void clica(QWidget* w, std::optional<QPoint> ponto = std::nullopt) {
-        const QPoint p = ponto.value_or(w->rect().center());
-        QTest::mouseMove(w, p + QPoint(1, 1));
-        QTest::mouseMove(w, p);
-        QTest::mousePress(w, Qt::LeftButton, {}, p);
-        QTest::mouseRelease(w, Qt::LeftButton, {}, p);
-        processa();
-    }
     // A click into a field past its text's end.
     static void clicaNoFim(QWidget* w) { clica(w, QPoint(w->width() - 3, w->height() / 2)); }
     static QPushButton* botao(QWidget* janela, const QString& texto) {
@@ -282,15 +258,6 @@ public:
         while (w && w->objectName().isEmpty())
             w = w->parentWidget();
         return w ? w->objectName() : QStringLiteral("nothing");
-    }
-    QMdiSubWindow* subDe(QWidget* janela) const {
-        return janela ? qobject_cast<QMdiSubWindow*>(janela->parentWidget()) : nullptr;
-    }
-    QWidget* filha(const char* classe) const {
-        for (QMdiSubWindow* s : pri->Mdi->subWindowList())
-            if (s->widget() && s->widget()->inherits(classe))
-                return s->widget();
-        return nullptr;
     }
     // An item of the main menu chosen with the mouse: its menu pops up (the
     // field sees the focus go to the pop-up and come back, as on the
@@ -311,35 +278,6 @@ public:
             processa();
             FAIL() << "the menu item " << nome << " was not chosen";
         }
-    }
-    void pelaBarra(const char* nome) {
-        auto* b = pri->findChild<QToolButton*>(nome);
-        ASSERT_NE(b, nullptr) << nome;
-        clica(b);
-    }
-    // Where a sub-window draws a part of its title bar, as QMdiSubWindow
-    // lays it out.
-    static QRect parteDoTitulo(QMdiSubWindow* sub, QStyle::SubControl parte) {
-        QStyleOptionTitleBar o;
-        o.initFrom(sub);
-        o.subControls = QStyle::SC_All;
-        o.titleBarFlags = sub->windowFlags();
-        o.titleBarState = sub->windowState();
-        o.text = sub->windowTitle();
-        o.icon = sub->windowIcon();
-        QStyle* estilo = sub->style();
-        const bool borda = !estilo->styleHint(QStyle::SH_TitleBar_NoBorder, &o, sub);
-        const int b = borda ? 4 : 0;
-        int altura = estilo->pixelMetric(QStyle::PM_TitleBarHeight, &o, sub);
-        if (borda)
-            altura += sub->isMinimized() ? 8 : 4;
-        altura -= sub->isMinimized() ? 2 * b : b;
-        o.rect = QRect(b, b, sub->width() - 2 * b, altura);
-        return estilo->subControlRect(QStyle::CC_TitleBar, &o, parte, sub);
-    }
-    void peloTitulo(QWidget* janela) {
-        QMdiSubWindow* sub = subDe(janela);
-        clica(sub, parteDoTitulo(sub, QStyle::SC_TitleBarLabel).center());
     }
 
     // ---- The card's window ------------------------------------------------------------
@@ -955,6 +893,16 @@ void lancamentoAteAConta(TForLan* lan) {
     ASSERT_NO_FATAL_FAILURE(ate(lan->Debito[0].CF, Qt::Key_Return, 1));
 }
 
+// A kind of field of the entry card, opened by its menu item or its button.
+Tipo doLancamento(const char* nome) {
+    Tipo t;
+    t.nome = nome;
+    t.classe = "TForLan";
+    t.item = "LanLan";
+    t.botao = "bForLan";
+    return t;
+}
+
 const std::vector<Tipo>& tiposDoTeste() {
     static const std::vector<Tipo> lista = [] {
         std::vector<Tipo> v;
@@ -1013,11 +961,7 @@ const std::vector<Tipo>& tiposDoTeste() {
             v.push_back(t);
         }
         {
-            Tipo t;
-            t.nome = "a coded field showing its code: the entry's debit account, back in it by Up";
-            t.classe = "TForLan";
-            t.item = "LanLan";
-            t.botao = "bForLan";
+            Tipo t = doLancamento("a coded field showing its code: the entry's debit account, back in it by Up");
             t.prepara = [](SequenciasDoLugarTest&, QWidget* janela, Lugar& l) {
                 auto* lan = qobject_cast<TForLan*>(janela);
                 ASSERT_NO_FATAL_FAILURE(lancamentoAteAConta(lan));
@@ -1035,11 +979,7 @@ const std::vector<Tipo>& tiposDoTeste() {
             v.push_back(t);
         }
         {
-            Tipo t;
-            t.nome = "a bare code: the entry's history, typed";
-            t.classe = "TForLan";
-            t.item = "LanLan";
-            t.botao = "bForLan";
+            Tipo t = doLancamento("a bare code: the entry's history, typed");
             t.prepara = [](SequenciasDoLugarTest&, QWidget* janela, Lugar& l) {
                 auto* lan = qobject_cast<TForLan*>(janela);
                 ASSERT_NO_FATAL_FAILURE(lancamentoAteAConta(lan));
@@ -1055,11 +995,7 @@ const std::vector<Tipo>& tiposDoTeste() {
             v.push_back(t);
         }
         {
-            Tipo t;
-            t.nome = "an amount: the entry's Valor";
-            t.classe = "TForLan";
-            t.item = "LanLan";
-            t.botao = "bForLan";
+            Tipo t = doLancamento("an amount: the entry's Valor");
             t.prepara = [](SequenciasDoLugarTest&, QWidget* janela, Lugar& l) {
                 auto* lan = qobject_cast<TForLan*>(janela);
                 ASSERT_EQ(QApplication::focusWidget(), lan->Ed_Data)
@@ -1158,11 +1094,7 @@ const std::vector<Tipo>& tiposDoTeste() {
             v.push_back(t);
         }
         {
-            Tipo t;
-            t.nome = "a cell being edited: a counter-entry's Valor";
-            t.classe = "TForLan";
-            t.item = "LanLan";
-            t.botao = "bForLan";
+            Tipo t = doLancamento("a cell being edited: a counter-entry's Valor");
             t.prepara = [](SequenciasDoLugarTest&, QWidget* janela, Lugar& l) {
                 auto* lan = qobject_cast<TForLan*>(janela);
                 ASSERT_NO_FATAL_FAILURE(lancamentoAteAConta(lan));
