@@ -808,6 +808,32 @@ TEST(FieldEntryTest, JanelaForaDaVistaNaoRecebeTeclas) {
     EXPECT_EQ(c.outro->text().toStdString(), "1.23");
 }
 
+// A top-level window (a dialog) comes back on the field the operator is
+// in, whatever control Qt was told to give the focus to while it was away.
+TEST(FieldEntryTest, JanelaDeTopoVoltaAoCampoDoOperador) {
+    QWidget dialogo;
+    dialogo.setObjectName("ForDialogo");
+    auto* l = new QVBoxLayout(&dialogo);
+    auto* primeiro = new QLineEdit;
+    auto* segundo = new QLineEdit;
+    l->addWidget(primeiro);
+    l->addWidget(segundo);
+    dialogo.show();
+    QApplication::setActiveWindow(&dialogo);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
+    ui::enterField(segundo);
+    QTest::keyClicks(segundo, "ABC");
+    QApplication::setActiveWindow(nullptr);
+    QApplication::processEvents();
+    primeiro->setFocus(Qt::OtherFocusReason); // Qt's own, while away
+    QApplication::setActiveWindow(&dialogo);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), segundo);
+    QTest::keyClicks(QApplication::focusWidget(), "D");
+    EXPECT_EQ(segundo->text().toStdString(), "ABCD");
+    EXPECT_TRUE(primeiro->text().isEmpty());
+}
+
 // A program without windows that links this library runs clean: the field
 // watcher is for windowed programs only and treats no application object as
 // one (the sanitizer build reports any such cast and fails the program).
