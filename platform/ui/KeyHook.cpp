@@ -255,6 +255,13 @@ QAbstractButton* childButtonOfLetter(QWidget* w, const QKeyEvent* e) {
     return nullptr;
 }
 
+// Ctrl alone, or Ctrl with Tab or Shift+Tab: the keys an MDI area cycles
+// through its children by.
+bool areaCycling(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Control ||
+           ((e->modifiers() & Qt::ControlModifier) && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab));
+}
+
 // Alt (without Ctrl) and a key that types a character.
 bool isUntakenAltLetter(const QKeyEvent* e) {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
@@ -322,6 +329,9 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
         e->accept();
         return true;
     }
+    if (e->type() == QEvent::KeyRelease && obj->isWidgetType() && areaCycling(static_cast<QKeyEvent*>(e)) &&
+        mdiChildOf(static_cast<QWidget*>(obj)))
+        return true;
     if (e->type() != QEvent::KeyPress || !obj->isWidgetType())
         return false;
     auto* ke = static_cast<QKeyEvent*>(e);
@@ -385,6 +395,10 @@ bool KeyHook::eventFilter(QObject* obj, QEvent* e) {
     if (qobject_cast<QMenuBar*>(obj) || qobject_cast<QMenu*>(obj))
         return false;
     if (handledByWindow(static_cast<QWidget*>(obj), ke))
+        return true;
+    // Inside a child window Ctrl alone and Ctrl+Tab (a page key where the
+    // card has pages) never cycle through the area's children.
+    if (areaCycling(ke) && mdiChildOf(static_cast<QWidget*>(obj)))
         return true;
     // Alt and a letter that no menu, no button and no window took (menus
     // and buttons take theirs as shortcuts, before any key press): nothing,
@@ -773,8 +787,13 @@ private:
 } // namespace
 
 void keepChildrenOnFields(QMdiArea* area) {
-    if (area)
-        new ChildrenOnFields(area);
+    if (!area)
+        return;
+    new ChildrenOnFields(area);
+    // The area watches the whole program's keys for its own Ctrl+Tab
+    // cycling through the children; the key filter sees them first, so
+    // Ctrl+Tab stays a page key of the card.
+    qApp->installEventFilter(&KeyHook::instance());
 }
 
 namespace {

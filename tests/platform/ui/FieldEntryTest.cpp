@@ -559,6 +559,28 @@ TEST(FieldEntryTest, OsMovimentosDoOperadorEntram) {
     }
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab are page keys inside a card, as Ctrl+PgDn and
+// Ctrl+PgUp: they turn its pages, never switch to another child window of
+// the main window's area, and the keys that follow go to the page shown.
+TEST(FieldEntryTest, CtrlTabViraAPaginaDoCartao) {
+    CartaoDePaginas c;
+    auto* w = new QLineEdit;
+    QMdiSubWindow* s = c.area->addSubWindow(w);
+    s->show();
+    c.area->setActiveSubWindow(c.sub);
+    QApplication::processEvents();
+    ui::enterField(c.outro);
+    ASSERT_EQ(c.area->activeSubWindow(), c.sub);
+    c.tecla(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(c.area->activeSubWindow(), c.sub) << "another child made active";
+    EXPECT_EQ(c.paginas->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), c.segunda);
+    c.tecla(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(c.area->activeSubWindow(), c.sub) << "another child made active";
+    EXPECT_EQ(c.paginas->currentIndex(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), c.outro);
+}
+
 // A coded field a page hands the operator is not entered by the turn: it
 // shows what it showed. His first key enters it, and what it showed (code
 // and name, or a bare code) is replaced, never joined; a click into it
