@@ -67,18 +67,10 @@ const QWidget* focusTaker(const QWidget* w) {
     return w;
 }
 
-// The item view `w` is a cell editor (or a part of one) of.
-QAbstractItemView* viewOfEditor(const QWidget* w) {
-    for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
-        if (auto* view = qobject_cast<QAbstractItemView*>(p))
-            return view;
-    return nullptr;
-}
-
 // The field a focused control stands for in the operator's place: a grid
 // for the cell being edited in it, a combo box for its line.
 QWidget* fieldFor(QWidget* w) {
-    if (QAbstractItemView* view = viewOfEditor(w))
+    if (QAbstractItemView* view = gridOfCellEditor(w))
         return view;
     if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()); combo && combo->lineEdit() == w)
         return combo;
@@ -104,10 +96,9 @@ QWidget* withinThePlace(QWidget* field, QWidget* inner) {
     return const_cast<QWidget*>(focusTaker(field));
 }
 
-// The page a field stands on: the innermost page of a page control holding
-// it; for a field outside the pages (a header above them), the page its
-// window shows beside it.
-QWidget* pageOf(const QWidget* field) {
+// The innermost page of a page control holding the field; null outside
+// the pages.
+QWidget* innermostPage(const QWidget* field) {
     for (QWidget *child = const_cast<QWidget*>(field), *p = field->parentWidget(); p;
          child = p, p = p->parentWidget()) {
         if (qobject_cast<QStackedWidget*>(p) && qobject_cast<QTabWidget*>(p->parentWidget()))
@@ -115,25 +106,23 @@ QWidget* pageOf(const QWidget* field) {
         if (p->isWindow() || qobject_cast<QMdiSubWindow*>(p))
             break;
     }
-    QTabWidget* pages = outerPagesOf(const_cast<QWidget*>(field));
-    return pages ? pages->currentWidget() : nullptr;
+    return nullptr;
 }
 
-// A field is inside some page of its window's page controls.
-bool insidePages(const QWidget* field) {
-    for (QWidget* p = field->parentWidget(); p; p = p->parentWidget()) {
-        if (qobject_cast<QStackedWidget*>(p) && qobject_cast<QTabWidget*>(p->parentWidget()))
-            return true;
-        if (p->isWindow() || qobject_cast<QMdiSubWindow*>(p))
-            break;
-    }
-    return false;
+// The page a field stands on: the innermost page holding it; for a field
+// outside the pages (a header above them), the page its window shows
+// beside it.
+QWidget* pageOf(const QWidget* field) {
+    if (QWidget* page = innermostPage(field))
+        return page;
+    QTabWidget* pages = outerPagesOf(const_cast<QWidget*>(field));
+    return pages ? pages->currentWidget() : nullptr;
 }
 
 // A field a cell editor stands in, open now: the editor the grid shows for
 // its current cell.
 bool isOpenCellEditor(QWidget* w) {
-    QAbstractItemView* view = viewOfEditor(w);
+    QAbstractItemView* view = gridOfCellEditor(w);
     if (!view)
         return false;
     QWidget* editor = view->indexWidget(view->currentIndex());
@@ -234,7 +223,7 @@ public:
         for (const LeftOnPage& l : std::as_const(p.left)) {
             if (!l.page || !l.field || !l.page->isVisible() || !pages->isAncestorOf(l.page) || !holds(l.field))
                 continue;
-            if (insidePages(l.field) && !l.page->isAncestorOf(l.field))
+            if (innermostPage(l.field) && !l.page->isAncestorOf(l.field))
                 continue;
             p.field = l.field;
             p.inner = l.inner;
@@ -547,6 +536,13 @@ void installWatcher() {
 }
 
 } // namespace
+
+QAbstractItemView* gridOfCellEditor(const QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (auto* view = qobject_cast<QAbstractItemView*>(p))
+            return view;
+    return nullptr;
+}
 
 bool windowAway(const QWidget* w) {
     const QWidget* janela = windowOf(w);

@@ -26,6 +26,7 @@
 
 #include <Qt>
 
+class QAbstractItemView;
 class QTabWidget;
 class QWidget;
 
@@ -109,6 +110,9 @@ public:
 // child was made active over, a top-level window another window took the
 // activation from). Focus moves inside it are Qt's, not the operator's.
 bool windowAway(const QWidget* w);
+
+// The grid `w` is a cell editor (or a part of one) of; null outside one.
+QAbstractItemView* gridOfCellEditor(const QWidget* w);
 
 // The window `w` belongs to is out of the operator's sight (minimised, or
 // hidden), or `w` itself is: keys typed there reach none of its fields.

@@ -584,14 +584,6 @@ bool isMultiLine(QWidget* w) {
     return qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
 }
 
-// The item view whose cell editor `w` is.
-QAbstractItemView* itemViewOf(QWidget* w) {
-    for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
-        if (auto* view = qobject_cast<QAbstractItemView*>(p))
-            return view;
-    return nullptr;
-}
-
 // The widget that owns the focus proxy chain (the combo box of its line edit).
 QWidget* fieldOf(QWidget* w) {
     if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget()))
@@ -601,7 +593,7 @@ QWidget* fieldOf(QWidget* w) {
 }
 
 bool backtabLeavesTheCard(QWidget* from) {
-    if (!from || itemViewOf(from))
+    if (!from || gridOfCellEditor(from))
         return false; // a cell being typed: the grid's own move
     // A grid walking its cells by Tab moves back through them first.
     if (auto* view = qobject_cast<QAbstractItemView*>(from))
@@ -909,7 +901,7 @@ KeyHandler WindowKeys::handler() const {
         QWidget* field = fieldOf(receiver);
         const bool grid = qobject_cast<QAbstractItemView*>(field) != nullptr;
         // A cell being typed: its keys are the grid's own movement.
-        const bool cellEditor = !grid && itemViewOf(field) != nullptr;
+        const bool cellEditor = !grid && gridOfCellEditor(field) != nullptr;
         if (mods != Qt::NoModifier)
             return false;
         switch (e->key()) {

@@ -16,12 +16,12 @@
 // selected, the caret where the typing left it, no box but the one the
 // event shows, and no key typed at the card out of sight reaching a field.
 //
-// The seed is CONTAB_SEMENTE when set, else a constant, so a run repeats;
-// CONTAB_SEQUENCIAS sets how many sequences each kind runs, CONTAB_SEQUENCIA
-// runs only the one of that number, CONTAB_SEQUENCIAS_MOSTRA prints each. A
-// sequence stops at its first failure; each distinct failure (the kind, the
-// event, what was wrong) is reported once, with its shortest sequence, the
-// seed and the sequence's number.
+// Runs repeat: the random draws start from CONTAB_SEMENTE, or from a fixed
+// value without it. CONTAB_SEQUENCIAS says how many runs each kind makes,
+// CONTAB_SEQUENCIA replays just one of them, CONTAB_SEQUENCIAS_MOSTRA prints
+// every one. A run stops at its first failure; each distinct failure (the
+// kind, the event, what was wrong) is told once, with the shortest run that
+// showed it and how to replay that run.
 
 #include "tests/app/ComJanelaPrincipal.h"
 
