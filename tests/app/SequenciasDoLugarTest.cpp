@@ -893,13 +893,29 @@ void lancamentoAteAConta(TForLan* lan) {
     ASSERT_NO_FATAL_FAILURE(ate(lan->Debito[0].CF, Qt::Key_Return, 1));
 }
 
-// A kind of field of the entry card, opened by its menu item or its button.
-Tipo doLancamento(const char* nome) {
+// A kind of field of the window `classe`, opened by its menu item or its
+// tool-bar button.
+Tipo tipo(const char* nome, const char* classe, const char* item, const char* botao) {
     Tipo t;
     t.nome = nome;
-    t.classe = "TForLan";
-    t.item = "LanLan";
-    t.botao = "bForLan";
+    t.classe = classe;
+    t.item = item;
+    t.botao = botao;
+    return t;
+}
+
+Tipo doLancamento(const char* nome) {
+    return tipo(nome, "TForLan", "LanLan", "bForLan");
+}
+
+// A date erased on a new card: `preenche` types the rest of the card first.
+Tipo deData(Tipo t, const char* campo, std::function<void(QWidget*, int)> preenche) {
+    t.data = true;
+    t.prepara = dataApagada(campo, std::move(preenche));
+    t.teclas = teclasDaData;
+    t.aceito = dataAceita;
+    t.okRecusa = [](const Lugar& l) { return !dataAceita(l); };
+    t.okGrava = dataAceita; // stored empty or as typed
     return t;
 }
 
@@ -907,57 +923,32 @@ const std::vector<Tipo>& tiposDoTeste() {
     static const std::vector<Tipo> lista = [] {
         std::vector<Tipo> v;
         {
-            Tipo t;
-            t.nome = "an erased date: a new cost centre's";
-            t.classe = "TForCent";
-            t.item = "CadCen";
-            t.botao = "bForCen";
-            t.data = true;
+            Tipo t = deData(tipo("an erased date: a new cost centre's", "TForCent", "CadCen", "bForCen"),
+                            "Ed_DataCad", [](QWidget* j, int n) {
+                                escreve(j, "Ed_Cod", QStringLiteral("C%1").arg(n));
+                                escreve(j, "Ed_Desc", QStringLiteral("CENTRO %1").arg(n));
+                            });
             t.recusadas = {0, 2}; // its pages stay while a card is typed
-            t.prepara = dataApagada("Ed_DataCad", [](QWidget* j, int n) {
-                escreve(j, "Ed_Cod", QStringLiteral("C%1").arg(n));
-                escreve(j, "Ed_Desc", QStringLiteral("CENTRO %1").arg(n));
-            });
-            t.teclas = teclasDaData;
-            t.aceito = dataAceita;
             // "Informe a Data" for an empty one, the date's check for a part.
             t.okRecusa = [](const Lugar& l) { return l.texto.size() < DataDigitada.size(); };
             t.okGrava = [](const Lugar& l) { return l.texto.size() == DataDigitada.size(); };
             v.push_back(t);
         }
         {
-            Tipo t;
-            t.nome = "an erased date: a new client's Cadastro";
-            t.classe = "TForCli";
-            t.item = "CadCli";
-            t.botao = "bForCli";
-            t.data = true;
+            Tipo t = deData(tipo("an erased date: a new client's Cadastro", "TForCli", "CadCli", "bForCli"),
+                            "Ed_DataCad", [](QWidget* j, int n) {
+                                escreve(j, "Ed_Nome", QStringLiteral("CLIENTE %1").arg(n));
+                            });
             t.paginas = true;
-            t.prepara = dataApagada("Ed_DataCad", [](QWidget* j, int n) {
-                escreve(j, "Ed_Nome", QStringLiteral("CLIENTE %1").arg(n));
-            });
-            t.teclas = teclasDaData;
-            t.aceito = dataAceita;
-            t.okRecusa = [](const Lugar& l) { return !dataAceita(l); };
-            t.okGrava = dataAceita; // stored empty or as typed
             v.push_back(t);
         }
         {
-            Tipo t;
-            t.nome = "an erased date: a new company's Data Junta";
-            t.classe = "TForEmp";
-            t.item = "EmpArq";
-            t.botao = "bForEmp";
-            t.data = true;
+            Tipo t = deData(tipo("an erased date: a new company's Data Junta", "TForEmp", "EmpArq", "bForEmp"),
+                            "Ed_DataJunta", [](QWidget* j, int n) {
+                                escreve(j, "Ed_Codigo", QString::number(100 + n));
+                                escreve(j, "Ed_Nome", QStringLiteral("EMPRESA %1").arg(n));
+                            });
             t.paginas = true;
-            t.prepara = dataApagada("Ed_DataJunta", [](QWidget* j, int n) {
-                escreve(j, "Ed_Codigo", QString::number(100 + n));
-                escreve(j, "Ed_Nome", QStringLiteral("EMPRESA %1").arg(n));
-            });
-            t.teclas = teclasDaData;
-            t.aceito = dataAceita;
-            t.okRecusa = [](const Lugar& l) { return !dataAceita(l); };
-            t.okGrava = dataAceita;
             v.push_back(t);
         }
         {
@@ -1010,11 +1001,7 @@ const std::vector<Tipo>& tiposDoTeste() {
             v.push_back(t);
         }
         {
-            Tipo t;
-            t.nome = "no tab stop: a new history's code";
-            t.classe = "TForHis";
-            t.item = "CadHis";
-            t.botao = "bForHis";
+            Tipo t = tipo("no tab stop: a new history's code", "TForHis", "CadHis", "bForHis");
             t.outroItem = "CadCen";
             t.outroBotao = "bForCen";
             t.outraClasse = "TForCent";
@@ -1031,11 +1018,7 @@ const std::vector<Tipo>& tiposDoTeste() {
             v.push_back(t);
         }
         {
-            Tipo t;
-            t.nome = "no tab stop: a new client's second activity";
-            t.classe = "TForCli";
-            t.item = "CadCli";
-            t.botao = "bForCli";
+            Tipo t = tipo("no tab stop: a new client's second activity", "TForCli", "CadCli", "bForCli");
             t.paginas = true;
             t.prepara = [](SequenciasDoLugarTest& teste, QWidget* janela, Lugar& l) {
                 escreve(janela, "Ed_Nome", QStringLiteral("CLIENTE %1").arg(proximoNumero()));
@@ -1065,11 +1048,7 @@ const std::vector<Tipo>& tiposDoTeste() {
             v.push_back(t);
         }
         {
-            Tipo t;
-            t.nome = "a chart's description reached by the chart's own Enter";
-            t.classe = "TForPla";
-            t.item = "CadPla";
-            t.botao = "bForPla";
+            Tipo t = tipo("a chart's description reached by the chart's own Enter", "TForPla", "CadPla", "bForPla");
             t.paginas = true;
             t.recusadas = {}; // the grid page too, once the field lets him go
             t.semVolta = {0}; // and the chart keeps him on the grid until the card ends
