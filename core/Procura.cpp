@@ -176,6 +176,8 @@ void SelecionaRegistros(const QString& titulo, db::Dataset& dados, const QString
         seletorInstalado()(titulo, dados, campos, titulos, varios, chaves, campoChave);
     else
         selecionaPelaBiblioteca(titulo, dados, campos, titulos, varios, chaves, campoChave);
+    if (chaves.isEmpty())
+        msg::noteChoiceCancelled();
 }
 
 QString ProcuraConta(const QString& tipoPlano, const QString& digitado) {

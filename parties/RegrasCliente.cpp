@@ -81,6 +81,10 @@ bool CobrancaCopiaEndereco(bool inclusao, const QString& endereco) {
     return inclusao && !endereco.trimmed().isEmpty();
 }
 
+bool CobrancaRecebeCopia(const QString& atual, const QString& ultimaCopia) {
+    return atual.trimmed().isEmpty() || atual == ultimaCopia;
+}
+
 bool CaixaFornecedorEditavel(QChar modo, bool criaFornecedor) {
     return modo == u'i' && criaFornecedor;
 }

@@ -78,6 +78,10 @@ QString LegendaDataCliente(const QString& cnpj);
 // The billing address starts as a copy of the address on an insertion with
 // an address typed.
 bool CobrancaCopiaEndereco(bool inclusao, const QString& endereco);
+// The copy fills, it never replaces: a billing field takes the main
+// address's value only while the operator has typed nothing of his own
+// into it (it is empty, or still holds what the card last put there).
+bool CobrancaRecebeCopia(const QString& atual, const QString& ultimaCopia);
 
 // The box asking for a supplier made from the client: on an insertion, when
 // the company makes them.

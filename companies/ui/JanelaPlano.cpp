@@ -97,12 +97,13 @@ TJanelaPlano::TJanelaPlano(Definicao definicao, TipoPlano tipo, QWidget* parent)
     if (matrizAberta_)
         arquivoMatriz_ = matriz;
     religaBotoes();
-    // While a card is edited the operator may leave any card page, the grid
-    // page included, once the field being left lets him (a refusal keeps the
-    // page and brings him back to the field); once on the grid, only Ok or
-    // Sair end the card.
-    Pagina->setVeto([this](int de, int) {
-        return !Editando() || (Pagina->widget(de) != Tabela && Saidas->leaveFocused());
+    // While a card is edited the grid page is refused, as in every registry:
+    // shown then, it would strand the card (no page comes back from it; only
+    // Ok or Sair would end the card). The chart of accounts' card turns among
+    // its own pages (the field being left checked first, by the page
+    // control); the managerial chart's turns none.
+    Pagina->setVeto([this](int, int para) {
+        return !Editando() || (tipo_ != TipoPlano::Gerencial && Pagina->widget(para) != Tabela);
     });
 }
 

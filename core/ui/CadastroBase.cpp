@@ -526,7 +526,7 @@ void TCadastroBase::Gravar() {
     // So is any code field typed into and not resolved since (left while its
     // page went away): no text that was never looked up reaches the save.
     for (ui::CodeEdit* campo : findChildren<ui::CodeEdit*>()) {
-        if (!campo->isChanged() || Saidas->leave(campo))
+        if (!campo->isChanged() || Saidas->leaveForSave(campo))
             continue;
         if (QWidget* pagina = PaginaDoCampo(campo))
             MostraPagina(pagina);

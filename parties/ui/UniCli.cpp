@@ -792,15 +792,43 @@ bool TForCli::podeMudarPagina(int para) {
     return validaCartao(datasDoCartao());
 }
 
+namespace {
+// A billing or main address field's value as the copy compares and writes it.
+QString textoDoEndereco(const QWidget* campo) {
+    if (const auto* m = qobject_cast<const ui::MaskEdit*>(campo))
+        return textoMascarado(m);
+    if (const auto* c = qobject_cast<const QComboBox*>(campo))
+        return c->currentText();
+    return static_cast<const QLineEdit*>(campo)->text();
+}
+} // namespace
+
+QList<std::pair<QWidget*, QWidget*>> TForCli::camposCobranca() const {
+    return {{Ed_Enc, Ed_end},    {Ed_Nuc, Ed_Num}, {Ed_Comc, Ed_Com}, {Ed_Baic, Ed_Bairro},
+            {Ed_CidC, Ed_Cid},   {Ed_UfC, Ed_Uf},  {Ed_CepC, Ed_Cep}, {Cb_PaisesCob, Cb_Paises}};
+}
+
+void TForCli::lembraCobranca() {
+    for (const auto& [cobranca, principal] : camposCobranca())
+        copiaCobranca_.insert(cobranca, textoDoEndereco(cobranca));
+}
+
+// The copy fills, it never replaces: each time the billing page is entered
+// on a new client, only the billing fields the operator has not typed into
+// follow the main address; what he typed there is his.
 void TForCli::copiaEnderecoCobranca() {
-    Ed_Enc->setText(Ed_end->text());
-    Ed_Nuc->setText(Ed_Num->text());
-    Ed_Comc->setText(Ed_Com->text());
-    Ed_Baic->setText(Ed_Bairro->text());
-    Ed_CidC->setText(Ed_Cid->text());
-    Ed_UfC->setText(Ed_Uf->text());
-    mostraMascarado(Ed_CepC, MascaraCep, textoMascarado(Ed_Cep));
-    Cb_PaisesCob->setCurrentText(Cb_Paises->currentText());
+    for (const auto& [cobranca, principal] : camposCobranca()) {
+        if (!CobrancaRecebeCopia(textoDoEndereco(cobranca), copiaCobranca_.value(cobranca)))
+            continue;
+        const QString valor = textoDoEndereco(principal);
+        if (cobranca == Ed_CepC)
+            mostraMascarado(Ed_CepC, MascaraCep, valor);
+        else if (auto* combo = qobject_cast<QComboBox*>(cobranca))
+            combo->setCurrentText(valor);
+        else
+            static_cast<QLineEdit*>(cobranca)->setText(valor);
+        copiaCobranca_.insert(cobranca, textoDoEndereco(cobranca));
+    }
 }
 
 QList<GradeDetalhe*> TForCli::gradesVisiveis() const {
@@ -866,6 +894,7 @@ void TForCli::LimpaGets() {
     Quorvalindeto->Limpa();
     for (GradeDetalhe* g : findChildren<GradeDetalhe*>())
         g->Limpa();
+    lembraCobranca();
 }
 
 void TForCli::LoadGets() {

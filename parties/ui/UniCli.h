@@ -133,6 +133,12 @@ private:
     FichaCliente fichaDoCartao(const QList<DataDigitada>& datas, const ValoresDoCartao& valores) const;
     bool validaCartao(const QList<DataDigitada>& datas);
     void copiaEnderecoCobranca();
+    // The billing fields with the main address's field each copies, and
+    // what the card last put in each (its defaults, or the last copy): a
+    // field holding anything else was typed by the operator and is kept.
+    QList<std::pair<QWidget*, QWidget*>> camposCobranca() const;
+    void lembraCobranca();
+    QHash<QWidget*, QString> copiaCobranca_;
     QList<GradeDetalhe*> gradesVisiveis() const;
     // Field rules (true: the focus may move on).
     bool saiDoCampo(QWidget* campo);

@@ -53,6 +53,14 @@ MessageService* install(MessageService* s) {
     return previous;
 }
 
+namespace {
+int cancelledChoices = 0;
+} // namespace
+
+void noteChoiceCancelled() { ++cancelledChoices; }
+
+int choicesCancelled() { return cancelledChoices; }
+
 void information(const QString& text, const QString& title) {
     service().show(Kind::Information, title, text, Buttons::Ok, Answer::Ok);
 }

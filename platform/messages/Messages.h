@@ -59,6 +59,12 @@ bool askOkCancel(const QString& text, const QString& title = {}, Answer defaultA
 bool askDeletion(const QString& text, Kind kind = Kind::Question, Buttons buttons = Buttons::YesNo,
                  const QString& title = {});
 
+// A picker (a chooser of records) closed with nothing chosen: the operator's
+// Esc, or no picker to be had. A field's check that opened one on its way
+// tells by the count whether its lookup found nothing or was escaped.
+void noteChoiceCancelled();
+int choicesCancelled();
+
 // A box shown from a window's activation handler. Closing a box activates
 // the window again, so the same text is shown once and not again until the
 // handler clears it (an activation that found nothing to say) or has

@@ -3,6 +3,7 @@
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/FieldEntry.h"
 #include "platform/ui/PageControl.h"
+#include "platform/messages/Messages.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -39,6 +40,8 @@ FieldExits::~FieldExits() { todas().removeAll(this); }
 
 namespace {
 int checagens = 0;
+// A check runs for the operator's Enter (FieldExits::leave).
+bool porEnter = false;
 } // namespace
 
 int FieldExits::checksRun() { return checagens; }
@@ -97,23 +100,83 @@ QWidget* FieldExits::watchedHolding(QWidget* w) const {
     return nullptr;
 }
 
-bool FieldExits::run(QWidget* field) {
+namespace {
+
+// A field as the operator left it, before its check ran: put back whole when
+// the check's picker was escaped on a move.
+class AsLeft {
+public:
+    explicit AsLeft(QWidget* field) : field_(field) {
+        if (auto* codigo = qobject_cast<CodeEdit*>(field)) {
+            held_ = codigo->held();
+            typed_ = !held_.text.trimmed().isEmpty();
+        } else if (auto* mask = qobject_cast<MaskEdit*>(field)) {
+            typed_ = !mask->isBlank();
+            text_ = mask->editText();
+            mask_ = mask->editMask();
+        } else if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+            text_ = edit->text();
+            typed_ = !text_.trimmed().isEmpty();
+        } else {
+            typed_ = true; // a grid: its cells put themselves back (CodeCells)
+        }
+    }
+    // Nothing was typed: the picker the check opened on an empty field had
+    // nothing of the operator's to lose.
+    bool typed() const { return typed_; }
+    void restore() const {
+        if (!field_)
+            return;
+        if (auto* codigo = qobject_cast<CodeEdit*>(field_.data()))
+            codigo->restore(held_);
+        else if (auto* mask = qobject_cast<MaskEdit*>(field_.data())) {
+            if (mask->editMask() != mask_)
+                mask->setEditMask(mask_);
+            if (mask->editText() != text_)
+                mask->setEditText(text_);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(field_.data()); edit && edit->text() != text_)
+            edit->setText(text_);
+    }
+
+private:
+    QPointer<QWidget> field_;
+    CodeEdit::Held held_;
+    QString text_, mask_;
+    bool typed_ = false;
+};
+
+} // namespace
+
+bool FieldExits::run(QWidget* field, bool enter) {
     const auto it = checks_.constFind(field);
     if (it == checks_.cend() || !*it)
         return true;
     const Check check = *it; // the check may change the list
+    const AsLeft asLeft(field);
+    const int escapes = msg::choicesCancelled();
     ++checagens;
     checking_ = true;
+    const bool enterBefore = std::exchange(porEnter, enter);
     const bool ok = check();
+    porEnter = enterBefore;
     checking_ = false;
-    return ok;
+    if (enter || msg::choicesCancelled() == escapes || !asLeft.typed())
+        return ok;
+    // The operator's Esc in the picker cancels his choice, not the value he
+    // typed, nor the move's refusal: the field stays as he left it.
+    asLeft.restore();
+    return false;
 }
 
-bool FieldExits::leave(QWidget* field) {
+bool FieldExits::leave(QWidget* field) { return leaveAs(field, true); }
+
+bool FieldExits::leaveForSave(QWidget* field) { return leaveAs(field, false); }
+
+bool FieldExits::leaveAs(QWidget* field, bool enter) {
     QWidget* f = watchedHolding(field);
     if (!f)
         return true;
-    if (!run(f)) {
+    if (!run(f, enter)) {
         comesBackIfStaying(f);
         return false;
     }
@@ -165,6 +228,10 @@ void selectRefused(QWidget* f) {
         codigo->showRefused();
     else if (auto* e = qobject_cast<QLineEdit*>(f))
         e->selectAll();
+    // Refused while a picker or a box still had the keys: the window's
+    // return shows the field so selected.
+    if (!f->hasFocus())
+        keepForReturn(f);
 }
 
 bool FieldExits::eventFilter(QObject* object, QEvent* event) {
@@ -248,8 +315,10 @@ bool FieldExits::leavingChecked(QWidget* from, QWidget* field, Qt::FocusReason r
     const bool ok = run(field);
     // The focus change Qt ends this one with is no leaving to check again.
     settling_ = from;
+    // A picker the check opened may leave the focus nowhere yet, or on the
+    // window's frame, as it gives the activation back: still waiting.
     QWidget* now = QApplication::focusWidget();
-    if (now != sink_) { // the check put the focus where it wants it
+    if (now && now != sink_ && !now->isAncestorOf(from)) { // the check put the focus where it wants it
         if (!ok && now == from)
             voltaAoCampo(from);
         return now == from;
@@ -433,6 +502,16 @@ void CodeEdit::showRefused() {
     selectAll();
 }
 
+void CodeEdit::restore(const Held& held) {
+    own_ = true;
+    setText(held.text);
+    own_ = false;
+    code_ = held.code;
+    shown_ = held.shown;
+    changed_ = held.changed;
+    editing_ = held.editing;
+}
+
 bool CodeEdit::resolve() {
     if (!resolver_) {
         changed_ = false;
@@ -553,10 +632,25 @@ void CodeCells::discard() {
         }
 }
 
-bool CodeCells::resolveCell(const QModelIndex& cell) {
+bool CodeCells::resolveCell(const QModelIndex& cell, bool enter) {
     if (!cell.isValid())
         return true;
-    if (resolver_ && !resolver_(cell))
+    // The cell as typed, put back when the resolver's picker is escaped on
+    // a move other than Enter (see FieldExits::run).
+    const QPersistentModelIndex at(cell);
+    const QVariant text = cell.data(Qt::EditRole), code = cell.data(CodeRole), changed = cell.data(ChangedRole);
+    const int escapes = msg::choicesCancelled();
+    const bool ok = !resolver_ || resolver_(cell);
+    if (!enter && !porEnter && msg::choicesCancelled() != escapes && !text.toString().trimmed().isEmpty()) {
+        if (at.isValid()) {
+            auto* model = const_cast<QAbstractItemModel*>(at.model());
+            model->setData(at, text, Qt::EditRole);
+            model->setData(at, code, CodeRole);
+            model->setData(at, changed, ChangedRole);
+        }
+        return false;
+    }
+    if (!ok)
         return false;
     if (cell.data(ChangedRole).isValid())
         const_cast<QAbstractItemModel*>(cell.model())->setData(cell, QVariant(), ChangedRole);
@@ -567,7 +661,7 @@ bool CodeCells::resolveCurrent() {
     if (!view_)
         return true;
     commitEditor();
-    return resolveCell(view_->currentIndex());
+    return resolveCell(view_->currentIndex(), true);
 }
 
 bool CodeCells::leaveCurrent() {

@@ -63,7 +63,17 @@ public:
 
     // Runs the check of `field` now (Enter). True when the field may be left;
     // the focus change that follows does not check it again.
+    //
+    // A picker the check opens is part of it. Escaped (nothing chosen) on
+    // any other way of leaving (a click, Up, a page turned, Ok, Page Down),
+    // it refuses that move: the field is put back as the operator left it
+    // (his text, the code it held) and handed to him selected, so no value
+    // he typed is emptied by a picker he only closed. Enter keeps what the
+    // check made of it (a field's own rule may empty it so).
     bool leave(QWidget* field);
+    // The same check for a save (Ok, Page Down) of a field that does not
+    // hold the focus: a way of leaving other than Enter.
+    bool leaveForSave(QWidget* field);
     // The same for the watched field that holds the focus (Ok, Page Down,
     // a page change by code): true when there is none.
     bool leaveFocused();
@@ -91,7 +101,8 @@ protected:
 private:
     void focusChanged(QWidget* old, QWidget* now);
     QWidget* watchedHolding(QWidget* w) const;
-    bool run(QWidget* field);
+    bool run(QWidget* field, bool enter = false);
+    bool leaveAs(QWidget* field, bool enter);
     bool leavingChecked(QWidget* from, QWidget* field, Qt::FocusReason reason);
     void comesBackIfStaying(QWidget* field);
     bool leaveForPage();
@@ -168,6 +179,15 @@ public:
 
     // Runs the resolver whatever the state.
     bool resolve();
+
+    // What the field holds and shows, to be put back as it was (a check
+    // whose picker the operator escaped on a move).
+    struct Held {
+        QString text, code, shown;
+        bool changed = false, editing = false;
+    };
+    Held held() const { return {text(), code_, shown_, changed_, editing_}; }
+    void restore(const Held& held);
     // What leaving runs: the resolver when the text was changed; otherwise
     // nothing is looked up and the field shows what it showed before editAs.
     bool leaveField();
@@ -259,13 +279,15 @@ public:
     void discard();
     // Runs the resolver on the current cell (Enter); clears its mark.
     bool resolveCurrent();
+    // A resolver's picker escaped on any other way of leaving the cell
+    // refuses it, the cell put back as typed (see FieldExits::leave).
     // Leaving the grid or the cell (Ok, Page Down): resolves the current
     // cell when it was changed.
     bool leaveCurrent();
 
 private:
     void currentChanged(const QModelIndex& now, const QModelIndex& before);
-    bool resolveCell(const QModelIndex& cell);
+    bool resolveCell(const QModelIndex& cell, bool enter = false);
 
     QPointer<QAbstractItemView> view_;
     Resolver resolver_;

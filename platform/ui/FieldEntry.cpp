@@ -410,6 +410,7 @@ private:
         });
     }
 
+    friend void ui::keepForReturn(QWidget* field);
     static void keepSelection(QWidget* w) {
         auto* edit = qobject_cast<QLineEdit*>(w);
         if (!edit)
@@ -605,6 +606,10 @@ void enterField(QWidget* field, Qt::FocusReason reason) {
     if (watcher && taker && QApplication::focusWidget() != taker && isControl(taker) &&
         taker->window()->focusWidget() == taker)
         watcher->enteredLater(fieldFor(const_cast<QWidget*>(taker)));
+}
+
+void keepForReturn(QWidget* field) {
+    PlaceWatcher::keepSelection(field);
 }
 
 void handTo(QWidget* field) {

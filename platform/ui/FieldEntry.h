@@ -49,6 +49,11 @@ void enterField(QWidget* field, Qt::FocusReason reason = Qt::OtherFocusReason);
 // it takes the focus, nothing of its entering runs, and it is his place.
 void handTo(QWidget* field);
 
+// The text and selection `field` shows now are what a return brings back:
+// a refusal made while its window was away (a picker over it) selects the
+// field for when the window comes back.
+void keepForReturn(QWidget* field);
+
 // The operator is in `field` and was handed it (by a page turned or a
 // refusal), not entered it: a coded field's first key enters it then.
 bool isHanded(const QWidget* field);

@@ -282,13 +282,15 @@ bool isTabMove(const QKeyEvent* e) {
 } // namespace
 
 // A key that a widget inside an MDI child takes is the child's, never the
-// shortcut of the main window around it: the grid's edit key (F2) while a
-// grid cell has the focus, and any key the child's own handler consumes.
+// shortcut of the main window around it: the grid's edit key (F2) while an
+// editable grid has the focus on a cell not being edited (in a cell's open
+// editor it starts nothing, and F2 is the main window's again), and any key
+// the child's own handler consumes.
 // The handler runs here, before the shortcut would; the key press that
 // follows is then swallowed, so that the handler sees the key once.
 bool KeyHook::takenByChild(QWidget* w, QKeyEvent* e) {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    if (e->key() == Qt::Key_F2 && mods == Qt::NoModifier && editableGridOf(w))
+    if (e->key() == Qt::Key_F2 && mods == Qt::NoModifier && editableGridOf(w) == w)
         return true;
     // The window's own letters: the key press that follows presses the button.
     if (!suspended_ && childButtonOfLetter(w, e))
@@ -456,8 +458,18 @@ void KeyHook::modalShownOrHidden(QWidget* dialog, bool shown) {
         return;
     QWidget* active = QApplication::activeWindow();
     QWidget* modal = QApplication::activeModalWidget();
-    if ((!active || active == dialog) && (!modal || modal == under))
+    // The closing dialog may still be the modal one while it hides.
+    if ((!active || active == dialog) && (!modal || modal == under || modal == dialog)) {
         QApplication::setActiveWindow(under);
+        // The platform may still report the dialog's window losing the
+        // focus after this (nobody active): once that has passed, the
+        // window under it is active again unless another one took over.
+        QTimer::singleShot(0, under, [under] {
+            if (under && under->isVisible() && !under->isMinimized() && !QApplication::activeWindow() &&
+                !QApplication::activeModalWidget())
+                QApplication::setActiveWindow(under);
+        });
+    }
 }
 
 void KeyHook::bindToWindow(QWidget* window, KeyHandler handler) {

@@ -132,6 +132,16 @@ public:
                     ASSERT_EQ(t.pri->Mdi->activeSubWindow(), t.subDe(j));
                 }};
     }
+    static Volta empresasPorF2() {
+        return {"F2's Empresas, back by the title", [](CampoDeixadoTest& t, QWidget* j) {
+                    tecla(Qt::Key_F2);
+                    QWidget* emp = t.filha("TForEmp");
+                    ASSERT_NE(emp, nullptr) << "F2 opened no Empresas; focus on " << nomeDoFoco().toStdString();
+                    ASSERT_EQ(t.pri->Mdi->activeSubWindow(), t.subDe(emp));
+                    t.peloTitulo(j);
+                    ASSERT_EQ(t.pri->Mdi->activeSubWindow(), t.subDe(j));
+                }};
+    }
     static Volta outroPrograma() {
         return {"another program and back", [](CampoDeixadoTest& t, QWidget* j) {
                     QApplication::setActiveWindow(nullptr);
@@ -221,13 +231,14 @@ TEST_F(CampoDeixadoTest, PlanoDepoisDoProprioEnter) {
             }
 }
 
-// A grid cell being typed, its editor open: another window and back, and the
-// rest of the value goes on in the same editor. The entry card's
+// A grid cell being typed, its editor open: another window and back (F2's
+// Empresas among them: F2 is the main window's in a cell being edited), and
+// the rest of the value goes on in the same editor. The entry card's
 // counter-entry stores the value typed; the import's account row resolves
 // the code typed.
 TEST_F(CampoDeixadoTest, CelulaEmEdicao) {
     ASSERT_NO_FATAL_FAILURE(contas({{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}}));
-    const Volta voltas[] = {historicosEOTitulo(), periodoFechadoPorEsc(), outroPrograma()};
+    const Volta voltas[] = {historicosEOTitulo(), periodoFechadoPorEsc(), outroPrograma(), empresasPorF2()};
     // The editor open in `grade`, or none.
     const auto editor = [](QAbstractItemView* grade) -> QLineEdit* {
         auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());

@@ -1,8 +1,9 @@
 // The charts' structural code refused as the card is left by a press on one
 // of its window's page tabs, in the window opened as the menu opens it (in
-// its frame inside the main window): one "Código inválido!", the card page
-// shown, the focus back on the code, and the card goes on: a valid code is
-// then accepted and saved.
+// its frame inside the main window): one "Código inválido!" (none for the
+// grid page's tab, which the card refuses itself while it is typed), the
+// card page shown, the focus back on the code, and the card goes on: a
+// valid code is then accepted and saved.
 
 #include "tests/app/ComJanelaPrincipal.h"
 
@@ -44,12 +45,14 @@ TEST_F(CodigoDoPlanoRecusadoTest, AbaClicadaComCodigoNaoAceito) {
         const char* tabela;
         const char* digitado; // typed into the new account's code, no Enter
         const char* aba;      // the tab pressed
+        const char* mensagem; // what it says: the code's refusal, or nothing for a page the card refuses
         const char* aceito;   // the code then accepted and saved
     } casos[] = {
-        {"TForPla", "TbPla", "1.1.01", "Tabela", "1.1.01.006"},
-        {"TForPla", "TbPla", "", "Tabela", "1.1.01.006"},
-        {"TForPla", "TbPla", "1.1.01", "Manad", "1.1.01.006"},
-        {"TForPlaG", "TbPlaG", "1.1.01", "Tabela", "1.1.01.006"},
+        {"TForPla", "TbPla", "1.1.01", "Tabela", "", "1.1.01.006"},
+        {"TForPla", "TbPla", "", "Tabela", "", "1.1.01.006"},
+        {"TForPla", "TbPla", "1.1.01", "Manad", "Código inválido!", "1.1.01.006"},
+        {"TForPla", "TbPla", "", "Manad", "Código inválido!", "1.1.01.006"},
+        {"TForPlaG", "TbPlaG", "1.1.01", "Tabela", "", "1.1.01.006"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.janela) + " '" + c.digitado + "' " + c.aba);
@@ -63,7 +66,7 @@ TEST_F(CodigoDoPlanoRecusadoTest, AbaClicadaComCodigoNaoAceito) {
         QTest::keyClicks(janela->Ed_Estrutural, c.digitado);
         mensagens.clear();
         ASSERT_NO_FATAL_FAILURE(clicaNaAba(janela->Pagina, c.aba));
-        EXPECT_EQ(mensagens.texts().join("|").toStdString(), "Código inválido!");
+        EXPECT_EQ(mensagens.texts().join("|").toStdString(), c.mensagem);
         EXPECT_EQ(janela->Pagina->currentWidget(), janela->Ficha);
         EXPECT_EQ(QApplication::focusWidget(), janela->Ed_Estrutural);
         EXPECT_EQ(janela->Modo, u'i');

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTabBar>
@@ -146,6 +147,13 @@ public:
         QTest::mousePress(w, Qt::LeftButton, {}, p);
         QTest::mouseRelease(w, Qt::LeftButton, {}, p);
         QApplication::processEvents();
+    }
+    // The window's button with the caption `texto` ("&Ok").
+    static QPushButton* botao(QWidget* janela, const QString& texto) {
+        for (QPushButton* b : janela->findChildren<QPushButton*>())
+            if (b->text() == texto)
+                return b;
+        return nullptr;
     }
     static QMdiSubWindow* subDe(QWidget* janela) {
         return janela ? qobject_cast<QMdiSubWindow*>(janela->parentWidget()) : nullptr;

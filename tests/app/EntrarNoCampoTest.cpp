@@ -76,12 +76,6 @@ protected:
         QTest::keyClick(campo, Qt::Key_Backspace);
         ASSERT_TRUE(campo->isBlank()) << campo->text().toStdString();
     }
-    static QPushButton* botao(QWidget* janela, const QString& texto) {
-        for (QPushButton* b : janela->findChildren<QPushButton*>())
-            if (b->text() == texto)
-                return b;
-        return nullptr;
-    }
     static QChar modo(QWidget* janela) {
         if (auto* cadastro = qobject_cast<TCadastroBase*>(janela))
             return cadastro->Modo;

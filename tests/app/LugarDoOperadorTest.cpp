@@ -59,12 +59,6 @@ public:
         ASSERT_EQ(filha("TForHis"), nullptr);
     }
     void naoParaOsDemais() { mensagens.expect(msg::Answer::No); }
-    QPushButton* botao(QWidget* janela, const QString& texto) const {
-        for (QPushButton* b : janela->findChildren<QPushButton*>())
-            if (b->text() == texto)
-                return b;
-        return nullptr;
-    }
 };
 
 // The entry card: the date half typed, Históricos over it and closed (the

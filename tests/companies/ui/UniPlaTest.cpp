@@ -267,11 +267,11 @@ TEST_F(UniPlaTest, AlteracaoEVinculo) {
     ASSERT_EQ(j->Modo, u'a');
     EXPECT_FALSE(j->Ed_Estrutural->isEnabled());
     EXPECT_FALSE(j->CB_Especie->isEnabled()) << "a synthetic account takes no link";
-    // While altering, a card page may be left for any page, the grid
-    // included; the grid is left only by Ok or Sair.
+    // While altering, the card's own pages turn among themselves; the grid
+    // page is refused (shown, it would leave the card with no way back).
     EXPECT_TRUE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Manad)));
-    EXPECT_TRUE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Tabela)));
-    EXPECT_FALSE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Ficha)));
+    EXPECT_FALSE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Tabela)));
+    EXPECT_TRUE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Ficha)));
     EXPECT_EQ(j->Modo, u'a');
     j->Pagina->setCurrentWidget(j->Ficha);
     j->Ed_Descricao->setText("CLIENTES A RECEBER");
@@ -326,11 +326,11 @@ TEST_F(UniPlaTest, PedidoDeContaDoCliente) {
     digitaCodigo(j->Ed_Estrutural, "1.1.01");
     EXPECT_EQ(j->Ed_Estrutural->text(), "1.1.01.037");
     enter(j->Ed_Estrutural);
-    // The card's pages keep what was typed, the grid page shown meanwhile
-    // included (the code accepted: leaving it is no refusal).
+    // The card's pages keep what was typed (the code accepted: leaving it
+    // is no refusal); the grid page is refused while the card is typed.
     EXPECT_TRUE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Drevantil)));
     EXPECT_TRUE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Ficha)));
-    EXPECT_TRUE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Tabela)));
+    EXPECT_FALSE(j->Pagina->requestCurrentIndex(j->Pagina->indexOf(j->Tabela)));
     j->Pagina->setCurrentWidget(j->Ficha);
     EXPECT_EQ(j->Ed_Descricao->text(), "JOAO DA SILVA");
     EXPECT_EQ(j->Ed_Estrutural->text(), "1.1.01.037");

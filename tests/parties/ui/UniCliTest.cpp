@@ -432,8 +432,10 @@ TEST_F(UniCliTest, ListaDaCelulaEscreveESegue) {
 }
 
 // Enter in the activity field resolves what was typed; in the C.E.I. it
-// opens the regimes grid's category list; leaving by mouse resolves as Enter
-// does (an activity not found leaves the field empty, as it is saved).
+// opens the regimes grid's category list. Leaving by mouse resolves too, but
+// a picker that chose nothing refuses that move (the operator is back on
+// what he typed); Enter's own rule then leaves an activity not found empty,
+// as it is saved.
 TEST_F(UniCliTest, EnterNosCamposDosEnquadramentos) {
     sqlEm(sistema(), "INSERT INTO TbCae (cod_cae, nom_cae) VALUES ('1234', 'COMERCIO')");
     abre();
@@ -451,8 +453,16 @@ TEST_F(UniCliTest, EnterNosCamposDosEnquadramentos) {
     QTest::keyClicks(janela->Ed_CAE2, "999");
     ui::enterField(janela->Ed_CEI); // by mouse
     QCoreApplication::processEvents();
+    EXPECT_TRUE(janela->Ed_CAE2->hasFocus());
+    EXPECT_EQ(janela->Ed_CAE2->text(), "999");
+    EXPECT_EQ(janela->Ed_CAE2->selectedText(), "999");
+    EXPECT_EQ(janela->CodigosAtividade[1], "");
+    QTest::keyClick(janela->Ed_CAE2, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(janela->Ed_CAE2->text(), "");
     EXPECT_EQ(janela->CodigosAtividade[1], "");
+    ui::enterField(janela->Ed_CEI);
+    QCoreApplication::processEvents();
     QTest::keyClick(janela->Ed_CEI, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(janela->Grade_Enq->viewport()->findChildren<QComboBox*>().size(), 1);

@@ -1,0 +1,59 @@
+#pragma once
+
+// A record picker for the window tests that behaves as the program's own:
+// a modal dialog over the active window, which takes the activation and
+// the keys while it is open and gives them back as it closes. The
+// operator's answer is a key typed into it: Esc (nothing chosen) or Enter
+// on the key in `escolha`.
+
+#include "core/Procura.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+struct SeletorModal {
+    QString escolha;          // empty: the operator presses Esc
+    QStringList titulos;      // each opening's title
+    int semOFoco = 0;         // openings whose dialog never had the keys
+
+    void instala() {
+        InstalaSeletorRegistros([this](const QString& titulo, db::Dataset&, const QStringList&, const QStringList&,
+                                       bool, QStringList& chaves, const QString&) {
+            titulos << titulo;
+            QDialog janela(QApplication::activeWindow());
+            janela.setWindowTitle(titulo);
+            auto* lista = new QListWidget(&janela);
+            if (!escolha.isEmpty())
+                lista->addItem(escolha);
+            lista->setCurrentRow(0);
+            (new QVBoxLayout(&janela))->addWidget(lista);
+            QTimer::singleShot(0, &janela, [this, &janela, lista] {
+                // The window manager gives the new modal dialog the
+                // activation, as the screen does (offscreen nobody does).
+                janela.activateWindow();
+                QApplication::setActiveWindow(&janela);
+                QTest::qWaitForWindowActive(&janela);
+                QWidget* alvo = QApplication::focusWidget();
+                if (!alvo || alvo->window() != &janela) {
+                    ++semOFoco;
+                    alvo = lista;
+                }
+                if (escolha.isEmpty()) {
+                    QTest::keyClick(alvo, Qt::Key_Escape);
+                } else {
+                    QTest::keyClick(alvo, Qt::Key_Return);
+                    if (janela.isVisible())
+                        janela.accept();
+                }
+            });
+            if (janela.exec() == QDialog::Accepted && !escolha.isEmpty())
+                chaves << escolha;
+        });
+    }
+    ~SeletorModal() { InstalaSeletorRegistros({}); }
+};
