@@ -37,9 +37,9 @@ struct SeletorModal {
                 // activation, as the screen does (offscreen nobody does).
                 janela.activateWindow();
                 QApplication::setActiveWindow(&janela);
-                QTest::qWaitForWindowActive(&janela);
+                const bool ativa = QTest::qWaitForWindowActive(&janela);
                 QWidget* alvo = QApplication::focusWidget();
-                if (!alvo || alvo->window() != &janela) {
+                if (!ativa || !alvo || alvo->window() != &janela) {
                     ++semOFoco;
                     alvo = lista;
                 }

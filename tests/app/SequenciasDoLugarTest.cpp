@@ -5,16 +5,21 @@
 // being edited) the test walks a new card to the field as the operator
 // would, in the window the menu opens, then runs sequences of two to five
 // events: keys, a click into the field past its text, a page turned and
-// back, a press on the shown tab or on a tab the card refuses, a refusal's
-// box, another child and back, a child opened from the card and closed,
-// minimise and restore, every child minimised and the card's bar clicked,
-// another program, Janelas > Cascata, Alt and a letter nothing takes, a
-// save. After each event it checks the place against its own small model:
-// the card the active child, the focus on the field (for a cell: the same
-// cell's editor open, nothing committed), its text exactly what was typed
-// (nothing proposed), nothing selected that no entering or refusal
-// selected, the caret where the typing left it, no box but the one the
-// event shows, and no key typed at the card out of sight reaching a field.
+// back, a press on the shown tab or on a tab the card refuses, a page key
+// toward a page the card refuses, a refusal's box, the field left (a click
+// into another field, Ok, Page Down) while what it holds opens the record
+// picker, which the operator escapes, another child and back, a child
+// opened from the card and closed, minimise and restore, every child
+// minimised and the card's bar clicked, another program, Janelas >
+// Cascata, Alt and a letter nothing takes, a save. After each event it
+// checks the place against its own small model: the card the active child,
+// the focus on the field (for a cell: the same cell's editor open, nothing
+// committed), its text exactly what was typed (nothing proposed, nothing
+// the escaped picker emptied), nothing selected that no entering or
+// refusal selected, the caret where the typing left it, no box but the one
+// the event shows, no picker but the one the event opens, nothing saved by
+// a move the picker's Esc refused, and no key typed at the card out of
+// sight reaching a field.
 //
 // Runs repeat: the random draws start from CONTAB_SEMENTE, or from a fixed
 // value without it. CONTAB_SEQUENCIAS says how many runs each kind makes,
@@ -24,6 +29,8 @@
 // showed it and how to replay that run.
 
 #include "tests/app/ComJanelaPrincipal.h"
+#include "tests/app/SeletorModal.h"
+#include "tests/support/ConsultaSupport.h"
 
 #include "admin/ui/UniPer.h"
 #include "core/ui/CadastroBase.h"
@@ -35,8 +42,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMenu>
@@ -70,6 +79,7 @@ struct Lugar {
     QString celulaAntes;      // the cell's own text under its editor: nothing committed
     QString texto;            // what was typed (a date: its digits)
     bool selecionado = false; // the whole text selected by an entering or a refusal
+    bool digitado = false;    // typed into since the walk left it (a coded field: its code dropped)
     bool encerrado = false;   // a save ended the place: nothing more to compare
 };
 
@@ -79,7 +89,9 @@ enum class Evento {
     PaginaEVolta,
     AbaMostrada,
     AbaRecusada,
+    TeclaDaAbaRecusada,
     Recusa,
+    EscolhaEscapada,
     OutraFilha,
     FilhaDoCartao,
     MinimizaERestaura,
@@ -102,8 +114,12 @@ const char* nomeDo(Evento e) {
         return "the shown tab pressed";
     case Evento::AbaRecusada:
         return "a refused tab pressed";
+    case Evento::TeclaDaAbaRecusada:
+        return "a page key toward a refused page";
     case Evento::Recusa:
         return "a refusal's box";
+    case Evento::EscolhaEscapada:
+        return "an escaped picker";
     case Evento::OutraFilha:
         return "another child and back";
     case Evento::FilhaDoCartao:
@@ -148,7 +164,6 @@ struct Tipo {
     bool data = false;
     bool paginas = false;             // the card has pages the operator may turn while typing it
     std::vector<int> recusadas = {0}; // tabs the card refuses while a card is typed
-    std::vector<int> semVolta;        // pages it lets him turn to but not back from while a card is typed
     // Walks a new card (Incluir pressed) to the field: the place it leaves.
     std::function<void(SequenciasDoLugarTest&, QWidget* janela, Lugar&)> prepara;
     // The next keys the operator types into the field (empty: none fits).
@@ -156,6 +171,9 @@ struct Tipo {
     // The field's leave check lets him go (a page turned, Ok): else it
     // refuses in words and he is back on the field, its text selected.
     std::function<bool(const Lugar&)> aceito = [](const Lugar&) { return true; };
+    // Leaving the field now opens the record picker: its check finds no
+    // record for what was typed.
+    std::function<bool(const Lugar&)> escolhe = [](const Lugar&) { return false; };
     // What leaving the field does to it when its check lets him go; the
     // boxes it shows then.
     std::function<int(Lugar&)> aoSair = [](Lugar&) { return 0; };
@@ -226,6 +244,8 @@ public:
         ComJanelaPrincipal::SetUp();
         if (HasFatalFailure())
             return;
+        // Every picker a field's check opens is the stand-in, escaped.
+        seletor_.instala();
         lucroReal(); // the registries show their accounting page
         if (qstrcmp(tiposDoTeste().at(size_t(GetParam())).classe, "TForPla") == 0)
             PlanoPadrao(
@@ -247,12 +267,6 @@ public:
     }
     // A click into a field past its text's end.
     static void clicaNoFim(QWidget* w) { clica(w, QPoint(w->width() - 3, w->height() / 2)); }
-    static QPushButton* botao(QWidget* janela, const QString& texto) {
-        for (QPushButton* b : janela->findChildren<QPushButton*>())
-            if (b->text() == texto)
-                return b;
-        return nullptr;
-    }
     static QString foco() {
         QWidget* w = QApplication::focusWidget();
         while (w && w->objectName().isEmpty())
@@ -298,6 +312,76 @@ public:
     void clicaAba(int i) {
         QTabBar* abas = paginas()->tabBar();
         clica(abas, abas->tabRect(i).center());
+    }
+    // The page the page keys bring from the field in `direcao` (1 forward,
+    // -1 back, round the ends), where that is sure: the field on a page of
+    // the card's outermost page control that holds no page control of its
+    // own (the keys would walk that one's pages first). -1 otherwise.
+    int paginaVizinha(const Lugar& l, int direcao) const {
+        ui::PageControl* pg = paginas();
+        if (!pg || !l.campo || ui::outerPagesOf(l.campo) != pg)
+            return -1;
+        QWidget* pagina = pg->currentWidget();
+        if (!pagina || !pagina->isAncestorOf(l.campo))
+            return -1;
+        for (QTabWidget* interna : pagina->findChildren<QTabWidget*>())
+            if (interna->isVisibleTo(pagina))
+                return -1;
+        const int n = pg->count();
+        for (int passo = 1; passo < n; ++passo) {
+            const int i = ((pg->currentIndex() + direcao * passo) % n + n) % n;
+            if (pg->isTabVisible(i) && pg->isTabEnabled(i))
+                return i;
+        }
+        return -1;
+    }
+    struct TeclaDePagina {
+        int tecla;
+        Qt::KeyboardModifiers mods;
+        const char* nome;
+        int direcao;
+    };
+    // The page keys whose next page is one the card refuses.
+    std::vector<TeclaDePagina> teclasAteARecusada(const Tipo& t, const Lugar& l) const {
+        static const TeclaDePagina todas[] = {
+            {Qt::Key_PageUp, Qt::ControlModifier, "Ctrl+PgUp", -1},
+            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Tab", -1},
+            {Qt::Key_PageDown, Qt::ControlModifier, "Ctrl+PgDn", 1},
+            {Qt::Key_Tab, Qt::ControlModifier, "Ctrl+Tab", 1},
+        };
+        std::vector<TeclaDePagina> cabem;
+        for (const TeclaDePagina& k : todas)
+            if (const int alvo = paginaVizinha(l, k.direcao);
+                alvo >= 0 && std::find(t.recusadas.begin(), t.recusadas.end(), alvo) != t.recusadas.end())
+                cabem.push_back(k);
+        return cabem;
+    }
+    // The card's other fields the operator can click into, in sight.
+    std::vector<QLineEdit*> outrosCampos(const Lugar& l) const {
+        std::vector<QLineEdit*> outros;
+        if (!janela_)
+            return outros;
+        for (QLineEdit* e : janela_->findChildren<QLineEdit*>()) {
+            QWidget* pai = e->parentWidget();
+            if (e == l.campo || e == editorDe(l) || !e->isVisible() || !e->isEnabled() ||
+                !(e->focusPolicy() & Qt::ClickFocus) || e->visibleRegion().isEmpty() ||
+                qobject_cast<QComboBox*>(pai) || qobject_cast<QAbstractSpinBox*>(pai))
+                continue;
+            bool emGrade = false;
+            for (QWidget* p = pai; p && p != janela_; p = p->parentWidget())
+                emGrade = emGrade || qobject_cast<QAbstractItemView*>(p);
+            if (!emGrade)
+                outros.push_back(e);
+        }
+        return outros;
+    }
+    // The records the card's saves have stored.
+    int gravados() const {
+        if (qobject_cast<TForLan*>(janela_.data()))
+            return testsupport::valorSql(DiretorioEmpresa, "SELECT COUNT(*) FROM TbLct").toInt();
+        ADD_FAILURE() << "no count of the saved records of "
+                      << (janela_ ? janela_->metaObject()->className() : "?");
+        return -1;
     }
     // Every child closed but the card's.
     void fechaOutras() {
@@ -465,10 +549,16 @@ public:
         switch (e) {
         case Evento::PaginaEVolta:
             return t.paginas;
-        // A press on a tab the card refuses, with a value its field refuses,
-        // is the leave check's refusal: left to the page turned.
+        // A press on a tab the card refuses runs no field check; whatever
+        // the field holds, the page stays.
         case Evento::AbaRecusada:
-            return !t.recusadas.empty() && t.aceito(l);
+            return !t.recusadas.empty();
+        // The card's refusal comes before any field's check: whatever the
+        // field holds, the key turns nothing and checks nothing.
+        case Evento::TeclaDaAbaRecusada:
+            return !teclasAteARecusada(t, l).empty();
+        case Evento::EscolhaEscapada:
+            return t.escolhe(l);
         case Evento::Recusa:
             return t.okRecusa(l);
         case Evento::GravaENova:
@@ -515,6 +605,7 @@ public:
 
     QPointer<QWidget> janela_;
     QPointer<QWidget> primeiro_; // where Incluir put the operator
+    SeletorModal seletor_;       // escapes every picker
 };
 
 SequenciasDoLugarTest::Passo SequenciasDoLugarTest::aplica(const Tipo& t, Lugar& l, Evento e,
@@ -540,6 +631,7 @@ SequenciasDoLugarTest::Passo SequenciasDoLugarTest::aplica(const Tipo& t, Lugar&
         if (!texto.isEmpty()) { // typed over a selection, it replaces it
             l.texto = (l.selecionado ? QString() : l.texto) + texto;
             l.selecionado = false;
+            l.digitado = true;
         }
         p.feito = QStringLiteral("keys \"%1\"").arg(texto);
         return p;
@@ -557,7 +649,6 @@ SequenciasDoLugarTest::Passo SequenciasDoLugarTest::aplica(const Tipo& t, Lugar&
             QList<int> outras;
             for (int i = 0; i < pg->count(); ++i)
                 if (i != daqui && std::find(t.recusadas.begin(), t.recusadas.end(), i) == t.recusadas.end() &&
-                    std::find(t.semVolta.begin(), t.semVolta.end(), i) == t.semVolta.end() &&
                     pg->isTabVisible(i) && pg->isTabEnabled(i) &&
                     pg->tabBar()->rect().contains(pg->tabBar()->tabRect(i).center()))
                     outras << i;
@@ -615,6 +706,61 @@ SequenciasDoLugarTest::Passo SequenciasDoLugarTest::aplica(const Tipo& t, Lugar&
         if (pg->currentIndex() != daqui)
             p.erro = Erro{"a refused page shown",
                           QStringLiteral("the card turned to \"%1\"").arg(pg->tabText(aba))};
+        return p;
+    }
+    case Evento::TeclaDaAbaRecusada: {
+        ui::PageControl* pg = paginas();
+        const int daqui = pg->currentIndex();
+        const std::vector<TeclaDePagina> teclas = teclasAteARecusada(t, l);
+        const TeclaDePagina& k = teclas[size_t(sorteia(r, int(teclas.size())))];
+        const int alvo = paginaVizinha(l, k.direcao);
+        const qsizetype escolhas = seletor_.titulos.size();
+        tecla(k.tecla, k.mods);
+        p.feito = QStringLiteral("%1 toward \"%2\" (refused)").arg(k.nome, pg->tabText(alvo));
+        if (pg->currentIndex() != daqui)
+            p.erro = Erro{"a refused page shown",
+                          QStringLiteral("the card turned to \"%1\"").arg(pg->tabText(pg->currentIndex()))};
+        else if (seletor_.titulos.size() != escolhas)
+            p.erro = Erro{"a picker opened",
+                          QStringLiteral("the refused page ran the field's check: \"%1\" opened")
+                              .arg(seletor_.titulos.mid(escolhas).join("|"))};
+        return p;
+    }
+    case Evento::EscolhaEscapada: {
+        const qsizetype escolhas = seletor_.titulos.size();
+        const int semOFoco = seletor_.semOFoco;
+        const int antes = gravados();
+        const int como = sorteia(r, 3);
+        if (como == 0) {
+            const std::vector<QLineEdit*> outros = outrosCampos(l);
+            if (outros.empty()) {
+                ADD_FAILURE() << "no other field to click into";
+                return p;
+            }
+            QLineEdit* outro = outros[size_t(sorteia(r, int(outros.size())))];
+            p.feito = QStringLiteral("a click into %1").arg(outro->objectName());
+            clica(outro, outro->visibleRegion().boundingRect().center());
+        } else if (como == 1) {
+            p.feito = QStringLiteral("Ok");
+            clica(botao(janela_, "&Ok"));
+        } else {
+            p.feito = QStringLiteral("Page Down");
+            tecla(Qt::Key_PageDown);
+        }
+        p.feito += QStringLiteral(", the picker escaped");
+        // The Esc refuses the move: the field as typed, handed back selected.
+        l.selecionado = true;
+        const qsizetype abertas = seletor_.titulos.size() - escolhas;
+        if (abertas != 1)
+            p.erro = Erro{"the picker", QStringLiteral("the picker opened %1 times (\"%2\"), not once")
+                                            .arg(abertas)
+                                            .arg(seletor_.titulos.mid(escolhas).join("|"))};
+        else if (seletor_.semOFoco != semOFoco)
+            p.erro =
+                Erro{"the picker without the keys",
+                     QStringLiteral("the picker \"%1\" never had the keys").arg(seletor_.titulos.last())};
+        else if (const int depois = gravados(); depois != antes)
+            p.depois = Erro{"saved", QStringLiteral("%1 records stored, %2 before").arg(depois).arg(antes)};
         return p;
     }
     case Evento::Recusa:
@@ -761,7 +907,9 @@ void SequenciasDoLugarTest::corre(const Tipo& t) {
         Evento::PaginaEVolta,
         Evento::AbaMostrada,
         Evento::AbaRecusada,
+        Evento::TeclaDaAbaRecusada,
         Evento::Recusa,
+        Evento::EscolhaEscapada,
         Evento::OutraFilha,
         Evento::FilhaDoCartao,
         Evento::MinimizaERestaura,
@@ -967,6 +1115,9 @@ const std::vector<Tipo>& tiposDoTeste() {
                 l.selecionado = true;
             };
             t.teclas = pedacos({"9", "09", "19"}, 8);
+            // Its code shown is no lookup; what is typed over it names no
+            // account (none has a 9 in it).
+            t.escolhe = [](const Lugar& l) { return l.digitado; };
             v.push_back(t);
         }
         {
@@ -983,6 +1134,8 @@ const std::vector<Tipo>& tiposDoTeste() {
                 l.texto = "3";
             };
             t.teclas = pedacos({"9", "09", "19"}, 7);
+            // The company has no standard histories: any code typed opens the picker.
+            t.escolhe = [](const Lugar& l) { return !l.texto.isEmpty(); };
             v.push_back(t);
         }
         {
@@ -1050,8 +1203,7 @@ const std::vector<Tipo>& tiposDoTeste() {
         {
             Tipo t = tipo("a chart's description reached by the chart's own Enter", "TForPla", "CadPla", "bForPla");
             t.paginas = true;
-            t.recusadas = {}; // the grid page too, once the field lets him go
-            t.semVolta = {0}; // and the chart keeps him on the grid until the card ends
+            t.recusadas = {0}; // the grid page, silently; its own card pages turn
             t.prepara = [](SequenciasDoLugarTest&, QWidget* janela, Lugar& l) {
                 auto* estrutural = janela->findChild<QLineEdit*>("Ed_Estrutural");
                 auto* descricao = janela->findChild<QLineEdit*>("Ed_Descricao");
