@@ -224,8 +224,10 @@ TForEnc::TForEnc(QWidget* parent) : TCadastroBase(definicao(), parent) {
             GradeGrupos->setCurrentCell(linha, 0);
             return;
         }
-        // Entering a code cell shows its confirmed code.
-        poe(GradeGrupos, linha, 0, texto(GradeOculta, linha, 0));
+        // Entering a code cell shows its confirmed code; back on a row whose
+        // leaving was refused, the operator finds what he typed.
+        if (!voltaALinha_)
+            poe(GradeGrupos, linha, 0, texto(GradeOculta, linha, 0));
     });
     // The engine's Ok is the frame's save; Excluir has its own flow.
     disconnect(BtExcluir, &QPushButton::clicked, this, nullptr);
@@ -295,8 +297,11 @@ void TForEnc::ligaSaidas() {
         if (!Editando() || antes < 0 || antes == linha || antes >= GradeGrupos->rowCount() || deixaLinha(antes))
             return;
         QTimer::singleShot(0, GradeGrupos, [this, antes] {
-            if (antes < GradeGrupos->rowCount())
-                GradeGrupos->setCurrentCell(antes, 0);
+            if (antes >= GradeGrupos->rowCount())
+                return;
+            voltaALinha_ = true;
+            GradeGrupos->setCurrentCell(antes, 0);
+            voltaALinha_ = false;
         });
     });
 }
@@ -316,7 +321,17 @@ bool TForEnc::deixaLinha(int linha) {
                 poe(g, linha, c, QString());
         return true;
     }
-    return resolveLinha(linha);
+    return saiDaLinha(linha, false);
+}
+
+// The row resolved on a way of leaving it: the operator's Enter, or a move
+// (an arrow, a click on another row, Ok, Page Down; a field's check run for
+// Enter runs this for Enter). A picker he escapes on a move refuses it: the
+// row shows what he typed and keeps the group confirmed before.
+bool TForEnc::saiDaLinha(int linha, bool enter) {
+    ui::CellsAsTyped linhas;
+    linhas.row(GradeGrupos->model(), linha).row(GradeOculta->model(), linha);
+    return ui::checkLeaving([this, linha] { return resolveLinha(linha); }, enter, linhas);
 }
 
 void TForEnc::AcrescentaTabelas(ListaTabelas& lista) {
@@ -640,7 +655,9 @@ bool TForEnc::resolveLinha(int linha) {
         return false;
     }
     if (!SelecionaGrupo(linha)) {
-        msg::warning(QStringLiteral("Grupo não encontrado!"));
+        // Escaped on a move, the refusal says it all.
+        if (!ui::escapedOnMove())
+            msg::warning(QStringLiteral("Grupo não encontrado!"));
         poe(GradeOculta, linha, 0, QString());
         return false;
     }
@@ -722,11 +739,12 @@ bool TForEnc::teclaDaGrade(QKeyEvent* e) {
     case PassoGrupos::Nada:
         break;
     case PassoGrupos::ResolveESobe:
-        if (resolveLinha(linha))
+        if (saiDaLinha(linha, false))
             sobe(linha);
         break;
     case PassoGrupos::ResolveEDesce:
-        if (resolveLinha(linha))
+        // Right goes on as Enter does, but it is no Enter.
+        if (saiDaLinha(linha, e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
             desce(linha);
         break;
     case PassoGrupos::AvisaInvalido:

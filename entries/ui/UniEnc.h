@@ -92,6 +92,9 @@ private:
     void ajustaOculta();
     bool teclaDaGrade(QKeyEvent* evento);
     bool resolveLinha(int linha);
+    bool saiDaLinha(int linha, bool enter);
+    // The current row is being put back after its leaving was refused.
+    bool voltaALinha_ = false;
     void sobe(int linha);
     void desce(int linha);
     bool resolveConta(ui::CodeEdit& campo, QString& codigo, qint64& reduzido);

@@ -1832,8 +1832,9 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
             return true;
         }
         // Refused: a text the item registry does not know never leaves an
-        // old code behind it.
-        msg::warning(QStringLiteral("Receita/Despesa não encontrada!"));
+        // old code behind it (in silence when a picker was escaped on a move).
+        if (!ui::escapedOnMove())
+            msg::warning(QStringLiteral("Receita/Despesa não encontrada!"));
         return false;
     case ColunaGrade::Valor: {
         if (const QString motivo = RecusaDoValorDaCelula(valorLido(texto)); !motivo.isEmpty()) {

@@ -356,6 +356,14 @@ bool TForImportacao::ValidaLinha(int linha) {
     return false;
 }
 
+// Only Enter lets the picker's Esc empty the row: on any other way out (the
+// arrows, Ok, Page Down) the row stays as typed and the move is refused, as
+// every field of the program does.
+bool TForImportacao::saiDaLinha(int linha, bool enter) {
+    return ui::checkLeaving([this, linha] { return ValidaLinha(linha); }, enter,
+                            ui::CellsAsTyped().row(GradeContas->model(), linha));
+}
+
 // Leaving the default date with a date in it warns, where the window asks
 // it, that rows due before it stay out; No empties it.
 bool TForImportacao::saiDaDataPadrao() {
@@ -388,7 +396,7 @@ bool TForImportacao::eventFilter(QObject* objeto, QEvent* e) {
                 GradeContas->removeRow(linha);
                 GradeContas->setCurrentCell(qMax(0, linha - 1), 0);
             }
-        } else if (resolvida(linha) || ValidaLinha(linha)) {
+        } else if (resolvida(linha) || saiDaLinha(linha, false)) {
             GradeContas->setCurrentCell(qMax(0, linha - 1), 0);
         }
         return true;
@@ -412,7 +420,7 @@ bool TForImportacao::eventFilter(QObject* objeto, QEvent* e) {
             }
             return true;
         }
-        if (resolvida(linha) || ValidaLinha(linha)) {
+        if (resolvida(linha) || saiDaLinha(linha, k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
             if (linha == ultima)
                 GradeContas->setRowCount(GradeContas->rowCount() + 1);
             GradeContas->setCurrentCell(linha + 1, 0);
@@ -469,7 +477,8 @@ void TForImportacao::BtOkClick() {
     if (atual >= 0 && GradeContas->rowCount() > 1 && CodigosDaGrade().value(atual).isEmpty()) {
         GradeContas->removeRow(atual);
         GradeContas->setCurrentCell(qMax(0, atual - 1), 0);
-    } else if (atual >= 0 && !CodigosDaGrade().value(atual).isEmpty() && !resolvida(atual) && !ValidaLinha(atual)) {
+    } else if (atual >= 0 && !CodigosDaGrade().value(atual).isEmpty() && !resolvida(atual) &&
+               !saiDaLinha(atual, false)) {
         limpa();
         return;
     }

@@ -104,6 +104,9 @@ private:
     void seleciona(QCheckBox* caixa, const QString& titulo, const QString& tabela, const QString& codigo,
                    const QString& nome, QStringList& chaves);
     bool escolheConta(int linha, std::optional<ContaDoPlano> candidata);
+    // ValidaLinha for a way of leaving row `linha`: the operator's Enter, or
+    // a move (an arrow, Ok, Page Down), which a picker he escapes refuses.
+    bool saiDaLinha(int linha, bool enter);
     // Row `linha` shows the code the window put there (loaded or resolved).
     bool resolvida(int linha) const;
     void carregaSugestoes();

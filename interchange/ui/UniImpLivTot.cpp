@@ -276,13 +276,15 @@ void TForImpLivTot::TeclaGrade(int& tecla) {
         tecla = 0;
         break;
     case Qt::Key_Right:
+        // The code typed is resolved where it stands, and the cursor stays.
+        // Right is no Enter: a picker escaped leaves the cell as typed.
+        CelulasGrade->resolveCurrent(false);
+        tecla = 0;
+        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // The code typed is resolved where it stands; Right stays in the
-        // cell, Enter goes on.
+        // Resolved where it stands; Enter goes on.
         resolveCelula(linha, coluna);
-        if (tecla == Qt::Key_Right)
-            tecla = 0;
         break;
     case Qt::Key_Up:
     case Qt::Key_Down:

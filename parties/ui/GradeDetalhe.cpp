@@ -419,7 +419,7 @@ bool GradeDetalhe::ResolveLinha(int r) {
     return true;
 }
 
-bool GradeDetalhe::ChecaAtual() {
+bool GradeDetalhe::ChecaAtual(bool enter) {
     const int r = currentRow(), c = currentColumn();
     if (r < 0 || c < 0)
         return true;
@@ -427,7 +427,8 @@ bool GradeDetalhe::ChecaAtual() {
         celulas_->commitEditor();
     LinhaGrade l = linha(r);
     QString mensagem = ChecaCelula(tipo_, l, c);
-    if (mensagem.isEmpty() && c == 0 && procuraNaColuna0() && !ResolveLinha(r))
+    if (mensagem.isEmpty() && c == 0 && procuraNaColuna0() &&
+        !ui::checkLeaving([this, r] { return ResolveLinha(r); }, enter, ui::CellsAsTyped().row(model(), r)))
         return false;
     if (!mensagem.isEmpty()) {
         msg::information(mensagem);
@@ -479,6 +480,7 @@ void GradeDetalhe::linhaAbaixo() {
 void GradeDetalhe::Navega(Tecla tecla) {
     const int r = currentRow(), c = currentColumn();
     const int ultima = definicao().colunasDados() - 1;
+    const bool enter = tecla == Tecla::Direita && !pelaDireita_;
     switch (tecla) {
     case Tecla::Direita:
         if (c == 0 && r == rowCount() - 1 && linhaVazia(r)) {
@@ -492,7 +494,7 @@ void GradeDetalhe::Navega(Tecla tecla) {
             if (Money::parseTyped(item(r, c)->text().trimmed(), valor))
                 item(r, c)->setText(valor.format(QStringLiteral("#,###,##0.00")));
         }
-        if (!ChecaAtual())
+        if (!ChecaAtual(enter))
             return;
         if (c >= ultima) {
             linhaAbaixo();
@@ -514,23 +516,23 @@ void GradeDetalhe::Navega(Tecla tecla) {
             }
             return;
         }
-        if (ChecaAtual())
+        if (ChecaAtual(enter))
             setCurrentCell(r, c - 1);
         return;
     case Tecla::Acima:
-        if (linhaVazia(r) || ChecaAtual())
+        if (linhaVazia(r) || ChecaAtual(enter))
             linhaAcima();
         return;
     case Tecla::Abaixo:
-        if (linhaVazia(r) || ChecaAtual())
+        if (linhaVazia(r) || ChecaAtual(enter))
             linhaAbaixo();
         return;
     case Tecla::Inicio:
-        if (ChecaAtual())
+        if (ChecaAtual(enter))
             setCurrentCell(r, 0);
         return;
     case Tecla::Fim:
-        if (ChecaAtual())
+        if (ChecaAtual(enter))
             setCurrentCell(r, ultima);
         return;
     }
@@ -558,8 +560,12 @@ void GradeDetalhe::keyPressEvent(QKeyEvent* e) {
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Right:
         Navega(Tecla::Direita);
+        return;
+    case Qt::Key_Right:
+        pelaDireita_ = true;
+        Navega(Tecla::Direita);
+        pelaDireita_ = false;
         return;
     case Qt::Key_Left:
         Navega(Tecla::Esquerda);

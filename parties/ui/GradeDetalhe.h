@@ -48,8 +48,9 @@ public:
     enum class Tecla { Direita, Esquerda, Acima, Abaixo, Inicio, Fim };
     void Navega(Tecla tecla);
     // The cell check of the current cell (with the lookup of column 0);
-    // false after its message.
-    bool ChecaAtual();
+    // false after its message. `enter` false: a move other than the
+    // operator's Enter, which a picker he escapes refuses in silence.
+    bool ChecaAtual(bool enter = true);
     // Resolves column 0 of row `r` when its text was typed since it was
     // loaded or resolved (or it holds no key yet); false after the lookup's
     // message.
@@ -76,6 +77,9 @@ protected:
 
 private:
     QList<qint64> carregados_;
+    // The navigation to the right runs for the Right key, which goes on as
+    // Enter does but is no Enter.
+    bool pelaDireita_ = false;
     LinhaGrade linha(int r) const;
     void escreve(int r, const LinhaGrade& l);
     bool linhaVazia(int r) const;

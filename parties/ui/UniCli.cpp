@@ -1806,8 +1806,10 @@ bool TForCli::resolveJuros() {
         Ed_Jur->setCode(QString::number(CodigoJuros), TabPadroes->TbJur.field(QStringLiteral("nom_jur")).asString());
         return true;
     }
-    // Refused: the field keeps the focus until it names a table or is emptied.
-    msg::information(QStringLiteral("Tabela de juros não encontrada!"));
+    // Refused: the field keeps the focus until it names a table or is
+    // emptied (in silence when a picker was escaped on a move).
+    if (!ui::escapedOnMove())
+        msg::information(QStringLiteral("Tabela de juros não encontrada!"));
     return false;
 }
 
@@ -1819,7 +1821,8 @@ bool TForCli::resolveFornecedor() {
         return true;
     }
     if (!TabEmpresa || !TabEmpresa->TbFor.isOpen() || !ProcuraFornecedor(texto)) {
-        msg::information(QStringLiteral("Fornecedor não encontrado!"));
+        if (!ui::escapedOnMove())
+            msg::information(QStringLiteral("Fornecedor não encontrado!"));
         Ed_Fornecedor->clearCode();
         return false;
     }
@@ -1917,8 +1920,9 @@ bool TForCli::procuraOrgao(const QString& texto, QString& nome, QString& codigo)
 bool TForCli::procuraItem(GradeCliente tipo, const QString& texto, QString& nome, QString& codigo) {
     const auto achado = ProcuraItemCliente(tipo, texto);
     if (!achado) {
-        msg::information(tipo == GradeCliente::Servicos ? QStringLiteral("Serviço não encontrado!")
-                                                        : QStringLiteral("Produto não encontrado!"));
+        if (!ui::escapedOnMove())
+            msg::information(tipo == GradeCliente::Servicos ? QStringLiteral("Serviço não encontrado!")
+                                                            : QStringLiteral("Produto não encontrado!"));
         return false;
     }
     codigo = achado->codigo;

@@ -623,7 +623,8 @@ bool TForFor::confereSupridor(ui::CodeEdit* campo) {
     } catch (const std::exception& ex) {
         TrataErro(QStringLiteral("Erro na pesquisa do fornecedor"), ex);
     }
-    if (!achou)
+    // A picker escaped on a move refuses it in silence.
+    if (!achou && !ui::escapedOnMove())
         msg::information(QStringLiteral("Fornecedor inválido!"));
     return achou;
 }

@@ -39,10 +39,77 @@ FieldExits::FieldExits(QWidget* window) : QObject(window), window_(window) {
 FieldExits::~FieldExits() { todas().removeAll(this); }
 
 namespace {
+
 int checagens = 0;
-// A check runs for the operator's Enter (FieldExits::leave).
-bool porEnter = false;
+
+// A check under way (a field's, a cell's, a row's): whether it runs for the
+// operator's Enter, whether a value he typed is at stake, and how many
+// pickers had been escaped when it began. Checks run inside one another (a
+// grid's check resolving its cell): the innermost is the one asked, and one
+// run inside a check for Enter runs for Enter too.
+class CheckUnderway {
+public:
+    CheckUnderway(bool enter, bool typed, bool inheritsEnter = true)
+        : outer_(innermost_), enter_(enter || (inheritsEnter && outer_ && outer_->enter_)), typed_(typed),
+          escapes_(msg::choicesCancelled()) {
+        innermost_ = this;
+    }
+    ~CheckUnderway() { innermost_ = outer_; }
+    CheckUnderway(const CheckUnderway&) = delete;
+    CheckUnderway& operator=(const CheckUnderway&) = delete;
+
+    // The operator escaped a picker this check opened on a move other than
+    // Enter, over a value he typed: the move is refused.
+    bool escaped() const { return !enter_ && typed_ && msg::choicesCancelled() != escapes_; }
+    static const CheckUnderway* innermost() { return innermost_; }
+
+private:
+    static inline const CheckUnderway* innermost_ = nullptr;
+    const CheckUnderway* outer_;
+    const bool enter_, typed_;
+    const int escapes_;
+};
+
 } // namespace
+
+bool escapedOnMove() {
+    const CheckUnderway* check = CheckUnderway::innermost();
+    return check && check->escaped();
+}
+
+CellsAsTyped& CellsAsTyped::row(const QAbstractItemModel* model, int row) {
+    if (!model || row < 0 || row >= model->rowCount())
+        return *this;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QModelIndex i = model->index(row, c);
+        cells_.append({i, i.data(Qt::EditRole), i.data(CodeRole), i.data(ChangedRole)});
+    }
+    return *this;
+}
+
+void CellsAsTyped::restore() const {
+    for (const Cell& cell : cells_) {
+        if (!cell.at.isValid())
+            continue; // its row is gone
+        // Only what the check changed is written back: a cell it left alone
+        // is not made anew.
+        auto* model = const_cast<QAbstractItemModel*>(cell.at.model());
+        for (const auto& [role, value] : {std::pair{int(Qt::EditRole), cell.text}, std::pair{CodeRole, cell.code},
+                                          std::pair{ChangedRole, cell.changed}})
+            if (cell.at.data(role) != value)
+                model->setData(cell.at, value, role);
+    }
+}
+
+bool checkLeaving(const std::function<bool()>& check, bool enter, const CellsAsTyped& asTyped) {
+    const CheckUnderway underway(enter, true);
+    const bool ok = check();
+    if (!underway.escaped())
+        return ok;
+    // His Esc cancelled the choice, not what he typed, nor the refusal.
+    asTyped.restore();
+    return false;
+}
 
 int FieldExits::checksRun() { return checagens; }
 
@@ -153,14 +220,14 @@ bool FieldExits::run(QWidget* field, bool enter) {
         return true;
     const Check check = *it; // the check may change the list
     const AsLeft asLeft(field);
-    const int escapes = msg::choicesCancelled();
     ++checagens;
     checking_ = true;
-    const bool enterBefore = std::exchange(porEnter, enter);
+    // A field's check is the outermost one: it runs for Enter only when
+    // leave() runs it so.
+    const CheckUnderway underway(enter, asLeft.typed(), false);
     const bool ok = check();
-    porEnter = enterBefore;
     checking_ = false;
-    if (enter || msg::choicesCancelled() == escapes || !asLeft.typed())
+    if (!underway.escaped())
         return ok;
     // The operator's Esc in the picker cancels his choice, not the value he
     // typed, nor the move's refusal: the field stays as he left it.
@@ -242,6 +309,7 @@ bool FieldExits::eventFilter(QObject* object, QEvent* event) {
         auto* from = qobject_cast<QWidget*>(object);
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         porOperador_ = isOperatorMove(QApplication::focusWidget(), reason);
+        porClique_ = reason == Qt::MouseFocusReason;
         if (!from || returning_ || checking_ || !window_ || !window_->isAncestorOf(from))
             return false;
         // Only the operator leaves a field: whatever else moves the focus (a
@@ -381,12 +449,19 @@ void FieldExits::focusChanged(QWidget* old, QWidget* now) {
     }
     if (quiet_ && quiet_())
         return;
+    // The picker or the box the check opens moves the focus too.
+    const bool porClique = porClique_;
     if (run(f))
         return;
     // Refused: the focus goes back, without the field it had reached being
-    // checked on the way.
+    // checked on the way, and a click that brought it there does nothing
+    // (a button pressed while a grid's cell was being typed is not pressed).
     if (f->isVisible()) {
         voltaAoCampo(f);
+        if (porClique) {
+            refusedClick_ = now;
+            QTimer::singleShot(0, this, [this] { refusedClick_ = nullptr; });
+        }
         return;
     }
     // A page change hid the field: it is still under way (its new page being
@@ -635,19 +710,14 @@ void CodeCells::discard() {
 bool CodeCells::resolveCell(const QModelIndex& cell, bool enter) {
     if (!cell.isValid())
         return true;
-    // The cell as typed, put back when the resolver's picker is escaped on
-    // a move other than Enter (see FieldExits::run).
-    const QPersistentModelIndex at(cell);
-    const QVariant text = cell.data(Qt::EditRole), code = cell.data(CodeRole), changed = cell.data(ChangedRole);
-    const int escapes = msg::choicesCancelled();
+    // The cell's row as typed (what a resolver writes beside the cell
+    // included), put back when the resolver's picker is escaped on a move
+    // other than Enter (see FieldExits::run).
+    const CellsAsTyped asTyped = CellsAsTyped().row(cell.model(), cell.row());
+    const CheckUnderway underway(enter, !cell.data(Qt::EditRole).toString().trimmed().isEmpty());
     const bool ok = !resolver_ || resolver_(cell);
-    if (!enter && !porEnter && msg::choicesCancelled() != escapes && !text.toString().trimmed().isEmpty()) {
-        if (at.isValid()) {
-            auto* model = const_cast<QAbstractItemModel*>(at.model());
-            model->setData(at, text, Qt::EditRole);
-            model->setData(at, code, CodeRole);
-            model->setData(at, changed, ChangedRole);
-        }
+    if (underway.escaped()) {
+        asTyped.restore();
         return false;
     }
     if (!ok)
@@ -657,11 +727,11 @@ bool CodeCells::resolveCell(const QModelIndex& cell, bool enter) {
     return true;
 }
 
-bool CodeCells::resolveCurrent() {
+bool CodeCells::resolveCurrent(bool enter) {
     if (!view_)
         return true;
     commitEditor();
-    return resolveCell(view_->currentIndex(), true);
+    return resolveCell(view_->currentIndex(), enter);
 }
 
 bool CodeCells::leaveCurrent() {

@@ -126,9 +126,49 @@ private:
     QPointer<QWidget> semSaida_;
     // Where the focus waits while a leaving is checked.
     QPointer<QWidget> sink_;
-    // The focus change under way is the operator's move (ui::isOperatorMove).
+    // The focus change under way is the operator's move (ui::isOperatorMove),
+    // and his click.
     bool porOperador_ = false;
+    bool porClique_ = false;
 };
+
+// ---- A picker escaped on a move -------------------------------------------------------
+//
+// Every check of a field or a cell, however it runs (FieldExits, CodeCells,
+// checkLeaving), follows one rule: a picker it opens that the operator
+// escapes (msg::choicesCancelled) on a move other than his Enter refuses the
+// move, and what he typed is put back as he left it.
+
+// The cells of a grid's rows as they stand now (the text, the code and the
+// changed mark of each), put back by restore(): a row as the operator left
+// it. A cell whose row has gone meanwhile is left alone.
+class CellsAsTyped {
+public:
+    // Every cell of `row` of `model` (a table: no parent).
+    CellsAsTyped& row(const QAbstractItemModel* model, int row);
+    void restore() const;
+
+private:
+    struct Cell {
+        QPersistentModelIndex at;
+        QVariant text, code, changed;
+    };
+    QList<Cell> cells_;
+};
+
+// A check that a window runs itself on a way of leaving a row or a cell (its
+// own keys, its Ok): `enter` for the operator's Enter, otherwise a move (an
+// arrow, a click on another row, Ok, Page Down). A picker the check opens,
+// escaped on a move, refuses it: `asTyped` is put back and false answered,
+// whatever the check made of the row. Enter keeps what the check made. Run
+// inside a field's check (FieldExits::leave for Enter), it runs as that one.
+bool checkLeaving(const std::function<bool()>& check, bool enter, const CellsAsTyped& asTyped);
+
+// The check under way is for a move other than Enter and the operator has
+// escaped the picker it opened: the move is refused in silence, so the
+// check adds no box of its own ("not found"). On Enter, or outside any
+// check, false: the check says what it says.
+bool escapedOnMove();
 
 // A refused field comes back selected whole (a code field showing its code
 // for retyping), so what is typed next replaces the value refused.
@@ -278,9 +318,11 @@ public:
     // looked up as the rows go.
     void discard();
     // Runs the resolver on the current cell (Enter); clears its mark.
-    bool resolveCurrent();
+    // `enter` false: a key of the window's own that resolves the cell where
+    // it stands (Right, say), a move under the rule below.
+    bool resolveCurrent(bool enter = true);
     // A resolver's picker escaped on any other way of leaving the cell
-    // refuses it, the cell put back as typed (see FieldExits::leave).
+    // refuses it, the cell's row put back as typed (see FieldExits::leave).
     // Leaving the grid or the cell (Ok, Page Down): resolves the current
     // cell when it was changed.
     bool leaveCurrent();

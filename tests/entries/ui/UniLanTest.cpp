@@ -1132,6 +1132,66 @@ TEST_F(UniLanTest, ItemRemovidoFicaNaAlteracao) {
         << mensagens.texts().join("|").toStdString();
 }
 
+// An item typed over in a counter-entry that the registry does not know: the
+// picker opens and the operator escapes it. Left by a click on another cell
+// or by Ok, the move is refused in silence, the cell as typed and the stored
+// item kept; Enter says the item was not found.
+TEST_F(UniLanTest, ItemEscapadoNumMovimentoRecusaSemAviso) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
+    ASSERT_EQ(1, sql("INSERT INTO TbReD (cod_red, nom_red) VALUES (7, 'ALUGUEL')"));
+    CartaoLancamento c;
+    c.data = QDate(2024, 3, 15);
+    Money::parseTyped("10,00", c.valor);
+    c.contaFiscalDebito = "1.1.01";
+    LinhaContraPartida l;
+    l.data = QDate(2024, 3, 15);
+    Money::parseTyped("10,00", l.valor);
+    l.contaFiscalCredito = "2.1.01";
+    l.receitaDespesa = 7;
+    c.contraPartidas << l;
+    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    QStringList seletores;
+    InstalaSeletorRegistros([&](const QString& titulo, db::Dataset&, const QStringList&, const QStringList&, bool,
+                                QStringList& chaves, const QString&) {
+        seletores << titulo;
+        chaves.clear();
+    });
+    abre();
+    janela->activateWindow();
+    TabEmpresa->TbLan.refresh();
+    ASSERT_TRUE(TabEmpresa->TbLan.locate("num_lct", {1}));
+    janela->BtAlterar->click();
+    ASSERT_EQ(janela->Modo, u'a');
+    const int red = janela->ColunaDe(ColunaGrade::ReceitaDespesa);
+    ui::enterField(janela->GradeLan);
+    janela->GradeLan->setCurrentCell(0, red);
+    QTest::keyClick(janela->GradeLan, 'X');
+    ASSERT_NE(QApplication::focusWidget(), janela->GradeLan) << "a cell editor is open";
+    QTest::keyClicks(QApplication::focusWidget(), "YZ");
+    mensagens.clear();
+    const QRect outra = janela->GradeLan->visualRect(janela->GradeLan->model()->index(0, red + 1));
+    for (const char* como : {"a click on another cell", "Ok"}) {
+        SCOPED_TRACE(como);
+        seletores.clear();
+        if (QString(como) == "Ok")
+            janela->BtOk->click();
+        else
+            QTest::mouseClick(janela->GradeLan->viewport(), Qt::LeftButton, {}, outra.center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seletores.size(), 1) << seletores.join("|").toStdString();
+        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(janela->GradeLan->texto(0, red), "XYZ");
+        EXPECT_EQ(janela->GradeLan->currentColumn(), red);
+        EXPECT_EQ(janela->Modo, u'a');
+        EXPECT_EQ(empresaValor("SELECT RED_LCT FROM TbLct WHERE NUM_LCT = 2").toInt(), 7);
+    }
+    ui::enterField(janela->GradeLan);
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(mensagens.texts(), QStringList{"Receita/Despesa não encontrada!"});
+    InstalaSeletorRegistros({});
+    janela->Sair();
+}
+
 // Under a working batch, two entries saved in a row: the new card's date is
 // inside the batch's period and no message comes between them.
 TEST_F(UniLanTest, DuasGravacoesSeguidasNoLote) {

@@ -233,10 +233,16 @@ TEST_F(UniImpLivTotTest, CelulasResolvemOQueFoiDigitado) {
     EXPECT_EQ(titulos, QStringList{"Seleciona Conta"});
     EXPECT_EQ(g->Celula(1, 3), "2.1.01");
 
-    escolha.clear(); // the picker closed
+    // The picker closed: Right, no Enter, leaves the cell as typed; Enter
+    // takes the lookup's empty answer.
+    escolha.clear();
     g->DefineCelula(1, 3, "ZZZ9");
     QTest::keyClick(g, Qt::Key_Right);
+    EXPECT_EQ(g->Celula(1, 3), "ZZZ9");
+    EXPECT_EQ(g->currentColumn(), 3);
+    QTest::keyClick(g, Qt::Key_Return);
     EXPECT_EQ(g->Celula(1, 3), "");
+    g->setCurrentCell(1, 3);
 
     g->DefineCelula(1, 3, "3.1.01");
     QTest::keyClick(g, Qt::Key_Right);
@@ -251,6 +257,8 @@ TEST_F(UniImpLivTotTest, CelulasResolvemOQueFoiDigitado) {
     g->setCurrentCell(0, 4);
     g->DefineCelula(0, 4, "99");
     QTest::keyClick(g, Qt::Key_Right);
+    EXPECT_EQ(g->Celula(0, 4), "99");
+    QTest::keyClick(g, Qt::Key_Return);
     EXPECT_EQ(g->Celula(0, 4), "0");
 
     mensagens.clear();

@@ -2,7 +2,8 @@
 // retyped and left in any way (Enter, Tab, a click on another field or on
 // another page's tab, Page Down, Ok) and the card saved stores the code the
 // field shows, or the field's refusal is shown, the focus stays and nothing
-// is written.
+// is written. A picker escaped on a move other than Enter refuses it with
+// no word: the field stays as typed.
 #include "SeletorFalso.h"
 #include "companies/ui/UniEmp.h"
 #include "parties/ui/UniCli.h"
@@ -56,6 +57,10 @@ struct Caso {
     const char* coluna;
     int gravado;         // the column after the save
     const char* recusa;  // the field's refusal; then the column keeps `gravado`
+    // The lookup opens the picker first, and the operator escapes it: on a
+    // move other than Enter (Tab is Enter here) that refuses the move in
+    // silence, the field as he typed it.
+    bool escapado;
 };
 
 class CamposComCodigoTest : public JanelaCadastro {
@@ -104,20 +109,20 @@ TEST_F(CamposComCodigoTest, OQueOCampoMostraEOQueSeGrava) {
          "UPDATE TbFor SET exp_for = 2, fab_for = 0, ass_opr = 0 WHERE cod_for = 1"},
     };
     const Caso casos[] = {
-        {0, "Ed_Contabilista", "5", "Ed_Rep", "ctd_emp", 5, nullptr},
-        {0, "Ed_Contabilista", "", "Ed_Rep", "ctd_emp", 0, nullptr},
-        {0, "Ed_Nivel", "3", "Ed_AliqISSQN", "niv_emp", 3, nullptr},
-        {0, "Ed_Nivel", "9", "Ed_AliqISSQN", "niv_emp", 0, "Nivel não encontrado!"},
-        {0, "Ed_Matriz", "1", "Ed_AliqISSQN", "mat_emp", 1, nullptr},
+        {0, "Ed_Contabilista", "5", "Ed_Rep", "ctd_emp", 5, nullptr, false},
+        {0, "Ed_Contabilista", "", "Ed_Rep", "ctd_emp", 0, nullptr, false},
+        {0, "Ed_Nivel", "3", "Ed_AliqISSQN", "niv_emp", 3, nullptr, false},
+        {0, "Ed_Nivel", "9", "Ed_AliqISSQN", "niv_emp", 0, "Nivel não encontrado!", false},
+        {0, "Ed_Matriz", "1", "Ed_AliqISSQN", "mat_emp", 1, nullptr, false},
         {0, "Ed_Matriz", "2", "Ed_AliqISSQN", "mat_emp", 0,
-         "Não é possível informar a própria empresa como sua matriz!"},
-        {1, "Ed_Jur", "7", "Ed_Fan", "jur_cli", 7, nullptr},
-        {1, "Ed_Jur", "99", "Ed_Fan", "jur_cli", 5, "Tabela de juros não encontrada!"},
-        {1, "Ed_Fornecedor", "", "Ed_Fan", "for_cli", 0, nullptr},
-        {1, "Ed_Fornecedor", "4", "Ed_Fan", "for_cli", 4, nullptr},
-        {2, "Ed_CodExp", "3", "Ed_Fan", "exp_for", 3, nullptr},
-        {2, "Ed_CodExp", "nada disso", "Ed_Fan", "exp_for", 2, "Fornecedor inválido!"},
-        {2, "Ed_CodFab", "2", "Ed_Fan", "fab_for", 2, nullptr},
+         "Não é possível informar a própria empresa como sua matriz!", false},
+        {1, "Ed_Jur", "7", "Ed_Fan", "jur_cli", 7, nullptr, false},
+        {1, "Ed_Jur", "99", "Ed_Fan", "jur_cli", 5, "Tabela de juros não encontrada!", true},
+        {1, "Ed_Fornecedor", "", "Ed_Fan", "for_cli", 0, nullptr, false},
+        {1, "Ed_Fornecedor", "4", "Ed_Fan", "for_cli", 4, nullptr, false},
+        {2, "Ed_CodExp", "3", "Ed_Fan", "exp_for", 3, nullptr, false},
+        {2, "Ed_CodExp", "nada disso", "Ed_Fan", "exp_for", 2, "Fornecedor inválido!", true},
+        {2, "Ed_CodFab", "2", "Ed_Fan", "fab_for", 2, nullptr, false},
     };
     for (int qual = 0; qual < 3; ++qual) {
         const Ficha& f = fichas[qual];
@@ -176,7 +181,11 @@ TEST_F(CamposComCodigoTest, OQueOCampoMostraEOQueSeGrava) {
                 case Saida::Ok: ok->click(); break;
                 }
                 QCoreApplication::processEvents();
-                if (c.recusa) {
+                if (c.escapado && saida != Saida::Enter && saida != Saida::Tab) {
+                    EXPECT_TRUE(mensagens.texts().isEmpty()) << onde << " " << mensagens.texts().join("|").toStdString();
+                    EXPECT_EQ(campo->text().toStdString(), c.digitado) << onde;
+                    EXPECT_EQ(QApplication::focusWidget(), campo) << onde;
+                } else if (c.recusa) {
                     EXPECT_TRUE(mensagens.texts().contains(QString::fromUtf8(c.recusa)))
                         << onde << " " << mensagens.texts().join("|").toStdString();
                     EXPECT_EQ(QApplication::focusWidget(), campo) << onde;

@@ -586,8 +586,10 @@ TEST_F(UniCliItensTest, PassarPelaLinhaNaoTrocaOItem) {
     EXPECT_TRUE(seletor.titulos.isEmpty());
 }
 
-// A retyped cell is resolved however it is left, or refused with the
-// lookup's message: the save then writes nothing, and the cell is back.
+// A retyped cell is resolved however it is left, or refused: with the
+// lookup's message on Enter (Tab is Enter), in silence on any other way
+// out, where the operator escaped the picker; the save then writes nothing,
+// and the cell is back as typed.
 TEST_F(UniCliItensTest, CelulaRedigitadaResolvidaOuRecusadaAoSair) {
     enum class Saida { Enter, Tab, Abaixo, Mouse, OutroCampo, Ok };
     const std::pair<Saida, const char*> saidas[] = {{Saida::Enter, "Enter"}, {Saida::Tab, "Tab"},
@@ -628,9 +630,15 @@ TEST_F(UniCliItensTest, CelulaRedigitadaResolvidaOuRecusadaAoSair) {
                 EXPECT_EQ(mensagens.count(), 0) << mensagens.texts().join("|").toStdString();
                 EXPECT_EQ(itens(), (QStringList{"A1", "P3"}));
                 sql("UPDATE TbPCli SET Pro_PCli = 'P2' WHERE Pro_PCli = 'A1'");
-            } else {
+            } else if (saida == Saida::Enter || saida == Saida::Tab) {
                 EXPECT_TRUE(mensagens.texts().contains("Produto não encontrado!"))
                     << mensagens.texts().join("|").toStdString();
+            } else {
+                // The picker escaped on a move (Ok included) refuses it in silence.
+                EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+                EXPECT_EQ(g->item(0, 0)->text().toStdString(), "XYZ");
+            }
+            if (!achado) {
                 EXPECT_EQ(janela->Modo, QChar(u'a'));
                 EXPECT_EQ(itens(), (QStringList{"P2", "P3"}));
                 EXPECT_EQ(g->currentRow(), 0);

@@ -1,0 +1,269 @@
+// A grid's code cell typed with a text its lookup does not find: the picker
+// opens on the way out, and the operator escapes it. On any move other than
+// Enter (an arrow, a click on another row, Ok, Page Down) the move is
+// refused: the row stays as he typed it, its held code and what it showed
+// beside it kept, he is on it, no box is added, and nothing is imported or
+// stored. A valid value typed over it and taken by Enter then goes through.
+// Each case is the operator's own keys and clicks on a window opened as the
+// menu opens it.
+
+#include "tests/app/ComJanelaPrincipal.h"
+#include "tests/app/SeletorModal.h"
+#include "tests/entries/LancamentosFixture.h"
+#include "tests/interchange/ui/LivrosPorTotais.h"
+
+#include "entries/ui/UniEnc.h"
+#include "interchange/ui/MoveGrid.h"
+#include "interchange/ui/UniImp.h"
+#include "interchange/ui/UniImpLivTot.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/CodeField.h"
+#include "platform/ui/FieldEntry.h"
+#include "platform/ui/MaskEdit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+class SeletorEscapadoNaGradeTest : public ComJanelaPrincipal {
+protected:
+    void SetUp() override {
+        ComJanelaPrincipal::SetUp();
+        if (HasFatalFailure())
+            return;
+        pri->AtualizaMenus();
+        seletor.instala();
+    }
+    QString daEmpresa(const QString& consulta, const QVariantList& valores = {}) {
+        return testsupport::valorSql(DiretorioEmpresa, consulta, valores).toString();
+    }
+    static QString texto(const QTableWidget* grade, int linha, int coluna) {
+        const QTableWidgetItem* i = grade->item(linha, coluna);
+        return i ? i->text() : QString();
+    }
+    static QString codigo(const QTableWidget* grade, int linha, int coluna) {
+        const QTableWidgetItem* i = grade->item(linha, coluna);
+        return i ? i->data(ui::CodeRole).toString() : QString();
+    }
+    // A click on a cell of `grade`.
+    static void clicaCelula(QTableWidget* grade, int linha, int coluna) {
+        clica(grade->viewport(), grade->visualRect(grade->model()->index(linha, coluna)).center());
+    }
+    // The operator is on the cell: the grid has the keys, the cell current.
+    static void naCelula(QTableWidget* grade, int linha, int coluna) {
+        EXPECT_EQ(QApplication::focusWidget(), grade) << nomeDoFoco().toStdString();
+        EXPECT_EQ(grade->currentRow(), linha);
+        EXPECT_EQ(grade->currentColumn(), coluna);
+    }
+
+    SeletorModal seletor;
+};
+
+// One move of the operator's away from the cell typed, with the pickers it
+// opens (the arrows that a cell editor keeps are pressed once an arrow was
+// refused and closed it).
+struct Movimento {
+    const char* como;
+    std::function<void(QTableWidget* grade, QWidget* janela)> faz;
+    int seletores;
+};
+
+// The account grid of an import by entries: row 0 holds 1.1.01 taken by
+// Enter, "XYZ" is typed in row 1.
+TEST_F(SeletorEscapadoNaGradeTest, ContaDaImportacaoFicaComoDigitada) {
+    ASSERT_NO_FATAL_FAILURE(contas({{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}}));
+    entriestest::criaTabela(DiretorioEmpresa, "TbLctLF", "TbLct");
+    testsupport::executaSql(DiretorioEmpresa,
+                            "INSERT INTO TbLctLF (NUM_LCT, DAT_LCT, VAL_LCT, ORL_LCT, CFD_LCT, CFC_LCT, COR_LCT, "
+                            "CHD_LCT) VALUES (1, :P0, 10, 'LFE', '1.1.01', '2.1.01', 101, 0)",
+                            {QDate::currentDate().addDays(-1)});
+    const auto abaixoRecusado = [] { tecla(Qt::Key_Down); };
+    const Movimento movimentos[] = {
+        {"Down", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Down); }, 1},
+        {"Up", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Up); }, 1},
+        {"Right, after Down", [&](QTableWidget*, QWidget*) { abaixoRecusado(); tecla(Qt::Key_Right); }, 2},
+        {"Left, after Down", [&](QTableWidget*, QWidget*) { abaixoRecusado(); tecla(Qt::Key_Left); }, 2},
+        {"a click on row 0", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 0); }, 1},
+        {"Ok", [](QTableWidget*, QWidget* j) { clica(botao(j, "&Ok")); }, 1},
+        {"Ok, after Down", [&](QTableWidget*, QWidget* j) { abaixoRecusado(); clica(botao(j, "&Ok")); }, 2},
+    };
+    const QString importados = "SELECT COUNT(*) FROM TbLct WHERE ORL_LCT = 'LFE'";
+    for (const Movimento& m : movimentos) {
+        SCOPED_TRACE(m.como);
+        testsupport::executaSql(DiretorioEmpresa, "DELETE FROM TbLct");
+        QFile::remove(paths::resolve(paths::join(DiretorioEmpresa, "ContasQV.TXT"))); // the last run's rows
+        auto* janela = qobject_cast<TForImportacao*>(abre("TForImpLiv"));
+        ASSERT_NE(janela, nullptr);
+        QTableWidget* grade = janela->GradeContas;
+        clicaCelula(grade, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(digita("1.1.01"));
+        tecla(Qt::Key_Return);
+        ASSERT_EQ(texto(grade, 0, 1).toStdString(), "CAIXA") << mensagens.texts().join("|").toStdString();
+        ASSERT_EQ(grade->currentRow(), 1);
+        ASSERT_NO_FATAL_FAILURE(digita("XYZ"));
+        mensagens.clear();
+        seletor.titulos.clear();
+
+        m.faz(grade, janela);
+        EXPECT_EQ(seletor.titulos.size(), m.seletores) << seletor.titulos.join("|").toStdString();
+        EXPECT_EQ(seletor.semOFoco, 0) << "the picker had the keys";
+        EXPECT_EQ(texto(grade, 1, 0).toStdString(), "XYZ");
+        EXPECT_EQ(codigo(grade, 1, 0).toStdString(), "");
+        EXPECT_EQ(texto(grade, 1, 1).toStdString(), "");
+        EXPECT_EQ(texto(grade, 0, 0).toStdString(), "1.1.01");
+        naCelula(grade, 1, 0);
+        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(daEmpresa(importados).toStdString(), "0") << "imported without the account";
+
+        // The account typed over it and taken by Enter is what the run uses.
+        ASSERT_NO_FATAL_FAILURE(digita("2.1.01"));
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(texto(grade, 1, 0).toStdString(), "2.1.01");
+        EXPECT_EQ(texto(grade, 1, 1).toStdString(), "FORNECEDORES");
+        mensagens.expect(msg::Answer::No); // no listing
+        clica(janela->BtOk);
+        EXPECT_EQ(daEmpresa(importados).toStdString(), "1") << mensagens.texts().join("|").toStdString();
+        fechaTodasCalado();
+    }
+}
+
+// The import by totals: the credit of the first line (its debit is the
+// CFOP's) typed "XYZ" and closed by Up, which keeps the cursor on it.
+TEST_F(SeletorEscapadoNaGradeTest, ContaDosTotaisFicaComoDigitada) {
+    ASSERT_NO_FATAL_FAILURE(contas({{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}}));
+    interchangetest::criaLivrosPorTotais(DiretorioEmpresa);
+    sql("INSERT INTO TbCnl (cod_cnl, chi_cnl, cct_cnl) VALUES ('1102', 0, '1.1.01')");
+    sql("INSERT INTO TbCnl (cod_cnl, chi_cnl, cct_cnl) VALUES ('5102', 0, '2.1.01')");
+    TipoEmpresa = u'G';
+    const Movimento movimentos[] = {
+        {"Right", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Right); }, 1},
+        {"Left", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Left); }, 1},
+        {"Ok", [](QTableWidget*, QWidget* j) { clica(botao(j, "&Ok")); }, 1},
+        {"Right, then Ok", [](QTableWidget*, QWidget* j) {
+             tecla(Qt::Key_Right);
+             clica(botao(j, "&Ok"));
+         }, 2},
+    };
+    const QString gravados = "SELECT COUNT(*) FROM TbLct";
+    for (const Movimento& m : movimentos) {
+        SCOPED_TRACE(m.como);
+        testsupport::executaSql(DiretorioEmpresa, "DELETE FROM TbLct");
+        auto* janela = qobject_cast<TForImpLivTot*>(abre("TForImpLivTot"));
+        ASSERT_NE(janela, nullptr);
+        janela->CoBMes->setCurrentIndex(1);
+        janela->Ed_Ano->setValue(2024);
+        clica(janela->Color95Button1);
+        ASSERT_EQ(janela->GradeLan->rowCount(), 3) << mensagens.texts().join("|").toStdString();
+        janela->Ed_DataCt->setText("29/02/2024");
+        QTableWidget* grade = janela->GradeLan;
+        clicaCelula(grade, 0, 3);
+        ASSERT_NO_FATAL_FAILURE(digita("XYZ"));
+        tecla(Qt::Key_Up);
+        ASSERT_EQ(texto(grade, 0, 3).toStdString(), "XYZ");
+        mensagens.clear();
+        seletor.titulos.clear();
+
+        m.faz(grade, janela);
+        EXPECT_EQ(seletor.titulos.size(), m.seletores) << seletor.titulos.join("|").toStdString();
+        EXPECT_EQ(seletor.semOFoco, 0) << "the picker had the keys";
+        EXPECT_EQ(texto(grade, 0, 3).toStdString(), "XYZ");
+        EXPECT_EQ(codigo(grade, 0, 3).toStdString(), "");
+        EXPECT_EQ(texto(grade, 0, 2).toStdString(), "1.1.01");
+        naCelula(grade, 0, 3);
+        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(daEmpresa(gravados).toStdString(), "0") << "written without the account";
+
+        // The account typed over it and taken by Enter is what Ok writes.
+        ASSERT_NO_FATAL_FAILURE(digita("FORN"));
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(texto(grade, 0, 3).toStdString(), "2.1.01");
+        mensagens.expect(msg::Answer::No); // no listing
+        clica(janela->BtOk);
+        EXPECT_EQ(daEmpresa("SELECT CFC_LCT FROM TbLct WHERE ORL_LCT = 'LFT' AND VAL_LCT = 12.5").toStdString(),
+                  "2.1.01")
+            << mensagens.texts().join("|").toStdString();
+        fechaTodasCalado();
+    }
+}
+
+// The groups of a year-end closing: rows 0 and 1 hold groups 4 and 5 taken
+// by Enter; "X" is typed over group 5.
+TEST_F(SeletorEscapadoNaGradeTest, GrupoDoEncerramentoFicaComoDigitado) {
+    ASSERT_NO_FATAL_FAILURE(contas({{"1", 1, "ATIVO"},
+                                    {"1.1.01", 101, "CAIXA"},
+                                    {"2", 2, "PASSIVO"},
+                                    {"2.3.01", 231, "LUCROS ACUMULADOS"},
+                                    {"2.3.02", 232, "PREJUIZOS ACUMULADOS"},
+                                    {"3", 3, "RESULTADO"},
+                                    {"3.1.01", 311, "RECEITAS"},
+                                    {"4", 4, "CUSTOS"},
+                                    {"5", 5, "OUTROS"}}));
+    const auto abaixoRecusado = [] { tecla(Qt::Key_Down); };
+    const Movimento movimentos[] = {
+        {"Up", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Up); }, 1},
+        {"Down", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Down); }, 1},
+        {"Right, after Down", [&](QTableWidget*, QWidget*) { abaixoRecusado(); tecla(Qt::Key_Right); }, 2},
+        {"Left, after Down", [&](QTableWidget*, QWidget*) { abaixoRecusado(); tecla(Qt::Key_Left); }, 2},
+        {"a click on row 0", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 0); }, 1},
+        {"Ok", [](QTableWidget*, QWidget* j) { clica(botao(j, "&Ok")); }, 1},
+        {"Page Down", [](QTableWidget*, QWidget*) { tecla(Qt::Key_PageDown); }, 1},
+    };
+    for (const Movimento& m : movimentos) {
+        SCOPED_TRACE(m.como);
+        auto* janela = qobject_cast<TForEnc*>(abre("TForEnc"));
+        ASSERT_NE(janela, nullptr);
+        clica(janela->BtIncluir);
+        ASSERT_EQ(janela->Modo, u'i') << mensagens.texts().join("|").toStdString();
+        janela->Ed_Data1->setText("01/01/2024");
+        janela->Ed_Data2->setText("31/12/2024");
+        janela->Ed_DataEnc->setText("31/12/2024");
+        janela->Ed_ContaLucro->setCode("2.3.01", "2.3.01");
+        janela->ContaLucro = "2.3.01";
+        janela->Ed_ContaPreju->setCode("2.3.02", "2.3.02");
+        janela->ContaPreju = "2.3.02";
+        QTableWidget* grade = janela->GradeGrupos;
+        ui::enterField(grade);
+        grade->setCurrentCell(0, 0);
+        for (const char* grupo : {"4", "5"}) {
+            ASSERT_NO_FATAL_FAILURE(digita(grupo));
+            tecla(Qt::Key_Return);
+        }
+        ASSERT_EQ(texto(janela->GradeOculta, 1, 0).toStdString(), "5") << mensagens.texts().join("|").toStdString();
+        tecla(Qt::Key_Up); // the empty last row goes
+        ASSERT_EQ(grade->rowCount(), 2);
+        ASSERT_EQ(grade->currentRow(), 1);
+        ASSERT_NO_FATAL_FAILURE(digita("X"));
+        mensagens.clear();
+        seletor.titulos.clear();
+
+        m.faz(grade, janela);
+        EXPECT_EQ(seletor.titulos.size(), m.seletores) << seletor.titulos.join("|").toStdString();
+        EXPECT_EQ(seletor.semOFoco, 0) << "the picker had the keys";
+        EXPECT_EQ(texto(grade, 1, 0).toStdString(), "X");
+        EXPECT_EQ(texto(janela->GradeOculta, 1, 0).toStdString(), "5") << "the group confirmed before";
+        EXPECT_EQ(texto(janela->GradeOculta, 1, 1).toStdString(), "OUTROS");
+        EXPECT_EQ(texto(grade, 0, 0).toStdString(), "4");
+        naCelula(grade, 1, 0);
+        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(janela->Modo, u'i');
+        EXPECT_EQ(daEmpresa("SELECT COUNT(*) FROM TbEnc").toStdString(), "0");
+
+        // A group typed over it and taken by Enter is the row's.
+        ASSERT_NO_FATAL_FAILURE(digita("3"));
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(texto(janela->GradeOculta, 1, 0).toStdString(), "3") << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(texto(grade, 1, 1).toStdString(), "RESULTADO");
+        clica(janela->BtSair);
+        fechaTodasCalado();
+    }
+}
+
+} // namespace
