@@ -386,7 +386,7 @@ bool FieldExits::leavingChecked(QWidget* from, QWidget* field, Qt::FocusReason r
     // A picker the check opened may leave the focus nowhere yet, or on the
     // window's frame, as it gives the activation back: still waiting.
     QWidget* now = QApplication::focusWidget();
-    if (now && now != sink_ && !now->isAncestorOf(from)) { // the check put the focus where it wants it
+    if (now && now != sink_ && (now == from || !now->isAncestorOf(from))) { // the check put the focus where it wants it
         if (!ok && now == from)
             voltaAoCampo(from);
         return now == from;
