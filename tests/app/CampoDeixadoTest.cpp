@@ -152,12 +152,6 @@ public:
                 }};
     }
 
-    QString central(const QString& consulta, const QVariantList& valores = {}) {
-        return valor(consulta, valores).toString();
-    }
-    QString daEmpresa(const QString& consulta) {
-        return testsupport::valorSql(DiretorioEmpresa, consulta).toString();
-    }
 };
 
 // The charts: Incluir, a structural code accepted by Enter (the window's own

@@ -148,6 +148,13 @@ public:
         QTest::mouseRelease(w, Qt::LeftButton, {}, p);
         QApplication::processEvents();
     }
+    // A value read from the central folder, or from the company's folder, as text.
+    QString central(const QString& consulta, const QVariantList& valores = {}) {
+        return valor(consulta, valores).toString();
+    }
+    QString daEmpresa(const QString& consulta, const QVariantList& valores = {}) {
+        return testsupport::valorSql(DiretorioEmpresa, consulta, valores).toString();
+    }
     // The window's button with the caption `texto` ("&Ok").
     static QPushButton* botao(QWidget* janela, const QString& texto) {
         for (QPushButton* b : janela->findChildren<QPushButton*>())

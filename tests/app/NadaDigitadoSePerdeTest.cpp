@@ -24,18 +24,8 @@
 
 namespace {
 
-class NadaDigitadoSePerdeTest : public ComJanelaPrincipal {
+class NadaDigitadoSePerdeTest : public ComSeletorModal {
 protected:
-    void SetUp() override {
-        ComJanelaPrincipal::SetUp();
-        if (HasFatalFailure())
-            return;
-        pri->AtualizaMenus();
-        seletor.instala();
-    }
-    QString central(const QString& consulta, const QVariantList& valores = {}) {
-        return valor(consulta, valores).toString();
-    }
     static ui::PageControl* paginasDe(QWidget* janela) { return qobject_cast<TCadastroBase*>(janela)->Pagina; }
     static QString paginaAtual(QWidget* janela) {
         ui::PageControl* p = paginasDe(janela);
@@ -50,8 +40,6 @@ protected:
     }
     // A click into a field past the end of its text.
     static void clicaNoFim(QWidget* campo) { clica(campo, QPoint(campo->width() - 3, campo->height() / 2)); }
-
-    SeletorModal seletor;
 };
 
 // Plano de Contas and Plano Gerencial: a new account's description half

@@ -33,18 +33,8 @@
 
 namespace {
 
-class SeletorEscapadoNaGradeTest : public ComJanelaPrincipal {
+class SeletorEscapadoNaGradeTest : public ComSeletorModal {
 protected:
-    void SetUp() override {
-        ComJanelaPrincipal::SetUp();
-        if (HasFatalFailure())
-            return;
-        pri->AtualizaMenus();
-        seletor.instala();
-    }
-    QString daEmpresa(const QString& consulta, const QVariantList& valores = {}) {
-        return testsupport::valorSql(DiretorioEmpresa, consulta, valores).toString();
-    }
     static QString texto(const QTableWidget* grade, int linha, int coluna) {
         const QTableWidgetItem* i = grade->item(linha, coluna);
         return i ? i->text() : QString();
@@ -63,8 +53,6 @@ protected:
         EXPECT_EQ(grade->currentRow(), linha);
         EXPECT_EQ(grade->currentColumn(), coluna);
     }
-
-    SeletorModal seletor;
 };
 
 // One move of the operator's away from the cell typed, with the pickers it

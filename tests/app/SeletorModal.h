@@ -7,6 +7,7 @@
 // on the key in `escolha`.
 
 #include "core/Procura.h"
+#include "tests/app/ComJanelaPrincipal.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -56,4 +57,18 @@ struct SeletorModal {
         });
     }
     ~SeletorModal() { InstalaSeletorRegistros({}); }
+};
+
+// The main window's fixture with the modal picker installed (every picker
+// opened meanwhile is answered through `seletor`).
+class ComSeletorModal : public ComJanelaPrincipal {
+protected:
+    void SetUp() override {
+        ComJanelaPrincipal::SetUp();
+        if (HasFatalFailure())
+            return;
+        pri->AtualizaMenus();
+        seletor.instala();
+    }
+    SeletorModal seletor;
 };
