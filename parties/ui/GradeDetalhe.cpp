@@ -477,10 +477,10 @@ void GradeDetalhe::linhaAbaixo() {
     setCurrentCell(r + 1, currentColumn());
 }
 
-void GradeDetalhe::Navega(Tecla tecla) {
+void GradeDetalhe::Navega(Tecla tecla, bool setaDireita) {
     const int r = currentRow(), c = currentColumn();
     const int ultima = definicao().colunasDados() - 1;
-    const bool enter = tecla == Tecla::Direita && !pelaDireita_;
+    const bool enter = tecla == Tecla::Direita && !setaDireita;
     switch (tecla) {
     case Tecla::Direita:
         if (c == 0 && r == rowCount() - 1 && linhaVazia(r)) {
@@ -563,9 +563,7 @@ void GradeDetalhe::keyPressEvent(QKeyEvent* e) {
         Navega(Tecla::Direita);
         return;
     case Qt::Key_Right:
-        pelaDireita_ = true;
-        Navega(Tecla::Direita);
-        pelaDireita_ = false;
+        Navega(Tecla::Direita, true);
         return;
     case Qt::Key_Left:
         Navega(Tecla::Esquerda);

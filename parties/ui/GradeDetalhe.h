@@ -46,7 +46,9 @@ public:
 
     // The navigation of the pattern, also reached by the tests.
     enum class Tecla { Direita, Esquerda, Acima, Abaixo, Inicio, Fim };
-    void Navega(Tecla tecla);
+    // `setaDireita`: the move to the right made by the Right key, which
+    // goes on as Enter does but is no Enter (a picker escaped refuses it).
+    void Navega(Tecla tecla, bool setaDireita = false);
     // The cell check of the current cell (with the lookup of column 0);
     // false after its message. `enter` false: a move other than the
     // operator's Enter, which a picker he escapes refuses in silence.
@@ -77,9 +79,6 @@ protected:
 
 private:
     QList<qint64> carregados_;
-    // The navigation to the right runs for the Right key, which goes on as
-    // Enter does but is no Enter.
-    bool pelaDireita_ = false;
     LinhaGrade linha(int r) const;
     void escreve(int r, const LinhaGrade& l);
     bool linhaVazia(int r) const;

@@ -101,14 +101,24 @@ void CellsAsTyped::restore() const {
     }
 }
 
-bool checkLeaving(const std::function<bool()>& check, bool enter, const CellsAsTyped& asTyped) {
-    const CheckUnderway underway(enter, true);
+namespace {
+
+// Runs `check` as a check under way; a picker it opened escaped on a move
+// refuses the move, and `putBack` shows what the operator typed again: his
+// Esc cancelled the choice, not what he typed, nor the refusal.
+bool runChecked(const std::function<bool()>& check, const CheckUnderway& underway,
+                const std::function<void()>& putBack) {
     const bool ok = check();
     if (!underway.escaped())
         return ok;
-    // His Esc cancelled the choice, not what he typed, nor the refusal.
-    asTyped.restore();
+    putBack();
     return false;
+}
+
+} // namespace
+
+bool checkLeaving(const std::function<bool()>& check, bool enter, const CellsAsTyped& asTyped) {
+    return runChecked(check, CheckUnderway(enter, true), [&] { asTyped.restore(); });
 }
 
 int FieldExits::checksRun() { return checagens; }
@@ -224,15 +234,13 @@ bool FieldExits::run(QWidget* field, bool enter) {
     checking_ = true;
     // A field's check is the outermost one: it runs for Enter only when
     // leave() runs it so.
-    const CheckUnderway underway(enter, asLeft.typed(), false);
-    const bool ok = check();
-    checking_ = false;
-    if (!underway.escaped())
-        return ok;
-    // The operator's Esc in the picker cancels his choice, not the value he
-    // typed, nor the move's refusal: the field stays as he left it.
-    asLeft.restore();
-    return false;
+    return runChecked(
+        [&] {
+            const bool ok = check();
+            checking_ = false;
+            return ok;
+        },
+        CheckUnderway(enter, asLeft.typed(), false), [&] { asLeft.restore(); });
 }
 
 bool FieldExits::leave(QWidget* field) { return leaveAs(field, true); }
@@ -714,13 +722,9 @@ bool CodeCells::resolveCell(const QModelIndex& cell, bool enter) {
     // included), put back when the resolver's picker is escaped on a move
     // other than Enter (see FieldExits::run).
     const CellsAsTyped asTyped = CellsAsTyped().row(cell.model(), cell.row());
-    const CheckUnderway underway(enter, !cell.data(Qt::EditRole).toString().trimmed().isEmpty());
-    const bool ok = !resolver_ || resolver_(cell);
-    if (underway.escaped()) {
-        asTyped.restore();
-        return false;
-    }
-    if (!ok)
+    const bool typed = !cell.data(Qt::EditRole).toString().trimmed().isEmpty();
+    if (!runChecked([&] { return !resolver_ || resolver_(cell); }, CheckUnderway(enter, typed),
+                    [&] { asTyped.restore(); }))
         return false;
     if (cell.data(ChangedRole).isValid())
         const_cast<QAbstractItemModel*>(cell.model())->setData(cell, QVariant(), ChangedRole);

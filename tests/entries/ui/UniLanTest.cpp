@@ -1099,10 +1099,9 @@ TEST_F(UniLanTest, GradeRecusadaNoOk) {
     }
 }
 
-// A loaded counter-entry keeps an item no longer registered through an alteration.
-TEST_F(UniLanTest, ItemRemovidoFicaNaAlteracao) {
-    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
-    ASSERT_EQ(1, sql("INSERT INTO TbReD (cod_red, nom_red) VALUES (7, 'ALUGUEL')"));
+// An entry of 10,00 on 15/03/2024 whose counter-entry holds the income or
+// expense item 7, "ALUGUEL".
+void gravaComItem7() {
     CartaoLancamento c;
     c.data = QDate(2024, 3, 15);
     Money::parseTyped("10,00", c.valor);
@@ -1114,6 +1113,13 @@ TEST_F(UniLanTest, ItemRemovidoFicaNaAlteracao) {
     l.receitaDespesa = 7;
     c.contraPartidas << l;
     ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+}
+
+// A loaded counter-entry keeps an item no longer registered through an alteration.
+TEST_F(UniLanTest, ItemRemovidoFicaNaAlteracao) {
+    configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
+    ASSERT_EQ(1, sql("INSERT INTO TbReD (cod_red, nom_red) VALUES (7, 'ALUGUEL')"));
+    ASSERT_NO_FATAL_FAILURE(gravaComItem7());
     ASSERT_EQ(1, sql("DELETE FROM TbReD WHERE cod_red = 7"));
     abre();
     janela->activateWindow();
@@ -1139,17 +1145,7 @@ TEST_F(UniLanTest, ItemRemovidoFicaNaAlteracao) {
 TEST_F(UniLanTest, ItemEscapadoNumMovimentoRecusaSemAviso) {
     configura({{19, 'N'}, {27, 'N'}, {46, 'N'}, {86, 'N'}});
     ASSERT_EQ(1, sql("INSERT INTO TbReD (cod_red, nom_red) VALUES (7, 'ALUGUEL')"));
-    CartaoLancamento c;
-    c.data = QDate(2024, 3, 15);
-    Money::parseTyped("10,00", c.valor);
-    c.contaFiscalDebito = "1.1.01";
-    LinhaContraPartida l;
-    l.data = QDate(2024, 3, 15);
-    Money::parseTyped("10,00", l.valor);
-    l.contaFiscalCredito = "2.1.01";
-    l.receitaDespesa = 7;
-    c.contraPartidas << l;
-    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    ASSERT_NO_FATAL_FAILURE(gravaComItem7());
     QStringList seletores;
     InstalaSeletorRegistros([&](const QString& titulo, db::Dataset&, const QStringList&, const QStringList&, bool,
                                 QStringList& chaves, const QString&) {
