@@ -217,11 +217,18 @@ TForEnc::TForEnc(QWidget* parent) : TCadastroBase(definicao(), parent) {
 
     // The frame's header row is row 0 of the original grid: the table's own
     // header stands for it here, so the data rows count from 0.
-    connect(GradeGrupos, &QTableWidget::currentCellChanged, this, [this](int linha, int col, int, int) {
+    connect(GradeGrupos, &QTableWidget::currentCellChanged, this, [this](int linha, int col, int antes, int colAntes) {
         if (!Editando() || linha < 0)
             return;
         if (col == 1) {
+            // The description is never the current cell: its row's code is.
+            // Reached from that code cell (a click beside what was typed),
+            // it is a move like any other: the row is checked first, and a
+            // refusal leaves the code as typed.
+            const bool refused = antes == linha && colAntes == 0 && !voltaALinha_ && !deixaLinha(linha);
+            voltaALinha_ = refused;
             GradeGrupos->setCurrentCell(linha, 0);
+            voltaALinha_ = false;
             return;
         }
         // Entering a code cell shows its confirmed code; back on a row whose

@@ -160,7 +160,11 @@ void FieldExits::watch(QWidget* field, Check check) {
 }
 
 void FieldExits::watch(CodeEdit* field, Check after) {
-    watch(static_cast<QWidget*>(field), [field, after] { return field->leaveField() && (!after || after()); });
+    // What runs on every exit belongs to an exit the resolver let through:
+    // a picker it opened, escaped on a move, refuses the move in silence,
+    // never followed by a box of the field's own about what the lookup left.
+    watch(static_cast<QWidget*>(field),
+          [field, after] { return field->leaveField() && !escapedOnMove() && (!after || after()); });
 }
 
 void FieldExits::watch(CodeCells* cells) {

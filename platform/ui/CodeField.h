@@ -56,7 +56,9 @@ public:
     // the whole).
     void watch(QWidget* field, Check check);
     // A code field: its resolver when its text was changed, then `after`
-    // (checks that run on every exit whether or not the text changed).
+    // (checks that run on every exit whether or not the text changed; not
+    // after a picker the resolver opened was escaped on a move, which
+    // refuses the move in silence).
     void watch(CodeEdit* field, Check after = {});
     // A grid whose cells hold codes: the cell being left is resolved.
     void watch(CodeCells* cells);

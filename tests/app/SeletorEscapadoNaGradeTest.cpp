@@ -10,6 +10,7 @@
 #include "tests/app/ComJanelaPrincipal.h"
 #include "tests/app/SeletorModal.h"
 #include "tests/entries/LancamentosFixture.h"
+#include "tests/entries/ui/CartaoDoEncerramento.h"
 #include "tests/interchange/ui/LivrosPorTotais.h"
 
 #include "entries/ui/UniEnc.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -47,11 +49,41 @@ protected:
     static void clicaCelula(QTableWidget* grade, int linha, int coluna) {
         clica(grade->viewport(), grade->visualRect(grade->model()->index(linha, coluna)).center());
     }
-    // The operator is on the cell: the grid has the keys, the cell current.
+    // The operator is on the cell: the grid has the keys, the cell current
+    // (or its editor open, with what the cell holds, selected whole: the
+    // next keys replace it as they would on the grid).
     static void naCelula(QTableWidget* grade, int linha, int coluna) {
-        EXPECT_EQ(QApplication::focusWidget(), grade) << nomeDoFoco().toStdString();
+        QWidget* foco = QApplication::focusWidget();
+        EXPECT_TRUE(foco == grade || grade->isAncestorOf(foco)) << nomeDoFoco().toStdString();
         EXPECT_EQ(grade->currentRow(), linha);
         EXPECT_EQ(grade->currentColumn(), coluna);
+        if (auto* editor = qobject_cast<QLineEdit*>(foco); editor && grade->isAncestorOf(editor)) {
+            EXPECT_EQ(editor->text(), texto(grade, linha, coluna));
+            EXPECT_EQ(editor->selectedText(), editor->text());
+        }
+    }
+    // A chart whose groups (first-level accounts past 1 and 2) are 3, 4 and 5.
+    void planoDoEncerramento() {
+        ASSERT_NO_FATAL_FAILURE(contas({{"1", 1, "ATIVO"},
+                                        {"1.1.01", 101, "CAIXA"},
+                                        {"2", 2, "PASSIVO"},
+                                        {"2.3.01", 231, "LUCROS ACUMULADOS"},
+                                        {"2.3.02", 232, "PREJUIZOS ACUMULADOS"},
+                                        {"3", 3, "RESULTADO"},
+                                        {"3.1.01", 311, "RECEITAS"},
+                                        {"4", 4, "CUSTOS"},
+                                        {"5", 5, "OUTROS"}}));
+    }
+    // The closing window opened as the menu opens it, Incluir pressed, its
+    // period and accounts filled: the groups grid is what is left.
+    TForEnc* incluiEncerramento() {
+        auto* janela = qobject_cast<TForEnc*>(abre("TForEnc"));
+        if (!janela)
+            return nullptr;
+        clica(janela->BtIncluir);
+        EXPECT_EQ(janela->Modo, u'i') << mensagens.texts().join("|").toStdString();
+        PreencheCartaoDoEncerramento(janela);
+        return janela;
     }
 };
 
@@ -80,6 +112,8 @@ TEST_F(SeletorEscapadoNaGradeTest, ContaDaImportacaoFicaComoDigitada) {
         {"Right, after Down", [&](QTableWidget*, QWidget*) { abaixoRecusado(); tecla(Qt::Key_Right); }, 2},
         {"Left, after Down", [&](QTableWidget*, QWidget*) { abaixoRecusado(); tecla(Qt::Key_Left); }, 2},
         {"a click on row 0", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 0); }, 1},
+        {"a click on its own Descrição", [](QTableWidget* g, QWidget*) { clicaCelula(g, 1, 1); }, 1},
+        {"a click on row 0's Descrição", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 1); }, 1},
         {"Ok", [](QTableWidget*, QWidget* j) { clica(botao(j, "&Ok")); }, 1},
         {"Ok, after Down", [&](QTableWidget*, QWidget* j) { abaixoRecusado(); clica(botao(j, "&Ok")); }, 2},
     };
@@ -134,6 +168,9 @@ TEST_F(SeletorEscapadoNaGradeTest, ContaDosTotaisFicaComoDigitada) {
     const Movimento movimentos[] = {
         {"Right", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Right); }, 1},
         {"Left", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Left); }, 1},
+        {"a click on its history", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 4); }, 1},
+        {"a click on its debit", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 2); }, 1},
+        {"a click on row 1's credit", [](QTableWidget* g, QWidget*) { clicaCelula(g, 1, 3); }, 1},
         {"Ok", [](QTableWidget*, QWidget* j) { clica(botao(j, "&Ok")); }, 1},
         {"Right, then Ok", [](QTableWidget*, QWidget* j) {
              tecla(Qt::Key_Right);
@@ -185,15 +222,7 @@ TEST_F(SeletorEscapadoNaGradeTest, ContaDosTotaisFicaComoDigitada) {
 // The groups of a year-end closing: rows 0 and 1 hold groups 4 and 5 taken
 // by Enter; "X" is typed over group 5.
 TEST_F(SeletorEscapadoNaGradeTest, GrupoDoEncerramentoFicaComoDigitado) {
-    ASSERT_NO_FATAL_FAILURE(contas({{"1", 1, "ATIVO"},
-                                    {"1.1.01", 101, "CAIXA"},
-                                    {"2", 2, "PASSIVO"},
-                                    {"2.3.01", 231, "LUCROS ACUMULADOS"},
-                                    {"2.3.02", 232, "PREJUIZOS ACUMULADOS"},
-                                    {"3", 3, "RESULTADO"},
-                                    {"3.1.01", 311, "RECEITAS"},
-                                    {"4", 4, "CUSTOS"},
-                                    {"5", 5, "OUTROS"}}));
+    ASSERT_NO_FATAL_FAILURE(planoDoEncerramento());
     const auto abaixoRecusado = [] { tecla(Qt::Key_Down); };
     const Movimento movimentos[] = {
         {"Up", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Up); }, 1},
@@ -201,22 +230,15 @@ TEST_F(SeletorEscapadoNaGradeTest, GrupoDoEncerramentoFicaComoDigitado) {
         {"Right, after Down", [&](QTableWidget*, QWidget*) { abaixoRecusado(); tecla(Qt::Key_Right); }, 2},
         {"Left, after Down", [&](QTableWidget*, QWidget*) { abaixoRecusado(); tecla(Qt::Key_Left); }, 2},
         {"a click on row 0", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 0); }, 1},
+        {"a click on its own Descrição", [](QTableWidget* g, QWidget*) { clicaCelula(g, 1, 1); }, 1},
+        {"a click on row 0's Descrição", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 1); }, 1},
         {"Ok", [](QTableWidget*, QWidget* j) { clica(botao(j, "&Ok")); }, 1},
         {"Page Down", [](QTableWidget*, QWidget*) { tecla(Qt::Key_PageDown); }, 1},
     };
     for (const Movimento& m : movimentos) {
         SCOPED_TRACE(m.como);
-        auto* janela = qobject_cast<TForEnc*>(abre("TForEnc"));
+        TForEnc* janela = incluiEncerramento();
         ASSERT_NE(janela, nullptr);
-        clica(janela->BtIncluir);
-        ASSERT_EQ(janela->Modo, u'i') << mensagens.texts().join("|").toStdString();
-        janela->Ed_Data1->setText("01/01/2024");
-        janela->Ed_Data2->setText("31/12/2024");
-        janela->Ed_DataEnc->setText("31/12/2024");
-        janela->Ed_ContaLucro->setCode("2.3.01", "2.3.01");
-        janela->ContaLucro = "2.3.01";
-        janela->Ed_ContaPreju->setCode("2.3.02", "2.3.02");
-        janela->ContaPreju = "2.3.02";
         QTableWidget* grade = janela->GradeGrupos;
         ui::enterField(grade);
         grade->setCurrentCell(0, 0);
@@ -250,6 +272,65 @@ TEST_F(SeletorEscapadoNaGradeTest, GrupoDoEncerramentoFicaComoDigitado) {
         EXPECT_EQ(texto(janela->GradeOculta, 1, 0).toStdString(), "3") << mensagens.texts().join("|").toStdString();
         EXPECT_EQ(texto(grade, 1, 1).toStdString(), "RESULTADO");
         clica(janela->BtSair);
+        fechaTodasCalado();
+    }
+}
+
+// A new closing's first group: a click on the first "Código" cell, "3.1"
+// typed (no group; the editor still open), then a click on the same row's
+// "Descrição". That click is a move like any other: the group's check runs
+// and opens the picker. Escaped, the move is refused in silence, the cell
+// still reads "3.1", open for typing on, and Ok stores nothing until a group
+// is taken; chosen, the row holds the group chosen and Ok closes it.
+TEST_F(SeletorEscapadoNaGradeTest, CliqueNaDescricaoDaLinhaChecaOGrupo) {
+    ASSERT_NO_FATAL_FAILURE(planoDoEncerramento());
+    const QString gravados = "SELECT COUNT(*) FROM TbEnc";
+    const struct Caso {
+        const char* escolha; // "": Esc in the picker
+        const char* codigo;  // the code cell after the click
+        const char* confirmado;
+        const char* descricao;
+    } casos[] = {{"", "3.1", "", ""}, {"3", "3", "3", "RESULTADO"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(*c.escolha ? "chosen" : "escaped");
+        TForEnc* janela = incluiEncerramento();
+        ASSERT_NE(janela, nullptr);
+        QTableWidget* grade = janela->GradeGrupos;
+        clicaCelula(grade, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(digita("3.1"));
+        ASSERT_TRUE(grade->isAncestorOf(QApplication::focusWidget())) << "the cell's editor is open";
+        mensagens.clear();
+        seletor.titulos.clear();
+        seletor.escolha = c.escolha;
+
+        clicaCelula(grade, 0, 1);
+        EXPECT_EQ(seletor.titulos, QStringList{"Seleciona Grupo"});
+        EXPECT_EQ(seletor.semOFoco, 0) << "the picker had the keys";
+        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(texto(grade, 0, 0).toStdString(), c.codigo);
+        EXPECT_EQ(texto(grade, 0, 1).toStdString(), c.descricao);
+        EXPECT_EQ(texto(janela->GradeOculta, 0, 0).toStdString(), c.confirmado);
+        naCelula(grade, 0, 0); // the description is never the current cell
+        seletor.escolha.clear();
+
+        if (!*c.escolha) {
+            // Ok (its picker escaped again) stores nothing; a group typed
+            // over it and taken by Enter is the row's.
+            seletor.titulos.clear();
+            clica(janela->BtOk);
+            EXPECT_EQ(seletor.titulos.size(), 1);
+            EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+            EXPECT_EQ(texto(grade, 0, 0).toStdString(), "3.1");
+            EXPECT_EQ(daEmpresa(gravados).toStdString(), "0");
+            EXPECT_EQ(janela->Modo, u'i');
+            ASSERT_NO_FATAL_FAILURE(digita("3"));
+            tecla(Qt::Key_Return);
+            EXPECT_EQ(texto(janela->GradeOculta, 0, 0).toStdString(), "3");
+        }
+        clica(janela->BtOk);
+        EXPECT_EQ(daEmpresa("SELECT gru_enc FROM TbEnc").toStdString(), "3")
+            << mensagens.texts().join("|").toStdString();
+        testsupport::executaSql(DiretorioEmpresa, "DELETE FROM TbEnc");
         fechaTodasCalado();
     }
 }

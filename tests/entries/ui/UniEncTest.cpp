@@ -19,6 +19,8 @@
 #include "platform/ui/PageControl.h"
 #include "tests/companies/ui/JanelaCadastro.h"
 #include "tests/entries/LancamentosFixture.h"
+#include "tests/app/SeletorModal.h"
+#include "tests/entries/ui/CartaoDoEncerramento.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -31,21 +33,44 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 namespace {
+
+// The chart the closings stand on: the balance sheet's groups 1 and 2, the
+// accumulated profit and loss accounts, and the result group 3.
+const struct {
+    const char* codigo;
+    int reduzido;
+    const char* nome;
+} PlanoDoEncerramento[] = {
+    {"1", 1, "ATIVO"},
+    {"1.1.01", 101, "CAIXA"},
+    {"2", 2, "PASSIVO"},
+    {"2.3.01", 231, "LUCROS ACUMULADOS"},
+    {"2.3.02", 232, "PREJUIZOS ACUMULADOS"},
+    {"3", 3, "RESULTADO"},
+    {"3.1.01", 311, "RECEITAS"},
+    {"3.1.02", 312, "DESPESAS"}};
+
+// The company closes its years into one account (position 51 of its
+// configuration).
+void MarcaContaUnica() {
+    db::Table& emp = TabPadroes->TbEmp;
+    ASSERT_TRUE(emp.locate("cod_emp", {1}));
+    ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
+    cfg.defineMarcado(51, true);
+    ASSERT_EQ(emp.edit(), db::EditResult::Granted);
+    emp.field("cfg_emp").setString(cfg.codifica());
+    ASSERT_TRUE(emp.post());
+}
 
 class UniEncTest : public JanelaCadastro {
 protected:
     void SetUp() override {
         JanelaCadastro::SetUp();
-        ASSERT_NO_FATAL_FAILURE(contas({
-            {"1", 1, "ATIVO"},
-            {"1.1.01", 101, "CAIXA"},
-            {"2", 2, "PASSIVO"},
-            {"2.3.01", 231, "LUCROS ACUMULADOS"},
-            {"2.3.02", 232, "PREJUIZOS ACUMULADOS"},
-            {"3", 3, "RESULTADO"},
-            {"3.1.01", 311, "RECEITAS"},
-            {"3.1.02", 312, "DESPESAS"}}));
+        for (const auto& c : PlanoDoEncerramento)
+            ASSERT_NO_FATAL_FAILURE(contas({{c.codigo, c.reduzido, c.nome}}));
         lanca(1, "1.1.01", "3.1.01", "5.000,00");
         lanca(2, "3.1.02", "1.1.01", "3.000,00");
         RegistraJanelasLancamentos();
@@ -91,14 +116,7 @@ protected:
     }
     // The company closes its years into one account (position 51 of its
     // configuration).
-    void contaUnica() {
-        db::Table& emp = TabPadroes->TbEmp;
-        ConfiguracaoEmpresa cfg(emp.field("cfg_emp").asString());
-        cfg.defineMarcado(51, true);
-        ASSERT_EQ(emp.edit(), db::EditResult::Granted);
-        emp.field("cfg_emp").setString(cfg.codifica());
-        ASSERT_TRUE(emp.post());
-    }
+    void contaUnica() { ASSERT_NO_FATAL_FAILURE(MarcaContaUnica()); }
     // A closing window shown and active, as the menu leaves it.
     void abre(TForEnc*& janela) {
         janela = new TForEnc;
@@ -641,6 +659,133 @@ TEST_F(UniEncTest, LaterClosingOfTheGroupAsksBeforeCancelling) {
     EXPECT_EQ(janela->tabela().recordCount(), 1);
     EXPECT_EQ(diario().size(), 2); // 2023 had no movement: its closing wrote no entry
     janela->close();
+}
+
+} // namespace
+
+namespace {
+
+// The closing window opened as the menu opens it, with the program's modal
+// picker stand-in answered by a real Esc.
+class ContaDoEncerramentoTest : public ComSeletorModal {
+protected:
+    void SetUp() override {
+        ComSeletorModal::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const auto& c : PlanoDoEncerramento)
+            ASSERT_NO_FATAL_FAILURE(contas({{c.codigo, c.reduzido, c.nome}}));
+        ASSERT_NO_FATAL_FAILURE(contas({{"2.3.09", 239, "ENCERRAMENTO"}}));
+        // The single closing account's fields shown too.
+        ASSERT_NO_FATAL_FAILURE(MarcaContaUnica());
+    }
+    // Incluir, the period, the three accounts and group 3 taken.
+    TForEnc* novoEncerramento() {
+        auto* janela = qobject_cast<TForEnc*>(abre("TForEnc"));
+        if (!janela)
+            return nullptr;
+        clica(janela->BtIncluir);
+        EXPECT_EQ(janela->Modo, u'i') << mensagens.texts().join("|").toStdString();
+        PreencheCartaoDoEncerramento(janela);
+        janela->ed_ContaEnc->setCode("2.3.09", "2.3.09");
+        janela->ContaEnc = "2.3.09";
+        ui::enterField(janela->GradeGrupos);
+        janela->GradeGrupos->setCurrentCell(0, 0);
+        digita("3");
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(janela->GradeOculta->item(0, 0) ? janela->GradeOculta->item(0, 0)->text() : QString(), "3");
+        return janela;
+    }
+};
+
+// Each account of the closing card: "2.1.0" typed over it (no account), then
+// a move that leaves it; its check opens the picker and the operator escapes
+// it. The move is refused in silence (no "Informe a conta…" box: the field is
+// not empty, he typed into it), he is on the field with what he typed,
+// selected, and nothing is closed. An account typed over it and taken by
+// Enter is what Page Down stores. A field truly emptied and left still says
+// what it wants.
+TEST_F(ContaDoEncerramentoTest, PickerEscapadoNaContaRecusaSemAviso) {
+    const struct Conta {
+        const char* nome;
+        ui::CodeEdit* TForEnc::*campo;
+        const char* coluna;
+        const char* valida;
+        const char* vazia;
+    } contasDoCartao[] = {
+        {"profit", &TForEnc::Ed_ContaLucro, "cla_enc", "2.3.01",
+         "Informe a conta de lucro acumulado que devem ser gerados os lançamentos de encerramento!"},
+        {"loss", &TForEnc::Ed_ContaPreju, "cpa_enc", "2.3.02",
+         "Informe a conta de prejuízo acumulado que devem ser gerados os lançamentos de encerramento!"},
+        {"single", &TForEnc::ed_ContaEnc, "cue_enc", "2.3.09",
+         "Informe a conta de encerramento que devem ser gerados os lançamentos de encerramento!"},
+    };
+    const struct Movimento {
+        const char* como;
+        std::function<void(TForEnc*)> faz;
+    } movimentos[] = {
+        {"a click into the first date", [](TForEnc* j) { clica(j->Ed_Data1); }},
+        {"a click into the groups grid",
+         [](TForEnc* j) {
+             clica(j->GradeGrupos->viewport(),
+                   j->GradeGrupos->visualRect(j->GradeGrupos->model()->index(0, 0)).center());
+         }},
+        {"Up", [](TForEnc*) { tecla(Qt::Key_Up); }},
+        {"Ok", [](TForEnc* j) { clica(j->BtOk); }},
+        {"Page Down", [](TForEnc*) { tecla(Qt::Key_PageDown); }},
+    };
+    const QString gravados = "SELECT COUNT(*) FROM TbEnc";
+    for (const Conta& c : contasDoCartao) {
+        for (const Movimento& m : movimentos) {
+            SCOPED_TRACE(std::string(c.nome) + ", " + m.como);
+            testsupport::executaSql(DiretorioEmpresa, "DELETE FROM TbEnc");
+            TForEnc* janela = novoEncerramento();
+            ASSERT_NE(janela, nullptr);
+            ui::CodeEdit* campo = janela->*c.campo;
+            clica(campo);
+            ASSERT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
+            campo->selectAll();
+            ASSERT_NO_FATAL_FAILURE(digita("2.1.0"));
+            ASSERT_EQ(campo->text().toStdString(), "2.1.0");
+            mensagens.clear();
+            seletor.titulos.clear();
+
+            m.faz(janela);
+            EXPECT_EQ(seletor.titulos.size(), 1) << seletor.titulos.join("|").toStdString();
+            EXPECT_EQ(seletor.semOFoco, 0) << "the picker had the keys";
+            EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
+            EXPECT_EQ(campo->text().toStdString(), "2.1.0");
+            EXPECT_EQ(campo->selectedText().toStdString(), "2.1.0") << "handed back selected";
+            EXPECT_TRUE(campo->code().isEmpty());
+            EXPECT_EQ(janela->Modo, u'i');
+            EXPECT_EQ(daEmpresa(gravados).toStdString(), "0");
+
+            // An account typed over it and taken by Enter is what Page Down stores.
+            ASSERT_NO_FATAL_FAILURE(digita(c.valida));
+            tecla(Qt::Key_Return);
+            EXPECT_EQ(campo->code().trimmed().toStdString(), c.valida) << mensagens.texts().join("|").toStdString();
+            tecla(Qt::Key_PageDown);
+            EXPECT_EQ(daEmpresa(QString("SELECT %1 FROM TbEnc").arg(c.coluna)).toStdString(), c.valida)
+                << mensagens.texts().join("|").toStdString();
+            fechaTodasCalado();
+        }
+        SCOPED_TRACE(std::string(c.nome) + ", emptied and left by a click");
+        TForEnc* janela = novoEncerramento();
+        ASSERT_NE(janela, nullptr);
+        ui::CodeEdit* campo = janela->*c.campo;
+        clica(campo);
+        campo->selectAll();
+        tecla(Qt::Key_Backspace);
+        ASSERT_TRUE(campo->text().isEmpty());
+        mensagens.clear();
+        seletor.titulos.clear();
+        clica(janela->Ed_Data1);
+        EXPECT_TRUE(seletor.titulos.isEmpty()) << seletor.titulos.join("|").toStdString();
+        EXPECT_EQ(mensagens.texts(), QStringList{c.vazia});
+        EXPECT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
+        fechaTodasCalado();
+    }
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+// A new closing's card filled as the window tests need it: the year 2024 and
+// the accumulated profit and loss accounts (2.3.01, 2.3.02) held, as Enter
+// leaves them.
+
+#include "entries/ui/UniEnc.h"
+#include "platform/ui/MaskEdit.h"
+
+inline void PreencheCartaoDoEncerramento(TForEnc* janela) {
+    janela->Ed_Data1->setText("01/01/2024");
+    janela->Ed_Data2->setText("31/12/2024");
+    janela->Ed_DataEnc->setText("31/12/2024");
+    janela->Ed_ContaLucro->setCode("2.3.01", "2.3.01");
+    janela->ContaLucro = "2.3.01";
+    janela->Ed_ContaPreju->setCode("2.3.02", "2.3.02");
+    janela->ContaPreju = "2.3.02";
+}
