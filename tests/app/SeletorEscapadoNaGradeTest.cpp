@@ -17,6 +17,8 @@
 #include "interchange/ui/MoveGrid.h"
 #include "interchange/ui/UniImp.h"
 #include "interchange/ui/UniImpLivTot.h"
+#include "parties/ui/GradeDetalhe.h"
+#include "parties/ui/UniCli.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/CodeField.h"
 #include "platform/ui/FieldEntry.h"
@@ -26,6 +28,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -331,6 +334,67 @@ TEST_F(SeletorEscapadoNaGradeTest, CliqueNaDescricaoDaLinhaChecaOGrupo) {
         EXPECT_EQ(daEmpresa("SELECT gru_enc FROM TbEnc").toStdString(), "3")
             << mensagens.texts().join("|").toStdString();
         testsupport::executaSql(DiretorioEmpresa, "DELETE FROM TbEnc");
+        fechaTodasCalado();
+    }
+}
+
+// A client's products: row 0 holds A1 (ARRUELA), row 1 P2 (PARAFUSO), both
+// loaded; "XYZ" is typed over A1 and the picker escaped on each move.
+TEST_F(SeletorEscapadoNaGradeTest, ProdutoDoClienteFicaComoDigitado) {
+    sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('P2', '11', 'PARAFUSO', '1')");
+    sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('A1', '20', 'ARRUELA', '1')");
+    sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('B1', '21', 'BUCHA', '1')");
+    sql("INSERT INTO TbCli (cod_cli, nom_cli) VALUES (1, 'CLIENTE')");
+    sql("INSERT INTO TbPCli (Cod_PCli, Cli_PCli, Pro_PCli, mnt_pcli) VALUES (1, 1, 'P2', 'A')");
+    sql("INSERT INTO TbPCli (Cod_PCli, Cli_PCli, Pro_PCli, mnt_pcli) VALUES (2, 1, 'A1', 'A')");
+    const Movimento movimentos[] = {
+        {"a click on its Data Aquisição", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 1); }, 1},
+        {"a click on its Situação", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 2); }, 1},
+        {"a click on row 1", [](QTableWidget* g, QWidget*) { clicaCelula(g, 1, 0); }, 1},
+        {"a click on row 1's Data Aquisição", [](QTableWidget* g, QWidget*) { clicaCelula(g, 1, 1); }, 1},
+        {"Down", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Down); }, 1},
+        {"Ok", [](QTableWidget*, QWidget* j) { clica(botao(j, "&Ok")); }, 1},
+    };
+    const QString itens = "SELECT GROUP_CONCAT(Pro_PCli) FROM (SELECT Pro_PCli FROM TbPCli ORDER BY Pro_PCli)";
+    for (const Movimento& m : movimentos) {
+        SCOPED_TRACE(m.como);
+        auto* janela = qobject_cast<TForCli*>(abre("TForCli"));
+        ASSERT_NE(janela, nullptr);
+        ASSERT_TRUE(janela->tabela().locate("cod_cli", {1}));
+        clica(botao(janela, "&Alterar"));
+        ASSERT_EQ(janela->Modo, u'a') << mensagens.texts().join("|").toStdString();
+        janela->Pagina->setCurrentWidget(janela->ProdutosServicos);
+        QTableWidget* grade = janela->Grade_Produtos;
+        ASSERT_EQ(grade->rowCount(), 2);
+        clicaCelula(grade, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(digita("XYZ"));
+        mensagens.clear();
+        seletor.titulos.clear();
+
+        m.faz(grade, janela);
+        EXPECT_EQ(seletor.titulos, QStringList{"Pesquisa de Produtos"});
+        EXPECT_EQ(seletor.semOFoco, 0) << "the picker had the keys";
+        EXPECT_EQ(texto(grade, 0, 0).toStdString(), "XYZ");
+        EXPECT_EQ(grade->currentRow(), 0);
+        EXPECT_EQ(grade->currentColumn(), 0);
+        QApplication::processEvents();
+        QWidget* foco = QApplication::focusWidget();
+        EXPECT_TRUE(foco == grade || grade->isAncestorOf(foco)) << nomeDoFoco().toStdString();
+        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(janela->Modo, u'a');
+        EXPECT_EQ(central(itens).toStdString(), "A1,P2");
+
+        // A product typed over it and taken by Enter is what Ok stores.
+        if (foco == grade)
+            grade->editItem(grade->item(0, 0));
+        auto* editor = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << nomeDoFoco().toStdString();
+        editor->selectAll();
+        ASSERT_NO_FATAL_FAILURE(digita("BUCHA"));
+        tecla(Qt::Key_Return);
+        clica(botao(janela, "&Ok"));
+        EXPECT_EQ(central(itens).toStdString(), "B1,P2") << mensagens.texts().join("|").toStdString();
+        sql("UPDATE TbPCli SET Pro_PCli = 'A1' WHERE Pro_PCli = 'B1'");
         fechaTodasCalado();
     }
 }
