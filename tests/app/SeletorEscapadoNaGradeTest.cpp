@@ -1,9 +1,9 @@
 // A grid's code cell typed with a text its lookup does not find: the picker
 // opens on the way out, and the operator escapes it. On any move other than
-// Enter (an arrow, a click on another row, Ok, Page Down) the move is
-// refused: the row stays as he typed it, its held code and what it showed
-// beside it kept, he is on it, no box is added, and nothing is imported or
-// stored. A valid value typed over it and taken by Enter then goes through.
+// Enter (an arrow, a click on another row or on another cell of its own
+// row, Ok, Page Down) the move is refused: the row stays as he typed it, its
+// held code and what it showed beside it kept, he is on it, no box is added,
+// and nothing is imported or stored. A valid value typed over it and taken by Enter then goes through.
 // Each case is the operator's own keys and clicks on a window opened as the
 // menu opens it.
 
@@ -13,7 +13,9 @@
 #include "tests/entries/ui/CartaoDoEncerramento.h"
 #include "tests/interchange/ui/LivrosPorTotais.h"
 
+#include "entries/GravacaoLancamento.h"
 #include "entries/ui/UniEnc.h"
+#include "entries/ui/UniLan.h"
 #include "interchange/ui/MoveGrid.h"
 #include "interchange/ui/UniImp.h"
 #include "interchange/ui/UniImpLivTot.h"
@@ -395,6 +397,74 @@ TEST_F(SeletorEscapadoNaGradeTest, ProdutoDoClienteFicaComoDigitado) {
         clica(botao(janela, "&Ok"));
         EXPECT_EQ(central(itens).toStdString(), "B1,P2") << mensagens.texts().join("|").toStdString();
         sql("UPDATE TbPCli SET Pro_PCli = 'A1' WHERE Pro_PCli = 'B1'");
+        fechaTodasCalado();
+    }
+}
+
+// An entry's counter-entry holding the income/expense item 7: "XYZ" typed
+// over it, the picker escaped on each move, the cells beside it in its own
+// row included.
+TEST_F(SeletorEscapadoNaGradeTest, ItemDaContrapartidaFicaComoDigitado) {
+    ASSERT_NO_FATAL_FAILURE(contas({{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}}));
+    sql("INSERT INTO TbReD (cod_red, nom_red) VALUES (7, 'ALUGUEL')");
+    sql("INSERT INTO TbReD (cod_red, nom_red) VALUES (8, 'LUZ')");
+    CartaoLancamento c;
+    c.data = QDate(2024, 3, 15);
+    Money::parseTyped("10,00", c.valor);
+    c.contaFiscalDebito = "1.1.01";
+    LinhaContraPartida l;
+    l.data = c.data;
+    l.valor = c.valor;
+    l.contaFiscalCredito = "2.1.01";
+    l.receitaDespesa = 7;
+    c.contraPartidas << l;
+    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    const QString item = "SELECT RED_LCT FROM TbLct WHERE NUM_LCT = 2";
+    ASSERT_EQ(daEmpresa(item).toStdString(), "7");
+    const struct Movimento {
+        const char* como;
+        std::function<void(TForLan* janela, int item)> faz;
+    } movimentos[] = {
+        {"a click on the next cell of its row",
+         [](TForLan* j, int red) { clicaCelula(j->GradeLan, 0, red + 1); }},
+        {"a click on the first cell of its row", [](TForLan* j, int) { clicaCelula(j->GradeLan, 0, 0); }},
+        {"Ok", [](TForLan* j, int) { clica(j->BtOk); }},
+    };
+    for (const Movimento& m : movimentos) {
+        SCOPED_TRACE(m.como);
+        auto* janela = qobject_cast<TForLan*>(abre("TForLan"));
+        ASSERT_NE(janela, nullptr);
+        TabEmpresa->TbLan.refresh();
+        ASSERT_TRUE(TabEmpresa->TbLan.locate("num_lct", {1}));
+        clica(janela->BtAlterar);
+        ASSERT_EQ(janela->Modo, u'a') << mensagens.texts().join("|").toStdString();
+        QTableWidget* grade = janela->GradeLan;
+        const int red = janela->ColunaDe(ColunaGrade::ReceitaDespesa);
+        ASSERT_GT(red, 0);
+        clicaCelula(grade, 0, red);
+        ASSERT_NO_FATAL_FAILURE(digita("XYZ"));
+        mensagens.clear();
+        seletor.titulos.clear();
+
+        m.faz(janela, red);
+        EXPECT_EQ(seletor.titulos.size(), 1) << seletor.titulos.join("|").toStdString();
+        EXPECT_EQ(seletor.semOFoco, 0) << "the picker had the keys";
+        EXPECT_EQ(texto(grade, 0, red).toStdString(), "XYZ");
+        EXPECT_EQ(grade->currentRow(), 0);
+        EXPECT_EQ(grade->currentColumn(), red);
+        QWidget* foco = QApplication::focusWidget();
+        EXPECT_TRUE(foco == grade || grade->isAncestorOf(foco)) << nomeDoFoco().toStdString();
+        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(janela->Modo, u'a');
+        EXPECT_EQ(daEmpresa(item).toStdString(), "7");
+
+        // An item typed over it and taken by Enter is what Ok stores.
+        ASSERT_NO_FATAL_FAILURE(digita("8"));
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(janela->GradeLan->codigo(0, red).toStdString(), "8") << mensagens.texts().join("|").toStdString();
+        clica(janela->BtOk);
+        EXPECT_EQ(daEmpresa(item).toStdString(), "8") << mensagens.texts().join("|").toStdString();
+        testsupport::executaSql(DiretorioEmpresa, "UPDATE TbLct SET RED_LCT = 7 WHERE NUM_LCT = 2");
         fechaTodasCalado();
     }
 }
