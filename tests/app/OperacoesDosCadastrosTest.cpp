@@ -136,8 +136,15 @@ protected:
             digita(texto);
             return;
         }
-        if (qobject_cast<QAbstractButton*>(w))
-            return clica(w);
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            ASSERT_TRUE(b->isEnabled() && b->isVisible()) << b->text().toStdString();
+            const bool antes = b->isChecked();
+            clica(b, QPoint(6, b->height() / 2)); // on its mark, as a click on a box or a button is
+
+            ASSERT_TRUE(b->isChecked() != antes || qobject_cast<QRadioButton*>(b)) << b->text().toStdString();
+            ASSERT_TRUE(b->isChecked()  || !qobject_cast<QRadioButton*>(b)) << b->text().toStdString();
+            return;
+        }
         clica(w);
         tecla(Qt::Key_End);
         tecla(Qt::Key_Home, Qt::ShiftModifier);
@@ -145,6 +152,15 @@ protected:
             tecla(Qt::Key_Delete);
         else
             digita(texto);
+    }
+
+    // The radio button captioned `texto` in the group `grupo`.
+    QRadioButton* radio(const char* grupo, const QString& texto) {
+        for (QRadioButton* b : campo(grupo)->findChildren<QRadioButton*>())
+            if (b->text() == texto)
+                return b;
+        ADD_FAILURE() << texto.toStdString();
+        return nullptr;
     }
 
     // ---- The rows ---------------------------------------------------------------------
@@ -619,6 +635,103 @@ TEST_F(OperacoesDosCadastrosTest, Niveis) {
         {"Localizar by the level", [this] { localiza(0, "4", 4); }},
         {"Excluir answered No", [this] { exclui(4, false); }},
         {"Excluir answered Yes", [this] { exclui(4, true); }},
+    });
+}
+
+// The chart of accounts: an analytic account's fields of each kind altered,
+// in a company whose reduced codes are numbered.
+TEST_F(OperacoesDosCadastrosTest, PlanoDeContas) {
+    ASSERT_NO_FATAL_FAILURE(configura([](ConfiguracaoEmpresa& c) {
+        c.defineMarcado(PosCfg::PCG, true);
+        c.defineMarcado(PosCfg::GACR, true);
+    }));
+    for (const auto& [codigo, reduzido, nome] : std::vector<std::tuple<const char*, int, const char*>>{
+             {"1.0.00.000", 0, "ATIVO"}, {"1.1.00.000", 0, "CIRCULANTE"}, {"1.1.01.000", 0, "DISPONIVEL"},
+             {"1.1.01.001", 1, "CAIXA"}, {"1.1.01.002", 2, "BANCOS"}})
+        sql("INSERT INTO TbPla (CDE_PLA, CDR_PLA, NOM_PLA, TIP_PLA, IND_PLA, MAD_PLA) VALUES (:P0, :P1, :P2, :P3, 1, 1)",
+            {codigo, reduzido, nome, reduzido ? 0 : 3});
+    sql("INSERT INTO TbPlaG (CDE_PLA, CDR_PLA, NOM_PLA, TIP_PLA) VALUES ('1.1.01.001', 7, 'DISPONIVEL GERENCIAL', 0)");
+    abreCadastro("TForPla", DiretorioCentral, "TbPla", "CDE_PLA");
+    const auto alteraRadio = [this](const char* grupo, const QString& texto, const QString& coluna, int guardado) {
+        ASSERT_NO_FATAL_FAILURE(vaiPara("1.1.01.001"));
+        clica(bt("&Alterar"));
+        ASSERT_EQ(janela->Modo, u'a');
+        QRadioButton* b = radio(grupo, texto);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NO_FATAL_FAILURE(poe(b, {}));
+        tecla(Qt::Key_PageDown);
+        EXPECT_EQ(janela->Modo, u'x') << recados().toStdString();
+        EXPECT_EQ(lido(coluna, "1.1.01.001").toInt(), guardado) << recados().toStdString();
+    };
+    percorre({
+        {"Incluir: an analytic account, its reduced code numbered", [this] {
+             clica(bt("&Incluir"));
+             ASSERT_EQ(janela->Modo, u'i');
+             digita("1.");
+             digita("101003");
+             tecla(Qt::Key_Return);
+             ASSERT_NO_FATAL_FAILURE(poe(campo("Ed_Descricao"), "APLICACOES"));
+             tecla(Qt::Key_PageDown);
+             EXPECT_EQ(lido("NOM_PLA", "1.1.01.003").toString(), "APLICACOES") << recados().toStdString();
+             EXPECT_EQ(lido("CDR_PLA", "1.1.01.003").toInt(), 3);
+             EXPECT_EQ(lido("IND_PLA", "1.1.01.003").toInt(), 1) << "the group's nature";
+             clica(bt("&Sair"));
+         }},
+        {"Alterar: the description (plain text), Page Down",
+         [this] { altera("1.1.01.001", "Ed_Descricao", "CAIXA GERAL", "NOM_PLA", "CAIXA GERAL"); }},
+        {"Alterar: the side (a list), Ok", [this] { altera("1.1.01.001", "Cb_Tipo", "Devedora", "TIP_PLA", 2, 0); }},
+        {"Alterar: the nature (a radio group)", [&] { alteraRadio("Rg_IndNat", "2 - Passivo", "IND_PLA", 2); }},
+        {"Alterar: the MANAD nature (a radio group on its page)",
+         [&] { alteraRadio("Rg_IndNatManad", "5 - Receita", "MAD_PLA", 5); }},
+        {"Alterar: the date (masked, on its page)",
+         [this] { altera("1.1.01.001", "Ed_Data", "05022024", "DAT_PLA", "2024-02-05"); }},
+        {"Alterar: the managerial account (a code field)",
+         [this] { altera("1.1.01.001", "Ed_Gerencial", "7", "PLAG_PLA", "1.1.01.001"); }},
+        {"Sair while altering", [this] { abandona("1.1.01.002", "Ed_Descricao", "NADA", "NOM_PLA", false); }},
+        {"Esc while altering", [this] { abandona("1.1.01.002", "Ed_Descricao", "NADA", "NOM_PLA", true); }},
+        {"Listar", [this] { lista("APLICACOES"); }},
+        {"Localizar by the description", [this] { localiza(3, "BAN", "1.1.01.002"); }},
+        {"Sort menu: by the description", [this] { ordena("Descrição", "1.1.01.003"); }},
+        {"Sort menu: by the structural code", [this] { ordena("Estrutural", "1.0.00.000"); }},
+        {"Excluir answered No", [this] { exclui("1.1.01.003", false); }},
+        {"Excluir answered Yes", [this] { exclui("1.1.01.003", true); }},
+    });
+}
+
+// The company window, on a branch linked to its head office: a field of
+// each kind altered on the branch's card.
+TEST_F(OperacoesDosCadastrosTest, Empresas) {
+    ASSERT_NO_FATAL_FAILURE(trabalhaNaFilial());
+    testsupport::executaSql(sistema(), "INSERT INTO TbCtd (cod_ctd, nom_ctd) VALUES (4, 'ANA CONTADORA')");
+    cadastraEmpresaComPasta(3, "EXTINTA");
+    abreCadastro("TForEmp", sistema(), "TbEmp", "cod_emp");
+    percorre({
+        {"Alterar: the name (plain text), Page Down", [this] { altera(2, "Ed_Nome", "FILIAL SUL", "nom_emp", "FILIAL SUL"); }},
+        {"Alterar: the postal code (masked), Ok", [this] { altera(2, "Ed_Cep", "01310100", "cep_emp", "01310-100", 0); }},
+        {"Alterar: the freight value (money)", [this] { altera(2, "Ed_ValFre", "1.234,50", "vlf_emp", 1234.5, 0); }},
+        {"Alterar: the Board of Trade's date (date)",
+         [this] { altera(2, "Ed_DataJunta", "03042020", "djc_emp", "2020-04-03", 0); }},
+        {"Alterar: the DARF's period (a radio button)", [this] { altera(2, "Rb_Anual", "", "pma_emp", "A", 0); }},
+        {"Alterar: the managerial chart in use (a check box)", [this] {
+             const bool antes = ConfiguracaoEmpresa(lido("cfg_emp", 2).toString()).usaPlanoGerencial();
+             ASSERT_NO_FATAL_FAILURE(vaiPara(2));
+             clica(bt("&Alterar"));
+             ASSERT_EQ(janela->Modo, u'a');
+             ASSERT_NO_FATAL_FAILURE(poe(campo("CB_PCG"), ""));
+             clica(bt("&Ok"));
+             EXPECT_EQ(janela->Modo, u'x') << recados().toStdString();
+             EXPECT_EQ(ConfiguracaoEmpresa(lido("cfg_emp", 2).toString()).usaPlanoGerencial(), !antes);
+         }},
+        {"Alterar: the accountant (a code field)", [this] { altera(2, "Ed_Contabilista", "4", "ctd_emp", 4, 0); }},
+        {"Alterar: the head office (a code field) kept", [this] { altera(2, "Ed_Nome", "FILIAL NORTE", "mat_emp", 1, 0); }},
+        {"Sair while altering", [this] { abandona(2, "Ed_Nome", "NADA", "nom_emp", false); }},
+        {"Esc while altering", [this] { abandona(2, "Ed_Nome", "NADA", "nom_emp", true); }},
+        {"Listar", [this] { lista("FILIAL NORTE"); }},
+        {"Localizar by the name", [this] { localiza(1, "FIL", 2); }},
+        {"Sort menu: by the name", [this] { ordena("Nome", 1); }},
+        {"Sort menu: by the code", [this] { ordena("Código", 1); }},
+        {"Excluir answered No", [this] { exclui(3, false); }},
+        {"Excluir answered Yes", [this] { exclui(3, true); }},
     });
 }
 
