@@ -358,7 +358,11 @@ GravacaoConta AlteraConta(db::Table& plano, const QString& codigoSalvo, const Co
             return r;
         }
         r.reduzido = int(t->field(QStringLiteral("CDR_PLA")).asInteger());
-        const int natureza = conta.natureza.value_or(int(t->field(QStringLiteral("IND_PLA")).asInteger()));
+        // The nature is the fiscal chart's alone: the managerial chart has no
+        // such column, and only the fiscal chart's group copy uses it.
+        int natureza = 0;
+        if (tipo == TipoPlano::Fiscal)
+            natureza = conta.natureza ? *conta.natureza : int(t->field(QStringLiteral("IND_PLA")).asInteger());
         preencheConta(*t, conta, tipo);
         t->field(QStringLiteral("ASS_OPR")).setInteger(0); // the save gives the signature back
         t->post();
