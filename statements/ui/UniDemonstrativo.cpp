@@ -694,8 +694,8 @@ bool TForDemonstrativo::teclaDoCampo(int tecla, QWidget* campo) {
             return false;
         return true;
     }
-    if (tecla == Qt::Key_PageDown && editando &&
-        (campo == Ed_Codigo || campo == Ed_Descricao || campo == CB_Origem || campo == Grade_Vinc)) {
+    // Page Down stores the card from any of its fields, the flag boxes too.
+    if (tecla == Qt::Key_PageDown && editando && campo && Ficha->isAncestorOf(campo)) {
         OK();
         return true;
     }
