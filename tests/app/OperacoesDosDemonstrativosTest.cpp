@@ -299,7 +299,11 @@ TEST_P(OperacoesDosDemonstrativosTest, CadaOperacaoPelaJanela) {
              mensagens.expect(msg::Answer::No);
              tecla(Qt::Key_Delete);
              EXPECT_EQ(vinculos(), "1.0>2.1.01;1.1>1.1.01;2.0>1.0");
-             ASSERT_NO_FATAL_FAILURE(clicaNo(w, "1.0  RECEITAS BRUTAS", "2.0  RESULTADO"));
+             // "Não" leaves the operator where he was: on the same node of the tree.
+             EXPECT_EQ(QApplication::focusWidget(), w->Arvore) << nomeDoFoco().toStdString();
+             ASSERT_NE(w->NoSelecionado(), nullptr);
+             ASSERT_NE(w->NoSelecionado()->parent(), nullptr);
+             EXPECT_EQ(w->NoSelecionado()->parent()->text(0), "2.0  RESULTADO");
              mensagens.expect(msg::Answer::Yes);
              tecla(Qt::Key_Delete);
          },
@@ -339,19 +343,22 @@ TEST_P(OperacoesDosDemonstrativosTest, CadaOperacaoPelaJanela) {
          [&] {
              ASSERT_NO_FATAL_FAILURE(clicaNo(w, "1.0  RECEITAS BRUTAS"));
              mensagens.expect(msg::Answer::No);
-             clica(w->BtExcluir);
+             tecla(Qt::Key_Delete);
          },
          [&] {
+             EXPECT_EQ(QApplication::focusWidget(), w->Arvore) << nomeDoFoco().toStdString();
+             ASSERT_NE(w->NoSelecionado(), nullptr);
+             EXPECT_EQ(w->NoSelecionado()->text(0), "1.0  RECEITAS BRUTAS");
              EXPECT_EQ(mensagens.lastText(), "Deseja realmente excluir este item do " + m().sigla + "?");
              EXPECT_EQ(w->Modo, u'x');
              EXPECT_EQ(linhas(), "1.0|RECEITAS BRUTAS|1;1.1|VENDAS|1;2.0|RESULTADO|2");
              EXPECT_EQ(vinculos(), "1.0>2.1.01;1.1>1.1.01");
          }},
-        {"Excluir: the same line answered Sim: its subtree and their links go",
+        {"Excluir: the same line answered Sim (the button): its subtree and their links go",
          [&] {
              ASSERT_NO_FATAL_FAILURE(clicaNo(w, "1.0  RECEITAS BRUTAS"));
              mensagens.expect(msg::Answer::Yes);
-             tecla(Qt::Key_Delete);
+             clica(w->BtExcluir);
          },
          [&] {
              EXPECT_EQ(w->Modo, u'x');
