@@ -41,6 +41,12 @@ public:
             data->setEditMask(QStringLiteral("!99/99/9999;1;_"));
             return data;
         }
+        if (itens.isEmpty() && indice.column() == grade_->definicao().colunaMes) {
+            // A month (the sales grid's) is typed into the month mask.
+            auto* mes = new ui::MaskEdit(pai);
+            mes->setEditMask(QStringLiteral("!99/9999;1;_"));
+            return mes;
+        }
         if (itens.isEmpty() && grade_->definicao().colunasValor.contains(indice.column())) {
             // An amount or rate cell takes the keys of a number with two
             // decimals at most, as every amount field does.
@@ -67,8 +73,8 @@ public:
         // handling comes after).
         combo->view()->installEventFilter(grade_);
         QPointer<GradeDetalhe> grade(grade_);
-        connect(combo, &QComboBox::activated, grade_, [grade] {
-            if (!grade)
+        connect(combo, &QComboBox::activated, grade_, [grade, combo] {
+            if (!grade || !GradeDetalhe::SegueDaLista(combo))
                 return;
             ui::enterField(grade);
             QMetaObject::invokeMethod(
@@ -166,13 +172,29 @@ void GradeDetalhe::navegaDepois(Tecla rumo) {
 // moves on as Right; Delete and Backspace change nothing. Other keys are the
 // combo's own.
 bool GradeDetalhe::teclaNaLista(QKeyEvent* evento, QComboBox* lista) {
+    // The key that closed the list reaches the grid by more than one way
+    // (the open list, the cell's editor, the window's keys): once the list
+    // is put away it moves nothing more.
+    if (!lista->isVisible())
+        return true;
     const int tecla = evento->key();
     if (tecla == Qt::Key_Delete || tecla == Qt::Key_Backspace)
         return true;
+    const bool aberta = lista->view()->isVisible();
+    // A letter typed while the list is closed (the key that opens the cell
+    // among them) shows the first item it begins, and that only: the combo's
+    // own search would also report the item as chosen, and the cell would
+    // move on before the operator pressed anything.
+    if (!aberta && !(evento->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+        !evento->text().trimmed().isEmpty()) {
+        const int i = lista->findText(evento->text().trimmed(), Qt::MatchStartsWith);
+        if (i >= 0)
+            lista->setCurrentIndex(i);
+        return true;
+    }
     const Qt::KeyboardModifiers mods = evento->modifiers() & ~Qt::KeypadModifier;
     if (mods != Qt::NoModifier)
         return false;
-    const bool aberta = lista->view()->isVisible();
     const int atual = aberta ? lista->view()->currentIndex().row() : lista->currentIndex();
     Tecla rumo = Tecla::Direita;
     bool sai = true;
@@ -204,10 +226,23 @@ bool GradeDetalhe::teclaNaLista(QKeyEvent* evento, QComboBox* lista) {
     commitData(lista);
     if (!sai)
         return true;
+    if (!SegueDaLista(lista))
+        return true;
     lista->hidePopup();
     closeEditor(lista, QAbstractItemDelegate::NoHint);
     setFocus();
     navegaDepois(rumo);
+    return true;
+}
+
+// A list cell's choice moves the cursor once: the key that makes it (or the
+// click) reaches the grid by more than one way (the open list, the cell's
+// editor, the window's keys, the list's own report of the item chosen).
+bool GradeDetalhe::SegueDaLista(QComboBox* lista) {
+    static const char* const seguiu = "gradeSeguiu";
+    if (!lista || lista->property(seguiu).toBool())
+        return false;
+    lista->setProperty(seguiu, true);
     return true;
 }
 

@@ -68,6 +68,9 @@ public:
     bool TeclaNoEditor(QKeyEvent* evento, QWidget* editor);
     // The grid whose cell editor `editor` is; nullptr for any other widget.
     static GradeDetalhe* DoEditor(QWidget* editor);
+    // True the first time a list cell's choice asks to move on; false after
+    // (the same choice reaching the grid again).
+    static bool SegueDaLista(QComboBox* lista);
 
 signals:
     void Sai();        // Enter on an empty last row: the card moves on

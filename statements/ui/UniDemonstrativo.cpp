@@ -260,9 +260,10 @@ QTreeWidgetItem* TForDemonstrativo::NoSelecionado() const {
     return item && item->isSelected() ? item : (Arvore->selectedItems().isEmpty() ? nullptr : Arvore->selectedItems().first());
 }
 
-bool TForDemonstrativo::SelecionaNo(const QString& texto) {
+bool TForDemonstrativo::SelecionaNo(const QString& texto, const QString& pai) {
     for (QTreeWidgetItemIterator it(Arvore); *it; ++it) {
-        if ((*it)->text(0) == texto) {
+        if ((*it)->text(0) == texto &&
+            (pai.isEmpty() || ((*it)->parent() && (*it)->parent()->text(0) == pai))) {
             Arvore->setCurrentItem(*it);
             return true;
         }
@@ -571,6 +572,11 @@ void TForDemonstrativo::Excluir() {
     Modo = u'e';
     ui::pressionar(BtExcluir, true);
     QTreeWidgetItem* no = NoSelecionado();
+    // The operator's place: the node and the tree he was on, kept through
+    // the question and the rebuild (a node deleted is simply gone).
+    const QString selecionado = no ? no->text(0) : QString();
+    const QString pai = no && no->parent() ? no->parent()->text(0) : QString();
+    const bool naArvore = Arvore->hasFocus();
     ResultadoModelo r;
     if (!no) {
         msg::warning(RecusaExclusaoSemSelecao(*modelo_, servico_.TemLinhas()));
@@ -587,6 +593,10 @@ void TForDemonstrativo::Excluir() {
     ui::pressionar(BtExcluir, false);
     mostraPagina(Tabela);
     MontaArvore();
+    if (!selecionado.isEmpty())
+        SelecionaNo(selecionado, pai);
+    if (naArvore)
+        ui::enterField(Arvore);
     BtLimpar->setEnabled(servico_.TemVinculos());
     if (r.estado == ResultadoModelo::Recarrega)
         Excluir();
@@ -694,8 +704,8 @@ bool TForDemonstrativo::teclaDoCampo(int tecla, QWidget* campo) {
             return false;
         return true;
     }
-    if (tecla == Qt::Key_PageDown && editando &&
-        (campo == Ed_Codigo || campo == Ed_Descricao || campo == CB_Origem || campo == Grade_Vinc)) {
+    // Page Down stores the card from any of its fields, the flag boxes too.
+    if (tecla == Qt::Key_PageDown && editando && campo && Ficha->isAncestorOf(campo)) {
         OK();
         return true;
     }

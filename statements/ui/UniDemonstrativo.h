@@ -91,8 +91,9 @@ public:
 
     // The tree's selected node, or null.
     QTreeWidgetItem* NoSelecionado() const;
-    // Selects the first node whose text is `texto`; false when none.
-    bool SelecionaNo(const QString& texto);
+    // Selects the first node whose text is `texto` (under a node whose text
+    // is `pai`, when given); false when none.
+    bool SelecionaNo(const QString& texto, const QString& pai = {});
 
     // The size the main window's frame opens it with: room for the tree's
     // descriptions (the DFC's are twice as wide).

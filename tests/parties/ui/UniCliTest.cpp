@@ -365,9 +365,10 @@ TEST_F(UniCliTest, EnterNoEditorDaCelulaSegueParaAProxima) {
     GradeDetalhe* g = janela->Grade_Fat;
     g->setCurrentCell(0, 0);
     g->editItem(g->item(0, 0));
-    const QList<QPlainTextEdit*> editores = g->viewport()->findChildren<QPlainTextEdit*>();
+    // The month is typed into its month mask.
+    const QList<ui::MaskEdit*> editores = g->viewport()->findChildren<ui::MaskEdit*>();
     ASSERT_EQ(editores.size(), 1);
-    QTest::keyClicks(editores.first(), "03/2024");
+    QTest::keyClicks(editores.first(), "032024");
     QTest::keyClick(editores.first(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(g->item(0, 0)->text(), "03/2024");
