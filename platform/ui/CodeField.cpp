@@ -565,8 +565,10 @@ void CodeEdit::keyPressEvent(QKeyEvent* e) {
                        ((!e->text().isEmpty() && e->text().at(0).isPrint()) || e->key() == Qt::Key_Backspace ||
                         e->key() == Qt::Key_Delete);
     // The first key into a field handed to the operator (a page turned, a
-    // refusal) enters it first, as a click from another field does: what
-    // it shows, code and name or a bare code, is replaced, never joined.
+    // refusal, an escaped picker) enters it first, as a click from another
+    // field does: what it shows, code and name or a bare code, is replaced,
+    // never joined. A click into the field ends its being handed (the
+    // watcher's rule): the keys then go where he clicked.
     const bool modifierOnly = e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control ||
                               e->key() == Qt::Key_Alt || e->key() == Qt::Key_Meta;
     if (!modifierOnly && hasFocus() && isHanded(this)) {
@@ -577,6 +579,15 @@ void CodeEdit::keyPressEvent(QKeyEvent* e) {
         enterField(this); // nothing when the operator entered the field already
     }
     QLineEdit::keyPressEvent(e);
+}
+
+void CodeEdit::mousePressEvent(QMouseEvent* e) {
+    const bool showsName = hasFocus() && showsOnEntry_ && hasCode() && !changed_ && !editing_;
+    QLineEdit::mousePressEvent(e);
+    if (showsName && e->button() == Qt::LeftButton) {
+        editAs(shownOnEntry_ ? shownOnEntry_(code_) : code_);
+        selectWholeAsEntered(this, Qt::MouseFocusReason);
+    }
 }
 
 void CodeEdit::showRefused() {

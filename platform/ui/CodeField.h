@@ -245,6 +245,11 @@ protected:
     // or a page key) enters it first, as a click does, so its entering rule
     // shows the code for retyping and the key replaces it.
     void keyPressEvent(QKeyEvent* e) override;
+    // A click into the field while it shows the name of the code it holds
+    // (handed to the operator, not entered) shows the code selected, as a
+    // click entering the field does: keys never join a name. Any other
+    // text he clicks into takes the caret where he clicked.
+    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     void showOwn(const QString& text);

@@ -195,6 +195,14 @@ public:
         if (Place* p = set(field, Came::Entered))
             p->enterOnReturn = true;
     }
+    // A click into the field he is in: from now on he is in it as if he
+    // had entered it (nothing of its entering runs, the caret stays where
+    // the click put it).
+    void clickedIn(QWidget* f) {
+        const auto it = places_.find(windowOf(f));
+        if (it != places_.end() && it->field == fieldFor(f))
+            it->came = Came::Entered;
+    }
     // A new record: the pages forget the fields left on them.
     void newRecord(const QWidget* janela) {
         if (const auto it = places_.find(janela); it != places_.end())
@@ -368,11 +376,12 @@ private:
     // A press on the focused field that is not the operator's place (Qt
     // gave it the focus) enters it, as a click from another field would; a
     // press on the field he is in places the caret only, whatever brought
-    // him there. A press on a page's tabs may turn the page: the field he
-    // is in is the one he leaves on its page. A press travelling up to the
-    // parents is seen once, where it landed (a new press, on the same
-    // widget or after a release, may be built at the address of the last
-    // one).
+    // him there, and ends its being handed: no first key enters it any
+    // more, the keys go on where he clicked. A press on a page's tabs may
+    // turn the page: the field he is in is the one he leaves on its page.
+    // A press travelling up to the parents is seen once, where it landed (a
+    // new press, on the same widget or after a release, may be built at
+    // the address of the last one).
     void pressed(QWidget* w, QEvent* event) {
         if (event == lastPress_ && lastPressed_ && w != lastPressed_ && w->isAncestorOf(lastPressed_))
             return;
@@ -387,7 +396,13 @@ private:
             return;
         }
         QWidget* f = QApplication::focusWidget();
-        if (!f || (f != w && !f->isAncestorOf(w)) || !isControl(f) || windowAway(f) || isIn(f))
+        if (!f || (f != w && !f->isAncestorOf(w)) || !isControl(f))
+            return;
+        if (isIn(f)) {
+            clickedIn(f);
+            return;
+        }
+        if (windowAway(f))
             return;
         if (!find(windowOf(f)))
             return; // the window's first focus-in is still to come

@@ -196,17 +196,6 @@ void KeyHook::reinstallBound(QWidget* form) {
 
 namespace {
 
-// The editable grid that holds `w` (the grid itself or one of its cell editors).
-QAbstractItemView* editableGridOf(QWidget* w) {
-    for (; w; w = w->parentWidget()) {
-        if (auto* view = qobject_cast<QAbstractItemView*>(w))
-            return view->editTriggers() != QAbstractItemView::NoEditTriggers ? view : nullptr;
-        if (w->isWindow())
-            break;
-    }
-    return nullptr;
-}
-
 // The content of the MDI sub-window that holds `w`; none outside one.
 QWidget* mdiChildOf(QWidget* w) {
     for (QWidget* p = w; p; p = p->parentWidget()) {
@@ -282,16 +271,13 @@ bool isTabMove(const QKeyEvent* e) {
 } // namespace
 
 // A key that a widget inside an MDI child takes is the child's, never the
-// shortcut of the main window around it: the grid's edit key (F2) while an
-// editable grid has the focus on a cell not being edited (in a cell's open
-// editor it starts nothing, and F2 is the main window's again), and any key
-// the child's own handler consumes.
+// shortcut of the main window around it: the child's letters and any key
+// the child's own handler consumes. A grid keeps no key of its own against
+// the main window: its edit key (F2) is the main window's (Empresas) on a
+// cell being edited or not, the editor left open for the return.
 // The handler runs here, before the shortcut would; the key press that
 // follows is then swallowed, so that the handler sees the key once.
 bool KeyHook::takenByChild(QWidget* w, QKeyEvent* e) {
-    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    if (e->key() == Qt::Key_F2 && mods == Qt::NoModifier && editableGridOf(w) == w)
-        return true;
     // The window's own letters: the key press that follows presses the button.
     if (!suspended_ && childButtonOfLetter(w, e))
         return true;

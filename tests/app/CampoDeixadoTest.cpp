@@ -226,7 +226,7 @@ TEST_F(CampoDeixadoTest, PlanoDepoisDoProprioEnter) {
 }
 
 // A grid cell being typed, its editor open: another window and back (F2's
-// Empresas among them: F2 is the main window's in a cell being edited), and
+// Empresas among them: F2 is the main window's from every grid), and
 // the rest of the value goes on in the same editor. The entry card's
 // counter-entry stores the value typed; the import's account row resolves
 // the code typed.

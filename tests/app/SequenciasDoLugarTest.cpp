@@ -4,8 +4,9 @@
 // tab stop, a chart's description reached by the chart's own Enter, a cell
 // being edited) the test walks a new card to the field as the operator
 // would, in the window the menu opens, then runs sequences of two to five
-// events: keys, a click into the field past its text, a page turned and
-// back, a press on the shown tab or on a tab the card refuses, a page key
+// events: keys, a click into the field past its text (and, half the time
+// right after the field was handed to him, a click there and keys, which
+// join its text), a page turned and back, a press on the shown tab or on a tab the card refuses, a page key
 // toward a page the card refuses, a refusal's box, the field left (a click
 // into another field, Ok, Page Down) while what it holds opens the record
 // picker, which the operator escapes, another child and back, a child
@@ -86,6 +87,7 @@ struct Lugar {
 enum class Evento {
     Teclas,
     Clique,
+    CliqueETeclas,
     PaginaEVolta,
     AbaMostrada,
     AbaRecusada,
@@ -108,6 +110,8 @@ const char* nomeDo(Evento e) {
         return "keys";
     case Evento::Clique:
         return "a click into the field";
+    case Evento::CliqueETeclas:
+        return "a click into the field he was handed, then keys";
     case Evento::PaginaEVolta:
         return "a page turned and back";
     case Evento::AbaMostrada:
@@ -174,6 +178,9 @@ struct Tipo {
     // Leaving the field now opens the record picker: its check finds no
     // record for what was typed.
     std::function<bool(const Lugar&)> escolhe = [](const Lugar&) { return false; };
+    // A page turn the field's check refuses does so by the picker the
+    // operator escapes, without a box.
+    bool recusaComEscolha = false;
     // What leaving the field does to it when its check lets him go; the
     // boxes it shows then.
     std::function<int(Lugar&)> aoSair = [](Lugar&) { return 0; };
@@ -379,6 +386,8 @@ public:
     int gravados() const {
         if (qobject_cast<TForLan*>(janela_.data()))
             return testsupport::valorSql(DiretorioEmpresa, "SELECT COUNT(*) FROM TbLct").toInt();
+        if (janela_ && janela_->inherits("TForCli"))
+            return testsupport::valorSql(DiretorioCentral, "SELECT COUNT(*) FROM TbCli").toInt();
         ADD_FAILURE() << "no count of the saved records of "
                       << (janela_ ? janela_->metaObject()->className() : "?");
         return -1;
@@ -641,6 +650,20 @@ SequenciasDoLugarTest::Passo SequenciasDoLugarTest::aplica(const Tipo& t, Lugar&
         l.selecionado = false;
         p.feito = QStringLiteral("a click into the field past its text");
         return p;
+    // A click ends the field's being handed: the keys join the text where
+    // the click left the caret, never replace it.
+    case Evento::CliqueETeclas: {
+        clicaNoFim(editorDe(l));
+        l.selecionado = false;
+        const QString texto = t.teclas(l, r);
+        digita(texto);
+        if (!texto.isEmpty()) {
+            l.texto += texto;
+            l.digitado = true;
+        }
+        p.feito = QStringLiteral("a click into the field past its text, keys \"%1\"").arg(texto);
+        return p;
+    }
     case Evento::PaginaEVolta: {
         ui::PageControl* pg = paginas();
         const int daqui = pg->currentIndex();
@@ -687,8 +710,8 @@ SequenciasDoLugarTest::Passo SequenciasDoLugarTest::aplica(const Tipo& t, Lugar&
         }
         if (aceito) {
             p.caixas = t.aoSair(l);
-        } else { // the field's leave check refuses the turn in words
-            p.caixas = 1;
+        } else { // the field's leave check refuses the turn in words (or by an escaped picker)
+            p.caixas = t.recusaComEscolha ? 0 : 1;
             l.selecionado = true;
         }
         return p;
@@ -946,12 +969,21 @@ void SequenciasDoLugarTest::corre(const Tipo& t) {
         }
         const int eventos = 2 + sorteia(r, 4);
         QStringList feitos;
+        bool entregue = false; // the last event handed him the field
         for (int k = 0; k < eventos && !l.encerrado; ++k) {
             Evento e;
-            do
-                e = sorteaveis[sorteia(r, int(std::size(sorteaveis)))];
-            while (!cabe(t, l, e));
+            // Half the time a field just handed to him is clicked into and
+            // typed at next: the click ends the handing.
+            if (entregue && sorteia(r, 2) == 0)
+                e = Evento::CliqueETeclas;
+            else
+                do
+                    e = sorteaveis[sorteia(r, int(std::size(sorteaveis)))];
+                while (!cabe(t, l, e));
+            const bool selecionadoAntes = l.selecionado;
             Passo p = aplica(t, l, e, r);
+            entregue = e == Evento::EscolhaEscapada || e == Evento::Recusa ||
+                       (e == Evento::PaginaEVolta && l.selecionado && !selecionadoAntes);
             feitos << p.feito;
             if (HasFailure()) {
                 ADD_FAILURE() << t.nome << " (CONTAB_SEMENTE=" << base << " CONTAB_SEQUENCIA=" << n
@@ -1248,6 +1280,33 @@ const std::vector<Tipo>& tiposDoTeste() {
             t.teclas = pedacos({"1", "25", "3"}, 8);
             v.push_back(t);
         }
+        {
+            // Its page hands it to him; its entering shows the account's
+            // code selected, so a handed field's first key replaces what
+            // it shows: only a click into it lets the keys join.
+            Tipo t = tipo("a coded field typed: a new client's account", "TForCli", "CadCli", "bForCli");
+            t.paginas = true;
+            t.prepara = [](SequenciasDoLugarTest& teste, QWidget* janela, Lugar& l) {
+                escreve(janela, "Ed_Nome", QStringLiteral("CLIENTE %1").arg(proximoNumero()));
+                auto* conta = janela->findChild<ui::CodeEdit*>("Ed_ContaNormal");
+                ASSERT_NE(conta, nullptr);
+                ui::PageControl* pg = teste.paginas();
+                for (int i = 0; i < pg->count(); ++i)
+                    if (pg->widget(i)->isAncestorOf(conta))
+                        teste.clicaAba(i);
+                ASSERT_EQ(QApplication::focusWidget(), conta) << SequenciasDoLugarTest::foco().toStdString();
+                SequenciasDoLugarTest::digita("1.1.0");
+                l.campo = conta;
+                l.texto = "1.1.0";
+            };
+            t.teclas = pedacos({"9", "09", "19"}, 11);
+            // No account has a 9 in it, and "1.1.0" names none of its own:
+            // leaving it opens the picker, which he escapes.
+            t.escolhe = [](const Lugar& l) { return !l.texto.isEmpty(); };
+            t.aceito = [](const Lugar& l) { return l.texto.isEmpty(); };
+            t.recusaComEscolha = true;
+            v.push_back(t);
+        }
         return v;
     }();
     return lista;
@@ -1260,7 +1319,8 @@ TEST_P(SequenciasDoLugarTest, CadaVoltaDeixaOLugarComoEstava) {
 std::string nomeDoTipo(const ::testing::TestParamInfo<int>& i) {
     static const char* const nomes[] = {
         "DataDoCentro", "DataDoCliente",     "DataDaEmpresa",    "ContaComCodigo",   "CodigoSimples",
-        "Valor",        "CodigoDoHistorico", "SegundaAtividade", "DescricaoDoPlano", "CelulaEmEdicao"};
+        "Valor",        "CodigoDoHistorico", "SegundaAtividade", "DescricaoDoPlano", "CelulaEmEdicao",
+        "ContaDoCliente"};
     return nomes[i.param];
 }
 

@@ -304,7 +304,7 @@ TEST_F(UniEncTest, GroupsGridTakesTypedText) {
         << mensagens.texts().join("|").toStdString();
     EXPECT_EQ(janela->GradeGrupos->rowCount(), 2);
     EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
-    // F2 on the new row edits its cell.
+    // F2 on the new row is the main window's Empresas, as from a field.
     ASSERT_EQ(QApplication::focusWidget(), janela->GradeGrupos);
     ASSERT_NE(pri->Item("EmpArq"), nullptr);
     // The menu item is enabled here as it is for an operator who may open it;
@@ -318,8 +318,8 @@ TEST_F(UniEncTest, GroupsGridTakesTypedText) {
     ui::enterField(janela->GradeGrupos);
     QTest::keyClick(janela->GradeGrupos, Qt::Key_F2);
     QCoreApplication::processEvents();
-    EXPECT_NE(QApplication::focusWidget(), janela->GradeGrupos) << "a cell editor is open";
-    EXPECT_EQ(empresas.count(), 1) << "F2 belongs to the grid, not to the company window";
+    EXPECT_EQ(QApplication::focusWidget(), janela->GradeGrupos) << "no cell editor opens";
+    EXPECT_EQ(empresas.count(), 2) << "F2 is the company window's from the grid too";
     EXPECT_GE(janela->GradeGrupos->viewport()->height(), 3 * janela->GradeGrupos->rowHeight(0));
     janela->Sair();
 }

@@ -367,9 +367,12 @@ TEST_F(UniImpLivTotTest, ValorDigitadoNaGradeGravadoComoSeLe) {
         g->setFocus();
         g->setCurrentCell(0, 1);
         ASSERT_EQ(g->Celula(0, 1), "12,50");
-        if (c.colado)
-            QTest::keyClick(g, Qt::Key_F2); // the cell's editor, to paste into
-        else
+        if (c.colado) {
+            // The cell's editor, to paste into: a click on the cell already
+            // selected (F2 is the main window's Empresas from every grid).
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->currentIndex()).center());
+            ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 3000));
+        } else
             QTest::keyClicks(g, QString(c.texto).left(1));
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(editor, nullptr) << "the cell's editor";

@@ -9,6 +9,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -583,8 +585,10 @@ TEST(FieldEntryTest, CtrlTabViraAPaginaDoCartao) {
 
 // A coded field a page hands the operator is not entered by the turn: it
 // shows what it showed. His first key enters it, and what it showed (code
-// and name, or a bare code) is replaced, never joined; a click into it
-// first only places the caret.
+// and name, or a bare code) is replaced, never joined. A click into it first
+// ends the handing: a field showing the name of its held code then shows
+// the code, selected, as a click entering it does, and the key replaces
+// it; a bare code takes the caret where he clicked, and the key joins it.
 TEST(FieldEntryTest, PrimeiraTeclaNoCampoEntregueSubstitui) {
     const struct Caso {
         const char* como;
@@ -592,11 +596,13 @@ TEST(FieldEntryTest, PrimeiraTeclaNoCampoEntregueSubstitui) {
         const char* nome;
         bool mostraCodigo;
         bool clique;
+        const char* aposClique; // the text after the click, selected whole ("": nothing selected)
+        const char* digitado;   // the text after "12"
     } casos[] = {
-        {"code and name", "101", "CAIXA", true, false},
-        {"code and name, clicked first", "101", "CAIXA", true, true},
-        {"a bare code", "0", "0", false, false},
-        {"a bare code, clicked first", "0", "0", false, true},
+        {"code and name", "101", "CAIXA", true, false, "", "12"},
+        {"code and name, clicked first", "101", "CAIXA", true, true, "101", "12"},
+        {"a bare code", "0", "0", false, false, "", "12"},
+        {"a bare code, clicked first", "0", "0", false, true, "", "012"},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.como);
@@ -614,12 +620,87 @@ TEST(FieldEntryTest, PrimeiraTeclaNoCampoEntregueSubstitui) {
         EXPECT_TRUE(ui::isHanded(entregue));
         if (k.clique) {
             QTest::mouseClick(entregue, Qt::LeftButton, {}, QPoint(entregue->width() - 4, entregue->height() / 2));
-            EXPECT_EQ(entregue->text().toStdString(), k.nome);
-            EXPECT_FALSE(entregue->hasSelectedText());
+            EXPECT_FALSE(ui::isHanded(entregue)) << "the click ends the handing";
+            if (*k.aposClique) {
+                EXPECT_EQ(entregue->text().toStdString(), k.aposClique);
+                EXPECT_EQ(entregue->selectedText().toStdString(), k.aposClique);
+            } else {
+                EXPECT_EQ(entregue->text().toStdString(), k.nome);
+                EXPECT_FALSE(entregue->hasSelectedText());
+            }
         }
         QTest::keyClicks(entregue, "12");
-        EXPECT_EQ(entregue->text().toStdString(), "12");
+        EXPECT_EQ(entregue->text().toStdString(), k.digitado);
     }
+}
+
+// A click into a coded field the operator was handed ends the handing,
+// however it was handed (a page turned for a new record, a refusal in
+// words, a return from another window to a handed field): the caret stands
+// where he clicked, past the text or inside it, nothing is selected, and
+// the keys join the text there. Without the click the first key still
+// replaces it.
+TEST(FieldEntryTest, CliqueNoCampoEntregueJuntaAsTeclas) {
+    msg::ScriptedMessages script;
+    const struct Jeito {
+        const char* como;
+        std::function<void(CartaoDePaginas&, ui::CodeEdit*)> entrega;
+    } jeitos[] = {
+        {"a page turned for a new record",
+         [](CartaoDePaginas& c, ui::CodeEdit*) {
+             ui::newRecord(c.janela);
+             ui::enterField(c.outro);
+             c.clicaAba(1);
+         }},
+        {"a refusal in words",
+         [](CartaoDePaginas& c, ui::CodeEdit* f) {
+             c.clicaAba(1);
+             ui::enterField(c.segunda);
+             msg::error("Código inválido!");
+             c.saidas->voltaAoCampo(f);
+             QApplication::processEvents();
+         }},
+        {"a page turned, another child and back",
+         [](CartaoDePaginas& c, ui::CodeEdit*) {
+             ui::enterField(c.outro);
+             c.clicaAba(1);
+             c.outraFilhaAbertaEFechada();
+         }},
+    };
+    const struct Clique {
+        const char* onde;
+        int antes; // characters left of the click; -1: past the end; -2: no click
+    } cliques[] = {{"past the end", -1}, {"inside the text", 2}, {"no click", -2}};
+    for (const Jeito& j : jeitos)
+        for (const Clique& k : cliques) {
+            SCOPED_TRACE(std::string(j.como) + ", " + k.onde);
+            CartaoDePaginas c;
+            auto* entregue = new ui::CodeEdit;
+            entregue->setCode("1100", "1100");
+            static_cast<QVBoxLayout*>(c.segunda->parentWidget()->layout())->insertWidget(0, entregue);
+            QWidget::setTabOrder(entregue, c.segunda);
+            j.entrega(c, entregue);
+            ASSERT_EQ(QApplication::focusWidget(), entregue);
+            ASSERT_TRUE(ui::isHanded(entregue));
+            const QString texto = entregue->text();
+            int cursor = 0;
+            if (k.antes != -2) {
+                const int x = k.antes < 0
+                                  ? entregue->width() - 4
+                                  : 4 + QFontMetrics(entregue->font()).horizontalAdvance(texto.left(k.antes));
+                QTest::mouseClick(entregue, Qt::LeftButton, {}, QPoint(x, entregue->height() / 2));
+                EXPECT_FALSE(ui::isHanded(entregue));
+                EXPECT_FALSE(entregue->hasSelectedText());
+                cursor = entregue->cursorPosition();
+                if (k.antes < 0)
+                    EXPECT_EQ(cursor, texto.size());
+                else
+                    EXPECT_TRUE(cursor > 0 && cursor < texto.size()) << cursor;
+            }
+            QTest::keyClicks(entregue, "25");
+            const QString quer = k.antes == -2 ? QString("25") : texto.left(cursor) + "25" + texto.mid(cursor);
+            EXPECT_EQ(entregue->text().toStdString(), quer.toStdString());
+        }
 }
 
 // Pages remember where the operator left them: a field left on a page he

@@ -519,11 +519,11 @@ struct MainAndChild {
 
 } // namespace
 
-// While a widget of an MDI child takes a key (a grid on a cell not being
-// edited its edit key, the child's window its own keys), the main window's
+// While the child's window takes a key of its own, the main window's
 // shortcut for the same key does not run and the child gets the key once; a
-// key the child does not take is still the main window's, F2 in a cell being
-// edited included (the editor stays open with what was typed).
+// key the child does not take is still the main window's: F2 from the grid,
+// on a cell being edited (the editor stays open with what was typed) or not
+// (no editor opens), as from a field.
 TEST_F(KeyHookTest, AChildsOwnKeysWinOverTheMainWindowsShortcuts) {
     struct Case {
         const char* focus;
@@ -531,7 +531,7 @@ TEST_F(KeyHookTest, AChildsOwnKeysWinOverTheMainWindowsShortcuts) {
         bool childTakes;
     };
     const Case cases[] = {
-        {"cell", Qt::Key_F2, false},  {"grid", Qt::Key_F2, true},   {"cell", Qt::Key_F3, true},
+        {"cell", Qt::Key_F2, false},  {"grid", Qt::Key_F2, false},  {"cell", Qt::Key_F3, true},
         {"grid", Qt::Key_F3, true},   {"field", Qt::Key_F3, true},  {"cell", Qt::Key_F4, true},
         {"field", Qt::Key_F4, false}, {"field", Qt::Key_F2, false}, {"cell", Qt::Key_F12, false},
     };
@@ -544,18 +544,9 @@ TEST_F(KeyHookTest, AChildsOwnKeysWinOverTheMainWindowsShortcuts) {
         press(c.key);
         QCoreApplication::processEvents();
         EXPECT_EQ(main.count(), c.childTakes ? 0 : 1);
-        if (QString(c.focus) == "cell")
-            EXPECT_EQ(QApplication::focusWidget(), before) << "the cell's editor stays open";
-        if (!c.childTakes)
-            continue;
-        if (c.key == Qt::Key_F2) {
-            EXPECT_NE(QApplication::focusWidget(), m.grid) << "the cell is (still) being typed";
-            EXPECT_TRUE(m.grid->isAncestorOf(QApplication::focusWidget()));
-            if (QString(c.focus) == "cell") {
-                EXPECT_EQ(QApplication::focusWidget(), before);
-            }
-        } else {
+        if (QString(c.focus) != "field")
+            EXPECT_EQ(QApplication::focusWidget(), before) << "the cell's editor stays open, or none opens";
+        if (c.childTakes)
             EXPECT_EQ(m.childKeys.value(c.key), 1) << "the child's key runs once";
-        }
     }
 }
