@@ -530,6 +530,22 @@ TEST_F(OperacoesDosLancamentosTest, JanelaDeLotes) {
              EXPECT_EQ(lote("GRD_LOT", "005/2023").toStdString(), "1.1.01");
              EXPECT_EQ(lote("ASS_OPR", "005/2023").toStdString(), "0");
          }},
+        {"Alterar um lote com tabela: o valor digitado no campo dado",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(clicaNaGrade(grade, "num_lot", "001/2024"));
+             clica(lot->BtAlterar);
+             ASSERT_EQ(lot->Modo, u'a') << mensagens.texts().join("|").toStdString();
+             // The batch has its table: its period stays, the card starts on the debit limit.
+             ASSERT_FALSE(lot->Ed_Inicio->isEnabled());
+             ASSERT_EQ(QApplication::focusWidget(), lot->Ed_Deb) << nomeDoFoco().toStdString();
+             ASSERT_NO_FATAL_FAILURE(digita("250"));
+             tecla(Qt::Key_PageDown);
+         },
+         [&] {
+             EXPECT_EQ(lot->Modo, u'x') << mensagens.texts().join("|").toStdString();
+             EXPECT_EQ(lote("DEB_LOT", "001/2024").toStdString(), "250");
+             EXPECT_EQ(lote("FIM_LOT", "001/2024").toStdString(), "2024-03-31");
+         }},
         {"Localizar",
          [&] {
              ASSERT_NO_FATAL_FAILURE(clicaNaGrade(grade, "num_lot", "001/2024"));
