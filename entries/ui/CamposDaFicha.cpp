@@ -34,6 +34,11 @@ void MostraValorAoEntrar(QLineEdit* campo, const QFocusEvent* evento) {
         campo->clear();
 }
 
+void SelecionaAoEntrar(QLineEdit* campo, const QFocusEvent* evento) {
+    if (ui::isEntering(campo))
+        selecionaTudoAoEntrar(campo, evento);
+}
+
 void CursorNoFimAoEntrar(QPlainTextEdit* memo, const QFocusEvent* evento) {
     if (!ui::isEntering(memo))
         return;

@@ -24,6 +24,9 @@ void MostraCodigoAoEntrar(ui::CodeEdit* campo, const QString& codigo, const QFoc
 // selected, to be corrected); nothing or 0 emptied.
 void MostraValorAoEntrar(QLineEdit* campo, const QFocusEvent* evento);
 
+// The text selected whole on entering (also after the click of `evento`).
+void SelecionaAoEntrar(QLineEdit* campo, const QFocusEvent* evento);
+
 // The caret after the last character, also when a click put it elsewhere.
 void CursorNoFimAoEntrar(QPlainTextEdit* memo, const QFocusEvent* evento);
 

@@ -159,7 +159,7 @@ TForLot::TForLot(QWidget* parent) : TCadastroBase(definicao(), parent) {
     BtOk->setText(QStringLiteral("&OK"));
     Progresso = new TForTransfere(this);
     Progresso->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{Ed_GDe, Ed_GCr, Ed_CCD, Ed_CCC, DBGrid1})
+    for (QWidget* w : std::initializer_list<QWidget*>{Ed_Deb, Ed_Cre, Ed_GDe, Ed_GCr, Ed_CCD, Ed_CCC, DBGrid1})
         w->installEventFilter(this);
     Inicia();
     if (TabelasAbertas) {
@@ -495,6 +495,11 @@ bool TForLot::eventFilter(QObject* objeto, QEvent* evento) {
         for (const auto& [caixa, codigo] : caixas)
             if (objeto == caixa)
                 MostraCodigoAoEntrar(caixa, *codigo, static_cast<QFocusEvent*>(evento));
+        // A limit entered shows selected, whoever moved the operator there
+        // (Alterar starts on the debit limit of a batch that keeps its
+        // period): what he types replaces it, as its keys expect.
+        if (objeto == Ed_Deb || objeto == Ed_Cre)
+            SelecionaAoEntrar(static_cast<QLineEdit*>(objeto), static_cast<QFocusEvent*>(evento));
     }
     return TCadastroBase::eventFilter(objeto, evento);
 }

@@ -49,6 +49,31 @@ inline void insereNoDiario(const QString& pasta, const Lancamento& l) {
     m.aplica(pasta);
 }
 
+// The journal table `tabela` of `pasta` in number order.
+inline QList<Lancamento> diarioDaPasta(const QString& pasta, const QString& tabela = QStringLiteral("TbLct")) {
+    db::Query q;
+    q.setDatabaseName(pasta);
+    q.addLine(QStringLiteral("SELECT * FROM ") + tabela + QStringLiteral(" ORDER BY NUM_LCT"));
+    q.open();
+    QList<Lancamento> linhas;
+    for (q.first(); !q.eof(); q.next())
+        linhas << LeLancamento(q);
+    return linhas;
+}
+
+// Every TbTot row of `pasta` as "key=debit/credit", in key order.
+inline QStringList tbtotDaPasta(const QString& pasta) {
+    db::Query q;
+    q.setDatabaseName(pasta);
+    q.addLine(QStringLiteral("SELECT COD_TOT, DEB_TOT, CRE_TOT FROM TbTot ORDER BY COD_TOT"));
+    q.open();
+    QStringList linhas;
+    for (q.first(); !q.eof(); q.next())
+        linhas << q.field("COD_TOT").asString() + u'=' + q.field("DEB_TOT").asMoney().format() + u'/' +
+                      q.field("CRE_TOT").asMoney().format();
+    return linhas;
+}
+
 class EmpresaDeLancamentos {
 public:
     explicit EmpresaDeLancamentos(const QString& subpasta = QStringLiteral("Tabelas/001")) {
@@ -115,30 +140,13 @@ public:
 
     // The journal in number order.
     QList<Lancamento> diario(const QString& tabela = QStringLiteral("TbLct")) const {
-        db::Query q;
-        q.setDatabaseName(empresa);
-        q.addLine(QStringLiteral("SELECT * FROM ") + tabela + QStringLiteral(" ORDER BY NUM_LCT"));
-        q.open();
-        QList<Lancamento> linhas;
-        for (q.first(); !q.eof(); q.next())
-            linhas << LeLancamento(q);
-        return linhas;
+        return diarioDaPasta(empresa, tabela);
     }
 
     TotaisDaLinha totais(const QString& chave = {}) const { return LeTotais(empresa, chave); }
 
     // Every TbTot row as "key=debit/credit", in key order.
-    QStringList tbtot() const {
-        db::Query q;
-        q.setDatabaseName(empresa);
-        q.addLine(QStringLiteral("SELECT COD_TOT, DEB_TOT, CRE_TOT FROM TbTot ORDER BY COD_TOT"));
-        q.open();
-        QStringList linhas;
-        for (q.first(); !q.eof(); q.next())
-            linhas << q.field("COD_TOT").asString() + u'=' + q.field("DEB_TOT").asMoney().format() + u'/' +
-                          q.field("CRE_TOT").asMoney().format();
-        return linhas;
-    }
+    QStringList tbtot() const { return tbtotDaPasta(empresa); }
 
     testsupport::TempFolder folder;
     QString empresa;
@@ -183,7 +191,7 @@ inline LinhaContraPartida contraPartida(const char* valor, const QString& credit
 
 // The totals recounted from the rows themselves, by the rules of the
 // journal: key -> (debit, credit).
-inline std::map<QString, std::pair<Money, Money>> recontagem(const EmpresaDeLancamentos& e, const QStringList& lotes) {
+inline std::map<QString, std::pair<Money, Money>> recontagem(const QString& pasta, const QStringList& lotes) {
     std::map<QString, std::pair<Money, Money>> r;
     const auto conta = [&](const QString& chave, const Lancamento& l) {
         auto& [d, c] = r[chave];
@@ -193,7 +201,7 @@ inline std::map<QString, std::pair<Money, Money>> recontagem(const EmpresaDeLanc
             c += l.valor;
     };
     r[QString()];
-    for (const Lancamento& l : e.diario()) {
+    for (const Lancamento& l : diarioDaPasta(pasta)) {
         conta(QString(), l);
         if (lotes.contains(l.lote))
             conta(l.lote, l);
@@ -201,35 +209,44 @@ inline std::map<QString, std::pair<Money, Money>> recontagem(const EmpresaDeLanc
     for (const QString& lote : lotes) {
         r[lote];
         const QString tabela = "TbLcl" + lote.left(3) + lote.mid(4);
-        if (db::Database::instance().exists(e.empresa, tabela))
-            for (const Lancamento& l : e.diario(tabela))
+        if (db::Database::instance().exists(pasta, tabela))
+            for (const Lancamento& l : diarioDaPasta(pasta, tabela))
                 conta(lote, l);
     }
     return r;
 }
 
+inline std::map<QString, std::pair<Money, Money>> recontagem(const EmpresaDeLancamentos& e, const QStringList& lotes) {
+    return recontagem(e.empresa, lotes);
+}
+
 // TbTot as the recount says it should read, in the form of tbtot().
-inline QStringList tbtotRecontado(const EmpresaDeLancamentos& e, const QStringList& lotes) {
+inline QStringList tbtotRecontado(const QString& pasta, const QStringList& lotes) {
     QStringList linhas;
-    for (const auto& [chave, somas] : recontagem(e, lotes))
+    for (const auto& [chave, somas] : recontagem(pasta, lotes))
         linhas << chave + u'=' + somas.first.format() + u'/' + somas.second.format();
     return linhas;
+}
+
+inline QStringList tbtotRecontado(const EmpresaDeLancamentos& e, const QStringList& lotes) {
+    return tbtotRecontado(e.empresa, lotes);
 }
 
 // Where TbTot and a recount of the rows disagree (empty when they agree);
 // the recount covers the company and every batch key TbTot has or the
 // journal's rows name.
-inline QString divergencias(const EmpresaDeLancamentos& e) {
+inline QString divergencias(const QString& pasta) {
     QStringList lotes;
-    for (const QString& linha : e.tbtot())
+    for (const QString& linha : tbtotDaPasta(pasta))
         if (!linha.startsWith(u'='))
             lotes << linha.section(u'=', 0, 0);
-    for (const Lancamento& l : e.diario())
+    for (const Lancamento& l : diarioDaPasta(pasta))
         if (ChaveDeLoteValida(l.lote) && !lotes.contains(l.lote))
             lotes << l.lote;
-    const QStringList esperado = tbtotRecontado(e, lotes);
-    const QStringList atual = e.tbtot();
+    const QStringList esperado = tbtotRecontado(pasta, lotes);
+    const QStringList atual = tbtotDaPasta(pasta);
     return esperado == atual ? QString() : "TbTot " + atual.join(" ") + " recount " + esperado.join(" ");
 }
+inline QString divergencias(const EmpresaDeLancamentos& e) { return divergencias(e.empresa); }
 
 } // namespace entriestest
