@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <exception>
+
 struct SeletorModal {
     QString escolha;          // empty: the operator presses Esc
     bool linhaAtual = false;  // Enter on the row it opened on (none: Esc)
@@ -30,8 +32,12 @@ struct SeletorModal {
         InstalaSeletorRegistros([this](const QString& titulo, db::Dataset& dados, const QStringList&,
                                        const QStringList&, bool, QStringList& chaves, const QString& campoChave) {
             titulos << titulo;
-            const QString atual =
-                dados.isEmpty() || dados.eof() ? QString() : dados.field(campoChave).asString();
+            QString atual;
+            try {
+                if (!dados.isEmpty() && !dados.eof())
+                    atual = dados.field(campoChave).asString();
+            } catch (const std::exception&) {
+            }
             abertoEm << atual;
             const QString escolha = linhaAtual ? atual : this->escolha;
             QDialog janela(QApplication::activeWindow());
