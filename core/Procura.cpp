@@ -127,7 +127,11 @@ struct Consulta {
 };
 
 bool escolhePorNome(const Consulta& c, const QString& texto) {
-    c.tabela.locate(c.nome, {texto}, db::LocatePartialKey);
+    // Every name begins with an empty text: the picker opens on the first.
+    if (texto.isEmpty())
+        c.tabela.first();
+    else
+        c.tabela.locate(c.nome, {texto}, db::LocatePartialKey);
     const QString chave = escolhe(c.titulo, c.tabela, {c.codigo, c.nome},
                                   {QStringLiteral("Código"), QStringLiteral("Descrição")});
     return localizaEscolha(c.tabela, c.codigo, chave);

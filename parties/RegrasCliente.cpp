@@ -81,8 +81,23 @@ bool CobrancaCopiaEndereco(bool inclusao, const QString& endereco) {
     return inclusao && !endereco.trimmed().isEmpty();
 }
 
-bool CobrancaRecebeCopia(const QString& atual, const QString& ultimaCopia) {
-    return atual.trimmed().isEmpty() || atual == ultimaCopia;
+void CopiaCobranca::inicia(const QStringList& valores) {
+    postos_ = valores;
+    editados_ = QList<bool>(valores.size(), false);
+}
+
+void CopiaCobranca::leu(int campo, const QString& valor) {
+    if (campo >= 0 && campo < postos_.size() && valor != postos_[campo])
+        editados_[campo] = true;
+}
+
+bool CopiaCobranca::recebe(int campo) const {
+    return campo >= 0 && campo < editados_.size() && !editados_[campo];
+}
+
+void CopiaCobranca::copiou(int campo, const QString& valor) {
+    if (campo >= 0 && campo < postos_.size())
+        postos_[campo] = valor;
 }
 
 bool CaixaFornecedorEditavel(QChar modo, bool criaFornecedor) {

@@ -79,9 +79,26 @@ QString LegendaDataCliente(const QString& cnpj);
 // an address typed.
 bool CobrancaCopiaEndereco(bool inclusao, const QString& endereco);
 // The copy fills, it never replaces: a billing field takes the main
-// address's value only while the operator has typed nothing of his own
-// into it (it is empty, or still holds what the card last put there).
-bool CobrancaRecebeCopia(const QString& atual, const QString& ultimaCopia);
+// address's value only while the operator has not edited it since the card
+// put its value there (its default on a new card, or the last copy). Typed
+// into or erased, it is his until the next card, an emptied field included.
+// The fields are counted from 0 in the window's order.
+class CopiaCobranca {
+public:
+    // A new card: the billing fields hold `valores`, as the card put them.
+    void inicia(const QStringList& valores);
+    // Field `campo` reads `valor` now: other than what the card put there,
+    // the operator edited it.
+    void leu(int campo, const QString& valor);
+    // The copy may fill field `campo`.
+    bool recebe(int campo) const;
+    // The copy put `valor` into field `campo`.
+    void copiou(int campo, const QString& valor);
+
+private:
+    QStringList postos_;
+    QList<bool> editados_;
+};
 
 // The box asking for a supplier made from the client: on an insertion, when
 // the company makes them.

@@ -102,9 +102,7 @@ TJanelaPlano::TJanelaPlano(Definicao definicao, TipoPlano tipo, QWidget* parent)
     // Ok or Sair would end the card). The chart of accounts' card turns among
     // its own pages (the field being left checked first, by the page
     // control); the managerial chart's turns none.
-    Pagina->setVeto([this](int, int para) {
-        return !Editando() || (tipo_ != TipoPlano::Gerencial && Pagina->widget(para) != Tabela);
-    });
+    VetoDasPaginas([this](int, int) { return tipo_ != TipoPlano::Gerencial; });
 }
 
 void TJanelaPlano::IniciaPlano() {

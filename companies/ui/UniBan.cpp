@@ -132,9 +132,9 @@ TForBan::TForBan(QWidget* parent) : TCadastroBase(definicao(), parent) {
     if (paginaContabil_)
         Pagina->addTab(Quorvalindeto, QStringLiteral("Quorvalindeto"));
     CamposViajantes(faixa.faixa, Ed_codigo, Ed_Nome);
-    // While a bank is typed any card page may be shown; the list page stays
-    // away, the card comes instead.
-    Pagina->setVeto([this](int, int para) { return FichaNoLugarDaTabela(para); });
+    // While a bank is typed any card page may be shown; the list page is
+    // refused, as in every registry.
+    VetoDasPaginas();
     Inicia();
 }
 

@@ -358,11 +358,7 @@ TForEmp::TForEmp(QWidget* parent) : TCadastroBase(definicao(), parent) {
 
     // While the card is edited the grid page stays away, and leaving the
     // card page asks for a valid company first.
-    Pagina->setVeto([this](int de, int para) {
-        if (!Editando())
-            return true;
-        if (para == Pagina->indexOf(Tabela))
-            return false;
+    VetoDasPaginas([this](int de, int para) {
         // The field being left is resolved first: a refusal keeps the page.
         if (de != para && !Saidas->leaveFocused())
             return false;

@@ -173,12 +173,8 @@ TForReD::TForReD(QWidget* parent) : TCadastroBase(definicao(), parent) {
         Pagina->addTab(Quorvalindeto, QStringLiteral("Quorvalindeto"));
     CamposViajantes(faixa.faixa, Ed_codigo, Ed_Nome);
     // While an item is typed its pages change once the field being left and
-    // the description pass; the list page stays away, the card comes instead.
-    Pagina->setVeto([this](int, int para) {
-        if (!Editando())
-            return true;
-        return Saidas->leaveFocused() && validaDescricao() && FichaNoLugarDaTabela(para);
-    });
+    // the description pass; the list page is refused before either runs.
+    VetoDasPaginas([this](int, int) { return Saidas->leaveFocused() && validaDescricao(); });
     Inicia();
 }
 

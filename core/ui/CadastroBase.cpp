@@ -333,15 +333,14 @@ void TCadastroBase::VoltaAoRecusado() {
         Saidas->voltaAoCampo(campo);
 }
 
-bool TCadastroBase::FichaNoLugarDaTabela(int para) {
-    if (!Editando() || Pagina->widget(para) != Tabela)
-        return true;
-    // The card comes instead of the grid: from another page it is a page
-    // turned (the field being left checked first, the card giving back the
-    // field left on it); on the card, a press that turns nothing.
-    if (Pagina->currentWidget() != Ficha && Saidas->leaveFocused())
-        MostraPagina(Ficha);
-    return false;
+void TCadastroBase::VetoDasPaginas(std::function<bool(int de, int para)> cartao) {
+    Pagina->setVeto([this, cartao = std::move(cartao)](int de, int para) {
+        if (!Editando())
+            return true;
+        if (Pagina->widget(para) == Tabela)
+            return false;
+        return !cartao || cartao(de, para);
+    });
 }
 
 void TCadastroBase::paginaMudou(int) {

@@ -239,10 +239,14 @@ protected:
     // field it names): that card field comes back selected, its page shown,
     // so what is typed next replaces the value refused.
     void VoltaAoRecusado();
-    // A veto for windows whose card pages all change while a card is typed:
-    // true (allowed) unless the grid page is asked while editing, which shows
-    // "Ficha" instead with the focus on the card's field for the mode.
-    bool FichaNoLugarDaTabela(int para);
+    // The page veto of a window whose card has pages of its own. While a
+    // card is typed the grid page is refused before anything else runs: no
+    // field's check, no picker, no box; the page stays and the operator is
+    // on his field as he left it, as a press on a tab that turns no page.
+    // Between the card's pages `cartao` decides (none: every card page may
+    // be shown; the page control then checks the field being left). While
+    // browsing every page may be shown.
+    void VetoDasPaginas(std::function<bool(int de, int para)> cartao = {});
 
 private:
     struct Operacao; // marks a running step (PodeFechar)

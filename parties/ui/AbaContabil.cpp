@@ -272,11 +272,11 @@ bool TAbaContabil::eventFilter(QObject* objeto, QEvent* evento)
     }
 }
 
-int ResolveContaOrcamentaria(ui::CodeEdit& campo) {
+int ResolveContaOrcamentaria(ui::CodeEdit& campo, bool comEnter) {
     QString texto = campo.text().trimmed();
     int codigo = 0;
     try {
-        if (!texto.isEmpty())
+        if (!texto.isEmpty() || comEnter)
             ProcuraContaOrcamentaria(texto, codigo);
     } catch (const std::exception& ex) {
         TrataErro(QStringLiteral("Erro na pesquisa da conta orçamentária"), ex);

@@ -68,5 +68,8 @@ private:
 
 // The budget account typed in `campo` by code or name (the picker for the
 // rest), as the client and supplier cards take it: its code, held by the
-// field; nothing found (or a failed search, reported) leaves none.
-int ResolveContaOrcamentaria(ui::CodeEdit& campo);
+// field; nothing found (or a failed search, reported) leaves none. An empty
+// field holds none; only the field's Enter (`comEnter`) looks it up as well,
+// the picker opening on the first name, so the operator may browse the
+// accounts from an empty field.
+int ResolveContaOrcamentaria(ui::CodeEdit& campo, bool comEnter = false);

@@ -47,6 +47,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -178,6 +179,7 @@ TForCli::TForCli(QWidget* parent) : TCadastroBase(definicao(), parent) {
     CriaFornecedor = cfg.marcado(PosCfg::CodFor);
     montaFicha();
     montaPaginas();
+    vigiaCobranca();
     ajustaVisibilidade();
     Inicia();
     if (TabelasAbertas) {
@@ -213,7 +215,7 @@ TForCli::TForCli(QWidget* parent) : TCadastroBase(definicao(), parent) {
         return true;
     });
     // While inserting or altering, a page changes only after the card validates.
-    Pagina->setVeto([this](int, int para) { return podeMudarPagina(para); });
+    VetoDasPaginas([this](int, int) { return podeMudarPagina(); });
     connect(Pagina, &QTabWidget::currentChanged, this, [this] { paginaMudou(); });
     paginaMudou();
 }
@@ -738,6 +740,8 @@ void TForCli::AoAtivar() {
             paises << p.field(QStringLiteral("nom_pai")).asString();
     }
     listaPaisesDoCliente(Cb_Paises, paises);
+    // The billing country's list read again is no edit of the operator's.
+    const QScopedValueRollback<bool> escrevendo(escrevendoCobranca_, true);
     listaPaisesDoCliente(Cb_PaisesCob, paises);
 }
 
@@ -781,11 +785,7 @@ void TForCli::paginaMudou() {
         copiaEnderecoCobranca();
 }
 
-bool TForCli::podeMudarPagina(int para) {
-    if (!Editando())
-        return true;
-    if (Pagina->widget(para) == Tabela)
-        return false;
+bool TForCli::podeMudarPagina() {
     // The field being left is resolved first: a refusal keeps the page.
     if (!Saidas->leaveFocused())
         return false;
@@ -808,17 +808,41 @@ QList<std::pair<QWidget*, QWidget*>> TForCli::camposCobranca() const {
             {Ed_CidC, Ed_Cid},   {Ed_UfC, Ed_Uf},  {Ed_CepC, Ed_Cep}, {Cb_PaisesCob, Cb_Paises}};
 }
 
+// Every change of a billing field's value that the card does not make
+// itself is the operator's: typed, erased, pasted or chosen.
+void TForCli::vigiaCobranca() {
+    const QList<std::pair<QWidget*, QWidget*>> campos = camposCobranca();
+    for (int i = 0; i < campos.size(); ++i) {
+        QWidget* campo = campos[i].first;
+        const auto leu = [this, i, campo] {
+            if (!escrevendoCobranca_)
+                copiaCobranca_.leu(i, textoDoEndereco(campo));
+        };
+        if (auto* m = qobject_cast<ui::MaskEdit*>(campo))
+            connect(m, &ui::MaskEdit::changed, this, leu);
+        else if (auto* c = qobject_cast<QComboBox*>(campo))
+            connect(c, &QComboBox::currentTextChanged, this, leu);
+    }
+}
+
+// A new card: what it put in the billing fields (empty, or its defaults)
+// is untouched.
 void TForCli::lembraCobranca() {
+    QStringList valores;
     for (const auto& [cobranca, principal] : camposCobranca())
-        copiaCobranca_.insert(cobranca, textoDoEndereco(cobranca));
+        valores << textoDoEndereco(cobranca);
+    copiaCobranca_.inicia(valores);
 }
 
 // The copy fills, it never replaces: each time the billing page is entered
-// on a new client, only the billing fields the operator has not typed into
-// follow the main address; what he typed there is his.
+// on a new client, only the billing fields the operator has not edited
+// follow the main address; what he typed or erased there is his.
 void TForCli::copiaEnderecoCobranca() {
-    for (const auto& [cobranca, principal] : camposCobranca()) {
-        if (!CobrancaRecebeCopia(textoDoEndereco(cobranca), copiaCobranca_.value(cobranca)))
+    const QScopedValueRollback<bool> escrevendo(escrevendoCobranca_, true);
+    const QList<std::pair<QWidget*, QWidget*>> campos = camposCobranca();
+    for (int i = 0; i < campos.size(); ++i) {
+        const auto& [cobranca, principal] = campos[i];
+        if (!copiaCobranca_.recebe(i))
             continue;
         const QString valor = textoDoEndereco(principal);
         if (cobranca == Ed_CepC)
@@ -827,7 +851,7 @@ void TForCli::copiaEnderecoCobranca() {
             combo->setCurrentText(valor);
         else
             static_cast<QLineEdit*>(cobranca)->setText(valor);
-        copiaCobranca_.insert(cobranca, textoDoEndereco(cobranca));
+        copiaCobranca_.copiou(i, textoDoEndereco(cobranca));
     }
 }
 
@@ -1778,6 +1802,10 @@ bool TForCli::saiDoCampo(QWidget* campo) {
     }
     if (campo == Ed_Sit)
         return Saidas->leave(Ed_Sit);
+    // Enter in an empty budget account looks it up too: the picker opens on
+    // the first name (no other way of leaving it does).
+    if (campo == Ed_ContaOrc && Ed_ContaOrc->text().trimmed().isEmpty())
+        resolveContaOrcamentaria(true);
     // A coded field resolves as any way of leaving it does.
     if (auto* codigo = qobject_cast<ui::CodeEdit*>(campo))
         return Saidas->leave(codigo);
@@ -1902,8 +1930,8 @@ bool TForCli::resolveAtividade(ui::CodeEdit* campo) {
     return true;
 }
 
-bool TForCli::resolveContaOrcamentaria() {
-    CodigoContaOrcamentaria = ResolveContaOrcamentaria(*Ed_ContaOrc);
+bool TForCli::resolveContaOrcamentaria(bool comEnter) {
+    CodigoContaOrcamentaria = ResolveContaOrcamentaria(*Ed_ContaOrc, comEnter);
     return true;
 }
 

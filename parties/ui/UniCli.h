@@ -121,7 +121,7 @@ private:
     void montaPaginas();
     void ajustaVisibilidade();
     void paginaMudou();
-    bool podeMudarPagina(int para);
+    bool podeMudarPagina();
     // The card's dates (birth, registration, last purchase), read once for a check and its save.
     QList<DataDigitada> datasDoCartao() const;
     // The card's typed amounts (credit limit, the two numeric free fields),
@@ -134,11 +134,13 @@ private:
     bool validaCartao(const QList<DataDigitada>& datas);
     void copiaEnderecoCobranca();
     // The billing fields with the main address's field each copies, and
-    // what the card last put in each (its defaults, or the last copy): a
-    // field holding anything else was typed by the operator and is kept.
+    // which of them the operator edited since the card or the copy put
+    // their values there (CopiaCobranca): those are his and stay.
     QList<std::pair<QWidget*, QWidget*>> camposCobranca() const;
+    void vigiaCobranca();
     void lembraCobranca();
-    QHash<QWidget*, QString> copiaCobranca_;
+    CopiaCobranca copiaCobranca_;
+    bool escrevendoCobranca_ = false; // the card itself writes the billing fields
     QList<GradeDetalhe*> gradesVisiveis() const;
     // Field rules (true: the focus may move on).
     bool saiDoCampo(QWidget* campo);
@@ -152,7 +154,7 @@ private:
     void resolveCodigo(ui::CodeEdit* campo, RegistroCliente registro,
                        const std::function<QString(const QString& codigo, const QString& nome)>& guarda);
     bool resolveAtividade(ui::CodeEdit* campo);
-    bool resolveContaOrcamentaria();
+    bool resolveContaOrcamentaria(bool comEnter = false);
     void ligaCamposComCodigo();
     bool resolveRamo();
     bool resolveContabilista();

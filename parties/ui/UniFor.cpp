@@ -136,9 +136,7 @@ TForFor::TForFor(QWidget* parent) : TCadastroBase(definicao(), parent) {
     montaPaginas();
     // While a card is open every page but the list may be shown.
     // The field being left is resolved first: a refusal keeps the page.
-    Pagina->setVeto([this](int, int para) {
-        return !Editando() || (Pagina->widget(para) != Tabela && Saidas->leaveFocused());
-    });
+    VetoDasPaginas([this](int, int) { return Saidas->leaveFocused(); });
     Inicia();
     // Leaving a field for Sair stays as silent as Sair itself.
     Saidas->setQuiet([this] { return !Editando() || ui::focoVaiPara(BtSair); });
@@ -631,8 +629,8 @@ bool TForFor::confereSupridor(ui::CodeEdit* campo) {
 
 // The budget account typed by code or name (the picker for the rest);
 // nothing found leaves none, and the field empty.
-bool TForFor::resolveContaOrcamentaria() {
-    CodigoContaOrcamentaria = ResolveContaOrcamentaria(*Ed_ContaOrc);
+bool TForFor::resolveContaOrcamentaria(bool comEnter) {
+    CodigoContaOrcamentaria = ResolveContaOrcamentaria(*Ed_ContaOrc, comEnter);
     return true;
 }
 
@@ -732,6 +730,10 @@ bool TForFor::teclaOrcamento(QKeyEvent* e) {
     }
     if (!enter(e))
         return false;
+    // Enter in an empty field looks it up too: the picker opens on the first
+    // name (no other way of leaving it does).
+    if (Ed_ContaOrc->text().trimmed().isEmpty())
+        resolveContaOrcamentaria(true);
     if (!Saidas->leave(Ed_ContaOrc))
         return true;
     if (msg::askYesNo(QStringLiteral("Concluir a gravação?"), {}, msg::Answer::Yes))

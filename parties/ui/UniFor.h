@@ -94,7 +94,7 @@ private:
     // The resolvers of the coded fields (false: refused, after the message).
     bool resolveSupridor(ui::CodeEdit* campo, qint64& codigo);
     bool confereSupridor(ui::CodeEdit* campo);
-    bool resolveContaOrcamentaria();
+    bool resolveContaOrcamentaria(bool comEnter = false);
     void resolveProduto(int linha);
     void saiDaAbaContabil();
     void mostraCabecalho();

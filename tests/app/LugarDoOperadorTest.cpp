@@ -6,6 +6,7 @@
 // opens them, inside the main window's frame.
 
 #include "tests/app/ComJanelaPrincipal.h"
+#include "tests/app/SeletorModal.h"
 
 #include "admin/ui/UniPer.h"
 #include "core/ui/CadastroBase.h"
@@ -320,10 +321,13 @@ TEST_F(LugarDoOperadorTest, CodigoDigitadoLogoAposVirarAPagina) {
 namespace {
 
 // A supplier saved by the Enter that ends the card ("Concluir a gravação?",
-// Yes): the card is cleared for the next one and the operator is on its
+// Yes; the budget account's picker, opened by Enter on the empty field,
+// escaped): the card is cleared for the next one and the operator is on its
 // internal code, where the next supplier is typed; the next Enter there asks
 // nothing.
 TEST_F(LugarDoOperadorTest, FornecedorGravadoPeloEnterVoltaAoCodigoInterno) {
+    SeletorModal seletor;
+    seletor.instala();
     QWidget* janela = abre("TForFor");
     ASSERT_NE(janela, nullptr);
     clica(botao(janela, "&Incluir"));
@@ -336,6 +340,7 @@ TEST_F(LugarDoOperadorTest, FornecedorGravadoPeloEnterVoltaAoCodigoInterno) {
     ui::enterField(orcamento);
     mensagens.expect(msg::Answer::Yes);
     tecla(Qt::Key_Return);
+    EXPECT_EQ(seletor.titulos, QStringList{"Seleciona Conta Orçamentária"});
     EXPECT_EQ(mensagens.texts(), QStringList{"Concluir a gravação?"});
     mensagens.clear();
     EXPECT_EQ(testsupport::valorSql(DiretorioCentral, "SELECT nom_for FROM TbFor").toString(), "PRIMEIRO");

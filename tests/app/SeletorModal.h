@@ -4,7 +4,9 @@
 // a modal dialog over the active window, which takes the activation and
 // the keys while it is open and gives them back as it closes. The
 // operator's answer is a key typed into it: Esc (nothing chosen) or Enter
-// on the key in `escolha`.
+// on the key in `escolha`, or, with `linhaAtual`, Enter on the row the
+// picker opened on (the dataset's current row, where the program's picker
+// opens).
 
 #include "core/Procura.h"
 #include "tests/app/ComJanelaPrincipal.h"
@@ -17,15 +19,27 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <exception>
+
 struct SeletorModal {
     QString escolha;          // empty: the operator presses Esc
+    bool linhaAtual = false;  // Enter on the row it opened on (none: Esc)
     QStringList titulos;      // each opening's title
+    QStringList abertoEm;     // each opening's row: its key ("" on no row)
     int semOFoco = 0;         // openings whose dialog never had the keys
 
     void instala() {
-        InstalaSeletorRegistros([this](const QString& titulo, db::Dataset&, const QStringList&, const QStringList&,
-                                       bool, QStringList& chaves, const QString&) {
+        InstalaSeletorRegistros([this](const QString& titulo, db::Dataset& dados, const QStringList&,
+                                       const QStringList&, bool, QStringList& chaves, const QString& campoChave) {
             titulos << titulo;
+            QString atual;
+            try {
+                if (!dados.isEmpty() && !dados.eof())
+                    atual = dados.field(campoChave).asString();
+            } catch (const std::exception&) {
+            }
+            abertoEm << atual;
+            const QString escolha = linhaAtual ? atual : this->escolha;
             QDialog janela(QApplication::activeWindow());
             janela.setWindowTitle(titulo);
             auto* lista = new QListWidget(&janela);
@@ -33,7 +47,7 @@ struct SeletorModal {
                 lista->addItem(escolha);
             lista->setCurrentRow(0);
             (new QVBoxLayout(&janela))->addWidget(lista);
-            QTimer::singleShot(0, &janela, [this, &janela, lista] {
+            QTimer::singleShot(0, &janela, [this, escolha, &janela, lista] {
                 // The window manager gives the new modal dialog the
                 // activation, as the screen does (offscreen nobody does).
                 janela.activateWindow();

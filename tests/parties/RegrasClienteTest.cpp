@@ -9,6 +9,8 @@
 #include "platform/db/Table.h"
 #include "ui/SeletorFalso.h"
 
+#include <vector>
+
 namespace {
 
 const QString CpfValido = "529982247-25";
@@ -202,6 +204,45 @@ TEST(RegrasClienteTeclas, PaginaDaContinuacao) {
     const auto semGrades = [](P p) { return p != P::QuadroSocial && p != P::Enquadramentos && p != P::Matriculas; };
     EXPECT_EQ(PaginaDaContinuacao(5, semGrades), P::Faturamento);
     EXPECT_EQ(PaginaDaContinuacao(1, [](P) { return false; }), std::nullopt);
+}
+
+// The billing copy fills only what the operator left as the card put it:
+// a field he edited (typed, erased, typed and erased again) is his until
+// the next card; the card's own writes of the same value are no edit.
+TEST(RegrasClienteCampos, CopiaCobrancaSoNoQueNaoFoiEditado) {
+    struct Passo {
+        char o; // 'l': the field reads the value; 'c': the copy put it
+        const char* valor;
+    };
+    const struct Caso {
+        const char* como;
+        const char* posto; // what the new card put there
+        std::vector<Passo> passos;
+        bool recebe;
+    } casos[] = {
+        {"untouched", "", {}, true},
+        {"a default kept", "BRASIL", {{'l', "BRASIL"}}, true},
+        {"copied, untouched", "", {{'c', "10"}, {'l', "10"}}, true},
+        {"copied, erased", "", {{'c', "10"}, {'l', ""}}, false},
+        {"copied, typed over", "", {{'c', "10"}, {'l', "12"}}, false},
+        {"typed, then erased back", "", {{'l', "5"}, {'l', ""}}, false},
+        {"copied again after an untouched one", "", {{'c', "10"}, {'c', "11"}, {'l', "11"}}, true},
+        {"a default erased", "SP", {{'l', ""}}, false},
+    };
+    for (const Caso& c : casos) {
+        CopiaCobranca copia;
+        copia.inicia({"RUA", c.posto});
+        for (const Passo& p : c.passos) {
+            if (p.o == 'c')
+                copia.copiou(1, p.valor);
+            else
+                copia.leu(1, p.valor);
+        }
+        EXPECT_EQ(copia.recebe(1), c.recebe) << c.como;
+        EXPECT_TRUE(copia.recebe(0)) << c.como << ": another field";
+        copia.inicia({"RUA", c.posto});
+        EXPECT_TRUE(copia.recebe(1)) << c.como << ": a new card";
+    }
 }
 
 TEST(RegrasClienteCampos, LegendaCobrancaEFornecedor) {

@@ -147,8 +147,8 @@ namespace {
 // While a card is typed, its accounting page opens from the tab; the code
 // and the name travel onto the page shown, disabled there, and are back on
 // "Ficha" as the card had them, still first in the order of Enter; the list
-// page brings the card instead. The banks, the income/expense items and the
-// companies.
+// page is refused, the page and the field as they were. The banks, the
+// income/expense items and the companies.
 TEST_F(UniBanTest, CodigoENomeViajamComAPagina) {
     ASSERT_NO_FATAL_FAILURE(lucroReal());
     struct Caso {
@@ -195,14 +195,13 @@ TEST_F(UniBanTest, CodigoENomeViajamComAPagina) {
         EXPECT_FALSE(codigo->isEnabled());
         EXPECT_FALSE(nome->isEnabled());
 
-        // The list page while typing: the card comes, the focus on its field
-        // (the company's page stays).
+        // The list page while typing: refused, nothing else (the page and
+        // the focus stay, no box).
+        QWidget* foco = QApplication::focusWidget();
         EXPECT_FALSE(paginas->requestCurrentIndex(paginas->indexOf(j->Tabela)));
-        EXPECT_NE(paginas->currentWidget(), j->Tabela);
-        if (c.pede) {
-            EXPECT_EQ(paginas->currentWidget(), j->Ficha);
-            EXPECT_TRUE(j->Ficha->isAncestorOf(QApplication::focusWidget()));
-        }
+        EXPECT_EQ(paginas->currentWidget(), pagina);
+        EXPECT_EQ(QApplication::focusWidget(), foco);
+        EXPECT_EQ(mensagens.texts(), QStringList{});
         paginas->setCurrentWidget(j->Ficha);
         EXPECT_TRUE(j->Ficha->isAncestorOf(nome));
         EXPECT_EQ(codigo->isEnabled(), c.codigoAberto);

@@ -97,7 +97,7 @@ TEST_F(UniReDTest, ValorSugestaoSubstituidoAoDigitar) {
 
 // While an item is typed, the accounting page opens once the description is
 // filled; an empty description is refused in words and keeps the page; the
-// list page is never shown, the card page comes instead.
+// list page is refused before any of that, in silence, the page as it was.
 TEST_F(UniReDTest, PaginasDaFichaComDescricao) {
     ASSERT_NO_FATAL_FAILURE(lucroReal());
     abre();
@@ -118,8 +118,10 @@ TEST_F(UniReDTest, PaginasDaFichaComDescricao) {
         {"", ficha, contabil, ficha, "Descrição da receita ou despesa é obrigatória!"},
         {"ALUGUEL", ficha, contabil, contabil, nullptr},
         {"ALUGUEL", contabil, ficha, ficha, nullptr},
-        {"ALUGUEL", contabil, tabela, ficha, nullptr},
+        {"ALUGUEL", contabil, tabela, contabil, nullptr},
         {"ALUGUEL", ficha, tabela, ficha, nullptr},
+        {"", ficha, tabela, ficha, nullptr},
+        {"", contabil, tabela, contabil, nullptr},
     };
     for (const Caso& c : casos) {
         paginas->setCurrentIndex(c.de);
