@@ -23,17 +23,7 @@
 
 namespace {
 
-class CliqueNoCampoEntregueTest : public ComSeletorModal {
-protected:
-    static ui::PageControl* paginasDe(QWidget* janela) { return qobject_cast<TCadastroBase*>(janela)->Pagina; }
-    static int paginaDoCampo(QWidget* janela, QWidget* campo) {
-        ui::PageControl* p = paginasDe(janela);
-        for (int i = 0; i < p->count(); ++i)
-            if (p->widget(i)->isAncestorOf(campo))
-                return i;
-        return -1;
-    }
-};
+class CliqueNoCampoEntregueTest : public ComSeletorModal {};
 
 // "1.1.0" typed over a client's account (1.1.02.001), then a move its
 // check refuses: the picker opens on what was typed, and the operator

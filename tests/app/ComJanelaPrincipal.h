@@ -10,6 +10,7 @@
 
 #include "app/Programa.h"
 #include "core/Acesso.h"
+#include "core/ui/CadastroBase.h"
 #include "core/ui/UniPri.h"
 #include "platform/ui/PageControl.h"
 
@@ -106,6 +107,16 @@ protected:
         campo->setFocus();
         QApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), campo) << nomeDoFoco().toStdString();
+    }
+    // The card's pages of a registry window, and the page holding `campo`
+    // (-1 when none does).
+    static ui::PageControl* paginasDe(QWidget* janela) { return qobject_cast<TCadastroBase*>(janela)->Pagina; }
+    static int paginaDoCampo(QWidget* janela, QWidget* campo) {
+        ui::PageControl* p = paginasDe(janela);
+        for (int i = 0; i < p->count(); ++i)
+            if (p->widget(i)->isAncestorOf(campo))
+                return i;
+        return -1;
     }
     // Closes a child opened by abre, frame and all.
     void fecha(QWidget* janela) {

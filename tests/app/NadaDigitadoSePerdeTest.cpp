@@ -27,17 +27,9 @@ namespace {
 
 class NadaDigitadoSePerdeTest : public ComSeletorModal {
 protected:
-    static ui::PageControl* paginasDe(QWidget* janela) { return qobject_cast<TCadastroBase*>(janela)->Pagina; }
     static QString paginaAtual(QWidget* janela) {
         ui::PageControl* p = paginasDe(janela);
         return p->tabText(p->currentIndex()).remove('&');
-    }
-    static int paginaDoCampo(QWidget* janela, QWidget* campo) {
-        ui::PageControl* p = paginasDe(janela);
-        for (int i = 0; i < p->count(); ++i)
-            if (p->widget(i)->isAncestorOf(campo))
-                return i;
-        return -1;
     }
     // A click into a field past the end of its text.
     static void clicaNoFim(QWidget* campo) { clica(campo, QPoint(campo->width() - 3, campo->height() / 2)); }
