@@ -107,7 +107,8 @@ void TContasLancamento::MostraConta(ui::CodeEdit& campo, const QString& estrutur
 }
 
 void TContasLancamento::MostraHistorico(ui::CodeEdit& campo, int codigo) {
-    QString texto = QString::number(codigo);
+    // No history (0) shows nothing; a code with no row shows its number.
+    QString texto = codigo > 0 ? QString::number(codigo) : QString();
     try {
         db::Table& his = TabEmpresa->TbHis;
         if (his.isOpen()) {

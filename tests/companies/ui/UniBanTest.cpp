@@ -133,6 +133,7 @@ TEST_F(UniBanTest, PaginaContabil) {
     EXPECT_EQ(janela->Contas->conta(0), "1.1.02");
     EXPECT_EQ(janela->Contas->historico(5), 4);
     EXPECT_EQ(janela->findChild<QLineEdit*>("Ed_HistoricoNormal")->text(), "3"); // no such history: its number
+    EXPECT_EQ(janela->findChild<QLineEdit*>("Ed_HistoricoProv")->text(), ""); // none: nothing, not "0"
     EXPECT_TRUE(janela->findChild<QLineEdit*>("Ed_ContaDesconto")->isEnabled());
     bt(5)->click();
     EXPECT_EQ(valor("SELECT ccn_ban FROM TbBan WHERE cod_ban = 1").toString(), "1.1.02");
