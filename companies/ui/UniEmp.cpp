@@ -1450,11 +1450,10 @@ void TForEmp::GravarEmpresa() {
     if (reconstroi) {
         if (central > 0)
             DefineEmpresaDeTrabalho(CodigoEmpresa, central, DiretorioEmpresa, PastaDaEmpresa(central));
-        setEnabled(false);
+        ui::DisabledWhile desabilitada(this);
         AmpulhetaTemporaria ampulheta;
         if (programa.recriaModuloEmpresa)
             programa.recriaModuloEmpresa();
-        setEnabled(true);
     }
     if (CodigoEmpresa != 0 && programa.habilitaMenus)
         programa.habilitaMenus(true);

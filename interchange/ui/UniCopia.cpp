@@ -1,5 +1,7 @@
 #include "interchange/ui/UniCopia.h"
 
+#include "platform/ui/FieldEntry.h"
+
 #include "core/Contexto.h"
 #include "core/Periodo.h"
 #include "core/Procura.h"
@@ -166,15 +168,15 @@ void TForCopia::BtCopiarClick() {
         TbEmp.isOpen() && !TbEmp.isEmpty() ? int(TbEmp.field(QStringLiteral("cod_emp")).asInteger()) : 0;
     {
         // Grey from the moment the copy starts (its question answered) to its end.
+        std::optional<ui::DisabledWhile> desabilitada;
         std::optional<ui::WaitCursor> espera;
         CopiaEntreEmpresas(
             pedido, [](const QString& texto) { MostraStatus(texto); },
-            [this, &espera] {
-                setEnabled(false);
+            [this, &desabilitada, &espera] {
+                desabilitada.emplace(this);
                 espera.emplace();
             });
     }
-    setEnabled(true);
     ui::pressionar(BtCopiar, false);
     MostraStatus(QString());
 }

@@ -652,6 +652,19 @@ bool backToPlace(const QWidget* window) {
     return watcher && window && watcher->backToPlace(window);
 }
 
+DisabledWhile::DisabledWhile(QWidget* w) : w_(w) {
+    if (w_)
+        w_->setEnabled(false);
+}
+
+DisabledWhile::~DisabledWhile() {
+    if (!w_)
+        return;
+    w_->setEnabled(true);
+    if (!QApplication::focusWidget())
+        backToPlace(windowOf(w_));
+}
+
 void newRecord(const QWidget* w) {
     if (PlaceWatcher* watcher = PlaceWatcher::instance(); watcher && w)
         watcher->newRecord(windowOf(w));

@@ -24,6 +24,7 @@
 // windows move the operator with enterField() (or ui::focusNext, the key
 // filter's move); a plain setFocus() is a return.
 
+#include <QPointer>
 #include <Qt>
 
 class QAbstractItemView;
@@ -108,6 +109,21 @@ public:
     ~TabMove();
     TabMove(const TabMove&) = delete;
     TabMove& operator=(const TabMove&) = delete;
+};
+
+// A window kept disabled while a long step runs, so no key or click reaches
+// it meanwhile. Qt takes the focus from a window it disables and gives it
+// to nothing; enabled again when this ends, the window is back on the
+// operator's place, as after any return (the keys never left at a dead end).
+class DisabledWhile {
+public:
+    explicit DisabledWhile(QWidget* w);
+    ~DisabledWhile();
+    DisabledWhile(const DisabledWhile&) = delete;
+    DisabledWhile& operator=(const DisabledWhile&) = delete;
+
+private:
+    QPointer<QWidget> w_;
 };
 
 // The window `w` belongs to is not where the operator works now: it is

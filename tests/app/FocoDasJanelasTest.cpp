@@ -13,6 +13,7 @@
 #include "platform/ui/PageControl.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QApplication>
@@ -264,6 +265,32 @@ TEST_F(FocoDasJanelasTest, TecladoNaoParaEmNenhumCampo) {
         if (viva && !solta)
             fecha(viva);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The working company saved with another regime: the window waits, disabled,
+// while the company's tables are built again; then its grid has the keys,
+// as after any other save.
+TEST_F(FocoDasJanelasTest, EmpresaComOutroRegimeDeixaAGradeComAsTeclas) {
+    auto* empresa = qobject_cast<TCadastroBase*>(abre("TForEmp"));
+    ASSERT_NE(empresa, nullptr);
+    ASSERT_TRUE(empresa->tabela().locate("cod_emp", {1}));
+    clica(empresa->BtAlterar);
+    ASSERT_EQ(empresa->Modo, u'a') << mensagens.texts().join("|").toStdString();
+    auto* lucro = empresa->findChild<QComboBox*>("Cb_TipoLucro");
+    ASSERT_NE(lucro, nullptr);
+    lucro->setCurrentIndex(lucro->currentIndex() == 0 ? 1 : 0);
+    clica(empresa->BtOk);
+    ASSERT_NE(empresa->Modo, u'a') << mensagens.texts().join("|").toStdString();
+    EXPECT_TRUE(prontaParaTeclas(empresa)) << "focus on " << nomeDoFoco().toStdString();
+    QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : pri.get();
+    QTest::keyClick(alvo, Qt::Key_Insert);
+    EXPECT_EQ(empresa->Modo, u'i') << "focus on " << nomeDoFoco().toStdString();
+    empresa->BtSair->click();
+    fecha(empresa);
 }
 
 } // namespace
