@@ -65,17 +65,9 @@ TEST_F(CliqueNoCampoEntregueTest, TeclasJuntamOndeOCliqueDeixouOCursor) {
     for (const Entrega& e : entregas)
         for (const Clique& c : cliques) {
             SCOPED_TRACE(std::string(e.como) + ", a click " + c.onde);
-            QWidget* janela = abre("TForCli");
-            ASSERT_NE(janela, nullptr);
-            clica(botao(janela, "&Alterar"));
-            ASSERT_EQ(qobject_cast<TCadastroBase*>(janela)->Modo, u'a') << mensagens.texts().join("|").toStdString();
-            auto* conta = janela->findChild<ui::CodeEdit*>("Ed_ContaNormal");
-            ASSERT_NE(conta, nullptr);
-            clicaAba(paginasDe(janela), paginaDoCampo(janela, conta));
-            ASSERT_EQ(QApplication::focusWidget(), conta) << nomeDoFoco().toStdString();
-            ASSERT_NO_FATAL_FAILURE(digita("1.1.0"));
-            seletor.titulos.clear();
-            mensagens.clear();
+            QWidget* janela = nullptr;
+            ui::CodeEdit* conta = nullptr;
+            ASSERT_NO_FATAL_FAILURE(contaDigitadaNaAlteracao("TForCli", janela, conta));
 
             ASSERT_NO_FATAL_FAILURE(e.faz(*this, janela, conta));
             ASSERT_EQ(seletor.titulos.size(), 1) << seletor.titulos.join("|").toStdString();

@@ -160,25 +160,11 @@ TEST_F(NadaDigitadoSePerdeTest, SeletorEscapadoRecusaOMovimento) {
     };
     for (const Cartao& c : cartoes) {
         const QString consulta = QString("SELECT %1 FROM %2").arg(c.coluna, c.tabela);
-        const auto alterando = [&](QWidget*& janela, ui::CodeEdit*& conta) {
-            janela = abre(c.janela);
-            ASSERT_NE(janela, nullptr) << mensagens.texts().join("|").toStdString();
-            clica(botao(janela, "&Alterar"));
-            ASSERT_EQ(qobject_cast<TCadastroBase*>(janela)->Modo, u'a') << mensagens.texts().join("|").toStdString();
-            conta = janela->findChild<ui::CodeEdit*>("Ed_ContaNormal");
-            ASSERT_NE(conta, nullptr);
-            clicaAba(paginasDe(janela), paginaDoCampo(janela, conta));
-            ASSERT_EQ(QApplication::focusWidget(), conta) << nomeDoFoco().toStdString();
-            ASSERT_NO_FATAL_FAILURE(digita("1.1.0"));
-            ASSERT_EQ(conta->text().toStdString(), "1.1.0");
-            mensagens.clear();
-            seletor.titulos.clear();
-        };
         for (const Movimento& m : movimentos) {
             SCOPED_TRACE(std::string(c.janela) + ", " + m.como);
             QWidget* janela = nullptr;
             ui::CodeEdit* conta = nullptr;
-            ASSERT_NO_FATAL_FAILURE(alterando(janela, conta));
+            ASSERT_NO_FATAL_FAILURE(contaDigitadaNaAlteracao(c.janela, janela, conta));
             const int pagina = paginasDe(janela)->currentIndex();
             // From the last page Ctrl+PgDn comes round to the grid page, which
             // the card refuses before any check (TabelaNaoChecaOCampoDaFicha).
@@ -212,7 +198,7 @@ TEST_F(NadaDigitadoSePerdeTest, SeletorEscapadoRecusaOMovimento) {
             SCOPED_TRACE(std::string(c.janela) + ", Enter");
             QWidget* janela = nullptr;
             ui::CodeEdit* conta = nullptr;
-            ASSERT_NO_FATAL_FAILURE(alterando(janela, conta));
+            ASSERT_NO_FATAL_FAILURE(contaDigitadaNaAlteracao(c.janela, janela, conta));
             tecla(Qt::Key_Return);
             EXPECT_EQ(seletor.titulos.size(), 1);
             EXPECT_TRUE(conta->text().isEmpty()) << conta->text().toStdString();
@@ -259,19 +245,10 @@ TEST_F(NadaDigitadoSePerdeTest, TabelaNaoChecaOCampoDaFicha) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.janela) + ", " + c.como);
         const QString consulta = QString("SELECT %1 FROM %2").arg(c.coluna, c.tabela);
-        QWidget* janela = abre(c.janela);
-        ASSERT_NE(janela, nullptr) << mensagens.texts().join("|").toStdString();
-        clica(botao(janela, "&Alterar"));
-        ASSERT_EQ(qobject_cast<TCadastroBase*>(janela)->Modo, u'a') << mensagens.texts().join("|").toStdString();
-        auto* conta = janela->findChild<ui::CodeEdit*>("Ed_ContaNormal");
-        ASSERT_NE(conta, nullptr);
-        clicaAba(paginasDe(janela), paginaDoCampo(janela, conta));
-        ASSERT_EQ(QApplication::focusWidget(), conta) << nomeDoFoco().toStdString();
-        ASSERT_NO_FATAL_FAILURE(digita("1.1.0"));
-        ASSERT_EQ(conta->text().toStdString(), "1.1.0");
+        QWidget* janela = nullptr;
+        ui::CodeEdit* conta = nullptr;
+        ASSERT_NO_FATAL_FAILURE(contaDigitadaNaAlteracao(c.janela, janela, conta));
         const int pagina = paginasDe(janela)->currentIndex();
-        mensagens.clear();
-        seletor.titulos.clear();
 
         c.faz(janela);
         EXPECT_EQ(seletor.titulos.join("|").toStdString(), "") << "no picker";

@@ -40,7 +40,7 @@
 
 namespace {
 
-class SeletorEscapadoNaGradeTest : public ComSeletorModal {
+class SeletorEscapadoNaGradeTest : public ComCartaoDoEncerramento {
 protected:
     static QString texto(const QTableWidget* grade, int linha, int coluna) {
         const QTableWidgetItem* i = grade->item(linha, coluna);
@@ -78,17 +78,6 @@ protected:
                                         {"3.1.01", 311, "RECEITAS"},
                                         {"4", 4, "CUSTOS"},
                                         {"5", 5, "OUTROS"}}));
-    }
-    // The closing window opened as the menu opens it, Incluir pressed, its
-    // period and accounts filled: the groups grid is what is left.
-    TForEnc* incluiEncerramento() {
-        auto* janela = qobject_cast<TForEnc*>(abre("TForEnc"));
-        if (!janela)
-            return nullptr;
-        clica(janela->BtIncluir);
-        EXPECT_EQ(janela->Modo, u'i') << mensagens.texts().join("|").toStdString();
-        PreencheCartaoDoEncerramento(janela);
-        return janela;
     }
 };
 

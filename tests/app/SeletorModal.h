@@ -9,6 +9,7 @@
 // opens).
 
 #include "core/Procura.h"
+#include "platform/ui/CodeField.h"
 #include "tests/app/ComJanelaPrincipal.h"
 
 #include <QApplication>
@@ -83,6 +84,23 @@ protected:
             return;
         pri->AtualizaMenus();
         seletor.instala();
+    }
+    // `classe` opened as the menu opens it, Alterar pressed, the page of its
+    // account (Ed_ContaNormal) turned by its tab and "1.1.0" typed over it;
+    // no box or picker noted yet.
+    void contaDigitadaNaAlteracao(const char* classe, QWidget*& janela, ui::CodeEdit*& conta) {
+        janela = abre(classe);
+        ASSERT_NE(janela, nullptr) << mensagens.texts().join("|").toStdString();
+        clica(botao(janela, "&Alterar"));
+        ASSERT_EQ(qobject_cast<TCadastroBase*>(janela)->Modo, u'a') << mensagens.texts().join("|").toStdString();
+        conta = janela->findChild<ui::CodeEdit*>("Ed_ContaNormal");
+        ASSERT_NE(conta, nullptr);
+        clicaAba(paginasDe(janela), paginaDoCampo(janela, conta));
+        ASSERT_EQ(QApplication::focusWidget(), conta) << nomeDoFoco().toStdString();
+        ASSERT_NO_FATAL_FAILURE(digita("1.1.0"));
+        ASSERT_EQ(conta->text().toStdString(), "1.1.0");
+        seletor.titulos.clear();
+        mensagens.clear();
     }
     SeletorModal seletor;
 };

@@ -6,6 +6,7 @@
 
 #include "entries/ui/UniEnc.h"
 #include "platform/ui/MaskEdit.h"
+#include "tests/app/SeletorModal.h"
 
 inline void PreencheCartaoDoEncerramento(TForEnc* janela) {
     janela->Ed_Data1->setText("01/01/2024");
@@ -16,3 +17,20 @@ inline void PreencheCartaoDoEncerramento(TForEnc* janela) {
     janela->Ed_ContaPreju->setCode("2.3.02", "2.3.02");
     janela->ContaPreju = "2.3.02";
 }
+
+// The main window's fixture with the modal picker, for the closing's window
+// tests.
+class ComCartaoDoEncerramento : public ComSeletorModal {
+protected:
+    // The closing window opened as the menu opens it, Incluir pressed, its
+    // period and accounts filled: the groups grid is what is left.
+    TForEnc* incluiEncerramento() {
+        auto* janela = qobject_cast<TForEnc*>(abre("TForEnc"));
+        if (!janela)
+            return nullptr;
+        clica(janela->BtIncluir);
+        EXPECT_EQ(janela->Modo, u'i') << mensagens.texts().join("|").toStdString();
+        PreencheCartaoDoEncerramento(janela);
+        return janela;
+    }
+};

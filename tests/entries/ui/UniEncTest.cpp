@@ -667,7 +667,7 @@ namespace {
 
 // The closing window opened as the menu opens it, with the program's modal
 // picker stand-in answered by a real Esc.
-class ContaDoEncerramentoTest : public ComSeletorModal {
+class ContaDoEncerramentoTest : public ComCartaoDoEncerramento {
 protected:
     void SetUp() override {
         ComSeletorModal::SetUp();
@@ -681,12 +681,9 @@ protected:
     }
     // Incluir, the period, the three accounts and group 3 taken.
     TForEnc* novoEncerramento() {
-        auto* janela = qobject_cast<TForEnc*>(abre("TForEnc"));
+        TForEnc* janela = incluiEncerramento();
         if (!janela)
             return nullptr;
-        clica(janela->BtIncluir);
-        EXPECT_EQ(janela->Modo, u'i') << mensagens.texts().join("|").toStdString();
-        PreencheCartaoDoEncerramento(janela);
         janela->ed_ContaEnc->setCode("2.3.09", "2.3.09");
         janela->ContaEnc = "2.3.09";
         ui::enterField(janela->GradeGrupos);
