@@ -560,34 +560,58 @@ void CodeEdit::focusInEvent(QFocusEvent* e) {
     selectWholeOnEntry(this, e->reason());
 }
 
+bool CodeEdit::showsAsHeld() const {
+    return hasCode() && !changed_ && !editing_;
+}
+
+bool CodeEdit::showsHeldName() const {
+    if (!showsAsHeld())
+        return false;
+    const QString shown = text().trimmed();
+    return shown != code_.trimmed() && !(shownOnEntry_ && shown == shownOnEntry_(code_).trimmed());
+}
+
 void CodeEdit::keyPressEvent(QKeyEvent* e) {
-    const bool edits = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
-                       ((!e->text().isEmpty() && e->text().at(0).isPrint()) || e->key() == Qt::Key_Backspace ||
-                        e->key() == Qt::Key_Delete);
+    const bool edits = e->matches(QKeySequence::Paste) ||
+                       (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+                        ((!e->text().isEmpty() && e->text().at(0).isPrint()) || e->key() == Qt::Key_Backspace ||
+                         e->key() == Qt::Key_Delete));
+    const bool modifierOnly = e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control ||
+                              e->key() == Qt::Key_Alt || e->key() == Qt::Key_Meta;
     // The first key into a field handed to the operator (a page turned, a
     // refusal, an escaped picker) enters it first, as a click from another
     // field does: what it shows, code and name or a bare code, is replaced,
     // never joined. A click into the field ends its being handed (the
-    // watcher's rule): the keys then go where he clicked.
-    const bool modifierOnly = e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control ||
-                              e->key() == Qt::Key_Alt || e->key() == Qt::Key_Meta;
-    if (!modifierOnly && hasFocus() && isHanded(this)) {
-        enterField(this);
-        if (edits && !hasSelectedText() && !changed_)
+    // watcher's rule): the keys then go where he clicked. A key that edits a
+    // field still showing what was loaded or resolved into it enters it
+    // first too, however the operator came back to it (a page turned and
+    // back, whose check showed the name; another window, a box): its
+    // entering shows the code selected, and a name is never joined, even
+    // where no entering rule shows the code. A bare code he clicked into
+    // takes the keys where he clicked.
+    const bool handed = isHanded(this);
+    if (!modifierOnly && hasFocus() && (handed || (edits && showsAsHeld()))) {
+        const QString before = text();
+        const bool name = showsHeldName();
+        enterAgain(this);
+        if (edits && !changed_ && !hasSelectedText() && (handed || name || text() != before))
             selectAll();
-    } else if (edits && hasCode() && !changed_ && !editing_ && hasFocus()) {
-        enterField(this); // nothing when the operator entered the field already
     }
     QLineEdit::keyPressEvent(e);
 }
 
 void CodeEdit::mousePressEvent(QMouseEvent* e) {
-    const bool showsName = hasFocus() && showsOnEntry_ && hasCode() && !changed_ && !editing_;
+    // A click into the field he is in while it shows what was loaded or
+    // resolved into it enters it again, as a click from another field does:
+    // its entering shows the code selected (never a caret in a name).
+    const bool asHeld = hasFocus() && showsAsHeld() && e->button() == Qt::LeftButton;
+    const QString before = text();
     QLineEdit::mousePressEvent(e);
-    if (showsName && e->button() == Qt::LeftButton) {
-        editAs(shownOnEntry_ ? shownOnEntry_(code_) : code_);
+    if (!asHeld)
+        return;
+    enterAgain(this, Qt::MouseFocusReason);
+    if (!changed_ && text() != before)
         selectWholeAsEntered(this, Qt::MouseFocusReason);
-    }
 }
 
 void CodeEdit::showRefused() {

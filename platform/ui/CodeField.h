@@ -242,17 +242,26 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     // Keys never join the name the field shows for its code: the first key
     // typed into the field the focus was handed to (a page turned by its tab
-    // or a page key) enters it first, as a click does, so its entering rule
-    // shows the code for retyping and the key replaces it.
+    // or a page key, a refusal, an escaped picker), and the first key that
+    // edits it while it shows what was loaded or resolved into it, however
+    // the operator came back to it (a page turned and back, another window,
+    // a box), enter it first, as a click does, so its entering rule shows
+    // the code for retyping and the key replaces it; a name no rule turns
+    // into the code is replaced whole.
     void keyPressEvent(QKeyEvent* e) override;
-    // A click into the field while it shows the name of the code it holds
-    // (handed to the operator, not entered) shows the code selected, as a
-    // click entering the field does: keys never join a name. Any other
-    // text he clicks into takes the caret where he clicked.
+    // A click into the field he is in while it shows what was loaded or
+    // resolved into it enters it again: its entering rule (its own or its
+    // window's) shows the code selected, as a click entering the field
+    // does. Any other text he clicks into takes the caret where he clicked.
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
     void showOwn(const QString& text);
+    // The field shows what was loaded or resolved into it: a held code,
+    // neither typed over nor shown for editing.
+    bool showsAsHeld() const;
+    // ... and that is the code's name, not the code itself.
+    bool showsHeldName() const;
 
     QString code_;
     QString shown_;

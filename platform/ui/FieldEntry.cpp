@@ -623,6 +623,14 @@ void enterField(QWidget* field, Qt::FocusReason reason) {
         watcher->enteredLater(fieldFor(const_cast<QWidget*>(taker)));
 }
 
+void enterAgain(QWidget* field, Qt::FocusReason reason) {
+    PlaceWatcher* watcher = PlaceWatcher::instance();
+    QWidget* f = QApplication::focusWidget();
+    if (!watcher || !field || !f || f != focusTaker(field) || !isControl(f) || windowAway(f))
+        return;
+    watcher->enterHeld(f, reason);
+}
+
 void keepForReturn(QWidget* field) {
     PlaceWatcher::keepSelection(field);
 }

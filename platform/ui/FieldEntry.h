@@ -45,6 +45,14 @@ bool isEntering(const QWidget* field);
 // window comes back.
 void enterField(QWidget* field, Qt::FocusReason reason = Qt::OtherFocusReason);
 
+// The operator enters again the field he holds the keys in, whatever
+// brought him there (a return included): its entering rules run on a
+// focus-in of their own, and it is his place, entered. A coded field still
+// showing what was loaded or resolved into it (the name of its code) is
+// entered so at his first key and at his click, so its entering shows the
+// code again and nothing he types joins the name.
+void enterAgain(QWidget* field, Qt::FocusReason reason = Qt::OtherFocusReason);
+
 // The program hands the operator `field` without entering it (a refused
 // value's field, the first field of a page shown with the focus on nothing):
 // it takes the focus, nothing of its entering runs, and it is his place.

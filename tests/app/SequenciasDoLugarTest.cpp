@@ -2,7 +2,8 @@
 // it. For each kind of field (an erased date whose entering proposes one, a
 // coded field showing its code, a bare code, an amount, a field that is no
 // tab stop, a chart's description reached by the chart's own Enter, a cell
-// being edited) the test walks a new card to the field as the operator
+// being edited, a client's account typed whole, whose check shows its
+// name) the test walks a new card to the field as the operator
 // would, in the window the menu opens, then runs sequences of two to five
 // events: keys, a click into the field past its text (and, half the time
 // right after the field was handed to him, a click there and keys, which
@@ -48,6 +49,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -81,6 +83,7 @@ struct Lugar {
     QString texto;            // what was typed (a date: its digits)
     bool selecionado = false; // the whole text selected by an entering or a refusal
     bool digitado = false;    // typed into since the walk left it (a coded field: its code dropped)
+    QString codigo;           // the field shows the name of this code it holds: its check showed it
     bool encerrado = false;   // a save ended the place: nothing more to compare
 };
 
@@ -590,6 +593,14 @@ public:
         std::optional<Erro> depois; // wrong too, once the boxes were as they should be
     };
     Passo aplica(const Tipo& t, Lugar& l, Evento e, std::mt19937& r);
+    // A click into the field past its text: the caret there, or, where it
+    // shows the name of the code it holds, that code shown selected.
+    static void clicado(Lugar& l) {
+        l.selecionado = !l.codigo.isEmpty();
+        if (l.selecionado)
+            l.texto = l.codigo;
+        l.codigo.clear();
+    }
     // Keys typed at the card while it is out of sight (or none, half the
     // time): nothing may reach its fields.
     QString digitaForaDeVista(const Tipo& t, const Lugar& l, std::mt19937& r, Textos& antes) {
@@ -637,28 +648,31 @@ SequenciasDoLugarTest::Passo SequenciasDoLugarTest::aplica(const Tipo& t, Lugar&
     case Evento::Teclas: {
         const QString texto = t.teclas(l, r);
         digita(texto);
-        if (!texto.isEmpty()) { // typed over a selection, it replaces it
-            l.texto = (l.selecionado ? QString() : l.texto) + texto;
+        if (!texto.isEmpty()) { // typed over a selection, or a name shown, it replaces it
+            l.texto = (l.selecionado || !l.codigo.isEmpty() ? QString() : l.texto) + texto;
             l.selecionado = false;
             l.digitado = true;
+            l.codigo.clear();
         }
         p.feito = QStringLiteral("keys \"%1\"").arg(texto);
         return p;
     }
     case Evento::Clique:
         clicaNoFim(editorDe(l));
-        l.selecionado = false;
+        clicado(l);
         p.feito = QStringLiteral("a click into the field past its text");
         return p;
     // A click ends the field's being handed: the keys join the text where
-    // the click left the caret, never replace it.
+    // the click left the caret, never replace it (a name shown: they
+    // replace the code the click shows selected).
     case Evento::CliqueETeclas: {
         clicaNoFim(editorDe(l));
-        l.selecionado = false;
+        clicado(l);
         const QString texto = t.teclas(l, r);
         digita(texto);
         if (!texto.isEmpty()) {
-            l.texto += texto;
+            l.texto = (l.selecionado ? QString() : l.texto) + texto;
+            l.selecionado = false;
             l.digitado = true;
         }
         p.feito = QStringLiteral("a click into the field past its text, keys \"%1\"").arg(texto);
@@ -1099,6 +1113,27 @@ Tipo deData(Tipo t, const char* campo, std::function<void(QWidget*, int)> preenc
     return t;
 }
 
+// A new client's account, its page turned to by its tab (which hands the
+// field to him) and `digitado` typed there.
+Tipo contaDoCliente(const char* nome, const QString& digitado) {
+    Tipo t = tipo(nome, "TForCli", "CadCli", "bForCli");
+    t.paginas = true;
+    t.prepara = [digitado](SequenciasDoLugarTest& teste, QWidget* janela, Lugar& l) {
+        escreve(janela, "Ed_Nome", QStringLiteral("CLIENTE %1").arg(proximoNumero()));
+        auto* conta = janela->findChild<ui::CodeEdit*>("Ed_ContaNormal");
+        ASSERT_NE(conta, nullptr);
+        ui::PageControl* pg = teste.paginas();
+        for (int i = 0; i < pg->count(); ++i)
+            if (pg->widget(i)->isAncestorOf(conta))
+                teste.clicaAba(i);
+        ASSERT_EQ(QApplication::focusWidget(), conta) << SequenciasDoLugarTest::foco().toStdString();
+        SequenciasDoLugarTest::digita(digitado);
+        l.campo = conta;
+        l.texto = digitado;
+    };
+    return t;
+}
+
 const std::vector<Tipo>& tiposDoTeste() {
     static const std::vector<Tipo> lista = [] {
         std::vector<Tipo> v;
@@ -1284,27 +1319,41 @@ const std::vector<Tipo>& tiposDoTeste() {
             // Its page hands it to him; its entering shows the account's
             // code selected, so a handed field's first key replaces what
             // it shows: only a click into it lets the keys join.
-            Tipo t = tipo("a coded field typed: a new client's account", "TForCli", "CadCli", "bForCli");
-            t.paginas = true;
-            t.prepara = [](SequenciasDoLugarTest& teste, QWidget* janela, Lugar& l) {
-                escreve(janela, "Ed_Nome", QStringLiteral("CLIENTE %1").arg(proximoNumero()));
-                auto* conta = janela->findChild<ui::CodeEdit*>("Ed_ContaNormal");
-                ASSERT_NE(conta, nullptr);
-                ui::PageControl* pg = teste.paginas();
-                for (int i = 0; i < pg->count(); ++i)
-                    if (pg->widget(i)->isAncestorOf(conta))
-                        teste.clicaAba(i);
-                ASSERT_EQ(QApplication::focusWidget(), conta) << SequenciasDoLugarTest::foco().toStdString();
-                SequenciasDoLugarTest::digita("1.1.0");
-                l.campo = conta;
-                l.texto = "1.1.0";
-            };
+            Tipo t = contaDoCliente("a coded field typed: a new client's account", "1.1.0");
             t.teclas = pedacos({"9", "09", "19"}, 11);
             // No account has a 9 in it, and "1.1.0" names none of its own:
             // leaving it opens the picker, which he escapes.
             t.escolhe = [](const Lugar& l) { return !l.texto.isEmpty(); };
             t.aceito = [](const Lugar& l) { return l.texto.isEmpty(); };
             t.recusaComEscolha = true;
+            v.push_back(t);
+        }
+        {
+            // An account typed whole: a page turned away shows its name, and
+            // the first key after the page is back enters the field (its code
+            // shown, replaced), never joins the name; a click shows the code
+            // selected.
+            Tipo t = contaDoCliente("a coded field typed whole: a new client's account", "1.1.01");
+            static const QMap<QString, QString> nomes = {{"1.1.01", "101  CAIXA"}, {"2.1.01", "201  FORNECEDORES"}};
+            // A whole account's code over a selection or a name; a 9 after
+            // a code, which then names none.
+            t.teclas = [](const Lugar& l, std::mt19937& r) {
+                if (l.selecionado || !l.codigo.isEmpty())
+                    return nomes.keys().at(sorteia(r, int(nomes.size())));
+                return l.texto.size() < 9 ? QStringLiteral("9") : QString();
+            };
+            t.aceito = [](const Lugar& l) { return !l.codigo.isEmpty() || nomes.contains(l.texto); };
+            t.escolhe = [aceito = t.aceito](const Lugar& l) { return !aceito(l); };
+            t.recusaComEscolha = true;
+            // Left with an account's code, typed or shown, it shows the name.
+            t.aoSair = [](Lugar& l) {
+                if (nomes.contains(l.texto)) {
+                    l.codigo = l.texto;
+                    l.texto = nomes.value(l.codigo);
+                    l.selecionado = false;
+                }
+                return 0;
+            };
             v.push_back(t);
         }
         return v;
@@ -1320,7 +1369,7 @@ std::string nomeDoTipo(const ::testing::TestParamInfo<int>& i) {
     static const char* const nomes[] = {
         "DataDoCentro", "DataDoCliente",     "DataDaEmpresa",    "ContaComCodigo",   "CodigoSimples",
         "Valor",        "CodigoDoHistorico", "SegundaAtividade", "DescricaoDoPlano", "CelulaEmEdicao",
-        "ContaDoCliente"};
+        "ContaDoCliente", "ContaInteiraDoCliente"};
     return nomes[i.param];
 }
 

@@ -703,6 +703,124 @@ TEST(FieldEntryTest, CliqueNoCampoEntregueJuntaAsTeclas) {
         }
 }
 
+// A coded field showing the name of the code it holds never takes keys
+// into that name, however the operator came back to it: "102" typed (he
+// entered the field), the page turned (its check shows "BANCO") and turned
+// back, then whatever other return; the first key enters the field, so its
+// entering shows the code, selected, and "101" replaces it (never
+// "BANCO101"). A click there first shows the code selected too where an
+// entering rule shows it (the field's own or its window's); where none
+// does, the caret goes where he clicked and the first key still replaces
+// the name whole.
+TEST(FieldEntryTest, NomeDoCodigoNaoTomaTeclasNaVolta) {
+    msg::ScriptedMessages script;
+    // The window's own entering rule: the code shown selected, as the
+    // entry card's accounts do.
+    struct RegraDaJanela : QObject {
+        ui::CodeEdit* campo;
+        explicit RegraDaJanela(ui::CodeEdit* c) : QObject(c), campo(c) { c->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::FocusIn && ui::isEntering(campo) && campo->hasCode() && !campo->isChanged()) {
+                campo->editAs(campo->code());
+                ui::selectWholeOnEntry(campo, static_cast<QFocusEvent*>(e)->reason());
+            }
+            return false;
+        }
+    };
+    const struct Campo {
+        const char* como;
+        std::function<void(ui::CodeEdit*)> prepara;
+        bool mostraCodigo; // a click shows the code selected
+    } campos[] = {
+        {"its own rule shows the code", [](ui::CodeEdit* e) { e->showCodeOnEntry(); }, true},
+        {"its window's rule shows the code", [](ui::CodeEdit* e) { new RegraDaJanela(e); }, true},
+        {"no entering rule", [](ui::CodeEdit*) {}, false},
+    };
+    const struct Volta {
+        const char* como;
+        std::function<void(CartaoDePaginas&)> faz;
+    } voltas[] = {
+        {"its tab and back by its tab",
+         [](CartaoDePaginas& c) {
+             c.clicaAba(1);
+             c.clicaAba(0);
+         }},
+        {"Ctrl+PgDn and back by Ctrl+PgUp",
+         [](CartaoDePaginas& c) {
+             c.tecla(Qt::Key_PageDown, Qt::ControlModifier);
+             c.tecla(Qt::Key_PageUp, Qt::ControlModifier);
+         }},
+        {"a page and back, another child and back",
+         [](CartaoDePaginas& c) {
+             c.tecla(Qt::Key_PageDown, Qt::ControlModifier);
+             c.tecla(Qt::Key_PageUp, Qt::ControlModifier);
+             c.outraFilhaAbertaEFechada();
+         }},
+        {"a page and back, the card maximised and restored",
+         [](CartaoDePaginas& c) {
+             c.clicaAba(1);
+             c.clicaAba(0);
+             c.sub->showMaximized();
+             QApplication::processEvents();
+             c.sub->showNormal();
+             QApplication::processEvents();
+         }},
+        {"a page and back, another program and back",
+         [](CartaoDePaginas& c) {
+             c.clicaAba(1);
+             c.tecla(Qt::Key_PageUp, Qt::ControlModifier);
+             QApplication::setActiveWindow(nullptr);
+             QApplication::processEvents();
+             QApplication::setActiveWindow(&c.principal);
+             QApplication::processEvents();
+         }},
+    };
+    for (const Campo& k : campos)
+        for (const Volta& v : voltas)
+            for (const bool clique : {false, true}) {
+                SCOPED_TRACE(std::string(k.como) + ", " + v.como + (clique ? ", a click" : ""));
+                script.clear();
+                CartaoDePaginas c;
+                auto* campo = new ui::CodeEdit;
+                k.prepara(campo);
+                campo->setResolver([](ui::CodeEdit& e) {
+                    const QString t = e.text().trimmed();
+                    if (t == "101")
+                        e.setCode("101", "CAIXA");
+                    else if (t == "102")
+                        e.setCode("102", "BANCO");
+                    else if (t.isEmpty())
+                        e.clearCode();
+                    else
+                        return false;
+                    return true;
+                });
+                c.saidas->watch(campo);
+                static_cast<QVBoxLayout*>(c.conta->parentWidget()->layout())->addWidget(campo);
+                campo->show();
+                ui::enterField(c.outro);
+                ui::enterField(campo);
+                QTest::keyClicks(campo, "102");
+                ASSERT_NO_FATAL_FAILURE(v.faz(c));
+                ASSERT_EQ(c.paginas->currentIndex(), 0);
+                ASSERT_EQ(QApplication::focusWidget(), campo);
+                EXPECT_EQ(campo->text().toStdString(), "BANCO") << "its check ran as the page turned";
+                EXPECT_EQ(campo->code().toStdString(), "102");
+                EXPECT_FALSE(campo->hasSelectedText()) << "a return selects nothing";
+                if (clique) {
+                    QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(campo->width() - 4, campo->height() / 2));
+                    EXPECT_EQ(campo->selectedText().toStdString(), k.mostraCodigo ? "102" : "");
+                    EXPECT_EQ(campo->text().toStdString(), k.mostraCodigo ? "102" : "BANCO");
+                }
+                QTest::keyClicks(campo, "101");
+                EXPECT_EQ(campo->text().toStdString(), "101");
+                ui::enterField(c.outro);
+                EXPECT_EQ(campo->code().toStdString(), "101");
+                EXPECT_EQ(campo->text().toStdString(), "CAIXA");
+                EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join("|").toStdString();
+            }
+}
+
 // Pages remember where the operator left them: a field left on a page he
 // turns away from comes back as he left it (its text, its caret) when he
 // turns back, by its tab or by the page keys; a page he had not been on
