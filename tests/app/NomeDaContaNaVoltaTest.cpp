@@ -1,4 +1,4 @@
-// A coded field showing the name of the account it holds never takes keys
+// A coded field showing the name of the code it holds never takes keys
 // into that name, however the operator came back to it. On the accounting
 // page of a registry (a client's, a supplier's, a bank's, an income or
 // expense item's), Alterar, the page turned to by its tab and "1.1.01.002"
@@ -6,9 +6,10 @@
 // account's name) and whatever other return; then "2.1.01.001": the first
 // key enters the field, the code shown and replaced, and Page Down stores
 // 2.1.01.001 with no picker (was "2  BANCO MOVIMENTO2.1.01.001", which the
-// save's lookup found nowhere). A click into the field after the return
-// shows the code selected; a second click places the caret where he
-// clicked, and the keys join the code there.
+// save's lookup found nowhere). The same for the company's accountant,
+// whose window shows the code on entering. A click into the field after
+// the return shows the code selected; a second click places the caret
+// where he clicked, and the keys join the code there.
 
 #include "tests/app/ComJanelaPrincipal.h"
 #include "tests/app/SeletorModal.h"
@@ -37,16 +38,31 @@ TEST_F(NomeDaContaNaVoltaTest, PrimeiraTeclaEntraNoCampo) {
     sql("INSERT INTO TbFor (cod_for, nom_for) VALUES (8, 'FORNECEDOR')");
     sql("INSERT INTO TbBan (cod_ban, nom_ban, num_ban, tip_ban) VALUES (1, 'BANCO UM', 1, 'C')");
     sql("INSERT INTO TbReD (cod_ReD, nom_ReD, d_c_ReD, e_s_ReD) VALUES (1, 'ALUGUEL', 'D', 'S')");
+    testsupport::executaSql(sistema(), "INSERT INTO TbCtd (cod_ctd, nom_ctd) VALUES (4, 'CONTADOR QUATRO'), "
+                                       "(5, 'CONTADOR CINCO')");
     const struct Campo {
         const char* como;
         const char* classe;
-        const char* tabela;
-        const char* coluna;
+        const char* campo;
+        const char* primeiro; // typed first
+        const char* nome;     // what its check shows for it
+        const char* segundo;  // typed after the return
+        const char* noFim;    // typed after a Backspace at the end of the first
+        const char* corrigido;
+        bool doSistema; // stored in the system's folder, else the company's
+        const char* le;
+        const char* apaga;
     } campos[] = {
-        {"a client's account", "TForCli", "TbCli", "ccn_cli"},
-        {"a supplier's account", "TForFor", "TbFor", "ccn_for"},
-        {"a bank's account", "TForBan", "TbBan", "ccn_ban"},
-        {"an income or expense item's account", "TForReD", "TbReD", "ccn_red"},
+        {"a client's account", "TForCli", "Ed_ContaNormal", "1.1.01.002", "2  BANCO MOVIMENTO", "2.1.01.001", "1",
+         "1.1.01.001", false, "SELECT ccn_cli FROM TbCli", "UPDATE TbCli SET ccn_cli = NULL"},
+        {"a supplier's account", "TForFor", "Ed_ContaNormal", "1.1.01.002", "2  BANCO MOVIMENTO", "2.1.01.001", "1",
+         "1.1.01.001", false, "SELECT ccn_for FROM TbFor", "UPDATE TbFor SET ccn_for = NULL"},
+        {"a bank's account", "TForBan", "Ed_ContaNormal", "1.1.01.002", "2  BANCO MOVIMENTO", "2.1.01.001", "1",
+         "1.1.01.001", false, "SELECT ccn_ban FROM TbBan", "UPDATE TbBan SET ccn_ban = NULL"},
+        {"an income or expense item's account", "TForReD", "Ed_ContaNormal", "1.1.01.002", "2  BANCO MOVIMENTO",
+         "2.1.01.001", "1", "1.1.01.001", false, "SELECT ccn_red FROM TbReD", "UPDATE TbReD SET ccn_red = NULL"},
+        {"the company's accountant", "TForEmp", "Ed_Contabilista", "4", "CONTADOR QUATRO", "5", "5", "5", true,
+         "SELECT ctd_emp FROM TbEmp WHERE cod_emp = 1", "UPDATE TbEmp SET ctd_emp = 0 WHERE cod_emp = 1"},
     };
     // The page turned away by the page keys and back: to the next page, or
     // to the one before where the account's page is the last.
@@ -105,44 +121,46 @@ TEST_F(NomeDaContaNaVoltaTest, PrimeiraTeclaEntraNoCampo) {
         for (const Volta& v : voltas)
             for (const bool clique : {false, true}) {
                 SCOPED_TRACE(std::string(c.como) + ", " + v.como + (clique ? ", two clicks" : ""));
-                sql(QStringLiteral("UPDATE %1 SET %2 = NULL").arg(c.tabela, c.coluna));
+                const QString pasta = c.doSistema ? sistema() : DiretorioCentral;
+                testsupport::executaSql(pasta, c.apaga);
                 QWidget* janela = abre(c.classe);
                 ASSERT_NE(janela, nullptr) << mensagens.texts().join("|").toStdString();
                 clica(botao(janela, "&Alterar"));
                 ASSERT_EQ(qobject_cast<TCadastroBase*>(janela)->Modo, u'a')
                     << mensagens.texts().join("|").toStdString();
-                auto* conta = janela->findChild<ui::CodeEdit*>("Ed_ContaNormal");
+                auto* conta = janela->findChild<ui::CodeEdit*>(c.campo);
                 ASSERT_NE(conta, nullptr);
                 clicaAba(paginasDe(janela), paginaDoCampo(janela, conta));
+                if (QApplication::focusWidget() != conta) // not the page's first field: a click enters it
+                    clica(conta);
                 ASSERT_EQ(QApplication::focusWidget(), conta) << nomeDoFoco().toStdString();
-                ASSERT_NO_FATAL_FAILURE(digita("1.1.01.002"));
+                ASSERT_NO_FATAL_FAILURE(digita(c.primeiro));
 
                 ASSERT_NO_FATAL_FAILURE(v.faz(*this, janela, conta));
                 ASSERT_EQ(pri->Mdi->activeSubWindow(), subDe(janela));
                 ASSERT_EQ(QApplication::focusWidget(), conta) << nomeDoFoco().toStdString();
-                EXPECT_EQ(conta->code().toStdString(), "1.1.01.002");
-                EXPECT_EQ(conta->text().toStdString(), "2  BANCO MOVIMENTO") << "its check ran as the page turned";
+                EXPECT_EQ(conta->code().toStdString(), c.primeiro);
+                EXPECT_EQ(conta->text().toStdString(), c.nome) << "its check ran as the page turned";
                 EXPECT_FALSE(conta->hasSelectedText()) << "a return selects nothing";
 
-                QString digitado = QStringLiteral("2.1.01.001");
+                QString digitado = QString::fromLatin1(c.segundo);
                 if (clique) {
                     const QPoint fim(conta->width() - 3, conta->height() / 2);
                     clica(conta, fim);
-                    EXPECT_EQ(conta->text().toStdString(), "1.1.01.002");
-                    EXPECT_EQ(conta->selectedText().toStdString(), "1.1.01.002") << "its code shown, selected";
+                    EXPECT_EQ(conta->text().toStdString(), c.primeiro);
+                    EXPECT_EQ(conta->selectedText().toStdString(), c.primeiro) << "its code shown, selected";
                     clica(conta, fim);
                     EXPECT_FALSE(conta->hasSelectedText()) << conta->selectedText().toStdString();
                     EXPECT_EQ(conta->cursorPosition(), conta->text().size());
                     tecla(Qt::Key_Backspace);
-                    digitado = QStringLiteral("1");
+                    digitado = QString::fromLatin1(c.noFim);
                 }
                 ASSERT_NO_FATAL_FAILURE(digita(digitado));
-                const std::string quer = clique ? "1.1.01.001" : "2.1.01.001";
+                const std::string quer = clique ? c.corrigido : c.segundo;
                 EXPECT_EQ(conta->text().toStdString(), quer);
                 tecla(Qt::Key_PageDown);
                 EXPECT_TRUE(seletor.titulos.isEmpty()) << seletor.titulos.join("|").toStdString();
-                EXPECT_EQ(central(QStringLiteral("SELECT %1 FROM %2").arg(c.coluna, c.tabela)).toStdString(), quer)
-                    << mensagens.texts().join("|").toStdString();
+                EXPECT_EQ(testsupport::valorSql(pasta, c.le).toString().toStdString(), quer) << mensagens.texts().join("|").toStdString();
                 EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
                 seletor.titulos.clear();
                 fechaTodasCalado();
