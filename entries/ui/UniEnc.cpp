@@ -2,6 +2,7 @@
 
 #include "entries/RegrasEncerramento.h"
 #include "entries/ui/CamposDaFicha.h"
+#include "platform/ui/CellEditing.h"
 #include "platform/ui/FieldEntry.h"
 
 #include "core/Acesso.h"
@@ -309,6 +310,7 @@ void TForEnc::ligaSaidas() {
             voltaALinha_ = true;
             GradeGrupos->setCurrentCell(antes, 0);
             voltaALinha_ = false;
+            ui::backOnCell(GradeGrupos);
         });
     });
 }
@@ -337,7 +339,7 @@ bool TForEnc::deixaLinha(int linha) {
 // row shows what he typed and keeps the group confirmed before.
 bool TForEnc::saiDaLinha(int linha, bool enter) {
     ui::CellsAsTyped linhas;
-    linhas.row(GradeGrupos->model(), linha).row(GradeOculta->model(), linha);
+    linhas.row(GradeGrupos, linha).row(GradeOculta->model(), linha);
     return ui::checkLeaving([this, linha] { return resolveLinha(linha); }, enter, linhas);
 }
 
@@ -521,7 +523,8 @@ void TForEnc::HabilitaCampos(bool ficha, bool) {
         w->setEnabled(ficha && contaUnica_);
     // The side choice opens only once a closing account is found (Enter in its field).
     RG_ForEnc->setEnabled(false);
-    GradeGrupos->setEditTriggers(ficha ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    ui::setCellEditTriggers(GradeGrupos,
+                            ficha ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
 }
 
 QWidget* TForEnc::CampoInclusao() {

@@ -6,6 +6,7 @@
 #include "entries/ui/CamposDaFicha.h"
 #include "entries/ui/UniFilter.h"
 #include "platform/ui/BorderIcons.h"
+#include "platform/ui/CellEditing.h"
 #include "platform/ui/FieldEntry.h"
 
 #include "core/Acesso.h"
@@ -96,8 +97,8 @@ bool enter(const QKeyEvent* e) {
 // ---- The counter-entry grid widget -------------------------------------------------
 
 GradeLancamentos::GradeLancamentos(QWidget* parent) : QTableWidget(parent) {
-    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                    QAbstractItemView::EditKeyPressed);
+    ui::setCellEditTriggers(this, QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                                      QAbstractItemView::EditKeyPressed);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->hide();
 }
@@ -776,9 +777,10 @@ void TForLan::HabilitaGets() {
     for (const auto& [pin, campo] : pinos())
         pin->setEnabled(h.pinos && campo->isEnabled());
     DatasPedidas = h.datasPedidas;
-    GradeLan->setEditTriggers(h.campos ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                                             QAbstractItemView::EditKeyPressed
-                                       : QAbstractItemView::NoEditTriggers);
+    ui::setCellEditTriggers(GradeLan, h.campos ? QAbstractItemView::AnyKeyPressed |
+                                                     QAbstractItemView::DoubleClicked |
+                                                     QAbstractItemView::EditKeyPressed
+                                               : QAbstractItemView::NoEditTriggers);
 }
 
 void TForLan::MostraTotais() {

@@ -12,6 +12,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/CellEditing.h"
 #include "platform/ui/CodeField.h"
 #include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
@@ -146,8 +147,9 @@ TForImportacao::TForImportacao(DefinicaoImportacao definicao, QWidget* parent)
     GradeContas->horizontalHeader()->setStretchLastSection(true);
     // The code column as wide as its caption, so the caption reads whole.
     GradeContas->setColumnWidth(0, GradeContas->horizontalHeader()->sectionSizeHint(0) + 8);
-    GradeContas->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
-                                 QAbstractItemView::DoubleClicked);
+    ui::setCellEditTriggers(GradeContas, QAbstractItemView::AnyKeyPressed |
+                                             QAbstractItemView::EditKeyPressed |
+                                             QAbstractItemView::DoubleClicked);
     GradeContas->installEventFilter(this);
     esquerda->addWidget(GradeContas, 1);
 
@@ -361,7 +363,7 @@ bool TForImportacao::ValidaLinha(int linha) {
 // every field of the program does.
 bool TForImportacao::saiDaLinha(int linha, bool enter) {
     return ui::checkLeaving([this, linha] { return ValidaLinha(linha); }, enter,
-                            ui::CellsAsTyped().row(GradeContas->model(), linha));
+                            ui::CellsAsTyped().row(GradeContas, linha));
 }
 
 // Leaving the default date with a date in it warns, where the window asks

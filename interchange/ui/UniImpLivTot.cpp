@@ -21,6 +21,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/CellEditing.h"
 #include "platform/ui/CodeField.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/FieldEntry.h"
@@ -132,8 +133,8 @@ TForImpLivTot::TForImpLivTot(QWidget* parent) : QWidget(parent) {
     for (int largura : {66, 104, 169, 167, 115, 362})
         GradeLan->setColumnWidth(c++, largura);
     // A double click describes the line instead of opening the cell.
-    GradeLan->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
-                              QAbstractItemView::SelectedClicked);
+    ui::setCellEditTriggers(GradeLan, QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                                          QAbstractItemView::SelectedClicked);
     GradeLan->setItemDelegateForColumn(Valor, new DelegadoDoValor(GradeLan));
     GradeLan->ClearRows();
     GradeLan->AoPressionarTecla = [this](int& tecla, Qt::KeyboardModifiers) { TeclaGrade(tecla); };

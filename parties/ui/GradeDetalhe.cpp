@@ -2,11 +2,12 @@
 
 #include "core/ui/CampoValor.h"
 #include "platform/messages/Messages.h"
+#include "platform/text/Money.h"
+#include "platform/ui/CellEditing.h"
 #include "platform/ui/CodeField.h"
 #include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
 #include "platform/ui/MaskEdit.h"
-#include "platform/text/Money.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -361,9 +362,10 @@ void GradeDetalhe::confereMoratoria(QTableWidgetItem* celula) {
 
 void GradeDetalhe::Habilita(bool editavel) {
     editavel_ = editavel;
-    setEditTriggers(editavel ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                                   QAbstractItemView::EditKeyPressed
-                             : QAbstractItemView::NoEditTriggers);
+    ui::setCellEditTriggers(this, editavel
+                                      ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                                            QAbstractItemView::EditKeyPressed
+                                      : QAbstractItemView::NoEditTriggers);
 }
 
 LinhaGrade GradeDetalhe::linha(int r) const {
@@ -463,7 +465,7 @@ bool GradeDetalhe::ChecaAtual(bool enter) {
     LinhaGrade l = linha(r);
     QString mensagem = ChecaCelula(tipo_, l, c);
     if (mensagem.isEmpty() && c == 0 && procuraNaColuna0() &&
-        !ui::checkLeaving([this, r] { return ResolveLinha(r); }, enter, ui::CellsAsTyped().row(model(), r)))
+        !ui::checkLeaving([this, r] { return ResolveLinha(r); }, enter, ui::CellsAsTyped().row(this, r)))
         return false;
     if (!mensagem.isEmpty()) {
         msg::information(mensagem);

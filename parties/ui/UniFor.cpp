@@ -14,6 +14,7 @@
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
 #include "platform/text/Dates.h"
+#include "platform/ui/CellEditing.h"
 #include "platform/ui/CodeField.h"
 #include "platform/ui/FieldEntry.h"
 #include "platform/ui/KeyHook.h"
@@ -459,7 +460,8 @@ void TForFor::HabilitaCampos(bool ficha, bool) {
     Ed_Dia->setEnabled(ficha && MarcadorDia);
     Quorvalindeto->Habilita(ficha);
     Ed_ContaOrc->setEnabled(ficha);
-    Grade_Produtos->setEditTriggers(ficha ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    ui::setCellEditTriggers(Grade_Produtos,
+                            ficha ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
 }
 
 // The plain text fields of the card and the column each one holds.

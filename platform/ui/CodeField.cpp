@@ -1,9 +1,10 @@
 #include "platform/ui/CodeField.h"
 
-#include "platform/ui/MaskEdit.h"
-#include "platform/ui/FieldEntry.h"
-#include "platform/ui/PageControl.h"
 #include "platform/messages/Messages.h"
+#include "platform/ui/CellEditing.h"
+#include "platform/ui/FieldEntry.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -87,7 +88,18 @@ CellsAsTyped& CellsAsTyped::row(const QAbstractItemModel* model, int row) {
     return *this;
 }
 
+CellsAsTyped& CellsAsTyped::row(QAbstractItemView* view, int r, int column) {
+    if (!view || !view->model())
+        return *this;
+    if (!view_) {
+        view_ = view;
+        typed_ = view->model()->index(r, column >= 0 ? column : qMax(0, view->currentIndex().column()));
+    }
+    return row(view->model(), r);
+}
+
 void CellsAsTyped::restore() const {
+    editAgainAsTyped(view_, typed_);
     for (const Cell& cell : cells_) {
         if (!cell.at.isValid())
             continue; // its row is gone
@@ -760,7 +772,9 @@ bool CodeCells::resolveCell(const QModelIndex& cell, bool enter) {
     // The cell's row as typed (what a resolver writes beside the cell
     // included), put back when the resolver's picker is escaped on a move
     // other than Enter (see FieldExits::run).
-    const CellsAsTyped asTyped = CellsAsTyped().row(cell.model(), cell.row());
+    const CellsAsTyped asTyped = view_ && view_->model() == cell.model()
+                                     ? CellsAsTyped().row(view_.data(), cell.row(), cell.column())
+                                     : CellsAsTyped().row(cell.model(), cell.row());
     const bool typed = !cell.data(Qt::EditRole).toString().trimmed().isEmpty();
     if (!runChecked([&] { return !resolver_ || resolver_(cell); }, CheckUnderway(enter, typed),
                     [&] { asTyped.restore(); }))
@@ -800,6 +814,7 @@ void CodeCells::currentChanged(const QModelIndex& now, const QModelIndex& before
         view_->setCurrentIndex(back);
         returning_ = false;
         view_->setFocus();
+        backOnCell(view_);
     });
 }
 

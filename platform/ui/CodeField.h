@@ -148,6 +148,11 @@ class CellsAsTyped {
 public:
     // Every cell of `row` of `model` (a table: no parent).
     CellsAsTyped& row(const QAbstractItemModel* model, int row);
+    // The same for a row of the grid the operator types in, the cell he is
+    // typing in `column` of it (-1: the grid's current column): put back,
+    // that cell is open in its editor again as he typed it
+    // (editAgainAsTyped).
+    CellsAsTyped& row(QAbstractItemView* view, int row, int column = -1);
     void restore() const;
 
 private:
@@ -156,6 +161,8 @@ private:
         QVariant text, code, changed;
     };
     QList<Cell> cells_;
+    QPointer<QAbstractItemView> view_;
+    QPersistentModelIndex typed_;
 };
 
 // A check that a window runs itself on a way of leaving a row or a cell (its

@@ -1,5 +1,7 @@
 #include "platform/ui/DB3DGrid.h"
 
+#include "platform/ui/CellEditing.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -173,7 +175,7 @@ TDB3DGrid::TDB3DGrid(QWidget* parent) : QTableView(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui::setCellEditTriggers(this, QAbstractItemView::NoEditTriggers);
     QPalette pal = palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::Button));
     setPalette(pal);
@@ -297,8 +299,8 @@ void TDB3DGrid::setBoolAsCheck(bool on) {
 
 void TDB3DGrid::setReadOnly(bool on) {
     m_readOnly = on;
-    setEditTriggers(on ? QAbstractItemView::NoEditTriggers
-                       : QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    ui::setCellEditTriggers(this, on ? QAbstractItemView::NoEditTriggers
+                                     : QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
 }
 
 bool TDB3DGrid::isCheckColumn(int column) const {

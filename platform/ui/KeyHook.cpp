@@ -940,7 +940,7 @@ KeyHandler WindowKeys::handler() const {
             focusNext(field);
             return true;
         case Qt::Key_Up:
-            if (!keys.upMovesBack || grid || !onFirstLine(field))
+            if (!keys.upMovesBack || grid || cellEditor || !onFirstLine(field))
                 return false;
             if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->currentIndex() > 0)
                 return false;

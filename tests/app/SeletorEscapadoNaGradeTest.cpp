@@ -2,11 +2,15 @@
 // opens on the way out, and the operator escapes it. On any move other than
 // Enter (an arrow, a click on another row or on another cell of its own
 // row, Ok, Page Down) the move is refused: the row stays as he typed it, its
-// held code and what it showed beside it kept, he is on it, no box is added,
-// and nothing is imported or stored. A valid value typed over it and taken by Enter then goes through.
+// held code and what it showed beside it kept, he is on it with the cell's
+// editor open, what he typed selected (handed back, as a field is: the
+// first key replaces it, and a click places the caret, the keys joining
+// there), no box is added, and nothing is imported or stored. A valid value
+// typed over it and taken by Enter then goes through.
 // Each case is the operator's own keys and clicks on a window opened as the
 // menu opens it.
 
+#include "tests/app/CelulasDaGrade.h"
 #include "tests/app/ComJanelaPrincipal.h"
 #include "tests/app/SeletorModal.h"
 #include "tests/entries/LancamentosFixture.h"
@@ -40,50 +44,81 @@
 
 namespace {
 
-class SeletorEscapadoNaGradeTest : public ComCartaoDoEncerramento {
+using celulas::codigo;
+using celulas::texto;
+const auto clicaCelula = celulas::clica;
+
+class SeletorEscapadoNaGradeTest : public ComGradesDigitadas {
 protected:
-    static QString texto(const QTableWidget* grade, int linha, int coluna) {
-        const QTableWidgetItem* i = grade->item(linha, coluna);
-        return i ? i->text() : QString();
-    }
-    static QString codigo(const QTableWidget* grade, int linha, int coluna) {
-        const QTableWidgetItem* i = grade->item(linha, coluna);
-        return i ? i->data(ui::CodeRole).toString() : QString();
-    }
-    // A click on a cell of `grade`.
-    static void clicaCelula(QTableWidget* grade, int linha, int coluna) {
-        clica(grade->viewport(), grade->visualRect(grade->model()->index(linha, coluna)).center());
-    }
-    // The operator is on the cell: the grid has the keys, the cell current
-    // (or its editor open, with what the cell holds, selected whole: the
-    // next keys replace it as they would on the grid).
-    static void naCelula(QTableWidget* grade, int linha, int coluna) {
+    // The operator is on the cell as he left it: the cell current, its
+    // editor open with the keys, reading what the cell holds (what he
+    // typed), selected whole: handed back, the next keys replace it.
+    static QWidget* naCelula(QTableWidget* grade, int linha, int coluna) {
+        QApplication::processEvents();
         QWidget* foco = QApplication::focusWidget();
-        EXPECT_TRUE(foco == grade || grade->isAncestorOf(foco)) << nomeDoFoco().toStdString();
         EXPECT_EQ(grade->currentRow(), linha);
         EXPECT_EQ(grade->currentColumn(), coluna);
-        if (auto* editor = qobject_cast<QLineEdit*>(foco); editor && grade->isAncestorOf(editor)) {
-            EXPECT_EQ(editor->text(), texto(grade, linha, coluna));
-            EXPECT_EQ(editor->selectedText(), editor->text());
-        }
+        const bool aberto = foco && foco != grade && grade->isAncestorOf(foco) &&
+                            grade->indexWidget(grade->model()->index(linha, coluna)) == foco;
+        EXPECT_TRUE(aberto) << "the cell's editor is closed; focus on " << nomeDoFoco().toStdString();
+        if (!aberto)
+            return nullptr;
+        EXPECT_EQ(celulas::lido(foco).toStdString(), texto(grade, linha, coluna).toStdString());
+        EXPECT_EQ(celulas::selecionado(foco).toStdString(), celulas::lido(foco).toStdString());
+        return foco;
     }
-    // A chart whose groups (first-level accounts past 1 and 2) are 3, 4 and 5.
-    void planoDoEncerramento() {
-        ASSERT_NO_FATAL_FAILURE(contas({{"1", 1, "ATIVO"},
-                                        {"1.1.01", 101, "CAIXA"},
-                                        {"2", 2, "PASSIVO"},
-                                        {"2.3.01", 231, "LUCROS ACUMULADOS"},
-                                        {"2.3.02", 232, "PREJUIZOS ACUMULADOS"},
-                                        {"3", 3, "RESULTADO"},
-                                        {"3.1.01", 311, "RECEITAS"},
-                                        {"4", 4, "CUSTOS"},
-                                        {"5", 5, "OUTROS"}}));
+    // A click into the cell's editor past the end of its text: the caret
+    // stands there, nothing selected, and `teclas` join the text.
+    static void clicaNoFimEDigita(QWidget* editor, const QString& teclas) {
+        ASSERT_NE(editor, nullptr);
+        auto* bloco = qobject_cast<QPlainTextEdit*>(editor);
+        QWidget* alvo = bloco ? bloco->viewport() : editor;
+        clica(alvo, QPoint(alvo->width() - 3, alvo->height() / 2));
+        ASSERT_EQ(QApplication::focusWidget(), editor) << nomeDoFoco().toStdString();
+        EXPECT_EQ(celulas::selecionado(editor).toStdString(), "") << "the click left a selection";
+        ASSERT_NO_FATAL_FAILURE(digita(teclas));
+    }
+    // Entry 1 altered in the entry card, `digitado` typed into the cell of
+    // `coluna` of counter-entry row `linha` after a click on it; no box and
+    // no picker noted yet.
+    TForLan* digitaNaContrapartida(int linha, ColunaGrade coluna, const char* digitado) {
+        TForLan* janela = alteraOPrimeiroLancamento();
+        if (!janela)
+            return nullptr;
+        clicaCelula(janela->GradeLan, linha, janela->ColunaDe(coluna));
+        digita(digitado);
+        mensagens.clear();
+        seletor.titulos.clear();
+        return janela;
+    }
+    // The move refused in silence by the picker escaped: the picker opened
+    // once, with the keys, no box, the card still altered, the operator on
+    // the cell with what he typed (naCelula).
+    QWidget* recusadoComoDigitado(TForLan* janela, int linha, int coluna, const char* digitado) {
+        EXPECT_EQ(seletor.titulos.size(), 1) << seletor.titulos.join("|").toStdString();
+        EXPECT_EQ(seletor.semOFoco, 0) << "the picker had the keys";
+        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(janela->Modo, u'a');
+        EXPECT_EQ(texto(janela->GradeLan, linha, coluna).toStdString(), digitado);
+        return naCelula(janela->GradeLan, linha, coluna);
+    }
+    // The editor handed back: a click past its text and a key join the
+    // text there; Backspaces then erase it all, for what is typed next.
+    static void juntaEApaga(QWidget* editor) {
+        ASSERT_NE(editor, nullptr);
+        const QString antes = celulas::lido(editor);
+        ASSERT_NO_FATAL_FAILURE(clicaNoFimEDigita(editor, "7"));
+        EXPECT_EQ(celulas::lido(editor).toStdString(), (antes + "7").toStdString());
+        for (qsizetype i = 0; i <= antes.size(); ++i)
+            tecla(Qt::Key_Backspace);
+        ASSERT_EQ(QApplication::focusWidget(), editor) << nomeDoFoco().toStdString();
+        EXPECT_EQ(celulas::lido(editor).toStdString(), "");
     }
 };
 
 // One move of the operator's away from the cell typed, with the pickers it
-// opens (the arrows that a cell editor keeps are pressed once an arrow was
-// refused and closed it).
+// opens (a move after a refused one finds the cell's editor open again, and
+// is refused again).
 struct Movimento {
     const char* como;
     std::function<void(QTableWidget* grade, QWidget* janela)> faz;
@@ -103,13 +138,28 @@ TEST_F(SeletorEscapadoNaGradeTest, ContaDaImportacaoFicaComoDigitada) {
     const Movimento movimentos[] = {
         {"Down", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Down); }, 1},
         {"Up", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Up); }, 1},
-        {"Right, after Down", [&](QTableWidget*, QWidget*) { abaixoRecusado(); tecla(Qt::Key_Right); }, 2},
-        {"Left, after Down", [&](QTableWidget*, QWidget*) { abaixoRecusado(); tecla(Qt::Key_Left); }, 2},
+        {"Down, after Down",
+         [&](QTableWidget*, QWidget*) {
+             abaixoRecusado();
+             tecla(Qt::Key_Down);
+         },
+         2},
+        {"a click on row 0, after Down",
+         [&](QTableWidget* g, QWidget*) {
+             abaixoRecusado();
+             clicaCelula(g, 0, 0);
+         },
+         2},
         {"a click on row 0", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 0); }, 1},
         {"a click on its own Descrição", [](QTableWidget* g, QWidget*) { clicaCelula(g, 1, 1); }, 1},
         {"a click on row 0's Descrição", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 1); }, 1},
         {"Ok", [](QTableWidget*, QWidget* j) { clica(botao(j, "&Ok")); }, 1},
-        {"Ok, after Down", [&](QTableWidget*, QWidget* j) { abaixoRecusado(); clica(botao(j, "&Ok")); }, 2},
+        {"Ok, after Down",
+         [&](QTableWidget*, QWidget* j) {
+             abaixoRecusado();
+             clica(botao(j, "&Ok"));
+         },
+         2},
     };
     const QString importados = "SELECT COUNT(*) FROM TbLct WHERE ORL_LCT = 'LFE'";
     for (const Movimento& m : movimentos) {
@@ -135,9 +185,10 @@ TEST_F(SeletorEscapadoNaGradeTest, ContaDaImportacaoFicaComoDigitada) {
         EXPECT_EQ(codigo(grade, 1, 0).toStdString(), "");
         EXPECT_EQ(texto(grade, 1, 1).toStdString(), "");
         EXPECT_EQ(texto(grade, 0, 0).toStdString(), "1.1.01");
-        naCelula(grade, 1, 0);
+        QWidget* editor = naCelula(grade, 1, 0);
         EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
         EXPECT_EQ(daEmpresa(importados).toStdString(), "0") << "imported without the account";
+        ASSERT_NO_FATAL_FAILURE(juntaEApaga(editor));
 
         // The account typed over it and taken by Enter is what the run uses.
         ASSERT_NO_FATAL_FAILURE(digita("2.1.01"));
@@ -155,10 +206,7 @@ TEST_F(SeletorEscapadoNaGradeTest, ContaDaImportacaoFicaComoDigitada) {
 // CFOP's) typed "XYZ" and closed by Up, which keeps the cursor on it.
 TEST_F(SeletorEscapadoNaGradeTest, ContaDosTotaisFicaComoDigitada) {
     ASSERT_NO_FATAL_FAILURE(contas({{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}}));
-    interchangetest::criaLivrosPorTotais(DiretorioEmpresa);
-    sql("INSERT INTO TbCnl (cod_cnl, chi_cnl, cct_cnl) VALUES ('1102', 0, '1.1.01')");
-    sql("INSERT INTO TbCnl (cod_cnl, chi_cnl, cct_cnl) VALUES ('5102', 0, '2.1.01')");
-    TipoEmpresa = u'G';
+    livrosPorTotais("2.1.01");
     const Movimento movimentos[] = {
         {"Right", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Right); }, 1},
         {"Left", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Left); }, 1},
@@ -175,11 +223,8 @@ TEST_F(SeletorEscapadoNaGradeTest, ContaDosTotaisFicaComoDigitada) {
     for (const Movimento& m : movimentos) {
         SCOPED_TRACE(m.como);
         testsupport::executaSql(DiretorioEmpresa, "DELETE FROM TbLct");
-        auto* janela = qobject_cast<TForImpLivTot*>(abre("TForImpLivTot"));
+        TForImpLivTot* janela = totaisDeFevereiro();
         ASSERT_NE(janela, nullptr);
-        janela->CoBMes->setCurrentIndex(1);
-        janela->Ed_Ano->setValue(2024);
-        clica(janela->Color95Button1);
         ASSERT_EQ(janela->GradeLan->rowCount(), 3) << mensagens.texts().join("|").toStdString();
         janela->Ed_DataCt->setText("29/02/2024");
         QTableWidget* grade = janela->GradeLan;
@@ -196,9 +241,10 @@ TEST_F(SeletorEscapadoNaGradeTest, ContaDosTotaisFicaComoDigitada) {
         EXPECT_EQ(texto(grade, 0, 3).toStdString(), "XYZ");
         EXPECT_EQ(codigo(grade, 0, 3).toStdString(), "");
         EXPECT_EQ(texto(grade, 0, 2).toStdString(), "1.1.01");
-        naCelula(grade, 0, 3);
+        QWidget* editor = naCelula(grade, 0, 3);
         EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
         EXPECT_EQ(daEmpresa(gravados).toStdString(), "0") << "written without the account";
+        ASSERT_NO_FATAL_FAILURE(juntaEApaga(editor));
 
         // The account typed over it and taken by Enter is what Ok writes.
         ASSERT_NO_FATAL_FAILURE(digita("FORN"));
@@ -221,8 +267,18 @@ TEST_F(SeletorEscapadoNaGradeTest, GrupoDoEncerramentoFicaComoDigitado) {
     const Movimento movimentos[] = {
         {"Up", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Up); }, 1},
         {"Down", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Down); }, 1},
-        {"Right, after Down", [&](QTableWidget*, QWidget*) { abaixoRecusado(); tecla(Qt::Key_Right); }, 2},
-        {"Left, after Down", [&](QTableWidget*, QWidget*) { abaixoRecusado(); tecla(Qt::Key_Left); }, 2},
+        {"Down, after Down",
+         [&](QTableWidget*, QWidget*) {
+             abaixoRecusado();
+             tecla(Qt::Key_Down);
+         },
+         2},
+        {"a click on row 0, after Down",
+         [&](QTableWidget* g, QWidget*) {
+             abaixoRecusado();
+             clicaCelula(g, 0, 0);
+         },
+         2},
         {"a click on row 0", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 0); }, 1},
         {"a click on its own Descrição", [](QTableWidget* g, QWidget*) { clicaCelula(g, 1, 1); }, 1},
         {"a click on row 0's Descrição", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 1); }, 1},
@@ -255,10 +311,11 @@ TEST_F(SeletorEscapadoNaGradeTest, GrupoDoEncerramentoFicaComoDigitado) {
         EXPECT_EQ(texto(janela->GradeOculta, 1, 0).toStdString(), "5") << "the group confirmed before";
         EXPECT_EQ(texto(janela->GradeOculta, 1, 1).toStdString(), "OUTROS");
         EXPECT_EQ(texto(grade, 0, 0).toStdString(), "4");
-        naCelula(grade, 1, 0);
+        QWidget* editor = naCelula(grade, 1, 0);
         EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
         EXPECT_EQ(janela->Modo, u'i');
         EXPECT_EQ(daEmpresa("SELECT COUNT(*) FROM TbEnc").toStdString(), "0");
+        ASSERT_NO_FATAL_FAILURE(juntaEApaga(editor));
 
         // A group typed over it and taken by Enter is the row's.
         ASSERT_NO_FATAL_FAILURE(digita("3"));
@@ -304,17 +361,24 @@ TEST_F(SeletorEscapadoNaGradeTest, CliqueNaDescricaoDaLinhaChecaOGrupo) {
         EXPECT_EQ(texto(grade, 0, 0).toStdString(), c.codigo);
         EXPECT_EQ(texto(grade, 0, 1).toStdString(), c.descricao);
         EXPECT_EQ(texto(janela->GradeOculta, 0, 0).toStdString(), c.confirmado);
-        naCelula(grade, 0, 0); // the description is never the current cell
         seletor.escolha.clear();
-
-        if (!*c.escolha) {
-            // Ok (its picker escaped again) stores nothing; a group typed
-            // over it and taken by Enter is the row's.
+        if (*c.escolha) { // the move made: the code cell current (the description never is), the grid's
+            EXPECT_EQ(grade->currentRow(), 0);
+            EXPECT_EQ(grade->currentColumn(), 0);
+            QWidget* foco = QApplication::focusWidget();
+            EXPECT_TRUE(foco == grade || grade->isAncestorOf(foco)) << nomeDoFoco().toStdString();
+        } else {
+            // Refused: the group's editor open as typed; Ok (its picker
+            // escaped again) stores nothing; a group typed over it and
+            // taken by Enter is the row's.
+            ASSERT_NO_FATAL_FAILURE(juntaEApaga(naCelula(grade, 0, 0)));
+            ASSERT_NO_FATAL_FAILURE(digita("3.1"));
             seletor.titulos.clear();
             clica(janela->BtOk);
             EXPECT_EQ(seletor.titulos.size(), 1);
             EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
             EXPECT_EQ(texto(grade, 0, 0).toStdString(), "3.1");
+            naCelula(grade, 0, 0);
             EXPECT_EQ(daEmpresa(gravados).toStdString(), "0");
             EXPECT_EQ(janela->Modo, u'i');
             ASSERT_NO_FATAL_FAILURE(digita("3"));
@@ -349,12 +413,8 @@ TEST_F(SeletorEscapadoNaGradeTest, ProdutoDoClienteFicaComoDigitado) {
     const QString itens = "SELECT GROUP_CONCAT(Pro_PCli) FROM (SELECT Pro_PCli FROM TbPCli ORDER BY Pro_PCli)";
     for (const Movimento& m : movimentos) {
         SCOPED_TRACE(m.como);
-        auto* janela = qobject_cast<TForCli*>(abre("TForCli"));
+        TForCli* janela = produtosDoClienteAlterado();
         ASSERT_NE(janela, nullptr);
-        ASSERT_TRUE(janela->tabela().locate("cod_cli", {1}));
-        clica(botao(janela, "&Alterar"));
-        ASSERT_EQ(janela->Modo, u'a') << mensagens.texts().join("|").toStdString();
-        janela->Pagina->setCurrentWidget(janela->ProdutosServicos);
         QTableWidget* grade = janela->Grade_Produtos;
         ASSERT_EQ(grade->rowCount(), 2);
         clicaCelula(grade, 0, 0);
@@ -366,21 +426,13 @@ TEST_F(SeletorEscapadoNaGradeTest, ProdutoDoClienteFicaComoDigitado) {
         EXPECT_EQ(seletor.titulos, QStringList{"Pesquisa de Produtos"});
         EXPECT_EQ(seletor.semOFoco, 0) << "the picker had the keys";
         EXPECT_EQ(texto(grade, 0, 0).toStdString(), "XYZ");
-        EXPECT_EQ(grade->currentRow(), 0);
-        EXPECT_EQ(grade->currentColumn(), 0);
-        QApplication::processEvents();
-        QWidget* foco = QApplication::focusWidget();
-        EXPECT_TRUE(foco == grade || grade->isAncestorOf(foco)) << nomeDoFoco().toStdString();
+        QWidget* editor = naCelula(grade, 0, 0);
         EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
         EXPECT_EQ(janela->Modo, u'a');
         EXPECT_EQ(central(itens).toStdString(), "A1,P2");
 
         // A product typed over it and taken by Enter is what Ok stores.
-        if (foco == grade)
-            grade->editItem(grade->item(0, 0));
-        auto* editor = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
-        ASSERT_NE(editor, nullptr) << nomeDoFoco().toStdString();
-        editor->selectAll();
+        ASSERT_NO_FATAL_FAILURE(juntaEApaga(editor));
         ASSERT_NO_FATAL_FAILURE(digita("BUCHA"));
         tecla(Qt::Key_Return);
         clica(botao(janela, "&Ok"));
@@ -397,17 +449,7 @@ TEST_F(SeletorEscapadoNaGradeTest, ItemDaContrapartidaFicaComoDigitado) {
     ASSERT_NO_FATAL_FAILURE(contas({{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}}));
     sql("INSERT INTO TbReD (cod_red, nom_red) VALUES (7, 'ALUGUEL')");
     sql("INSERT INTO TbReD (cod_red, nom_red) VALUES (8, 'LUZ')");
-    CartaoLancamento c;
-    c.data = QDate(2024, 3, 15);
-    Money::parseTyped("10,00", c.valor);
-    c.contaFiscalDebito = "1.1.01";
-    LinhaContraPartida l;
-    l.data = c.data;
-    l.valor = c.valor;
-    l.contaFiscalCredito = "2.1.01";
-    l.receitaDespesa = 7;
-    c.contraPartidas << l;
-    ASSERT_TRUE(ServicoLancamentos(AmbienteLancamento::doContexto()).gravaNovo(c).gravado());
+    ASSERT_NO_FATAL_FAILURE(celulas::gravaLancamento("10,00", "1.1.01", "", {{"10,00", "", "2.1.01", 7}}));
     const QString item = "SELECT RED_LCT FROM TbLct WHERE NUM_LCT = 2";
     ASSERT_EQ(daEmpresa(item).toStdString(), "7");
     const struct Movimento {
@@ -421,31 +463,13 @@ TEST_F(SeletorEscapadoNaGradeTest, ItemDaContrapartidaFicaComoDigitado) {
     };
     for (const Movimento& m : movimentos) {
         SCOPED_TRACE(m.como);
-        auto* janela = qobject_cast<TForLan*>(abre("TForLan"));
+        TForLan* janela = digitaNaContrapartida(0, ColunaGrade::ReceitaDespesa, "XYZ");
         ASSERT_NE(janela, nullptr);
-        TabEmpresa->TbLan.refresh();
-        ASSERT_TRUE(TabEmpresa->TbLan.locate("num_lct", {1}));
-        clica(janela->BtAlterar);
-        ASSERT_EQ(janela->Modo, u'a') << mensagens.texts().join("|").toStdString();
-        QTableWidget* grade = janela->GradeLan;
         const int red = janela->ColunaDe(ColunaGrade::ReceitaDespesa);
-        ASSERT_GT(red, 0);
-        clicaCelula(grade, 0, red);
-        ASSERT_NO_FATAL_FAILURE(digita("XYZ"));
-        mensagens.clear();
-        seletor.titulos.clear();
-
         m.faz(janela, red);
-        EXPECT_EQ(seletor.titulos.size(), 1) << seletor.titulos.join("|").toStdString();
-        EXPECT_EQ(seletor.semOFoco, 0) << "the picker had the keys";
-        EXPECT_EQ(texto(grade, 0, red).toStdString(), "XYZ");
-        EXPECT_EQ(grade->currentRow(), 0);
-        EXPECT_EQ(grade->currentColumn(), red);
-        QWidget* foco = QApplication::focusWidget();
-        EXPECT_TRUE(foco == grade || grade->isAncestorOf(foco)) << nomeDoFoco().toStdString();
-        EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
-        EXPECT_EQ(janela->Modo, u'a');
+        QWidget* editor = recusadoComoDigitado(janela, 0, red, "XYZ");
         EXPECT_EQ(daEmpresa(item).toStdString(), "7");
+        ASSERT_NO_FATAL_FAILURE(juntaEApaga(editor));
 
         // An item typed over it and taken by Enter is what Ok stores.
         ASSERT_NO_FATAL_FAILURE(digita("8"));
@@ -454,6 +478,55 @@ TEST_F(SeletorEscapadoNaGradeTest, ItemDaContrapartidaFicaComoDigitado) {
         clica(janela->BtOk);
         EXPECT_EQ(daEmpresa(item).toStdString(), "8") << mensagens.texts().join("|").toStdString();
         testsupport::executaSql(DiretorioEmpresa, "UPDATE TbLct SET RED_LCT = 7 WHERE NUM_LCT = 2");
+        fechaTodasCalado();
+    }
+}
+
+// An entry's second counter-entry, debited to 1.1.01: "1.1.0" typed over
+// its debit account (no account has that code), then a move away from the
+// cell, whose picker the operator escapes. The move is refused and the cell's editor
+// stays open with "1.1.0", selected; a click past its end places the caret
+// and "2" joins it there: "1.1.02", which Enter takes and Ok stores.
+TEST_F(SeletorEscapadoNaGradeTest, ContaDaContrapartidaJuntaOndeSeClica) {
+    ASSERT_NO_FATAL_FAILURE(
+        contas({{"1.1.01", 101, "CAIXA"}, {"1.1.02", 102, "BANCOS"}, {"2.1.01", 201, "FORNECEDORES"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        celulas::gravaLancamento("20,00", "", "2.1.01", {{"10,00", "1.1.01"}, {"10,00", "1.1.01"}}));
+    const QString conta = "SELECT CFD_LCT FROM TbLct WHERE NUM_LCT = 3";
+    ASSERT_EQ(daEmpresa(conta).toStdString(), "1.1.01");
+    const struct Movimento {
+        const char* como;
+        std::function<void(TForLan* janela, int conta)> faz;
+    } movimentos[] = {
+        {"a click on its Valor",
+         [](TForLan* j, int) { clicaCelula(j->GradeLan, 1, j->ColunaDe(ColunaGrade::Valor)); }},
+        {"a click on its Data",
+         [](TForLan* j, int) { clicaCelula(j->GradeLan, 1, j->ColunaDe(ColunaGrade::Data)); }},
+        {"a click on the next cell of its row",
+         [](TForLan* j, int cfd) { clicaCelula(j->GradeLan, 1, cfd + 1); }},
+        {"a click on the row above", [](TForLan* j, int cfd) { clicaCelula(j->GradeLan, 0, cfd); }},
+        {"Up", [](TForLan*, int) { tecla(Qt::Key_Up); }},
+        {"a click on the card's Valor", [](TForLan* j, int) { clica(j->Ed_Valor); }},
+        {"Ok", [](TForLan* j, int) { clica(j->BtOk); }},
+    };
+    for (const Movimento& m : movimentos) {
+        SCOPED_TRACE(m.como);
+        TForLan* janela = digitaNaContrapartida(1, ColunaGrade::ContaFiscalDebito, "1.1.0");
+        ASSERT_NE(janela, nullptr);
+        const int cfd = janela->ColunaDe(ColunaGrade::ContaFiscalDebito);
+        m.faz(janela, cfd);
+        QWidget* editor = recusadoComoDigitado(janela, 1, cfd, "1.1.0");
+        EXPECT_EQ(daEmpresa(conta).toStdString(), "1.1.01");
+
+        ASSERT_NO_FATAL_FAILURE(clicaNoFimEDigita(editor, "2"));
+        EXPECT_EQ(celulas::lido(editor).toStdString(), "1.1.02");
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(janela->GradeLan->codigo(1, cfd).toStdString(), "1.1.02")
+            << mensagens.texts().join("|").toStdString();
+        clica(janela->BtOk);
+        EXPECT_EQ(janela->Modo, u'x') << mensagens.texts().join("|").toStdString();
+        EXPECT_EQ(daEmpresa(conta).toStdString(), "1.1.02") << mensagens.texts().join("|").toStdString();
+        testsupport::executaSql(DiretorioEmpresa, "UPDATE TbLct SET CFD_LCT = '1.1.01' WHERE NUM_LCT = 3");
         fechaTodasCalado();
     }
 }

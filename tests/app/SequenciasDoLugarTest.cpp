@@ -30,13 +30,22 @@
 // kind, the event, what was wrong) is told once, with the shortest run that
 // showed it and how to replay that run.
 
+#include "tests/app/CelulasDaGrade.h"
 #include "tests/app/ComJanelaPrincipal.h"
 #include "tests/app/SeletorModal.h"
+#include "tests/entries/ui/CartaoDoEncerramento.h"
+#include "tests/interchange/ui/LivrosPorTotais.h"
 #include "tests/support/ConsultaSupport.h"
 
 #include "admin/ui/UniPer.h"
 #include "core/ui/CadastroBase.h"
 #include "entries/ui/UniLan.h"
+#include "interchange/ui/MoveGrid.h"
+#include "interchange/ui/UniImp.h"
+#include "interchange/ui/UniImpLivTot.h"
+#include "parties/ui/GradeDetalhe.h"
+#include "parties/ui/UniCli.h"
+#include "parties/ui/UniFor.h"
 #include "platform/ui/CodeField.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
@@ -53,12 +62,15 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -1375,5 +1387,617 @@ std::string nomeDoTipo(const ::testing::TestParamInfo<int>& i) {
 
 INSTANTIATE_TEST_SUITE_P(Tipos, SequenciasDoLugarTest, ::testing::Range(0, int(tiposDoTeste().size())),
                          nomeDoTipo);
+
+} // namespace
+
+// ---- Grid cells: escaped pickers, keys typed at once after a click ------------------------
+//
+// The same kind of seeded sequences over the code cells of every grid the
+// operator types codes in (the counter-entries, the closing's groups, the
+// imports' accounts, the totals' accounts, a client's products, a
+// supplier's products). The events: a click on a cell (the selected one,
+// another cell of its row, another row's) with keys typed at once after it,
+// the double-click interval then going by; keys; a click into the cell's
+// editor past its text, and keys; a move away from a cell holding a text
+// that names no record (an arrow, a click on another cell or row, Ok, Page
+// Down), whose picker the operator escapes; Enter on a code typed over it.
+// After each event: the cell current, its editor open with the keys where
+// he typed (one editor: no second one opened a moment later over it), its
+// text exactly what he typed, selected whole when handed back by the
+// escaped picker and never after a click, the caret where the typing left
+// it, no box, the picker only where the move checks the cell, nothing
+// stored by a refused move.
+
+namespace {
+
+// Where the operator is in the grid, and what the cell's editor reads.
+struct LugarNaGrade {
+    int linha = -1, coluna = -1;
+    bool aberto = false;      // the cell's editor open with the keys
+    QString texto;            // what it reads
+    bool selecionado = false; // selected whole: handed back by an escaped picker
+    bool pendente = false;    // a code cell typed with a text that names no record
+};
+
+enum class EventoDaGrade { CliqueETeclas, Teclas, CliqueNoEditor, EscolhaEscapada, Enter };
+
+class SequenciasDasGradesTest;
+
+// A way of leaving the cell being typed that checks it.
+struct SaidaDaCelula {
+    const char* nome;
+    std::function<bool(QTableWidget*, const LugarNaGrade&)> cabe;
+    std::function<void(SequenciasDasGradesTest&, QTableWidget*, QWidget* janela, const LugarNaGrade&)> faz;
+};
+
+// A grid with a code column: its window walked to it, the texts typed.
+struct TipoDeGrade {
+    const char* nome;
+    std::function<void(SequenciasDasGradesTest&, QPointer<QWidget>& janela, QTableWidget*& grade)> prepara;
+    std::function<int(QTableWidget*)> colunaDoCodigo;
+    QString semRegistro = QStringLiteral("XYZ"); // names no record
+    QStringList validos;                         // codes Enter takes, one for each row (no two rows alike)
+    // Another cell of a row the keys are typed into (-1: none) and its keys.
+    std::function<int(QTableWidget*)> outraColuna = [](QTableWidget*) { return -1; };
+    QString teclasDaOutra;
+    std::vector<SaidaDaCelula> saidas; // empty: leaving the cell checks nothing
+    // What the window has stored, to see a refused move store nothing.
+    std::function<QString(SequenciasDasGradesTest&)> gravado = [](SequenciasDasGradesTest&) {
+        return QString();
+    };
+};
+
+const std::vector<TipoDeGrade>& tiposDeGrade();
+
+class SequenciasDasGradesTest : public ComGradesDigitadas, public ::testing::WithParamInterface<int> {
+public:
+    // The fixture's hands, for the kinds' walks.
+    using ComGradesDigitadas::abre;
+    using ComGradesDigitadas::incluiEncerramento;
+    using ComGradesDigitadas::mensagens;
+    using ComGradesDigitadas::paginaDoCampo;
+    using ComGradesDigitadas::paginasDe;
+    using ComGradesDigitadas::sql;
+    void SetUp() override {
+        ComGradesDigitadas::SetUp();
+        if (HasFatalFailure())
+            return;
+        intervalo_ = QApplication::doubleClickInterval();
+        QApplication::setDoubleClickInterval(150); // the waits shorter, the rule the same
+        ASSERT_NO_FATAL_FAILURE(contas({{"1", 1, "ATIVO"},
+                                        {"1.1.01", 101, "CAIXA"},
+                                        {"1.1.02", 102, "BANCOS"},
+                                        {"2", 2, "PASSIVO"},
+                                        {"2.1.01", 201, "FORNECEDORES"},
+                                        {"2.3.01", 231, "LUCROS ACUMULADOS"},
+                                        {"2.3.02", 232, "PREJUIZOS ACUMULADOS"},
+                                        {"3", 3, "RESULTADO"},
+                                        {"4", 4, "CUSTOS"},
+                                        {"5", 5, "OUTROS"}}));
+    }
+    void TearDown() override {
+        QApplication::setDoubleClickInterval(intervalo_);
+        ComGradesDigitadas::TearDown();
+    }
+
+    static QString textoDe(const QTableWidget* g, int linha, int coluna) {
+        return celulas::texto(g, linha, coluna);
+    }
+    static void clicaCelula(QTableWidget* g, int linha, int coluna) { celulas::clica(g, linha, coluna); }
+    static QWidget* editorAberto(QTableWidget* g) { return celulas::editorAberto(g); }
+    static QString lido(const QWidget* e) { return celulas::lido(e); }
+    static QString selecionado(const QWidget* e) { return celulas::selecionado(e); }
+    static int cursor(const QWidget* e) { return celulas::cursor(e); }
+    // The place as the grid shows it now (after a step whose end the grid decides).
+    static LugarNaGrade comoEsta(QTableWidget* g) {
+        LugarNaGrade l;
+        l.linha = g->currentRow();
+        l.coluna = g->currentColumn();
+        if (QWidget* e = editorAberto(g)) {
+            l.aberto = true;
+            l.texto = lido(e);
+            l.selecionado = !l.texto.isEmpty() && selecionado(e) == l.texto;
+        }
+        return l;
+    }
+
+    std::optional<Erro> confere(QTableWidget* g, const LugarNaGrade& l, qsizetype escolhas) {
+        // The program's own steps after the event (a refusal's return, a
+        // window given the activation back) run as the screen gives them
+        // time to, before the operator's next key.
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const QStringList vistas = mensagens.texts();
+        mensagens.clear();
+        if (!vistas.isEmpty())
+            return Erro{"a box", QStringLiteral("boxes shown: \"%1\"").arg(vistas.join("|"))};
+        if (seletor.titulos.size() != escolhas)
+            return Erro{"the picker", QStringLiteral("%1 pickers opened (\"%2\"), %3 expected")
+                                          .arg(seletor.titulos.size())
+                                          .arg(seletor.titulos.join("|"))
+                                          .arg(escolhas)};
+        if (g->currentRow() != l.linha || g->currentColumn() != l.coluna)
+            return Erro{"the current cell", QStringLiteral("on cell %1,%2, not %3,%4; focus on %5")
+                                                .arg(g->currentRow())
+                                                .arg(g->currentColumn())
+                                                .arg(l.linha)
+                                                .arg(l.coluna)
+                                                .arg(nomeDoFoco())};
+        QWidget* e = editorAberto(g);
+        if (!l.aberto)
+            return std::nullopt;
+        if (!e)
+            return Erro{
+                "the cell's editor closed",
+                QStringLiteral("no editor of cell %1,%2 has the keys (the cell reads \"%3\", typed \"%4\"); "
+                               "focus on %5")
+                    .arg(l.linha)
+                    .arg(l.coluna)
+                    .arg(textoDe(g, l.linha, l.coluna), l.texto, nomeDoFoco())};
+        const QString t = lido(e);
+        if (t != l.texto)
+            return Erro{"the text", QStringLiteral("the editor reads \"%1\", typed \"%2\"").arg(t, l.texto)};
+        if (l.selecionado != (!t.isEmpty() && selecionado(e) == t))
+            return Erro{l.selecionado ? "the selection lost" : "a selection",
+                        QStringLiteral("\"%1\" selected in \"%2\"").arg(selecionado(e), t)};
+        if (!l.selecionado && cursor(e) != t.size())
+            return Erro{"the caret", QStringLiteral("the caret at %1 in \"%2\"").arg(cursor(e)).arg(t)};
+        return std::nullopt;
+    }
+
+    struct Passo {
+        QString feito;
+        qsizetype escolhas = 0; // pickers opened by the step
+        std::optional<Erro> erro;
+    };
+    Passo aplica(const TipoDeGrade& t, QTableWidget* g, LugarNaGrade& l, EventoDaGrade e, std::mt19937& r);
+    bool cabe(const TipoDeGrade& t, QTableWidget* g, const LugarNaGrade& l, EventoDaGrade e) const {
+        switch (e) {
+        case EventoDaGrade::CliqueETeclas:
+            return !l.pendente;
+        case EventoDaGrade::Teclas:
+            // Keys that fit the cell: a code's, or the other cell's of the kind.
+            return l.aberto && (l.coluna == t.colunaDoCodigo(g) || l.coluna == t.outraColuna(g));
+        case EventoDaGrade::CliqueNoEditor:
+            return l.aberto;
+        case EventoDaGrade::EscolhaEscapada:
+            if (!l.pendente)
+                return false;
+            for (const SaidaDaCelula& s : t.saidas)
+                if (s.cabe(g, l))
+                    return true;
+            return false;
+        case EventoDaGrade::Enter:
+            return l.pendente && l.aberto && l.linha < t.validos.size();
+        }
+        return false;
+    }
+    void corre(const TipoDeGrade& t);
+
+    QPointer<QWidget> janela_;
+    int intervalo_ = 400;
+    bool dadosProntos = false; // a kind's rows written for this test's first walk
+};
+
+SequenciasDasGradesTest::Passo SequenciasDasGradesTest::aplica(const TipoDeGrade& t, QTableWidget* g,
+                                                               LugarNaGrade& l, EventoDaGrade e,
+                                                               std::mt19937& r) {
+    Passo p;
+    const int codigo = t.colunaDoCodigo(g);
+    const bool naCelulaDoCodigo = l.coluna == codigo;
+    switch (e) {
+    case EventoDaGrade::CliqueETeclas: {
+        // The selected cell, another cell of its row, or another row's code.
+        struct Alvo {
+            int linha, coluna;
+            QString como;
+        };
+        std::vector<Alvo> alvos;
+        alvos.push_back({l.linha, l.coluna, QStringLiteral("the selected cell")});
+        if (!naCelulaDoCodigo)
+            alvos.push_back({l.linha, codigo, QStringLiteral("its row's code")});
+        if (const int outra = t.outraColuna(g); outra >= 0 && outra != l.coluna)
+            alvos.push_back({l.linha, outra, QStringLiteral("another cell of its row")});
+        for (int linha = 0; linha < g->rowCount(); ++linha)
+            if (linha != l.linha)
+                alvos.push_back({linha, codigo, QStringLiteral("row %1's code").arg(linha)});
+        const Alvo a = alvos[size_t(sorteia(r, int(alvos.size())))];
+        const bool doCodigo = a.coluna == codigo;
+        if (!doCodigo && a.coluna != t.outraColuna(g)) {
+            // The selected cell is no cell he types a code or a number into:
+            // the click alone.
+            clicaCelula(g, a.linha, a.coluna);
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+            p.feito = QStringLiteral("a click on %1").arg(a.como);
+            l = comoEsta(g);
+            return p;
+        }
+        const QString teclas = doCodigo ? t.semRegistro : t.teclasDaOutra;
+        clicaCelula(g, a.linha, a.coluna);
+        digita(teclas);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        p.feito = QStringLiteral("a click on %1, \"%2\" at once").arg(a.como, teclas);
+        l = LugarNaGrade{a.linha, a.coluna, true, teclas, false, doCodigo};
+        return p;
+    }
+    case EventoDaGrade::Teclas: {
+        const QString teclas = l.coluna == codigo ? QStringLiteral("9") : t.teclasDaOutra.left(1);
+        digita(teclas);
+        l.texto = (l.selecionado ? QString() : l.texto) + teclas;
+        l.selecionado = false;
+        l.pendente = l.coluna == codigo;
+        p.feito = QStringLiteral("keys \"%1\"").arg(teclas);
+        return p;
+    }
+    case EventoDaGrade::CliqueNoEditor: {
+        QWidget* editor = editorAberto(g);
+        if (!editor) {
+            p.feito = QStringLiteral("a click into the cell's editor");
+            p.erro = Erro{"the cell's editor closed", QStringLiteral("no editor to click into")};
+            return p;
+        }
+        auto* bloco = qobject_cast<QPlainTextEdit*>(editor);
+        QWidget* alvo = bloco ? bloco->viewport() : editor;
+        clica(alvo, QPoint(alvo->width() - 3, alvo->height() / 2));
+        l.selecionado = false;
+        p.feito = QStringLiteral("a click into the cell's editor past its text");
+        if (sorteia(r, 2) == 0 && (naCelulaDoCodigo || l.coluna == t.outraColuna(g))) {
+            const QString teclas = naCelulaDoCodigo ? QStringLiteral("9") : t.teclasDaOutra.left(1);
+            digita(teclas);
+            l.texto += teclas;
+            l.pendente = l.coluna == codigo;
+            p.feito += QStringLiteral(", keys \"%1\"").arg(teclas);
+        }
+        return p;
+    }
+    case EventoDaGrade::EscolhaEscapada: {
+        std::vector<const SaidaDaCelula*> cabem;
+        for (const SaidaDaCelula& s : t.saidas)
+            if (s.cabe(g, l))
+                cabem.push_back(&s);
+        const SaidaDaCelula& s = *cabem[size_t(sorteia(r, int(cabem.size())))];
+        const QString antes = t.gravado(*this);
+        s.faz(*this, g, janela_, l);
+        p.feito = QStringLiteral("%1, the picker escaped").arg(s.nome);
+        p.escolhas = 1;
+        // Refused: the cell as typed, its editor open, handed back selected.
+        l.aberto = true;
+        l.selecionado = !l.texto.isEmpty();
+        if (const QString depois = t.gravado(*this); depois != antes)
+            p.erro =
+                Erro{"stored", QStringLiteral("the move stored \"%1\" (\"%2\" before)").arg(depois, antes)};
+        return p;
+    }
+    case EventoDaGrade::Enter: {
+        for (qsizetype i = 0; i < l.texto.size(); ++i)
+            tecla(Qt::Key_Backspace);
+        const QString valido = t.validos[l.linha % t.validos.size()];
+        digita(valido);
+        tecla(Qt::Key_Return);
+        p.feito = QStringLiteral("\"%1\" typed over it, Enter").arg(valido);
+        const int linha = l.linha;
+        l = comoEsta(g);
+        if (textoDe(g, linha, codigo).isEmpty())
+            p.erro = Erro{"Enter", QStringLiteral("row %1's code reads nothing after Enter").arg(linha)};
+        return p;
+    }
+    }
+    return p;
+}
+
+void SequenciasDasGradesTest::corre(const TipoDeGrade& t) {
+    bool definida = false;
+    const int semente = qEnvironmentVariableIntValue("CONTAB_SEMENTE", &definida);
+    const unsigned base = definida ? unsigned(semente) : 9120u;
+    const int quantas = qEnvironmentVariableIsSet("CONTAB_SEQUENCIAS")
+                            ? qEnvironmentVariableIntValue("CONTAB_SEQUENCIAS")
+                            : 12;
+    const int so =
+        qEnvironmentVariableIsSet("CONTAB_SEQUENCIA") ? qEnvironmentVariableIntValue("CONTAB_SEQUENCIA") : -1;
+    const bool mostra = qEnvironmentVariableIsSet("CONTAB_SEQUENCIAS_MOSTRA");
+    static const EventoDaGrade sorteaveis[] = {
+        EventoDaGrade::CliqueETeclas,  EventoDaGrade::CliqueETeclas,   EventoDaGrade::Teclas,
+        EventoDaGrade::CliqueNoEditor, EventoDaGrade::EscolhaEscapada, EventoDaGrade::EscolhaEscapada,
+        EventoDaGrade::Enter,
+    };
+    struct Falha {
+        QString sequencia, oque;
+        int numero = 0, vezes = 0, passos = 0;
+    };
+    std::map<QString, Falha> falhas;
+    int corridas = 0, falharam = 0;
+    for (int n = 0; n < quantas; ++n) {
+        if (so >= 0 && n != so)
+            continue;
+        ++corridas;
+        std::mt19937 r(base * 7919u + unsigned(GetParam()) * 104729u + unsigned(n) + 31337u);
+        fechaTodasCalado();
+        seletor.titulos.clear();
+        QTableWidget* g = nullptr;
+        t.prepara(*this, janela_, g);
+        if (HasFailure() || !g) {
+            ADD_FAILURE() << t.nome << ": the walk to the grid failed (CONTAB_SEMENTE=" << base
+                          << " CONTAB_SEQUENCIA=" << n
+                          << "); boxes: " << mensagens.texts().join("|").toStdString();
+            return;
+        }
+        mensagens.clear();
+        seletor.titulos.clear();
+        LugarNaGrade l = comoEsta(g);
+        const int eventos = 3 + sorteia(r, 4);
+        QStringList feitos;
+        for (int k = 0; k < eventos; ++k) {
+            EventoDaGrade e;
+            do
+                e = sorteaveis[sorteia(r, int(std::size(sorteaveis)))];
+            while (!cabe(t, g, l, e));
+            const qsizetype escolhas = seletor.titulos.size();
+            Passo p = aplica(t, g, l, e, r);
+            feitos << p.feito;
+            if (HasFailure()) {
+                ADD_FAILURE() << t.nome << " (CONTAB_SEMENTE=" << base << " CONTAB_SEQUENCIA=" << n
+                              << "): the test could not run " << feitos.join(" > ").toStdString();
+                return;
+            }
+            std::optional<Erro> erro = p.erro ? p.erro : confere(g, l, escolhas + p.escolhas);
+            if (mostra)
+                std::printf("  %d: %s%s%s\n", n, qPrintable(feitos.join(QStringLiteral(" > "))),
+                            erro ? " -> " : "", erro ? qPrintable(erro->texto) : "");
+            if (!erro)
+                continue;
+            ++falharam;
+            Falha& f = falhas[erro->tipo];
+            if (f.vezes++ == 0 || feitos.size() < f.passos) {
+                f.sequencia = feitos.join(QStringLiteral(" > "));
+                f.oque = erro->texto;
+                f.numero = n;
+                f.passos = int(feitos.size());
+            }
+            break;
+        }
+    }
+    std::printf("[ %s ] %d sequences, %d failed\n", t.nome, corridas, falharam);
+    for (const auto& [tipo, f] : falhas)
+        ADD_FAILURE() << t.nome << " - " << tipo.toStdString() << " (" << f.vezes << " of " << corridas
+                      << " sequences; the shortest: CONTAB_SEMENTE=" << base
+                      << " CONTAB_SEQUENCIA=" << f.numero << ")\n  " << f.sequencia.toStdString() << "\n  -> "
+                      << f.oque.toStdString();
+    fechaTodasCalado();
+}
+
+// The moves every checked grid offers: a click on another row's code, a
+// click on another cell of the row, Ok.
+SaidaDaCelula cliqueEmOutraLinha(std::function<int(QTableWidget*)> codigo) {
+    return {"a click on another row's code",
+            [](QTableWidget* g, const LugarNaGrade&) { return g->rowCount() > 1; },
+            [codigo](SequenciasDasGradesTest&, QTableWidget* g, QWidget*, const LugarNaGrade& l) {
+                SequenciasDasGradesTest::clicaCelula(g, l.linha == 0 ? 1 : 0, codigo(g));
+            }};
+}
+SaidaDaCelula cliqueNaColuna(const char* nome, int coluna) {
+    return {nome, [](QTableWidget*, const LugarNaGrade&) { return true; },
+            [coluna](SequenciasDasGradesTest&, QTableWidget* g, QWidget*, const LugarNaGrade& l) {
+                SequenciasDasGradesTest::clicaCelula(g, l.linha, coluna);
+            }};
+}
+SaidaDaCelula ok() {
+    return {"Ok", [](QTableWidget*, const LugarNaGrade&) { return true; },
+            [](SequenciasDasGradesTest&, QTableWidget*, QWidget* janela, const LugarNaGrade&) {
+                SequenciasDasGradesTest::clica(SequenciasDasGradesTest::botao(janela, "&Ok"));
+            }};
+}
+SaidaDaCelula tecla(const char* nome, int k, std::function<bool(QTableWidget*, const LugarNaGrade&)> cabe) {
+    return {nome, std::move(cabe),
+            [k](SequenciasDasGradesTest&, QTableWidget*, QWidget*, const LugarNaGrade&) {
+                SequenciasDasGradesTest::tecla(k);
+            }};
+}
+bool sempre(QTableWidget*, const LugarNaGrade&) {
+    return true;
+}
+
+const std::vector<TipoDeGrade>& tiposDeGrade() {
+    static const std::vector<TipoDeGrade> lista = [] {
+        std::vector<TipoDeGrade> v;
+        {
+            // An entry with two counter-entries debited to 1.1.01, altered:
+            // the second one's debit account.
+            TipoDeGrade t;
+            t.nome = "the counter-entries' debit account";
+            t.validos = {"1.1.02", "2.1.01", "2.3.01", "2.3.02"};
+            t.semRegistro = QStringLiteral("9.9");
+            t.colunaDoCodigo = [](QTableWidget* g) {
+                return qobject_cast<TForLan*>(g->window()->findChild<TForLan*>())
+                    ->ColunaDe(ColunaGrade::ContaFiscalDebito);
+            };
+            t.prepara = [](SequenciasDasGradesTest& teste, QPointer<QWidget>& janela, QTableWidget*& g) {
+                if (!std::exchange(teste.dadosProntos, true))
+                    ASSERT_NO_FATAL_FAILURE(celulas::gravaLancamento(
+                        "20,00", "", "2.1.01", {{"10,00", "1.1.01"}, {"10,00", "1.1.01"}}));
+                TForLan* lan = teste.alteraOPrimeiroLancamento();
+                ASSERT_NE(lan, nullptr);
+                janela = lan;
+                g = lan->GradeLan;
+                SequenciasDasGradesTest::clicaCelula(g, 1, lan->ColunaDe(ColunaGrade::ContaFiscalDebito));
+            };
+            t.outraColuna = [](QTableWidget* g) {
+                return g->window()->findChild<TForLan*>()->ColunaDe(ColunaGrade::Valor);
+            };
+            t.teclasDaOutra = QStringLiteral("15");
+            const auto codigo = t.colunaDoCodigo;
+            t.saidas = {
+                cliqueEmOutraLinha(codigo),
+                {"a click on its Valor", sempre,
+                 [](SequenciasDasGradesTest&, QTableWidget* g, QWidget* j, const LugarNaGrade& l) {
+                     SequenciasDasGradesTest::clicaCelula(
+                         g, l.linha, qobject_cast<TForLan*>(j)->ColunaDe(ColunaGrade::Valor));
+                 }},
+                tecla("Up", Qt::Key_Up, [](QTableWidget*, const LugarNaGrade& l) { return l.linha > 0; }),
+                tecla("Down", Qt::Key_Down,
+                      [](QTableWidget* g, const LugarNaGrade& l) { return l.linha < g->rowCount() - 1; }),
+                ok()};
+            t.gravado = [](SequenciasDasGradesTest& teste) {
+                return teste.daEmpresa("SELECT GROUP_CONCAT(CFD_LCT) FROM TbLct");
+            };
+            v.push_back(t);
+        }
+        {
+            // A new closing: group 3 taken, the next row current.
+            TipoDeGrade t;
+            t.nome = "the closing's groups";
+            t.validos = {"4", "5"};
+            t.semRegistro = QStringLiteral("9");
+            t.colunaDoCodigo = [](QTableWidget*) { return 0; };
+            t.prepara = [](SequenciasDasGradesTest& teste, QPointer<QWidget>& janela, QTableWidget*& g) {
+                TForEnc* enc = teste.incluiEncerramento();
+                ASSERT_NE(enc, nullptr);
+                janela = enc;
+                g = enc->GradeGrupos;
+                SequenciasDasGradesTest::clicaCelula(g, 0, 0);
+                SequenciasDasGradesTest::digita("3");
+                SequenciasDasGradesTest::tecla(Qt::Key_Return);
+                ASSERT_EQ(g->currentRow(), 1) << teste.mensagens.texts().join("|").toStdString();
+            };
+            t.saidas = {cliqueEmOutraLinha(t.colunaDoCodigo),
+                        cliqueNaColuna("a click on its Descrição", 1),
+                        tecla("Up", Qt::Key_Up, sempre),
+                        tecla("Down", Qt::Key_Down, sempre),
+                        ok(),
+                        tecla("Page Down", Qt::Key_PageDown, sempre)};
+            t.gravado = [](SequenciasDasGradesTest& teste) {
+                return teste.daEmpresa("SELECT COUNT(*) FROM TbEnc");
+            };
+            v.push_back(t);
+        }
+        {
+            // An import by entries: 1.1.01 taken on row 0, row 1 current.
+            TipoDeGrade t;
+            t.nome = "an import's accounts";
+            t.validos = {"2.1.01", "2.3.01", "2.3.02", "1.1.02"};
+            t.colunaDoCodigo = [](QTableWidget*) { return 0; };
+            t.prepara = [](SequenciasDasGradesTest& teste, QPointer<QWidget>& janela, QTableWidget*& g) {
+                auto* imp = qobject_cast<TForImportacao*>(teste.abre("TForImpComerc"));
+                ASSERT_NE(imp, nullptr);
+                janela = imp;
+                g = imp->GradeContas;
+                SequenciasDasGradesTest::clicaCelula(g, 0, 0);
+                SequenciasDasGradesTest::digita("1.1.01");
+                SequenciasDasGradesTest::tecla(Qt::Key_Return);
+                ASSERT_EQ(g->currentRow(), 1) << teste.mensagens.texts().join("|").toStdString();
+            };
+            t.saidas = {
+                cliqueEmOutraLinha(t.colunaDoCodigo), cliqueNaColuna("a click on its Descrição", 1),
+                tecla("Up", Qt::Key_Up, [](QTableWidget*, const LugarNaGrade& l) { return l.linha > 0; }),
+                tecla("Down", Qt::Key_Down, sempre), ok()};
+            t.gravado = [](SequenciasDasGradesTest& teste) {
+                return teste.daEmpresa("SELECT COUNT(*) FROM TbLct");
+            };
+            v.push_back(t);
+        }
+        {
+            // The import by totals, processed: the first line's credit.
+            TipoDeGrade t;
+            t.nome = "the totals' accounts";
+            t.validos = {"2.1.01", "1.1.02", "2.3.01"};
+            t.colunaDoCodigo = [](QTableWidget*) { return 3; };
+            t.prepara = [](SequenciasDasGradesTest& teste, QPointer<QWidget>& janela, QTableWidget*& g) {
+                if (!std::exchange(teste.dadosProntos, true))
+                    teste.livrosPorTotais("2.1.01");
+                TForImpLivTot* tot = teste.totaisDeFevereiro();
+                ASSERT_NE(tot, nullptr);
+                janela = tot;
+                tot->Ed_DataCt->setText("29/02/2024");
+                g = tot->GradeLan;
+                SequenciasDasGradesTest::clicaCelula(g, 0, 3);
+            };
+            t.saidas = {cliqueEmOutraLinha(t.colunaDoCodigo), cliqueNaColuna("a click on its history", 4),
+                        cliqueNaColuna("a click on its debit", 2), ok()};
+            t.gravado = [](SequenciasDasGradesTest& teste) {
+                return teste.daEmpresa("SELECT COUNT(*) FROM TbLct");
+            };
+            v.push_back(t);
+        }
+        {
+            // A client's products, altered: P2 and A1 loaded.
+            TipoDeGrade t;
+            t.nome = "a client's products";
+            t.validos = {"B1", "D1", "E1", "F1"};
+            t.colunaDoCodigo = [](QTableWidget*) { return 0; };
+            t.prepara = [](SequenciasDasGradesTest& teste, QPointer<QWidget>& janela, QTableWidget*& g) {
+                if (teste.central("SELECT COUNT(*) FROM TbCli") == "0") {
+                    teste.sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('P2', '11', "
+                              "'PARAFUSO', '1')");
+                    teste.sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES ('A1', '20', "
+                              "'ARRUELA', '1')");
+                    for (const char* i : {"B1", "D1", "E1", "F1"})
+                        teste.sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES (:P0, :P0, "
+                                  ":P0, '1')",
+                                  {QString::fromLatin1(i)});
+                    teste.sql("INSERT INTO TbCli (cod_cli, nom_cli) VALUES (1, 'CLIENTE')");
+                    teste.sql("INSERT INTO TbPCli (Cod_PCli, Cli_PCli, Pro_PCli, mnt_pcli) VALUES (1, 1, "
+                              "'P2', 'A')");
+                    teste.sql("INSERT INTO TbPCli (Cod_PCli, Cli_PCli, Pro_PCli, mnt_pcli) VALUES (2, 1, "
+                              "'A1', 'A')");
+                }
+                TForCli* cli = teste.produtosDoClienteAlterado();
+                ASSERT_NE(cli, nullptr);
+                janela = cli;
+                g = cli->Grade_Produtos;
+                SequenciasDasGradesTest::clicaCelula(g, 0, 0);
+            };
+            t.saidas = {
+                cliqueEmOutraLinha(t.colunaDoCodigo), cliqueNaColuna("a click on its Data Aquisição", 1),
+                cliqueNaColuna("a click on its Situação", 2),
+                tecla("Down", Qt::Key_Down,
+                      [](QTableWidget* g, const LugarNaGrade& l) { return l.linha < g->rowCount() - 1; }),
+                ok()};
+            t.gravado = [](SequenciasDasGradesTest& teste) {
+                return teste.central(
+                    "SELECT GROUP_CONCAT(Pro_PCli) FROM (SELECT Pro_PCli FROM TbPCli ORDER BY Pro_PCli)");
+            };
+            v.push_back(t);
+        }
+        {
+            // A new supplier's products: its cells are looked up by Enter only.
+            TipoDeGrade t;
+            t.nome = "a supplier's products";
+            t.validos = {"ABC", "P9", "P8", "P7"};
+            t.colunaDoCodigo = [](QTableWidget*) { return 0; };
+            t.prepara = [](SequenciasDasGradesTest& teste, QPointer<QWidget>& janela, QTableWidget*& g) {
+                if (!std::exchange(teste.dadosProntos, true))
+                    for (const char* i : {"ABC", "P9", "P8", "P7"})
+                        teste.sql("INSERT INTO TbIte (cdi_ite, cdr_ite, nom_ite, tip_ite) VALUES (:P0, :P0, "
+                                  ":P0, '1')",
+                                  {QString::fromLatin1(i)});
+                auto* forn = qobject_cast<TForFor*>(teste.abre("TForFor"));
+                ASSERT_NE(forn, nullptr);
+                janela = forn;
+                SequenciasDasGradesTest::clica(SequenciasDasGradesTest::botao(forn, "&Incluir"));
+                ASSERT_TRUE(forn->Editando()) << teste.mensagens.texts().join("|").toStdString();
+                forn->Ed_Nome->setText("FORNECEDOR");
+                SequenciasDasGradesTest::clicaAba(
+                    SequenciasDasGradesTest::paginasDe(forn),
+                    SequenciasDasGradesTest::paginaDoCampo(forn, forn->Grade_Produtos));
+                g = forn->Grade_Produtos;
+            };
+            v.push_back(t);
+        }
+        return v;
+    }();
+    return lista;
+}
+
+TEST_P(SequenciasDasGradesTest, UmEditorPorCliqueOuTeclaESeletorEscapadoDeixaACelulaAberta) {
+    corre(tiposDeGrade().at(size_t(GetParam())));
+}
+
+std::string nomeDaGrade(const ::testing::TestParamInfo<int>& i) {
+    static const char* const nomes[] = {"Contrapartidas",  "GruposDoEncerramento", "ContasDaImportacao",
+                                        "ContasDosTotais", "ProdutosDoCliente",    "ProdutosDoFornecedor"};
+    return nomes[i.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Grades, SequenciasDasGradesTest, ::testing::Range(0, int(tiposDeGrade().size())),
+                         nomeDaGrade);
 
 } // namespace

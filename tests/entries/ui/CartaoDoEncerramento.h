@@ -24,6 +24,19 @@ class ComCartaoDoEncerramento : public ComSeletorModal {
 protected:
     // The closing window opened as the menu opens it, Incluir pressed, its
     // period and accounts filled: the groups grid is what is left.
+    // A chart whose groups (first-level accounts past 1 and 2) are 3, 4
+    // and 5, with the accumulated profit and loss accounts.
+    void planoDoEncerramento() {
+        ASSERT_NO_FATAL_FAILURE(contas({{"1", 1, "ATIVO"},
+                                        {"1.1.01", 101, "CAIXA"},
+                                        {"2", 2, "PASSIVO"},
+                                        {"2.3.01", 231, "LUCROS ACUMULADOS"},
+                                        {"2.3.02", 232, "PREJUIZOS ACUMULADOS"},
+                                        {"3", 3, "RESULTADO"},
+                                        {"3.1.01", 311, "RECEITAS"},
+                                        {"4", 4, "CUSTOS"},
+                                        {"5", 5, "OUTROS"}}));
+    }
     TForEnc* incluiEncerramento() {
         auto* janela = qobject_cast<TForEnc*>(abre("TForEnc"));
         if (!janela)
