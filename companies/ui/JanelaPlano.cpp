@@ -83,7 +83,6 @@ TCadastroBase::Definicao TJanelaPlano::definicaoPlano(const QString& nome, const
 
 TJanelaPlano::TJanelaPlano(Definicao definicao, TipoPlano tipo, QWidget* parent)
     : TCadastroBase(std::move(definicao), parent), tipo_(tipo) {
-    PosicionaEmpresa();
     ConfigEmpresa = ConfiguracaoNoTbEmp().codifica();
     // The head office's own chart, where it keeps it; without it the
     // head-office field stays off and the stored link is kept.

@@ -43,7 +43,6 @@ bool enter(const QKeyEvent* e) {
 }
 
 QString arquivoPlano() {
-    PosicionaEmpresa();
     return ConfiguracaoNoTbEmp().planoSecundario() ? QStringLiteral("TbPla2") : QStringLiteral("TbPla");
 }
 

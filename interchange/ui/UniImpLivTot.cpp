@@ -436,7 +436,6 @@ void TForImpLivTot::BtOkClick() {
     continua_ = true;
     MostraStatus(QStringLiteral("Validando dados..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    PosicionaEmpresa();
     const auto limpa = [this] {
         MostraStatus({});
         Barra->setValue(0);
