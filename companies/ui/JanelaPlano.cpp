@@ -443,14 +443,14 @@ bool TJanelaPlano::resolveMatriz() {
         Ed_Matriz->clearCode();
         return true;
     }
+    RegistroAchado conta;
     const QString achado =
-        ProcuraConta(tipo_ == TipoPlano::Fiscal ? QStringLiteral("MF") : QStringLiteral("MG"), texto);
-    db::Table& m = tipo_ == TipoPlano::Fiscal ? TabEmpresa->TbPlaM : TabEmpresa->TbPlaGM;
+        ProcuraConta(tipo_ == TipoPlano::Fiscal ? QStringLiteral("MF") : QStringLiteral("MG"), texto, &conta);
     if (achado.isEmpty()) {
         Ed_Matriz->clearCode();
         return true;
     }
-    ContaMatriz = m.field(QStringLiteral("CDE_PLA")).asString();
+    ContaMatriz = conta->field(QStringLiteral("CDE_PLA")).asString();
     Ed_Matriz->setCode(ContaMatriz, achado);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
+#include "core/CursorProprio.h"
 #include "core/Procura.h"
 #include "core/TabEmpresa.h"
 #include "libs/vispo/Vispo.h"
@@ -288,9 +289,9 @@ void TForEnc::ligaSaidas() {
     historico(ed_HPPreju, HistoricoPreju);
     historico(ed_HPEnc, HistoricoEnc);
     ed_Red->setResolver([this](ui::CodeEdit& c) {
-        if (!c.text().trimmed().isEmpty() && ProcuraReceitaDespesa(c.text())) {
-            CodigoRed = TabEmpresa->TbReD.field(QStringLiteral("cod_red")).asInteger();
-            c.setCode(QString::number(CodigoRed), TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString());
+        if (const RegistroAchado red = c.text().trimmed().isEmpty() ? nullptr : ProcuraReceitaDespesa(c.text())) {
+            CodigoRed = red->field(QStringLiteral("cod_red")).asInteger();
+            c.setCode(QString::number(CodigoRed), red->field(QStringLiteral("nom_red")).asString());
         } else {
             CodigoRed = 0;
             c.clearCode();
@@ -447,11 +448,12 @@ void TForEnc::mostraConta(ui::CodeEdit* campo, const QString& codigo, qint64& re
     reduzido = 0;
     if (codigo.trimmed().isEmpty())
         return;
-    // The stored code is held; one no longer in the chart shows raw.
-    if (plano().isOpen() && plano().locate(QStringLiteral("cde_pla"), {codigo.trimmed()})) {
-        campo->setCode(codigo, DescricaoContaAtual(Cb_Tipo->currentIndex() == 1 ? QStringLiteral("G")
-                                                                                 : QStringLiteral("F")));
-        reduzido = plano().field(QStringLiteral("cdr_pla")).asInteger();
+    // The stored code is held; one no longer in the chart shows raw. Read
+    // without moving the chart, which the chart's window may show.
+    const QString descricao = plano().isOpen() ? DescricaoDaConta(plano(), codigo.trimmed()) : QString();
+    if (!descricao.isEmpty()) {
+        campo->setCode(codigo, descricao);
+        reduzido = plano().lookup(QStringLiteral("cde_pla"), {codigo.trimmed()}, QStringLiteral("cdr_pla")).toLongLong();
     } else {
         campo->setCode(codigo, codigo.trimmed());
     }
@@ -501,8 +503,8 @@ void TForEnc::LoadGets() {
     resetaGrupos();
     const QString grupo = txt("gru_enc").trimmed();
     QString descricao;
-    if (plano().isOpen() && plano().locate(QStringLiteral("cde_pla"), {grupo}))
-        descricao = DescricaoContaAtual(tipo == QLatin1String("G") ? QStringLiteral("G") : QStringLiteral("F"));
+    if (plano().isOpen())
+        descricao = DescricaoDaConta(plano(), grupo);
     for (QTableWidget* g : {GradeGrupos, GradeOculta}) {
         poe(g, 0, 0, grupo);
         poe(g, 0, 1, descricao);
@@ -562,13 +564,14 @@ CartaoEncerramento TForEnc::Cartao() const {
 
 bool TForEnc::resolveConta(ui::CodeEdit& campo, QString& codigo, qint64& reduzido) {
     const QString digitado = campo.text().trimmed();
+    RegistroAchado conta;
     const QString achada = digitado.isEmpty()
                                ? QString()
                                : ProcuraConta(Cb_Tipo->currentIndex() == 1 ? QStringLiteral("G") : QStringLiteral("F"),
-                                              digitado);
+                                              digitado, &conta);
     codigo = achada.isEmpty() ? QString()
-                              : plano().field(QStringLiteral("cde_pla")).asString().left(TamanhoCodigoEstrutural).trimmed();
-    reduzido = achada.isEmpty() ? 0 : plano().field(QStringLiteral("cdr_pla")).asInteger();
+                              : conta->field(QStringLiteral("cde_pla")).asString().left(TamanhoCodigoEstrutural).trimmed();
+    reduzido = achada.isEmpty() ? 0 : conta->field(QStringLiteral("cdr_pla")).asInteger();
     campo.setCode(codigo, achada);
     if (&campo == ed_ContaEnc)
         RG_ForEnc->setEnabled(!ContaEnc.trimmed().isEmpty());
@@ -576,9 +579,9 @@ bool TForEnc::resolveConta(ui::CodeEdit& campo, QString& codigo, qint64& reduzid
 }
 
 bool TForEnc::resolveHistorico(ui::CodeEdit& campo, qint64& codigo) {
-    if (!campo.text().trimmed().isEmpty() && ProcuraHistoricoPadrao(campo.text())) {
-        codigo = TabEmpresa->TbHis.field(QStringLiteral("cod_his")).asInteger();
-        campo.setCode(QString::number(codigo), TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString());
+    if (const RegistroAchado his = campo.text().trimmed().isEmpty() ? nullptr : ProcuraHistoricoPadrao(campo.text())) {
+        codigo = his->field(QStringLiteral("cod_his")).asInteger();
+        campo.setCode(QString::number(codigo), his->field(QStringLiteral("nom_his")).asString());
     } else {
         codigo = 0;
         campo.clearCode();
@@ -779,9 +782,13 @@ bool TForEnc::SelecionaGrupo(int linha) {
         ~Limpa() { MostraStatus(QString()); }
     } limpa;
     const bool gerencial = Cb_Tipo->currentIndex() == 1;
-    db::Table& t = plano();
-    if (!t.isOpen())
+    if (!plano().isOpen())
         return false;
+    // Read on a cursor of its own: the chart's window may show the chart.
+    const std::unique_ptr<db::Table> proprio = CursorProprio(plano());
+    if (!proprio)
+        return false;
+    db::Table& t = *proprio;
     // The groups: first-level accounts, the balance sheet's 1 and 2 aside.
     QStringList codigos;
     for (t.first(); !t.eof(); t.next())

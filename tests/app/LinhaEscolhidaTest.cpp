@@ -263,4 +263,46 @@ TEST_F(LinhaEscolhidaTest, ContadoresComAProcuraDaEmpresa) {
     EXPECT_EQ(testsupport::valorSql(sistema(), "SELECT COUNT(*) FROM TbCtd").toInt(), 2);
 }
 
+TEST_F(LinhaEscolhidaTest, HistoricosComAProcuraDeOutraJanela) {
+    for (const auto& [codigo, nome] : std::vector<std::pair<int, const char*>>{{1, "ALFA"}, {2, "BETA"}, {3, "GAMA"}})
+        testsupport::executaSql(DiretorioCentral, "INSERT INTO TbHis (cod_his, nom_his) VALUES (:P0, :P1)",
+                                {codigo, nome});
+    auto* his = qobject_cast<TCadastroBase*>(abre("TForHis"));
+    ASSERT_NE(his, nullptr);
+    ASSERT_NO_FATAL_FAILURE(escolhe(his, 1, "ALFA"));
+    const auto voltaAosHistoricos = [&](const char* passo) {
+        SCOPED_TRACE(passo);
+        abre("TForHis");
+        EXPECT_EQ(naGrade(his, 1), "ALFA");
+        EXPECT_EQ(naTabela(his, "nom_his"), "ALFA");
+    };
+    // An income item's card looks its standard history up: by code, by name.
+    auto* red = qobject_cast<TCadastroBase*>(abre("TForReD"));
+    ASSERT_NE(red, nullptr);
+    auto* campo = red->findChild<ui::CodeEdit*>("Ed_HisPadrao");
+    ASSERT_NE(campo, nullptr);
+    for (const char* digitado : {"3", "BETA"}) {
+        SCOPED_TRACE(digitado);
+        abre("TForReD");
+        if (!red->Editando())
+            clica(botao(red, "&Incluir"));
+        ASSERT_TRUE(red->Editando()) << recados();
+        ASSERT_NO_FATAL_FAILURE(mostraPaginaEFoca(red, campo));
+        campo->clear();
+        digita(digitado);
+        EXPECT_TRUE(campo->resolve()) << recados();
+        EXPECT_FALSE(campo->code().isEmpty());
+        voltaAosHistoricos("a history looked up");
+    }
+    abre("TForReD");
+    clica(botao(red, "&Sair"));
+    voltaAosHistoricos("the card left");
+    mensagens.clear();
+    mensagens.expect(msg::Answer::Yes);
+    clica(botao(his, "&Excluir"));
+    EXPECT_EQ(testsupport::valorSql(DiretorioCentral, "SELECT COUNT(*) FROM TbHis WHERE nom_his = 'ALFA'").toInt(), 0)
+        << recados();
+    EXPECT_EQ(testsupport::valorSql(DiretorioCentral, "SELECT COUNT(*) FROM TbHis").toInt(), 2);
+}
+
 } // namespace
