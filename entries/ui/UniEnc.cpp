@@ -962,14 +962,17 @@ void TForEnc::ExcluiEncerramento() {
         }
         if (assinatura != AssinaturaLivre)
             return termina();
+        // The closing chosen, read before the question: the checks after it
+        // are about that closing, wherever the table stands then.
+        const QString grupo = t.field(QStringLiteral("gru_enc")).asString();
+        const QString tipo = t.field(QStringLiteral("tpc_enc")).asString();
+        const QDate fim = t.field(QStringLiteral("fim_enc")).asDate();
         if (!msg::askDeletion(QStringLiteral("Deseja realmente cancelar este encerramento de exercício?"),
                               msg::Kind::Warning))
             return termina();
         // A later closing of the same group and chart builds on this one.
         ServicoEncerramento servico;
-        const qint64 posteriores = servico.EncerramentosPosteriores(
-            t.field(QStringLiteral("gru_enc")).asString(), t.field(QStringLiteral("tpc_enc")).asString(),
-            t.field(QStringLiteral("fim_enc")).asDate());
+        const qint64 posteriores = servico.EncerramentosPosteriores(grupo, tipo, fim);
         if (posteriores > 0 &&
             !msg::askDeletion(
                 QStringLiteral("Existem encerramentos para o mesmo grupo com datas posteriores.\r\nCancelar "

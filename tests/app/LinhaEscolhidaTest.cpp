@@ -15,6 +15,7 @@
 
 #include <QTimer>
 
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -261,6 +262,46 @@ TEST_F(LinhaEscolhidaTest, ContadoresComAProcuraDaEmpresa) {
     EXPECT_EQ(testsupport::valorSql(sistema(), "SELECT COUNT(*) FROM TbCtd WHERE nom_ctd = 'ANA'").toInt(), 0)
         << recados();
     EXPECT_EQ(testsupport::valorSql(sistema(), "SELECT COUNT(*) FROM TbCtd").toInt(), 2);
+}
+
+// The supplier's link question names the client of the supplier chosen,
+// and the deletion takes that supplier.
+TEST_F(LinhaEscolhidaTest, VinculoDoFornecedorEscolhido) {
+    for (const auto& [codigo, nome] : std::vector<std::pair<int, const char*>>{{1, "ACME"}, {2, "BRAVO"}})
+        testsupport::executaSql(DiretorioCentral, "INSERT INTO TbFor (cod_for, nom_for) VALUES (:P0, :P1)",
+                                {codigo, nome});
+    for (const auto& [codigo, nome, fornecedor] :
+         std::vector<std::tuple<int, const char*, int>>{{10, "CLIENTE DA ACME", 1}, {20, "CLIENTE DA BRAVO", 2}})
+        testsupport::executaSql(DiretorioCentral, "INSERT INTO TbCli (cod_cli, nom_cli, for_cli) VALUES (:P0, :P1, :P2)",
+                                {codigo, nome, fornecedor});
+    auto* w = qobject_cast<TCadastroBase*>(abre("TForFor"));
+    ASSERT_NE(w, nullptr);
+    const QString pergunta = "Este fornecedor está vinculado ao cliente: \n%1\nDeseja realmente excluir o "
+                             "fornecedor e perder o vínculo do cliente?";
+    const struct {
+        const char* escolhido;
+        const char* cliente;
+        msg::Answer resposta;
+        const char* ficam;
+    } casos[] = {{"BRAVO", "20 - CLIENTE DA BRAVO", msg::Answer::No, "1|2"},
+                 {"ACME", "10 - CLIENTE DA ACME", msg::Answer::Yes, "2"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.escolhido);
+        mensagens.clear();
+        ASSERT_NO_FATAL_FAILURE(escolhe(w, 2, c.escolhido));
+        mensagens.expect(msg::Answer::Yes);
+        mensagens.expect(c.resposta);
+        clica(botao(w, "&Excluir"));
+        EXPECT_EQ(recados(), ("Deseja realmente excluir o fornecedor?|" + pergunta.arg(c.cliente)).toStdString());
+        QStringList ficam;
+        db::Query q;
+        q.setDatabaseName(DiretorioCentral);
+        q.setSql("SELECT cod_for FROM TbFor ORDER BY cod_for");
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            ficam << q.field(0).asString();
+        EXPECT_EQ(lista(ficam), c.ficam);
+    }
 }
 
 TEST_F(LinhaEscolhidaTest, HistoricosComAProcuraDeOutraJanela) {
