@@ -26,7 +26,9 @@ qint64 conta(const QString& pasta, const QString& sql, const QVariantMap& parame
 }
 
 // The operator's level as stored; nothing when the row is gone.
-std::optional<int> nivelDoOperador(const QString& pasta, int codigo) {
+} // namespace
+
+std::optional<int> NivelDoOperador(const QString& pasta, int codigo) {
     db::Query q = consulta(pasta, QStringLiteral("SELECT niv_opr FROM TbOpr WHERE cod_opr = :C"));
     q.setParam(QStringLiteral("C"), codigo);
     q.open();
@@ -34,8 +36,6 @@ std::optional<int> nivelDoOperador(const QString& pasta, int codigo) {
         return std::nullopt;
     return int(q.field(0).asInteger());
 }
-
-} // namespace
 
 QString MensagemRecusa(RecusaOperador recusa) {
     switch (recusa) {
@@ -147,7 +147,7 @@ bool OperadorDuplicado(const QString& pasta, const QString& nome, const QString&
 }
 
 bool UltimoNivelZero(const QString& pasta, int codigo) {
-    if (nivelDoOperador(pasta, codigo).value_or(-1) != 0)
+    if (NivelDoOperador(pasta, codigo).value_or(-1) != 0)
         return false;
     return conta(pasta, QStringLiteral("SELECT COUNT(*) N FROM TbOpr WHERE niv_opr = 0 AND cod_opr <> :C"),
                  {{QStringLiteral("C"), codigo}}) == 0;
@@ -184,7 +184,7 @@ RecusaOperador VerificaAlteracao(const QString& pasta, int codigoAtual, int nive
                                  int nivelNovo) {
     if (!PodeAlterarOperador(codigoAtual, nivelAtual, codigoAlvo))
         return RecusaOperador::AcessoNaoAutorizado;
-    const std::optional<int> nivel = nivelDoOperador(pasta, codigoAlvo);
+    const std::optional<int> nivel = NivelDoOperador(pasta, codigoAlvo);
     if (!nivel || *nivel == nivelNovo)
         return RecusaOperador::Nenhuma;
     if (nivelAtual != 0)

@@ -102,6 +102,9 @@ RecusaOperador VerificaExclusao(const QString& pastaSistema, int nivelAtual, int
 bool NivelCadastrado(const QString& pastaSistema, int nivel);
 // True when another row than `exceto` has the name and a hash of the password.
 bool OperadorDuplicado(const QString& pastaSistema, const QString& nome, const QString& senhaDigitada, int exceto);
+// The stored level of the operator `codigo`, read by its code (never from
+// a cursor a window shows); nullopt when the row is gone.
+std::optional<int> NivelDoOperador(const QString& pastaSistema, int codigo);
 // True when `codigo` is of level 0 and no other operator is.
 bool UltimoNivelZero(const QString& pastaSistema, int codigo);
 // True when a session row of the operator (any application) is held by a

@@ -16,6 +16,7 @@
 #include "interchange/ui/JanelasImportacao.h"
 #include "core/Bibliotecas.h"
 #include "core/Contexto.h"
+#include "core/CursorProprio.h"
 #include "core/EntradaOperador.h"
 #include "core/Inicio.h"
 #include "core/Ligacoes.h"
@@ -96,9 +97,16 @@ void ligaServicos() {
             RemoveSessao(TabPadroes->TbOprLog, CodigoOperador);
     };
     saida.ultimoBackup = [](QDate& ultimo) {
-        if (!TabPadroes || !PosicionaEmpresa())
+        // Read on a cursor of its own: the company registry, still open
+        // while the exit is asked, may show TbEmp on another row.
+        const std::unique_ptr<db::Table> emp =
+            TabPadroes && TabPadroes->TbEmp.isOpen() ? CursorProprio(TabPadroes->TbEmp) : nullptr;
+        if (!emp || CodigoEmpresa == 0)
             return false;
-        ultimo = TabPadroes->TbEmp.field(QStringLiteral("bac_emp")).asDateTime().date();
+        emp->setIndexFieldNames(QStringLiteral("cod_emp"));
+        if (!emp->findKey({CodigoEmpresa}))
+            return false;
+        ultimo = emp->field(QStringLiteral("bac_emp")).asDateTime().date();
         return true;
     };
 }

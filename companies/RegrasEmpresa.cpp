@@ -258,7 +258,8 @@ RecusaEmpresa RecusaDaGravacaoEmpresa(db::Table& empresas, const FichaEmpresa& f
 }
 
 QString RecusaNivelEmpresa(db::Table& niveis, int nivel) {
-    if (nivel != 0 && !niveis.locate(QStringLiteral("cod_niv"), {nivel}))
+    // Looked up without moving the table: the levels' registry may show it.
+    if (nivel != 0 && niveis.lookup(QStringLiteral("cod_niv"), {nivel}, QStringLiteral("cod_niv")).isNull())
         return QStringLiteral("Nivel não encontrado!");
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "core/Acesso.h"
 #include "core/Contexto.h"
+#include "core/CursorProprio.h"
 #include "core/TabPadroes.h"
 #include "platform/db/Table.h"
 #include "platform/messages/Messages.h"
@@ -13,19 +14,12 @@
 
 namespace {
 
-// Runs `f` on TbOpr standing on the logged operator's row. False when the
-// row (or the table) is missing or a database call fails.
+// Runs `f` on a cursor of its own standing on the logged operator's row.
+// False when the row (or the table) is missing or a database call fails.
 template <class F> bool naLinhaDoOperador(F f) {
     try {
-        std::unique_ptr<db::Table> propria;
-        db::Table* t = TabPadroes ? &TabPadroes->TbOpr : nullptr;
-        if (!t) {
-            propria = AbreTabelaSistema(QStringLiteral("TbOpr"));
-            t = propria.get();
-        }
-        if (!LocalizaOperadorLogado(*t))
-            return false;
-        return f(*t);
+        const std::unique_ptr<db::Table> t = CursorDoOperadorLogado();
+        return t && f(*t);
     } catch (const std::exception&) {
         return false;
     }
@@ -50,6 +44,16 @@ bool LocalizaOperadorLogado(db::Table& tbOpr) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+std::unique_ptr<db::Table> CursorDoOperadorLogado() {
+    try {
+        std::unique_ptr<db::Table> t = CursorDoSistema(QStringLiteral("TbOpr"));
+        if (t && LocalizaOperadorLogado(*t))
+            return t;
+    } catch (const std::exception&) {
+    }
+    return nullptr;
 }
 
 void OperadorLogadoAusente(const QString& mensagem) {

@@ -3,16 +3,19 @@
 // The logged operator's row of TbOpr, always found by its code
 // (CodigoOperador): names repeat, and the stored password hash changes at
 // every save of the operator's card, here or at another station, or when an
-// older row is restored. On the system data module's table while the module
-// exists, else on a cursor of the system folder's own. The main window keeps
-// the operator's choices there (the tool bar's place, the phrase of the day,
-// the appearance).
+// older row is restored. Always on a cursor of its own (CursorDoSistema):
+// the operators' registry shows the system data module's TbOpr, and the
+// row its operator chose stays where he left it whoever reads the operator
+// at work (the main window's activation, a box closing over the registry).
+// The main window keeps the operator's choices there (the tool bar's place,
+// the phrase of the day, the appearance).
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace db {
@@ -23,6 +26,11 @@ class Table;
 // re-read first unless the cursor is editing. The index is left as it was.
 // False when the row is gone (or the table cannot be read).
 bool LocalizaOperadorLogado(db::Table& tbOpr);
+
+// A cursor of its own on TbOpr standing on the logged operator's row (with
+// the system module's events when the module has TbOpr open); null when the
+// row is gone or the table cannot be read.
+std::unique_ptr<db::Table> CursorDoOperadorLogado();
 
 // The columns asked for, by the names given; nullopt when the row, the
 // table or one of the columns is missing.

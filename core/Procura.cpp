@@ -4,6 +4,7 @@
 #include "core/Bibliotecas.h"
 #include "core/BibliotecasAbi.h"
 #include "core/CodigosConta.h"
+#include "core/CursorProprio.h"
 #include "core/LeituraRegistros.h"
 #include "core/TabEmpresa.h"
 #include "core/TabPadroes.h"
@@ -113,13 +114,25 @@ db::Table& componente(const char* nome) {
     return *TabEmpresa->componente(QString::fromLatin1(nome));
 }
 
+// The lookup's own cursor over a component's table, in its order.
+std::unique_ptr<db::Table> proprio(const db::Table& componente) {
+    std::unique_ptr<db::Table> t = CursorProprio(componente);
+    if (!t)
+        throw db::Error(QStringLiteral("Tabela não aberta: ") + componente.tableName());
+    return t;
+}
+std::unique_ptr<db::Table> proprio(const char* nome) {
+    return proprio(componente(nome));
+}
+
 QString descricao(db::Table& plano, const ConfiguracaoEmpresa& cfg) {
     return FormataReduzido(int(plano.field(QStringLiteral("cdr_pla")).asInteger()), cfg.codifica()) +
            QStringLiteral("  ") + plano.field(QStringLiteral("nom_pla")).asString();
 }
 
-// The pattern of the Boolean lookups: first search (and a second one), then
-// the picker positioned on the first name beginning with the text.
+// The pattern of the registry lookups: first search (and a second one), then
+// the picker positioned on the first name beginning with the text; on the
+// lookup's own cursor.
 struct Consulta {
     db::Table& tabela;
     QString codigo, nome, titulo;
@@ -149,6 +162,18 @@ bool procuraNomeOuCodigo(const Consulta& c, const QString& texto) {
         achou = c.tabela.locate(c.codigo, {texto.trimmed().toLongLong()});
     }
     return achou || escolhePorNome(c, texto);
+}
+
+// The lookup's cursor when it found or was given a row, else null.
+RegistroAchado achado(std::unique_ptr<db::Table> t, bool achou) {
+    return achou ? std::move(t) : nullptr;
+}
+
+RegistroAchado procuraNoRegistro(const char* tabela, const char* codigo, const char* nome, const char* titulo,
+                                 const QString& texto, bool testaVazio = true) {
+    std::unique_ptr<db::Table> t = proprio(tabela);
+    const bool achou = procuraNomeOuCodigo({*t, codigo, nome, titulo, testaVazio}, texto);
+    return achado(std::move(t), achou);
 }
 
 } // namespace
@@ -184,7 +209,9 @@ void SelecionaRegistros(const QString& titulo, db::Dataset& dados, const QString
         msg::noteChoiceCancelled();
 }
 
-QString ProcuraConta(const QString& tipoPlano, const QString& digitado) {
+QString ProcuraConta(const QString& tipoPlano, const QString& digitado, RegistroAchado* conta) {
+    if (conta)
+        conta->reset();
     const QString tipo = tipoPlano.toUpper();
     const char* nome = "TbPlaG";
     if (tipo.startsWith(u'F') || tipo.startsWith(u'T'))
@@ -193,7 +220,8 @@ QString ProcuraConta(const QString& tipoPlano, const QString& digitado) {
         nome = "TbPlaM";
     else if (tipo.startsWith(QLatin1String("MG")))
         nome = "TbPlaGM";
-    db::Table& plano = componente(nome);
+    std::unique_ptr<db::Table> proprioDoPlano = proprio(nome);
+    db::Table& plano = *proprioDoPlano;
     const QString t = digitado.trimmed();
     const ConfiguracaoEmpresa cfg = configuracaoDaEmpresa();
     const bool comDigito = cfg.usaDigitoVerificador();
@@ -241,11 +269,15 @@ QString ProcuraConta(const QString& tipoPlano, const QString& digitado) {
         else
             achou = true;
     }
-    return descricao(plano, cfg);
+    const QString achada = descricao(plano, cfg);
+    if (conta)
+        *conta = std::move(proprioDoPlano);
+    return achada;
 }
 
 bool ProcuraHistorico(QString& texto, int& codigo) {
-    db::Table& his = componente("TbHis");
+    const std::unique_ptr<db::Table> proprioDoRegistro = proprio("TbHis");
+    db::Table& his = *proprioDoRegistro;
     bool achou = soDigitos(texto) ? his.locate(QStringLiteral("cod_his"), {texto.toLongLong()})
                                   : his.locate(QStringLiteral("nom_his"), {texto}, db::LocatePartialKey);
     if (!achou) {
@@ -259,7 +291,8 @@ bool ProcuraHistorico(QString& texto, int& codigo) {
 }
 
 bool ProcuraContaOrcamentaria(QString& texto, int& codigo) {
-    db::Table& cor = componente("TbCor");
+    const std::unique_ptr<db::Table> proprioDoRegistro = proprio("TbCor");
+    db::Table& cor = *proprioDoRegistro;
     bool achou = soDigitos(texto) ? cor.locate(QStringLiteral("cod_cor"), {texto.toLongLong()})
                                   : cor.locate(QStringLiteral("nom_cor"), {texto});
     if (!achou) {
@@ -272,27 +305,25 @@ bool ProcuraContaOrcamentaria(QString& texto, int& codigo) {
     return achou;
 }
 
-bool ProcuraHistoricoPadrao(const QString& texto) {
-    return procuraNomeOuCodigo({componente("TbHis"), "cod_his", "nom_his", "Pesquisa de Histórico Padrão"},
-                               texto);
+RegistroAchado ProcuraHistoricoPadrao(const QString& texto) {
+    return procuraNoRegistro("TbHis", "cod_his", "nom_his", "Pesquisa de Histórico Padrão", texto);
 }
 
-bool ProcuraReceitaDespesa(const QString& texto) {
-    return procuraNomeOuCodigo({componente("TbReD"), "cod_red", "nom_red", "Pesquisa de Receitas/Despesas"},
-                               texto);
+RegistroAchado ProcuraReceitaDespesa(const QString& texto) {
+    return procuraNoRegistro("TbReD", "cod_red", "nom_red", "Pesquisa de Receitas/Despesas", texto);
 }
 
-bool ProcuraFornecedor(const QString& texto) {
-    return procuraNomeOuCodigo({componente("TbFor"), "cod_for", "nom_for", "Pesquisa de Fornecedores", false},
-                               texto);
+RegistroAchado ProcuraFornecedor(const QString& texto) {
+    return procuraNoRegistro("TbFor", "cod_for", "nom_for", "Pesquisa de Fornecedores", texto, false);
 }
 
-bool ProcuraJuros(const QString& texto) {
+RegistroAchado ProcuraJuros(const QString& texto) {
     if (texto.trimmed().isEmpty())
-        return false;
+        return nullptr;
     if (!TabPadroes)
         throw db::Error(QStringLiteral("Tabelas do sistema não abertas"));
-    db::Table& jur = TabPadroes->TbJur;
+    std::unique_ptr<db::Table> proprioDoRegistro = proprio(TabPadroes->TbJur);
+    db::Table& jur = *proprioDoRegistro;
     bool achou;
     if (EString(texto)) {
         jur.setIndexFieldNames(QStringLiteral("nom_jur"));
@@ -301,33 +332,64 @@ bool ProcuraJuros(const QString& texto) {
         jur.setIndexFieldNames(QStringLiteral("cod_jur"));
         achou = jur.locate(QStringLiteral("cod_jur"), {texto.trimmed().toLongLong()});
     }
-    if (achou)
-        return true;
-    jur.setIndexFieldNames(QStringLiteral("cod_jur"));
-    jur.first();
-    const QString chave = escolhe(QStringLiteral("Pesquisa de Tabela de Juros"), jur, {"cod_jur", "nom_jur"},
-                                  {QStringLiteral("Código"), QStringLiteral("Descrição")});
-    return localizaEscolha(jur, QStringLiteral("cod_jur"), chave);
+    if (!achou) {
+        jur.setIndexFieldNames(QStringLiteral("cod_jur"));
+        jur.first();
+        const QString chave = escolhe(QStringLiteral("Pesquisa de Tabela de Juros"), jur, {"cod_jur", "nom_jur"},
+                                      {QStringLiteral("Código"), QStringLiteral("Descrição")});
+        achou = localizaEscolha(jur, QStringLiteral("cod_jur"), chave);
+    }
+    return achado(std::move(proprioDoRegistro), achou);
 }
 
-bool ProcuraCentroCusto(const QString& texto) {
+RegistroAchado ProcuraCentroCusto(const QString& texto) {
     if (texto.trimmed().isEmpty())
-        return false;
-    db::Table& cen = componente("TbCen");
+        return nullptr;
+    std::unique_ptr<db::Table> proprioDoRegistro = proprio("TbCen");
+    db::Table& cen = *proprioDoRegistro;
     cen.setIndexFieldNames(QStringLiteral("cod_cen"));
-    if (cen.locate(QStringLiteral("cod_cen"), {texto}))
-        return true;
-    cen.setIndexFieldNames(QStringLiteral("nom_cen"));
-    if (cen.locate(QStringLiteral("nom_cen"), {texto}))
-        return true;
-    return escolhePorNome({cen, "cod_cen", "nom_cen", "Pesquisa de Centro de Custos"}, texto);
+    bool achou = cen.locate(QStringLiteral("cod_cen"), {texto});
+    if (!achou) {
+        cen.setIndexFieldNames(QStringLiteral("nom_cen"));
+        achou = cen.locate(QStringLiteral("nom_cen"), {texto}) ||
+                escolhePorNome({cen, "cod_cen", "nom_cen", "Pesquisa de Centro de Custos"}, texto);
+    }
+    return achado(std::move(proprioDoRegistro), achou);
+}
+
+namespace {
+
+QString descricaoDe(qint64 reduzido, const QString& nome) {
+    return FormataReduzido(int(reduzido), configuracaoDaEmpresa().codifica()) + QStringLiteral("  ") + nome.trimmed();
+}
+
+} // namespace
+
+QString DescricaoDaLinha(db::Table& plano) {
+    return descricaoDe(plano.field(QStringLiteral("cdr_pla")).asInteger(),
+                       plano.field(QStringLiteral("nom_pla")).asString());
 }
 
 QString DescricaoContaAtual(const QString& tipo) {
     if (tipo != QLatin1String("F") && tipo != QLatin1String("G"))
         return {};
-    db::Table& plano = componente(tipo == QLatin1String("F") ? "TbPla" : "TbPlaG");
-    return FormataReduzido(int(plano.field(QStringLiteral("cdr_pla")).asInteger()),
-                           configuracaoDaEmpresa().codifica()) +
-           QStringLiteral("  ") + plano.field(QStringLiteral("nom_pla")).asString().trimmed();
+    return DescricaoDaLinha(componente(tipo == QLatin1String("F") ? "TbPla" : "TbPlaG"));
+}
+
+QString DescricaoDaConta(db::Table& plano, const QString& estrutural) {
+    if (estrutural.trimmed().isEmpty())
+        return {};
+    const std::optional<QString> nome =
+        NomeDoCodigo(plano, QStringLiteral("cde_pla"), estrutural, QStringLiteral("nom_pla"));
+    if (!nome)
+        return {};
+    return descricaoDe(plano.lookup(QStringLiteral("cde_pla"), {estrutural}, QStringLiteral("cdr_pla")).toLongLong(),
+                       *nome);
+}
+
+std::optional<QString> NomeDoCodigo(db::Table& registro, const QString& campoCodigo, const QVariant& codigo,
+                                    const QString& campoNome) {
+    if (!registro.isOpen() || registro.lookup(campoCodigo, {codigo}, campoCodigo).isNull())
+        return std::nullopt;
+    return registro.lookup(campoCodigo, {codigo}, campoNome).toString();
 }

@@ -331,10 +331,10 @@ void TTabPadroes::instalaLeitores() {
     leitoresInstalados_ = true;
     DefineLeitorImpressoraOperador([]() -> std::optional<ImpressoraOperador> {
         try {
-            if (!PosicionaOperador())
+            const std::unique_ptr<db::Table> linha = LinhaDoOperadorLogado();
+            if (!linha)
                 return std::nullopt;
-            db::Table& opr = TabPadroes->TbOpr;
-            const auto c = [&](const char* nome) { return opr.field(QString::fromLatin1(nome)).asString(); };
+            const auto c = [&](const char* nome) { return linha->field(QString::fromLatin1(nome)).asString(); };
             return ImpressoraOperador{c("imp_opr"), c("lpt_opr"), c("adr_opr"), c("spi_opr"), c("vei_opr")};
         } catch (const std::exception&) {
             return std::nullopt;
@@ -556,4 +556,13 @@ bool PosicionaOperador() {
         return true;
     OperadorLogadoAusente(QStringLiteral("Operador não encontrado : ") + NomeOperador);
     return false;
+}
+
+std::unique_ptr<db::Table> LinhaDoOperadorLogado() {
+    if (!TabPadroes || !TabPadroes->TbOpr.isOpen())
+        return nullptr;
+    std::unique_ptr<db::Table> linha = CursorDoOperadorLogado();
+    if (!linha)
+        OperadorLogadoAusente(QStringLiteral("Operador não encontrado : ") + NomeOperador);
+    return linha;
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The system data module: the tables of the system folder shared by every
@@ -117,4 +118,12 @@ extern std::function<std::optional<int>(const QString& nome)> EmpresaDoComponent
 bool PosicionaEmpresa();
 // Puts TbOpr on the logged operator's row (CodigoOperador); a missing row is
 // reported ("Operador não encontrado : " + NomeOperador) and gives false.
+// The libraries' way to the row (P_TbOpr): the program's own readers use
+// LinhaDoOperadorLogado, which moves no row a window shows.
 bool PosicionaOperador();
+// The logged operator's row on a cursor of its own (CursorDoOperadorLogado),
+// for a window or service that reads or writes it while the operators'
+// registry may show TbOpr on another row. A missing row is reported as
+// PosicionaOperador reports it and gives null; so does a system module
+// without TbOpr open, silently.
+std::unique_ptr<db::Table> LinhaDoOperadorLogado();

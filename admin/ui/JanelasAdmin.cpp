@@ -52,9 +52,9 @@ void DevolveAssinaturaDoOperador() {
     if (!TabPadroes)
         return;
     try {
-        db::Table& opr = TabPadroes->TbOpr;
-        if (PosicionaOperador() && VerificaAssinatura(opr, AssinaturaPropria) == AssinaturaLivre)
-            LiberaAssinaturaAtual(opr);
+        const std::unique_ptr<db::Table> opr = LinhaDoOperadorLogado();
+        if (opr && VerificaAssinatura(*opr, AssinaturaPropria) == AssinaturaLivre)
+            LiberaAssinaturaAtual(*opr);
     } catch (...) {
     }
 }

@@ -204,7 +204,7 @@ void TForBac::FormActivate() {
     // The other windows close: a run needs the open-table registry empty.
     if (ForPri && ForPri->Mdi)
         ForPri->Mdi->closeAllSubWindows();
-    if (TabPadroes && !PosicionaOperador())
+    if (TabPadroes && !LinhaDoOperadorLogado())
         return;
     preencheConteudo();
     Cb_Pers->setVisible(QFileInfo(listaPersonalizada()).isFile());

@@ -5,6 +5,7 @@
 
 #include "core/Acesso.h"
 #include "core/Contexto.h"
+#include "core/CursorProprio.h"
 #include "core/Inicio.h"
 #include "core/OperadorLogado.h"
 #include "platform/db/Table.h"
@@ -51,19 +52,13 @@ TForDireito::TForDireito(QWidget* parent) : QDialog(parent) {
 TForDireito::~TForDireito() = default;
 
 db::Table& TForDireito::tbOpr() {
-    if (db::Table* t = TabelasDeAcesso().TbOpr)
-        return *t;
-    if (!tbOprPropria_)
-        tbOprPropria_ = AbreTabelaSistema(QStringLiteral("TbOpr"));
-    return *tbOprPropria_;
+    // Its own cursor: the registry of operators may show the shared one.
+    return CursorDoSistema(tbOprPropria_, QStringLiteral("TbOpr"));
 }
 
 db::Table& TForDireito::tbNiv() {
-    if (db::Table* t = TabelasDeAcesso().TbNiv)
-        return *t;
-    if (!tbNivPropria_)
-        tbNivPropria_ = AbreTabelaSistema(QStringLiteral("TbNiv"));
-    return *tbNivPropria_;
+    // Its own cursor: the registry of levels may show the shared one.
+    return CursorDoSistema(tbNivPropria_, QStringLiteral("TbNiv"));
 }
 
 void TForDireito::showEvent(QShowEvent* e) {

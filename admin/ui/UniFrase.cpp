@@ -100,11 +100,8 @@ TForFrase::TForFrase(QWidget* parent) : QDialog(parent), historico_(sorteioDeTes
 TForFrase::~TForFrase() = default;
 
 db::Table& TForFrase::tbOpr() {
-    if (db::Table* t = TabelasDeAcesso().TbOpr)
-        return *t;
-    if (!tbOprPropria_)
-        tbOprPropria_ = AbreTabelaSistema(QStringLiteral("TbOpr"));
-    return *tbOprPropria_;
+    // Its own cursor: the registry of operators may show the shared one.
+    return CursorDoSistema(tbOprPropria_, QStringLiteral("TbOpr"));
 }
 
 void TForFrase::showEvent(QShowEvent* e) {

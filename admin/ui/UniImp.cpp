@@ -156,10 +156,11 @@ void TForImp::mostra(const ConfiguracaoImpressao& c) {
 }
 
 void TForImp::Load() {
-    if (!TabPadroes || !PosicionaOperador())
+    const std::unique_ptr<db::Table> linha = LinhaDoOperadorLogado();
+    if (!linha)
         return;
     try {
-        db::Table& opr = TabPadroes->TbOpr;
+        db::Table& opr = *linha;
         LiberaAssinatura(opr);
         carregada_ = LeOperador(opr, ArquivoEstacao(), portas_.portas, portas_.cheques);
         mostra(carregada_);
@@ -205,9 +206,10 @@ void TForImp::BtImp1Click() {
         BtImp2->click();
         return;
     }
-    if (!TabPadroes || !PosicionaOperador())
+    const std::unique_ptr<db::Table> linha = LinhaDoOperadorLogado();
+    if (!linha)
         return;
-    db::Table& opr = TabPadroes->TbOpr;
+    db::Table& opr = *linha;
     // What the operator's row cannot hold whole is refused, never stored cut.
     if (const std::optional<ValorQueNaoCabe> longo = NaoCabeNoOperador(opr, c)) {
         msg::information(longo->mensagem);

@@ -188,14 +188,30 @@ bool TForOpr::antesDeExcluir() {
 }
 
 bool TForOpr::PodeExcluir() {
-    if (tabela().field(QStringLiteral("niv_opr")).asInteger() != 0)
+    // The operator chosen, by the code the deletion keeps: the level-0
+    // question is about his row alone.
+    const int codigo = CodigoSalvo.toInt();
+    std::optional<int> nivel;
+    try {
+        nivel = NivelDoOperador(PastaSistema(), codigo);
+    } catch (const std::exception& e) {
+        TrataErro(QStringLiteral("Erro na verificação do operador"), e);
+        return false;
+    }
+    // A row gone meanwhile is told by the frame's own check.
+    if (nivel != 0)
         return true;
     if (!msg::askDeletion(QStringLiteral("Atenção: O operador é de nível 0. Confirma?"), msg::Kind::Warning))
         return false;
     // Another level-0 operator may have gone meanwhile.
-    return !recusa(UltimoNivelZero(PastaSistema(), ChaveAtual().toInt()) ? RecusaOperador::UltimoNivelZero
-                                                                          : RecusaOperador::Nenhuma,
-                   nullptr);
+    bool ultimo = true;
+    try {
+        ultimo = UltimoNivelZero(PastaSistema(), codigo);
+    } catch (const std::exception& e) {
+        TrataErro(QStringLiteral("Erro na verificação do operador"), e);
+        return false;
+    }
+    return !recusa(ultimo ? RecusaOperador::UltimoNivelZero : RecusaOperador::Nenhuma, nullptr);
 }
 
 void TForOpr::Trocar() {

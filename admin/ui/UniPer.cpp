@@ -6,6 +6,7 @@
 #include "core/Assinaturas.h"
 #include "admin/ui/JanelasAdmin.h"
 #include "core/Contexto.h"
+#include "core/CursorProprio.h"
 #include "core/OperadorLogado.h"
 #include "core/ui/UniPri.h"
 #include "platform/db/Table.h"
@@ -113,11 +114,8 @@ TForPer::~TForPer() {
 }
 
 db::Table& TForPer::tbOpr() {
-    if (db::Table* t = TabelasDeAcesso().TbOpr)
-        return *t;
-    if (!tbOprPropria_)
-        tbOprPropria_ = AbreTabelaSistema(QStringLiteral("TbOpr"));
-    return *tbOprPropria_;
+    // Its own cursor: the registry of operators may show the shared one.
+    return CursorDoSistema(tbOprPropria_, QStringLiteral("TbOpr"));
 }
 
 void TForPer::showEvent(QShowEvent* e) {

@@ -315,16 +315,15 @@ AparenciaOperador TForPerso::Escolha() const {
 }
 
 void TForPerso::Carrega() {
-    if (!TabPadroes || !PosicionaOperador())
+    const std::unique_ptr<db::Table> linha = LinhaDoOperadorLogado();
+    if (!linha)
         return;
     carregando_ = true;
-    db::Table& opr = TabPadroes->TbOpr;
     QString cpt;
     AparenciaOperador a;
     try {
-        a = LeAparencia(opr, &cpt);
-        LiberaAssinatura(opr);
-        PosicionaOperador();
+        a = LeAparencia(*linha, &cpt);
+        LiberaAssinatura(*linha);
     } catch (const std::exception& e) {
         TrataErro(QStringLiteral("Erro na leitura da aparência do operador"), e);
     }
@@ -453,11 +452,12 @@ bool TForPerso::Gravar() {
         if (!aviso.isEmpty())
             msg::information(aviso);
     };
-    if (!TabPadroes || !PosicionaOperador()) {
+    const std::unique_ptr<db::Table> linha = LinhaDoOperadorLogado();
+    if (!linha) {
         avisa();
         return false;
     }
-    db::Table& opr = TabPadroes->TbOpr;
+    db::Table& opr = *linha;
     try {
         const int r = VerificaAssinatura(opr, AssinaturaAlteracao);
         if (r == AssinaturaRecarrega) {

@@ -4,6 +4,7 @@
 #include "admin/ui/JanelasAdmin.h"
 #include "admin/ui/PainelSenha.h"
 #include "core/Contexto.h"
+#include "core/CursorProprio.h"
 #include "core/Inicio.h"
 #include "core/OperadorLogado.h"
 #include "core/Sessao.h"
@@ -50,7 +51,10 @@ std::optional<TabelasTroca> TForSen::tabelas() {
         return fonteTabelas()();
     if (!TabPadroes)
         return std::nullopt;
-    return TabelasTroca{TabPadroes->TbOpr, TabPadroes->TbEmp, TabPadroes->TbOprLog, TabPadroes->TbOprLog1};
+    if (!TabPadroes->TbOpr.isOpen())
+        return std::nullopt;
+    return TabelasTroca{CursorDoSistema(tbOprPropria_, QStringLiteral("TbOpr")), TabPadroes->TbEmp,
+                        TabPadroes->TbOprLog, TabPadroes->TbOprLog1};
 }
 
 TForSen::TForSen(QWidget* parent) : QWidget(parent) {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -50,6 +51,9 @@ private:
     std::optional<TabelasTroca> tabelas();
 
     bool fechando_ = false;
+    // The switch's own cursor on TbOpr: the operators' registry, from
+    // whose Trocar the switch opens, shows the shared one.
+    std::unique_ptr<db::Table> tbOprPropria_;
     // What the activation could not do, said once (closing the box
     // activates the window again).
     msg::ActivationNotice avisoDeAtivacao_;

@@ -123,11 +123,12 @@ void TContasLancamento::MostraHistorico(ui::CodeEdit& campo, int codigo) {
 
 bool TContasLancamento::ResolveConta(ui::CodeEdit& campo) {
     const QString texto = campo.text().trimmed();
-    const QString achada = texto.isEmpty() ? QString() : ProcuraConta(QStringLiteral("T"), texto);
+    RegistroAchado conta;
+    const QString achada = texto.isEmpty() ? QString() : ProcuraConta(QStringLiteral("T"), texto, &conta);
     if (achada.isEmpty())
         campo.clearCode();
     else
-        campo.setCode(TabEmpresa->TbPla.field(QStringLiteral("cde_pla")).asString().left(30), achada);
+        campo.setCode(conta->field(QStringLiteral("cde_pla")).asString().left(30), achada);
     return true;
 }
 

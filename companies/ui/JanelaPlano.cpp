@@ -83,7 +83,6 @@ TCadastroBase::Definicao TJanelaPlano::definicaoPlano(const QString& nome, const
 
 TJanelaPlano::TJanelaPlano(Definicao definicao, TipoPlano tipo, QWidget* parent)
     : TCadastroBase(std::move(definicao), parent), tipo_(tipo) {
-    PosicionaEmpresa();
     ConfigEmpresa = ConfiguracaoNoTbEmp().codifica();
     // The head office's own chart, where it keeps it; without it the
     // head-office field stays off and the stored link is kept.
@@ -444,14 +443,14 @@ bool TJanelaPlano::resolveMatriz() {
         Ed_Matriz->clearCode();
         return true;
     }
+    RegistroAchado conta;
     const QString achado =
-        ProcuraConta(tipo_ == TipoPlano::Fiscal ? QStringLiteral("MF") : QStringLiteral("MG"), texto);
-    db::Table& m = tipo_ == TipoPlano::Fiscal ? TabEmpresa->TbPlaM : TabEmpresa->TbPlaGM;
+        ProcuraConta(tipo_ == TipoPlano::Fiscal ? QStringLiteral("MF") : QStringLiteral("MG"), texto, &conta);
     if (achado.isEmpty()) {
         Ed_Matriz->clearCode();
         return true;
     }
-    ContaMatriz = m.field(QStringLiteral("CDE_PLA")).asString();
+    ContaMatriz = conta->field(QStringLiteral("CDE_PLA")).asString();
     Ed_Matriz->setCode(ContaMatriz, achado);
     return true;
 }

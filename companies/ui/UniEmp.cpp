@@ -9,6 +9,7 @@
 #include "core/Bibliotecas.h"
 #include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
+#include "core/CursorProprio.h"
 #include "core/Periodo.h"
 #include "core/Procura.h"
 #include "core/SelecaoEmpresa.h"
@@ -947,11 +948,14 @@ void TForEmp::LoadGets() {
     Cb_Preco->setCurrentText(campo("pln_emp"));
 
     // Accountant, head office, central company and level: codes behind names.
+    // Read without moving TbCTD: the accountants' registry may show it.
     CodigoContabilista = int(t.field(QStringLiteral("ctd_emp")).asInteger());
-    if (CodigoContabilista > 0 && TabPadroes && TabPadroes->TbCTD.isOpen() &&
-        TabPadroes->TbCTD.locate(QStringLiteral("cod_ctd"), {CodigoContabilista}))
-        Ed_Contabilista->setCode(QString::number(CodigoContabilista),
-                                 TabPadroes->TbCTD.field(QStringLiteral("nom_ctd")).asString());
+    db::Table* ctd = TabPadroes && TabPadroes->TbCTD.isOpen() ? &TabPadroes->TbCTD : nullptr;
+    const auto doContabilista = [&](const char* campo) {
+        return ctd->lookup(QStringLiteral("cod_ctd"), {CodigoContabilista}, QString::fromLatin1(campo));
+    };
+    if (CodigoContabilista > 0 && ctd && !doContabilista("cod_ctd").isNull())
+        Ed_Contabilista->setCode(QString::number(CodigoContabilista), doContabilista("nom_ctd").toString());
     else
         Ed_Contabilista->clearCode();
     CodigoContabilista = Ed_Contabilista->code().toInt();
@@ -1393,7 +1397,7 @@ void TForEmp::GravarEmpresa() {
     g.central = CodigoCentralFicha;
     g.matriz = CodigoMatriz;
     g.ficha = fichaGravada();
-    const TabelasEmpresas tabelas{TabPadroes->TbEmp, TabPadroes->TbOpr, TabPadroes->TbOprLog};
+    const TabelasEmpresas tabelas{TabPadroes->TbEmp, tbOpr(), TabPadroes->TbOprLog};
 
     const auto percentual = [](const std::optional<Money>& p) {
         return p ? std::optional<double>(p->toDouble()) : std::nullopt;
@@ -1469,10 +1473,10 @@ void TForEmp::AlterarEmpresa() {
         return;
     if (!tabela().isEmpty()) {
         const int codigo = int(tabela().field(QStringLiteral("cod_emp")).asInteger());
-        const TabelasEmpresas tabelas{TabPadroes->TbEmp, TabPadroes->TbOpr, TabPadroes->TbOprLog};
+        const TabelasEmpresas tabelas{TabPadroes->TbEmp, tbOpr(), TabPadroes->TbOprLog};
         QString recusa;
         try {
-            if (!OperadorPodeTrabalharNaEmpresa(tabela(), TabPadroes->TbOpr))
+            if (!OperadorPodeTrabalharNaEmpresa(tabela(), tbOpr()))
                 recusa = QStringLiteral("Operador com Nível não permitido para acessar esta empresa!");
             else if (EmpresaEmUsoPorOutroOperador(tabelas, codigo, false))
                 recusa = QStringLiteral("Impossível alterar empresa que está em uso por outro operador!");
@@ -1523,7 +1527,7 @@ void TForEmp::ExcluirEmpresa() {
     {
         AmpulhetaTemporaria ampulheta;
         MostraStatus(QStringLiteral("Excluindo empresa..."));
-        r = ExcluiEmpresa({TabPadroes->TbEmp, TabPadroes->TbOpr, TabPadroes->TbOprLog}, codigo);
+        r = ExcluiEmpresa({TabPadroes->TbEmp, tbOpr(), TabPadroes->TbOprLog}, codigo);
         MostraStatus(QString());
     }
     if (r.resultado != ResultadoEmpresa::Gravada && !r.mensagem.isEmpty())
@@ -1533,6 +1537,11 @@ void TForEmp::ExcluirEmpresa() {
     termina();
 }
 
+db::Table& TForEmp::tbOpr() {
+    // Its own cursor: the operators' registry may show the shared one.
+    return CursorDoSistema(tbOprPropria_, QStringLiteral("TbOpr"));
+}
+
 bool TForEmp::SelecionarEmpresa() {
     if (!TabelasAbertas || !TabPadroes || Editando())
         return false;
@@ -1540,7 +1549,7 @@ bool TForEmp::SelecionarEmpresa() {
     s.congelaGrade = [this] { DBGrid1->setUpdatesEnabled(false); };
     s.liberaGrade = [this] { DBGrid1->setUpdatesEnabled(true); };
     s.habilitaJanelaEmpresa = [this](bool h) { setEnabled(h); };
-    const bool ok = SelecionaEmpresaDoBotao({TabPadroes->TbEmp, TabPadroes->TbOpr}, s);
+    const bool ok = SelecionaEmpresaDoBotao({TabPadroes->TbEmp, tbOpr()}, s);
     if (ok)
         QMetaObject::invokeMethod(
             this, [this] { Sair(); }, Qt::QueuedConnection);
@@ -1600,7 +1609,14 @@ bool TForEmp::procuraContabilista() {
         Ed_Contabilista->clearCode();
         return true;
     }
-    db::Table& ctd = TabPadroes->TbCTD;
+    // Looked up and picked on a cursor of its own: the accountants'
+    // registry may show TbCTD on the row its operator chose.
+    const std::unique_ptr<db::Table> proprio = CursorProprio(TabPadroes->TbCTD);
+    if (!proprio) {
+        Ed_Contabilista->clearCode();
+        return true;
+    }
+    db::Table& ctd = *proprio;
     bool achou = LocalizaContabilista(ctd, texto);
     if (!achou) {
         ctd.setIndexFieldNames(QStringLiteral("cod_ctd"));

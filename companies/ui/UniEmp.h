@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 // The companies of the office (TbEmp of the system folder) and the choice of
 // the working company. The card's options are packed into the configuration
 // strings through core/ConfigEmpresa; saving and deleting go through
@@ -112,6 +114,10 @@ protected:
 
 private:
     static Definicao definicao();
+    // The window's own cursor on TbOpr, for the rules that read the
+    // operator at work (his level, the other operators' sessions).
+    db::Table& tbOpr();
+    std::unique_ptr<db::Table> tbOprPropria_;
     void montaFicha();
     void aplicaCfg(const QString& cfg, bool somenteNovas);
     void aplicaLfc(const QString& lfc, bool somenteNovas);

@@ -43,7 +43,6 @@ bool enter(const QKeyEvent* e) {
 }
 
 QString arquivoPlano() {
-    PosicionaEmpresa();
     return ConfiguracaoNoTbEmp().planoSecundario() ? QStringLiteral("TbPla2") : QStringLiteral("TbPla");
 }
 
@@ -343,12 +342,13 @@ void TForPla::LocalizaVinculo(bool comSeletor) {
 bool TForPla::resolveGerencial() {
     const QString texto = Ed_Gerencial->text().trimmed();
     ContaGerencial.clear();
-    const QString achado = texto.isEmpty() ? QString() : ProcuraConta(QStringLiteral("G"), texto);
+    RegistroAchado conta;
+    const QString achado = texto.isEmpty() ? QString() : ProcuraConta(QStringLiteral("G"), texto, &conta);
     if (achado.isEmpty()) {
         Ed_Gerencial->clearCode();
         return true;
     }
-    ContaGerencial = TabEmpresa->TbPlaG.field(QStringLiteral("CDE_PLA")).asString();
+    ContaGerencial = conta->field(QStringLiteral("CDE_PLA")).asString();
     Ed_Gerencial->setCode(ContaGerencial, achado);
     return true;
 }

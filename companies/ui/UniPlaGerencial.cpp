@@ -23,7 +23,6 @@
 namespace {
 
 QString arquivoPlanoGerencial() {
-    PosicionaEmpresa();
     return ConfiguracaoNoTbEmp().planoSecundario() ? QStringLiteral("TbPlaG2") : QStringLiteral("TbPlaG");
 }
 

@@ -257,10 +257,10 @@ bool TForReD::ResolveHistorico(ui::CodeEdit& campo) {
         campo.clearCode();
         return true;
     }
-    if (!ProcuraHistoricoPadrao(texto))
+    const RegistroAchado his = ProcuraHistoricoPadrao(texto);
+    if (!his)
         return false;
-    campo.setCode(TabEmpresa->TbHis.field(QStringLiteral("cod_his")).asString(),
-                  TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString());
+    campo.setCode(his->field(QStringLiteral("cod_his")).asString(), his->field(QStringLiteral("nom_his")).asString());
     return true;
 }
 

@@ -679,7 +679,9 @@ void TCadastroBase::Excluir() {
                                (def_.confirmaComCancelar
                                     ? msg::askDeletion(def_.mensagens.confirmaExcluir, msg::Kind::Warning, msg::Buttons::YesCancel)
                                     : msg::askDeletion(def_.mensagens.confirmaExcluir, msg::Kind::Warning));
-        if (!confirmou || !PodeExcluir())
+        // The window's own guard reads the record chosen: the table stands on
+        // it again (a box closing may have let another reader move it).
+        if (!confirmou || !Reposiciona() || !PodeExcluir())
             return termina();
         if (!Reposiciona())
             return termina();

@@ -181,7 +181,10 @@ protected:
     virtual QVariant CodigoDaFicha() { return {}; }
     // Writes the card into the record being inserted or altered (not the key).
     virtual void GravaCampos(db::Table& tabela) = 0;
-    // Deletion guard: false (after a message) keeps the record.
+    // Deletion guard: false (after a message) keeps the record. Asked after
+    // the deletion's question, with the table put back on the record chosen;
+    // a guard that asks a question of its own reads that record by its key
+    // (CodigoSalvo), never by the table's current row, after it.
     virtual bool PodeExcluir() { return true; }
     // Deletes the current record once its last signature check passed; a
     // window whose deletion changes other rows too does it all in one write

@@ -13,6 +13,7 @@
 #include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
+#include "core/CursorProprio.h"
 #include "core/Procura.h"
 #include "core/TabEmpresa.h"
 #include "libs/vispo/Vispo.h"
@@ -289,9 +290,9 @@ void TForEnc::ligaSaidas() {
     historico(ed_HPPreju, HistoricoPreju);
     historico(ed_HPEnc, HistoricoEnc);
     ed_Red->setResolver([this](ui::CodeEdit& c) {
-        if (!c.text().trimmed().isEmpty() && ProcuraReceitaDespesa(c.text())) {
-            CodigoRed = TabEmpresa->TbReD.field(QStringLiteral("cod_red")).asInteger();
-            c.setCode(QString::number(CodigoRed), TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString());
+        if (const RegistroAchado red = c.text().trimmed().isEmpty() ? nullptr : ProcuraReceitaDespesa(c.text())) {
+            CodigoRed = red->field(QStringLiteral("cod_red")).asInteger();
+            c.setCode(QString::number(CodigoRed), red->field(QStringLiteral("nom_red")).asString());
         } else {
             CodigoRed = 0;
             c.clearCode();
@@ -449,11 +450,12 @@ void TForEnc::mostraConta(ui::CodeEdit* campo, const QString& codigo, qint64& re
     reduzido = 0;
     if (codigo.trimmed().isEmpty())
         return;
-    // The stored code is held; one no longer in the chart shows raw.
-    if (plano().isOpen() && plano().locate(QStringLiteral("cde_pla"), {codigo.trimmed()})) {
-        campo->setCode(codigo, DescricaoContaAtual(Cb_Tipo->currentIndex() == 1 ? QStringLiteral("G")
-                                                                                 : QStringLiteral("F")));
-        reduzido = plano().field(QStringLiteral("cdr_pla")).asInteger();
+    // The stored code is held; one no longer in the chart shows raw. Read
+    // without moving the chart, which the chart's window may show.
+    const QString descricao = plano().isOpen() ? DescricaoDaConta(plano(), codigo.trimmed()) : QString();
+    if (!descricao.isEmpty()) {
+        campo->setCode(codigo, descricao);
+        reduzido = plano().lookup(QStringLiteral("cde_pla"), {codigo.trimmed()}, QStringLiteral("cdr_pla")).toLongLong();
     } else {
         campo->setCode(codigo, codigo.trimmed());
     }
@@ -503,8 +505,8 @@ void TForEnc::LoadGets() {
     resetaGrupos();
     const QString grupo = txt("gru_enc").trimmed();
     QString descricao;
-    if (plano().isOpen() && plano().locate(QStringLiteral("cde_pla"), {grupo}))
-        descricao = DescricaoContaAtual(tipo == QLatin1String("G") ? QStringLiteral("G") : QStringLiteral("F"));
+    if (plano().isOpen())
+        descricao = DescricaoDaConta(plano(), grupo);
     for (QTableWidget* g : {GradeGrupos, GradeOculta}) {
         poe(g, 0, 0, grupo);
         poe(g, 0, 1, descricao);
@@ -565,13 +567,14 @@ CartaoEncerramento TForEnc::Cartao() const {
 
 bool TForEnc::resolveConta(ui::CodeEdit& campo, QString& codigo, qint64& reduzido) {
     const QString digitado = campo.text().trimmed();
+    RegistroAchado conta;
     const QString achada = digitado.isEmpty()
                                ? QString()
                                : ProcuraConta(Cb_Tipo->currentIndex() == 1 ? QStringLiteral("G") : QStringLiteral("F"),
-                                              digitado);
+                                              digitado, &conta);
     codigo = achada.isEmpty() ? QString()
-                              : plano().field(QStringLiteral("cde_pla")).asString().left(TamanhoCodigoEstrutural).trimmed();
-    reduzido = achada.isEmpty() ? 0 : plano().field(QStringLiteral("cdr_pla")).asInteger();
+                              : conta->field(QStringLiteral("cde_pla")).asString().left(TamanhoCodigoEstrutural).trimmed();
+    reduzido = achada.isEmpty() ? 0 : conta->field(QStringLiteral("cdr_pla")).asInteger();
     campo.setCode(codigo, achada);
     if (&campo == ed_ContaEnc)
         RG_ForEnc->setEnabled(!ContaEnc.trimmed().isEmpty());
@@ -579,9 +582,9 @@ bool TForEnc::resolveConta(ui::CodeEdit& campo, QString& codigo, qint64& reduzid
 }
 
 bool TForEnc::resolveHistorico(ui::CodeEdit& campo, qint64& codigo) {
-    if (!campo.text().trimmed().isEmpty() && ProcuraHistoricoPadrao(campo.text())) {
-        codigo = TabEmpresa->TbHis.field(QStringLiteral("cod_his")).asInteger();
-        campo.setCode(QString::number(codigo), TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString());
+    if (const RegistroAchado his = campo.text().trimmed().isEmpty() ? nullptr : ProcuraHistoricoPadrao(campo.text())) {
+        codigo = his->field(QStringLiteral("cod_his")).asInteger();
+        campo.setCode(QString::number(codigo), his->field(QStringLiteral("nom_his")).asString());
     } else {
         codigo = 0;
         campo.clearCode();
@@ -782,9 +785,13 @@ bool TForEnc::SelecionaGrupo(int linha) {
         ~Limpa() { MostraStatus(QString()); }
     } limpa;
     const bool gerencial = Cb_Tipo->currentIndex() == 1;
-    db::Table& t = plano();
-    if (!t.isOpen())
+    if (!plano().isOpen())
         return false;
+    // Read on a cursor of its own: the chart's window may show the chart.
+    const std::unique_ptr<db::Table> proprio = CursorProprio(plano());
+    if (!proprio)
+        return false;
+    db::Table& t = *proprio;
     // The groups: first-level accounts, the balance sheet's 1 and 2 aside.
     QStringList codigos;
     for (t.first(); !t.eof(); t.next())
@@ -958,14 +965,17 @@ void TForEnc::ExcluiEncerramento() {
         }
         if (assinatura != AssinaturaLivre)
             return termina();
+        // The closing chosen, read before the question: the checks after it
+        // are about that closing, wherever the table stands then.
+        const QString grupo = t.field(QStringLiteral("gru_enc")).asString();
+        const QString tipo = t.field(QStringLiteral("tpc_enc")).asString();
+        const QDate fim = t.field(QStringLiteral("fim_enc")).asDate();
         if (!msg::askDeletion(QStringLiteral("Deseja realmente cancelar este encerramento de exercício?"),
                               msg::Kind::Warning))
             return termina();
         // A later closing of the same group and chart builds on this one.
         ServicoEncerramento servico;
-        const qint64 posteriores = servico.EncerramentosPosteriores(
-            t.field(QStringLiteral("gru_enc")).asString(), t.field(QStringLiteral("tpc_enc")).asString(),
-            t.field(QStringLiteral("fim_enc")).asDate());
+        const qint64 posteriores = servico.EncerramentosPosteriores(grupo, tipo, fim);
         if (posteriores > 0 &&
             !msg::askDeletion(
                 QStringLiteral("Existem encerramentos para o mesmo grupo com datas posteriores.\r\nCancelar "

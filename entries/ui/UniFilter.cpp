@@ -54,21 +54,21 @@ TForFilter::TForFilter(db::Table& tabela, QWidget* parent) : QDialog(parent), ta
     // An account or cost centre not found leaves its field empty.
     const auto conta = [](ui::CodeEdit& c) {
         const QString texto = c.text().trimmed();
-        const QString achada = texto.isEmpty() ? QString() : ProcuraConta(QStringLiteral("T"), texto);
+        RegistroAchado conta;
+        const QString achada = texto.isEmpty() ? QString() : ProcuraConta(QStringLiteral("T"), texto, &conta);
         if (achada.isEmpty()) {
             c.clear();
             c.clearCode();
         } else {
-            c.setCode(TabEmpresa->TbPla.field(QStringLiteral("cde_pla")).asString(), achada);
+            c.setCode(conta->field(QStringLiteral("cde_pla")).asString(), achada);
         }
         return true;
     };
     Ed_ContaDebito->setResolver(conta);
     Ed_ContaCredito->setResolver(conta);
     Ed_Custos->setResolver([](ui::CodeEdit& c) {
-        if (!c.text().trimmed().isEmpty() && ProcuraCentroCusto(c.text())) {
-            c.setCode(TabEmpresa->TbCen.field(QStringLiteral("cod_cen")).asString(),
-                      TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString());
+        if (const RegistroAchado cen = c.text().trimmed().isEmpty() ? nullptr : ProcuraCentroCusto(c.text())) {
+            c.setCode(cen->field(QStringLiteral("cod_cen")).asString(), cen->field(QStringLiteral("nom_cen")).asString());
         } else {
             c.clear();
             c.clearCode();

@@ -556,11 +556,12 @@ void TForLan::entrouNoCampo(QWidget* campo, const QFocusEvent* evento) {
             conta = fixada;
             qint64& reduzido = debito ? ReduzidoDebito : ReduzidoCredito;
             reduzido = 0;
-            QString nome = fixada;
-            if (TabEmpresa->TbPla.locate(QStringLiteral("cde_pla"), {fixada})) {
-                reduzido = TabEmpresa->TbPla.field(QStringLiteral("cdr_pla")).asInteger();
-                nome = DescricaoContaAtual(QStringLiteral("F"));
-            }
+            QString nome = DescricaoDaConta(TabEmpresa->TbPla, fixada);
+            if (nome.isEmpty())
+                nome = fixada;
+            else
+                reduzido = TabEmpresa->TbPla.lookup(QStringLiteral("cde_pla"), {fixada}, QStringLiteral("cdr_pla"))
+                               .toLongLong();
             edit->setCode(conta, nome);
         }
         MostraCodigoAoEntrar(edit, conta, evento);
@@ -571,10 +572,9 @@ void TForLan::entrouNoCampo(QWidget* campo, const QFocusEvent* evento) {
         if (const QString doLote = CentroCustoDoLoteAoEntrar(DiretorioEmpresa, lote, CentroCustoDebito);
             !doLote.isEmpty()) {
             CentroCustoDebito = doLote;
-            Debito[p].CC->setCode(CentroCustoDebito,
-                                  TabEmpresa->TbCen.locate(QStringLiteral("cod_cen"), {CentroCustoDebito})
-                                      ? TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString()
-                                      : CentroCustoDebito);
+            Debito[p].CC->setCode(CentroCustoDebito, NomeDoCodigo(TabEmpresa->TbCen, QStringLiteral("cod_cen"),
+                                                                  CentroCustoDebito, QStringLiteral("nom_cen"))
+                                                         .value_or(CentroCustoDebito));
         }
         MostraCodigoAoEntrar(Debito[p].CC, CentroCustoDebito, evento);
     } else if (campo == Debito[p].HP || campo == Credito[p].HP) {
@@ -819,19 +819,16 @@ void TForLan::LoadGets() {
     CodigoReceitaDespesa = l.receitaDespesa;
     if (l.receitaDespesa)
         Ed_ReD->setCode(QString::number(l.receitaDespesa),
-                        TabEmpresa->TbReD.locate(QStringLiteral("cod_red"), {l.receitaDespesa})
-                            ? TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString()
-                            : QString::number(l.receitaDespesa));
+                        NomeDoCodigo(TabEmpresa->TbReD, QStringLiteral("cod_red"), l.receitaDespesa,
+                                     QStringLiteral("nom_red"))
+                            .value_or(QString::number(l.receitaDespesa)));
     Ed_Valor->setText(l.valor.format(QStringLiteral("0.00")));
     Ed_Vinculo->setText(l.vinculo ? QString::number(l.vinculo) : QString());
     const int p = pagina_;
     const auto conta = [](ui::CodeEdit* e, QString& estado, const QString& codigo, bool gerencial) {
         estado = codigo.left(30);
-        db::Table& t = gerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla;
-        if (!estado.trimmed().isEmpty() && t.locate(QStringLiteral("cde_pla"), {estado}))
-            e->setCode(estado, DescricaoContaAtual(gerencial ? QStringLiteral("G") : QStringLiteral("F")));
-        else
-            e->setCode(estado, estado.trimmed());
+        const QString descricao = DescricaoDaConta(gerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla, estado);
+        e->setCode(estado, descricao.isEmpty() ? estado.trimmed() : descricao);
     };
     conta(Debito[p].CF, ContaFiscalDebito, l.contaFiscalDebito, false);
     conta(Debito[p].CG, ContaGerencialDebito, l.contaGerencialDebito, true);
@@ -839,10 +836,11 @@ void TForLan::LoadGets() {
     conta(Credito[p].CG, ContaGerencialCredito, l.contaGerencialCredito, true);
     const auto centro = [](ui::CodeEdit* e, QString& estado, const QString& codigo) {
         estado = codigo.left(11);
-        e->setCode(estado, estado.trimmed().isEmpty() ? QString()
-                           : TabEmpresa->TbCen.locate(QStringLiteral("cod_cen"), {estado})
-                               ? TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString()
-                               : estado.trimmed());
+        e->setCode(estado, estado.trimmed().isEmpty()
+                               ? QString()
+                               : NomeDoCodigo(TabEmpresa->TbCen, QStringLiteral("cod_cen"), estado,
+                                              QStringLiteral("nom_cen"))
+                                     .value_or(estado.trimmed()));
     };
     centro(Debito[p].CC, CentroCustoDebito, l.centroCustoDebito);
     centro(Credito[p].CC, CentroCustoCredito, l.centroCustoCredito);
@@ -850,9 +848,8 @@ void TForLan::LoadGets() {
         estado = codigo;
         e->setCode(codigo ? QString::number(codigo) : QString(),
                    !codigo ? QString()
-                   : TabEmpresa->TbHis.locate(QStringLiteral("cod_his"), {codigo})
-                       ? TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString()
-                       : QString::number(codigo));
+                           : NomeDoCodigo(TabEmpresa->TbHis, QStringLiteral("cod_his"), codigo, QStringLiteral("nom_his"))
+                                 .value_or(QString::number(codigo)));
     };
     historico(Debito[p].HP, HistoricoDebito, l.historicoDebito);
     Debito[p].HV->setPlainText(l.historicoVariavelDebito);
@@ -1500,10 +1497,9 @@ void TForLan::mostraRecusa(const RecusaDoCampo& r, ui::MaskEdit* campo) {
 
 bool TForLan::resolveReceitaDespesa(ui::CodeEdit& campo) {
     const QString texto = campo.text().trimmed();
-    if (!texto.isEmpty() && ProcuraReceitaDespesa(texto)) {
-        CodigoReceitaDespesa = TabEmpresa->TbReD.field(QStringLiteral("cod_red")).asInteger();
-        campo.setCode(QString::number(CodigoReceitaDespesa),
-                      TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString());
+    if (const RegistroAchado red = texto.isEmpty() ? nullptr : ProcuraReceitaDespesa(texto)) {
+        CodigoReceitaDespesa = red->field(QStringLiteral("cod_red")).asInteger();
+        campo.setCode(QString::number(CodigoReceitaDespesa), red->field(QStringLiteral("nom_red")).asString());
     } else {
         CodigoReceitaDespesa = 0;
         campo.clearCode();
@@ -1513,12 +1509,12 @@ bool TForLan::resolveReceitaDespesa(ui::CodeEdit& campo) {
 
 bool TForLan::resolveConta(ui::CodeEdit& campo, bool debito, bool gerencial) {
     const QString texto = campo.text().trimmed();
+    RegistroAchado conta;
     const QString achada = texto.isEmpty()
                                ? QString()
-                               : ProcuraConta(gerencial ? QStringLiteral("G") : QStringLiteral("F"), texto);
-    db::Table& t = gerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla;
-    const QString codigo = achada.isEmpty() ? QString() : t.field(QStringLiteral("cde_pla")).asString();
-    const qint64 reduzido = achada.isEmpty() ? 0 : t.field(QStringLiteral("cdr_pla")).asInteger();
+                               : ProcuraConta(gerencial ? QStringLiteral("G") : QStringLiteral("F"), texto, &conta);
+    const QString codigo = achada.isEmpty() ? QString() : conta->field(QStringLiteral("cde_pla")).asString();
+    const qint64 reduzido = achada.isEmpty() ? 0 : conta->field(QStringLiteral("cdr_pla")).asInteger();
     campo.setCode(codigo, achada);
     if (gerencial)
         (debito ? ContaGerencialDebito : ContaGerencialCredito) = codigo;
@@ -1550,19 +1546,17 @@ bool TForLan::deixouContaFiscal(ui::CodeEdit* campo, bool debito) {
     if (const QString ligada = GerencialLigadaAoDeixar(DiretorioCentral, ConfiguracaoDaEmpresa, conta, gerencialDoLado);
         !ligada.isEmpty()) {
         gerencialDoLado = ligada;
-        (debito ? Debito : Credito)[pagina_].CG->setCode(
-            ligada, TabEmpresa->TbPlaG.locate(QStringLiteral("cde_pla"), {ligada})
-                        ? DescricaoContaAtual(QStringLiteral("G"))
-                        : ligada.trimmed());
+        const QString descricao = DescricaoDaConta(TabEmpresa->TbPlaG, ligada);
+        (debito ? Debito : Credito)[pagina_].CG->setCode(ligada, descricao.isEmpty() ? ligada.trimmed() : descricao);
     }
     return true;
 }
 
 bool TForLan::resolveCentroCusto(ui::CodeEdit& campo, bool debito) {
     QString& estado = debito ? CentroCustoDebito : CentroCustoCredito;
-    if (!campo.text().trimmed().isEmpty() && ProcuraCentroCusto(campo.text())) {
-        estado = TabEmpresa->TbCen.field(QStringLiteral("cod_cen")).asString();
-        campo.setCode(estado, TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString());
+    if (const RegistroAchado cen = campo.text().trimmed().isEmpty() ? nullptr : ProcuraCentroCusto(campo.text())) {
+        estado = cen->field(QStringLiteral("cod_cen")).asString();
+        campo.setCode(estado, cen->field(QStringLiteral("nom_cen")).asString());
     } else {
         estado.clear();
         campo.clearCode();
@@ -1581,9 +1575,9 @@ void TForLan::deixouCentroCusto() {
 
 bool TForLan::resolveHistorico(ui::CodeEdit& campo, bool debito) {
     qint64& estado = debito ? HistoricoDebito : HistoricoCredito;
-    if (!campo.text().trimmed().isEmpty() && ProcuraHistoricoPadrao(campo.text())) {
-        estado = TabEmpresa->TbHis.field(QStringLiteral("cod_his")).asInteger();
-        campo.setCode(QString::number(estado), TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString());
+    if (const RegistroAchado his = campo.text().trimmed().isEmpty() ? nullptr : ProcuraHistoricoPadrao(campo.text())) {
+        estado = his->field(QStringLiteral("cod_his")).asInteger();
+        campo.setCode(QString::number(estado), his->field(QStringLiteral("nom_his")).asString());
     } else {
         estado = 0;
         campo.clearCode();
@@ -1629,9 +1623,9 @@ void TForLan::CarregaContraPartidas() {
         if (c >= 0)
             GradeLan->define(r, c, texto, codigo);
     };
+    // Names read without moving the registries their windows may show.
     const auto procura = [](db::Table& t, const char* chave, const QVariant& v, const char* nome) {
-        return t.locate(QString::fromLatin1(chave), {v}) ? t.field(QString::fromLatin1(nome)).asString()
-                                                         : QString();
+        return NomeDoCodigo(t, QString::fromLatin1(chave), v, QString::fromLatin1(nome)).value_or(QString());
     };
     bool carregou = false;
     for (const Lancamento& l : linhas) {
@@ -1732,8 +1726,9 @@ void TForLan::selecionouCelula(int linha, int coluna) {
     QString mostrado = codigo;
     if (mostra != CodigoNaCelula::Codigo) {
         db::Table& t = mostra == CodigoNaCelula::ContaGerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla;
-        if (t.locate(QStringLiteral("cde_pla"), {codigo}))
-            mostrado = t.field(QStringLiteral("cde_pla")).asString().trimmed();
+        if (const std::optional<QString> achado =
+                NomeDoCodigo(t, QStringLiteral("cde_pla"), codigo, QStringLiteral("cde_pla")))
+            mostrado = achado->trimmed();
     }
     GradeLan->defineTexto(linha, coluna, mostrado);
 }
@@ -1826,11 +1821,9 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
             GradeLan->define(linha, coluna, QString(), QString());
             return true;
         }
-        if (ProcuraReceitaDespesa(texto)) {
-            const QString codigo = TabEmpresa->TbReD.field(QStringLiteral("cod_red")).asString();
-            GradeLan->define(linha, coluna,
-                             codigo + " - " + TabEmpresa->TbReD.field(QStringLiteral("nom_red")).asString(),
-                             codigo);
+        if (const RegistroAchado red = ProcuraReceitaDespesa(texto)) {
+            const QString codigo = red->field(QStringLiteral("cod_red")).asString();
+            GradeLan->define(linha, coluna, codigo + " - " + red->field(QStringLiteral("nom_red")).asString(), codigo);
             return true;
         }
         // Refused: a text the item registry does not know never leaves an
@@ -1857,18 +1850,18 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
         }
         const bool gerencial =
             c == ColunaGrade::ContaGerencialDebito || c == ColunaGrade::ContaGerencialCredito;
-        const QString achada = ProcuraConta(gerencial ? QStringLiteral("G") : QStringLiteral("T"), texto);
-        db::Table& t = gerencial ? TabEmpresa->TbPlaG : TabEmpresa->TbPla;
+        RegistroAchado conta;
+        const QString achada = ProcuraConta(gerencial ? QStringLiteral("G") : QStringLiteral("T"), texto, &conta);
         GradeLan->define(linha, coluna, achada,
-                         achada.isEmpty() ? QString() : t.field(QStringLiteral("cde_pla")).asString());
+                         achada.isEmpty() ? QString() : conta->field(QStringLiteral("cde_pla")).asString());
         SomaGrade();
         return true;
     }
     case ColunaGrade::CentroCustoDebito:
     case ColunaGrade::CentroCustoCredito:
-        if (!texto.isEmpty() && ProcuraCentroCusto(texto))
-            GradeLan->define(linha, coluna, TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString(),
-                             TabEmpresa->TbCen.field(QStringLiteral("cod_cen")).asString());
+        if (const RegistroAchado cen = texto.isEmpty() ? nullptr : ProcuraCentroCusto(texto))
+            GradeLan->define(linha, coluna, cen->field(QStringLiteral("nom_cen")).asString(),
+                             cen->field(QStringLiteral("cod_cen")).asString());
         else
             GradeLan->define(linha, coluna, QString(), QString());
         return true;
@@ -1877,9 +1870,9 @@ bool TForLan::ValidaCelula(int coluna, int linha) {
             GradeLan->define(linha, coluna, QString(), QString());
             return true;
         }
-        if (ProcuraHistoricoPadrao(texto))
-            GradeLan->define(linha, coluna, TabEmpresa->TbHis.field(QStringLiteral("nom_his")).asString(),
-                             TabEmpresa->TbHis.field(QStringLiteral("cod_his")).asString());
+        if (const RegistroAchado his = ProcuraHistoricoPadrao(texto))
+            GradeLan->define(linha, coluna, his->field(QStringLiteral("nom_his")).asString(),
+                             his->field(QStringLiteral("cod_his")).asString());
         else
             GradeLan->define(linha, coluna, QString(), QString());
         return true;

@@ -12,6 +12,7 @@
 #include "core/ConfigEmpresa.h"
 #include "core/Contexto.h"
 #include "core/Periodo.h"
+#include "core/CursorProprio.h"
 #include "core/Procura.h"
 #include "core/TabEmpresa.h"
 #include "core/ui/CampoValor.h"
@@ -359,17 +360,17 @@ void TForLot::LoadGets() {
     CentroDebito = t.field(QStringLiteral("CCD_LOT")).asString().trimmed();
     CentroCredito = t.field(QStringLiteral("CCC_LOT")).asString().trimmed();
     // The stored codes are held; one no longer registered shows raw.
+    // Read without moving the chart or the cost centres their windows may show.
     const auto conta = [this](const QString& codigo) -> QString {
         db::Table* p = plano();
-        if (codigo.isEmpty() || !p || !p->locate(QStringLiteral("cde_pla"), {codigo}))
-            return codigo;
-        return DescricaoContaAtual(QStringLiteral("F"));
+        const QString descricao = codigo.isEmpty() || !p ? QString() : DescricaoDaConta(*p, codigo);
+        return descricao.isEmpty() ? codigo : descricao;
     };
     const auto centro = [](const QString& codigo) -> QString {
-        if (codigo.isEmpty() || !TabEmpresa || !TabEmpresa->TbCen.isOpen() ||
-            !TabEmpresa->TbCen.locate(QStringLiteral("cod_cen"), {codigo}))
+        if (codigo.isEmpty() || !TabEmpresa)
             return codigo;
-        return TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString();
+        return NomeDoCodigo(TabEmpresa->TbCen, QStringLiteral("cod_cen"), codigo, QStringLiteral("nom_cen"))
+            .value_or(codigo);
     };
     Ed_GDe->setCode(GrupoDebito, conta(GrupoDebito));
     Ed_GCr->setCode(GrupoCredito, conta(GrupoCredito));
@@ -542,9 +543,9 @@ void TForLot::ligaSaidas() {
                 edit.clearCode();
                 return true;
             }
-            const QString achado = LocalizaGrupo(edit.text());
-            db::Table* p = plano();
-            grupo = achado.isEmpty() || !p ? QString() : p->field(QStringLiteral("cde_pla")).asString().trimmed();
+            QString estrutural;
+            const QString achado = LocalizaGrupo(edit.text(), &estrutural);
+            grupo = achado.isEmpty() ? QString() : estrutural.trimmed();
             edit.setCode(grupo, achado);
             return true;
         });
@@ -554,13 +555,15 @@ void TForLot::ligaSaidas() {
     for (ui::CodeEdit* e : {Ed_CCD, Ed_CCC}) {
         QString& centro = e == Ed_CCD ? CentroDebito : CentroCredito;
         e->setResolver([&centro](ui::CodeEdit& edit) {
-            if (edit.text().trimmed().isEmpty() || !ProcuraCentroCusto(edit.text().trimmed())) {
+            const RegistroAchado cen =
+                edit.text().trimmed().isEmpty() ? nullptr : ProcuraCentroCusto(edit.text().trimmed());
+            if (!cen) {
                 centro.clear();
                 edit.clearCode();
                 return true;
             }
-            centro = TabEmpresa->TbCen.field(QStringLiteral("cod_cen")).asString().trimmed();
-            edit.setCode(centro, TabEmpresa->TbCen.field(QStringLiteral("nom_cen")).asString());
+            centro = cen->field(QStringLiteral("cod_cen")).asString().trimmed();
+            edit.setCode(centro, cen->field(QStringLiteral("nom_cen")).asString());
             return true;
         });
         connect(e, &ui::CodeEdit::codeDropped, this, [&centro] { centro.clear(); });
@@ -568,8 +571,13 @@ void TForLot::ligaSaidas() {
     }
 }
 
-QString TForLot::LocalizaGrupo(const QString& digitado) {
-    db::Table* p = plano();
+QString TForLot::LocalizaGrupo(const QString& digitado, QString* estrutural) {
+    if (estrutural)
+        estrutural->clear();
+    // Searched and picked on a cursor of its own: the chart's window may
+    // show the chart on the account its operator chose.
+    const std::unique_ptr<db::Table> proprio = plano() ? CursorProprio(*plano()) : nullptr;
+    db::Table* p = proprio.get();
     if (!p)
         return {};
     const GrupoDigitadoLote g = LeGrupoDigitadoLote(digitado, ConfiguracaoNoTbEmp().usaDigitoVerificador());
@@ -604,7 +612,11 @@ QString TForLot::LocalizaGrupo(const QString& digitado) {
     } catch (const std::exception&) {
         return {};
     }
-    return achou ? DescricaoContaAtual(QStringLiteral("F")) : QString();
+    if (!achou)
+        return {};
+    if (estrutural)
+        *estrutural = p->field(QStringLiteral("cde_pla")).asString();
+    return DescricaoDaLinha(*p);
 }
 
 // ---- The working batch ---------------------------------------------------------

@@ -77,7 +77,8 @@ public:
     bool Transferindo() const { return transferindo_; }
     // The formatted reduced code, two spaces and the name of the chart
     // account (a group too) the text names; empty when none was chosen.
-    QString LocalizaGrupo(const QString& texto);
+    // `estrutural`, when given, gets the account's structural code (empty when none).
+    QString LocalizaGrupo(const QString& texto, QString* estrutural = nullptr);
     // The next sequence of the year the card will use.
     QString ProximoNumero();
 

@@ -1,6 +1,7 @@
 #include "interchange/ui/UniExpDataCemproCont.h"
 
 #include "core/Contexto.h"
+#include "core/CursorProprio.h"
 #include "core/Periodo.h"
 #include "core/Procura.h"
 #include "core/RegistroTabelas.h"
@@ -169,24 +170,22 @@ void TForExpDataCemproCont::RgEmpresasClick() {
     ListaEmpresas.clear();
     if (!TabPadroes)
         return;
-    db::Table& emp = TabPadroes->TbEmp;
-    emp.setFiltered(false);
+    // Listed and picked on a cursor of our own, unfiltered: the company
+    // registry keeps the row, order and filter its operator left.
+    const std::unique_ptr<db::Table> proprio = CursorProprio(TabPadroes->TbEmp);
+    if (!proprio)
+        return;
+    db::Table& todas = *proprio;
     switch (escolhaEmpresas->checkedId()) {
     case 0:
         ListaEmpresas << QString::number(CodigoEmpresa);
         break;
-    case 1: {
-        // A cursor of our own: the shared one stays where the operator left it.
-        db::Table todas;
-        todas.setDatabaseName(emp.databaseName());
-        todas.setTableName(emp.tableName());
-        todas.open();
+    case 1:
         for (todas.first(); !todas.eof(); todas.next())
             ListaEmpresas << todas.field(QStringLiteral("cod_emp")).asString();
         break;
-    }
     default:
-        SelecionaRegistros(QStringLiteral("Selecione as Empresas para a exportação"), emp,
+        SelecionaRegistros(QStringLiteral("Selecione as Empresas para a exportação"), todas,
                            {QStringLiteral("cod_emp"), QStringLiteral("nom_emp")},
                            {QStringLiteral("Código"), QStringLiteral("Nome")}, true, ListaEmpresas,
                            QStringLiteral("cod_emp"));

@@ -339,8 +339,8 @@ void TForImpLivTot::ValidaHistorico(int linha) {
     // A history found (or chosen) by its code or name leaves its code; else "0".
     QString codigo = QStringLiteral("0");
     try {
-        if (ProcuraHistoricoPadrao(GradeLan->Celula(linha, Historico).trimmed()))
-            codigo = QString::number(TabEmpresa->TbHis.field(QStringLiteral("cod_his")).asInteger());
+        if (const RegistroAchado his = ProcuraHistoricoPadrao(GradeLan->Celula(linha, Historico).trimmed()))
+            codigo = QString::number(his->field(QStringLiteral("cod_his")).asInteger());
     } catch (const db::Error& e) {
         msg::error(e.message());
     }
@@ -437,7 +437,6 @@ void TForImpLivTot::BtOkClick() {
     continua_ = true;
     MostraStatus(QStringLiteral("Validando dados..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    PosicionaEmpresa();
     const auto limpa = [this] {
         MostraStatus({});
         Barra->setValue(0);

@@ -1,6 +1,7 @@
 #include "parties/ui/UniCli.h"
 #include "platform/ui/FieldEntry.h"
 
+#include "core/CursorProprio.h"
 #include "core/SelecaoEmpresa.h"
 #include "companies/PedidoConta.h"
 #include "core/Acesso.h"
@@ -717,9 +718,10 @@ void listaPaisesDoCliente(QComboBox* caixa, const QStringList& paises) {
 // written meanwhile), and the countries are read again.
 void TForCli::AoAtivar() {
     bool algum = false;
-    if (TabEmpresa && TabEmpresa->TbTit.isOpen()) {
-        db::Table& t = TabEmpresa->TbTit;
-        t.refresh();
+    // Read on a cursor of its own: the captions' window may be editing the row.
+    if (const std::unique_ptr<db::Table> titulos =
+            TabEmpresa && TabEmpresa->TbTit.isOpen() ? CursorProprio(TabEmpresa->TbTit) : nullptr) {
+        db::Table& t = *titulos;
         t.first();
         for (int i = 0; i < 10; ++i) {
             const QString legenda =
@@ -1829,9 +1831,9 @@ bool TForCli::resolveJuros() {
         Ed_Jur->clearCode();
         return true;
     }
-    if (TabPadroes && TabPadroes->TbJur.isOpen() && ProcuraJuros(texto)) {
-        CodigoJuros = int(TabPadroes->TbJur.field(QStringLiteral("cod_jur")).asInteger());
-        Ed_Jur->setCode(QString::number(CodigoJuros), TabPadroes->TbJur.field(QStringLiteral("nom_jur")).asString());
+    if (const RegistroAchado jur = TabPadroes && TabPadroes->TbJur.isOpen() ? ProcuraJuros(texto) : nullptr) {
+        CodigoJuros = int(jur->field(QStringLiteral("cod_jur")).asInteger());
+        Ed_Jur->setCode(QString::number(CodigoJuros), jur->field(QStringLiteral("nom_jur")).asString());
         return true;
     }
     // Refused: the field keeps the focus until it names a table or is
@@ -1848,20 +1850,23 @@ bool TForCli::resolveFornecedor() {
         Ed_Fornecedor->clearCode();
         return true;
     }
-    if (!TabEmpresa || !TabEmpresa->TbFor.isOpen() || !ProcuraFornecedor(texto)) {
+    // Looked up on a cursor of its own: the suppliers' registry may show TbFor.
+    const RegistroAchado fornecedor =
+        TabEmpresa && TabEmpresa->TbFor.isOpen() ? ProcuraFornecedor(texto) : nullptr;
+    if (!fornecedor) {
         if (!ui::escapedOnMove())
             msg::information(QStringLiteral("Fornecedor não encontrado!"));
         Ed_Fornecedor->clearCode();
         return false;
     }
-    const int codigo = int(TabEmpresa->TbFor.field(QStringLiteral("cod_for")).asInteger());
+    const int codigo = int(fornecedor->field(QStringLiteral("cod_for")).asInteger());
     if (const auto outro = FornecedorDeOutroCliente(codigo, Modo == u'a', fornecedorCarregado_, CodigoAtual)) {
         msg::information(MensagemFornecedorVinculado(*outro));
         Ed_Fornecedor->clearCode();
         return false;
     }
     CodigoFornecedor = codigo;
-    Ed_Fornecedor->setCode(QString::number(codigo), TabEmpresa->TbFor.field(QStringLiteral("nom_for")).asString());
+    Ed_Fornecedor->setCode(QString::number(codigo), fornecedor->field(QStringLiteral("nom_for")).asString());
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "core/Inicio.h"
 #include "core/Procura.h"
 #include "core/TabEmpresa.h"
+#include "core/SelecaoEmpresa.h"
 #include "core/TabPadroes.h"
 #include "core/Validadores.h"
 #include "libs/vispo/Vispo.h"
@@ -417,13 +418,9 @@ void TForFor::LimpaGets() {
             e->clear();
     for (ui::MaskEdit* e : {Ed_cgc, Ed_Cpf, Ed_Cep, Ed_Aniv, Ed_DataCad, Ed_DataComp})
         mostraMascarado(e, QString());
-    QString uf;
-    try {
-        if (TabPadroes && PosicionaEmpresa())
-            uf = TabPadroes->TbEmp.field(QStringLiteral("uf_emp")).asString();
-    } catch (const std::exception&) {
-    }
-    Ed_Uf->setText(uf);
+    // The working company's state, as captured: the company registry may
+    // show TbEmp on another row.
+    Ed_Uf->setText(EmpresaDeTrabalho().texto(QStringLiteral("uf_emp")));
     Cb_Paises->setCurrentText(QStringLiteral("BRASIL"));
     CodigoExportador = CodigoFabricante = CodigoContaOrcamentaria = 0;
     Ed_Preco->setCurrentIndex(0);
@@ -549,7 +546,8 @@ void TForFor::GravaCampos(db::Table& t) {
 
 bool TForFor::PodeExcluir() {
     try {
-        const std::optional<ClienteDoFornecedor> c = ClienteVinculado(tabela().field(QStringLiteral("cod_for")).asInteger());
+        // The supplier chosen, by the key the deletion keeps.
+        const std::optional<ClienteDoFornecedor> c = ClienteVinculado(CodigoSalvo.toLongLong());
         if (!c)
             return TTabPadroes::PodeExcluirFornecedor(true);
         return msg::askDeletion(QStringLiteral("Este fornecedor está vinculado ao cliente: \n") +

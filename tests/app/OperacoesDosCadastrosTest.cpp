@@ -250,7 +250,8 @@ protected:
         vigia.setInterval(0);
         QObject::connect(&vigia, &QTimer::timeout, [&] {
             auto* dialogo = qobject_cast<TForLocaliza*>(QApplication::activeModalWidget());
-            if (!dialogo || digitou)
+            // Typed once the dialog holds the activation, as the operator types.
+            if (!dialogo || digitou || !QTest::qWaitForWindowActive(dialogo))
                 return;
             digitou = true;
             QTest::keyClicks(dialogo->Edit, texto);
@@ -259,6 +260,12 @@ protected:
         vigia.start();
         clica(bt("Locali&zar"));
         EXPECT_TRUE(digitou) << "no locate dialog";
+        // The window manager gives the main window the activation back once
+        // the dialog has gone (its activation steps run): the row found stays.
+        if (!QApplication::activeWindow())
+            pri->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(pri.get()));
+        QApplication::processEvents();
         EXPECT_EQ(janela->tabela().field(chave).asString(), codigo.toString());
     }
     // The sort menu's item `legenda`: the grid's first row is `primeiro`.

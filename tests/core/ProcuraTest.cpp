@@ -8,13 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 // A picker that answers from a script and records how it was opened.
 struct PickerRoteirizado {
     struct Chamada {
         QString titulo;
-        db::Dataset* dados;
+        db::Dataset* dados; // compared, never read: a lookup's own cursor is gone once it returns
+        QString tabela;     // the dataset's name, read while the picker is open
         QStringList campos, titulos;
         QString campoChave;
         QString linhaAtual; // nom_pla / nom_xxx of the row it opened at
@@ -27,7 +31,7 @@ struct PickerRoteirizado {
                                        const QStringList& titulos, bool, QStringList& chaves,
                                        const QString& chave) {
             const int nome = dados.isEmpty() ? -1 : dados.fieldIndex(campos.last());
-            chamadas.append({titulo, &dados, campos, titulos, chave,
+            chamadas.append({titulo, &dados, dados.displayName(), campos, titulos, chave,
                              nome < 0 ? QString() : dados.field(nome).asString()});
             const QString resposta = respostas.isEmpty() ? QString() : respostas.takeFirst();
             if (!resposta.isEmpty())
@@ -176,7 +180,7 @@ TEST(Procura, AccountClassificationWithCheckDigits) {
     ProcuraConta("FD", "BAN");
     ASSERT_EQ(picker.chamadas.size(), 1);
     EXPECT_EQ(picker.chamadas[0].linhaAtual, QString("BANCO"));
-    EXPECT_EQ(picker.chamadas[0].dados, &TabEmpresa->TbPla);
+    EXPECT_EQ(picker.chamadas[0].tabela, TabEmpresa->TbPla.displayName());
 }
 
 TEST(Procura, AccountClassificationWithoutCheckDigits) {
@@ -189,7 +193,7 @@ TEST(Procura, AccountClassificationWithoutCheckDigits) {
     EXPECT_EQ(picker.chamadas[0].campos, QStringList({"cdr_pla", "cde_pla", "nom_pla"}));
 
     EXPECT_EQ(ProcuraConta("GC", "123"), QString()); // the managerial chart is empty
-    EXPECT_EQ(picker.chamadas.last().dados, &TabEmpresa->TbPlaG);
+    EXPECT_EQ(picker.chamadas.last().tabela, TabEmpresa->TbPlaG.displayName());
 
     TabEmpresa->TbPla.locate("cde_pla", {"1.1.01"});
     EXPECT_EQ(DescricaoContaAtual("F"), QString("123  CAIXA"));
@@ -211,8 +215,9 @@ TEST(Procura, TheCurrentAccountIsShownUnderTheWorkingCompanysSetting) {
 TEST(Procura, OtherLookups) {
     ProcuraFixture f(false);
     PickerRoteirizado picker;
-    EXPECT_TRUE(ProcuraCentroCusto("001"));
-    EXPECT_EQ(TabEmpresa->TbCen.field("cod_cen").asString(), QString("001"));
+    const RegistroAchado centro = ProcuraCentroCusto("001");
+    ASSERT_TRUE(centro);
+    EXPECT_EQ(centro->field("cod_cen").asString(), QString("001"));
     EXPECT_FALSE(ProcuraCentroCusto(""));
 
     QString texto = "12";
@@ -238,6 +243,101 @@ TEST(Procura, OtherLookups) {
     EXPECT_FALSE(ProcuraHistoricoPadrao("PAGA"));
     EXPECT_EQ(picker.chamadas.last().titulo, QString("Pesquisa de Histórico Padrão"));
     EXPECT_EQ(picker.chamadas.last().linhaAtual, QString("PAGAMENTO"));
+}
+
+// Every lookup finds its row by code, by name and through the picker on a
+// cursor of its own: the registry's component (the table a window shows)
+// stays on the row, in the order, its window left it.
+TEST(Procura, CadaProcuraDeixaOComponenteOndeEstava) {
+    ProcuraFixture f(false);
+    TTabEmpresa& m = *TabEmpresa;
+    db::Database::instance().createTable(f.sistema(), DicionarioDoPrograma().find("TbJur")->def);
+    TabPadroes->TbJur.setDatabaseName(f.sistema());
+    TabPadroes->TbJur.setTableName("TbJur");
+    struct Registro {
+        const char* nome;
+        db::Table* componente;
+        const char* codigo;
+        const char* campoNome;
+        std::function<QString(const QString&)> procura; // the key found, "" when none
+    };
+    const auto chaveDe = [](const RegistroAchado& r, const char* campo) {
+        return r ? r->field(QString::fromLatin1(campo)).asString() : QString();
+    };
+    const std::vector<Registro> registros = {
+        {"histories", &m.TbHis, "cod_his", "nom_his",
+         [&](const QString& t) { return chaveDe(ProcuraHistoricoPadrao(t), "cod_his"); }},
+        {"items", &m.TbReD, "cod_red", "nom_red",
+         [&](const QString& t) { return chaveDe(ProcuraReceitaDespesa(t), "cod_red"); }},
+        {"suppliers", &m.TbFor, "cod_for", "nom_for",
+         [&](const QString& t) { return chaveDe(ProcuraFornecedor(t), "cod_for"); }},
+        {"interest tables", &TabPadroes->TbJur, "cod_jur", "nom_jur",
+         [&](const QString& t) { return chaveDe(ProcuraJuros(t), "cod_jur"); }},
+        {"cost centres", &m.TbCen, "cod_cen", "nom_cen",
+         [&](const QString& t) { return chaveDe(ProcuraCentroCusto(t), "cod_cen"); }},
+        {"histories by value", &m.TbHis, "cod_his", "nom_his",
+         [&](const QString& t) {
+             QString texto = t;
+             int codigo = 0;
+             return ProcuraHistorico(texto, codigo) ? QString::number(codigo) : QString();
+         }},
+        {"budget accounts", &m.TbCor, "cod_cor", "nom_cor",
+         [&](const QString& t) {
+             QString texto = t;
+             int codigo = 0;
+             return ProcuraContaOrcamentaria(texto, codigo) ? QString::number(codigo) : QString();
+         }},
+        {"chart", &m.TbPla, "cde_pla", "nom_pla",
+         [&](const QString& t) {
+             RegistroAchado conta;
+             return ProcuraConta("F", t, &conta).isEmpty() ? QString() : chaveDe(conta, "cde_pla");
+         }},
+    };
+    for (const Registro& r : registros) {
+        SCOPED_TRACE(r.nome);
+        db::Table& t = *r.componente;
+        if (!t.isOpen()) {
+            if (t.databaseName().isEmpty())
+                t.setDatabaseName(DiretorioCentral);
+            t.open();
+        }
+        const bool texto = QString(r.codigo) == "cod_cen" || QString(r.codigo) == "cde_pla";
+        // Three rows: the window's, and two to look up (the chart has its own).
+        if (QString(r.codigo) != "cde_pla") {
+            const QStringList nomes = {"ALFA", "BETA", "GAMA"};
+            for (int i = 0; i < 3; ++i) {
+                if (t.locate(r.codigo, {texto ? QVariant(QString::number(71 + i)) : QVariant(71 + i)}))
+                    continue;
+                ASSERT_TRUE(t.append());
+                t.field(r.codigo).setValue(texto ? QVariant(QString::number(71 + i)) : QVariant(71 + i));
+                t.field(r.campoNome).setString(nomes[i]);
+                ASSERT_TRUE(t.post());
+            }
+        }
+        const bool plano = QString(r.codigo) == "cde_pla";
+        const QString daJanela = plano ? "1.0.00" : "71";
+        const QString porCodigo = plano ? "1.1.01" : "72";
+        const QString porNome = plano ? "BANCO" : "GAMA";
+        const QString doNome = plano ? "1.1.02" : "73";
+        // The window's grid: by name, on its row.
+        t.setIndexFieldNames(r.campoNome);
+        ASSERT_TRUE(t.locate(r.codigo, {texto || plano ? QVariant(daJanela) : QVariant(daJanela.toInt())}));
+        const auto ficou = [&](const char* passo) {
+            EXPECT_EQ(t.field(r.codigo).asString(), daJanela) << passo;
+            EXPECT_EQ(t.indexFieldNames().toLower(), QString(r.campoNome)) << passo;
+        };
+        PickerRoteirizado picker;
+        EXPECT_EQ(r.procura(porCodigo), porCodigo);
+        ficou("by code");
+        EXPECT_EQ(r.procura(porNome), doNome);
+        ficou("by name");
+        picker.respostas = {porCodigo};
+        EXPECT_EQ(r.procura("NADA"), porCodigo);
+        ASSERT_EQ(picker.chamadas.size(), 1);
+        EXPECT_NE(picker.chamadas[0].dados, r.componente) << "the picker opens on a cursor of its own";
+        EXPECT_EQ(picker.chamadas[0].tabela, t.displayName());
+        ficou("through the picker");
+    }
 }
 
 TEST(Procura, MissingPickerLibraryIsReportedOnEveryCall) {

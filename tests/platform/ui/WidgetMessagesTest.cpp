@@ -1,5 +1,6 @@
 #include "platform/ui/WidgetMessages.h"
 #include "platform/ui/TraducaoQt.h"
+#include "platform/messages/ScriptedMessages.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -7,7 +8,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -16,6 +21,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using msg::Answer;
 using msg::Buttons;
@@ -147,6 +154,75 @@ TEST(WidgetMessagesTest, CarriageReturnIsALineBreak) {
         service.show(Kind::Information, "", QString::fromUtf8(c.text), Buttons::Ok, Answer::Ok);
         EXPECT_EQ(seen.toStdString(), c.shown);
     }
+}
+
+// What a box does to the windows under it, the real box and the tests'
+// stand-in alike (as on a screen with a window manager): once it has closed,
+// the window that was active is active again, its activation handlers run
+// and the focus is back on the field that had it; the child window active in
+// its multiple-document area stays the active child and is not activated
+// again, so no activation step of the child runs on a box's return.
+TEST(WidgetMessagesTest, CaixaFechadaDevolveAAtivacaoSemReativarAFilha) {
+    QMainWindow principal;
+    auto* area = new QMdiArea;
+    principal.setCentralWidget(area);
+    auto* filha = new QWidget;
+    auto* campo = new QLineEdit(filha);
+    QMdiSubWindow* sub = area->addSubWindow(filha);
+    principal.resize(600, 400);
+    principal.show();
+    sub->show();
+    principal.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&principal));
+    area->setActiveSubWindow(sub);
+    campo->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), campo);
+
+    int principalAtivada = 0, filhaAtivada = 0;
+    struct Vigia : QObject {
+        int& n;
+        explicit Vigia(int& contador) : n(contador) {}
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::ActivationChange && static_cast<QWidget*>(o)->isActiveWindow())
+                ++n;
+            return false;
+        }
+    } vigia(principalAtivada);
+    principal.installEventFilter(&vigia);
+    QObject::connect(sub, &QMdiSubWindow::aboutToActivate, [&] { ++filhaAtivada; });
+
+    const auto confere = [&](const char* caixa, const std::function<void()>& mostra) {
+        SCOPED_TRACE(caixa);
+        principalAtivada = filhaAtivada = 0;
+        mostra();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &principal);
+        EXPECT_GE(principalAtivada, 1);
+        EXPECT_EQ(filhaAtivada, 0);
+        EXPECT_EQ(area->activeSubWindow(), sub);
+        EXPECT_EQ(QApplication::focusWidget(), campo);
+    };
+    confere("a real box", [] {
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&timer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !QTest::qWaitForWindowActive(box))
+                return;
+            timer.stop();
+            // Answered as an operator does, once the box holds the activation.
+            QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }, 2000);
+            box->accept();
+        });
+        timer.start();
+        ui::WidgetMessages service;
+        service.show(Kind::Information, "", "Caixa", Buttons::Ok, Answer::Ok);
+    });
+    confere("the tests' box", [] {
+        msg::ScriptedMessages script;
+        msg::information("Caixa");
+    });
 }
 
 TEST(WidgetMessagesTest, InstalledAsTheService) {
