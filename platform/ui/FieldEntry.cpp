@@ -516,8 +516,17 @@ private:
         if (p && isControl(w) && !turning_ && p->field != campo &&
             (!p->field || !p->field->isEnabled() || windowOf(p->field) != janela))
             handed(campo);
-        if (const auto it = places_.find(janela); it != places_.end() && it->field == campo)
+        if (const auto it = places_.find(janela); it != places_.end() && it->field == campo) {
+            // Qt's own memory of the window's focus gives the grid itself
+            // the keys (a restore, an activation) while the cell he is
+            // typing in still has its editor open: the editor is his place,
+            // and the keys go back into it.
+            if (w == campo && it->inner && it->inner != w && isOpenCellEditor(it->inner)) {
+                it->inner->setFocus(Qt::OtherFocusReason);
+                return false;
+            }
             it->inner = w;
+        }
         restoreSelection(w);
         // The window activated again: Qt gives the focus to the control it
         // kept, the operator's place wins over it.
