@@ -862,8 +862,11 @@ void TForEnc::focaCampo(CampoEncerramento campo) {
     case CampoEncerramento::Grupos: w = GradeGrupos; break;
     case CampoEncerramento::Nenhum: break;
     }
+    // A refusal hands him the field (its text selected): nothing of its
+    // entering runs again, so an end he erased stays erased, never the
+    // year's last day proposed for the next Ok to take.
     if (w && w->isEnabled())
-        ui::enterField(w);
+        Saidas->voltaAoCampo(w);
 }
 
 bool TForEnc::ValidaFicha() {

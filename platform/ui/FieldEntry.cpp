@@ -31,8 +31,12 @@ constexpr char KeptProperty[] = "ui_keptSelection";
 constexpr char WatchedTabsProperty[] = "ui_turnsWatched";
 
 // The window a control belongs to, as the operator sees it: the sub-window
-// that holds it inside the main window, else its own top-level window.
+// that holds it inside the main window, else its own top-level window. A
+// sub-window's frame is its own window (a minimised card's frame holds the
+// focus the window manager leaves on it).
 QWidget* windowOf(const QWidget* w) {
+    if (qobject_cast<const QMdiSubWindow*>(w))
+        return const_cast<QWidget*>(w);
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
         if (qobject_cast<QMdiSubWindow*>(p))
             return p;
@@ -464,7 +468,9 @@ private:
             return false;
         QWidget* janela = windowOf(w);
         QWidget* now = QApplication::focusWidget();
-        const bool away = !now || windowOf(now) != janela || sightless(janela) ||
+        // The window's own frame taking the focus (a press on its title, its
+        // minimise button) is no move inside the window either.
+        const bool away = !now || now == janela || windowOf(now) != janela || sightless(janela) ||
                           event->reason() == Qt::ActiveWindowFocusReason;
         if (!away || event->reason() == Qt::PopupFocusReason)
             return false;
@@ -510,8 +516,17 @@ private:
         if (p && isControl(w) && !turning_ && p->field != campo &&
             (!p->field || !p->field->isEnabled() || windowOf(p->field) != janela))
             handed(campo);
-        if (const auto it = places_.find(janela); it != places_.end() && it->field == campo)
+        if (const auto it = places_.find(janela); it != places_.end() && it->field == campo) {
+            // Qt's own memory of the window's focus gives the grid itself
+            // the keys (a restore, an activation) while the cell he is
+            // typing in still has its editor open: the editor is his place,
+            // and the keys go back into it.
+            if (w == campo && it->inner && it->inner != w && isOpenCellEditor(it->inner)) {
+                it->inner->setFocus(Qt::OtherFocusReason);
+                return false;
+            }
             it->inner = w;
+        }
         restoreSelection(w);
         // The window activated again: Qt gives the focus to the control it
         // kept, the operator's place wins over it.

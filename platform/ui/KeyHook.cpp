@@ -412,7 +412,15 @@ bool KeyHook::handledByWindow(QWidget* obj, QKeyEvent* ke) {
             return false; // an open menu: Esc closes it, never the window under it
     }
     reinstallBound(form);
-    const KeyHandlerSlot slot = current();
+    KeyHandlerSlot slot = current();
+    // The bound window out of sight (a minimised or hidden card still the
+    // active child, the keys on its frame or on the main window): it takes
+    // no key of its own, Esc aside, which still closes it; the main
+    // window's handler has the rest. Nothing is saved, asked or moved there.
+    if (!suspended_ && handler_.isSet() && slot.owner == handler_.owner && slot.owner &&
+        slot.owner->isWidgetType() && outOfSight(static_cast<QWidget*>(slot.owner.data())) &&
+        !(ke->key() == Qt::Key_Escape && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier))
+        slot = fallback_;
     if (!slot.isSet())
         return false;
     // A nameless top-level window over the bound one (a message box, a

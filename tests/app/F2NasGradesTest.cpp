@@ -25,6 +25,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <QMdiSubWindow>
+#include <QStyle>
+
 #include <functional>
 
 namespace {
@@ -179,6 +182,111 @@ TEST_F(F2NasGradesTest, F2AbreEmpresasDeQualquerGrade) {
                 EXPECT_EQ(editorDe(grade), nullptr) << "F2 opened the cell's editor";
             }
             EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join("|").toStdString();
+            fechaTodasCalado();
+        }
+}
+
+// A cell being edited survives every return, however many other windows were
+// opened and closed before it: F2 from a counter-entry cell not being edited
+// (Empresas opens over the card), the card back by its title or the tool
+// bar, the counter-entry's Valor typed ("10"), then a return (the card
+// minimised and restored, or Empresas again and back): the editor is open
+// on "10", what is typed joins it and the counter-entry is stored with
+// 100,00.
+TEST_F(F2NasGradesTest, CelulaEditadaDepoisDoF2SobreviveAVolta) {
+    ASSERT_NO_FATAL_FAILURE(contas({{"1.1.01", 101, "CAIXA"}, {"2.1.01", 201, "FORNECEDORES"}}));
+    if (QAction* barra = pri->Item("Bot_Con"); !barra->isChecked())
+        barra->trigger(); // the tool bar shown
+    const struct Caminho {
+        const char* como;
+        std::function<void(F2NasGradesTest&, QWidget*)> faz;
+    } voltasDoF2[] = {
+        {"its title", [](F2NasGradesTest&, QWidget* j) { peloTitulo(j); }},
+        {"the tool bar", [](F2NasGradesTest& t, QWidget*) { t.pelaBarra("bForLan"); }},
+    },
+      voltas[] = {
+          {"minimised and restored by its buttons",
+           [](F2NasGradesTest&, QWidget* j) {
+               QMdiSubWindow* sub = subDe(j);
+               clica(sub, parteDoTitulo(sub, QStyle::SC_TitleBarMinButton).center());
+               ASSERT_TRUE(sub->isMinimized());
+               clica(sub, parteDoTitulo(sub, QStyle::SC_TitleBarNormalButton).center());
+               ASSERT_FALSE(sub->isMinimized());
+           }},
+          {"F6, its bar clicked, restored",
+           [](F2NasGradesTest&, QWidget* j) {
+               tecla(Qt::Key_F6);
+               QMdiSubWindow* sub = subDe(j);
+               ASSERT_TRUE(sub->isMinimized());
+               peloTitulo(j);
+               clica(sub, parteDoTitulo(sub, QStyle::SC_TitleBarNormalButton).center());
+               ASSERT_FALSE(sub->isMinimized());
+           }},
+          {"F2 again, back by its title",
+           [](F2NasGradesTest& t, QWidget* j) {
+               tecla(Qt::Key_F2);
+               ASSERT_NE(t.filha("TForEmp"), nullptr) << "F2 opened no Empresas";
+               peloTitulo(j);
+           }},
+      };
+    for (const Caminho& f2 : voltasDoF2)
+        for (const Caminho& v : voltas) {
+            SCOPED_TRACE(std::string("back from Empresas by ") + f2.como + "; " + v.como);
+            auto* lan = qobject_cast<TForLan*>(abre("TForLan"));
+            ASSERT_NE(lan, nullptr);
+            clica(lan->BtIncluir);
+            ASSERT_EQ(QApplication::focusWidget(), lan->Ed_Data) << nomeDoFoco().toStdString();
+            digita("15032024");
+            tecla(Qt::Key_Return);
+            if (QApplication::focusWidget() != lan->Ed_Valor)
+                tecla(Qt::Key_Return); // past the income/expense item
+            digita("100");
+            tecla(Qt::Key_Return);
+            digita("101"); // the debit account; the credit goes to the counter-entry
+            for (int i = 0; i < 9 && QApplication::focusWidget() != lan->GradeLan; ++i)
+                tecla(Qt::Key_Return);
+            GradeLancamentos* grade = lan->GradeLan;
+            ASSERT_EQ(QApplication::focusWidget(), grade) << nomeDoFoco().toStdString();
+            ASSERT_EQ(editorDe(grade), nullptr);
+
+            tecla(Qt::Key_F2);
+            ASSERT_NE(filha("TForEmp"), nullptr) << "F2 opened no Empresas";
+            ASSERT_NO_FATAL_FAILURE(f2.faz(*this, lan));
+            ASSERT_EQ(pri->Mdi->activeSubWindow(), subDe(lan));
+            ASSERT_EQ(QApplication::focusWidget(), grade) << nomeDoFoco().toStdString();
+
+            const int valor = lan->ColunaDe(ColunaGrade::Valor);
+            ASSERT_EQ(grade->currentColumn(), lan->ColunaDe(ColunaGrade::Data));
+            digita("15/03/2024");
+            tecla(Qt::Key_Return);
+            clicaCelula(grade, 0, valor);
+            digita("10");
+            ASSERT_NE(editorDe(grade), nullptr) << nomeDoFoco().toStdString();
+            ASSERT_NO_FATAL_FAILURE(v.faz(*this, lan));
+            EXPECT_EQ(pri->Mdi->activeSubWindow(), subDe(lan));
+            QWidget* editor = editorDe(grade);
+            if (!editor) {
+                ADD_FAILURE() << "the editor is gone; focus on " << nomeDoFoco().toStdString();
+                fechaTodasCalado();
+                continue;
+            }
+            EXPECT_EQ(grade->currentIndex(), grade->model()->index(0, valor));
+            EXPECT_EQ(textoDo(editor).toStdString(), "10");
+            digita("0,00");
+            tecla(Qt::Key_Return);
+            EXPECT_EQ(grade->texto(0, valor).toStdString(), "100,00");
+            clicaCelula(grade, 0, lan->ColunaDe(ColunaGrade::ContaFiscalCredito));
+            digita("201");
+            tecla(Qt::Key_Return);
+            const auto contraPartidas = [this] {
+                return daEmpresa("SELECT COUNT(*) FROM TbLct WHERE VAL_LCT = 100 AND CFC_LCT = '2.1.01' AND "
+                                 "VIN_LCT > 0")
+                    .toInt();
+            };
+            const int antes = contraPartidas();
+            mensagens.clear();
+            clica(lan->BtOk);
+            EXPECT_EQ(contraPartidas(), antes + 1) << mensagens.texts().join("|").toStdString();
             fechaTodasCalado();
         }
 }

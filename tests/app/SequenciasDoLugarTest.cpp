@@ -3,8 +3,9 @@
 // coded field showing its code, a bare code, an amount, a field that is no
 // tab stop, a chart's description reached by the chart's own Enter, a cell
 // being edited, a client's account typed whole, whose check shows its
-// name) the test walks a new card to the field as the operator
-// would, in the window the menu opens, then runs sequences of two to five
+// name, a cell edited after F2 and back from the idle grid) the test
+// walks a new card to the field as the operator would, in the window
+// the menu opens, then runs sequences of two to five
 // events: keys, a click into the field past its text (and, half the time
 // right after the field was handed to him, a click there and keys, which
 // join its text), a page turned and back, a press on the shown tab or on a tab the card refuses, a page key
@@ -13,7 +14,12 @@
 // picker, which the operator escapes, another child and back, a child
 // opened from the card and closed, minimise and restore, every child
 // minimised and the card's bar clicked, another program, Janelas >
-// Cascata, Alt and a letter nothing takes, a save. After each event it
+// Cascata, Alt and a letter nothing takes, a save; and the windows around
+// the card: an F-key's window over it (Empresas, Período, Operadores,
+// Aparência) closed by one of the ways that close it (its buttons, Esc, its
+// close box), a window key (Page Down, Enter, Insert, Delete, a button's
+// letter) at the card minimised and made the active child by its bar, F2
+// and back by the card's title, the menu or the tool bar. After each event it
 // checks the place against its own small model: the card the active child,
 // the focus on the field (for a cell: the same cell's editor open, nothing
 // committed), its text exactly what was typed (nothing proposed, nothing
@@ -21,7 +27,7 @@
 // refusal selected, the caret where the typing left it, no box but the one
 // the event shows, no picker but the one the event opens, nothing saved by
 // a move the picker's Esc refused, and no key typed at the card out of
-// sight reaching a field.
+// sight reaching a field, saving it or ending it.
 //
 // Runs repeat: the random draws start from CONTAB_SEMENTE, or from a fixed
 // value without it. CONTAB_SEQUENCIAS says how many runs each kind makes,
@@ -56,6 +62,8 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QMap>
@@ -117,6 +125,11 @@ enum class Evento {
     Cascata,
     AltELetra,
     GravaENova,
+    // The windows around the card: an F-key's window over it closed by each
+    // of its ways, a window key at the card minimised, F2 and back.
+    JanelaDaTecla,
+    TeclaForaDeVista,
+    F2EVolta,
 };
 
 const char* nomeDo(Evento e) {
@@ -155,6 +168,12 @@ const char* nomeDo(Evento e) {
         return "Alt and a letter nothing takes";
     case Evento::GravaENova:
         return "saved, a new card";
+    case Evento::JanelaDaTecla:
+        return "an F-key's window over the card, closed";
+    case Evento::TeclaForaDeVista:
+        return "a window key at the card minimised";
+    case Evento::F2EVolta:
+        return "F2 and back";
     }
     return "?";
 }
@@ -613,6 +632,23 @@ public:
             l.texto = l.codigo;
         l.codigo.clear();
     }
+    // The card brought back by its title, its menu item or its tool-bar
+    // button, drawn at random; how, for the run's description.
+    QString voltaAoCartao(const Tipo& t, std::mt19937& r) {
+        const int volta = sorteia(r, 3);
+        if (volta == 0)
+            peloTitulo(janela_);
+        else if (volta == 1)
+            peloMenu(t.item);
+        else
+            pelaBarra(t.botao);
+        return volta == 0   ? QStringLiteral("its title")
+               : volta == 1 ? QStringLiteral("the menu")
+                            : QStringLiteral("the tool bar");
+    }
+    // The windows around the card (JanelaDaTecla, TeclaForaDeVista, F2EVolta).
+    Passo aplicaJanelas(const Tipo& t, Lugar& l, Evento e, std::mt19937& r);
+    void naoParaOsDemais() { mensagens.expect(msg::Answer::No); }
     // Keys typed at the card while it is out of sight (or none, half the
     // time): nothing may reach its fields.
     QString digitaForaDeVista(const Tipo& t, const Lugar& l, std::mt19937& r, Textos& antes) {
@@ -642,6 +678,8 @@ public:
 
 SequenciasDoLugarTest::Passo SequenciasDoLugarTest::aplica(const Tipo& t, Lugar& l, Evento e,
                                                            std::mt19937& r) {
+    if (e == Evento::JanelaDaTecla || e == Evento::TeclaForaDeVista || e == Evento::F2EVolta)
+        return aplicaJanelas(t, l, e, r);
     Passo p;
     QMdiSubWindow* sub = subDe(janela_);
     const auto naoVirou = [&](const QString& como) {
@@ -827,18 +865,9 @@ SequenciasDoLugarTest::Passo SequenciasDoLugarTest::aplica(const Tipo& t, Lugar&
         QWidget* outra = filha(t.outraClasse);
         if (!outra || pri->Mdi->activeSubWindow() != subDe(outra))
             ADD_FAILURE() << t.outraClasse << " did not come forward";
-        const int volta = sorteia(r, 3);
-        if (volta == 0)
-            peloTitulo(janela_);
-        else if (volta == 1)
-            peloMenu(t.item);
-        else
-            pelaBarra(t.botao);
+        const QString volta = voltaAoCartao(t, r);
         p.feito = QStringLiteral("%1 by %2, back by %3")
-                      .arg(t.outraClasse, barra ? "the tool bar" : "the menu",
-                           volta == 0   ? "its title"
-                           : volta == 1 ? "the menu"
-                                        : "the tool bar");
+                      .arg(t.outraClasse, barra ? "the tool bar" : "the menu", volta);
         return p;
     }
     case Evento::FilhaDoCartao: {
@@ -933,6 +962,185 @@ SequenciasDoLugarTest::Passo SequenciasDoLugarTest::aplica(const Tipo& t, Lugar&
                      QStringLiteral("after the save the focus is on %1, not on the new card's %2")
                          .arg(nomeDoFoco(), primeiro_ ? primeiro_->objectName() : QStringLiteral("?"))};
         return p;
+    case Evento::JanelaDaTecla:
+    case Evento::TeclaForaDeVista:
+    case Evento::F2EVolta:
+        break; // aplicaJanelas
+    }
+    return p;
+}
+
+
+// ---- The windows around the card ----------------------------------------------------
+
+namespace {
+
+// A way an F-key's window is closed, given the window; `caixas` the boxes it shows.
+struct Fecho {
+    const char* como;
+    int caixas;
+    std::function<void(SequenciasDoLugarTest&, QWidget*)> fecha;
+};
+
+// Presses the window's button captioned `texto`.
+std::function<void(SequenciasDoLugarTest&, QWidget*)> pressiona(const char* texto) {
+    return [texto](SequenciasDoLugarTest&, QWidget* j) {
+        QPushButton* b = ComJanelaPrincipal::botao(j, QString::fromUtf8(texto));
+        ASSERT_NE(b, nullptr) << texto;
+        ComJanelaPrincipal::clica(b);
+    };
+}
+
+// The windows the F-keys open over a card, each with every way it is
+// closed (Backup, F3, closes every window before it runs; F12 ends the
+// session): Período's Selecionar keeps a period that holds the cards' dates.
+struct JanelaDaTeclaF {
+    const char* nome;
+    int tecla;
+    const char* classe;
+    std::vector<Fecho> fechos;
+};
+const std::vector<JanelaDaTeclaF>& janelasDasTeclas() {
+    static const Fecho esc{"Esc", 0, [](SequenciasDoLugarTest&, QWidget*) {
+                               SequenciasDoLugarTest::tecla(Qt::Key_Escape);
+                           }};
+    static const Fecho caixa{"its close box", 0, [](SequenciasDoLugarTest&, QWidget* j) {
+                                 QMdiSubWindow* sub = ComJanelaPrincipal::subDe(j);
+                                 ASSERT_NE(sub, nullptr);
+                                 const QRect x =
+                                     ComJanelaPrincipal::parteDoTitulo(sub, QStyle::SC_TitleBarCloseButton);
+                                 ComJanelaPrincipal::clica(sub, x.center());
+                             }};
+    static const std::vector<JanelaDaTeclaF> lista = {
+        {"F2 Empresas", Qt::Key_F2, "TForEmp", {{"its Sair", 0, pressiona("&Sair")}, esc, caixa}},
+        {"F9 Período",
+         Qt::Key_F9,
+         "TForPer",
+         {{"its Selecionar", 1,
+           [](SequenciasDoLugarTest& t, QWidget* j) {
+               auto* per = qobject_cast<TForPer*>(j);
+               ASSERT_NE(per, nullptr);
+               per->Calendario->setCurrentPage(2024, 3);
+               per->Cb_Ano->setChecked(true); // the whole of 2024
+               t.naoParaOsDemais();
+               SequenciasDoLugarTest::clica(per->Bt_Mudar);
+           }},
+          {"its Liberar", 1,
+           [](SequenciasDoLugarTest& t, QWidget* j) {
+               auto* per = qobject_cast<TForPer*>(j);
+               ASSERT_NE(per, nullptr);
+               t.naoParaOsDemais();
+               SequenciasDoLugarTest::clica(per->Bt_Liberar);
+           }},
+          {"its Sair", 0, pressiona("&Sair")},
+          esc,
+          caixa}},
+        {"F10 Operadores", Qt::Key_F10, "TForOpr", {{"its Sair", 0, pressiona("&Sair")}, esc, caixa}},
+        {"F11 Aparência",
+         Qt::Key_F11,
+         "TForPerso",
+         {{"its Ok", 0, pressiona("&Ok")}, {"its Sair", 0, pressiona("&Sair")}, esc, caixa}},
+    };
+    return lista;
+}
+
+// The keys a window takes as its own: the save, Enter, the grid's
+// Insert and Delete, its buttons' letters.
+struct TeclaDaJanela {
+    const char* nome;
+    int tecla;
+    Qt::KeyboardModifiers mods;
+};
+const TeclaDaJanela TeclasDaJanela[] = {
+    {"Page Down", Qt::Key_PageDown, Qt::NoModifier}, {"Enter", Qt::Key_Return, Qt::NoModifier},
+    {"Insert", Qt::Key_Insert, Qt::NoModifier},     {"Delete", Qt::Key_Delete, Qt::NoModifier},
+    {"Alt+O (Ok)", Qt::Key_O, Qt::AltModifier},      {"Alt+I (Incluir)", Qt::Key_I, Qt::AltModifier},
+};
+
+} // namespace
+
+SequenciasDoLugarTest::Passo SequenciasDoLugarTest::aplicaJanelas(const Tipo& t, Lugar&, Evento e,
+                                                                  std::mt19937& r) {
+    Passo p;
+    QMdiSubWindow* sub = subDe(janela_);
+    switch (e) {
+    case Evento::JanelaDaTecla: {
+        // Empresas over the company's own card is that card.
+        std::vector<const JanelaDaTeclaF*> cabem;
+        for (const JanelaDaTeclaF& j : janelasDasTeclas())
+            if (qstrcmp(j.classe, t.classe) != 0)
+                cabem.push_back(&j);
+        const JanelaDaTeclaF& j = *cabem[size_t(sorteia(r, int(cabem.size())))];
+        const Fecho& f = j.fechos[size_t(sorteia(r, int(j.fechos.size())))];
+        p.feito = QStringLiteral("%1 closed by %2").arg(QString::fromUtf8(j.nome), QString::fromUtf8(f.como));
+        tecla(j.tecla);
+        QWidget* aberta = filha(j.classe);
+        if (!aberta || pri->Mdi->activeSubWindow() != subDe(aberta)) {
+            ADD_FAILURE() << j.nome << " opened no window over the card; focus on "
+                          << nomeDoFoco().toStdString();
+            return p;
+        }
+        f.fecha(*this, aberta);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        processa();
+        if (filha(j.classe))
+            ADD_FAILURE() << j.nome << " still open after " << f.como;
+        p.caixas = f.caixas;
+        return p;
+    }
+    case Evento::TeclaForaDeVista: {
+        const bool botaoDoCartao = sorteia(r, 2) == 0;
+        if (botaoDoCartao)
+            clica(sub, parteDoTitulo(sub, QStyle::SC_TitleBarMinButton).center());
+        else
+            tecla(Qt::Key_F6); // Janelas > Minimizar
+        peloTitulo(janela_);   // its minimised bar clicked: the active child again
+        if (!sub->isMinimized() || pri->Mdi->activeSubWindow() != sub) {
+            ADD_FAILURE() << "the card is not the active minimised child";
+            return p;
+        }
+        const TeclaDaJanela& k = TeclasDaJanela[sorteia(r, int(std::size(TeclasDaJanela)))];
+        p.feito = QStringLiteral("%1, its bar clicked, %2, its restore button")
+                      .arg(botaoDoCartao ? "its minimise button" : "F6", k.nome);
+        const Textos antes = textosDoCartao();
+        // The records the card's saves store, where the test counts them.
+        const bool contados = qobject_cast<TForLan*>(janela_.data()) || janela_->inherits("TForCli");
+        const int registros = contados ? gravados() : 0;
+        tecla(k.tecla, k.mods);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        processa();
+        if (!janela_) {
+            p.erro = Erro{"the card closed out of sight", QStringLiteral("%1 closed the card").arg(k.nome)};
+            return p;
+        }
+        for (const auto& [campo, texto] : antes)
+            if (campo && campo->displayText() != texto) {
+                p.depois = Erro{"a window key out of sight",
+                                QStringLiteral("%1 at the minimised card changed %2: \"%3\" became \"%4\"")
+                                    .arg(k.nome, campo->objectName(), texto, campo->displayText())};
+                break;
+            }
+        if (!editando())
+            p.depois = Erro{"a window key out of sight",
+                            QStringLiteral("%1 at the minimised card ended its typing").arg(k.nome)};
+        else if (contados && gravados() != registros)
+            p.depois =
+                Erro{"saved out of sight", QStringLiteral("%1 at the minimised card stored it").arg(k.nome)};
+        clica(sub, parteDoTitulo(sub, QStyle::SC_TitleBarNormalButton).center());
+        if (sub->isMinimized())
+            ADD_FAILURE() << "the restore button missed";
+        return p;
+    }
+    case Evento::F2EVolta: {
+        tecla(Qt::Key_F2);
+        QWidget* emp = filha("TForEmp");
+        if (!emp || pri->Mdi->activeSubWindow() != subDe(emp))
+            ADD_FAILURE() << "F2 brought no Empresas forward; focus on " << nomeDoFoco().toStdString();
+        p.feito = QStringLiteral("F2, back by %1").arg(voltaAoCartao(t, r));
+        return p;
+    }
+    default:
+        break;
     }
     return p;
 }
@@ -967,6 +1175,9 @@ void SequenciasDoLugarTest::corre(const Tipo& t) {
         Evento::Cascata,
         Evento::AltELetra,
         Evento::GravaENova,
+        Evento::JanelaDaTecla,
+        Evento::TeclaForaDeVista,
+        Evento::F2EVolta,
     };
     struct Falha {
         QString sequencia, oque;
@@ -1097,6 +1308,38 @@ void lancamentoAteAConta(TForLan* lan) {
     ASSERT_NO_FATAL_FAILURE(ate(lan->Ed_Valor, Qt::Key_Return, 2)); // past the income/expense item
     SequenciasDoLugarTest::digita("10");
     ASSERT_NO_FATAL_FAILURE(ate(lan->Debito[0].CF, Qt::Key_Return, 1));
+}
+
+// The entry card typed to its counter-entries (the debit account "101", on
+// to the grid), the first row dated and its Valor typed (`digitado`, the
+// first key opening the cell's editor): the place is that cell. With
+// `f2Antes`, F2 (Empresas over the card) is pressed on the grid's idle
+// cell first, and the card brought back by the tool bar.
+void valorDaContraPartida(SequenciasDoLugarTest& teste, QWidget* janela, Lugar& l, bool f2Antes,
+                          const char* digitado) {
+    auto* lan = qobject_cast<TForLan*>(janela);
+    ASSERT_NO_FATAL_FAILURE(lancamentoAteAConta(lan));
+    SequenciasDoLugarTest::digita("101");
+    ASSERT_NO_FATAL_FAILURE(ate(lan->GradeLan, Qt::Key_Return, 9)); // credit, history, memo
+    if (f2Antes) {
+        SequenciasDoLugarTest::tecla(Qt::Key_F2);
+        ASSERT_NE(teste.filha("TForEmp"), nullptr) << "F2 opened no Empresas";
+        teste.pelaBarra("bForLan");
+        ASSERT_EQ(QApplication::focusWidget(), lan->GradeLan) << SequenciasDoLugarTest::foco().toStdString();
+    }
+    SequenciasDoLugarTest::digita("15/03/2024");
+    SequenciasDoLugarTest::tecla(Qt::Key_Return);
+    const int valor = lan->ColunaDe(ColunaGrade::Valor);
+    for (int i = 0; i < 3 && lan->GradeLan->currentColumn() != valor; ++i)
+        SequenciasDoLugarTest::tecla(Qt::Key_Return); // income/expense
+    ASSERT_EQ(lan->GradeLan->currentColumn(), valor);
+    l.campo = lan->GradeLan;
+    l.celula = true;
+    l.linha = lan->GradeLan->currentRow();
+    l.coluna = valor;
+    l.celulaAntes = lan->GradeLan->texto(l.linha, l.coluna);
+    SequenciasDoLugarTest::digita(QString::fromLatin1(digitado)); // the first key opens the cell's editor
+    l.texto = QString::fromLatin1(digitado);
 }
 
 // A kind of field of the window `classe`, opened by its menu item or its
@@ -1305,24 +1548,8 @@ const std::vector<Tipo>& tiposDoTeste() {
         }
         {
             Tipo t = doLancamento("a cell being edited: a counter-entry's Valor");
-            t.prepara = [](SequenciasDoLugarTest&, QWidget* janela, Lugar& l) {
-                auto* lan = qobject_cast<TForLan*>(janela);
-                ASSERT_NO_FATAL_FAILURE(lancamentoAteAConta(lan));
-                SequenciasDoLugarTest::digita("101");
-                ASSERT_NO_FATAL_FAILURE(ate(lan->GradeLan, Qt::Key_Return, 9)); // credit, history, memo
-                SequenciasDoLugarTest::digita("15/03/2024");
-                SequenciasDoLugarTest::tecla(Qt::Key_Return);
-                const int valor = lan->ColunaDe(ColunaGrade::Valor);
-                for (int i = 0; i < 3 && lan->GradeLan->currentColumn() != valor; ++i)
-                    SequenciasDoLugarTest::tecla(Qt::Key_Return); // income/expense
-                ASSERT_EQ(lan->GradeLan->currentColumn(), valor);
-                l.campo = lan->GradeLan;
-                l.celula = true;
-                l.linha = lan->GradeLan->currentRow();
-                l.coluna = valor;
-                l.celulaAntes = lan->GradeLan->texto(l.linha, l.coluna);
-                SequenciasDoLugarTest::digita("50"); // the first key opens the cell's editor
-                l.texto = "50";
+            t.prepara = [](SequenciasDoLugarTest& teste, QWidget* janela, Lugar& l) {
+                ASSERT_NO_FATAL_FAILURE(valorDaContraPartida(teste, janela, l, false, "50"));
             };
             t.teclas = pedacos({"1", "25", "3"}, 8);
             v.push_back(t);
@@ -1368,6 +1595,18 @@ const std::vector<Tipo>& tiposDoTeste() {
             };
             v.push_back(t);
         }
+        {
+            // A counter-entry cell reached and left idle, F2 (Empresas over
+            // the card) and back by the tool bar, then its Valor typed: the
+            // F2 round trip before the editor opened leaves it a place like
+            // any other.
+            Tipo t = doLancamento("a cell edited after an F2 round trip from the idle grid");
+            t.prepara = [](SequenciasDoLugarTest& teste, QWidget* janela, Lugar& l) {
+                ASSERT_NO_FATAL_FAILURE(valorDaContraPartida(teste, janela, l, true, "10"));
+            };
+            t.teclas = pedacos({"1", "25", "3"}, 8);
+            v.push_back(t);
+        }
         return v;
     }();
     return lista;
@@ -1381,7 +1620,7 @@ std::string nomeDoTipo(const ::testing::TestParamInfo<int>& i) {
     static const char* const nomes[] = {
         "DataDoCentro", "DataDoCliente",     "DataDaEmpresa",    "ContaComCodigo",   "CodigoSimples",
         "Valor",        "CodigoDoHistorico", "SegundaAtividade", "DescricaoDoPlano", "CelulaEmEdicao",
-        "ContaDoCliente", "ContaInteiraDoCliente"};
+        "ContaDoCliente", "ContaInteiraDoCliente", "CelulaDepoisDoF2"};
     return nomes[i.param];
 }
 

@@ -119,7 +119,13 @@ TEST_F(JanelasCopia, RefusedAccessOpensNeither) {
     EXPECT_EQ(abre<TForExpDataCemproCont>("ExportaoQuorvalindetoDataCempro1", "TForExpDataCemproCont"), nullptr);
 }
 
+// The window in sight, as the program shows it: a window out of sight takes
+// no key of its own.
 TEST_F(JanelasCopia, PageDownOnAChartBoxPressesCopiar) {
+    PrimeiraAtivacao = false; // no phrase of the day
+    pri->show();
+    pri->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pri.get()));
     auto* janela = abre<TForCopia>("ArqCopia", "TForCopia");
     ASSERT_NE(janela, nullptr);
     QCheckBox* caixa = janela->findChild<QCheckBox*>("Cb_Fiscal");

@@ -1029,6 +1029,59 @@ TEST(FieldEntryTest, JanelaForaDaVistaNaoRecebeTeclas) {
     EXPECT_EQ(c.outro->text().toStdString(), "1.23");
 }
 
+// A card out of sight takes no key of its own either: minimised, made the
+// active child again (the focus rests on its frame), its Page Down, Enter and
+// Ok's letter save nothing and its fields take nothing; Esc still closes it.
+// Restored, Page Down saves from the field the operator left.
+TEST(FieldEntryTest, JanelaForaDaVistaNaoTomaTeclasDaJanela) {
+    Cartao c;
+    c.principal.setObjectName("ForPri"); // the program's windows have names: Esc is theirs
+    int gravacoes = 0;
+    c.ok->setText("&Ok");
+    QObject::connect(c.ok, &QPushButton::clicked, [&gravacoes] { ++gravacoes; });
+    int saidas = 0;
+    auto* sair = new QPushButton("&Sair", c.janela);
+    QObject::connect(sair, &QPushButton::clicked, [&saidas] { ++saidas; });
+    ui::WindowKeys teclas;
+    teclas.exitButton = sair;
+    teclas.enterMovesOn = true;
+    teclas.save = [&gravacoes] { ++gravacoes; };
+    ui::KeyHook::instance().bindToWindow(c.janela, teclas.handler());
+    c.area->setActiveSubWindow(nullptr);
+    c.area->setActiveSubWindow(c.sub);
+    QApplication::processEvents();
+    ui::enterField(c.outro);
+    QTest::keyClicks(c.outro, "1.2");
+    c.sub->showMinimized();
+    c.area->setActiveSubWindow(c.sub);
+    QApplication::processEvents();
+    ASSERT_TRUE(c.sub->isMinimized());
+    for (const auto& [tecla, mods] : {std::pair{Qt::Key_PageDown, Qt::NoModifier},
+                                      std::pair{Qt::Key_Return, Qt::NoModifier},
+                                      std::pair{Qt::Key_O, Qt::AltModifier}}) {
+        QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(foco, nullptr);
+        QTest::keyClick(foco, tecla, mods);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(gravacoes, 0);
+    EXPECT_EQ(c.outro->text().toStdString(), "1.2");
+    c.sub->showNormal();
+    c.area->setActiveSubWindow(c.sub);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), c.outro);
+    QTest::keyClick(c.outro, Qt::Key_PageDown);
+    EXPECT_EQ(gravacoes, 1);
+    c.sub->showMinimized();
+    c.area->setActiveSubWindow(c.sub);
+    QApplication::processEvents();
+    QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QTest::keyClick(foco, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(saidas, 1) << "Esc still presses the card's Sair out of sight";
+    EXPECT_EQ(gravacoes, 1);
+}
+
 // A top-level window (a dialog) comes back on the field the operator is
 // in, whatever control Qt was told to give the focus to while it was away.
 TEST(FieldEntryTest, JanelaDeTopoVoltaAoCampoDoOperador) {
