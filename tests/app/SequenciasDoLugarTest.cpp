@@ -185,6 +185,58 @@ struct Erro {
     QString texto;
 };
 
+// How many runs a kind makes and from which seed, as the environment says
+// (CONTAB_SEMENTE, CONTAB_SEQUENCIAS, CONTAB_SEQUENCIA, CONTAB_SEQUENCIAS_MOSTRA).
+struct Corridas {
+    unsigned base = 9120u;
+    int quantas = 0;
+    int so = -1;
+    bool mostra = false;
+    explicit Corridas(int padrao) : quantas(padrao) {
+        bool definida = false;
+        const int semente = qEnvironmentVariableIntValue("CONTAB_SEMENTE", &definida);
+        if (definida)
+            base = unsigned(semente);
+        if (qEnvironmentVariableIsSet("CONTAB_SEQUENCIAS"))
+            quantas = qEnvironmentVariableIntValue("CONTAB_SEQUENCIAS");
+        if (qEnvironmentVariableIsSet("CONTAB_SEQUENCIA"))
+            so = qEnvironmentVariableIntValue("CONTAB_SEQUENCIA");
+        mostra = qEnvironmentVariableIsSet("CONTAB_SEQUENCIAS_MOSTRA");
+    }
+    bool corre(int n) const { return so < 0 || n == so; }
+};
+
+// Each distinct failure of a kind's runs, told once with the shortest run
+// that showed it.
+class Falhas {
+public:
+    void anota(const QString& chave, const QStringList& feitos, const Erro& erro, int n) {
+        ++falharam;
+        Falha& f = falhas_[chave];
+        if (f.vezes++ == 0 || feitos.size() < f.passos) {
+            f.sequencia = feitos.join(QStringLiteral(" > "));
+            f.oque = erro.texto;
+            f.numero = n;
+            f.passos = int(feitos.size());
+        }
+    }
+    void relata(const char* nome, int corridas, unsigned base) const {
+        for (const auto& [chave, f] : falhas_)
+            ADD_FAILURE() << nome << " - " << chave.toStdString() << " (" << f.vezes << " of " << corridas
+                          << " sequences; the shortest: CONTAB_SEMENTE=" << base
+                          << " CONTAB_SEQUENCIA=" << f.numero << ")\n  " << f.sequencia.toStdString()
+                          << "\n  -> " << f.oque.toStdString();
+    }
+    int falharam = 0;
+
+private:
+    struct Falha {
+        QString sequencia, oque;
+        int numero = 0, vezes = 0, passos = 0;
+    };
+    std::map<QString, Falha> falhas_;
+};
+
 class SequenciasDoLugarTest;
 
 // A kind of field: the window it lives in, the walk that brings the
@@ -1146,15 +1198,7 @@ SequenciasDoLugarTest::Passo SequenciasDoLugarTest::aplicaJanelas(const Tipo& t,
 }
 
 void SequenciasDoLugarTest::corre(const Tipo& t) {
-    bool definida = false;
-    const int semente = qEnvironmentVariableIntValue("CONTAB_SEMENTE", &definida);
-    const unsigned base = definida ? unsigned(semente) : 9120u;
-    const int quantas = qEnvironmentVariableIsSet("CONTAB_SEQUENCIAS")
-                            ? qEnvironmentVariableIntValue("CONTAB_SEQUENCIAS")
-                            : 50;
-    const int so =
-        qEnvironmentVariableIsSet("CONTAB_SEQUENCIA") ? qEnvironmentVariableIntValue("CONTAB_SEQUENCIA") : -1;
-    const bool mostra = qEnvironmentVariableIsSet("CONTAB_SEQUENCIAS_MOSTRA");
+    const Corridas c(50);
     // Keys and clicks come up twice as often as the rest.
     static const Evento sorteaveis[] = {
         Evento::Teclas,
@@ -1179,23 +1223,19 @@ void SequenciasDoLugarTest::corre(const Tipo& t) {
         Evento::TeclaForaDeVista,
         Evento::F2EVolta,
     };
-    struct Falha {
-        QString sequencia, oque;
-        int numero = 0, vezes = 0, passos = 0;
-    };
-    std::map<std::pair<QString, QString>, Falha> falhas;
-    int corridas = 0, falharam = 0;
+    Falhas falhas;
+    int corridas = 0;
     QElapsedTimer relogio;
     relogio.start();
-    for (int n = 0; n < quantas; ++n) {
-        if (so >= 0 && n != so)
+    for (int n = 0; n < c.quantas; ++n) {
+        if (!c.corre(n))
             continue;
         ++corridas;
-        std::mt19937 r(base * 7919u + unsigned(GetParam()) * 104729u + unsigned(n));
+        std::mt19937 r(c.base * 7919u + unsigned(GetParam()) * 104729u + unsigned(n));
         Lugar l;
         cartaoNovo(t, l);
         if (HasFailure()) {
-            ADD_FAILURE() << t.nome << ": the walk to the field failed (CONTAB_SEMENTE=" << base
+            ADD_FAILURE() << t.nome << ": the walk to the field failed (CONTAB_SEMENTE=" << c.base
                           << " CONTAB_SEQUENCIA=" << n
                           << "); boxes: " << mensagens.texts().join("|").toStdString();
             return;
@@ -1223,38 +1263,26 @@ void SequenciasDoLugarTest::corre(const Tipo& t) {
                        (e == Evento::PaginaEVolta && l.selecionado && !selecionadoAntes);
             feitos << p.feito;
             if (HasFailure()) {
-                ADD_FAILURE() << t.nome << " (CONTAB_SEMENTE=" << base << " CONTAB_SEQUENCIA=" << n
+                ADD_FAILURE() << t.nome << " (CONTAB_SEMENTE=" << c.base << " CONTAB_SEQUENCIA=" << n
                               << "): the test could not run " << feitos.join(" > ").toStdString();
                 return;
             }
             std::optional<Erro> erro = p.erro ? p.erro : confere(t, l, p.caixas);
             if (!erro)
                 erro = p.depois;
-            if (mostra)
+            if (c.mostra)
                 std::printf("  %d: %s%s%s\n", n, qPrintable(feitos.join(QStringLiteral(" > "))),
                             erro ? " -> " : "", erro ? qPrintable(erro->texto) : "");
             if (!erro)
                 continue;
-            ++falharam;
-            Falha& f = falhas[{QString::fromLatin1(nomeDo(e)), erro->tipo}];
-            if (f.vezes++ == 0 || feitos.size() < f.passos) {
-                f.sequencia = feitos.join(QStringLiteral(" > "));
-                f.oque = erro->texto;
-                f.numero = n;
-                f.passos = int(feitos.size());
-            }
+            falhas.anota(QString::fromLatin1(nomeDo(e)) + QStringLiteral(": ") + erro->tipo, feitos, *erro, n);
             descartaJanela();
             break;
         }
     }
-    std::printf("[ %s ] %d sequences, %d failed, %lld ms\n", t.nome, corridas, falharam,
+    std::printf("[ %s ] %d sequences, %d failed, %lld ms\n", t.nome, corridas, falhas.falharam,
                 static_cast<long long>(relogio.elapsed()));
-    for (const auto& [chave, f] : falhas)
-        ADD_FAILURE() << t.nome << " - " << chave.first.toStdString() << ": " << chave.second.toStdString()
-                      << " (" << f.vezes << " of " << corridas
-                      << " sequences; the shortest: CONTAB_SEMENTE=" << base
-                      << " CONTAB_SEQUENCIA=" << f.numero << ")\n  " << f.sequencia.toStdString() << "\n  -> "
-                      << f.oque.toStdString();
+    falhas.relata(t.nome, corridas, c.base);
     descartaJanela();
 }
 
@@ -1925,37 +1953,25 @@ SequenciasDasGradesTest::Passo SequenciasDasGradesTest::aplica(const TipoDeGrade
 }
 
 void SequenciasDasGradesTest::corre(const TipoDeGrade& t) {
-    bool definida = false;
-    const int semente = qEnvironmentVariableIntValue("CONTAB_SEMENTE", &definida);
-    const unsigned base = definida ? unsigned(semente) : 9120u;
-    const int quantas = qEnvironmentVariableIsSet("CONTAB_SEQUENCIAS")
-                            ? qEnvironmentVariableIntValue("CONTAB_SEQUENCIAS")
-                            : 12;
-    const int so =
-        qEnvironmentVariableIsSet("CONTAB_SEQUENCIA") ? qEnvironmentVariableIntValue("CONTAB_SEQUENCIA") : -1;
-    const bool mostra = qEnvironmentVariableIsSet("CONTAB_SEQUENCIAS_MOSTRA");
+    const Corridas c(12);
     static const EventoDaGrade sorteaveis[] = {
         EventoDaGrade::CliqueETeclas,  EventoDaGrade::CliqueETeclas,   EventoDaGrade::Teclas,
         EventoDaGrade::CliqueNoEditor, EventoDaGrade::EscolhaEscapada, EventoDaGrade::EscolhaEscapada,
         EventoDaGrade::Enter,
     };
-    struct Falha {
-        QString sequencia, oque;
-        int numero = 0, vezes = 0, passos = 0;
-    };
-    std::map<QString, Falha> falhas;
-    int corridas = 0, falharam = 0;
-    for (int n = 0; n < quantas; ++n) {
-        if (so >= 0 && n != so)
+    Falhas falhas;
+    int corridas = 0;
+    for (int n = 0; n < c.quantas; ++n) {
+        if (!c.corre(n))
             continue;
         ++corridas;
-        std::mt19937 r(base * 7919u + unsigned(GetParam()) * 104729u + unsigned(n) + 31337u);
+        std::mt19937 r(c.base * 7919u + unsigned(GetParam()) * 104729u + unsigned(n) + 31337u);
         fechaTodasCalado();
         seletor.titulos.clear();
         QTableWidget* g = nullptr;
         t.prepara(*this, janela_, g);
         if (HasFailure() || !g) {
-            ADD_FAILURE() << t.nome << ": the walk to the grid failed (CONTAB_SEMENTE=" << base
+            ADD_FAILURE() << t.nome << ": the walk to the grid failed (CONTAB_SEMENTE=" << c.base
                           << " CONTAB_SEQUENCIA=" << n
                           << "); boxes: " << mensagens.texts().join("|").toStdString();
             return;
@@ -1974,33 +1990,22 @@ void SequenciasDasGradesTest::corre(const TipoDeGrade& t) {
             Passo p = aplica(t, g, l, e, r);
             feitos << p.feito;
             if (HasFailure()) {
-                ADD_FAILURE() << t.nome << " (CONTAB_SEMENTE=" << base << " CONTAB_SEQUENCIA=" << n
+                ADD_FAILURE() << t.nome << " (CONTAB_SEMENTE=" << c.base << " CONTAB_SEQUENCIA=" << n
                               << "): the test could not run " << feitos.join(" > ").toStdString();
                 return;
             }
             std::optional<Erro> erro = p.erro ? p.erro : confere(g, l, escolhas + p.escolhas);
-            if (mostra)
+            if (c.mostra)
                 std::printf("  %d: %s%s%s\n", n, qPrintable(feitos.join(QStringLiteral(" > "))),
                             erro ? " -> " : "", erro ? qPrintable(erro->texto) : "");
             if (!erro)
                 continue;
-            ++falharam;
-            Falha& f = falhas[erro->tipo];
-            if (f.vezes++ == 0 || feitos.size() < f.passos) {
-                f.sequencia = feitos.join(QStringLiteral(" > "));
-                f.oque = erro->texto;
-                f.numero = n;
-                f.passos = int(feitos.size());
-            }
+            falhas.anota(erro->tipo, feitos, *erro, n);
             break;
         }
     }
-    std::printf("[ %s ] %d sequences, %d failed\n", t.nome, corridas, falharam);
-    for (const auto& [tipo, f] : falhas)
-        ADD_FAILURE() << t.nome << " - " << tipo.toStdString() << " (" << f.vezes << " of " << corridas
-                      << " sequences; the shortest: CONTAB_SEMENTE=" << base
-                      << " CONTAB_SEQUENCIA=" << f.numero << ")\n  " << f.sequencia.toStdString() << "\n  -> "
-                      << f.oque.toStdString();
+    std::printf("[ %s ] %d sequences, %d failed\n", t.nome, corridas, falhas.falharam);
+    falhas.relata(t.nome, corridas, c.base);
     fechaTodasCalado();
 }
 
