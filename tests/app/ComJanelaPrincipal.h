@@ -11,6 +11,8 @@
 #include "app/Programa.h"
 #include "core/Acesso.h"
 #include "core/ui/CadastroBase.h"
+#include "core/ui/UniLocaliza.h"
+#include "platform/ui/MaskEdit.h"
 #include "core/ui/UniPri.h"
 #include "platform/ui/PageControl.h"
 
@@ -24,6 +26,7 @@
 #include <QStyleOptionTitleBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -233,6 +236,33 @@ public:
                 return i;
         ADD_FAILURE() << "no page " << titulo.toStdString();
         return 0;
+    }
+
+    // Localizar pressed on `janela`, its dialog answered with `texto` once it
+    // is open and holds the activation, as the operator types into it; then
+    // the window manager gives the main window the activation back (the
+    // offscreen platform may leave none active), so its activation steps run
+    // as on a real display. False when no dialog came.
+    bool localizaPeloBotao(QWidget* janela, const QString& texto) {
+        bool digitou = false;
+        QTimer vigia; // answers the dialog once it is open; gone with this call
+        vigia.setInterval(0);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            auto* dialogo = qobject_cast<TForLocaliza*>(QApplication::activeModalWidget());
+            if (!dialogo || digitou || !QTest::qWaitForWindowActive(dialogo))
+                return;
+            digitou = true;
+            QTest::keyClicks(dialogo->Edit, texto);
+            QTest::keyClick(dialogo->Edit, Qt::Key_Return);
+        });
+        vigia.start();
+        clica(botao(janela, "Locali&zar"));
+        vigia.stop();
+        if (!QApplication::activeWindow())
+            pri->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(pri.get()));
+        QApplication::processEvents();
+        return digitou;
     }
 
 protected:

@@ -8,12 +8,10 @@
 #include "tests/app/ComJanelaPrincipal.h"
 
 #include "admin/ui/UniOpr.h"
-#include "core/ui/UniLocaliza.h"
 #include "platform/ui/CodeField.h"
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/MaskEdit.h"
 
-#include <QTimer>
 
 #include <tuple>
 #include <vector>
@@ -81,27 +79,7 @@ protected:
     // its closing gives it back to the main window.
     void localiza(TCadastroBase* janela, int coluna, const QString& texto) {
         ASSERT_NO_FATAL_FAILURE(escolhe(janela, coluna, QString::fromStdString(naGrade(janela, coluna))));
-        bool digitou = false;
-        QTimer vigia;
-        vigia.setInterval(0);
-        QObject::connect(&vigia, &QTimer::timeout, [&] {
-            auto* dialogo = qobject_cast<TForLocaliza*>(QApplication::activeModalWidget());
-            if (!dialogo || digitou || !QTest::qWaitForWindowActive(dialogo))
-                return;
-            digitou = true;
-            QTest::keyClicks(dialogo->Edit, texto);
-            QTest::keyClick(dialogo->Edit, Qt::Key_Return);
-        });
-        vigia.start();
-        clica(botao(janela, "Locali&zar"));
-        vigia.stop();
-        EXPECT_TRUE(digitou) << "no locate dialog";
-        // The window manager gives the main window the activation back once
-        // the dialog has gone (the offscreen platform may leave none active).
-        if (!QApplication::activeWindow())
-            pri->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(pri.get()));
-        QApplication::processEvents();
+        EXPECT_TRUE(localizaPeloBotao(janela, texto)) << "no locate dialog";
     }
 };
 

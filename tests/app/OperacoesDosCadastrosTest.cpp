@@ -14,7 +14,6 @@
 #include "core/SelecaoEmpresa.h"
 #include "core/Senhas.h"
 #include "core/ui/CadastroBase.h"
-#include "core/ui/UniLocaliza.h"
 #include "platform/ui/DB3DGrid.h"
 #include "platform/ui/MaskEdit.h"
 
@@ -26,7 +25,6 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -245,27 +243,8 @@ protected:
         ui::TDB3DGrid* grade = janela->DBGrid1;
         const int linha = qMax(0, grade->currentIndex().row());
         clica(grade->viewport(), grade->visualRect(grade->model()->index(linha, coluna)).center());
-        bool digitou = false;
-        QTimer vigia; // answers the dialog once it is open; gone with this call
-        vigia.setInterval(0);
-        QObject::connect(&vigia, &QTimer::timeout, [&] {
-            auto* dialogo = qobject_cast<TForLocaliza*>(QApplication::activeModalWidget());
-            // Typed once the dialog holds the activation, as the operator types.
-            if (!dialogo || digitou || !QTest::qWaitForWindowActive(dialogo))
-                return;
-            digitou = true;
-            QTest::keyClicks(dialogo->Edit, texto);
-            QTest::keyClick(dialogo->Edit, Qt::Key_Return);
-        });
-        vigia.start();
-        clica(bt("Locali&zar"));
-        EXPECT_TRUE(digitou) << "no locate dialog";
-        // The window manager gives the main window the activation back once
-        // the dialog has gone (its activation steps run): the row found stays.
-        if (!QApplication::activeWindow())
-            pri->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(pri.get()));
-        QApplication::processEvents();
+        EXPECT_TRUE(localizaPeloBotao(janela, texto)) << "no locate dialog";
+        // The row found stays through the main window's activation steps.
         EXPECT_EQ(janela->tabela().field(chave).asString(), codigo.toString());
     }
     // The sort menu's item `legenda`: the grid's first row is `primeiro`.
