@@ -125,6 +125,34 @@ struct Movimento {
     int seletores;
 };
 
+// The moves away from a code typed in row 1 that every checked grid
+// refuses: the arrows (a second Down after the first was refused), clicks
+// on row 0 and on the row's own description, Ok. `seletores` is how many
+// pickers they open.
+std::vector<Movimento> movimentosDaLinha1() {
+    const auto abaixoRecusado = [] { SeletorEscapadoNaGradeTest::tecla(Qt::Key_Down); };
+    return {
+        {"Down", [](QTableWidget*, QWidget*) { SeletorEscapadoNaGradeTest::tecla(Qt::Key_Down); }, 1},
+        {"Up", [](QTableWidget*, QWidget*) { SeletorEscapadoNaGradeTest::tecla(Qt::Key_Up); }, 1},
+        {"Down, after Down",
+         [=](QTableWidget*, QWidget*) {
+             abaixoRecusado();
+             SeletorEscapadoNaGradeTest::tecla(Qt::Key_Down);
+         },
+         2},
+        {"a click on row 0, after Down",
+         [=](QTableWidget* g, QWidget*) {
+             abaixoRecusado();
+             clicaCelula(g, 0, 0);
+         },
+         2},
+        {"a click on row 0", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 0); }, 1},
+        {"a click on its own Descrição", [](QTableWidget* g, QWidget*) { clicaCelula(g, 1, 1); }, 1},
+        {"a click on row 0's Descrição", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 1); }, 1},
+        {"Ok", [](QTableWidget*, QWidget* j) { SeletorEscapadoNaGradeTest::clica(SeletorEscapadoNaGradeTest::botao(j, "&Ok")); }, 1},
+    };
+}
+
 // The account grid of an import by entries: row 0 holds 1.1.01 taken by
 // Enter, "XYZ" is typed in row 1.
 TEST_F(SeletorEscapadoNaGradeTest, ContaDaImportacaoFicaComoDigitada) {
@@ -134,33 +162,13 @@ TEST_F(SeletorEscapadoNaGradeTest, ContaDaImportacaoFicaComoDigitada) {
                             "INSERT INTO TbLctLF (NUM_LCT, DAT_LCT, VAL_LCT, ORL_LCT, CFD_LCT, CFC_LCT, COR_LCT, "
                             "CHD_LCT) VALUES (1, :P0, 10, 'LFE', '1.1.01', '2.1.01', 101, 0)",
                             {QDate::currentDate().addDays(-1)});
-    const auto abaixoRecusado = [] { tecla(Qt::Key_Down); };
-    const Movimento movimentos[] = {
-        {"Down", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Down); }, 1},
-        {"Up", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Up); }, 1},
-        {"Down, after Down",
-         [&](QTableWidget*, QWidget*) {
-             abaixoRecusado();
-             tecla(Qt::Key_Down);
-         },
-         2},
-        {"a click on row 0, after Down",
-         [&](QTableWidget* g, QWidget*) {
-             abaixoRecusado();
-             clicaCelula(g, 0, 0);
-         },
-         2},
-        {"a click on row 0", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 0); }, 1},
-        {"a click on its own Descrição", [](QTableWidget* g, QWidget*) { clicaCelula(g, 1, 1); }, 1},
-        {"a click on row 0's Descrição", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 1); }, 1},
-        {"Ok", [](QTableWidget*, QWidget* j) { clica(botao(j, "&Ok")); }, 1},
-        {"Ok, after Down",
-         [&](QTableWidget*, QWidget* j) {
-             abaixoRecusado();
-             clica(botao(j, "&Ok"));
-         },
-         2},
-    };
+    std::vector<Movimento> movimentos = movimentosDaLinha1();
+    movimentos.push_back({"Ok, after Down",
+                          [](QTableWidget*, QWidget* j) {
+                              tecla(Qt::Key_Down);
+                              clica(botao(j, "&Ok"));
+                          },
+                          2});
     const QString importados = "SELECT COUNT(*) FROM TbLct WHERE ORL_LCT = 'LFE'";
     for (const Movimento& m : movimentos) {
         SCOPED_TRACE(m.como);
@@ -263,28 +271,8 @@ TEST_F(SeletorEscapadoNaGradeTest, ContaDosTotaisFicaComoDigitada) {
 // by Enter; "X" is typed over group 5.
 TEST_F(SeletorEscapadoNaGradeTest, GrupoDoEncerramentoFicaComoDigitado) {
     ASSERT_NO_FATAL_FAILURE(planoDoEncerramento());
-    const auto abaixoRecusado = [] { tecla(Qt::Key_Down); };
-    const Movimento movimentos[] = {
-        {"Up", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Up); }, 1},
-        {"Down", [](QTableWidget*, QWidget*) { tecla(Qt::Key_Down); }, 1},
-        {"Down, after Down",
-         [&](QTableWidget*, QWidget*) {
-             abaixoRecusado();
-             tecla(Qt::Key_Down);
-         },
-         2},
-        {"a click on row 0, after Down",
-         [&](QTableWidget* g, QWidget*) {
-             abaixoRecusado();
-             clicaCelula(g, 0, 0);
-         },
-         2},
-        {"a click on row 0", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 0); }, 1},
-        {"a click on its own Descrição", [](QTableWidget* g, QWidget*) { clicaCelula(g, 1, 1); }, 1},
-        {"a click on row 0's Descrição", [](QTableWidget* g, QWidget*) { clicaCelula(g, 0, 1); }, 1},
-        {"Ok", [](QTableWidget*, QWidget* j) { clica(botao(j, "&Ok")); }, 1},
-        {"Page Down", [](QTableWidget*, QWidget*) { tecla(Qt::Key_PageDown); }, 1},
-    };
+    std::vector<Movimento> movimentos = movimentosDaLinha1();
+    movimentos.push_back({"Page Down", [](QTableWidget*, QWidget*) { tecla(Qt::Key_PageDown); }, 1});
     for (const Movimento& m : movimentos) {
         SCOPED_TRACE(m.como);
         TForEnc* janela = incluiEncerramento();
