@@ -50,11 +50,13 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (!wanted_ || !view_)
+        // isNull(), not a cast: the view's own destruction still sends its
+        // children's hide and focus events here.
+        if (!wanted_ || view_.isNull())
             return false;
-        const bool onCells = object == view_->viewport();
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
+            const bool onCells = object == view_->viewport();
             cancel();
             const auto* m = static_cast<QMouseEvent*>(event);
             if (!onCells || m->button() != Qt::LeftButton || m->modifiers() != Qt::NoModifier)
@@ -68,6 +70,7 @@ protected:
             break;
         }
         case QEvent::MouseButtonRelease: {
+            const bool onCells = object == view_->viewport();
             const auto* m = static_cast<QMouseEvent*>(event);
             if (onCells && m->button() == Qt::LeftButton && pressed_.isValid() &&
                 view_->indexAt(m->position().toPoint()) == pressed_) {
