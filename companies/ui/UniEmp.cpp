@@ -1796,10 +1796,13 @@ bool TForEmp::eventFilter(QObject* objeto, QEvent* evento) {
                 if (mascarado)
                     mascarado->propose(*entrada.texto);
                 else if (auto* codigo = qobject_cast<ui::CodeEdit*>(campo)) {
-                    // The code shown for retyping, still held; a text typed
-                    // and refused stays as typed.
-                    if (!codigo->isChanged())
+                    // The code shown for retyping, still held, selected
+                    // however he entered (a click as the keys), so the first
+                    // key replaces it; a text typed and refused stays as typed.
+                    if (!codigo->isChanged()) {
                         codigo->editAs(*entrada.texto);
+                        ui::selectWholeOnEntry(codigo, static_cast<QFocusEvent*>(evento)->reason());
+                    }
                 }
                 else if (auto* linha = qobject_cast<QLineEdit*>(campo))
                     linha->setText(*entrada.texto);

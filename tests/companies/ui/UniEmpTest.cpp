@@ -30,6 +30,8 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 class UniEmpTest : public JanelaCadastro {
@@ -789,6 +791,62 @@ TEST_F(UniEmpTest, ContabilistaPeloSeletor) {
         EXPECT_EQ(janela->Ed_Contabilista->text(), c.mostrado) << c.digitado;
     }
     InstalaSeletorRegistros({});
+}
+
+// The accountant held by the card shows its code on entering, selected
+// however the operator enters the field (a click from another field as the
+// keys do): the first key replaces the code, never joins it.
+TEST_F(UniEmpTest, ContabilistaMostraOCodigoSelecionadoAoEntrar) {
+    abreAtiva();
+    db::Table& ctd = TabPadroes->TbCTD;
+    for (const auto& [codigo, nome] : {std::pair{2, "CELIA CONTADORA"}, std::pair{3, "DANIEL CONTADOR"}}) {
+        ASSERT_TRUE(ctd.append());
+        ctd.field("cod_ctd").setInteger(codigo);
+        ctd.field("nom_ctd").setString(nome);
+        ASSERT_TRUE(ctd.post());
+    }
+    bt(1)->click();
+    ASSERT_EQ(janela->Modo, u'i');
+    ui::CodeEdit* campo = janela->Ed_Contabilista;
+    ASSERT_NO_FATAL_FAILURE(entra(campo));
+    QTest::keyClicks(campo, "2");
+    QTest::keyClick(campo, Qt::Key_Return);
+    ASSERT_EQ(janela->CodigoContabilista, 2) << mensagens.texts().join("|").toStdString();
+    const struct Caso {
+        const char* como;
+        std::function<void(QWidget* outro)> entra;
+    } casos[] = {
+        {"a click from another field",
+         [&](QWidget*) { QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(4, campo->height() / 2)); }},
+        {"the keys from another field", [&](QWidget* outro) {
+             QTest::keyClick(outro, Qt::Key_Tab, Qt::ShiftModifier);
+             if (QApplication::focusWidget() != campo)
+                 ui::enterField(campo);
+         }},
+    };
+    for (const Caso& c : casos) {
+        QWidget* outro = vizinho(campo);
+        ASSERT_NE(outro, nullptr);
+        ASSERT_NO_FATAL_FAILURE(entra(janela->Ed_Contabilista));
+        clica(outro);
+        QCoreApplication::processEvents();
+        ASSERT_NE(QApplication::focusWidget(), campo) << c.como;
+        c.entra(QApplication::focusWidget());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), campo) << c.como;
+        EXPECT_EQ(campo->text(), "2") << c.como;
+        EXPECT_EQ(campo->selectedText(), "2") << c.como;
+        QTest::keyClicks(campo, "3");
+        EXPECT_EQ(campo->text(), "3") << c.como;
+        QTest::keyClick(campo, Qt::Key_Return);
+        EXPECT_EQ(janela->CodigoContabilista, 3) << c.como;
+        // Back to the first accountant for the next way in.
+        ASSERT_NO_FATAL_FAILURE(entra(campo));
+        campo->selectAll();
+        QTest::keyClicks(campo, "2");
+        QTest::keyClick(campo, Qt::Key_Return);
+        ASSERT_EQ(janela->CodigoContabilista, 2) << c.como;
+    }
 }
 
 // The activity: a code typed whole is taken at once; anything else opens the
