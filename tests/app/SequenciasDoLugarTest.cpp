@@ -185,7 +185,7 @@ struct Erro {
     QString texto;
 };
 
-// How many runs a kind makes and from which seed, as the environment says
+// The runs of one field kind and their seed, read from the environment
 // (CONTAB_SEMENTE, CONTAB_SEQUENCIAS, CONTAB_SEQUENCIA, CONTAB_SEQUENCIAS_MOSTRA).
 struct Corridas {
     unsigned base = 9120u;
