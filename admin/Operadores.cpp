@@ -25,7 +25,6 @@ qint64 conta(const QString& pasta, const QString& sql, const QVariantMap& parame
     return q.field(0).asInteger();
 }
 
-// The operator's level as stored; nothing when the row is gone.
 } // namespace
 
 std::optional<int> NivelDoOperador(const QString& pasta, int codigo) {

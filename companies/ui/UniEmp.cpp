@@ -950,12 +950,12 @@ void TForEmp::LoadGets() {
     // Accountant, head office, central company and level: codes behind names.
     // Read without moving TbCTD: the accountants' registry may show it.
     CodigoContabilista = int(t.field(QStringLiteral("ctd_emp")).asInteger());
-    db::Table* ctd = TabPadroes && TabPadroes->TbCTD.isOpen() ? &TabPadroes->TbCTD : nullptr;
-    const auto doContabilista = [&](const char* campo) {
-        return ctd->lookup(QStringLiteral("cod_ctd"), {CodigoContabilista}, QString::fromLatin1(campo));
-    };
-    if (CodigoContabilista > 0 && ctd && !doContabilista("cod_ctd").isNull())
-        Ed_Contabilista->setCode(QString::number(CodigoContabilista), doContabilista("nom_ctd").toString());
+    const std::optional<QString> contabilista =
+        CodigoContabilista > 0 && TabPadroes
+            ? NomeDoCodigo(TabPadroes->TbCTD, QStringLiteral("cod_ctd"), CodigoContabilista, QStringLiteral("nom_ctd"))
+            : std::nullopt;
+    if (contabilista)
+        Ed_Contabilista->setCode(QString::number(CodigoContabilista), *contabilista);
     else
         Ed_Contabilista->clearCode();
     CodigoContabilista = Ed_Contabilista->code().toInt();

@@ -92,13 +92,16 @@ bool enter(const QKeyEvent* e) {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
+// How a counter-entry cell is opened while the card is edited.
+const QAbstractItemView::EditTriggers EdicaoDaGrade =
+    QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed;
+
 } // namespace
 
 // ---- The counter-entry grid widget -------------------------------------------------
 
 GradeLancamentos::GradeLancamentos(QWidget* parent) : QTableWidget(parent) {
-    ui::setCellEditTriggers(this, QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
-                                      QAbstractItemView::EditKeyPressed);
+    ui::setCellEditTriggers(this, EdicaoDaGrade);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->hide();
 }
@@ -777,10 +780,7 @@ void TForLan::HabilitaGets() {
     for (const auto& [pin, campo] : pinos())
         pin->setEnabled(h.pinos && campo->isEnabled());
     DatasPedidas = h.datasPedidas;
-    ui::setCellEditTriggers(GradeLan, h.campos ? QAbstractItemView::AnyKeyPressed |
-                                                     QAbstractItemView::DoubleClicked |
-                                                     QAbstractItemView::EditKeyPressed
-                                               : QAbstractItemView::NoEditTriggers);
+    ui::setCellEditTriggers(GradeLan, h.campos ? EdicaoDaGrade : QAbstractItemView::NoEditTriggers);
 }
 
 void TForLan::MostraTotais() {
